@@ -1,0 +1,7 @@
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SHAPELIB REQUIRED IMPORTED_TARGET shapelib)
+find_package(GEOS REQUIRED CONFIG)
+find_package(GDAL REQUIRED CONFIG)
+find_package(PROJ REQUIRED CONFIG)
+find_package(Threads REQUIRED)

@@ -1,0 +1,27 @@
+#pragma once
+// The application context: the program folder, the dialog seam, the shared state VELMM1 and the
+// windows of one running program. main() makes one; every test fixture makes its own. Nothing of
+// the system lives in globals, so two contexts in one process never see each other.
+#include <QString>
+#include <memory>
+
+#include "core/velmm1.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/vb/io.h"
+
+class VELMF;
+
+struct AppContext {
+    AppContext(QString programFolder, std::shared_ptr<ui::Dialogs> dialogs, vb::Io& io = vb::Io::disk());
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    // A file beside the program ("SPTEMP", "DEZADI.INI", ...).
+    QString path(const QString& name) const;
+
+    QString programFolder;  // App.Path
+    std::shared_ptr<ui::Dialogs> dialogs;
+    vb::Io& io;
+    VELMM1 m1;              // the core module's shared state
+    VELMF* mainWindow = nullptr;
+};

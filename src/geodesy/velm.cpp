@@ -1,0 +1,1 @@
+// VelmGeo: class Velm (geodesy and grid squares).

@@ -1,0 +1,71 @@
+#pragma once
+// The dialog seam: every message box, input box and common dialog of the system goes through one
+// Dialogs object. QtDialogs shows real windows; ScriptedDialogs (tests) answers from a queue.
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+namespace ui {
+
+// MsgBox buttons, icons and answers, with the runtime's values.
+enum MsgButtons { vbOKOnly = 0, vbOKCancel = 1, vbYesNoCancel = 3, vbYesNo = 4 };
+enum MsgIcon { vbNoIcon = 0, vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64 };
+enum MsgDefault { vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512 };
+enum MsgResult { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
+
+struct MessageBox {
+    QString text;
+    int style = vbOKOnly;  // buttons + icon + default button, as MsgBox takes them
+    QString title;         // empty: the application's default title
+};
+
+struct InputBox {
+    QString prompt;
+    QString title;
+    QString defaultText;
+};
+
+enum class CommonDialogKind { Open, Save, Color, Font, Printer };
+
+// The state of the common dialog control (CmDlog1 and friends); show*() fill in the results.
+struct CommonDialog {
+    QString DialogTitle;
+    QString Filter;          // "text|pattern|text|pattern", patterns like "*.SHP" (case-insensitive)
+    int FilterIndex = 1;     // 1-based
+    QString FileName;
+    QString InitDir;
+    bool CancelError = false;  // Cancel raises the common-dialog cancel error (32755)
+    int Flags = 0;
+    QColor Color;
+    QString FontName;
+    double FontSize = 9;
+    bool FontBold = false;
+    bool FontItalic = false;
+    int Copies = 1;
+    int Orientation = 1;     // 1 portrait, 2 landscape
+
+    // The (description, patterns) pairs of Filter.
+    QList<QPair<QString, QStringList>> filters() const;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Returns vbOK / vbYes / vbNo / vbCancel.
+    virtual int msgBox(const MessageBox& box) = 0;
+    // Returns the typed text; empty on Cancel (as InputBox does).
+    virtual QString inputBox(const InputBox& box) = 0;
+    // Returns false on Cancel; when CancelError is set, Cancel raises vb::Error 32755 instead.
+    virtual bool show(CommonDialogKind kind, CommonDialog& dialog) = 0;
+
+    // Convenience with the runtime's argument order.
+    int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = {}) {
+        return msgBox({text, style, title});
+    }
+
+    // The default title of message boxes shown without one.
+    QString defaultTitle;
+};
+
+}  // namespace ui

@@ -1,0 +1,58 @@
+#pragma once
+// Dialogs for tests: each dialog takes the next scripted answer of its kind, and everything shown is
+// recorded. A dialog nobody scripted calls onUnscripted (tests make that a failure) and then
+// answers as Cancel / the first button would.
+#include <deque>
+#include <functional>
+#include <variant>
+
+#include "platform/dialogs/dialogs.h"
+
+namespace ui {
+
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Shown {
+        enum Kind { Message, Input, Common } kind;
+        MessageBox message;              // Message
+        InputBox input;                  // Input
+        CommonDialogKind common{};       // Common
+        CommonDialog state;              // Common: the state as the caller set it up
+    };
+    // What a common dialog answers: the file name (Open/Save), colour or font fields to set, or cancel.
+    struct CommonAnswer {
+        bool cancel = false;
+        QString FileName;
+        int FilterIndex = 0;  // 0: keep
+        QColor Color;
+        QString FontName;
+        double FontSize = 0;
+        bool FontBold = false;
+        bool FontItalic = false;
+    };
+
+    void answerMsgBox(int result);
+    void answerInput(const QString& text);
+    void answerCommon(const CommonAnswer& answer);
+    void cancelCommon();
+
+    int msgBox(const MessageBox& box) override;
+    QString inputBox(const InputBox& box) override;
+    bool show(CommonDialogKind kind, CommonDialog& dialog) override;
+
+    const std::vector<Shown>& shown() const { return shown_; }
+    // The texts of the message boxes shown so far, in order.
+    QStringList messages() const;
+    bool allAnswered() const { return msg_.empty() && input_.empty() && common_.empty(); }
+    void clear();
+
+    std::function<void(const QString& what)> onUnscripted;
+
+private:
+    std::deque<int> msg_;
+    std::deque<QString> input_;
+    std::deque<CommonAnswer> common_;
+    std::vector<Shown> shown_;
+};
+
+}  // namespace ui

@@ -1,0 +1,54 @@
+#pragma once
+// One small I/O interface under every file reader and writer (shapefile, dBASE, generate text,
+// project, settings), so tests can feed truncated or hostile bytes and make a write fail half-way.
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace vb {
+
+class IoFile {
+public:
+    virtual ~IoFile() = default;
+    virtual int64_t read(void* buffer, int64_t size) = 0;          // bytes read, 0 at the end, -1 on error
+    virtual int64_t write(const void* buffer, int64_t size) = 0;   // bytes written, less on failure
+    virtual bool seek(int64_t offset, int whence) = 0;             // whence: SEEK_SET, SEEK_CUR, SEEK_END
+    virtual int64_t tell() const = 0;
+    virtual bool flush() = 0;
+    virtual bool close() = 0;                                      // false when the data did not reach the file
+};
+
+class Io {
+public:
+    virtual ~Io() = default;
+    // mode as fopen's ("rb", "rb+", "wb", "wb+"); nullptr when the file cannot be opened. The path is
+    // taken as given; callers resolve names case-insensitively first (paths.h).
+    virtual std::unique_ptr<IoFile> open(const QString& path, const char* mode) = 0;
+    virtual bool remove(const QString& path) = 0;
+    virtual bool rename(const QString& from, const QString& to) = 0;
+
+    // The real file system; the default for every reader and writer.
+    static Io& disk();
+};
+
+// An in-memory file system for tests: files are byte arrays; a limit on writes makes every write
+// fail once the given number of bytes has been written in total.
+class MemoryIo : public Io {
+public:
+    MemoryIo();
+    ~MemoryIo() override;
+    void put(const QString& path, const QByteArray& bytes);
+    QByteArray get(const QString& path) const;
+    bool has(const QString& path) const;
+    void failWritesAfter(int64_t bytes);
+
+    std::unique_ptr<IoFile> open(const QString& path, const char* mode) override;
+    bool remove(const QString& path) override;
+    bool rename(const QString& from, const QString& to) override;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace vb

@@ -1,0 +1,52 @@
+#pragma once
+// Item-wise text files as the system writes them (Write #) and reads them (Input #, Line Input #):
+// items separated by commas, strings in double quotes, numbers with ".", one statement a line,
+// CR LF line ends, text in CP932. Readers accept LF alone too.
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+#include "platform/vb/io.h"
+
+namespace vb {
+
+// One statement's items: QString items are written quoted, numbers plain (numToText), bools as
+// #TRUE#/#FALSE#.
+using Items = std::vector<QVariant>;
+
+class ItemWriter {
+public:
+    // Writes to a temporary file beside the target; commit() renames it over the target, so a failure
+    // half-way leaves the old file whole. Without commit() nothing is replaced.
+    explicit ItemWriter(QString path, Io& io = Io::disk());
+    ~ItemWriter();
+    void write(const Items& items);       // Write #n, a, b, c
+    void printLine(const QString& line);  // Print #n, line (no quoting)
+    void commit();                        // raises the runtime error when the file cannot be written
+
+private:
+    QString path_;
+    Io& io_;
+    QByteArray data_;
+};
+
+class ItemReader {
+public:
+    // Raises FileNotFound (53) when the file cannot be opened.
+    explicit ItemReader(const QString& path, Io& io = Io::disk());
+    static ItemReader fromBytes(const QByteArray& bytes);
+
+    bool atEnd() const;                   // EOF(n)
+    QString readString();                 // Input #n, s$   (raises InputPastEnd (62) past the end)
+    double readNumber();                  // Input #n, x    (a text item reads as Val of it)
+    QString lineInput();                  // Line Input #n, s$
+
+private:
+    ItemReader() = default;
+    QString nextItem(bool* quoted);
+    QByteArray bytes_;
+    qsizetype pos_ = 0;
+};
+
+}  // namespace vb

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
+# every test through CTest on the offscreen Qt platform. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps
+BUILD=${VELMS_TEST_BUILD:-build/test}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMS_SANITIZE=ON -DVELMS_TESTS=ON >/dev/null
+cmake --build "$BUILD"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" 2>&1 | tail -n 40
+exit "${PIPESTATUS[0]}"
