@@ -12,8 +12,9 @@ double Val(const QString& text);
 // Str: the number's text with a leading blank for zero and positive numbers ("-" otherwise).
 QString Str(double value);
 
-// CStr / implicit number-to-text: up to 15 significant digits, no leading blank, exponent form
-// ("1E+16", "1.5E-07") where the fixed form would need it, "." as decimal sign.
+// CStr / implicit number-to-text: up to 15 significant digits, no leading blank, "." as decimal sign,
+// no trailing zeros; exponent form ("1E+15", "1.5E-07") from 1E+15 up and below 1E-04.
+// Infinity and NaN raise Overflow (6).
 QString numToText(double value);
 
 // CInt / CLng: round halves to even; out of range raises Overflow (6).
@@ -24,8 +25,11 @@ double Int(double value);
 double Fix(double value);
 
 // Format(value, pattern) for the numeric patterns the system uses ("0", "00", "0.00", "#########0.00",
-// "###,###,##0.00", "#####,##0.0000", ...): halves round away from zero, "," groups thousands,
-// "." is the decimal sign whatever the locale, "#" omits leading zeros.
+// "###,###,##0.00", "#####,##0.0000", ...): halves of the 15-digit decimal form round away from zero
+// (2.675 gives "2.68"), "," groups thousands, "." is the decimal sign whatever the locale, "0" places
+// always show, "#" places only when needed (Format(0, "#") is "", Format(0, "#0") is "0"), integer
+// digits beyond the pattern all show. A value that rounds to zero prints without a minus sign.
+// Text before and after the number field is copied.
 QString Format(double value, const QString& pattern);
 
 // Lengths and cuts counted in CP932 bytes (LenB/LeftB/MidB of the converted text).

@@ -1,0 +1,242 @@
+#include "platform/vb/text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/vb/cp932.h"
+#include "platform/vb/error.h"
+
+namespace vb {
+namespace {
+
+// A number as the runtime sees it before it prints it: its decimal digits rounded to 15 significant
+// digits (correctly, from the binary value), with the value 0.d1d2d3... x 10^exp. Every text form
+// and every Format pattern starts from these digits, which is why 2.675 formats as "2.68": the
+// runtime rounds the decimal form 2.675, not the binary value just below it.
+struct Decimal {
+    bool negative = false;
+    std::string digits;  // no trailing zeros; empty for zero
+    int exp = 0;
+};
+
+Decimal toDecimal(double value) {
+    Decimal d;
+    d.negative = std::signbit(value);
+    if (value == 0.0) {
+        d.negative = false;
+        return d;
+    }
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));  // d.dddddddddddddde+XX
+    std::string s(buf);
+    const auto e = s.find('e');
+    d.digits = s.substr(0, 1) + s.substr(2, e - 2);
+    d.exp = std::atoi(s.c_str() + e + 1) + 1;
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    if (d.digits.empty()) d.negative = false;
+    return d;
+}
+
+void checkFinite(double value) {
+    if (!std::isfinite(value)) raise(err::Overflow);
+}
+
+// Rounds the decimal to `decimals` places after the point, halves away from zero.
+void roundTo(Decimal& d, int decimals) {
+    const long keep = static_cast<long>(d.exp) + decimals;  // digits that stay
+    if (keep >= static_cast<long>(d.digits.size())) return;
+    if (keep < 0) {
+        d.digits.clear();
+        return;
+    }
+    const bool up = d.digits[static_cast<size_t>(keep)] >= '5';
+    d.digits.resize(static_cast<size_t>(keep));
+    if (up) {
+        long i = keep - 1;
+        while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9') {
+            d.digits[static_cast<size_t>(i)] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++d.digits[static_cast<size_t>(i)];
+        } else {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.exp;
+        }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+}
+
+// Digit k of the number, where k = 0 is the units, 1 the tens, -1 the tenths.
+char digitAt(const Decimal& d, int k) {
+    const long index = static_cast<long>(d.exp) - 1 - k;
+    if (index < 0 || index >= static_cast<long>(d.digits.size())) return '0';
+    return d.digits[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+double Val(const QString& text) {
+    // Blanks, tabs and line feeds are skipped wherever they stand.
+    std::string s;
+    s.reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') continue;
+        s.push_back(c.unicode() < 128 ? static_cast<char>(c.unicode()) : '\x01');
+    }
+    size_t i = 0;
+    if (s.size() >= 2 && s[0] == '&') {
+        const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(s[1])));
+        int base = 0;
+        const size_t start = 2;
+        if (kind == 'H') base = 16;
+        else if (kind == 'O') base = 8;
+        if (base == 0) return 0;
+        uint64_t v = 0;
+        size_t n = 0;
+        for (i = start; i < s.size(); ++i) {
+            const int c = std::tolower(static_cast<unsigned char>(s[i]));
+            int digit = -1;
+            if (c >= '0' && c <= '9') digit = c - '0';
+            else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            if (digit < 0 || digit >= base) break;
+            v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+            if (v > 0xFFFFFFFFull) raise(err::Overflow);
+            ++n;
+        }
+        if (n == 0) return 0;
+        // Up to 16 bits the literal is an Integer, beyond it a Long; both are signed.
+        if (v <= 0xFFFF) return static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(v)));
+        return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(v)));
+    }
+    std::string num;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) num.push_back(s[i++]);
+    bool any = false;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) num.push_back(s[i++]), any = true;
+    if (i < s.size() && s[i] == '.') {
+        num.push_back(s[i++]);
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) num.push_back(s[i++]), any = true;
+    }
+    if (!any) return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+        size_t j = i + 1;
+        std::string ex = "e";
+        if (j < s.size() && (s[j] == '-' || s[j] == '+')) ex.push_back(s[j++]);
+        bool expDigits = false;
+        while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ex.push_back(s[j++]), expDigits = true;
+        if (expDigits) num += ex;
+    }
+    errno = 0;
+    const double v = std::strtod(num.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(v)) raise(err::Overflow);
+    return v;
+}
+
+QString numToText(double value) {
+    checkFinite(value);
+    const Decimal d = toDecimal(value);
+    if (d.digits.empty()) return QStringLiteral("0");
+    const int n = static_cast<int>(d.digits.size());
+    const int sci = d.exp - 1;  // exponent of the scientific form
+    std::string out = d.negative ? "-" : "";
+    if (sci < -4 || sci >= 15) {
+        out += d.digits[0];
+        if (n > 1) out += "." + d.digits.substr(1);
+        char ex[16];
+        std::snprintf(ex, sizeof ex, "E%c%02d", sci < 0 ? '-' : '+', std::abs(sci));
+        out += ex;
+    } else if (d.exp <= 0) {
+        out += "0." + std::string(static_cast<size_t>(-d.exp), '0') + d.digits;
+    } else if (d.exp >= n) {
+        out += d.digits + std::string(static_cast<size_t>(d.exp - n), '0');
+    } else {
+        out += d.digits.substr(0, static_cast<size_t>(d.exp)) + "." + d.digits.substr(static_cast<size_t>(d.exp));
+    }
+    return QString::fromLatin1(out);
+}
+
+QString Str(double value) {
+    QString s = numToText(value);
+    return s.startsWith(u'-') ? s : QStringLiteral(" ") + s;
+}
+
+int16_t CInt(double value) {
+    if (std::isnan(value)) raise(err::Overflow);
+    const double r = std::nearbyint(value);  // the default rounding mode rounds halves to even
+    if (r < -32768.0 || r > 32767.0) raise(err::Overflow);
+    return static_cast<int16_t>(r);
+}
+
+int32_t CLng(double value) {
+    if (std::isnan(value)) raise(err::Overflow);
+    const double r = std::nearbyint(value);
+    if (r < -2147483648.0 || r > 2147483647.0) raise(err::Overflow);
+    return static_cast<int32_t>(r);
+}
+
+double Int(double value) { return std::floor(value); }
+double Fix(double value) { return std::trunc(value); }
+
+QString Format(double value, const QString& pattern) {
+    checkFinite(value);
+    // The pattern: literal text around one number field of "#", "0", "," and ".".
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'#' || c == u'0' || c == u'.' || c == u',') {
+            if (first < 0) first = i;
+            last = i;
+        } else if (first >= 0) {
+            break;
+        }
+    }
+    if (first < 0) return pattern;  // no digit placeholder: the pattern is literal text
+    const QString field = pattern.mid(first, last - first + 1);
+    const qsizetype point = field.indexOf(u'.');
+    const QString intPart = point < 0 ? field : field.left(point);
+    const QString fracPart = point < 0 ? QString() : field.mid(point + 1);
+
+    int minInt = 0;  // placeholders from the first "0" to the point
+    bool zeroSeen = false;
+    bool grouping = false;
+    for (QChar c : intPart) {
+        if (c == u'0') zeroSeen = true;
+        if (zeroSeen && (c == u'0' || c == u'#')) ++minInt;
+        if (c == u',') grouping = true;
+    }
+    int fracZeros = 0, fracAll = 0;  // "0" places are always shown, "#" places only when not zero
+    for (QChar c : fracPart) {
+        if (c == u'0' || c == u'#') {
+            ++fracAll;
+            if (c == u'0') fracZeros = fracAll;
+        }
+    }
+
+    Decimal d = toDecimal(value);
+    roundTo(d, fracAll);
+
+    QString number;
+    if (d.negative && !d.digits.empty()) number += u'-';  // what rounds to zero prints without a sign
+    const int intDigits = std::max(d.exp, 0);
+    const int shownInt = std::max(intDigits, minInt);
+    for (int k = shownInt - 1; k >= 0; --k) {
+        number += QChar::fromLatin1(digitAt(d, k));
+        if (grouping && k > 0 && k % 3 == 0) number += u',';
+    }
+    if (point >= 0) {
+        int shownFrac = fracAll;
+        while (shownFrac > fracZeros && digitAt(d, -shownFrac) == '0') --shownFrac;
+        number += u'.';
+        for (int k = 1; k <= shownFrac; ++k) number += QChar::fromLatin1(digitAt(d, -k));
+    }
+    return pattern.left(first) + number + pattern.mid(last + 1);
+}
+
+qsizetype LenB(const QString& text) { return cp932Length(text); }
+
+}  // namespace vb
