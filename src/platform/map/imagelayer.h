@@ -1,0 +1,34 @@
+#pragma once
+// A raster image on the map (BMP or TIFF), placed by its world file (.bmpw/.bpw for BMP,
+// .tfw/.tifw for TIFF; six lines: pixel size in x, rotation terms, pixel size in y, and the map
+// position of the upper-left pixel's centre). Read through GDAL.
+#include <QImage>
+#include <QString>
+#include <QTransform>
+
+#include "platform/map/maplayer.h"
+
+namespace gis {
+
+class ImageLayer : public Layer {
+public:
+    int LayerType() const override { return ImageLayerType; }
+    // Opens the image (name resolved without regard to case). Raises FileNotFound (53) when it is
+    // missing and PathFileAccess (75) when it or its world file cannot be read; the layer is then
+    // unchanged. Name becomes the file's base name when it is empty.
+    void setFile(const QString& path);
+    QString File() const override { return file_; }
+    Rectangle Extent() const override { return extent_; }
+
+    // The pixels (ARGB32) and the transform from pixel corners (0,0)-(w,h) to map units.
+    const QImage& image() const { return image_; }
+    const QTransform& pixelToMap() const { return pixelToMap_; }
+
+private:
+    QString file_;
+    QImage image_;
+    QTransform pixelToMap_;
+    Rectangle extent_{0, 0, -1, -1};
+};
+
+}  // namespace gis

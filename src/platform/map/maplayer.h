@@ -1,0 +1,125 @@
+#pragma once
+// Layers of the map control. MapLayer shows a shapefile; ImageLayer (imagelayer.h) a raster placed
+// by a world file. The map's Layers collection holds them by shared pointer, so a symbol changed
+// through Layers.Item(i) changes what is drawn.
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "platform/map/records.h"
+#include "platform/map/renderers.h"
+#include "platform/map/shapes.h"
+#include "platform/map/symbol.h"
+
+namespace gis {
+
+enum LayerTypeCode { MapLayerType = 0, ImageLayerType = 1 };
+
+// Shape types a map layer reports.
+enum ShapeTypeCode { ShapeTypePoint = 21, ShapeTypeLine = 22, ShapeTypePolygon = 23,
+                     ShapeTypeMultipoint = 24 };
+
+// Relation codes of SearchShape. Each is decided on GEOS predicates, between the search shape S
+// (a rectangle or an ellipse is taken as its area) and a feature F; null features never match.
+enum SearchRelation {
+    // The bounding boxes of S and F share a point (closed boxes: touching counts).
+    SearchExtentOverlap = 0,
+    // The outlines share a point: GEOSIntersects(outline(S), outline(F)), where the outline of a
+    // polygon is its boundary and a point or line is its own outline.
+    SearchOutlinesCross = 2,
+    // S and F share at least one point, boundaries included: GEOSIntersects(S, F).
+    SearchAreaIntersect = 6,
+    // S contains F: GEOSContains(S, F) (no point of F outside S, an interior point in common).
+    SearchContainedByShape = 8,
+    // F contains S: GEOSContains(F, S).
+    SearchContainingShape = 9,
+    // F covers the first point of S (its boundary counts as inside): GEOSCovers(F, firstPoint(S)).
+    SearchPointInPolygon = 12,
+};
+
+class Layer {
+public:
+    virtual ~Layer() = default;
+    virtual int LayerType() const = 0;
+    const QString& Name() const { return name_; }
+    void setName(const QString& n) { name_ = n; }
+    bool Visible() const { return visible_; }
+    void setVisible(bool v) { visible_ = v; }
+    // The bounding box of the layer's content; an invalid rectangle (IsValid false) when empty.
+    virtual Rectangle Extent() const = 0;
+    virtual QString File() const = 0;
+
+protected:
+    QString name_;
+    bool visible_ = true;
+};
+
+class LayerData;
+class SpatialIndex;
+
+class MapLayer : public Layer {
+public:
+    MapLayer();
+    ~MapLayer() override;
+
+    int LayerType() const override { return MapLayerType; }
+
+    // Opens the shapefile (.shp with its .shx and .dbf, names resolved without regard to case).
+    // A file that is missing or cannot be read raises a vb::Error (53 not found, 75 unreadable)
+    // and leaves the layer as it was. Name becomes the file's base name when it is empty or still
+    // the base name of the previous file; Symbol gets the defaults of the shape type.
+    void setFile(const QString& path);
+    QString File() const override { return file_; }
+
+    gis::Symbol& Symbol() { return symbol_; }
+    const gis::Symbol& Symbol() const { return symbol_; }
+    void setSymbol(const gis::Symbol& s) { symbol_ = s; }
+
+    // null: the layer is drawn with its symbol.
+    std::shared_ptr<gis::Renderer> Renderer() const { return renderer_; }
+    void setRenderer(std::shared_ptr<gis::Renderer> r) { renderer_ = std::move(r); }
+
+    // 21 point, 22 line, 23 polygon, 24 multipoint; 0 before a file is set.
+    int ShapeType() const;
+    Rectangle Extent() const override;
+
+    // All features, null shapes included.
+    Recordset Records() const;
+    // Features in relation to the shape (SearchRelation codes); ascending FeatureId. The
+    // expression must be empty (no attribute filter is offered); another one raises
+    // InvalidProcedureCall (5), as does an unknown relation code or no file.
+    Recordset SearchShape(const Shape& shape, int relation, const QString& expression = {}) const;
+    // Features whose distance to the shape is at most the distance (map units); ascending FeatureId.
+    Recordset SearchByDistance(const Shape& shape, double distance, const QString& expression = {}) const;
+    // The feature nearest the point within the tolerance (map units; a containing polygon is at
+    // distance 0); on a tie the lowest FeatureId. Count() 0 when there is none.
+    IdentifyResult Identify(const Point& point, double tolerance) const;
+
+    // Properties set by name: "LabelField", "LabelColor", "LabelFont" (a QFont),
+    // "LabelFont.Name", "LabelFont.Size", "LabelFont.Bold", "LabelFont.Italic" label the layer
+    // through a LabelRenderer (created when the layer has none); "Name", "Visible",
+    // "Symbol.Color", "Symbol.Size", "Symbol.Style", "Symbol.Outline", "Symbol.OutlineColor".
+    // Names compare without regard to case; another name raises NoSuchMethod (438).
+    void setProperty(const QString& name, const QVariant& value);
+    QVariant property(const QString& name) const;
+
+    // For the renderer and the search: the features as read (null when no file is set).
+    std::shared_ptr<const LayerData> data() const { return data_; }
+    // Number of records (features, null ones included).
+    int featureCount() const;
+    // The 0-based record numbers of the non-null features whose boxes meet the rectangle,
+    // ascending; through the layer's spatial index (built on first use, once per file).
+    std::vector<int> featuresInBox(const Rectangle& box) const;
+
+private:
+    void ensureIndex() const;
+
+    QString file_;
+    gis::Symbol symbol_;
+    std::shared_ptr<gis::Renderer> renderer_;
+    std::shared_ptr<const LayerData> data_;
+    mutable std::shared_ptr<SpatialIndex> index_;
+};
+
+}  // namespace gis
