@@ -2,7 +2,12 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/vb/paths.h"
 
 namespace vb {
 namespace {
@@ -43,6 +48,7 @@ public:
     bool rename(const QString& from, const QString& to) override {
         return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
     }
+    QString resolve(const QString& path) override { return resolvePath(path); }
 };
 
 }  // namespace
@@ -50,6 +56,132 @@ public:
 Io& Io::disk() {
     static DiskIo io;
     return io;
+}
+
+struct MemoryIo::State {
+    std::map<QString, QByteArray> files;
+    int64_t writeLimit = -1;  // bytes that may still be written; -1 for no limit
+    bool failOpens = false;
+};
+
+namespace {
+
+class MemoryFile : public IoFile {
+public:
+    MemoryFile(std::shared_ptr<MemoryIo::State> state, QString path, bool canRead, bool canWrite, bool append)
+        : state_(std::move(state)), path_(std::move(path)), canRead_(canRead), canWrite_(canWrite),
+          append_(append) {}
+
+    int64_t read(void* buffer, int64_t size) override {
+        if (!canRead_ || size < 0) return -1;
+        const QByteArray* bytes = data();
+        if (!bytes) return -1;
+        const int64_t n = std::clamp<int64_t>(bytes->size() - pos_, 0, size);
+        if (n > 0) std::memcpy(buffer, bytes->constData() + pos_, static_cast<size_t>(n));
+        pos_ += n;
+        return n;
+    }
+    int64_t write(const void* buffer, int64_t size) override {
+        QByteArray* bytes = data();
+        if (!canWrite_ || !bytes || size < 0) return 0;
+        int64_t n = size;
+        if (state_->writeLimit >= 0) {
+            n = std::min(n, state_->writeLimit);
+            state_->writeLimit -= n;
+        }
+        if (append_) pos_ = bytes->size();
+        if (pos_ > bytes->size()) bytes->resize(static_cast<qsizetype>(pos_), '\0');
+        const int64_t end = pos_ + n;
+        if (end > bytes->size()) bytes->resize(static_cast<qsizetype>(end));
+        if (n > 0) std::memcpy(bytes->data() + pos_, buffer, static_cast<size_t>(n));
+        pos_ = end;
+        return n;
+    }
+    bool seek(int64_t offset, int whence) override {
+        const QByteArray* bytes = data();
+        if (!bytes) return false;
+        int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? pos_ : bytes->size();
+        if (base + offset < 0) return false;
+        pos_ = base + offset;
+        return true;
+    }
+    int64_t tell() const override { return pos_; }
+    bool flush() override { return data() != nullptr; }
+    bool close() override { return true; }
+
+private:
+    // The file may have been removed or renamed away while open; it then reads and writes nothing.
+    QByteArray* data() {
+        auto it = state_->files.find(path_);
+        return it == state_->files.end() ? nullptr : &it->second;
+    }
+
+    std::shared_ptr<MemoryIo::State> state_;
+    QString path_;
+    bool canRead_, canWrite_, append_;
+    int64_t pos_ = 0;
+};
+
+}  // namespace
+
+MemoryIo::MemoryIo() : state_(std::make_shared<State>()) {}
+MemoryIo::~MemoryIo() = default;
+
+void MemoryIo::put(const QString& path, const QByteArray& bytes) { state_->files[path] = bytes; }
+
+QByteArray MemoryIo::get(const QString& path) const {
+    auto it = state_->files.find(path);
+    return it == state_->files.end() ? QByteArray() : it->second;
+}
+
+bool MemoryIo::has(const QString& path) const { return state_->files.count(path) != 0; }
+
+QStringList MemoryIo::paths() const {
+    QStringList out;
+    for (const auto& [path, bytes] : state_->files) out << path;
+    return out;
+}
+
+void MemoryIo::failWritesAfter(int64_t bytes) { state_->writeLimit = bytes; }
+void MemoryIo::failOpens(bool fail) { state_->failOpens = fail; }
+
+std::unique_ptr<IoFile> MemoryIo::open(const QString& path, const char* mode) {
+    if (state_->failOpens || !mode || !*mode) return nullptr;
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    auto it = state_->files.find(path);
+    switch (mode[0]) {
+    case 'r':
+        if (it == state_->files.end()) return nullptr;
+        return std::make_unique<MemoryFile>(state_, path, true, plus, false);
+    case 'w':
+        state_->files[path].clear();
+        return std::make_unique<MemoryFile>(state_, path, plus, true, false);
+    case 'a':
+        state_->files[path];
+        return std::make_unique<MemoryFile>(state_, path, plus, true, true);
+    default:
+        return nullptr;
+    }
+}
+
+bool MemoryIo::remove(const QString& path) { return state_->files.erase(path) != 0; }
+
+bool MemoryIo::rename(const QString& from, const QString& to) {
+    auto it = state_->files.find(from);
+    if (it == state_->files.end()) return false;
+    if (from == to) return true;
+    QByteArray bytes = std::move(it->second);
+    state_->files.erase(it);
+    state_->files[to] = std::move(bytes);
+    return true;
+}
+
+QString MemoryIo::resolve(const QString& path) {
+    if (has(path)) return path;
+    for (const auto& [stored, bytes] : state_->files) {
+        if (stored.compare(path, Qt::CaseInsensitive) == 0) return stored;
+    }
+    return path;
 }
 
 }  // namespace vb

@@ -1,7 +1,9 @@
 #pragma once
 // One small I/O interface under every file reader and writer (shapefile, dBASE, generate text,
 // project, settings), so tests can feed truncated or hostile bytes and make a write fail half-way.
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -25,29 +27,39 @@ public:
     // taken as given; callers resolve names case-insensitively first (paths.h).
     virtual std::unique_ptr<IoFile> open(const QString& path, const char* mode) = 0;
     virtual bool remove(const QString& path) = 0;
+    // Replaces an existing target.
     virtual bool rename(const QString& from, const QString& to) = 0;
+    // The path with existing names spelled as stored, matched without regard to case (paths.h
+    // resolvePath for the disk). Readers and writers resolve through it before they open.
+    virtual QString resolve(const QString& path) { return path; }
 
     // The real file system; the default for every reader and writer.
     static Io& disk();
 };
 
-// An in-memory file system for tests: files are byte arrays; a limit on writes makes every write
-// fail once the given number of bytes has been written in total.
+// An in-memory file system for tests: files are byte arrays under their full path (no folders);
+// a limit on writes makes every write fail once the given number of bytes has been written in total
+// (a write that crosses the limit writes the bytes up to it). Names resolve without regard to case,
+// like the disk's. Open files share the stored bytes, so a reader sees what a writer wrote.
 class MemoryIo : public Io {
 public:
     MemoryIo();
     ~MemoryIo() override;
     void put(const QString& path, const QByteArray& bytes);
-    QByteArray get(const QString& path) const;
+    QByteArray get(const QString& path) const;  // empty when absent
     bool has(const QString& path) const;
-    void failWritesAfter(int64_t bytes);
+    QStringList paths() const;                  // every stored path, sorted
+    void failWritesAfter(int64_t bytes);        // counted from the moment of the call; -1 lifts the limit
+    void failOpens(bool fail);                  // every open fails while set
 
     std::unique_ptr<IoFile> open(const QString& path, const char* mode) override;
     bool remove(const QString& path) override;
     bool rename(const QString& from, const QString& to) override;
+    QString resolve(const QString& path) override;
+
+    struct State;  // shared with the open files
 
 private:
-    struct State;
     std::shared_ptr<State> state_;
 };
 

@@ -20,17 +20,24 @@ bool fileExists(const QString& path);    // resolved; a regular file
 bool folderExists(const QString& path);  // resolved; a folder
 qint64 fileLength(const QString& path);  // resolved; -1 when absent
 
-// FileCopy: raises FileNotFound (53) when the source is missing, PathFileAccess (75) when the copy
-// fails. The target is replaced by rename, so a failure leaves an existing target whole.
+// FileCopy: raises FileNotFound (53) when the source is missing, PathNotFound (76) when the target's
+// folder is missing, PermissionDenied (70), DiskFull (61) or PathFileAccess (75) when the copy fails.
+// The copy goes to a temporary file beside the target and is renamed over it, so a failure leaves an
+// existing target whole. An existing target is found without regard to case and keeps its spelling.
 void copyFile(const QString& from, const QString& to);
-// Kill: raises FileNotFound (53) when nothing matches.
+// Kill: raises FileNotFound (53) when nothing matches (a folder is not a file); a symbolic link is
+// removed itself.
 void removeFile(const QString& path);
 // Kill without the error: true when a file was removed.
 bool removeFileIfExists(const QString& path);
-// Deletes a folder tree; symbolic links are removed as links, never followed.
+// Deletes a folder tree; symbolic links are removed as links, never followed, and other mounted file
+// systems are not entered. True when nothing of it remains (also when it did not exist).
 bool removeTree(const QString& folder);
 
-// Replaces the file's content atomically (temporary file in the same folder, then rename).
+// Replaces the file's content atomically (temporary file in the same folder, then rename); the
+// target is resolved through io. Raises PathFileAccess (75) (or the disk's own reason: 70, 76) when
+// the temporary file cannot be created, DiskFull (61) when the bytes cannot all be written; the old
+// content then stays.
 void writeFileAtomic(const QString& path, const QByteArray& bytes, Io& io = Io::disk());
 
 }  // namespace vb

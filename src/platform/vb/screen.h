@@ -1,6 +1,6 @@
 #pragma once
 // Twips (1/1440 inch) and pixels on the screen's logical DPI (15 twips a pixel at 96 DPI), and the
-// runtime's yield call.
+// runtime's yield call. Without a GUI application or screen, 96 DPI is assumed.
 namespace vb {
 
 double twipsPerPixelX();
@@ -10,7 +10,7 @@ double pixelsToTwipsY(double px);
 double twipsToPixelsX(double twips);
 double twipsToPixelsY(double twips);
 
-// DoEvents: lets pending events run.
+// DoEvents: lets pending events run (nothing without an application object).
 void doEvents();
 
 }  // namespace vb

@@ -1,0 +1,35 @@
+#include "platform/vb/screen.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace vb {
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+constexpr double kDefaultDpi = 96.0;  // when no screen is known: 15 twips a pixel
+
+// The primary screen's logical DPI, or 96 without a GUI application or screen.
+double logicalDpi(bool x) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return kDefaultDpi;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return kDefaultDpi;
+    const double dpi = x ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
+    return dpi > 0 ? dpi : kDefaultDpi;
+}
+
+}  // namespace
+
+double twipsPerPixelX() { return kTwipsPerInch / logicalDpi(true); }
+double twipsPerPixelY() { return kTwipsPerInch / logicalDpi(false); }
+double pixelsToTwipsX(double px) { return px * twipsPerPixelX(); }
+double pixelsToTwipsY(double px) { return px * twipsPerPixelY(); }
+double twipsToPixelsX(double twips) { return twips / twipsPerPixelX(); }
+double twipsToPixelsY(double twips) { return twips / twipsPerPixelY(); }
+
+void doEvents() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+}  // namespace vb

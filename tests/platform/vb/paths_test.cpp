@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+
+namespace {
+
+int errorOf(auto&& call) {
+    try {
+        call();
+    } catch (const vb::Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class Paths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        root = tmp.path();
+        QDir(root).mkpath(QStringLiteral("SPTEMP"));
+        QDir(root).mkpath(QStringLiteral("Temp"));
+        writeFile(p("SPTEMP/Theme1.shp"), "shape");
+        writeFile(p("SPTEMP/b.shp"), "lower");
+        writeFile(p("SPTEMP/B.SHP"), "upper");
+        writeFile(p("Temp/old.dbf"), "old");
+    }
+    QString p(const char* rel) const { return root + u'/' + QString::fromUtf8(rel); }
+
+    QTemporaryDir tmp;
+    QString root;
+};
+
+TEST_F(Paths, ResolvesEachExistingNameWithoutRegardToCase) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"sptemp/theme1.SHP", "SPTEMP/Theme1.shp"},
+        {"SPTEMP/Theme1.shp", "SPTEMP/Theme1.shp"},
+        {"temp/OLD.DBF", "Temp/old.dbf"},
+        {"sptemp/b.shp", "SPTEMP/b.shp"},        // exact spellings win
+        {"SPTEMP/B.SHP", "SPTEMP/B.SHP"},
+        {"sptemp/b.Shp", "SPTEMP/B.SHP"},        // otherwise the first match in name order
+        {"sptemp/New.shp", "SPTEMP/New.shp"},    // a new name keeps the caller's spelling
+        {"SpTemp/new/Sub/x.TXT", "SPTEMP/new/Sub/x.TXT"},
+        {"temp/../sptemp/THEME1.shp", "Temp/../SPTEMP/Theme1.shp"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vb::resolvePath(p(c.in)), p(c.out)) << c.in;
+    EXPECT_EQ(vb::resolvePath(QString()), QString());
+
+    EXPECT_TRUE(vb::fileExists(p("sptemp/THEME1.SHP")));
+    EXPECT_FALSE(vb::fileExists(p("sptemp")));
+    EXPECT_TRUE(vb::folderExists(p("sptemp")));
+    EXPECT_FALSE(vb::folderExists(p("sptemp/theme1.shp")));
+    EXPECT_EQ(vb::fileLength(p("SPTEMP/THEME1.SHP")), 5);
+    EXPECT_EQ(vb::fileLength(p("SPTEMP/none.shp")), -1);
+}
+
+TEST_F(Paths, CopyAndDeleteThroughResolution) {
+    vb::copyFile(p("sptemp/THEME1.SHP"), p("temp/copy.shp"));
+    EXPECT_EQ(readFile(p("Temp/copy.shp")), QByteArray("shape"));
+
+    // An existing target with another spelling is replaced, not doubled.
+    vb::copyFile(p("SPTEMP/b.shp"), p("TEMP/OLD.DBF"));
+    EXPECT_EQ(readFile(p("Temp/old.dbf")), QByteArray("lower"));
+    EXPECT_EQ(QDir(p("Temp")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("copy.shp"), QStringLiteral("old.dbf")}));
+
+    EXPECT_EQ(errorOf([&] { vb::copyFile(p("sptemp/none.shp"), p("temp/x.shp")); }), vb::err::FileNotFound);
+    EXPECT_EQ(errorOf([&] { vb::copyFile(p("sptemp/b.shp"), p("nofolder/x.shp")); }), vb::err::PathNotFound);
+    vb::copyFile(p("sptemp/b.shp"), p("SPTEMP/b.shp"));  // onto itself: unchanged
+    EXPECT_EQ(readFile(p("SPTEMP/b.shp")), QByteArray("lower"));
+
+    vb::removeFile(p("TEMP/COPY.SHP"));
+    EXPECT_FALSE(QFile::exists(p("Temp/copy.shp")));
+    EXPECT_EQ(errorOf([&] { vb::removeFile(p("temp/copy.shp")); }), vb::err::FileNotFound);
+    EXPECT_EQ(errorOf([&] { vb::removeFile(p("temp")); }), vb::err::FileNotFound);
+    EXPECT_TRUE(vb::removeFileIfExists(p("temp/old.DBF")));
+    EXPECT_FALSE(vb::removeFileIfExists(p("temp/old.DBF")));
+}
+
+TEST_F(Paths, TreeDeleteRemovesLinksAndSparesTheirTargets) {
+    QTemporaryDir outside;
+    writeFile(outside.filePath(QStringLiteral("keep.txt")), "keep");
+    QDir(root).mkpath(QStringLiteral("SPTEMP/sub/deeper"));
+    writeFile(p("SPTEMP/sub/deeper/f.dbf"), "x");
+    ASSERT_TRUE(QFile::link(outside.path(), p("SPTEMP/sub/dirlink")));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("keep.txt")), p("SPTEMP/filelink")));
+    ASSERT_TRUE(QFile::link(p("nowhere"), p("SPTEMP/dangling")));
+
+    EXPECT_TRUE(vb::removeTree(p("sptemp")));
+    EXPECT_FALSE(QFileInfo::exists(p("SPTEMP")));
+    EXPECT_EQ(readFile(outside.filePath(QStringLiteral("keep.txt"))), QByteArray("keep"));
+
+    // A link given as the tree itself is removed as a link.
+    ASSERT_TRUE(QFile::link(outside.path(), p("Temp/link")));
+    EXPECT_TRUE(vb::removeTree(p("temp/LINK")));
+    EXPECT_FALSE(QFileInfo(p("Temp/link")).isSymLink());
+    EXPECT_TRUE(QFile::exists(outside.filePath(QStringLiteral("keep.txt"))));
+
+    // Deleting a file through a link deletes the link.
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("keep.txt")), p("Temp/flink")));
+    vb::removeFile(p("temp/flink"));
+    EXPECT_TRUE(QFile::exists(outside.filePath(QStringLiteral("keep.txt"))));
+
+    EXPECT_TRUE(vb::removeTree(p("no-such-folder")));
+}
+
+TEST_F(Paths, AtomicWriteReplacesWholeFiles) {
+    vb::writeFileAtomic(p("temp/OLD.dbf"), "new content");
+    EXPECT_EQ(readFile(p("Temp/old.dbf")), QByteArray("new content"));
+    vb::writeFileAtomic(p("temp/Fresh.ini"), "x");
+    EXPECT_EQ(QDir(p("Temp")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("Fresh.ini"), QStringLiteral("old.dbf")}));
+    EXPECT_EQ(errorOf([&] { vb::writeFileAtomic(p("nofolder/a.ini"), "x"); }), vb::err::PathNotFound);
+}
+
+}  // namespace
