@@ -11,8 +11,9 @@
 
 namespace vb {
 
-// One statement's items: QString items are written quoted, numbers plain (numToText), bools as
-// #TRUE#/#FALSE#.
+// One statement's items: QString items are written quoted (as they are: a quote inside cannot be
+// written), doubles by numToText, integers in decimal, bools as #TRUE#/#FALSE#, an invalid QVariant
+// (Empty) as nothing between its commas.
 using Items = std::vector<QVariant>;
 
 class ItemWriter {
@@ -23,7 +24,9 @@ public:
     ~ItemWriter();
     void write(const Items& items);       // Write #n, a, b, c
     void printLine(const QString& line);  // Print #n, line (no quoting)
-    void commit();                        // raises the runtime error when the file cannot be written
+    // Writes the file (writeFileAtomic); raises the runtime error when it cannot be written. May be
+    // called again after a failure.
+    void commit();
 
 private:
     QString path_;
@@ -33,13 +36,14 @@ private:
 
 class ItemReader {
 public:
-    // Raises FileNotFound (53) when the file cannot be opened.
+    // Reads the whole file (name resolved through io); raises FileNotFound (53) when it cannot be
+    // opened.
     explicit ItemReader(const QString& path, Io& io = Io::disk());
     static ItemReader fromBytes(const QByteArray& bytes);
 
     bool atEnd() const;                   // EOF(n)
     QString readString();                 // Input #n, s$   (raises InputPastEnd (62) past the end)
-    double readNumber();                  // Input #n, x    (a text item reads as Val of it)
+    double readNumber();                  // Input #n, x    (Val of the item; #TRUE# -1, #FALSE# 0)
     QString lineInput();                  // Line Input #n, s$
 
 private:

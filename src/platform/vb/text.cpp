@@ -179,6 +179,53 @@ int32_t CLng(double value) {
     return static_cast<int32_t>(r);
 }
 
+double CDbl(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) raise(err::TypeMismatch);
+    if (t.startsWith(u'&')) {
+        const QChar kind = t.size() > 1 ? t[1].toUpper() : QChar();
+        if (kind != u'H' && kind != u'O') raise(err::TypeMismatch);
+        const int base = kind == u'H' ? 16 : 8;
+        bool ok = false;
+        t.mid(2).toULongLong(&ok, base);  // every character must be a digit of the base
+        if (!ok) raise(err::TypeMismatch);
+        return Val(t);
+    }
+    std::string s;
+    qsizetype i = 0;
+    auto at = [&](qsizetype k) { return k < t.size() ? t[k].unicode() : char16_t(0); };
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    if (at(i) == u'-' || at(i) == u'+') s.push_back(static_cast<char>(at(i++)));
+    bool digits = false;
+    while (isDigit(at(i)) || (digits && at(i) == u',')) {
+        if (at(i) != u',') s.push_back(static_cast<char>(at(i)));
+        digits = true;
+        ++i;
+    }
+    if (at(i) == u'.') {
+        s.push_back('.');
+        ++i;
+        while (isDigit(at(i))) s.push_back(static_cast<char>(at(i++))), digits = true;
+    }
+    if (!digits) raise(err::TypeMismatch);
+    const char16_t e = at(i);
+    if (e == u'e' || e == u'E' || e == u'd' || e == u'D') {
+        s.push_back('e');
+        ++i;
+        if (at(i) == u'-' || at(i) == u'+') s.push_back(static_cast<char>(at(i++)));
+        if (!isDigit(at(i))) raise(err::TypeMismatch);
+        while (isDigit(at(i))) s.push_back(static_cast<char>(at(i++)));
+    }
+    if (i != t.size()) raise(err::TypeMismatch);
+    errno = 0;
+    const double v = std::strtod(s.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(v)) raise(err::Overflow);
+    return v;
+}
+
+int16_t CInt(const QString& text) { return CInt(CDbl(text)); }
+int32_t CLng(const QString& text) { return CLng(CDbl(text)); }
+
 double Int(double value) { return std::floor(value); }
 double Fix(double value) { return std::trunc(value); }
 

@@ -20,6 +20,15 @@ QString numToText(double value);
 // CInt / CLng: round halves to even; out of range raises Overflow (6).
 int16_t CInt(double value);
 int32_t CLng(double value);
+
+// CDbl of a text (and the implicit conversion of a text to a number): the whole text must be one
+// number; blanks around it, "," digit grouping in the integer part, an exponent ("E" or "D") and
+// "&H"/"&O" are accepted. Anything else, the empty text included, raises TypeMismatch (13); a number
+// beyond the double range raises Overflow (6).
+double CDbl(const QString& text);
+// CInt / CLng of a text: CDbl, then rounded as above.
+int16_t CInt(const QString& text);
+int32_t CLng(const QString& text);
 // Int rounds down, Fix toward zero.
 double Int(double value);
 double Fix(double value);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kOverflow = std::numeric_limits<double>::quiet_NaN();  // marks an expected Overflow
+constexpr double kRaises = std::numeric_limits<double>::quiet_NaN();  // marks a case that raises the error
 
 int errorOf(auto&& call) {
     try {
@@ -34,16 +34,16 @@ TEST(Text, CIntAndCLngRoundHalvesToEvenAndRaiseOverflow) {
         {-3.5, -4, -4},
         {2.5000001, 3, 3},
         {32767.4, 32767, 32767},
-        {32767.5, kOverflow, 32768},
+        {32767.5, kRaises, 32768},
         {-32768.5, -32768, -32768},  // the even neighbour is still in range
-        {-32768.51, kOverflow, -32769},
-        {-32769.5, kOverflow, -32770},
-        {2147483647.4, kOverflow, 2147483647},
-        {2147483647.5, kOverflow, kOverflow},
-        {-2147483648.5, kOverflow, -2147483648.0},
-        {-2147483648.6, kOverflow, kOverflow},
-        {std::nan(""), kOverflow, kOverflow},
-        {HUGE_VAL, kOverflow, kOverflow},
+        {-32768.51, kRaises, -32769},
+        {-32769.5, kRaises, -32770},
+        {2147483647.4, kRaises, 2147483647},
+        {2147483647.5, kRaises, kRaises},
+        {-2147483648.5, kRaises, -2147483648.0},
+        {-2147483648.6, kRaises, kRaises},
+        {std::nan(""), kRaises, kRaises},
+        {HUGE_VAL, kRaises, kRaises},
     };
     for (const auto& c : cases) {
         if (std::isnan(c.cint)) {
@@ -93,6 +93,42 @@ TEST(Text, ValReadsTheLeadingNumber) {
     };
     for (const auto& c : cases) EXPECT_EQ(vb::Val(QString::fromUtf8(c.in)), c.out) << c.in;
     EXPECT_EQ(errorOf([] { vb::Val(QStringLiteral("1e999")); }), vb::err::Overflow);
+}
+
+// The strict conversion of a text (CDbl, CInt of an input box answer): the whole text or an error.
+TEST(Text, CDblOfTextIsStrict) {
+    const struct {
+        const char* in;
+        double out;  // kRaises: type mismatch
+    } cases[] = {
+        {"12", 12},
+        {"  -1.5e3 ", -1500},
+        {"1,234.5", 1234.5},
+        {".5", 0.5},
+        {"2D2", 200},
+        {"&H1F", 31},
+        {"", kRaises},
+        {"  ", kRaises},
+        {"12abc", kRaises},
+        {"1 2", kRaises},
+        {"-", kRaises},
+        {"1e", kRaises},
+        {",5", kRaises},
+        {"&HZ", kRaises},
+        {"&H", kRaises},
+    };
+    for (const auto& c : cases) {
+        const QString in = QString::fromLatin1(c.in);
+        if (std::isnan(c.out)) {
+            EXPECT_EQ(errorOf([&] { vb::CDbl(in); }), vb::err::TypeMismatch) << c.in;
+        } else {
+            EXPECT_EQ(vb::CDbl(in), c.out) << c.in;
+        }
+    }
+    EXPECT_EQ(errorOf([] { vb::CDbl(QStringLiteral("1e999")); }), vb::err::Overflow);
+    EXPECT_EQ(vb::CInt(QStringLiteral(" 2.5")), 2);
+    EXPECT_EQ(errorOf([] { vb::CInt(QStringLiteral("40000")); }), vb::err::Overflow);
+    EXPECT_EQ(vb::CLng(QStringLiteral("40000")), 40000);
 }
 
 TEST(Text, NumberToTextAndStr) {
