@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 
+#include <unistd.h>
+
 #include "platform/vb/paths.h"
 
 namespace vb {
@@ -25,7 +27,8 @@ public:
     }
     bool seek(int64_t offset, int whence) override { return fseeko(f_, offset, whence) == 0; }
     int64_t tell() const override { return ftello(f_); }
-    bool flush() override { return std::fflush(f_) == 0; }
+    // Down to the disk: a rename that follows must not publish a file whose bytes are still in flight.
+    bool flush() override { return std::fflush(f_) == 0 && ::fsync(fileno(f_)) == 0; }
     bool close() override {
         if (!f_) return true;
         bool ok = std::fclose(f_) == 0;

@@ -16,7 +16,7 @@ public:
     virtual int64_t write(const void* buffer, int64_t size) = 0;   // bytes written, less on failure
     virtual bool seek(int64_t offset, int whence) = 0;             // whence: SEEK_SET, SEEK_CUR, SEEK_END
     virtual int64_t tell() const = 0;
-    virtual bool flush() = 0;
+    virtual bool flush() = 0;                                      // on disk: written through to the device
     virtual bool close() = 0;                                      // false when the data did not reach the file
 };
 

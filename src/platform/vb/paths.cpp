@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,9 +48,8 @@ QString folderOf(const QString& path) {
 QString tempNameBeside(const QString& path) {
     const QString folder = folderOf(path);
     const QString base = path.mid(path.lastIndexOf(u'/') + 1);
-    const QString name = QStringLiteral(".%1.%2.tmp")
-                             .arg(base)
-                             .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    const QString tag = QString::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 16);
+    const QString name = u'.' + base + u'.' + tag + QStringLiteral(".tmp");
     return folder.isEmpty() ? name : joinPath(folder, name);
 }
 
@@ -136,6 +134,7 @@ void copyFile(const QString& from, const QString& to) {
             break;
         }
     }
+    if (ok && (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0)) ok = false, error = errno;
     if (std::fclose(out) != 0 && ok) ok = false, error = errno;
     if (ok) ::chmod(native(temp).constData(), st.st_mode & 07777);
     if (ok && std::rename(native(temp).constData(), native(target).constData()) != 0) ok = false, error = errno;

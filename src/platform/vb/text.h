@@ -41,7 +41,7 @@ double Fix(double value);
 // Text before and after the number field is copied.
 QString Format(double value, const QString& pattern);
 
-// Lengths and cuts counted in CP932 bytes (LenB/LeftB/MidB of the converted text).
+// Length in CP932 bytes (LenB of the text as the system stores it).
 qsizetype LenB(const QString& text);
 
 }  // namespace vb
