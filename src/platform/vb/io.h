@@ -23,8 +23,8 @@ public:
 class Io {
 public:
     virtual ~Io() = default;
-    // mode as fopen's ("rb", "rb+", "wb", "wb+"); nullptr when the file cannot be opened. The path is
-    // taken as given; callers resolve names case-insensitively first (paths.h).
+    // mode as fopen's ("rb", "rb+", "wb", "wb+", "ab"); nullptr when the file cannot be opened. The
+    // path is taken as given; callers pass an existing file's name through resolve() first.
     virtual std::unique_ptr<IoFile> open(const QString& path, const char* mode) = 0;
     virtual bool remove(const QString& path) = 0;
     // Replaces an existing target.

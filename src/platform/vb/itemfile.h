@@ -18,8 +18,9 @@ using Items = std::vector<QVariant>;
 
 class ItemWriter {
 public:
-    // Writes to a temporary file beside the target; commit() renames it over the target, so a failure
-    // half-way leaves the old file whole. Without commit() nothing is replaced.
+    // Collects the statements in memory; commit() writes them to a temporary file beside the target
+    // and renames it over the target, so a failure half-way leaves the old file whole. Without
+    // commit() nothing is written.
     explicit ItemWriter(QString path, Io& io = Io::disk());
     ~ItemWriter();
     void write(const Items& items);       // Write #n, a, b, c
