@@ -8,11 +8,16 @@
 
 namespace ui {
 
-// MsgBox buttons, icons and answers, with the runtime's values.
-enum MsgButtons { vbOKOnly = 0, vbOKCancel = 1, vbYesNoCancel = 3, vbYesNo = 4 };
-enum MsgIcon { vbNoIcon = 0, vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64 };
-enum MsgDefault { vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512 };
-enum MsgResult { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
+// MsgBox buttons, icons and answers, with the runtime's values. Plain int constants, so a style is
+// written as the system writes it: vbYesNo + vbQuestion + vbDefaultButton2.
+using MsgButtons = int;
+inline constexpr MsgButtons vbOKOnly = 0, vbOKCancel = 1, vbYesNoCancel = 3, vbYesNo = 4;
+using MsgIcon = int;
+inline constexpr MsgIcon vbNoIcon = 0, vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64;
+using MsgDefault = int;
+inline constexpr MsgDefault vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512;
+using MsgResult = int;
+inline constexpr MsgResult vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7;
 
 struct MessageBox {
     QString text;
@@ -44,10 +49,30 @@ struct CommonDialog {
     bool FontItalic = false;
     int Copies = 1;
     int Orientation = 1;     // 1 portrait, 2 landscape
+    QString PrinterName;     // printer: the printer chosen (empty: the system's default printer)
 
-    // The (description, patterns) pairs of Filter.
+    // The (description, patterns) pairs of Filter. Patterns within one entry are separated by ";";
+    // a description without its pattern part is dropped.
     QList<QPair<QString, QStringList>> filters() const;
+    // The patterns of the entry FilterIndex selects (the first entry when the index is out of range);
+    // empty when Filter holds no entry.
+    QStringList selectedPatterns() const;
+    // Whether the file name (its last path component) matches the selected entry; true without a filter.
+    bool matchesSelectedFilter(const QString& fileName) const;
 };
+
+// Common-dialog flags the dialogs honour (the control's Flags values).
+enum CommonDialogFlags {
+    cdlOFNOverwritePrompt = 0x2,   // save: ask before replacing an existing file
+    cdlOFNFileMustExist = 0x1000,  // open: only existing files
+    cdlCFScreenFonts = 0x1,
+    cdlCFPrinterFonts = 0x2,
+};
+
+// Whether a file name matches one pattern as the system's file dialogs match it: "*" and "?"
+// wildcards, no regard to case, "*.*" matches every name (with or without an extension).
+bool matchesPattern(const QString& fileName, const QString& pattern);
+bool matchesAnyPattern(const QString& fileName, const QStringList& patterns);
 
 class Dialogs {
 public:

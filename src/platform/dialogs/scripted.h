@@ -1,7 +1,8 @@
 #pragma once
 // Dialogs for tests: each dialog takes the next scripted answer of its kind, and everything shown is
 // recorded. A dialog nobody scripted calls onUnscripted (tests make that a failure) and then
-// answers as Cancel / the first button would.
+// answers as Cancel would (OK for an OK-only box, No for a Yes/No box, "" for an input box). A
+// scripted answer that names a button the box does not have is reported the same way.
 #include <deque>
 #include <functional>
 #include <variant>
@@ -29,12 +30,16 @@ public:
         double FontSize = 0;
         bool FontBold = false;
         bool FontItalic = false;
+        int Orientation = 0;  // printer: 1 portrait, 2 landscape, 0 keep
     };
 
     void answerMsgBox(int result);
     void answerInput(const QString& text);
     void answerCommon(const CommonAnswer& answer);
     void cancelCommon();
+    // Shorthands of answerCommon for the file and colour dialogs.
+    void answerFile(const QString& fileName, int filterIndex = 0);
+    void answerColor(const QColor& color);
 
     int msgBox(const MessageBox& box) override;
     QString inputBox(const InputBox& box) override;
@@ -44,11 +49,19 @@ public:
     // The texts of the message boxes shown so far, in order.
     QStringList messages() const;
     bool allAnswered() const { return msg_.empty() && input_.empty() && common_.empty(); }
+    // The answers still waiting, for a failure message ("2 message box answers, 1 input answer").
+    QString pending() const;
     void clear();
+
+    // What a box answers when nobody scripted it: vbOK for OK-only, vbNo for Yes/No, else vbCancel.
+    static int cancelAnswer(int style);
+    // Whether the answer is one of the box's buttons.
+    static bool fitsButtons(int style, int answer);
 
     std::function<void(const QString& what)> onUnscripted;
 
 private:
+    void unscripted(const QString& what);
     std::deque<int> msg_;
     std::deque<QString> input_;
     std::deque<CommonAnswer> common_;

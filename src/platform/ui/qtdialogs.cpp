@@ -1,9 +1,212 @@
 #include "platform/ui/qtdialogs.h"
 
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+#include "platform/vb/error.h"
+
 namespace ui {
 
-int QtDialogs::msgBox(const MessageBox&) { return vbOK; }
-QString QtDialogs::inputBox(const InputBox&) { return {}; }
-bool QtDialogs::show(CommonDialogKind, CommonDialog&) { return false; }
+namespace {
+
+QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+QString titleOr(const QString& title, const QString& fallback) { return title.isEmpty() ? fallback : title; }
+
+// The buttons of a style, in the order vbDefaultButton1..3 count them.
+QList<QMessageBox::StandardButton> buttonsOf(int style) {
+    switch (style & 7) {
+    case vbOKCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
+    case vbYesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case vbYesNo: return {QMessageBox::Yes, QMessageBox::No};
+    default: return {QMessageBox::Ok};
+    }
+}
+
+QMessageBox::Icon iconOf(int style) {
+    switch (style & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int resultOf(QMessageBox::StandardButton b) {
+    switch (b) {
+    case QMessageBox::Ok: return vbOK;
+    case QMessageBox::Yes: return vbYes;
+    case QMessageBox::No: return vbNo;
+    default: return vbCancel;
+    }
+}
+
+// Cancel of a common dialog: false, or the cancel error when the control asks for it.
+bool cancelled(const CommonDialog& dialog) {
+    if (dialog.CancelError) vb::raise(vb::err::CommonDialogCancel);
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> buildMessageBox(const MessageBox& box, const QString& defaultTitle,
+                                             QWidget* parent) {
+    auto mb = std::make_unique<QMessageBox>(parent);
+    mb->setWindowTitle(titleOr(box.title, defaultTitle));
+    mb->setTextFormat(Qt::PlainText);
+    mb->setText(box.text);
+    mb->setIcon(iconOf(box.style));
+    const auto buttons = buttonsOf(box.style);
+    for (auto b : buttons) mb->addButton(b);
+    // A default button the box does not have falls back to the first, as the system's boxes do.
+    const int want = (box.style >> 8) & 3;
+    const auto def = want < buttons.size() ? buttons[want] : buttons.front();
+    mb->setDefaultButton(def);
+    if (buttons.contains(QMessageBox::Cancel)) mb->setEscapeButton(QMessageBox::Cancel);
+    else if (buttons.size() == 1) mb->setEscapeButton(QMessageBox::Ok);
+    else mb->setEscapeButton(QMessageBox::No);
+    return mb;
+}
+
+int messageBoxResult(const QMessageBox& box, int style) {
+    QAbstractButton* clicked = box.clickedButton();
+    if (!clicked) clicked = box.escapeButton();
+    if (!clicked) {
+        return (style & 7) == vbOKOnly ? vbOK : (style & 7) == vbYesNo ? vbNo : vbCancel;
+    }
+    return resultOf(box.standardButton(clicked));
+}
+
+int QtDialogs::msgBox(const MessageBox& box) {
+    auto mb = buildMessageBox(box, defaultTitle, dialogParent());
+    mb->exec();
+    return messageBoxResult(*mb, box.style);
+}
+
+QString QtDialogs::inputBox(const InputBox& box) {
+    QInputDialog dlg(dialogParent());
+    dlg.setWindowTitle(titleOr(box.title, defaultTitle));
+    dlg.setLabelText(box.prompt);
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setTextValue(box.defaultText);
+    if (dlg.exec() != QDialog::Accepted) return {};
+    return dlg.textValue();
+}
+
+QStringList qtNameFilters(const CommonDialog& dialog) {
+    QStringList result;
+    for (const auto& [text, patterns] : dialog.filters()) {
+        QStringList qt;
+        for (const QString& p : patterns) qt << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+        if (qt.isEmpty()) qt << QStringLiteral("*");
+        result << QStringLiteral("%1 (%2)").arg(text, qt.join(QLatin1Char(' ')));
+    }
+    return result;
+}
+
+std::unique_ptr<QFileDialog> buildFileDialog(CommonDialogKind kind, const CommonDialog& dialog, QWidget* parent) {
+    auto fd = std::make_unique<QFileDialog>(parent);
+    // Qt's own dialog: it lists and matches names without regard to case, as the system expects.
+    fd->setOption(QFileDialog::DontUseNativeDialog, true);
+    fd->setOption(QFileDialog::HideNameFilterDetails, true);
+    fd->setFilter(fd->filter() & ~QDir::CaseSensitive);
+    if (!dialog.DialogTitle.isEmpty()) fd->setWindowTitle(dialog.DialogTitle);
+    if (kind == CommonDialogKind::Save) {
+        fd->setAcceptMode(QFileDialog::AcceptSave);
+        fd->setFileMode(QFileDialog::AnyFile);
+        fd->setOption(QFileDialog::DontConfirmOverwrite, !(dialog.Flags & cdlOFNOverwritePrompt));
+    } else {
+        fd->setAcceptMode(QFileDialog::AcceptOpen);
+        fd->setFileMode((dialog.Flags & cdlOFNFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+    const QStringList filters = qtNameFilters(dialog);
+    if (!filters.isEmpty()) {
+        fd->setNameFilters(filters);
+        const qsizetype i = (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size()) ? dialog.FilterIndex - 1 : 0;
+        fd->selectNameFilter(filters[i]);
+    }
+    QString folder = dialog.InitDir;
+    QString name = dialog.FileName;
+    if (name.contains(QLatin1Char('/'))) {
+        const QFileInfo info(name);
+        if (folder.isEmpty()) folder = info.path();
+        name = info.fileName();
+    }
+    if (!folder.isEmpty()) fd->setDirectory(folder);
+    if (!name.isEmpty()) fd->selectFile(name);
+    return fd;
+}
+
+void readFileDialog(const QFileDialog& fileDialog, CommonDialog& dialog) {
+    const QStringList files = fileDialog.selectedFiles();
+    dialog.FileName = files.isEmpty() ? QString() : files.front();
+    // With the details hidden the dialog reports the entry by its text alone.
+    const QString selected = fileDialog.selectedNameFilter();
+    const QStringList full = qtNameFilters(dialog);
+    const auto entries = dialog.filters();
+    for (qsizetype i = 0; i < full.size(); ++i) {
+        if (selected == full[i] || selected == entries[i].first.trimmed()) {
+            dialog.FilterIndex = static_cast<int>(i) + 1;
+            break;
+        }
+    }
+}
+
+bool QtDialogs::show(CommonDialogKind kind, CommonDialog& dialog) {
+    switch (kind) {
+    case CommonDialogKind::Open:
+    case CommonDialogKind::Save: {
+        auto fd = buildFileDialog(kind, dialog, dialogParent());
+        if (fd->exec() != QDialog::Accepted || fd->selectedFiles().isEmpty()) return cancelled(dialog);
+        readFileDialog(*fd, dialog);
+        return true;
+    }
+    case CommonDialogKind::Color: {
+        QColorDialog dlg(dialog.Color.isValid() ? dialog.Color : QColor(Qt::white), dialogParent());
+        if (!dialog.DialogTitle.isEmpty()) dlg.setWindowTitle(dialog.DialogTitle);
+        if (dlg.exec() != QDialog::Accepted) return cancelled(dialog);
+        dialog.Color = dlg.selectedColor();
+        return true;
+    }
+    case CommonDialogKind::Font: {
+        QFont initial;
+        if (!dialog.FontName.isEmpty()) initial.setFamily(dialog.FontName);
+        if (dialog.FontSize > 0) initial.setPointSizeF(dialog.FontSize);
+        initial.setBold(dialog.FontBold);
+        initial.setItalic(dialog.FontItalic);
+        QFontDialog dlg(initial, dialogParent());
+        if (!dialog.DialogTitle.isEmpty()) dlg.setWindowTitle(dialog.DialogTitle);
+        if (dlg.exec() != QDialog::Accepted) return cancelled(dialog);
+        const QFont f = dlg.selectedFont();
+        dialog.FontName = f.family();
+        dialog.FontSize = f.pointSizeF();
+        dialog.FontBold = f.bold();
+        dialog.FontItalic = f.italic();
+        return true;
+    }
+    case CommonDialogKind::Printer: {
+        QPrinter printer;
+        if (!dialog.PrinterName.isEmpty()) printer.setPrinterName(dialog.PrinterName);
+        printer.setPageOrientation(dialog.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printer.setCopyCount(std::max(1, dialog.Copies));
+        QPrintDialog dlg(&printer, dialogParent());
+        if (!dialog.DialogTitle.isEmpty()) dlg.setWindowTitle(dialog.DialogTitle);
+        if (dlg.exec() != QDialog::Accepted) return cancelled(dialog);
+        dialog.PrinterName = printer.printerName();
+        dialog.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+        dialog.Copies = printer.copyCount();
+        return true;
+    }
+    }
+    return false;
+}
 
 }  // namespace ui

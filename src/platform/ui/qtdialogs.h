@@ -1,5 +1,9 @@
 #pragma once
 // The dialog seam on Qt Widgets: real message boxes, input boxes and common dialogs.
+#include <QFileDialog>
+#include <QMessageBox>
+#include <memory>
+
 #include "platform/dialogs/dialogs.h"
 
 namespace ui {
@@ -10,5 +14,28 @@ public:
     QString inputBox(const InputBox& box) override;
     bool show(CommonDialogKind kind, CommonDialog& dialog) override;
 };
+
+// The pieces of QtDialogs, built without being shown so they can be checked.
+
+// A message box with the style's buttons (OK, OK-Cancel, Yes-No, Yes-No-Cancel), icon and default
+// button, the text as plain text and the title (defaultTitle when the box has none).
+std::unique_ptr<QMessageBox> buildMessageBox(const MessageBox& box, const QString& defaultTitle,
+                                             QWidget* parent = nullptr);
+// The answer of a box after exec(): vbOK, vbCancel, vbYes or vbNo. A box closed without a button
+// answers as its escape button would.
+int messageBoxResult(const QMessageBox& box, int style);
+
+// Filter converted to Qt's name filters ("text (pattern pattern)"), one per entry. "*.*" becomes
+// "*" so that names without an extension are listed as under "All files"; the file dialog matches
+// the patterns without regard to case.
+QStringList qtNameFilters(const CommonDialog& dialog);
+// An open or save dialog set up from the control: title, filters with FilterIndex selected, the
+// folder (InitDir, else the folder of FileName) and the preset file name. The open dialog accepts a
+// name that does not exist unless cdlOFNFileMustExist is set; the save dialog asks before replacing
+// only with cdlOFNOverwritePrompt. No extension is appended to a typed name.
+std::unique_ptr<QFileDialog> buildFileDialog(CommonDialogKind kind, const CommonDialog& dialog,
+                                             QWidget* parent = nullptr);
+// After an accepted file dialog: FileName (full path) and FilterIndex (1-based).
+void readFileDialog(const QFileDialog& fileDialog, CommonDialog& dialog);
 
 }  // namespace ui

@@ -1,0 +1,162 @@
+#include "platform/ui/commandbuttons.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+#include "platform/vb/error.h"
+
+namespace ui {
+
+namespace {
+
+// Twips to pixels on the screen's logical DPI (15 twips a pixel at 96 DPI).
+int toPixelsX(int twips) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    return static_cast<int>(std::lround(twips * dpi / 1440.0));
+}
+int toPixelsY(int twips) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    return static_cast<int>(std::lround(twips * dpi / 1440.0));
+}
+
+[[noreturn]] void missing(int index) {
+    vb::raise(err::ControlArrayElementMissing,
+              QStringLiteral("Control array element '%1' doesn't exist").arg(index));
+}
+
+}  // namespace
+
+CommandButton::CommandButton(int index, QWidget* parent) : QToolButton(parent), index_(index) {
+    setCheckable(true);  // the checked look shows Value 0
+    setChecked(false);
+    setAutoRaise(false);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    applyGeometry();
+}
+
+void CommandButton::applyGeometry() {
+    const int w = std::max(0, toPixelsX(width_));
+    const int h = std::max(0, toPixelsY(height_));
+    setGeometry(toPixelsX(left_), toPixelsY(top_), w, h);
+    // Leave a small margin around the picture, as the toolbar buttons draw it.
+    const int side = std::max(0, std::min(w, h) - 6);
+    setIconSize(QSize(side, side));
+}
+
+void CommandButton::setLeft(int twips) {
+    left_ = twips;
+    applyGeometry();
+}
+void CommandButton::setTop(int twips) {
+    top_ = twips;
+    applyGeometry();
+}
+void CommandButton::setWidth(int twips) {
+    width_ = twips;
+    applyGeometry();
+}
+void CommandButton::setHeight(int twips) {
+    height_ = twips;
+    applyGeometry();
+}
+void CommandButton::Move(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    applyGeometry();
+}
+
+void CommandButton::setVisible(bool visible) {
+    visible_ = visible;
+    QToolButton::setVisible(visible);
+}
+
+void CommandButton::setBackColor(const QColor& color) {
+    backColor_ = color;
+    QPalette pal = palette();
+    if (color.isValid()) {
+        pal.setColor(QPalette::Button, color);
+        pal.setColor(QPalette::Window, color);
+    } else {
+        pal = QPalette();
+    }
+    setPalette(pal);
+    setAutoFillBackground(color.isValid());
+}
+
+void CommandButton::setValue(int value) {
+    value_ = value;
+    setChecked(value == 0);
+}
+
+void CommandButton::copyLookFrom(const CommandButton& other) {
+    Move(other.left_, other.top_, other.width_, other.height_);
+    setBackColor(other.backColor_);
+    setEnabled(other.isEnabled());
+    setFont(other.font());
+}
+
+CommandButtonArray::CommandButtonArray(QWidget* container) : container_(container) { create(0); }
+
+CommandButtonArray::~CommandButtonArray() {
+    for (auto& [index, button] : elements_) delete button.data();
+}
+
+CommandButton* CommandButtonArray::element(int index) const {
+    const auto it = elements_.find(index);
+    return it == elements_.end() ? nullptr : it->second.data();
+}
+
+CommandButton& CommandButtonArray::operator()(int index) {
+    CommandButton* b = element(index);
+    if (!b) missing(index);
+    return *b;
+}
+
+const CommandButton& CommandButtonArray::operator()(int index) const {
+    const CommandButton* b = element(index);
+    if (!b) missing(index);
+    return *b;
+}
+
+CommandButton* CommandButtonArray::create(int index) {
+    auto* button = new CommandButton(index, container_);
+    connect(button, &QAbstractButton::clicked, this, [this, index] { emit Click(index); });
+    elements_[index] = button;
+    return button;
+}
+
+CommandButton& CommandButtonArray::Load(int index) {
+    if (index < 0) vb::raise(vb::err::SubscriptOutOfRange);
+    if (exists(index)) vb::raise(err::ObjectAlreadyLoaded, QStringLiteral("Object already loaded"));
+    const CommandButton* lowest = nullptr;
+    for (const auto& [i, b] : elements_) {
+        if (b) {
+            lowest = b.data();
+            break;
+        }
+    }
+    CommandButton* button = create(index);
+    if (lowest) button->copyLookFrom(*lowest);
+    button->setVisible(false);
+    return *button;
+}
+
+void CommandButtonArray::Unload(int index) {
+    if (index == 0 && exists(0)) {
+        vb::raise(err::CannotUnloadDesignControl, QStringLiteral("Can't unload controls created at design time"));
+    }
+    const auto it = elements_.find(index);
+    if (it == elements_.end() || !it->second) missing(index);
+    CommandButton* button = it->second.data();
+    elements_.erase(it);
+    // Unload may come from the element's own click handler; let the click finish first.
+    button->hide();
+    button->deleteLater();
+}
+
+}  // namespace ui

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QColorDialog>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "platform/ui/qtdialogs.h"
+#include "platform/vb/error.h"
+#include "support/app.h"
+
+namespace {
+
+using namespace ui;
+
+class QtDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { vtest::ensureApp(); }
+
+    // Runs act on the modal dialog as soon as it is up (the dialogs block in exec()).
+    static void whenModal(std::function<void(QWidget*)> act) {
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, act] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                timer->stop();
+                timer->deleteLater();
+                act(w);
+            }
+        });
+        timer->start();
+    }
+};
+
+TEST_F(QtDialogsTest, MessageBoxFromStyle) {
+    using SB = QMessageBox::StandardButton;
+    struct Case {
+        int style;
+        QMessageBox::StandardButtons buttons;
+        SB defaultButton;
+        SB escapeButton;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {vbOKOnly, SB::Ok, SB::Ok, SB::Ok, QMessageBox::NoIcon},
+        {vbOKOnly + vbInformation, SB::Ok, SB::Ok, SB::Ok, QMessageBox::Information},
+        {vbOKCancel + vbExclamation + vbDefaultButton2, SB::Ok | SB::Cancel, SB::Cancel, SB::Cancel, QMessageBox::Warning},
+        {vbYesNo + vbQuestion + vbDefaultButton2, SB::Yes | SB::No, SB::No, SB::No, QMessageBox::Question},
+        {vbYesNo, SB::Yes | SB::No, SB::Yes, SB::No, QMessageBox::NoIcon},
+        {vbYesNoCancel + vbCritical + vbDefaultButton2, SB::Yes | SB::No | SB::Cancel, SB::No, SB::Cancel,
+         QMessageBox::Critical},
+        {vbYesNoCancel + vbDefaultButton3, SB::Yes | SB::No | SB::Cancel, SB::Cancel, SB::Cancel, QMessageBox::NoIcon},
+        {vbYesNo + vbDefaultButton3, SB::Yes | SB::No, SB::Yes, SB::No, QMessageBox::NoIcon},  // no third button
+    };
+    for (const auto& c : cases) {
+        auto mb = buildMessageBox({QStringLiteral("指定のVPJファイルが既に存在します、上書きしますか？"), c.style, {}},
+                                  QStringLiteral("VelmsLt"));
+        EXPECT_EQ(mb->standardButtons(), c.buttons) << c.style;
+        ASSERT_NE(mb->defaultButton(), nullptr) << c.style;
+        EXPECT_EQ(mb->standardButton(mb->defaultButton()), c.defaultButton) << c.style;
+        ASSERT_NE(mb->escapeButton(), nullptr) << c.style;
+        EXPECT_EQ(mb->standardButton(mb->escapeButton()), c.escapeButton) << c.style;
+        EXPECT_EQ(mb->icon(), c.icon) << c.style;
+        EXPECT_EQ(mb->windowTitle(), QStringLiteral("VelmsLt")) << c.style;
+        EXPECT_EQ(mb->text(), QStringLiteral("指定のVPJファイルが既に存在します、上書きしますか？"));
+    }
+    auto titled = buildMessageBox({QStringLiteral("<b>a&b</b>"), vbYesNo, QStringLiteral("VPJファイル上書き確認")},
+                                  QStringLiteral("VelmsLt"));
+    EXPECT_EQ(titled->windowTitle(), QStringLiteral("VPJファイル上書き確認"));
+    EXPECT_EQ(titled->textFormat(), Qt::PlainText);  // texts with file names are never read as markup
+}
+
+TEST_F(QtDialogsTest, MessageBoxAnswers) {
+    struct Case {
+        int style;
+        QMessageBox::StandardButton click;  // NoButton: closed with Escape
+        int answer;
+    } cases[] = {
+        {vbYesNo, QMessageBox::Yes, vbYes},        {vbYesNo, QMessageBox::No, vbNo},
+        {vbYesNo, QMessageBox::NoButton, vbNo},    {vbYesNoCancel, QMessageBox::NoButton, vbCancel},
+        {vbOKCancel, QMessageBox::Ok, vbOK},       {vbOKOnly, QMessageBox::NoButton, vbOK},
+        {vbYesNoCancel, QMessageBox::Cancel, vbCancel},
+    };
+    for (const auto& c : cases) {
+        auto mb = buildMessageBox({QStringLiteral("text"), c.style, {}}, QStringLiteral("VelmsLt"));
+        if (c.click != QMessageBox::NoButton) {
+            mb->button(c.click)->click();
+        }
+        EXPECT_EQ(messageBoxResult(*mb, c.style), c.answer) << c.style << " " << c.click;
+    }
+}
+
+TEST_F(QtDialogsTest, MsgBoxShowsAndReturnsTheClickedButton) {
+    QtDialogs d;
+    d.defaultTitle = QStringLiteral("VelmsLt");
+    QString title;
+    whenModal([&](QWidget* w) {
+        auto* mb = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(mb, nullptr);
+        title = mb->windowTitle();
+        QTest::keyClick(mb, Qt::Key_Return);  // the default button
+    });
+    EXPECT_EQ(d.MsgBox(QStringLiteral("上書きしますか？"), vbYesNo + vbQuestion + vbDefaultButton2), vbNo);
+    EXPECT_EQ(title, QStringLiteral("VelmsLt"));
+}
+
+TEST_F(QtDialogsTest, InputBoxCancelGivesEmptyText) {
+    QtDialogs d;
+    whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(d.inputBox({QStringLiteral("名前"), {}, QStringLiteral("Theme1")}), QString());
+    whenModal([](QWidget* w) {
+        auto* in = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(in->textValue(), QStringLiteral("Theme1"));
+        in->setTextValue(QStringLiteral("道路"));
+        in->accept();
+    });
+    EXPECT_EQ(d.inputBox({QStringLiteral("名前"), {}, QStringLiteral("Theme1")}), QStringLiteral("道路"));
+}
+
+TEST_F(QtDialogsTest, FileDialogFromTheControl) {
+    CommonDialog cd;
+    cd.DialogTitle = QStringLiteral("新規ファイル名の設定");
+    cd.Filter = QStringLiteral("All files(*.*)|*.*|SHP files (*.SHP)|*.SHP;*.shx");
+    cd.FilterIndex = 2;
+    cd.InitDir = QStringLiteral("/tmp");
+    cd.FileName = QStringLiteral("THEME3");
+    EXPECT_EQ(qtNameFilters(cd),
+              (QStringList{QStringLiteral("All files(*.*) (*)"), QStringLiteral("SHP files (*.SHP) (*.SHP *.shx)")}));
+
+    auto open = buildFileDialog(CommonDialogKind::Open, cd);
+    EXPECT_EQ(open->windowTitle(), QStringLiteral("新規ファイル名の設定"));
+    EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(open->fileMode(), QFileDialog::AnyFile);  // a new name may be picked
+    EXPECT_EQ(open->nameFilters(), qtNameFilters(cd));
+    EXPECT_EQ(open->selectedNameFilter(), QStringLiteral("SHP files (*.SHP)"));  // shown as the system words it
+    CommonDialog back = cd;
+    back.FilterIndex = 0;
+    readFileDialog(*open, back);
+    EXPECT_EQ(back.FilterIndex, 2);
+    EXPECT_EQ(open->directory().absolutePath(), QStringLiteral("/tmp"));
+    EXPECT_TRUE(open->testOption(QFileDialog::DontUseNativeDialog));
+
+    cd.Flags = cdlOFNFileMustExist;
+    EXPECT_EQ(buildFileDialog(CommonDialogKind::Open, cd)->fileMode(), QFileDialog::ExistingFile);
+
+    cd.Flags = 0;
+    cd.FilterIndex = 7;  // out of range: the first entry
+    auto save = buildFileDialog(CommonDialogKind::Save, cd);
+    EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_TRUE(save->testOption(QFileDialog::DontConfirmOverwrite));  // the system asks its own question
+    back.FilterIndex = 0;
+    readFileDialog(*save, back);
+    EXPECT_EQ(back.FilterIndex, 1);
+    EXPECT_TRUE(save->defaultSuffix().isEmpty());
+    cd.Flags = cdlOFNOverwritePrompt;
+    EXPECT_FALSE(buildFileDialog(CommonDialogKind::Save, cd)->testOption(QFileDialog::DontConfirmOverwrite));
+
+    // A preset path names the folder and the file.
+    CommonDialog preset;
+    preset.FileName = QStringLiteral("/var/tmp/x.vpj");
+    EXPECT_EQ(buildFileDialog(CommonDialogKind::Save, preset)->directory().absolutePath(), QStringLiteral("/var/tmp"));
+}
+
+TEST_F(QtDialogsTest, FileDialogListsPatternsWithoutRegardToCase) {
+    QTemporaryDir dir;
+    for (const char* name : {"lower.shp", "UPPER.SHP", "Mixed.Shp", "other.txt"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    CommonDialog cd;
+    cd.Filter = QStringLiteral("All files(*.*)|*.*|SHP files (*.SHP)|*.SHP");
+    cd.FilterIndex = 2;
+    cd.InitDir = dir.path();
+    auto fd = buildFileDialog(CommonDialogKind::Open, cd);
+    fd->show();
+    auto* view = fd->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_NE(view, nullptr);
+    QStringList listed;
+    const auto collect = [&] {
+        listed.clear();
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r) {
+            const QModelIndex i = view->model()->index(r, 0, root);
+            if (i.flags() & Qt::ItemIsEnabled) listed << i.data().toString();
+        }
+        listed.sort();
+        return listed.size() >= 3;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(collect, 3000));
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Mixed.Shp"), QStringLiteral("UPPER.SHP"), QStringLiteral("lower.shp")}));
+    fd->hide();
+}
+
+TEST_F(QtDialogsTest, FileDialogAnswersAndCancel) {
+    QTemporaryDir dir;
+    QtDialogs d;
+    CommonDialog cd;
+    cd.Filter = QStringLiteral("All files(*.*)|*.*|SHP files (*.SHP)|*.SHP");
+    cd.FilterIndex = 2;
+    cd.InitDir = dir.path();
+    cd.CancelError = true;
+
+    whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    int number = 0;
+    try {
+        d.show(CommonDialogKind::Save, cd);
+    } catch (const vb::Error& e) {
+        number = e.Number();
+    }
+    EXPECT_EQ(number, vb::err::CommonDialogCancel);
+
+    cd.CancelError = false;
+    whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_FALSE(d.show(CommonDialogKind::Save, cd));
+
+    whenModal([](QWidget* w) {
+        auto* fd = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(fd, nullptr);
+        fd->selectNameFilter(fd->nameFilters().at(0));
+        fd->selectFile(QStringLiteral("NEW"));
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+    ASSERT_TRUE(d.show(CommonDialogKind::Save, cd));
+    EXPECT_EQ(cd.FileName, dir.filePath(QStringLiteral("NEW")));  // no extension added
+    EXPECT_EQ(cd.FilterIndex, 1);
+}
+
+TEST_F(QtDialogsTest, ColourDialogCancelAndChoice) {
+    QtDialogs d;
+    CommonDialog cd;
+    cd.Color = QColor(1, 2, 3);
+    cd.CancelError = true;
+    whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_THROW(d.show(CommonDialogKind::Color, cd), vb::Error);
+    EXPECT_EQ(cd.Color, QColor(1, 2, 3));
+    whenModal([](QWidget* w) {
+        auto* cdlg = qobject_cast<QColorDialog*>(w);
+        ASSERT_NE(cdlg, nullptr);
+        EXPECT_EQ(cdlg->currentColor(), QColor(1, 2, 3));
+        cdlg->setCurrentColor(QColor(0xC0, 0xFF, 0xFF));
+        cdlg->accept();
+    });
+    ASSERT_TRUE(d.show(CommonDialogKind::Color, cd));
+    EXPECT_EQ(cd.Color, QColor(0xC0, 0xFF, 0xFF));
+}
+
+}  // namespace
