@@ -1,26 +1,16 @@
 #include "platform/ui/commandbuttons.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <cmath>
 
 #include "platform/vb/error.h"
+#include "platform/vb/screen.h"
 
 namespace ui {
 
 namespace {
 
-// Twips to pixels on the screen's logical DPI (15 twips a pixel at 96 DPI).
-int toPixelsX(int twips) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    return static_cast<int>(std::lround(twips * dpi / 1440.0));
-}
-int toPixelsY(int twips) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    return static_cast<int>(std::lround(twips * dpi / 1440.0));
-}
+int toPixelsX(int twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
+int toPixelsY(int twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
 
 [[noreturn]] void missing(int index) {
     vb::raise(err::ControlArrayElementMissing,
