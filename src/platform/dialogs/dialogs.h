@@ -88,6 +88,11 @@ public:
     int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = {}) {
         return msgBox({text, style, title});
     }
+    bool ShowOpen(CommonDialog& d) { return show(CommonDialogKind::Open, d); }
+    bool ShowSave(CommonDialog& d) { return show(CommonDialogKind::Save, d); }
+    bool ShowColor(CommonDialog& d) { return show(CommonDialogKind::Color, d); }
+    bool ShowFont(CommonDialog& d) { return show(CommonDialogKind::Font, d); }
+    bool ShowPrinter(CommonDialog& d) { return show(CommonDialogKind::Printer, d); }
 
     // The default title of message boxes shown without one.
     QString defaultTitle;

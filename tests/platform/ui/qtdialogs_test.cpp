@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
+#include <QFontDialog>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QInputDialog>
@@ -249,6 +250,36 @@ TEST_F(QtDialogsTest, ColourDialogCancelAndChoice) {
     });
     ASSERT_TRUE(d.show(CommonDialogKind::Color, cd));
     EXPECT_EQ(cd.Color, QColor(0xC0, 0xFF, 0xFF));
+}
+
+TEST_F(QtDialogsTest, FontDialogStartsFromTheControlAndWritesBack) {
+    QtDialogs d;
+    CommonDialog cd;
+    cd.Flags = cdlCFScreenFonts | cdlCFPrinterFonts;
+    cd.FontName = QFont().family();
+    cd.FontSize = 11;
+    cd.FontBold = true;
+    cd.CancelError = true;
+    whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_THROW(d.ShowFont(cd), vb::Error);
+    QFont chosen;
+    whenModal([&chosen](QWidget* w) {
+        auto* fdlg = qobject_cast<QFontDialog*>(w);
+        ASSERT_NE(fdlg, nullptr);
+        EXPECT_EQ(fdlg->currentFont().pointSizeF(), 11);
+        QFont f = fdlg->currentFont();
+        f.setPointSizeF(14);
+        f.setItalic(true);
+        fdlg->setCurrentFont(f);
+        chosen = fdlg->currentFont();  // what the fonts at hand allow
+        fdlg->accept();
+    });
+    ASSERT_TRUE(d.ShowFont(cd));
+    EXPECT_EQ(cd.FontSize, 14);
+    EXPECT_EQ(cd.FontName, chosen.family());
+    EXPECT_EQ(cd.FontBold, chosen.bold());
+    EXPECT_EQ(cd.FontItalic, chosen.italic());
+    EXPECT_FALSE(cd.FontName.isEmpty());
 }
 
 }  // namespace
