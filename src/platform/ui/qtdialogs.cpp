@@ -65,7 +65,17 @@ std::unique_ptr<QMessageBox> buildMessageBox(const MessageBox& box, const QStrin
     mb->setText(box.text);
     mb->setIcon(iconOf(box.style));
     const auto buttons = buttonsOf(box.style);
-    for (auto b : buttons) mb->addButton(b);
+    for (auto b : buttons) {
+        // The captions of the system's Japanese message boxes, whatever translations are installed.
+        QPushButton* button = mb->addButton(b);
+        switch (b) {
+        case QMessageBox::Ok: button->setText(QStringLiteral("OK")); break;
+        case QMessageBox::Cancel: button->setText(QStringLiteral("キャンセル")); break;
+        case QMessageBox::Yes: button->setText(QStringLiteral("はい(&Y)")); break;
+        case QMessageBox::No: button->setText(QStringLiteral("いいえ(&N)")); break;
+        default: break;
+        }
+    }
     // A default button the box does not have falls back to the first, as the system's boxes do.
     const int want = (box.style >> 8) & 3;
     const auto def = want < buttons.size() ? buttons[want] : buttons.front();

@@ -71,6 +71,10 @@ TEST_F(QtDialogsTest, MessageBoxFromStyle) {
         EXPECT_EQ(mb->windowTitle(), QStringLiteral("VelmsLt")) << c.style;
         EXPECT_EQ(mb->text(), QStringLiteral("指定のVPJファイルが既に存在します、上書きしますか？"));
     }
+    auto ync = buildMessageBox({QStringLiteral("x"), vbYesNoCancel, {}}, QStringLiteral("VelmsLt"));
+    EXPECT_EQ(ync->button(QMessageBox::Yes)->text(), QStringLiteral("はい(&Y)"));
+    EXPECT_EQ(ync->button(QMessageBox::No)->text(), QStringLiteral("いいえ(&N)"));
+    EXPECT_EQ(ync->button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
     auto titled = buildMessageBox({QStringLiteral("<b>a&b</b>"), vbYesNo, QStringLiteral("VPJファイル上書き確認")},
                                   QStringLiteral("VelmsLt"));
     EXPECT_EQ(titled->windowTitle(), QStringLiteral("VPJファイル上書き確認"));
