@@ -1,30 +1,200 @@
 #include "platform/map/maplayer.h"
 
+#include <QFileInfo>
+#include <QFont>
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/map/search.h"
 #include "platform/map/shapefile.h"
+#include "platform/map/spatialindex.h"
 #include "platform/vb/error.h"
+#include "platform/vb/paths.h"
 
 namespace gis {
 
-class SpatialIndex {};
+namespace {
 
-MapLayer::MapLayer() = default;
+// The symbol a freshly opened layer draws with, by shape type: grey markers of size 5, grey lines
+// one pixel wide, grey fills with a black outline.
+gis::Symbol defaultSymbol(int shapeType) {
+    gis::Symbol s;
+    switch (shapeType) {
+    case ShapeTypePoint: case ShapeTypeMultipoint:
+        s.setSymbolType(PointSymbol);
+        s.setStyle(MarkerCircle);
+        s.setSize(5);
+        break;
+    case ShapeTypeLine:
+        s.setSymbolType(LineSymbol);
+        s.setStyle(LineSolid);
+        s.setSize(1);
+        break;
+    default:
+        s.setSymbolType(FillSymbol);
+        s.setStyle(FillSolid);
+        s.setSize(1);
+        break;
+    }
+    s.setColor(color::Gray);
+    s.setOutline(true);
+    s.setOutlineColor(color::Black);
+    return s;
+}
+
+// The sibling file of a shapefile with another extension, resolved without regard to case; empty
+// when there is none.
+QString sibling(const QFileInfo& shp, const char* ext) {
+    const QString path = vb::resolvePath(vb::joinPath(shp.path(), shp.completeBaseName() + QLatin1String(ext)));
+    return vb::fileExists(path) ? path : QString();
+}
+
+bool isLabelProperty(const QString& key) { return key.startsWith(QLatin1String("label")); }
+
+}  // namespace
+
+MapLayer::MapLayer() : symbol_(defaultSymbol(ShapeTypePolygon)) {}
 MapLayer::~MapLayer() = default;
 
-void MapLayer::setFile(const QString& path) { vb::raise(vb::err::FileNotFound, path); }
+void MapLayer::setFile(const QString& path) {
+    if (path.isEmpty()) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: (no file name)"));
+    QString resolved = vb::resolvePath(path);
+    if (!vb::fileExists(resolved) && !path.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive)) {
+        const QString withExt = vb::resolvePath(path + QLatin1String(".shp"));
+        if (vb::fileExists(withExt)) resolved = withExt;
+    }
+    if (!vb::fileExists(resolved)) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: ") + path);
+    const QFileInfo info(resolved);
+    std::shared_ptr<LayerData> data = LayerData::open(resolved, sibling(info, ".shx"), sibling(info, ".dbf"));
+
+    const QString oldBase = file_.isEmpty() ? QString() : QFileInfo(file_).completeBaseName();
+    if (name_.isEmpty() || name_ == oldBase) name_ = info.completeBaseName();
+    if (!data_ || data_->shapeType() != data->shapeType()) symbol_ = defaultSymbol(data->shapeType());
+    file_ = resolved;
+    data_ = std::move(data);
+    index_.reset();
+}
+
 int MapLayer::ShapeType() const { return data_ ? data_->shapeType() : 0; }
+
 Rectangle MapLayer::Extent() const { return data_ ? data_->extent() : Rectangle::invalid(); }
-Recordset MapLayer::Records() const { return std::make_shared<FeatureRecordset>(data_, std::vector<int>{}); }
-Recordset MapLayer::SearchShape(const Shape&, int, const QString&) const {
-    return std::make_shared<FeatureRecordset>(data_, std::vector<int>{});
-}
-Recordset MapLayer::SearchByDistance(const Shape&, double, const QString&) const {
-    return std::make_shared<FeatureRecordset>(data_, std::vector<int>{});
-}
-IdentifyResult MapLayer::Identify(const Point&, double) const { return {}; }
-void MapLayer::setProperty(const QString&, const QVariant&) {}
-QVariant MapLayer::property(const QString&) const { return {}; }
+
 int MapLayer::featureCount() const { return data_ ? data_->count() : 0; }
-std::vector<int> MapLayer::featuresInBox(const Rectangle&) const { return {}; }
-void MapLayer::ensureIndex() const {}
+
+void MapLayer::ensureIndex() const {
+    if (!index_ && data_) index_ = std::make_shared<SpatialIndex>(data_->boxes());
+}
+
+std::vector<int> MapLayer::featuresInBox(const Rectangle& box) const {
+    std::vector<int> out;
+    if (!data_) return out;
+    ensureIndex();
+    index_->query(box.normalized(), out);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Recordset MapLayer::Records() const {
+    std::vector<int> ids(static_cast<size_t>(featureCount()));
+    std::iota(ids.begin(), ids.end(), 0);
+    return std::make_shared<FeatureRecordset>(data_, std::move(ids));
+}
+
+namespace {
+void checkSearch(const std::shared_ptr<const LayerData>& data, const QString& expression) {
+    if (!data) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("The layer has no file"));
+    if (!expression.trimmed().isEmpty())
+        vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("Search expressions are not supported"));
+}
+}  // namespace
+
+Recordset MapLayer::SearchShape(const Shape& shape, int relation, const QString& expression) const {
+    checkSearch(data_, expression);
+    ensureIndex();
+    return std::make_shared<FeatureRecordset>(data_, searchShape(*data_, *index_, shape, relation));
+}
+
+Recordset MapLayer::SearchByDistance(const Shape& shape, double distance, const QString& expression) const {
+    checkSearch(data_, expression);
+    ensureIndex();
+    return std::make_shared<FeatureRecordset>(data_, searchByDistance(*data_, *index_, shape, distance));
+}
+
+IdentifyResult MapLayer::Identify(const Point& point, double tolerance) const {
+    IdentifyResult result;
+    if (!data_) return result;
+    ensureIndex();
+    const int i = identify(*data_, *index_, point, tolerance);
+    if (i < 0) return result;
+    FeatureRecordset rs(data_, {i});
+    for (int f = 0; f < rs.FieldCount(); ++f) result.add(rs.Fields(f).Name(), rs.value(f));
+    return result;
+}
+
+void MapLayer::setProperty(const QString& name, const QVariant& value) {
+    const QString key = name.trimmed().toLower();
+    if (isLabelProperty(key)) {
+        // Labels set by name go through the layer's label renderer, made when there is none.
+        auto label = std::dynamic_pointer_cast<LabelRenderer>(renderer_);
+        if (!label) {
+            if (key != QLatin1String("labelfield") && key != QLatin1String("labelcolor") &&
+                !key.startsWith(QLatin1String("labelfont")))
+                vb::raise(vb::err::NoSuchMethod, QStringLiteral("Object doesn't support this property or method: ") + name);
+            label = std::make_shared<LabelRenderer>();
+            renderer_ = label;
+        }
+        TextSymbol& ts = label->Symbol(0);
+        QFont font = ts.Font();
+        if (key == QLatin1String("labelfield")) label->setField(value.toString());
+        else if (key == QLatin1String("labelcolor")) ts.setColor(static_cast<ColorRef>(value.toLongLong()));
+        else if (key == QLatin1String("labelfont")) {
+            if (value.canConvert<QFont>() && value.metaType() == QMetaType::fromType<QFont>()) font = value.value<QFont>();
+            else font.setFamily(value.toString());
+        } else if (key == QLatin1String("labelfont.name")) font.setFamily(value.toString());
+        else if (key == QLatin1String("labelfont.size")) font.setPointSizeF(std::max(1.0, value.toDouble()));
+        else if (key == QLatin1String("labelfont.bold")) font.setBold(value.toBool());
+        else if (key == QLatin1String("labelfont.italic")) font.setItalic(value.toBool());
+        else vb::raise(vb::err::NoSuchMethod, QStringLiteral("Object doesn't support this property or method: ") + name);
+        ts.setFont(font);
+        return;
+    }
+    if (key == QLatin1String("name")) setName(value.toString());
+    else if (key == QLatin1String("visible")) setVisible(value.toBool());
+    else if (key == QLatin1String("file")) setFile(value.toString());
+    else if (key == QLatin1String("symbol.color")) symbol_.setColor(static_cast<ColorRef>(value.toLongLong()));
+    else if (key == QLatin1String("symbol.size")) symbol_.setSize(value.toInt());
+    else if (key == QLatin1String("symbol.style")) symbol_.setStyle(value.toInt());
+    else if (key == QLatin1String("symbol.outline")) symbol_.setOutline(value.toBool());
+    else if (key == QLatin1String("symbol.outlinecolor")) symbol_.setOutlineColor(static_cast<ColorRef>(value.toLongLong()));
+    else vb::raise(vb::err::NoSuchMethod, QStringLiteral("Object doesn't support this property or method: ") + name);
+}
+
+QVariant MapLayer::property(const QString& name) const {
+    const QString key = name.trimmed().toLower();
+    if (isLabelProperty(key)) {
+        auto label = std::dynamic_pointer_cast<LabelRenderer>(renderer_);
+        if (key == QLatin1String("labelfield")) return label ? label->Field() : QString();
+        if (!label) return {};
+        const TextSymbol& ts = label->Symbol(0);
+        if (key == QLatin1String("labelcolor")) return static_cast<qlonglong>(ts.Color());
+        if (key == QLatin1String("labelfont")) return ts.Font();
+        if (key == QLatin1String("labelfont.name")) return ts.Font().family();
+        if (key == QLatin1String("labelfont.size")) return ts.Font().pointSizeF();
+        if (key == QLatin1String("labelfont.bold")) return ts.Font().bold();
+        if (key == QLatin1String("labelfont.italic")) return ts.Font().italic();
+    }
+    if (key == QLatin1String("name")) return name_;
+    if (key == QLatin1String("visible")) return visible_;
+    if (key == QLatin1String("file")) return file_;
+    if (key == QLatin1String("shapetype")) return ShapeType();
+    if (key == QLatin1String("layertype")) return LayerType();
+    if (key == QLatin1String("symbol.color")) return static_cast<qlonglong>(symbol_.Color());
+    if (key == QLatin1String("symbol.size")) return symbol_.Size();
+    if (key == QLatin1String("symbol.style")) return symbol_.Style();
+    if (key == QLatin1String("symbol.outline")) return symbol_.Outline();
+    if (key == QLatin1String("symbol.outlinecolor")) return static_cast<qlonglong>(symbol_.OutlineColor());
+    vb::raise(vb::err::NoSuchMethod, QStringLiteral("Object doesn't support this property or method: ") + name);
+}
 
 }  // namespace gis

@@ -1,25 +1,383 @@
 #include "platform/map/shapefile.h"
 
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <shapefil.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/map/records.h"
+#include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 
 namespace gis {
 
-std::unique_ptr<AttributeTable> openAttributeTable(const QString&) { return nullptr; }
+namespace {
 
-Rectangle LayerData::extent() const { return Rectangle::invalid(); }
-bool LayerData::isNull(int) const { return true; }
-Rectangle LayerData::box(int) const { return Rectangle::invalid(); }
-int LayerData::partCount(int) const { return 0; }
-const Point* LayerData::partPoints(int, int, int& n) const {
+constexpr int64_t kHeaderSize = 100;
+constexpr int32_t kFileCode = 9994;
+
+int32_t be32(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<int32_t>((uint32_t(u[0]) << 24) | (uint32_t(u[1]) << 16) | (uint32_t(u[2]) << 8) | u[3]);
+}
+int32_t le32(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<int32_t>((uint32_t(u[3]) << 24) | (uint32_t(u[2]) << 16) | (uint32_t(u[1]) << 8) | u[0]);
+}
+double le64f(const char* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+    double d;
+    std::memcpy(&d, &v, sizeof d);
+    return d;
+}
+
+[[noreturn]] void unreadable(const QString& path, const QString& why) {
+    vb::raise(vb::err::PathFileAccess, QStringLiteral("Cannot read the shapefile %1: %2").arg(path, why));
+}
+
+// The whole file, or as much of it as can be read.
+QByteArray readAll(vb::IoFile& f) {
+    QByteArray out;
+    if (!f.seek(0, SEEK_END)) return out;
+    const int64_t size = f.tell();
+    if (size <= 0 || !f.seek(0, SEEK_SET)) return out;
+    out.resize(static_cast<qsizetype>(size));
+    int64_t done = 0;
+    while (done < size) {
+        const int64_t n = f.read(out.data() + done, size - done);
+        if (n <= 0) break;
+        done += n;
+    }
+    out.resize(static_cast<qsizetype>(done));
+    return out;
+}
+
+// 0: no usable type; else the base type (1 point, 3 line, 5 polygon, 8 multipoint).
+int baseType(int t) {
+    switch (t) {
+    case 1: case 11: case 21: return 1;
+    case 3: case 13: case 23: return 3;
+    case 5: case 15: case 25: return 5;
+    case 8: case 18: case 28: return 8;
+    default: return 0;
+    }
+}
+
+// ---- attributes through shapelib's DBF functions
+
+class DbfTable : public AttributeTable {
+public:
+    explicit DbfTable(DBFHandle h) : h_(h) {
+        const int n = DBFGetFieldCount(h_);
+        for (int i = 0; i < n; ++i) {
+            char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+            int width = 0, decimals = 0;
+            DBFGetFieldInfo(h_, i, name, &width, &decimals);
+            names_.push_back(vb::fromCp932(QByteArray(name, static_cast<qsizetype>(strnlen(name, sizeof name)))));
+            const char native = DBFGetNativeFieldType(h_, i);
+            native_.push_back(native);
+            types_.push_back(native == 'C'                   ? fieldtype::Text
+                             : native == 'N' || native == 'F' ? fieldtype::Double
+                             : native == 'D'                  ? fieldtype::Date
+                             : native == 'L'                  ? fieldtype::Boolean
+                             : native == 'M'                  ? fieldtype::Memo
+                                                              : fieldtype::Text);
+        }
+    }
+    ~DbfTable() override { DBFClose(h_); }
+    int recordCount() const override { return DBFGetRecordCount(h_); }
+    int fieldCount() const override { return static_cast<int>(names_.size()); }
+    QString fieldName(int f) const override { return names_.at(static_cast<size_t>(f)); }
+    int fieldType(int f) const override { return types_.at(static_cast<size_t>(f)); }
+    QVariant value(int record, int f) const override {
+        if (record < 0 || record >= recordCount() || f < 0 || f >= fieldCount()) return {};
+        const char* raw = DBFReadStringAttribute(h_, record, f);
+        if (!raw) return {};
+        const QByteArray bytes(raw);
+        if (bytes.trimmed().isEmpty()) return {};
+        switch (native_[static_cast<size_t>(f)]) {
+        case 'N': case 'F': {
+            bool ok = false;
+            const double d = bytes.trimmed().toDouble(&ok);
+            return ok ? QVariant(d) : QVariant();
+        }
+        case 'D': {
+            const QDate d = QDate::fromString(QString::fromLatin1(bytes.trimmed()), QStringLiteral("yyyyMMdd"));
+            return d.isValid() ? QVariant(d) : QVariant();
+        }
+        case 'L': {
+            const char c = bytes.trimmed().at(0);
+            if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return true;
+            if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return false;
+            return {};
+        }
+        default: return vb::fromCp932(bytes);
+        }
+    }
+
+private:
+    DBFHandle h_;
+    std::vector<QString> names_;
+    std::vector<char> native_;
+    std::vector<int> types_;
+};
+
+}  // namespace
+
+std::unique_ptr<AttributeTable> openAttributeTable(const QString& dbfPath) {
+    if (dbfPath.isEmpty()) return nullptr;
+    // Check the header lengths before handing the file over.
+    QFile f(dbfPath);
+    if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    const QByteArray head = f.read(32);
+    const qint64 size = f.size();
+    f.close();
+    if (head.size() < 32) return nullptr;
+    const auto* u = reinterpret_cast<const unsigned char*>(head.constData());
+    const int64_t headerLen = u[8] | (u[9] << 8);
+    const int64_t recordLen = u[10] | (u[11] << 8);
+    if (headerLen < 33 || headerLen > size || recordLen < 1) return nullptr;
+    DBFHandle h = DBFOpen(QFile::encodeName(dbfPath).constData(), "rb");
+    if (!h) return nullptr;
+    return std::make_unique<DbfTable>(h);
+}
+
+// ---- LayerData
+
+std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString& shxPath, const QString& dbfPath,
+                                           vb::Io& io) {
+    auto shp = io.open(shpPath, "rb");
+    if (!shp) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: ") + shpPath);
+    char h[kHeaderSize];
+    int64_t got = 0;
+    while (got < kHeaderSize) {
+        const int64_t n = shp->read(h + got, kHeaderSize - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    if (got < kHeaderSize) unreadable(shpPath, QStringLiteral("the header is incomplete"));
+    if (be32(h) != kFileCode) unreadable(shpPath, QStringLiteral("not a shapefile (bad file code)"));
+    const int type = le32(h + 32);
+    if (type == 31) unreadable(shpPath, QStringLiteral("multipatch shapes are not supported"));
+    if (baseType(type) == 0) unreadable(shpPath, QStringLiteral("unknown shape type %1").arg(type));
+    if (!shp->seek(0, SEEK_END)) unreadable(shpPath, QStringLiteral("cannot seek"));
+    const int64_t shpSize = shp->tell();
+
+    auto d = std::make_shared<LayerData>();
+    d->shpPath_ = shpPath;
+    d->shxPath_ = shxPath;
+    d->io_ = &io;
+    d->shpType_ = type;
+    switch (baseType(type)) {
+    case 1: d->shapeType_ = 21; break;
+    case 3: d->shapeType_ = 22; break;
+    case 5: d->shapeType_ = 23; break;
+    default: d->shapeType_ = 24; break;
+    }
+    d->headerBox_ = Rectangle(le64f(h + 36), le64f(h + 44), le64f(h + 52), le64f(h + 60));
+
+    // The index, when it is there and sound; otherwise the main file is walked record by record.
+    bool indexed = false;
+    if (!shxPath.isEmpty()) {
+        if (auto shx = io.open(shxPath, "rb")) {
+            const QByteArray bytes = readAll(*shx);
+            if (bytes.size() >= kHeaderSize && be32(bytes.constData()) == kFileCode) {
+                const int64_t n = (bytes.size() - kHeaderSize) / 8;
+                d->shxOffsets_.resize(static_cast<size_t>(n));
+                d->shxLengths_.resize(static_cast<size_t>(n));
+                for (int64_t i = 0; i < n; ++i) {
+                    const char* e = bytes.constData() + kHeaderSize + i * 8;
+                    const int64_t off = int64_t(be32(e)) * 2;
+                    const int64_t len = int64_t(be32(e + 4)) * 2;
+                    const bool sound = off >= kHeaderSize && len >= 0 && off + 8 + len <= shpSize;
+                    d->shxOffsets_[static_cast<size_t>(i)] = sound ? off : -1;
+                    d->shxLengths_[static_cast<size_t>(i)] = sound ? static_cast<int32_t>(len) : 0;
+                }
+                indexed = true;
+            }
+        }
+    }
+    if (!indexed) {
+        // Each step moves on by at least the 8 bytes of a record header, so the walk ends.
+        int64_t off = kHeaderSize;
+        char rh[8];
+        while (off + 8 <= shpSize) {
+            if (!shp->seek(off, SEEK_SET) || shp->read(rh, 8) != 8) break;
+            const int64_t len = int64_t(be32(rh + 4)) * 2;
+            if (len < 0 || off + 8 + len > shpSize) break;
+            d->shxOffsets_.push_back(off);
+            d->shxLengths_.push_back(static_cast<int32_t>(len));
+            off += 8 + len;
+        }
+    }
+    if (d->shxOffsets_.size() > static_cast<size_t>(std::numeric_limits<int>::max() - 1))
+        unreadable(shpPath, QStringLiteral("too many records"));
+    d->count_ = static_cast<int>(d->shxOffsets_.size());
+
+    d->attrs_ = openAttributeTable(dbfPath);
+    return d;
+}
+
+void LayerData::ensureLoaded() const { std::call_once(loaded_, [this] { load(); }); }
+
+void LayerData::load() const {
+    QByteArray bytes;
+    if (auto f = io_->open(shpPath_, "rb")) bytes = readAll(*f);
+    const int64_t size = bytes.size();
+    const char* base = bytes.constData();
+    const int want = baseType(shpType_);
+
+    boxes_.assign(static_cast<size_t>(count_) * 4, std::numeric_limits<double>::quiet_NaN());
+    firstPart_.assign(static_cast<size_t>(count_) + 1, 0);
+    partStart_.clear();
+    partStart_.push_back(0);
+    points_.clear();
+    extent_ = Rectangle::invalid();
+
+    std::vector<uint32_t> parts;
+    for (int i = 0; i < count_; ++i) {
+        firstPart_[static_cast<size_t>(i)] = static_cast<uint32_t>(partStart_.size() - 1);
+        const int64_t off = shxOffsets_[static_cast<size_t>(i)];
+        if (off < kHeaderSize || off + 8 > size) continue;
+        // The record header in the main file decides the length; an index that disagrees only
+        // pointed us here.
+        int64_t len = int64_t(be32(base + off + 4)) * 2;
+        if (len < 0 || off + 8 + len > size) len = shxLengths_[static_cast<size_t>(i)];
+        if (len < 4 || off + 8 + len > size) continue;
+        const char* c = base + off + 8;
+        const int t = le32(c);
+        if (t == 0 || baseType(t) != want) continue;
+
+        const size_t pointMark = points_.size();
+        const size_t partMark = partStart_.size();
+        bool sound = true;
+        if (want == 1) {
+            if (len < 20) continue;
+            points_.emplace_back(le64f(c + 4), le64f(c + 12));
+            partStart_.push_back(points_.size());
+        } else if (want == 8) {
+            if (len < 40) continue;
+            const int64_t n = le32(c + 36);
+            if (n <= 0 || 40 + n * 16 > len) continue;
+            for (int64_t k = 0; k < n; ++k) points_.emplace_back(le64f(c + 40 + k * 16), le64f(c + 48 + k * 16));
+            partStart_.push_back(points_.size());
+        } else {
+            if (len < 44) continue;
+            const int64_t np = le32(c + 36);
+            const int64_t n = le32(c + 40);
+            if (np <= 0 || n <= 0 || 44 + np * 4 + n * 16 > len) continue;
+            parts.resize(static_cast<size_t>(np));
+            for (int64_t k = 0; k < np; ++k) {
+                const int32_t s = le32(c + 44 + k * 4);
+                parts[static_cast<size_t>(k)] = static_cast<uint32_t>(s);
+                // Parts start at 0 and ascend within the point list.
+                if (s < 0 || s >= n || (k == 0 && s != 0) || (k > 0 && s < int32_t(parts[size_t(k - 1)]))) sound = false;
+            }
+            if (!sound) continue;
+            const char* pts = c + 44 + np * 4;
+            for (int64_t k = 0; k < n; ++k) points_.emplace_back(le64f(pts + k * 16), le64f(pts + 8 + k * 16));
+            for (int64_t k = 0; k < np; ++k) {
+                const uint64_t end = k + 1 < np ? parts[size_t(k + 1)] : uint64_t(n);
+                if (end > parts[size_t(k)]) partStart_.push_back(pointMark + end);  // empty parts dropped
+            }
+        }
+        // Box from the points themselves; non-finite coordinates make the record unusable.
+        double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+        for (size_t k = pointMark; k < points_.size(); ++k) {
+            const double x = points_[k].X(), y = points_[k].Y();
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                sound = false;
+                break;
+            }
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        if (!sound || points_.size() == pointMark) {
+            points_.resize(pointMark);
+            partStart_.resize(partMark);
+            continue;
+        }
+        double* b = &boxes_[static_cast<size_t>(i) * 4];
+        b[0] = x0;
+        b[1] = y0;
+        b[2] = x1;
+        b[3] = y1;
+        extent_.Union(Rectangle(x0, y0, x1, y1));
+    }
+    firstPart_[static_cast<size_t>(count_)] = static_cast<uint32_t>(partStart_.size() - 1);
+    points_.shrink_to_fit();
+}
+
+Rectangle LayerData::extent() const {
+    // The header's box is trusted when it is sound and the file has records, so opening a layer
+    // does not read its geometry.
+    if (count_ > 0 && headerBox_.IsValid()) return headerBox_;
+    if (count_ == 0) return Rectangle::invalid();
+    ensureLoaded();
+    return extent_;
+}
+
+bool LayerData::isNull(int i) const {
+    ensureLoaded();
+    if (i < 0 || i >= count_) return true;
+    return firstPart_[size_t(i)] == firstPart_[size_t(i) + 1];
+}
+
+Rectangle LayerData::box(int i) const {
+    if (isNull(i)) return Rectangle::invalid();
+    const double* b = &boxes_[static_cast<size_t>(i) * 4];
+    return {b[0], b[1], b[2], b[3]};
+}
+
+int LayerData::partCount(int i) const {
+    ensureLoaded();
+    if (i < 0 || i >= count_) return 0;
+    return static_cast<int>(firstPart_[size_t(i) + 1] - firstPart_[size_t(i)]);
+}
+
+const Point* LayerData::partPoints(int i, int j, int& n) const {
     n = 0;
-    return nullptr;
+    if (j < 0 || j >= partCount(i)) return nullptr;
+    const size_t p = firstPart_[size_t(i)] + size_t(j);
+    n = static_cast<int>(partStart_[p + 1] - partStart_[p]);
+    return points_.data() + partStart_[p];
 }
-Shape LayerData::shape(int) const { return {}; }
-const std::vector<double>& LayerData::boxes() const { return boxes_; }
-std::shared_ptr<LayerData> LayerData::open(const QString& shp, const QString&, const QString&, vb::Io&) {
-    vb::raise(vb::err::FileNotFound, shp);
+
+Shape LayerData::shape(int i) const {
+    const int np = partCount(i);
+    if (np == 0) return {};
+    auto partOf = [&](int j) {
+        int n = 0;
+        const Point* p = partPoints(i, j, n);
+        return Points(std::vector<Point>(p, p + n));
+    };
+    switch (shapeType_) {
+    case 21: return partOf(0).Item(0);
+    case 24: return partOf(0);
+    case 22: {
+        Line line;
+        for (int j = 0; j < np; ++j) line.Parts().Add(partOf(j));
+        return line;
+    }
+    default: {
+        Polygon poly;
+        for (int j = 0; j < np; ++j) poly.Parts().Add(partOf(j));
+        return poly;
+    }
+    }
 }
-void LayerData::ensureLoaded() const {}
-void LayerData::load() const {}
+
+const std::vector<double>& LayerData::boxes() const {
+    ensureLoaded();
+    return boxes_;
+}
 
 }  // namespace gis

@@ -1,0 +1,29 @@
+#pragma once
+// A packed R-tree built once by sort-tile-recursive over the feature boxes of a layer (16 entries a
+// node). Queries return the items whose closed boxes meet a rectangle.
+#include <cstdint>
+#include <vector>
+
+#include "platform/map/shapes.h"
+
+namespace gis {
+
+class SpatialIndex {
+public:
+    // boxes: four doubles an item (xmin, ymin, xmax, ymax); items with NaN boxes are left out.
+    explicit SpatialIndex(const std::vector<double>& boxes);
+    // Appends the matching item numbers to out, in no particular order.
+    void query(const Rectangle& r, std::vector<int>& out) const;
+    int size() const { return static_cast<int>(items_.size()); }
+
+private:
+    struct Node {
+        double x0, y0, x1, y1;
+        uint32_t begin, end;  // children: nodes of the level below, or items_ for the leaves
+    };
+    std::vector<int> items_;
+    std::vector<double> itemBoxes_;        // in items_ order
+    std::vector<std::vector<Node>> levels_;  // levels_[0]: leaves; back(): the root level
+};
+
+}  // namespace gis
