@@ -1,99 +1,853 @@
 #include "platform/dbf/dao.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <numeric>
+
+#include "platform/dbf/table.h"
+#include "platform/vb/cp932.h"
+
 namespace dbf {
 
 namespace {
-[[noreturn]] void notYet() { vb::raise(err::NotSupported, QStringLiteral("Operation is not supported for this type of object.")); }
+
+[[noreturn]] void objectClosed() {
+    raiseEngine(err::ObjectClosed, QStringLiteral("Object invalid or no longer set."));
+}
+[[noreturn]] void noCurrentRecord() { raiseEngine(err::NoCurrentRecord, QStringLiteral("No current record.")); }
+[[noreturn]] void recordDeleted() { raiseEngine(err::RecordDeleted, QStringLiteral("Record is deleted.")); }
+[[noreturn]] void readOnlyError() {
+    raiseEngine(err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+}
+[[noreturn]] void invalidArgument() { raiseEngine(err::InvalidArgument, QStringLiteral("Invalid argument.")); }
+
+bool validType(int type) { return type == dbOpenTable || type == dbOpenDynaset || type == dbOpenSnapshot; }
+
+// Folders opened as databases, for the exclusive flag.
+struct FolderUse {
+    int opens = 0;
+    bool exclusive = false;
+};
+std::mutex g_foldersMutex;
+std::map<std::pair<vb::Io*, QString>, FolderUse>& folders() {
+    static std::map<std::pair<vb::Io*, QString>, FolderUse> m;
+    return m;
+}
+
+// The folder with each component spelled as on disk (components that match nothing are kept).
+QString resolveFolder(const QString& folder) {
+    if (folder.isEmpty() || QFileInfo(folder).isDir()) return folder;
+    const bool absolute = folder.startsWith(u'/');
+    QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
+    const QStringList parts = folder.split(u'/', Qt::SkipEmptyParts);
+    QString out = absolute ? QStringLiteral("") : QString();
+    for (int i = 0; i < parts.size(); ++i) {
+        QString part = parts[i];
+        QDir dir(current);
+        if (!QFileInfo(dir.filePath(part)).exists()) {
+            const QStringList names = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString& n : names)
+                if (n.compare(part, Qt::CaseInsensitive) == 0) {
+                    part = n;
+                    break;
+                }
+        }
+        current = dir.filePath(part);
+        out = (i == 0 && !absolute) ? part : out + u'/' + part;
+    }
+    return out;
+}
+
+// "BASE#dbf", "BASE.dbf", "BASE" -> candidate file names.
+QStringList tableFileNames(const QString& name) {
+    QString n = name.trimmed();
+    if (n.isEmpty() || n.contains(u'/') || n.contains(u'\\') || n == u"." || n == u"..") return {};
+    n.replace(u'#', u'.');
+    if (n.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive)) return {n};
+    return {n + QStringLiteral(".dbf"), n};
+}
+
+struct SortKey {
+    int field;
+    bool desc;
+};
+
 }  // namespace
 
-struct Recordset::Impl {};
-struct Database::Impl {};
+// =============================================================================================
+// Recordset
 
-void TableDefList::Append(const TableDef&) { notYet(); }
-int TableDefList::Count() const { return 0; }
-TableDef TableDefList::Item(const QString&) const { notYet(); }
-QStringList TableDefList::Names() const { return {}; }
+struct Recordset::Impl {
+    DatabasePtr db;
+    std::shared_ptr<TableData> table;
+    int type = dbOpenTable;
+    bool updatable = false;
+    std::vector<int> order;  // physical rows in this recordset's order
+    long cur = 0;            // index into order; -1 is BOF, order.size() is EOF
+    bool onDeleted = false;  // the current row was deleted; the next row sits at cur
+    uint64_t generation = 0;
+    int editMode = dbEditNone;
+    QByteArray buffer;
+    int editRow = -1;
+    int lastModified = -1;
+    QString sort;
+    bool open = true;
+    std::vector<int> posOfRow;  // physical row -> index in order, -1 when absent
+    bool posValid = false;
 
-QString Field::Name() const { notYet(); }
-int Field::Type() const { notYet(); }
-int Field::Size() const { notYet(); }
-int Field::DecimalPlaces() const { notYet(); }
-QVariant Field::Value() const { notYet(); }
-void Field::setValue(const QVariant&) { notYet(); }
+    void checkOpen() const {
+        if (!open) objectClosed();
+    }
+    long size() const { return static_cast<long>(order.size()); }
 
-int FieldList::Count() const { return 0; }
-Field FieldList::Item(int) const { notYet(); }
-Field FieldList::Item(const QString&) const { notYet(); }
-int FieldList::indexOf(const QString&) const { return -1; }
+    // Drops rows that other recordsets deleted from this recordset's order.
+    void sync() {
+        if (!table || table->deleteGeneration() == generation) return;
+        generation = table->deleteGeneration();
+        std::vector<int> kept;
+        kept.reserve(order.size());
+        long newCur = cur < 0 ? -1 : -2;
+        bool curGone = false;
+        for (long i = 0; i < size(); ++i) {
+            if (i == cur) {
+                newCur = static_cast<long>(kept.size());
+                curGone = table->isDeleted(order[static_cast<size_t>(i)]);
+            }
+            if (!table->isDeleted(order[static_cast<size_t>(i)])) kept.push_back(order[static_cast<size_t>(i)]);
+        }
+        if (newCur == -2) newCur = static_cast<long>(kept.size());
+        order.swap(kept);
+        cur = newCur;
+        if (curGone) onDeleted = true;
+        posValid = false;
+    }
+    bool hasCurrent() const { return !onDeleted && cur >= 0 && cur < size(); }
+    int currentRow() {
+        sync();
+        if (onDeleted) recordDeleted();
+        if (cur < 0 || cur >= size()) noCurrentRecord();
+        return order[static_cast<size_t>(cur)];
+    }
+    // The bytes that field values are read from: the edit buffer while editing, else the current row.
+    const char* recordForRead() {
+        if (editMode != dbEditNone) return buffer.constData();
+        return table->record(currentRow());
+    }
+    void dropEdit() {
+        editMode = dbEditNone;
+        buffer.clear();
+        editRow = -1;
+    }
+    void checkUpdatable() const {
+        if (!updatable) readOnlyError();
+    }
+    int positionOf(int row) {
+        if (!posValid) {
+            posOfRow.assign(static_cast<size_t>(table->rowCount()), -1);
+            for (size_t i = 0; i < order.size(); ++i) posOfRow[static_cast<size_t>(order[i])] = static_cast<int>(i);
+            posValid = true;
+        }
+        if (row < 0 || row >= static_cast<int>(posOfRow.size())) return -1;
+        return posOfRow[static_cast<size_t>(row)];
+    }
+    QByteArray bookmarkOf(int row) const {
+        QByteArray b(8, '\0');
+        uint32_t s = table->serial, r = static_cast<uint32_t>(row);
+        for (int i = 0; i < 4; ++i) {
+            b[i] = static_cast<char>((s >> (8 * i)) & 0xFF);
+            b[4 + i] = static_cast<char>((r >> (8 * i)) & 0xFF);
+        }
+        return b;
+    }
+    std::vector<SortKey> parseSort(const QString& text) const;
+    std::vector<int> sortedOrder(const std::vector<SortKey>& keys) const;
+};
+
+std::vector<SortKey> Recordset::Impl::parseSort(const QString& text) const {
+    std::vector<SortKey> keys;
+    const QStringList parts = text.split(u',');
+    for (QString part : parts) {
+        part = part.trimmed();
+        SortKey k{-1, false};
+        if (part.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive)) {
+            k.desc = true;
+            part.chop(5);
+        } else if (part.endsWith(QStringLiteral(" ASC"), Qt::CaseInsensitive)) {
+            part.chop(4);
+        }
+        part = part.trimmed();
+        if (part.startsWith(u'[') && part.endsWith(u']')) part = part.mid(1, part.size() - 2);
+        k.field = table->fieldIndex(part);
+        if (k.field < 0)
+            raiseEngine(err::TooFewParameters,
+                        QStringLiteral("The sort names a field that the table does not have: '%1'.").arg(part));
+        keys.push_back(k);
+    }
+    return keys;
+}
+
+std::vector<int> Recordset::Impl::sortedOrder(const std::vector<SortKey>& keys) const {
+    const size_t n = order.size();
+    struct Column {
+        bool text = false;
+        bool desc = false;
+        std::vector<double> num;
+        std::vector<QString> str;
+        std::vector<char> null;
+    };
+    std::vector<Column> cols(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        Column& c = cols[k];
+        const FieldInfo& f = table->field(keys[k].field);
+        c.desc = keys[k].desc;
+        c.text = f.type == 'C' || f.type == 'M';
+        c.null.assign(n, 0);
+        if (c.text) c.str.resize(n);
+        else c.num.assign(n, 0.0);
+        for (size_t i = 0; i < n; ++i) {
+            const char* rec = table->record(order[i]);
+            if (f.type == 'N' || f.type == 'F') {
+                c.null[i] = !table->number(rec, keys[k].field, c.num[i]);
+            } else {
+                QVariant v = table->decode(rec, keys[k].field);
+                if (!v.isValid()) {
+                    c.null[i] = 1;
+                } else if (c.text) {
+                    c.str[i] = v.toString().toCaseFolded();
+                } else if (f.type == 'D') {
+                    c.num[i] = static_cast<double>(v.toDate().toJulianDay());
+                } else {
+                    c.num[i] = v.toBool() ? -1.0 : 0.0;
+                }
+            }
+        }
+    }
+    std::vector<int> perm(n);
+    std::iota(perm.begin(), perm.end(), 0);
+    std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+        for (const Column& c : cols) {
+            int r = 0;
+            const size_t ia = static_cast<size_t>(a), ib = static_cast<size_t>(b);
+            if (c.null[ia] || c.null[ib]) {
+                r = (c.null[ia] ? 0 : 1) - (c.null[ib] ? 0 : 1);  // Null first
+            } else if (c.text) {
+                r = c.str[ia].compare(c.str[ib]);
+                if (r == 0) continue;
+            } else {
+                r = c.num[ia] < c.num[ib] ? -1 : (c.num[ia] > c.num[ib] ? 1 : 0);
+            }
+            if (r != 0) return c.desc ? r > 0 : r < 0;
+        }
+        return false;
+    });
+    std::vector<int> out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = order[static_cast<size_t>(perm[i])];
+    return out;
+}
 
 Recordset::Recordset(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
-Recordset::~Recordset() = default;
-int Recordset::Type() const { return dbOpenTable; }
-QString Recordset::Name() const { return {}; }
-QString Recordset::path() const { return {}; }
-bool Recordset::Updatable() const { return false; }
-bool Recordset::isOpen() const { return false; }
-bool Recordset::Eof() const { return true; }
-bool Recordset::Bof() const { return true; }
-void Recordset::MoveFirst() { notYet(); }
-void Recordset::MoveLast() { notYet(); }
-void Recordset::MoveNext() { notYet(); }
-void Recordset::MovePrevious() { notYet(); }
-void Recordset::Move(int) { notYet(); }
-int Recordset::RecordCount() const { return 0; }
-int Recordset::AbsolutePosition() const { return -1; }
-void Recordset::setAbsolutePosition(int) { notYet(); }
-QByteArray Recordset::Bookmark() const { notYet(); }
-void Recordset::setBookmark(const QByteArray&) { notYet(); }
-QByteArray Recordset::LastModified() const { notYet(); }
-int Recordset::physicalRow() const { return -1; }
-void Recordset::AddNew() { notYet(); }
-void Recordset::Edit() { notYet(); }
-void Recordset::Update() { notYet(); }
-void Recordset::CancelUpdate() { notYet(); }
-int Recordset::EditMode() const { return dbEditNone; }
-void Recordset::Delete() { notYet(); }
-QString Recordset::Sort() const { return {}; }
-void Recordset::setSort(const QString&) { notYet(); }
-RecordsetPtr Recordset::OpenRecordset(int) { notYet(); }
-RecordsetPtr Recordset::Clone() { notYet(); }
-void Recordset::Close() {}
+
+Recordset::~Recordset() {
+    try {
+        Close();
+    } catch (...) {
+        // The error of a close that nobody asked for has no one to go to.
+    }
+}
+
+int Recordset::Type() const { return d->type; }
+QString Recordset::Name() const { return d->table ? d->table->name() : QString(); }
+QString Recordset::path() const { return d->table ? d->table->path : QString(); }
+bool Recordset::Updatable() const { return d->open && d->updatable; }
+bool Recordset::isOpen() const { return d->open; }
+
+bool Recordset::Eof() const {
+    d->checkOpen();
+    d->sync();
+    return !d->onDeleted && (d->cur >= d->size() || d->order.empty());
+}
+
+bool Recordset::Bof() const {
+    d->checkOpen();
+    d->sync();
+    return !d->onDeleted && (d->cur < 0 || d->order.empty());
+}
+
+void Recordset::MoveFirst() {
+    d->checkOpen();
+    d->sync();
+    if (d->order.empty()) noCurrentRecord();
+    d->dropEdit();
+    d->cur = 0;
+    d->onDeleted = false;
+}
+
+void Recordset::MoveLast() {
+    d->checkOpen();
+    d->sync();
+    if (d->order.empty()) noCurrentRecord();
+    d->dropEdit();
+    d->cur = d->size() - 1;
+    d->onDeleted = false;
+}
+
+void Recordset::MoveNext() {
+    d->checkOpen();
+    d->sync();
+    d->dropEdit();
+    if (d->onDeleted) {
+        d->onDeleted = false;  // the row after the deleted one already sits at cur
+        return;
+    }
+    if (d->cur >= d->size() || d->order.empty()) noCurrentRecord();
+    ++d->cur;
+}
+
+void Recordset::MovePrevious() {
+    d->checkOpen();
+    d->sync();
+    d->dropEdit();
+    if (d->onDeleted) {
+        d->onDeleted = false;
+        --d->cur;
+        return;
+    }
+    if (d->cur < 0 || d->order.empty()) noCurrentRecord();
+    --d->cur;
+}
+
+void Recordset::Move(int rows) {
+    d->checkOpen();
+    d->sync();
+    if (!d->onDeleted && !d->hasCurrent()) noCurrentRecord();
+    d->dropEdit();
+    long target = d->cur + rows;
+    if (d->onDeleted && rows > 0) --target;
+    d->onDeleted = false;
+    d->cur = std::clamp(target, -1L, d->size());
+}
+
+int Recordset::RecordCount() const {
+    d->checkOpen();
+    d->sync();
+    return static_cast<int>(d->size());
+}
+
+int Recordset::AbsolutePosition() const {
+    d->checkOpen();
+    d->sync();
+    return d->hasCurrent() ? static_cast<int>(d->cur) : -1;
+}
+
+void Recordset::setAbsolutePosition(int position) {
+    d->checkOpen();
+    d->sync();
+    if (position < 0 || position >= d->size()) invalidArgument();
+    d->dropEdit();
+    d->cur = position;
+    d->onDeleted = false;
+}
+
+QByteArray Recordset::Bookmark() const {
+    d->checkOpen();
+    return d->bookmarkOf(d->currentRow());
+}
+
+void Recordset::setBookmark(const QByteArray& bookmark) {
+    d->checkOpen();
+    d->sync();
+    auto bad = [] { raiseEngine(err::InvalidBookmark, QStringLiteral("Not a valid bookmark.")); };
+    if (bookmark.size() != 8) bad();
+    uint32_t s = 0, r = 0;
+    for (int i = 0; i < 4; ++i) {
+        s |= static_cast<uint32_t>(static_cast<uchar>(bookmark[i])) << (8 * i);
+        r |= static_cast<uint32_t>(static_cast<uchar>(bookmark[4 + i])) << (8 * i);
+    }
+    if (s != d->table->serial) bad();
+    int pos = d->positionOf(static_cast<int>(r));
+    if (pos < 0) bad();
+    d->dropEdit();
+    d->cur = pos;
+    d->onDeleted = false;
+}
+
+QByteArray Recordset::LastModified() const {
+    d->checkOpen();
+    if (d->lastModified < 0) noCurrentRecord();
+    return d->bookmarkOf(d->lastModified);
+}
+
+int Recordset::physicalRow() const {
+    if (!d->open) return -1;
+    d->sync();
+    return d->hasCurrent() ? d->order[static_cast<size_t>(d->cur)] : -1;
+}
+
+void Recordset::AddNew() {
+    d->checkOpen();
+    d->checkUpdatable();
+    d->sync();
+    d->editMode = dbEditAdd;
+    d->buffer = d->table->blankRecord();
+    d->editRow = -1;
+}
+
+void Recordset::Edit() {
+    d->checkOpen();
+    d->checkUpdatable();
+    int row = d->currentRow();
+    d->editMode = dbEditInProgress;
+    d->buffer = QByteArray(d->table->record(row), d->table->recordLength());
+    d->editRow = row;
+}
+
+void Recordset::Update() {
+    d->checkOpen();
+    if (d->editMode == dbEditNone)
+        raiseEngine(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    d->sync();
+    if (d->editMode == dbEditAdd) {
+        const bool atEnd = d->cur >= d->size();
+        int row = d->table->appendRow(d->buffer);
+        d->order.push_back(row);
+        if (atEnd) d->cur = d->size();  // past the end stays past the end
+        d->posValid = false;
+        d->lastModified = row;
+    } else {
+        if (d->table->isDeleted(d->editRow)) recordDeleted();
+        d->table->writeRow(d->editRow, d->buffer);
+        d->lastModified = d->editRow;
+    }
+    d->dropEdit();
+}
+
+void Recordset::CancelUpdate() {
+    d->checkOpen();
+    if (d->editMode == dbEditNone)
+        raiseEngine(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    d->dropEdit();
+}
+
+int Recordset::EditMode() const { return d->editMode; }
+
+void Recordset::Delete() {
+    d->checkOpen();
+    d->checkUpdatable();
+    int row = d->currentRow();
+    d->dropEdit();
+    d->table->markDeleted(row);
+    d->generation = d->table->deleteGeneration();
+    d->order.erase(d->order.begin() + d->cur);
+    d->onDeleted = true;
+    d->posValid = false;
+}
+
+QString Recordset::Sort() const { return d->sort; }
+
+void Recordset::setSort(const QString& sort) {
+    d->checkOpen();
+    d->sort = sort;
+}
+
+RecordsetPtr Recordset::OpenRecordset(int type) {
+    d->checkOpen();
+    if (type == -1) type = d->type;
+    if (!validType(type)) invalidArgument();
+    d->sync();
+    std::vector<int> order = d->sort.trimmed().isEmpty() ? d->order : d->sortedOrder(d->parseSort(d->sort));
+    if (!d->db || !d->db->isOpen()) objectClosed();
+    return d->db->makeRecordset(d->table, type, std::move(order));
+}
+
+RecordsetPtr Recordset::Clone() {
+    d->checkOpen();
+    d->sync();
+    if (!d->db || !d->db->isOpen()) objectClosed();
+    return d->db->makeRecordset(d->table, d->type, d->order);
+}
+
+void Recordset::Close() {
+    if (!d->open) return;
+    d->open = false;
+    d->dropEdit();
+    d->order.clear();
+    d->posOfRow.clear();
+    auto table = std::move(d->table);
+    DatabasePtr db = std::move(d->db);
+    releaseTable(table);
+}
+
+// =============================================================================================
+// Fields
+
+namespace {
+const FieldInfo& fieldInfo(Recordset* rs, int index, const std::shared_ptr<TableData>& t) {
+    (void)rs;
+    return t->field(index);
+}
+}  // namespace
+
+QString Field::Name() const {
+    rs_->d->checkOpen();
+    return fieldInfo(rs_, index_, rs_->d->table).name;
+}
+int Field::Type() const {
+    rs_->d->checkOpen();
+    return fieldInfo(rs_, index_, rs_->d->table).engineType;
+}
+int Field::Size() const {
+    rs_->d->checkOpen();
+    return fieldInfo(rs_, index_, rs_->d->table).width;
+}
+int Field::DecimalPlaces() const {
+    rs_->d->checkOpen();
+    return fieldInfo(rs_, index_, rs_->d->table).decimals;
+}
+QVariant Field::Value() const {
+    rs_->d->checkOpen();
+    return rs_->d->table->decode(rs_->d->recordForRead(), index_);
+}
+void Field::setValue(const QVariant& value) {
+    rs_->d->checkOpen();
+    if (rs_->d->editMode == dbEditNone) {
+        if (!rs_->d->updatable) readOnlyError();
+        raiseEngine(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    }
+    rs_->d->table->encode(rs_->d->buffer.data(), index_, value);
+}
+
+int FieldList::Count() const {
+    rs_->d->checkOpen();
+    return rs_->d->table->fieldCount();
+}
+Field FieldList::Item(int index) const {
+    if (index < 0 || index >= Count())
+        raiseEngine(err::ItemNotFound, QStringLiteral("Item not found in this collection (field %1).").arg(index));
+    return Field(rs_, index);
+}
+Field FieldList::Item(const QString& name) const {
+    int i = indexOf(name);
+    if (i < 0)
+        raiseEngine(err::ItemNotFound, QStringLiteral("Item not found in this collection (field '%1').").arg(name));
+    return Field(rs_, i);
+}
+int FieldList::indexOf(const QString& name) const {
+    rs_->d->checkOpen();
+    return rs_->d->table->fieldIndex(name.trimmed());
+}
+
+// =============================================================================================
+// Database
+
+struct Database::Impl {
+    vb::Io* io = nullptr;
+    QString name;    // as given
+    QString folder;  // resolved, without a trailing "/"
+    QString connect;
+    bool readOnly = false;
+    bool exclusive = false;
+    bool open = true;
+    std::vector<std::weak_ptr<Recordset>> recordsets;
+
+    void checkOpen() const {
+        if (!open) objectClosed();
+    }
+};
 
 Database::Database(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
-Database::~Database() = default;
-QString Database::Name() const { return {}; }
-QString Database::Connect() const { return {}; }
-bool Database::ReadOnly() const { return true; }
-bool Database::Exclusive() const { return false; }
-bool Database::isOpen() const { return false; }
-vb::Io& Database::io() const { return vb::Io::disk(); }
-RecordsetPtr Database::OpenRecordset(const QString&, int) { notYet(); }
-void Database::Close() {}
-QString Database::tablePath(const QString&) const { return {}; }
+
+Database::~Database() {
+    try {
+        Close();
+    } catch (...) {
+        // as for a recordset: nobody to tell
+    }
+}
+
+QString Database::Name() const { return d->name; }
+QString Database::Connect() const { return d->connect; }
+bool Database::ReadOnly() const { return d->readOnly; }
+bool Database::Exclusive() const { return d->exclusive; }
+bool Database::isOpen() const { return d->open; }
+vb::Io& Database::io() const { return *d->io; }
+
+QString Database::tablePath(const QString& name) const {
+    for (const QString& file : tableFileNames(name)) {
+        QString p = findInFolder(*d->io, d->folder, file);
+        if (!p.isEmpty()) return p;
+    }
+    return {};
+}
+
+RecordsetPtr Database::makeRecordset(const std::shared_ptr<TableData>& shared, int type, std::vector<int> order) {
+    auto table = acquireTable(*d->io, shared->path, type != dbOpenSnapshot && !d->readOnly);
+    auto impl = std::make_unique<Recordset::Impl>();
+    impl->db = shared_from_this();
+    impl->table = table;
+    impl->type = type;
+    impl->updatable = type != dbOpenSnapshot && !d->readOnly && table->writable();
+    impl->order = std::move(order);
+    impl->generation = table->deleteGeneration();
+    impl->cur = 0;
+    RecordsetPtr rs(new Recordset(std::move(impl)));
+    rs->d->sync();
+    std::erase_if(d->recordsets, [](const std::weak_ptr<Recordset>& w) { return w.expired(); });
+    d->recordsets.push_back(rs);
+    return rs;
+}
+
+RecordsetPtr Database::OpenRecordset(const QString& name, int type) {
+    d->checkOpen();
+    if (!validType(type)) invalidArgument();
+    QString path = tablePath(name);
+    if (path.isEmpty())
+        raiseEngine(err::ObjectNotFound, QStringLiteral("Could not find the object '%1'. Make sure the object exists "
+                                                        "and that you spell its name and the path name correctly.")
+                                             .arg(name));
+    auto table = acquireTable(*d->io, path, false);
+    std::vector<int> order(static_cast<size_t>(table->rowCount()));
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<int> live;
+    if (table->deletedCount() > 0) {
+        for (int r : order)
+            if (!table->isDeleted(r)) live.push_back(r);
+        order.swap(live);
+    }
+    RecordsetPtr rs;
+    try {
+        rs = makeRecordset(table, type, std::move(order));
+    } catch (...) {
+        releaseTable(table);
+        throw;
+    }
+    releaseTable(table);
+    return rs;
+}
+
+void Database::Close() {
+    if (!d->open) return;
+    auto self = weak_from_this().lock();  // closing the recordsets must not end this object
+    d->open = false;
+    std::exception_ptr first;
+    auto list = std::move(d->recordsets);
+    for (auto& w : list)
+        if (auto rs = w.lock()) {
+            try {
+                rs->Close();
+            } catch (...) {
+                if (!first) first = std::current_exception();
+            }
+        }
+    {
+        std::lock_guard<std::mutex> lock(g_foldersMutex);
+        auto key = std::make_pair(d->io, d->folder);
+        auto it = folders().find(key);
+        if (it != folders().end() && --it->second.opens <= 0) folders().erase(it);
+    }
+    if (first) std::rethrow_exception(first);
+}
+
+// =============================================================================================
+// Table definitions
+
+namespace {
+NewField newField(const FieldDef& f) {
+    NewField n{vb::toCp932(f.Name.trimmed()), 'N', 0, 0};
+    switch (f.Type) {
+    case dbBoolean: n.type = 'L'; n.width = 1; break;
+    case dbByte: n.width = 4; break;
+    case dbInteger: n.width = 6; break;
+    case dbLong: n.width = 11; break;
+    case dbCurrency: n.width = 20; n.decimals = 4; break;
+    case dbSingle:
+    case dbDouble: n.width = 20; n.decimals = 8; break;
+    case dbDate: n.type = 'D'; n.width = 8; break;
+    case dbText:
+    case dbChar:
+        n.type = 'C';
+        n.width = f.Size == 0 ? 50 : f.Size;
+        if (n.width < 1 || n.width > 254)
+            raiseEngine(err::InvalidArgument,
+                        QStringLiteral("Invalid argument: text field '%1' of size %2 (1 to 254).").arg(f.Name).arg(f.Size));
+        break;
+    case dbMemo: n.type = 'M'; n.width = 10; break;
+    default:
+        raiseEngine(err::InvalidFieldType,
+                    QStringLiteral("Invalid field data type %1 for field '%2'.").arg(f.Type).arg(f.Name));
+    }
+    return n;
+}
+}  // namespace
+
+void TableDefList::Append(const TableDef& def) {
+    db_->d->checkOpen();
+    if (db_->d->readOnly) readOnlyError();
+    QStringList names = tableFileNames(def.Name);
+    if (names.isEmpty())
+        raiseEngine(err::InvalidName, QStringLiteral("'%1' is not a valid name for a table.").arg(def.Name));
+    const QString file = names.first();
+    for (const QString& n : names)
+        if (!findInFolder(*db_->d->io, db_->d->folder, n).isEmpty() &&
+            n.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive))
+            raiseEngine(err::TableExists, QStringLiteral("Table '%1' already exists.").arg(file));
+    if (def.Fields.isEmpty())
+        raiseEngine(err::NoIndexOrFields, QStringLiteral("No field defined--cannot append the table '%1'.").arg(file));
+    std::vector<NewField> fields;
+    QStringList seen;
+    for (const FieldDef& f : def.Fields) {
+        QString name = f.Name.trimmed();
+        QByteArray bytes = vb::toCp932(name);
+        if (name.isEmpty() || bytes.size() > 10 || name.contains(QChar(0)) || bytes.contains('?'))
+            raiseEngine(err::InvalidName,
+                        QStringLiteral("'%1' is not a valid field name (1 to 10 bytes in Shift-JIS).").arg(f.Name));
+        for (const QString& s : seen)
+            if (s.compare(name, Qt::CaseInsensitive) == 0)
+                raiseEngine(err::DuplicateField, QStringLiteral("Cannot define field '%1' more than once.").arg(name));
+        seen << name;
+        fields.push_back(newField(f));
+    }
+    createTableFile(*db_->d->io, QDir(db_->d->folder).filePath(file), fields);
+}
+
+QStringList TableDefList::Names() const {
+    db_->d->checkOpen();
+    if (db_->d->io != &vb::Io::disk()) return {};
+    QDir dir(db_->d->folder);
+    QStringList out;
+    for (const QString& n : dir.entryList(QDir::Files, QDir::Name))
+        if (n.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive) && !n.startsWith(QStringLiteral(".~")))
+            out << n;
+    return out;
+}
+
+int TableDefList::Count() const { return static_cast<int>(Names().size()); }
+
+TableDef TableDefList::Item(const QString& name) const {
+    db_->d->checkOpen();
+    QString path = db_->tablePath(name);
+    if (path.isEmpty())
+        raiseEngine(err::ItemNotFound, QStringLiteral("Item not found in this collection (table '%1').").arg(name));
+    auto table = acquireTable(*db_->d->io, path, false);
+    TableDef def{table->name(), {}};
+    for (int i = 0; i < table->fieldCount(); ++i)
+        def.Fields.append(FieldDef{table->field(i).name, table->field(i).engineType, table->field(i).width});
+    releaseTable(table);
+    return def;
+}
+
+// =============================================================================================
+// Engine
 
 DatabasePtr DBEngine::OpenDatabase(const QString& name, bool exclusive, bool readOnly, const QString& connect) {
     return OpenDatabase(vb::Io::disk(), name, exclusive, readOnly, connect);
 }
-DatabasePtr DBEngine::OpenDatabase(vb::Io&, const QString&, bool, bool, const QString&) { notYet(); }
 
-RecordsetPtr openTable(const QString&, int, bool) { notYet(); }
+DatabasePtr DBEngine::OpenDatabase(vb::Io& io, const QString& name, bool exclusive, bool readOnly,
+                                   const QString& connect) {
+    QString driver = connect.section(u';', 0, 0).trimmed();
+    if (!driver.isEmpty() && driver.compare(QStringLiteral("dBASE IV"), Qt::CaseInsensitive) != 0 &&
+        driver.compare(QStringLiteral("dBASE III"), Qt::CaseInsensitive) != 0 &&
+        driver.compare(QStringLiteral("dBASE 5.0"), Qt::CaseInsensitive) != 0)
+        raiseEngine(err::NoInstallableIsam, QStringLiteral("Could not find installable ISAM '%1'.").arg(driver));
+    QString folder = name;
+    while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+    if (folder.isEmpty())
+        raiseEngine(err::InvalidPath, QStringLiteral("'' is not a valid path."));
+    if (&io == &vb::Io::disk()) {
+        folder = resolveFolder(folder);
+        if (!QFileInfo(folder).isDir())
+            raiseEngine(err::InvalidPath, QStringLiteral("'%1' is not a valid path. Make sure that the path name is "
+                                                         "spelled correctly.")
+                                              .arg(name));
+        folder = QFileInfo(folder).absoluteFilePath();
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_foldersMutex);
+        FolderUse& use = folders()[std::make_pair(&io, folder)];
+        if (use.opens > 0 && (use.exclusive || exclusive))
+            raiseEngine(err::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(name));
+        ++use.opens;
+        use.exclusive = exclusive;
+    }
+    auto impl = std::make_unique<Database::Impl>();
+    impl->io = &io;
+    impl->name = name;
+    impl->folder = folder;
+    impl->connect = connect;
+    impl->readOnly = readOnly;
+    impl->exclusive = exclusive;
+    return DatabasePtr(new Database(std::move(impl)));
+}
+
+RecordsetPtr openTable(const QString& dbfPath, int type, bool readOnly) {
+    QFileInfo fi(dbfPath);
+    DatabasePtr db = DBEngine::OpenDatabase(fi.path(), false, readOnly);
+    return db->OpenRecordset(fi.fileName(), type);
+}
+
+// =============================================================================================
+// Data control
 
 Data::Data(QObject* parent) : QObject(parent) {}
-Data::~Data() = default;
+
+Data::~Data() {
+    try {
+        release();
+    } catch (...) {
+    }
+}
+
 void Data::setRecordsetType(int v) {
-    if (v < 0 || v > 2) vb::raise(err::InvalidArgument, QStringLiteral("Invalid argument."));
+    if (v < 0 || v > 2) invalidArgument();
     recordsetType_ = v;
 }
-void Data::Refresh() { notYet(); }
+
+void Data::Refresh() {
+    release();
+    if (databaseName_.isEmpty() || recordSource_.isEmpty()) {
+        emit recordsetChanged();
+        return;
+    }
+    static const int types[] = {dbOpenTable, dbOpenDynaset, dbOpenSnapshot};
+    try {
+        database_ = io ? DBEngine::OpenDatabase(*io, databaseName_, exclusive_, readOnly_, connect_)
+                       : DBEngine::OpenDatabase(databaseName_, exclusive_, readOnly_, connect_);
+        recordset_ = database_->OpenRecordset(recordSource_, types[recordsetType_]);
+    } catch (...) {
+        try {
+            release();
+        } catch (...) {
+        }
+        emit recordsetChanged();
+        throw;
+    }
+    emit recordsetChanged();
+}
+
 void Data::setRecordset(RecordsetPtr rs) {
     recordset_ = std::move(rs);
     emit recordsetChanged();
 }
+
 void Data::release() {
-    if (recordset_) recordset_->Close();
-    if (database_) database_->Close();
-    recordset_.reset();
-    database_.reset();
+    RecordsetPtr rs = std::move(recordset_);
+    DatabasePtr db = std::move(database_);
+    std::exception_ptr first;
+    try {
+        if (rs) rs->Close();
+    } catch (...) {
+        first = std::current_exception();
+    }
+    try {
+        if (db) db->Close();
+    } catch (...) {
+        if (!first) first = std::current_exception();
+    }
+    if (first) std::rethrow_exception(first);
 }
 
 }  // namespace dbf

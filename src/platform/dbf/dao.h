@@ -30,6 +30,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 #include "platform/vb/error.h"
 #include "platform/vb/io.h"
@@ -286,6 +287,7 @@ private:
     friend class Recordset;
     struct Impl;
     explicit Database(std::unique_ptr<Impl> impl);
+    RecordsetPtr makeRecordset(const std::shared_ptr<TableData>& table, int type, std::vector<int> order);
     std::unique_ptr<Impl> d;
 };
 

@@ -1,0 +1,732 @@
+#include "platform/dbf/table.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <shapefil.h>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/dbf/dao.h"
+#include "platform/vb/cp932.h"
+#include "platform/vb/error.h"
+#include "platform/vb/text.h"
+
+namespace dbf {
+
+void raiseEngine(int number, const QString& text) { throw vb::Error(number, text); }
+
+namespace {
+
+uint16_t u16(const uchar* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t u32(const uchar* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+void putU32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+bool isBlank(const char* p, int n) {
+    for (int i = 0; i < n; ++i)
+        if (p[i] != ' ' && p[i] != '\0') return false;
+    return true;
+}
+
+const QDate kZeroDate(1899, 12, 30);  // day 0 of the engine's date serials
+
+TextCodec codecOf(uchar ldid, const QByteArray& cpg) {
+    QByteArray c = cpg.trimmed().toUpper();
+    if (!c.isEmpty()) {
+        if (c == "UTF-8" || c == "UTF8" || c == "65001") return TextCodec::Utf8;
+        if (c == "1252" || c == "CP1252" || c == "WINDOWS-1252" || c == "ISO-8859-1" || c == "ISO88591" ||
+            c == "8859_1" || c == "88591" || c == "LATIN1" || c == "ANSI 1252")
+            return TextCodec::Latin1;
+        return TextCodec::Cp932;
+    }
+    switch (ldid) {
+    case 0x01: case 0x02: case 0x03: case 0x57: case 0x58: case 0x59: return TextCodec::Latin1;
+    default: return TextCodec::Cp932;  // 0x13, 0x7B and tables that name no code page
+    }
+}
+
+// ---- shapelib file hooks over vb::Io ----
+thread_local vb::Io* t_io = nullptr;
+thread_local QByteArray t_error;
+
+struct ScopedIo {
+    explicit ScopedIo(vb::Io& io) : saved(t_io) {
+        t_io = &io;
+        t_error.clear();
+    }
+    ~ScopedIo() { t_io = saved; }
+    vb::Io* saved;
+};
+
+vb::IoFile* fileOf(SAFile f) { return reinterpret_cast<vb::IoFile*>(f); }
+
+SAFile hookOpen(const char* name, const char* access) {
+    if (!t_io) return nullptr;
+    QString path = QFile::decodeName(name);
+    auto f = t_io->open(path, access);
+    if (!f && access[0] == 'r') {
+        QFileInfo fi(path);
+        QString found = findInFolder(*t_io, fi.path(), fi.fileName());
+        if (!found.isEmpty() && found != path) f = t_io->open(found, access);
+    }
+    return reinterpret_cast<SAFile>(f.release());
+}
+SAOffset hookRead(void* p, SAOffset size, SAOffset n, SAFile f) {
+    if (size == 0) return 0;
+    int64_t r = fileOf(f)->read(p, static_cast<int64_t>(size * n));
+    return r <= 0 ? 0 : static_cast<SAOffset>(r) / size;
+}
+SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile f) {
+    if (size == 0) return 0;
+    int64_t r = fileOf(f)->write(p, static_cast<int64_t>(size * n));
+    return r <= 0 ? 0 : static_cast<SAOffset>(r) / size;
+}
+SAOffset hookSeek(SAFile f, SAOffset offset, int whence) {
+    return fileOf(f)->seek(static_cast<int64_t>(offset), whence) ? 0 : static_cast<SAOffset>(-1);
+}
+SAOffset hookTell(SAFile f) { return static_cast<SAOffset>(fileOf(f)->tell()); }
+int hookFlush(SAFile f) { return fileOf(f)->flush() ? 0 : -1; }
+int hookClose(SAFile f) {
+    vb::IoFile* file = fileOf(f);
+    bool ok = file->close();
+    delete file;
+    if (!ok) t_error = "Failure closing the file";
+    return ok ? 0 : -1;
+}
+int hookRemove(const char* name) { return t_io && t_io->remove(QFile::decodeName(name)) ? 0 : -1; }
+void hookError(const char* message) { t_error = message; }
+double hookAtof(const char* s) { return std::strtod(s, nullptr); }
+
+SAHooks hooks() {
+    SAHooks h;
+    h.FOpen = hookOpen;
+    h.FRead = hookRead;
+    h.FWrite = hookWrite;
+    h.FSeek = hookSeek;
+    h.FTell = hookTell;
+    h.FFlush = hookFlush;
+    h.FClose = hookClose;
+    h.Remove = hookRemove;
+    h.Error = hookError;
+    h.Atof = hookAtof;
+    return h;
+}
+
+void setToday(DBFHandle h) {
+    QDate d = QDate::currentDate();
+    DBFSetLastModifiedDate(h, d.year() - 1900, d.month(), d.day());
+}
+
+QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+[[noreturn]] void writeFailed(const QString& path) {
+    raiseEngine(err::DiskFull, QStringLiteral("Could not write the table '%1': not enough space on disk or no "
+                                              "permission to write.")
+                                   .arg(fileNameOf(path)));
+}
+
+// Writes bytes to a temporary file in the target's folder and renames it over the target.
+void writeAtomic(vb::Io& io, const QString& path, const QByteArray& bytes) {
+    QFileInfo fi(path);
+    QString tmp = QDir(fi.path()).filePath(
+        QStringLiteral(".~%1.%2.tmp").arg(fi.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    auto f = io.open(tmp, "wb");
+    if (!f) writeFailed(path);
+    bool ok = f->write(bytes.constData(), bytes.size()) == bytes.size();
+    ok = f->close() && ok;
+    f.reset();
+    if (!ok || !io.rename(tmp, path)) {
+        io.remove(tmp);
+        writeFailed(path);
+    }
+}
+
+// Fixed-point text of x with the given decimals; false when it is not a finite number.
+bool fixedText(double x, int decimals, std::string& out) {
+    if (!std::isfinite(x)) return false;
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) return false;
+    out.assign(buf, r.ptr);
+    if (!out.empty() && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
+    return true;
+}
+
+bool parseNumber(const char* p, int n, double& out) {
+    int a = 0, b = n;
+    while (a < b && (p[a] == ' ' || p[a] == '\0')) ++a;
+    while (b > a && (p[b - 1] == ' ' || p[b - 1] == '\0')) --b;
+    if (a == b) return false;
+    if (p[a] == '+') ++a;
+    auto r = std::from_chars(p + a, p + b, out);
+    if (r.ec == std::errc::result_out_of_range) return false;
+    if (r.ec != std::errc()) {
+        // "-.5" and ".5" style numbers that from_chars reads, and odd forms it does not ("1,5")
+        QByteArray t(p + a, b - a);
+        bool ok = false;
+        out = t.replace(',', '.').toDouble(&ok);
+        return ok;
+    }
+    return true;
+}
+
+QString textOf(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float: return vb::numToText(v.toDouble());
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+    case QMetaType::QDateTime: return v.toDateTime().date().toString(QStringLiteral("yyyy/MM/dd"));
+    default: return v.toString();
+    }
+}
+
+bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+[[noreturn]] void conversionError() {
+    raiseEngine(err::ConversionError, QStringLiteral("Data type conversion error."));
+}
+
+// Number of a value for a numeric field; false for Null.
+bool numberOf(const QVariant& v, double& x) {
+    switch (v.typeId()) {
+    case QMetaType::Bool: x = v.toBool() ? -1.0 : 0.0; return true;
+    case QMetaType::QDate: x = static_cast<double>(kZeroDate.daysTo(v.toDate())); return true;
+    case QMetaType::QDateTime: x = static_cast<double>(kZeroDate.daysTo(v.toDateTime().date())); return true;
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        QString s = v.toString().trimmed();
+        if (s.isEmpty()) return false;
+        bool ok = false;
+        x = s.toDouble(&ok);
+        if (!ok) conversionError();
+        return true;
+    }
+    default: {
+        bool ok = false;
+        x = v.toDouble(&ok);
+        if (!ok) conversionError();
+        return true;
+    }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QString findInFolder(vb::Io& io, const QString& folder, const QString& fileName) {
+    QString exact = QDir(folder.isEmpty() ? QStringLiteral(".") : folder).filePath(fileName);
+    if (&io == &vb::Io::disk()) {
+        QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+        if (QFileInfo(exact).isFile()) return exact;
+        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& n : names)
+            if (n.compare(fileName, Qt::CaseInsensitive) == 0) return dir.filePath(n);
+        return {};
+    }
+    // Another file system: try the spelling given, then the extension in either case.
+    QStringList tries{exact};
+    int dot = fileName.lastIndexOf(u'.');
+    if (dot >= 0) {
+        tries << QDir(folder).filePath(fileName.left(dot) + fileName.mid(dot).toLower())
+              << QDir(folder).filePath(fileName.left(dot) + fileName.mid(dot).toUpper());
+    }
+    for (const QString& t : tries)
+        if (io.open(t, "rb")) return t;
+    return {};
+}
+
+std::shared_ptr<TableData> TableData::parse(QByteArray bytes, const QString& name, const QByteArray& cpg) {
+    auto bad = [&](const QString& why) {
+        raiseEngine(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1': %2.").arg(name, why));
+    };
+    const qint64 size = bytes.size();
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    if (size < 32) bad(QStringLiteral("the header is truncated"));
+    const uchar version = b[0];
+    const int low = version & 0x07;
+    if (!(low == 3 || low == 4 || low == 5 || version == 0x30 || version == 0x31 || version == 0x32))
+        bad(QStringLiteral("it is not a dBASE table (version byte 0x%1)").arg(version, 2, 16, QLatin1Char('0')));
+    const qint64 count = u32(b + 4);
+    const int headerLength = u16(b + 8);
+    const int recordLength = u16(b + 10);
+    if (headerLength < 64) bad(QStringLiteral("the header length %1 leaves no room for a field").arg(headerLength));
+    if (headerLength > size) bad(QStringLiteral("the header is truncated"));
+
+    auto t = std::shared_ptr<TableData>(new TableData);
+    t->name_ = name;
+    t->codec_ = codecOf(b[29], cpg);
+    int offset = 1;
+    for (int pos = 32; pos + 32 <= headerLength && b[pos] != 0x0D; pos += 32) {
+        const uchar* d = b + pos;
+        FieldInfo f;
+        int nameLen = 0;
+        while (nameLen < 11 && d[nameLen] != 0) ++nameLen;
+        f.name = t->decodeText(reinterpret_cast<const char*>(d), nameLen).trimmed();
+        f.type = static_cast<char>(d[11]);
+        switch (f.type) {
+        case 'N': case 'F': f.width = d[16]; f.decimals = d[17]; f.engineType = dbDouble; break;
+        case 'C': f.width = d[16] + 256 * d[17]; f.engineType = dbText; break;
+        case 'D': f.width = d[16]; f.engineType = dbDate; break;
+        case 'L': f.width = d[16]; f.engineType = dbBoolean; break;
+        case 'M': f.width = d[16]; f.engineType = dbMemo; break;
+        default:
+            bad(QStringLiteral("field %1 (%2) has a type the engine does not know (code %3)")
+                    .arg(t->fields_.size() + 1)
+                    .arg(f.name)
+                    .arg(static_cast<int>(d[11])));
+        }
+        if (f.width <= 0) bad(QStringLiteral("field %1 (%2) has no width").arg(t->fields_.size() + 1).arg(f.name));
+        if (f.type == 'M' && f.width != 10 && f.width != 4)
+            bad(QStringLiteral("memo field %1 has width %2").arg(f.name).arg(f.width));
+        f.offset = offset;
+        offset += f.width;
+        t->fields_.push_back(f);
+    }
+    if (t->fields_.empty()) bad(QStringLiteral("the table has no fields"));
+    if (offset != recordLength)
+        bad(QStringLiteral("the record length %1 does not match the fields (%2 bytes)").arg(recordLength).arg(offset));
+    if (count > INT_MAX / 2 || headerLength + count * recordLength > size)
+        bad(QStringLiteral("the file is shorter than its %1 records").arg(count));
+    t->headerLength_ = headerLength;
+    t->recordLength_ = recordLength;
+    t->rowCount_ = static_cast<int>(count);
+    bytes.truncate(headerLength + count * recordLength);  // the end mark and anything after it
+    t->image_ = std::move(bytes);
+    return t;
+}
+
+TableData::~TableData() {
+    if (handle_) {
+        DBFClose(static_cast<DBFHandle>(handle_));
+        handle_ = nullptr;
+    }
+}
+
+int TableData::fieldIndex(const QString& name) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+QString TableData::decodeText(const char* p, int n) const {
+    bool ascii = true;
+    for (int i = 0; i < n; ++i)
+        if (static_cast<uchar>(p[i]) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) return QString::fromLatin1(p, n);
+    switch (codec_) {
+    case TextCodec::Utf8: return QString::fromUtf8(p, n);
+    case TextCodec::Latin1: return QString::fromLatin1(p, n);
+    case TextCodec::Cp932: break;
+    }
+    return vb::fromCp932(p, n);
+}
+
+QByteArray TableData::encodeText(const QString& s) const {
+    switch (codec_) {
+    case TextCodec::Utf8: return s.toUtf8();
+    case TextCodec::Latin1: return s.toLatin1();
+    case TextCodec::Cp932: break;
+    }
+    return vb::toCp932(s);
+}
+
+QString TableData::text(const char* record, int field) const {
+    const FieldInfo& f = fields_[static_cast<size_t>(field)];
+    const char* p = record + f.offset;
+    int n = f.width;
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+    return decodeText(p, n);
+}
+
+bool TableData::number(const char* record, int field, double& out) const {
+    const FieldInfo& f = fields_[static_cast<size_t>(field)];
+    return parseNumber(record + f.offset, f.width, out);
+}
+
+QVariant TableData::memoValue(const char* p, int width) const {
+    if (!hasMemoFile_ || isBlank(p, width)) return {};
+    qint64 block = 0;
+    if (width == 4) {
+        block = u32(reinterpret_cast<const uchar*>(p));
+    } else {
+        double x = 0;
+        if (!parseNumber(p, width, x) || x < 1 || x > 1e12) return {};
+        block = static_cast<qint64>(x);
+    }
+    const qint64 start = block * memoBlock_;
+    if (block <= 0 || start >= memo_.size()) return {};
+    const char* m = memo_.constData() + start;
+    qint64 avail = memo_.size() - start;
+    qint64 len = 0;
+    if (avail >= 8 && static_cast<uchar>(m[0]) == 0xFF && static_cast<uchar>(m[1]) == 0xFF && m[2] == 0x08 &&
+        m[3] == 0x00) {
+        len = std::min<qint64>(static_cast<qint64>(u32(reinterpret_cast<const uchar*>(m + 4))) - 8, avail - 8);
+        m += 8;
+        if (len < 0) len = 0;
+    } else {
+        while (len < avail && m[len] != 0x1A) ++len;
+    }
+    if (len > INT_MAX / 2) return {};
+    while (len > 0 && (m[len - 1] == ' ' || m[len - 1] == '\0')) --len;
+    if (len == 0) return {};
+    return decodeText(m, static_cast<int>(len));
+}
+
+QVariant TableData::decode(const char* record, int field) const {
+    const FieldInfo& f = fields_[static_cast<size_t>(field)];
+    const char* p = record + f.offset;
+    switch (f.type) {
+    case 'C': {
+        int n = f.width;
+        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+        if (n == 0) return {};
+        return decodeText(p, n);
+    }
+    case 'N':
+    case 'F': {
+        double x = 0;
+        if (!parseNumber(p, f.width, x)) return {};
+        return x;
+    }
+    case 'D': {
+        if (f.width < 8 || isBlank(p, f.width)) return {};
+        int parts[3] = {0, 0, 0};
+        const int lens[3] = {4, 2, 2};
+        int k = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < lens[i]; ++j, ++k) {
+                if (p[k] < '0' || p[k] > '9') return {};
+                parts[i] = parts[i] * 10 + (p[k] - '0');
+            }
+        QDate date(parts[0], parts[1], parts[2]);
+        if (!date.isValid()) return {};
+        return date;
+    }
+    case 'L':
+        switch (p[0]) {
+        case 'T': case 't': case 'Y': case 'y': return true;
+        case 'F': case 'f': case 'N': case 'n': return false;
+        default: return {};
+        }
+    case 'M': return memoValue(p, f.width);
+    default: return {};
+    }
+}
+
+void TableData::encode(char* record, int field, const QVariant& v) const {
+    const FieldInfo& f = fields_[static_cast<size_t>(field)];
+    char* p = record + f.offset;
+    const int n = f.width;
+    if (isNullValue(v)) {
+        std::memset(p, ' ', static_cast<size_t>(n));
+        return;
+    }
+    switch (f.type) {
+    case 'C': {
+        QByteArray bytes = encodeText(textOf(v));
+        if (bytes.size() > n)
+            raiseEngine(err::FieldTooSmall,
+                        QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to "
+                                       "add (%2 bytes, the field holds %3).")
+                            .arg(f.name)
+                            .arg(bytes.size())
+                            .arg(n));
+        std::memcpy(p, bytes.constData(), static_cast<size_t>(bytes.size()));
+        std::memset(p + bytes.size(), ' ', static_cast<size_t>(n - bytes.size()));
+        return;
+    }
+    case 'N':
+    case 'F': {
+        double x = 0;
+        if (!numberOf(v, x)) {
+            std::memset(p, ' ', static_cast<size_t>(n));
+            return;
+        }
+        std::string s;
+        if (!fixedText(x, f.decimals, s) || static_cast<int>(s.size()) > n)
+            raiseEngine(err::NumericOverflow,
+                        QStringLiteral("Numeric field overflow: %1 does not fit the field '%2' (N %3.%4).")
+                            .arg(QString::number(x, 'g', 17), f.name)
+                            .arg(n)
+                            .arg(f.decimals));
+        std::memset(p, ' ', static_cast<size_t>(n - static_cast<int>(s.size())));
+        std::memcpy(p + (n - static_cast<int>(s.size())), s.data(), s.size());
+        return;
+    }
+    case 'D': {
+        QDate date;
+        switch (v.typeId()) {
+        case QMetaType::QDate: date = v.toDate(); break;
+        case QMetaType::QDateTime: date = v.toDateTime().date(); break;
+        case QMetaType::QString: {
+            QString s = v.toString().trimmed();
+            if (s.isEmpty()) {
+                std::memset(p, ' ', static_cast<size_t>(n));
+                return;
+            }
+            for (const char* fmt : {"yyyy/M/d", "yyyy-M-d", "yyyyMMdd"}) {
+                date = QDate::fromString(s, QString::fromLatin1(fmt));
+                if (date.isValid()) break;
+            }
+            break;
+        }
+        default: {
+            double x = 0;
+            numberOf(v, x);
+            if (std::isfinite(x) && std::fabs(x) < 3e6) date = kZeroDate.addDays(static_cast<qint64>(std::floor(x)));
+        }
+        }
+        if (!date.isValid() || date.year() < 1 || date.year() > 9999) conversionError();
+        if (n < 8) raiseEngine(err::NumericOverflow, QStringLiteral("Field overflow in '%1'.").arg(f.name));
+        QByteArray s = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        std::memcpy(p, s.constData(), 8);
+        std::memset(p + 8, ' ', static_cast<size_t>(n - 8));
+        return;
+    }
+    case 'L': {
+        bool b = false;
+        if (v.typeId() == QMetaType::QString) {
+            QString s = v.toString().trimmed().toUpper();
+            if (s.isEmpty()) {
+                std::memset(p, ' ', static_cast<size_t>(n));
+                return;
+            }
+            if (s == u"TRUE" || s == u"T" || s == u"Y" || s == u"YES") b = true;
+            else if (s == u"FALSE" || s == u"F" || s == u"N" || s == u"NO") b = false;
+            else {
+                double x = 0;
+                numberOf(v, x);
+                b = x != 0;
+            }
+        } else {
+            double x = 0;
+            numberOf(v, x);
+            b = x != 0;
+        }
+        p[0] = b ? 'T' : 'F';
+        std::memset(p + 1, ' ', static_cast<size_t>(n - 1));
+        return;
+    }
+    case 'M':
+        if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()) {
+            std::memset(p, ' ', static_cast<size_t>(n));
+            return;
+        }
+        raiseEngine(err::NotSupported, QStringLiteral("The memo field '%1' can only be cleared here.").arg(f.name));
+    default: conversionError();
+    }
+}
+
+QByteArray TableData::blankRecord() const { return QByteArray(recordLength_, ' '); }
+
+void TableData::markDeleted(int row) {
+    if (deleted_.empty()) deleted_.assign(static_cast<size_t>(rowCount_), 0);
+    if (!deleted_[static_cast<size_t>(row)]) {
+        deleted_[static_cast<size_t>(row)] = 1;
+        ++deletedCount_;
+        ++deleteGeneration_;
+    }
+}
+
+QByteArray TableData::packedImage() const {
+    QByteArray out;
+    out.reserve(headerLength_ + qint64(rowCount_ - deletedCount_) * recordLength_ + 1);
+    out.append(image_.constData(), headerLength_);
+    for (int r = 0; r < rowCount_; ++r)
+        if (!isDeleted(r)) out.append(record(r), recordLength_);
+    out.append('\x1A');
+    putU32(out.data() + 4, static_cast<uint32_t>(rowCount_ - deletedCount_));
+    QDate d = QDate::currentDate();
+    out[1] = static_cast<char>(d.year() - 1900);
+    out[2] = static_cast<char>(d.month());
+    out[3] = static_cast<char>(d.day());
+    return out;
+}
+
+bool TableData::openForWrite() {
+    if (handle_) return true;
+    ScopedIo scope(*io);
+    SAHooks h = hooks();
+    DBFHandle dbf = DBFOpenLL(QFile::encodeName(path).constData(), "rb+", &h);
+    if (!dbf) return false;
+    if (DBFGetRecordCount(dbf) != rowCount_ || DBFGetFieldCount(dbf) != fieldCount()) {
+        DBFClose(dbf);
+        return false;
+    }
+    setToday(dbf);
+    handle_ = dbf;
+    return true;
+}
+
+int TableData::appendRow(const QByteArray& rec) {
+    if (!handle_) raiseEngine(err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+    ScopedIo scope(*io);
+    if (rowCount_ == INT_MAX / 2 || !DBFWriteTuple(static_cast<DBFHandle>(handle_), rowCount_,
+                                                   const_cast<char*>(rec.constData())) ||
+        !t_error.isEmpty())
+        writeFailed(path);
+    image_.append(rec);
+    if (!deleted_.empty()) deleted_.push_back(0);
+    return rowCount_++;
+}
+
+void TableData::writeRow(int row, const QByteArray& rec) {
+    if (!handle_) raiseEngine(err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+    ScopedIo scope(*io);
+    if (!DBFWriteTuple(static_cast<DBFHandle>(handle_), row, const_cast<char*>(rec.constData())) || !t_error.isEmpty())
+        writeFailed(path);
+    std::memcpy(image_.data() + headerLength_ + qint64(row) * recordLength_, rec.constData(),
+                static_cast<size_t>(recordLength_));
+}
+
+void TableData::finish() {
+    bool failed = false;
+    if (handle_) {
+        ScopedIo scope(*io);
+        DBFClose(static_cast<DBFHandle>(handle_));
+        handle_ = nullptr;
+        failed = !t_error.isEmpty();
+    }
+    if (deletedCount_ > 0) writeAtomic(*io, path, packedImage());
+    if (failed) writeFailed(path);
+}
+
+// ---- the engine's open tables ----
+namespace {
+struct Registry {
+    std::mutex mutex;
+    std::map<std::pair<vb::Io*, QString>, std::weak_ptr<TableData>> tables;
+    uint32_t serial = 0;
+};
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+QByteArray readAll(vb::Io& io, const QString& path, bool* ok) {
+    *ok = false;
+    auto f = io.open(path, "rb");
+    if (!f) return {};
+    QByteArray out;
+    if (f->seek(0, SEEK_END)) {
+        int64_t len = f->tell();
+        if (len >= 0 && len < (int64_t(1) << 40) && f->seek(0, SEEK_SET)) out.reserve(static_cast<qsizetype>(len));
+    }
+    f->seek(0, SEEK_SET);
+    char buf[1 << 16];
+    for (;;) {
+        int64_t n = f->read(buf, sizeof buf);
+        if (n < 0) return {};
+        if (n == 0) break;
+        out.append(buf, static_cast<qsizetype>(n));
+    }
+    *ok = true;
+    return out;
+}
+}  // namespace
+
+std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wantWrite) {
+    Registry& reg = registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    auto key = std::make_pair(&io, path);
+    std::shared_ptr<TableData> t = reg.tables[key].lock();
+    if (!t) {
+        bool ok = false;
+        QByteArray bytes = readAll(io, path, &ok);
+        if (!ok)
+            raiseEngine(err::CannotOpenFile,
+                        QStringLiteral("The engine cannot open the file '%1': it is missing, locked, or you have no "
+                                       "permission to read it.")
+                            .arg(path));
+        QFileInfo fi(path);
+        QString base = fi.completeBaseName();
+        QByteArray cpg;
+        QString cpgPath = findInFolder(io, fi.path(), base + QStringLiteral(".cpg"));
+        if (!cpgPath.isEmpty()) cpg = readAll(io, cpgPath, &ok).left(64);
+        t = TableData::parse(std::move(bytes), fi.fileName(), cpg);
+        bool hasMemo = false;
+        for (int i = 0; i < t->fieldCount(); ++i) hasMemo = hasMemo || t->field(i).type == 'M';
+        if (hasMemo) {
+            QString dbt = findInFolder(io, fi.path(), base + QStringLiteral(".dbt"));
+            if (!dbt.isEmpty()) {
+                QByteArray m = readAll(io, dbt, &ok);
+                if (ok) {
+                    int block = 512;
+                    if (static_cast<uchar>(t->image_.at(0)) == 0x8B && m.size() >= 22) {
+                        int bs = u16(reinterpret_cast<const uchar*>(m.constData()) + 20);
+                        if (bs >= 32) block = bs;
+                    }
+                    t->memoBlock_ = block;
+                    t->setMemoFile(std::move(m));
+                }
+            }
+        }
+        t->path = path;
+        t->io = &io;
+        t->serial = ++reg.serial;
+        reg.tables[key] = t;
+    }
+    ++t->holders;
+    if (wantWrite) t->openForWrite();
+    return t;
+}
+
+void releaseTable(const std::shared_ptr<TableData>& table) {
+    if (!table) return;
+    {
+        Registry& reg = registry();
+        std::lock_guard<std::mutex> lock(reg.mutex);
+        if (--table->holders > 0) return;
+        auto it = reg.tables.find(std::make_pair(table->io, table->path));
+        if (it != reg.tables.end() && it->second.lock() == table) reg.tables.erase(it);
+    }
+    table->finish();
+}
+
+void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField>& fields) {
+    QFileInfo fi(path);
+    QString tmp = QDir(fi.path()).filePath(
+        QStringLiteral(".~new%1.dbf").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    {
+        ScopedIo scope(io);
+        SAHooks h = hooks();
+        DBFHandle dbf = DBFCreateLL(QFile::encodeName(tmp).constData(), "LDID/19", &h);
+        if (!dbf) writeFailed(path);
+        bool ok = true;
+        for (const NewField& f : fields)
+            ok = ok && DBFAddNativeFieldType(dbf, f.name.constData(), f.type, f.width, f.decimals) >= 0;
+        setToday(dbf);
+        DBFClose(dbf);
+        if (!ok || !t_error.isEmpty()) {
+            io.remove(tmp);
+            writeFailed(path);
+        }
+    }
+    if (!io.rename(tmp, path)) {
+        io.remove(tmp);
+        writeFailed(path);
+    }
+}
+
+}  // namespace dbf

@@ -1,0 +1,129 @@
+#pragma once
+// One dBASE table as the engine holds it while recordsets are open on it: the header and the rows
+// read from the file, value decoding and encoding, rows written through shapelib, and the pack of
+// deleted rows when the last recordset lets go.
+//
+// File layout (dBASE III+/IV):
+//   0      version byte (0x03; 0x83/0x8B with memo)
+//   1-3    date of last update YY-1900, MM, DD
+//   4-7    record count, LE uint32
+//   8-9    header length, LE uint16 (32 + 32 * fields + 1, more in some writers)
+//   10-11  record length, LE uint16 (1 + sum of the field widths)
+//   29     language driver (0x13 = Japanese, CP932)
+//   32...  32-byte field descriptors: name (11 bytes, NUL-padded), type, 4 bytes, width, decimals
+//   then 0x0D, the records (a deletion flag byte, then the fields), and 0x1A.
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/vb/io.h"
+
+namespace dbf {
+
+struct FieldInfo {
+    QString name;
+    char type = 'C';      // C N F D L M
+    int width = 0;
+    int decimals = 0;
+    int offset = 0;       // from the start of the record (the flag byte is at 0)
+    int engineType = 10;  // engine type code
+};
+
+enum class TextCodec { Cp932, Utf8, Latin1 };
+
+class TableData {
+public:
+    // Parses a table image; throws vb::Error 3343 naming what is wrong. The image is kept.
+    // cpg: the text of a .cpg file beside the table (its code page), when there is one.
+    static std::shared_ptr<TableData> parse(QByteArray bytes, const QString& name, const QByteArray& cpg = {});
+
+    ~TableData();
+
+    int rowCount() const { return rowCount_; }
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    const FieldInfo& field(int i) const { return fields_[static_cast<size_t>(i)]; }
+    int fieldIndex(const QString& name) const;  // case-insensitive; -1 when absent
+    int recordLength() const { return recordLength_; }
+    const char* record(int row) const { return image_.constData() + headerLength_ + qint64(row) * recordLength_; }
+    QString name() const { return name_; }
+    TextCodec codec() const { return codec_; }
+    void setCodec(TextCodec c) { codec_ = c; }
+    void setMemoFile(QByteArray dbt) { memo_ = std::move(dbt); hasMemoFile_ = true; }
+
+    QVariant decode(const char* record, int field) const;
+    // Stores v into the record's field: 3163 text too long, 3349 number too wide, 3421 wrong kind.
+    void encode(char* record, int field, const QVariant& v) const;
+    // Numeric value of an N/F field for sorting; false for Null.
+    bool number(const char* record, int field, double& out) const;
+    QString text(const char* record, int field) const;
+    QByteArray blankRecord() const;
+
+    bool isDeleted(int row) const { return !deleted_.empty() && deleted_[static_cast<size_t>(row)]; }
+    void markDeleted(int row);
+    uint64_t deleteGeneration() const { return deleteGeneration_; }
+    int deletedCount() const { return deletedCount_; }
+
+    // The whole file as it stands with the deleted rows left out.
+    QByteArray packedImage() const;
+
+    // --- bound to a file (the engine's registry) ---
+    QString path;
+    vb::Io* io = nullptr;
+    int holders = 0;
+    uint32_t serial = 0;
+    bool writable() const { return handle_ != nullptr; }
+    // Opens the file for writing through shapelib; false when it cannot be written.
+    bool openForWrite();
+    int appendRow(const QByteArray& rec);       // returns the new row number
+    void writeRow(int row, const QByteArray& rec);
+    // Flushes and closes the file, then rewrites it without the deleted rows (temporary file and
+    // rename). Throws on a failed write; the table is then left as it was on disk.
+    void finish();
+
+private:
+    friend std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wantWrite);
+    TableData() = default;
+    QByteArray image_;
+    QString name_;
+    std::vector<FieldInfo> fields_;
+    int headerLength_ = 0;
+    int recordLength_ = 0;
+    int rowCount_ = 0;
+    TextCodec codec_ = TextCodec::Cp932;
+    QByteArray memo_;
+    bool hasMemoFile_ = false;
+    int memoBlock_ = 512;
+    std::vector<uint8_t> deleted_;
+    int deletedCount_ = 0;
+    uint64_t deleteGeneration_ = 0;
+    void* handle_ = nullptr;  // DBFHandle
+
+    QString decodeText(const char* p, int n) const;
+    QByteArray encodeText(const QString& s) const;
+    QVariant memoValue(const char* p, int width) const;
+};
+
+// The engine's tables: one TableData per file while any recordset holds it.
+std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wantWrite);
+void releaseTable(const std::shared_ptr<TableData>& table);  // may throw from finish()
+
+// Creates a table file through shapelib (temporary file in the folder, then rename).
+struct NewField {
+    QByteArray name;  // CP932
+    char type;
+    int width;
+    int decimals;
+};
+void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField>& fields);
+
+// The file named fileName in folder, matched without regard to case (an exact match wins); empty
+// when there is none.
+QString findInFolder(vb::Io& io, const QString& folder, const QString& fileName);
+
+// Engine error with its text.
+[[noreturn]] void raiseEngine(int number, const QString& text);
+
+}  // namespace dbf

@@ -1,0 +1,459 @@
+// The dBASE engine's object model: table creation, recordset operations and their errors, type
+// codes, Null, sorting, bookmarks, deletes packed by close, the data control.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "platform/dbf/dao.h"
+#include "platform/vb/cp932.h"
+#include "platform/vb/io.h"
+
+using namespace dbf;
+
+namespace {
+
+int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        EXPECT_FALSE(e.Description().isEmpty());
+        return e.Number();
+    }
+    return 0;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+int headerCount(const QByteArray& b) {
+    const auto* p = reinterpret_cast<const uchar*>(b.constData());
+    return static_cast<int>(p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<uint32_t>(p[7]) << 24));
+}
+
+class DaoTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString folder() const { return dir.path(); }
+    QString file(const QString& name) const { return dir.filePath(name); }
+
+    // A table with ID (16-bit), NAME C(8), VAL (double), DAY (date), OK (logical), 統計１ (32-bit).
+    void makeSample(const QString& name, const QList<QVariantList>& rows) {
+        auto db = DBEngine::OpenDatabase(folder());
+        TableDef tdf = db->CreateTableDef();
+        tdf.Name = name;
+        tdf.Fields << tdf.CreateField("ID", dbInteger) << tdf.CreateField("NAME", dbText, 8)
+                   << tdf.CreateField("VAL", dbDouble) << tdf.CreateField("DAY", dbDate)
+                   << tdf.CreateField("OK", dbBoolean) << tdf.CreateField(QStringLiteral("統計１"), dbLong);
+        db->TableDefs().Append(tdf);
+        auto rs = db->OpenRecordset(QString(name).replace(".", "#"));
+        for (const QVariantList& r : rows) {
+            rs->AddNew();
+            for (int i = 0; i < r.size(); ++i) rs->Fields(i).setValue(r[i]);
+            rs->Update();
+        }
+        rs->Close();
+        db->Close();
+    }
+    void makeNumbers(const QString& name, int n) {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= n; ++i) rows.append({i, QStringLiteral("r%1").arg(i), i * 1.5, QVariant(), QVariant(), i});
+        makeSample(name, rows);
+    }
+    std::vector<int> ids(const RecordsetPtr& rs) {
+        std::vector<int> out;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) out.push_back(rs->Fields("ID").Value().toInt());
+        return out;
+    }
+};
+
+TEST_F(DaoTest, CreatedTableHasTheDbaseLayoutAndJapaneseCodePage) {
+    makeSample("THEME1.dbf", {{1, QStringLiteral("あいう"), 2.5, QDate(2001, 1, 2), true, 70000}});
+    QByteArray b = readFile(file("THEME1.dbf"));
+    ASSERT_GE(b.size(), 32 * 7 + 1);
+    EXPECT_EQ(uchar(b[0]), 0x03);
+    EXPECT_EQ(uchar(b[29]), 0x13);  // language driver: Japanese
+    EXPECT_EQ(headerCount(b), 1);
+    EXPECT_EQ(uchar(b[8]) | (uchar(b[9]) << 8), 32 + 32 * 6 + 1);
+    EXPECT_EQ(uchar(b[10]) | (uchar(b[11]) << 8), 1 + 6 + 8 + 20 + 8 + 1 + 11);
+    struct { const char* type; int width; } want[] = {{"N", 6}, {"C", 8}, {"N", 20}, {"D", 8}, {"L", 1}, {"N", 11}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(b[32 + 32 * i + 11], want[i].type[0]) << i;
+        EXPECT_EQ(uchar(b[32 + 32 * i + 16]), want[i].width) << i;
+    }
+    EXPECT_EQ(b.mid(32 + 32 * 5, 6), vb::toCp932(QStringLiteral("統計１")));
+    EXPECT_EQ(b[32 + 32 * 6], '\x0D');
+    EXPECT_EQ(b.back(), '\x1A');
+    EXPECT_TRUE(b.contains(vb::toCp932(QStringLiteral("あいう"))));
+}
+
+TEST_F(DaoTest, TableDefinitionsThatFail) {
+    makeNumbers("EXIST.dbf", 1);
+    auto db = DBEngine::OpenDatabase(folder());
+    struct Case {
+        const char* what;
+        QString name;
+        QList<FieldDef> fields;
+        int error;
+    } cases[] = {
+        {"exists", "EXIST.dbf", {{"ID", dbInteger, 0}}, err::TableExists},
+        {"exists in another case", "exist#DBF", {{"ID", dbInteger, 0}}, err::TableExists},
+        {"exists without extension", "Exist", {{"ID", dbInteger, 0}}, err::TableExists},
+        {"unknown type", "A.dbf", {{"ID", 99, 0}}, err::InvalidFieldType},
+        {"field twice", "A.dbf", {{"ID", dbInteger, 0}, {"id", dbLong, 0}}, err::DuplicateField},
+        {"name too long", "A.dbf", {{"ABCDEFGHIJK", dbInteger, 0}}, err::InvalidName},
+        {"Japanese name too long", "A.dbf", {{QStringLiteral("統計統計統計"), dbInteger, 0}}, err::InvalidName},
+        {"no fields", "A.dbf", {}, err::NoIndexOrFields},
+        {"text too wide", "A.dbf", {{"T", dbText, 300}}, err::InvalidArgument},
+        {"path in the name", "../A.dbf", {{"ID", dbInteger, 0}}, err::InvalidName},
+    };
+    for (const Case& c : cases) {
+        TableDef tdf{c.name, c.fields};
+        EXPECT_EQ(errorOf([&] { db->TableDefs().Append(tdf); }), c.error) << c.what;
+    }
+    EXPECT_FALSE(QFile::exists(file("A.dbf")));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
+    auto ro = DBEngine::OpenDatabase(folder(), false, true);
+    EXPECT_EQ(errorOf([&] { ro->TableDefs().Append(TableDef{"B.dbf", {{"ID", dbInteger, 0}}}); }), err::ReadOnly);
+    TableDef def = db->TableDefs().Item("exist");
+    ASSERT_EQ(def.Fields.size(), 6);
+    EXPECT_EQ(def.Fields[5].Name, QStringLiteral("統計１"));
+    EXPECT_EQ(db->TableDefs().Count(), 1);
+}
+
+TEST_F(DaoTest, TypeCodesValuesAndNull) {
+    makeSample("T.dbf", {{7, QStringLiteral("漢字ab"), -2.25, QDate(2001, 1, 2), true, 2147483647},
+                         {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+                         {0, QStringLiteral(" "), 0, QStringLiteral("1999/12/31"), false, -5}});
+    auto db = DBEngine::OpenDatabase(folder());
+    auto rs = db->OpenRecordset("t#DBF");
+    ASSERT_EQ(rs->Fields().Count(), 6);
+    const int types[] = {dbDouble, dbText, dbDouble, dbDate, dbBoolean, dbDouble};
+    const int sizes[] = {6, 8, 20, 8, 1, 11};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(rs->Fields(i).Type(), types[i]) << i;
+        EXPECT_EQ(rs->Fields(i).Size(), sizes[i]) << i;
+    }
+    EXPECT_EQ(rs->Fields(5).Name(), QStringLiteral("統計１"));
+    EXPECT_EQ(rs->Fields(QStringLiteral("name")).Name(), "NAME");
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->Fields("ID").Value().toDouble(), 7.0);
+    EXPECT_EQ(rs->Fields("NAME").Value().toString(), QStringLiteral("漢字ab"));
+    EXPECT_EQ(rs->Fields("VAL").Value().toDouble(), -2.25);
+    EXPECT_EQ(rs->Fields("DAY").Value().toDate(), QDate(2001, 1, 2));
+    EXPECT_EQ(rs->Fields("OK").Value().toBool(), true);
+    EXPECT_EQ(rs->Fields(5).Value().toDouble(), 2147483647.0);
+    rs->MoveNext();
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(rs->Fields(i).Value().isValid()) << "Null " << i;
+    rs->MoveNext();
+    EXPECT_FALSE(rs->Fields("NAME").Value().isValid()) << "a blank text is Null";
+    EXPECT_EQ(rs->Fields("ID").Value().toDouble(), 0.0);
+    EXPECT_EQ(rs->Fields("DAY").Value().toDate(), QDate(1999, 12, 31));
+    EXPECT_EQ(rs->Fields("OK").Value().toBool(), false);
+    EXPECT_EQ(errorOf([&] { rs->Fields(6); }), err::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { rs->Fields("NOPE"); }), err::ItemNotFound);
+}
+
+TEST_F(DaoTest, ValuesTheFieldRefuses) {
+    makeSample("T.dbf", {});
+    auto db = DBEngine::OpenDatabase(folder());
+    TableDef tdf{"M.dbf", {{"MEMO1", dbText, 128}}};
+    db->TableDefs().Append(tdf);
+    auto rs = db->OpenRecordset("T#dbf");
+    auto memo = db->OpenRecordset("M");
+    rs->AddNew();
+    memo->AddNew();
+    struct Case {
+        const char* what;
+        RecordsetPtr rs;
+        QString field;
+        QVariant value;
+        int error;
+    } cases[] = {
+        {"8 bytes fit C(8)", rs, "NAME", QStringLiteral("abcdefgh"), 0},
+        {"9 bytes", rs, "NAME", QStringLiteral("abcdefghi"), err::FieldTooSmall},
+        {"4 full-width = 8 bytes", rs, "NAME", QStringLiteral("あいうえ"), 0},
+        {"5 full-width = 10 bytes", rs, "NAME", QStringLiteral("あいうえお"), err::FieldTooSmall},
+        {"64 full-width in C(128)", memo, "MEMO1", QString(64, QChar(0x3042)), 0},
+        {"65 full-width in C(128)", memo, "MEMO1", QString(65, QChar(0x3042)), err::FieldTooSmall},
+        {"999999 fits N(6)", rs, "ID", 999999, 0},
+        {"-99999 fits N(6)", rs, "ID", -99999, 0},
+        {"1000000 overflows N(6)", rs, "ID", 1000000, err::NumericOverflow},
+        {"-100000 overflows N(6)", rs, "ID", -100000, err::NumericOverflow},
+        {"11 digits fit N(11)", rs, QStringLiteral("統計１"), 99999999999.0, 0},
+        {"12 digits overflow N(11)", rs, QStringLiteral("統計１"), 999999999999.0, err::NumericOverflow},
+        {"text number", rs, "ID", QStringLiteral("12"), 0},
+        {"not a number", rs, "ID", QStringLiteral("abc"), err::ConversionError},
+        {"not a date", rs, "DAY", QStringLiteral("yesterday"), err::ConversionError},
+        {"infinity", rs, "VAL", std::numeric_limits<double>::infinity(), err::NumericOverflow},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorOf([&] { c.rs->Fields(c.field).setValue(c.value); }), c.error) << c.what;
+    // the buffer reads back what was stored last, before Update
+    rs->Fields("ID").setValue(31);
+    EXPECT_EQ(rs->Fields("ID").Value().toInt(), 31);
+    rs->Fields("ID").setValue(2.5);  // rounds half to even
+    EXPECT_EQ(rs->Fields("ID").Value().toInt(), 2);
+}
+
+TEST_F(DaoTest, MovesOnAnEmptyTableAndAtTheEnds) {
+    makeSample("E.dbf", {});
+    auto db = DBEngine::OpenDatabase(folder());
+    auto rs = db->OpenRecordset("E#dbf");
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_TRUE(rs->Bof());
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_EQ(rs->AbsolutePosition(), -1);
+    for (auto op : std::vector<std::function<void()>>{[&] { rs->MoveFirst(); }, [&] { rs->MoveLast(); },
+                                                       [&] { rs->MoveNext(); }, [&] { rs->Fields(0).Value(); },
+                                                       [&] { rs->Bookmark(); }, [&] { rs->Edit(); },
+                                                       [&] { rs->Delete(); }, [&] { rs->Update(); }})
+        EXPECT_NE(errorOf(op), 0);
+    EXPECT_EQ(errorOf([&] { rs->MoveFirst(); }), err::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs->Update(); }), err::UpdateWithoutEdit);
+    EXPECT_EQ(errorOf([&] { rs->CancelUpdate(); }), err::UpdateWithoutEdit);
+    EXPECT_EQ(errorOf([&] { rs->Fields(0).setValue(1); }), err::UpdateWithoutEdit);
+
+    rs->AddNew();
+    rs->Fields("ID").setValue(1);
+    rs->Update();
+    rs->AddNew();
+    rs->Fields("ID").setValue(2);
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->RecordCount(), 1);
+    rs->MoveFirst();
+    EXPECT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->AbsolutePosition(), 0);
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_FALSE(rs->Bof());
+    EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), err::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs->Fields(0).Value(); }), err::NoCurrentRecord);
+    rs->MovePrevious();
+    rs->MovePrevious();
+    EXPECT_TRUE(rs->Bof());
+    EXPECT_EQ(errorOf([&] { rs->MovePrevious(); }), err::NoCurrentRecord);
+    rs->Close();
+    EXPECT_EQ(errorOf([&] { rs->MoveFirst(); }), err::ObjectClosed);
+}
+
+TEST_F(DaoTest, WalkPositionsAndEdits) {
+    makeNumbers("W.dbf", 5);
+    auto db = DBEngine::OpenDatabase(folder());
+    auto rs = db->OpenRecordset("w");
+    EXPECT_EQ(rs->RecordCount(), 5);
+    EXPECT_EQ(ids(rs), (std::vector<int>{1, 2, 3, 4, 5}));
+    rs->MoveLast();
+    EXPECT_EQ(rs->AbsolutePosition(), 4);
+    rs->setAbsolutePosition(2);
+    EXPECT_EQ(rs->Fields("ID").Value().toInt(), 3);
+    EXPECT_EQ(errorOf([&] { rs->setAbsolutePosition(5); }), err::InvalidArgument);
+    rs->Move(-2);
+    EXPECT_EQ(rs->Fields("ID").Value().toInt(), 1);
+    rs->Move(10);
+    EXPECT_TRUE(rs->Eof());
+
+    rs->setAbsolutePosition(1);
+    rs->Edit();
+    rs->Fields("NAME").setValue(QStringLiteral("二"));
+    EXPECT_EQ(rs->EditMode(), dbEditInProgress);
+    rs->Update();
+    rs->Close();
+    db->Close();
+    auto again = openTable(file("W.dbf"));
+    again->setAbsolutePosition(1);
+    EXPECT_EQ(again->Fields("NAME").Value().toString(), QStringLiteral("二"));
+    EXPECT_FALSE(again->Updatable()) << "a snapshot is read-only";
+    EXPECT_EQ(errorOf([&] { again->Edit(); }), err::ReadOnly);
+    EXPECT_EQ(errorOf([&] { again->AddNew(); }), err::ReadOnly);
+
+    auto ro = DBEngine::OpenDatabase(folder(), false, true);
+    auto rors = ro->OpenRecordset("W", dbOpenDynaset);
+    EXPECT_EQ(errorOf([&] { rors->Delete(); }), err::ReadOnly);
+}
+
+TEST_F(DaoTest, DeleteGoesOnToTheNextRowAndPacksByClose) {
+    makeNumbers("D.dbf", 6);
+    auto db = DBEngine::OpenDatabase(folder());
+    auto rs = db->OpenRecordset("D#dbf");
+    auto other = db->OpenRecordset("D#dbf", dbOpenDynaset);
+    // the walk of the writers: delete rows 2, 3 and 6 by their ordinal
+    int k = 1;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++k)
+        if (k == 2 || k == 3 || k == 6) {
+            rs->Delete();
+            EXPECT_EQ(errorOf([&] { rs->Fields(0).Value(); }), err::RecordDeleted);
+            EXPECT_FALSE(rs->Eof());
+        }
+    EXPECT_EQ(k, 7);
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(ids(rs), (std::vector<int>{1, 4, 5}));
+    EXPECT_EQ(ids(other), (std::vector<int>{1, 4, 5})) << "another recordset on the table skips them too";
+    EXPECT_EQ(headerCount(readFile(file("D.dbf"))), 6) << "rows leave the file when the table closes";
+    rs->Close();
+    EXPECT_EQ(headerCount(readFile(file("D.dbf"))), 6) << "still open in another recordset";
+    db->Close();
+    QByteArray b = readFile(file("D.dbf"));
+    EXPECT_EQ(headerCount(b), 3);
+    EXPECT_FALSE(b.contains('*'));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
+    EXPECT_EQ(ids(openTable(file("D.dbf"))), (std::vector<int>{1, 4, 5}));
+}
+
+TEST_F(DaoTest, SortByTwoKeysWithDescThenNewRecordsets) {
+    makeSample("S.dbf", {{1, "b", 2.0, {}, {}, 1}, {2, "a", 2.0, {}, {}, 1}, {3, "B", 1.0, {}, {}, 1},
+                         {4, QVariant(), 5.0, {}, {}, 1}, {5, "a", 9.0, {}, {}, 1}, {6, "c", QVariant(), {}, {}, 1}});
+    auto db = DBEngine::OpenDatabase(folder());
+    auto r1 = db->OpenRecordset("S#dbf", dbOpenSnapshot);
+    struct Case {
+        QString sort;
+        std::vector<int> want;
+    } cases[] = {
+        {"NAME, VAL DESC", {4, 5, 2, 1, 3, 6}},  // Null first; text ignores case; ties in natural order
+        {"NAME DESC,VAL", {6, 3, 1, 2, 5, 4}},
+        {"[VAL] DESC, ID DESC", {5, 4, 2, 1, 3, 6}},  // Null last when descending
+        {"val asc", {6, 3, 1, 2, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        r1->setSort(c.sort);
+        auto r2 = r1->OpenRecordset();
+        auto r3 = r2->OpenRecordset();  // keeps r2's order
+        EXPECT_EQ(ids(r2), c.want) << c.sort.toStdString();
+        EXPECT_EQ(ids(r3), c.want) << c.sort.toStdString();
+        EXPECT_EQ(r3->Type(), dbOpenSnapshot);
+        r3->Close();
+        r2->Close();
+    }
+    EXPECT_EQ(ids(r1), (std::vector<int>{1, 2, 3, 4, 5, 6})) << "the sort applies to recordsets opened afterwards";
+    r1->setSort("NOPE DESC");
+    EXPECT_EQ(errorOf([&] { r1->OpenRecordset(); }), err::TooFewParameters);
+}
+
+TEST_F(DaoTest, BookmarksFindTheirRowsInEveryRecordsetOfTheTable) {
+    makeNumbers("B.dbf", 5);
+    makeNumbers("C.dbf", 5);
+    auto db = DBEngine::OpenDatabase(folder());
+    auto rs = db->OpenRecordset("B#dbf");
+    std::vector<QByteArray> marks;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) marks.push_back(rs->Bookmark());
+    rs->setSort("ID DESC");
+    auto sorted = rs->OpenRecordset();
+    for (int i = 0; i < 5; ++i) {
+        sorted->setBookmark(marks[static_cast<size_t>(i)]);
+        EXPECT_EQ(sorted->Fields("ID").Value().toInt(), i + 1);
+        EXPECT_EQ(sorted->AbsolutePosition(), 4 - i);
+        EXPECT_EQ(sorted->Bookmark(), marks[static_cast<size_t>(i)]);
+    }
+    auto c = db->OpenRecordset("C#dbf");
+    EXPECT_EQ(errorOf([&] { c->setBookmark(marks[0]); }), err::InvalidBookmark) << "another table's bookmark";
+    EXPECT_EQ(errorOf([&] { rs->setBookmark("junk"); }), err::InvalidBookmark);
+    rs->setBookmark(marks[2]);
+    rs->Delete();
+    EXPECT_EQ(errorOf([&] { sorted->setBookmark(marks[2]); }), err::InvalidBookmark) << "a deleted row";
+    rs->AddNew();
+    rs->Fields("ID").setValue(99);
+    rs->Update();
+    rs->setBookmark(rs->LastModified());
+    EXPECT_EQ(rs->Fields("ID").Value().toInt(), 99);
+}
+
+TEST_F(DaoTest, NamesResolveWithoutRegardToCase) {
+    makeNumbers("Theme1.DBF", 2);
+    auto db = DBEngine::OpenDatabase(folder() + "/");
+    for (const char* name : {"Theme1#DBF", "THEME1#dbf", "theme1.dbf", "THEME1"})
+        EXPECT_EQ(db->OpenRecordset(name)->RecordCount(), 2) << name;
+    EXPECT_EQ(errorOf([&] { db->OpenRecordset("NOPE#dbf"); }), err::ObjectNotFound);
+    EXPECT_EQ(errorOf([&] { db->OpenRecordset("../x"); }), err::ObjectNotFound);
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(folder() + "/missing"); }), err::InvalidPath);
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(folder(), false, false, "Paradox 4.x;"); }), err::NoInstallableIsam);
+    // the edit path goes through the file's own spelling too
+    auto rs = db->OpenRecordset("theme1");
+    rs->AddNew();
+    rs->Fields("ID").setValue(3);
+    rs->Update();
+    db->Close();
+    EXPECT_EQ(headerCount(readFile(file("Theme1.DBF"))), 3);
+}
+
+TEST_F(DaoTest, ExclusiveOpenHoldsTheFolder) {
+    auto a = DBEngine::OpenDatabase(folder(), true);
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(folder()); }), err::FileInUse);
+    a->Close();
+    auto b = DBEngine::OpenDatabase(folder());
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(folder(), true); }), err::FileInUse);
+}
+
+TEST_F(DaoTest, DataControlBindsReleasesAndLetsTheFileBeCopiedOver) {
+    makeNumbers("DBTEMP.dbf", 3);
+    makeNumbers("OTHER.dbf", 7);
+    Data data;
+    int changes = 0;
+    QObject::connect(&data, &Data::recordsetChanged, [&] { ++changes; });
+    data.setConnect("dBASE IV;");
+    data.setDatabaseName(folder());
+    data.setRecordSource("dbtemp");
+    data.setRecordsetType(Data::vbRSTypeSnapShot);
+    data.Refresh();
+    ASSERT_TRUE(data.Recordset());
+    EXPECT_EQ(data.Recordset()->RecordCount(), 3);
+    EXPECT_FALSE(data.Recordset()->Updatable());
+    data.setRecordsetType(Data::vbRSTypeDynaset);
+    data.Refresh();
+    EXPECT_TRUE(data.Recordset()->Updatable());
+    data.Recordset()->MoveFirst();
+    data.Recordset()->Delete();
+
+    data.setDatabaseName("");
+    data.setRecordSource("");
+    data.Refresh();  // release: the delete is packed and no file is held
+    EXPECT_FALSE(data.Recordset());
+    EXPECT_EQ(headerCount(readFile(file("DBTEMP.dbf"))), 2);
+    ASSERT_TRUE(QFile::remove(file("DBTEMP.dbf")));
+    ASSERT_TRUE(QFile::copy(file("OTHER.dbf"), file("DBTEMP.dbf")));
+    data.setDatabaseName(folder());
+    data.setRecordSource("DBTEMP");
+    data.Refresh();
+    EXPECT_EQ(data.Recordset()->RecordCount(), 7);
+    EXPECT_EQ(changes, 4);
+
+    data.setRecordSource("MISSING");
+    EXPECT_EQ(errorOf([&] { data.Refresh(); }), err::ObjectNotFound);
+    EXPECT_FALSE(data.Recordset());
+    EXPECT_FALSE(data.Database());
+    EXPECT_EQ(errorOf([&] { data.setRecordsetType(3); }), err::InvalidArgument);
+    data.setRecordSource("OTHER");
+    data.setReadOnly(true);
+    data.Refresh();
+    EXPECT_FALSE(data.Recordset()->Updatable());
+}
+
+TEST_F(DaoTest, PackThatFailsLeavesTheOldFileWhole) {
+    vb::MemoryIo io;
+    auto db = DBEngine::OpenDatabase(io, "/m");
+    db->TableDefs().Append(TableDef{"T.dbf", {{"ID", dbInteger, 0}}});
+    auto rs = db->OpenRecordset("T#dbf");
+    for (int i = 1; i <= 4; ++i) {
+        rs->AddNew();
+        rs->Fields(0).setValue(i);
+        rs->Update();
+    }
+    rs->Close();
+    const QByteArray before = io.get("/m/T.dbf");
+    ASSERT_EQ(headerCount(before), 4);
+    rs = db->OpenRecordset("T#dbf");
+    rs->MoveFirst();
+    rs->Delete();
+    io.failWritesAfter(10);
+    EXPECT_EQ(errorOf([&] { rs->Close(); }), err::DiskFull);
+    EXPECT_EQ(io.get("/m/T.dbf"), before);
+    for (const QString& p : io.paths()) EXPECT_EQ(p, "/m/T.dbf") << "temporary file removed";
+}
+
+}  // namespace
