@@ -1,4 +1,173 @@
 #pragma once
-// VELMM1: the core module's shared state, read and written by every window.
+// VELMM1: the core module's shared state, read and written in place by every window. One instance
+// lives in the application context; nothing of it is global.
+//
+// View numbers run 1..100 (index 0 of each per-view array belongs to no view); theme slots run
+// 0..120 (theme number t, as CurTheme holds it, is slot t - 1). Colours are 32-bit RGB with red in
+// the low byte. Fixed tables exist zero-filled from the start; dynamic arrays have no elements until
+// their owner allocates them.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/vbarray.h"
+
+class MAPF;   // the map window of a view (mapview/)
+class SUBF3;  // an attribute table window (attributes/)
+
+// One theme of a view, the fields in their declared order.
+struct ThemeRecord {
+    QString ThemeName;        // map layer name and tree node text; "" marks a free slot
+    QString WorkName;         // base name of the shapefile and of its working copy in SPTEMP
+    QString FilePath;         // full path of the .shp (or image); the working copy while under shape edit
+    QString OrgPath;          // the theme's own .shp path, kept from FilePath when an edit starts
+    int16_t ShapeKind = 0;    // 0 point, 1 line, 2 polygon, 4 image
+    int16_t SymStyle = 0;     // marker 0..3, line 0..4, fill 0..10
+    int32_t SymColor = 0;     // symbol (fill) colour
+    int16_t Shown = 0;        // 1 the layer is on the map
+    int32_t OutColor = 0;     // polygon outline colour
+    int16_t SymSize = 0;      // marker or line size; polygon: non-zero draws the outline
+    QString SelLayer;         // "TMPS" + number: selection-layer files and layer name
+    QString SelFlags;         // one "1"/"0" per attribute record; "" no selection
+    QString LabelField;       // "" no labels
+    QString LabelFont;
+    int16_t LabelSize = 0;
+    int16_t LabelBold = 0;
+    int16_t LabelItalic = 0;
+    int32_t LabelColor = 0;
+    int16_t EditState = 0;    // 0 none, 1 shape edit on the working copy, 2 table edit
+    int16_t GradOn = 0;
+    QString GradField;
+    int16_t GradCount = 0;
+    QString GradFile;         // the .GIN break file
+    int32_t TopColor = 0;
+    int32_t BottomColor = 0;
+    int16_t UniqueOn = 0;
+    double MinScale = 0;
+    double MaxScale = 0;
+};
+
+struct ViewRecord {
+    QString ViewName;         // caption of the view's tab and map window
+    int32_t BackColor = 0;
+    int16_t CoordSys = 0;     // 0 UTM, 1 survey, 2 decimal lat/long, 3 "n", -1 none selected
+};
+
+// One graduated-colour class.
+struct ClassBreakRecord {
+    double BreakValue = 0;
+    int32_t BreakColor = 0;
+};
+
+// (slot 0..120, view 0..100, class 0..100), all zero at start. The blocks of a (slot, view) are made
+// on first use, so the 121 x 101 x 101 table costs nothing until a gradation is applied.
+class ClassBreakTableType {
+public:
+    ClassBreakRecord& operator()(int64_t slot, int64_t view, int64_t cls);
+    void Erase() { blocks_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<ClassBreakRecord[]>> blocks_;
+};
+
+// Paths waiting to be added as themes.
+struct ThemeAddQueueType {
+    VbArray<QString> Paths;   // from index 0
+    int16_t Count = 0;
+    int16_t Mode = 0;         // 0 nothing waiting, 1 plain add, 2 digital-map add
+};
+
+inline constexpr double FeatureMarkX = 99999999;  // (X, 0) ends a feature in the vertex buffer
+inline constexpr double PartMarkX = 88888888;     // (X, 0) starts the next part or ring
+inline constexpr int32_t DefaultVertexCapacity = 360000;
+
+// Indexes of GlobalColors.
+inline constexpr int HiliteColorIndex = 1;  // selection layers (yellow)
+inline constexpr int EditColorIndex = 2;    // a theme's layer under shape edit (red)
+
 struct VELMM1 {
+    // Theme table: (slot 0..120, view 0..100).
+    VbTable<ThemeRecord> ThemeTable{0, 120, 0, 100};
+    ThemeRecord ThemeClip;  // the theme toolbar's copy and paste
+
+    // Per-view arrays, index 0..100 by view number.
+    VbArray<int16_t> ThemeCount{0, 100};
+    VbArray<int16_t> CurTheme{0, 100};      // theme number (slot + 1), 0 none
+    VbArray<int16_t> MapToolMode{0, 100};
+    VbArray<int16_t> MapEditMode{0, 100};
+    VbArray<int16_t> DrwAllFlag{0, 100};
+
+    // Views and windows.
+    VbArray<ViewRecord> ViewTable{0, 120};
+    VbArray<MAPF*> ViewWindows;             // view v at v - 1; one empty entry past the last window
+    int16_t ViewCount = 0;
+    VbArray<SUBF3*> AttrWindows;            // 0..AttrCount - 1; closed windows keep their entry
+    int16_t AttrCount = 0;
+
+    // Vertex buffer (indexes 0..VertexCapacity) and its backup for copy and paste of features.
+    VbArray<double> VertexX, VertexY;
+    int32_t VertexCount = 0;
+    int32_t VertexCapacity = 0;
+    VbArray<double> BackupX, BackupY;
+    int32_t BackupCount = 0;
+    int16_t BackupKind = 0;
+
+    // Record-reading and result scratch of the core helpers.
+    VbArray<double> RecX, RecY;             // sized by the caller
+    VbArray<uint8_t> ByteBuf;               // 0..3 or 0..7
+    int16_t ReadErr = 0;
+    double IsectX = 0, IsectY = 0;
+    double UtmNorth = 0, UtmEast = 0;
+    int16_t UtmZone = 0;
+    VbArray<double> MeshLat{1, 5}, MeshLon{1, 5};
+
+    // Colours, tooltips, the theme-add queue.
+    VbArray<int32_t> GlobalColors{0, 3};
+    VbArray<int32_t> ToolbarColors{0, 20};  // 0..12 used
+    VbTable<QString> ToolTipTable{0, 3, 0, 50};
+    ThemeAddQueueType ThemeAddQueue;
+
+    // Counters, flags and settings.
+    int16_t NewThemeNo = 0;
+    int32_t TmpsNo = 0;
+    int16_t SelDrawMode = 0;
+    QString IniDrive, IniFolder, BlockFolder;
+    QString CommandLine;                    // the start-up's command-line file, kept and not used
+    QString ErrNote;
+    int16_t StyleKind = 0, StyleCode = 0;
+    int16_t NewLayKind = 0;
+    int16_t SelFirst = 0;                   // SelList(0) after a rectangle selection of the map window
+
+    // State owned by other subsystems that the core touches or declares.
+    VbArray<int32_t> SelList{0, 100000};
+    int32_t SelCount = 0;
+    VbArray<int32_t> IdenIds{0, 3};
+    VbArray<int32_t> DelList{0, 100};
+    int32_t DelCount = 0;
+    VbArray<double> PickXY{0, 1};
+    VbArray<int32_t> JyoList;
+    int32_t JyoCount = 0;
+    int16_t JyoMode = 0;
+    // ClipBuffer: the feature clipboard.
+    VbArray<double> ClipX, ClipY;
+    int32_t ClipCount = 0;
+    VbArray<int32_t> ClipRecs;
+    int32_t ClipRecCount = 0;
+    double ClipBaseX = 0, ClipBaseY = 0;
+    // PasteBuffer: features waiting to be appended when a working copy is rewritten.
+    VbArray<double> PasteX, PasteY;
+    int32_t PasteCount = 0;
+    VbArray<int32_t> PasteRecs;
+    int32_t PasteRecCount = 0;
+    VbArray<double> SelRect{0, 3};          // top Y, bottom Y, left X, right X
+    VbArray<double> CutLineX, CutLineY;
+    int32_t CutCount = 0;
+    VbArray<double> Area3D{0, 3};           // left, right, top, bottom
+    double GridWidth = 0;
+    QString ProjName, ProjPath;
+    QString EditThemeName;
+    int16_t MemoTheme = 0;
+    ClassBreakTableType ClassBreakTable;
 };

@@ -1,0 +1,22 @@
+#pragma once
+// The temporary-file clean-up at exit. Every delete stays inside the program folder: symbolic links
+// are removed as links and never followed, and one file that cannot be deleted does not stop the
+// others.
+struct AppContext;
+
+namespace core {
+
+// The selection-layer files TMPS<n> (.shp .shx .dbf .gen) in the program folder and the gradation
+// legend chips temp/COL<k>.bmp, whatever their number. False when one of them could not be deleted.
+bool Delete_SelFiles(AppContext& cx);
+
+// Empties SPTEMP (its files and its sub-folder trees) and deletes DBTEMP.dbf and TEMPTXT.TXT.
+// False when an entry could not be deleted.
+bool TEMPDEL(AppContext& cx);
+
+// The clean-up of the main window's unload: the selection files and chips, TEMPDEL, then the
+// settings written back. The settings are written whatever the clean-up met; false when anything
+// failed (nothing is reported to the user).
+bool Main_Unload_Files(AppContext& cx);
+
+}  // namespace core
