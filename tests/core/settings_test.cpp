@@ -1,0 +1,169 @@
+// Start-up on a temporary program folder: the template check, DEZADI.INI with its fallbacks, the
+// vertex buffer and the start values, and the settings written back.
+#include <gtest/gtest.h>
+
+#include "core/settings.h"
+#include "fixture.h"
+#include "platform/vb/cp932.h"
+
+using coretest::TestProgram;
+
+namespace {
+
+const QString Memory = QString::fromUtf16(core::MemoryMessage);
+
+TEST(TemplateCheck, ReportsOnlyTheFirstMissingTemplate) {
+    struct Case {
+        QStringList missing;
+        QString message;
+    } cases[] = {
+        {{"TEMPPNT.shp", "TEMPLIN.shp", "TEMPPOL.shp", "TEMPPOL2.shp"}, "フォルダに添付ファイルTEMPPNT.shpが存在しません"},
+        {{"TEMPLIN.shp"}, "フォルダに添付ファイルTEMPLIN.shpが存在しません：ERR"},
+        {{"TEMPPOL.shp", "TEMPPOL2.shp"}, "フォルダに添付ファイルTEMPPOL.shpが存在しません：ERR"},
+        {{"TEMPPOL2.shp"}, "フォルダに添付ファイルTEMPPOL2.shpが存在しません：ERR"},
+    };
+    for (const Case& c : cases) {
+        TestProgram p;
+        for (const QString& m : c.missing) QFile::remove(p.folder() + u'/' + m);
+        EXPECT_FALSE(core::Main_Prepare(*p.cx, {}));
+        // The folder path and the message run together, without a separator.
+        EXPECT_EQ(p.dialogs->texts(), QStringList{p.folder() + c.message}) << c.missing.join(u',');
+        EXPECT_FALSE(p.exists("DEZADI.INI"));
+    }
+}
+
+TEST(TemplateCheck, EmptyTemplateCountsAsMissingAndCaseDoesNot) {
+    TestProgram p;
+    p.writeFile("TEMPLIN.shp", {});
+    EXPECT_FALSE(core::Template_Chk(*p.cx));
+    ASSERT_EQ(p.dialogs->messages.size(), 1u);
+    EXPECT_TRUE(p.dialogs->messages[0].text.endsWith("TEMPLIN.shpが存在しません：ERR"));
+
+    TestProgram q;
+    QFile::rename(q.folder() + "/TEMPPOL.shp", q.folder() + "/temppol.SHP");
+    EXPECT_TRUE(core::Template_Chk(*q.cx));
+    EXPECT_TRUE(q.dialogs->messages.empty());
+}
+
+TEST(Settings, FallbacksOfTheSettingsFile) {
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> file;
+        QString drive, folder, block;
+        int capacity;
+        bool memoryMessage;
+    } cases[] = {
+        {"missing", std::nullopt, "", "", "", 360000, false},
+        {"empty", QByteArray(), "", "", "", 360000, false},
+        {"whole", "\"/\",\"/data/maps\"\r\n\"/blk\"\r\n500000\r\n", "/", "/data/maps", "/blk", 500000, false},
+        {"LF only", "\"/\",\"/data\"\n\"b\"\n1000\n", "/", "/data", "b", 1000, false},
+        {"two lines", "\"/\",\"/data\"\r\n\"/blk\"\r\n", "/", "/data", "/blk", 360000, false},
+        {"one item", "\"/\"\r\n", "/", "", "", 360000, false},
+        {"garbled capacity", "\"/\",\"/d\"\r\n\"b\"\r\nabc\r\n", "/", "/d", "b", 360000, false},
+        {"too large", "\"/\",\"/d\"\r\n\"b\"\r\n2000000000\r\n", "/", "/d", "b", 360000, true},
+        {"negative", "\"/\",\"/d\"\r\n\"b\"\r\n-5\r\n", "/", "/d", "b", 360000, true},
+        {"zero", "\"/\",\"/d\"\r\n\"b\"\r\n0\r\n", "/", "/d", "b", 360000, false},
+    };
+    for (const Case& c : cases) {
+        TestProgram p;
+        if (c.file) p.writeFile("DEZADI.INI", *c.file);
+        ASSERT_TRUE(core::Main_Prepare(*p.cx, {})) << c.what;
+        const VELMM1& m1 = p.cx->m1;
+        EXPECT_EQ(m1.IniDrive, c.drive) << c.what;
+        EXPECT_EQ(m1.IniFolder, c.folder) << c.what;
+        EXPECT_EQ(m1.BlockFolder, c.block) << c.what;
+        EXPECT_EQ(m1.VertexCapacity, c.capacity) << c.what;
+        EXPECT_EQ(m1.VertexX.UBound(), c.capacity) << c.what;
+        EXPECT_EQ(m1.VertexY.UBound(), c.capacity) << c.what;
+        EXPECT_EQ(m1.VertexX(c.capacity), 0.0);
+        EXPECT_EQ(p.dialogs->texts(), c.memoryMessage ? QStringList{Memory} : QStringList{}) << c.what;
+    }
+}
+
+TEST(Settings, CapacityFallbackIsWrittenBack) {
+    TestProgram p;
+    p.writeFile("DEZADI.INI", "\"/\",\"/d\"\r\n\"b\"\r\n2000000000\r\n");
+    ASSERT_TRUE(core::Main_Prepare(*p.cx, {}));
+    core::Write_Settings(*p.cx);
+    EXPECT_EQ(p.readFile("DEZADI.INI"), QByteArray("\"/\",\"/d\"\r\n\"b\"\r\n360000\r\n"));
+}
+
+TEST(Settings, MissingFileIsCreatedAtExit) {
+    TestProgram p;
+    ASSERT_TRUE(core::Main_Prepare(*p.cx, {}));
+    p.cx->m1.IniDrive = "/";
+    p.cx->m1.IniFolder = "/home/user/maps";
+    core::Write_Settings(*p.cx);
+    EXPECT_EQ(p.readFile("DEZADI.INI"), QByteArray("\"/\",\"/home/user/maps\"\r\n\"\"\r\n360000\r\n"));
+}
+
+TEST(Settings, JapaneseFolderNamesRoundTripInCp932) {
+    // The program folder itself has a Japanese name, and so does the folder kept in the settings.
+    TestProgram p(QStringLiteral("地図プログラム"));
+    const QString folder = p.root.path() + QStringLiteral("/測量データ/道路");
+    ASSERT_TRUE(core::Main_Prepare(*p.cx, {}));
+    p.cx->m1.IniDrive = "/";
+    p.cx->m1.IniFolder = folder;
+    p.cx->m1.BlockFolder = QStringLiteral("ブロック");
+    core::Write_Settings(*p.cx);
+    const QByteArray bytes = p.readFile("DEZADI.INI");
+    EXPECT_TRUE(bytes.contains(vb::toCp932(folder)));
+    EXPECT_TRUE(bytes.contains(vb::toCp932(QStringLiteral("ブロック"))));
+    EXPECT_FALSE(bytes.contains(folder.toUtf8()));
+
+    TestProgram again(QStringLiteral("地図プログラム2"));
+    again.writeFile("DEZADI.INI", bytes);
+    ASSERT_TRUE(core::Main_Prepare(*again.cx, {}));
+    EXPECT_EQ(again.cx->m1.IniFolder, folder);
+    EXPECT_EQ(again.cx->m1.BlockFolder, QStringLiteral("ブロック"));
+    EXPECT_EQ(again.cx->m1.VertexCapacity, 360000);
+}
+
+TEST(Settings, FailedWriteLeavesTheOldFileWhole) {
+    TestProgram p;
+    const QByteArray old("\"/\",\"/old\"\r\n\"b\"\r\n1000\r\n");
+    p.writeFile("DEZADI.INI", old);
+    ASSERT_TRUE(core::Main_Prepare(*p.cx, {}));
+    p.cx->m1.IniFolder = "/new";
+    // A folder cannot take the temporary file: make the program folder read-only.
+    QFile::setPermissions(p.folder(), QFile::ReadOwner | QFile::ExeOwner);
+    if (QFile(p.folder() + "/probe").open(QIODevice::WriteOnly)) GTEST_SKIP() << "running with rights to write anywhere";
+    EXPECT_THROW(core::Write_Settings(*p.cx), vb::Error);
+    QFile::setPermissions(p.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(p.readFile("DEZADI.INI"), old);
+}
+
+TEST(StartValues, ColoursCountersAndTooltips) {
+    TestProgram p;
+    ASSERT_TRUE(core::Main_Prepare(*p.cx, {}));
+    core::Start_Values(*p.cx);
+    const VELMM1& m1 = p.cx->m1;
+    EXPECT_EQ(m1.SelDrawMode, 1);
+    EXPECT_EQ(m1.NewThemeNo, 1);
+    EXPECT_EQ(m1.TmpsNo, 0);
+    EXPECT_EQ(m1.GlobalColors(0), 0xFFFFFF);
+    EXPECT_EQ(m1.GlobalColors(1), 0xFFFF);
+    EXPECT_EQ(m1.GlobalColors(2), 255);
+    EXPECT_EQ(m1.GlobalColors(3), 0xFF8080);
+    EXPECT_EQ(m1.ToolTipTable(1, 0), "テーマを追加");
+    EXPECT_EQ(m1.ToolTipTable(1, 7), "ゲラデーション表示");
+    EXPECT_EQ(m1.ToolTipTable(1, 10), "テーマによる選択");
+    EXPECT_EQ(m1.ToolTipTable(1, 11), "");
+    EXPECT_EQ(m1.ToolTipTable(2, 13), "すべてのフューチャを選択");
+    EXPECT_EQ(m1.ToolTipTable(2, 14), "");
+    EXPECT_EQ(m1.ToolTipTable(3, 0), "");
+}
+
+TEST(CommandLine, KeptOnlyForAnExistingFileWithData) {
+    TestProgram p;
+    p.writeFile("a.vpj", "x");
+    p.writeFile("empty.vpj", {});
+    const QString a = p.folder() + "/a.vpj";
+    EXPECT_EQ(core::Command_File({"VelmsLt", a}), a);
+    EXPECT_EQ(core::Command_File({"VelmsLt", '"' + a + '"'}), a);
+    EXPECT_EQ(core::Command_File({"VelmsLt", p.folder() + "/empty.vpj"}), "");
+    EXPECT_EQ(core::Command_File({"VelmsLt", p.folder() + "/none.vpj"}), "");
+    EXPECT_EQ(core::Command_File({"VelmsLt"}), "");
+}
+
+}  // namespace
