@@ -9,6 +9,7 @@
 
 #include "core/appcontext.h"
 #include "platform/dialogs/dialogs.h"
+#include "qtprint.h"
 
 namespace coretest {
 

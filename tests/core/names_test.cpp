@@ -1,6 +1,7 @@
 // View lookup, path names, the edit checks over every view and the vertex-buffer copy and paste.
 #include <gtest/gtest.h>
 
+#include "qtprint.h"
 #include "core/names.h"
 #include "core/velmm1.h"
 #include "platform/vb/error.h"
@@ -120,6 +121,7 @@ struct Buffer : ::testing::Test {
 TEST_F(Buffer, CopyThenPasteTwice) {
     fill(10, 100);
     m1.VertexX(9) = FeatureMarkX;
+    m1.VertexY(9) = 0;
     core::Buf_Copy(m1, 1);
     EXPECT_EQ(m1.BackupCount, 10);
     EXPECT_EQ(m1.BackupKind, 2);

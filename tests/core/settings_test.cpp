@@ -121,16 +121,15 @@ TEST(Settings, JapaneseFolderNamesRoundTripInCp932) {
 
 TEST(Settings, FailedWriteLeavesTheOldFileWhole) {
     TestProgram p;
+    vb::MemoryIo memory;
+    AppContext cx(p.folder(), p.dialogs, memory);
+    const QString ini = p.folder() + "/DEZADI.INI";
     const QByteArray old("\"/\",\"/old\"\r\n\"b\"\r\n1000\r\n");
-    p.writeFile("DEZADI.INI", old);
-    ASSERT_TRUE(core::Main_Prepare(*p.cx, {}));
-    p.cx->m1.IniFolder = "/new";
-    // A folder cannot take the temporary file: make the program folder read-only.
-    QFile::setPermissions(p.folder(), QFile::ReadOwner | QFile::ExeOwner);
-    if (QFile(p.folder() + "/probe").open(QIODevice::WriteOnly)) GTEST_SKIP() << "running with rights to write anywhere";
-    EXPECT_THROW(core::Write_Settings(*p.cx), vb::Error);
-    QFile::setPermissions(p.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(p.readFile("DEZADI.INI"), old);
+    memory.put(ini, old);
+    cx.m1.IniFolder = "/a much longer folder name than before";
+    memory.failWritesAfter(10);
+    EXPECT_THROW(core::Write_Settings(cx), vb::Error);
+    EXPECT_EQ(memory.get(ini), old);
 }
 
 TEST(StartValues, ColoursCountersAndTooltips) {
