@@ -1,0 +1,53 @@
+#pragma once
+// The map's layer list. Position 0 is the top layer, drawn last; Add puts a new layer there.
+// Layers are shared objects: the caller that added a layer keeps it and may change it later, and
+// the map draws what it then holds.
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/map/maplayer.h"
+
+namespace gis {
+
+using LayerPtr = std::shared_ptr<gis::Layer>;
+
+class Layers {
+public:
+    int Count() const { return static_cast<int>(layers_.size()); }
+    // The new layer goes to position 0, the top. A null layer raises ObjectRequired (424).
+    void Add(LayerPtr layer);
+    // Takes the layer at `from` out and puts it at `to`; a `to` past the end puts it at the
+    // bottom. A `from` outside the list or a negative `to` raises SubscriptOutOfRange (9).
+    void MoveTo(int from, int to);
+    // Raises SubscriptOutOfRange (9) for a position outside the list.
+    void Remove(int index);
+    void Clear();
+    // By position (SubscriptOutOfRange (9) outside the list) or by name: the first layer from the
+    // top whose name equals it with exact case (SubscriptOutOfRange (9) when none has it).
+    LayerPtr Item(int index) const;
+    LayerPtr Item(const QString& name) const;
+    // The position of the first layer of that name from the top, -1 when none has it.
+    int indexOf(const QString& name, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
+
+    // Changes with every change of the list.
+    uint64_t generation() const { return generation_; }
+    // Told when a layer is added to an empty list (the map takes its extent then).
+    void setAddedToEmptyHandler(std::function<void(const gis::Layer&)> handler) {
+        addedToEmpty_ = std::move(handler);
+    }
+
+    // Top to bottom.
+    const std::vector<LayerPtr>& items() const { return layers_; }
+    auto begin() const { return layers_.begin(); }
+    auto end() const { return layers_.end(); }
+
+private:
+    std::vector<LayerPtr> layers_;
+    uint64_t generation_ = 0;
+    std::function<void(const gis::Layer&)> addedToEmpty_;
+};
+
+}  // namespace gis

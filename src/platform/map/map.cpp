@@ -1,0 +1,128 @@
+#include "platform/map/map.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gis {
+
+namespace {
+
+bool finite(const Rectangle& r) {
+    return std::isfinite(r.Left()) && std::isfinite(r.Right()) && std::isfinite(r.Top()) &&
+           std::isfinite(r.Bottom());
+}
+
+// A rectangle that can be shown: finite, not inverted, with some area or at least some length.
+bool showable(const Rectangle& r) {
+    return finite(r) && r.Width() >= 0 && r.Height() >= 0 && (r.Width() > 0 || r.Height() > 0);
+}
+
+}  // namespace
+
+MapTransform::MapTransform(const Rectangle& extent, double widthPx, double heightPx)
+    : left_(extent.Left()), top_(extent.Top()), w_(std::max(widthPx, 1.0)), h_(std::max(heightPx, 1.0)) {
+    double upp = extent.Width() / w_;
+    if (!(upp > 0) || !std::isfinite(upp)) upp = 1;
+    upp_ = upp;
+    ppu_ = 1 / upp;
+}
+
+Map::Map() {
+    layers_.setAddedToEmptyHandler([this](const Layer& layer) { layerAddedToEmpty(layer); });
+}
+
+void Map::layerAddedToEmpty(const gis::Layer& layer) {
+    Rectangle e = layer.Extent();
+    if (!e.IsValid()) return;
+    if (e.Width() <= 0 && e.Height() <= 0) {
+        // One point: keep the present size about it.
+        Rectangle cur = requested_;
+        e = Rectangle(e.Left() - cur.Width() / 2, e.Bottom() - cur.Height() / 2,
+                      e.Left() + cur.Width() / 2, e.Bottom() + cur.Height() / 2);
+    }
+    requested_ = e;
+    ++generation_;
+}
+
+Rectangle Map::fitToAspect(const Rectangle& r, double w, double h) {
+    w = std::max(w, 1.0);
+    h = std::max(h, 1.0);
+    const double cx = (r.Left() + r.Right()) / 2;
+    const double cy = (r.Bottom() + r.Top()) / 2;
+    double ew = r.Width();
+    double eh = r.Height();
+    if (ew * h >= eh * w)
+        eh = ew * h / w;
+    else
+        ew = eh * w / h;
+    return {cx - ew / 2, cy - eh / 2, cx + ew / 2, cy + eh / 2};
+}
+
+Rectangle Map::Extent() const { return fitToAspect(requested_, size_.width(), size_.height()); }
+
+bool Map::setExtent(const Rectangle& r) {
+    ++generation_;  // an assignment redraws even when it changes nothing
+    if (!showable(r)) return false;
+    const Rectangle fitted = fitToAspect(r, size_.width(), size_.height());
+    if (!finite(fitted) || !(fitted.Width() > 0)) return false;
+    requested_ = r;
+    return true;
+}
+
+Rectangle Map::FullExtent() const {
+    Rectangle all;
+    bool any = false;
+    for (const LayerPtr& l : layers_) {
+        Rectangle e = l->Extent();
+        if (!e.IsValid()) continue;
+        if (!any) {
+            all = e;
+            any = true;
+        } else {
+            all.Union(e);
+        }
+    }
+    if (!any) return Extent();
+    if (all.Width() <= 0 && all.Height() <= 0) {
+        const Rectangle cur = Extent();
+        const Point c = all.Center();
+        return {c.X() - cur.Width() / 2, c.Y() - cur.Height() / 2, c.X() + cur.Width() / 2,
+                c.Y() + cur.Height() / 2};
+    }
+    return all;
+}
+
+void Map::setBackColor(ColorRef c) {
+    backColor_ = c;
+    ++generation_;
+}
+
+void Map::setSize(QSize s) {
+    s = s.expandedTo(QSize(1, 1));
+    if (s == size_) return;
+    size_ = s;
+    ++generation_;
+}
+
+Map::Scene Map::scene() const {
+    Scene sc;
+    sc.layers = layers_.items();
+    for (const LayerPtr& l : sc.layers) {
+        const auto* ml = dynamic_cast<const MapLayer*>(l.get());
+        sc.symbols.push_back(ml ? ml->Symbol() : Symbol());
+        sc.renderers.push_back(ml ? ml->Renderer().get() : nullptr);
+        sc.visible.push_back(l->Visible());
+    }
+    sc.extent = requested_;
+    sc.size = size_;
+    sc.back = backColor_;
+    return sc;
+}
+
+MapTransform Map::transform() const { return {Extent(), double(size_.width()), double(size_.height())}; }
+
+MapTransform Map::transformFor(double widthPx, double heightPx) const {
+    return {fitToAspect(Extent(), widthPx, heightPx), widthPx, heightPx};
+}
+
+}  // namespace gis

@@ -1,0 +1,440 @@
+#include "platform/map/widget/mapcontrol.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QTimer>
+#include <cmath>
+
+#include "platform/map/render.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+#include "platform/vb/screen.h"
+
+namespace gis {
+
+namespace {
+
+// Handlers that change the map on every draw could make the map draw for ever; after this many
+// draws in one cycle it stops and shows the last one.
+constexpr int kMaxDrawsPerCycle = 16;
+
+int buttonCode(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+int buttonsCode(Qt::MouseButtons bs) {
+    return (bs & Qt::LeftButton ? 1 : 0) | (bs & Qt::RightButton ? 2 : 0) | (bs & Qt::MiddleButton ? 4 : 0);
+}
+
+int shiftCode(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+}  // namespace
+
+MapControl::MapControl(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    map_.setSize(size());
+}
+
+MapControl::~MapControl() {
+    if (track_) {
+        track_->cancel();
+        qApp->removeEventFilter(this);
+        if (trackLoop_) trackLoop_->quit();
+    }
+}
+
+void MapControl::setExtent(const Rectangle& r) {
+    map_.setSize(size());
+    map_.setExtent(r);
+    Refresh();
+}
+
+void MapControl::setBackColor(ColorRef c) {
+    map_.setBackColor(c);
+    Refresh();
+}
+
+void MapControl::setVisible(bool visible) {
+    const bool wasHidden = !Visible();
+    QWidget::setVisible(visible);
+    if (!visible && track_) {
+        track_->cancel();
+        if (trackLoop_) trackLoop_->quit();
+    }
+    // Showing a hidden map draws it once; the show and resize events that Qt sends on the way
+    // find the drawing fresh.
+    if (visible && wasHidden) Refresh();
+}
+
+double MapControl::Height() const { return vb::pixelsToTwipsY(height()); }
+double MapControl::Width() const { return vb::pixelsToTwipsX(width()); }
+
+void MapControl::setHeight(double twips) {
+    resize(width(), std::max(0, int(std::lround(vb::twipsToPixelsY(twips)))));
+    map_.setSize(size());
+    if (Visible() && drawnOnce_) QTimer::singleShot(0, this, &MapControl::drawIfStale);
+}
+
+void MapControl::setWidth(double twips) {
+    resize(std::max(0, int(std::lround(vb::twipsToPixelsX(twips)))), height());
+    map_.setSize(size());
+    if (Visible() && drawnOnce_) QTimer::singleShot(0, this, &MapControl::drawIfStale);
+}
+
+void MapControl::Refresh() {
+    if (!Visible()) return;
+    if (drawing_) {
+        redrawAsked_ = true;
+        return;
+    }
+    QPointer<MapControl> self(this);
+    drawing_ = true;
+    try {
+        for (int round = 0;; ++round) {
+            redrawAsked_ = false;
+            map_.setSize(size());
+            const Map::Scene before = map_.scene();
+            drawOnce();
+            if (!self) return;
+            if (!redrawAsked_ || map_.scene() == before || !Visible() || round + 1 >= kMaxDrawsPerCycle)
+                break;
+        }
+    } catch (...) {
+        if (self) drawing_ = false;
+        throw;
+    }
+    drawing_ = false;
+    update();
+}
+
+void MapControl::drawOnce() {
+    QPointer<MapControl> self(this);
+    MapRenderer::render(map_, cache_, [&](int index) {
+        if (self) emit AfterLayerDraw(index, false);
+    });
+    drawnOnce_ = true;
+}
+
+void MapControl::drawIfStale() {
+    if (!Visible() || drawing_) return;
+    if (!drawnOnce_ || cache_.size() != size()) Refresh();
+}
+
+void MapControl::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QColor back = toQColor(map_.BackColor());
+    if (cache_.isNull()) {
+        p.fillRect(rect(), back);
+    } else if (track_ && track_->kind() == TrackKind::Pan && track_->started()) {
+        p.fillRect(rect(), back);
+        p.drawImage(track_->offset(), cache_);
+    } else {
+        if (cache_.size() != size()) p.fillRect(rect(), back);
+        p.drawImage(0, 0, cache_);
+    }
+    if (!track_ || !track_->started()) return;
+    // The rubber band of a track call.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    switch (track_->kind()) {
+    case TrackKind::Rectangle: p.drawRect(track_->rectangle()); break;
+    case TrackKind::Circle: p.drawEllipse(track_->start(), track_->radius(), track_->radius()); break;
+    case TrackKind::Line:
+    case TrackKind::Polygon: {
+        QPolygonF band(QList<QPointF>(track_->points().begin(), track_->points().end()));
+        band << track_->current();
+        if (track_->kind() == TrackKind::Polygon && band.size() > 2) band << band.front();
+        p.drawPolyline(band);
+        break;
+    }
+    case TrackKind::Pan: break;
+    }
+}
+
+void MapControl::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    map_.setSize(size());
+    if (drawnOnce_ && cache_.size() != size()) QTimer::singleShot(0, this, &MapControl::drawIfStale);
+}
+
+void MapControl::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // A map that has never drawn (its window shown for the first time) draws now; a map shown
+    // through setVisible draws there.
+    if (!drawnOnce_) QTimer::singleShot(0, this, &MapControl::drawIfStale);
+}
+
+// ---- mouse ----
+
+void MapControl::mousePressEvent(QMouseEvent* e) {
+    lastPress_ = e->position();
+    buttonDown_ = true;
+    if (track_) {
+        track_->press(e->position(), e->button() == Qt::LeftButton);
+        trackChanged();
+        return;
+    }
+    const QPointF p = e->position();
+    emit MouseDown(buttonCode(e->button()), shiftCode(e->modifiers()), float(vb::pixelsToTwipsX(p.x())),
+                   float(vb::pixelsToTwipsY(p.y())));
+}
+
+void MapControl::mouseReleaseEvent(QMouseEvent* e) {
+    buttonDown_ = e->buttons() != Qt::NoButton;
+    if (track_) {
+        track_->release(e->position(), e->button() == Qt::LeftButton);
+        trackChanged();
+        return;
+    }
+    const QPointF p = e->position();
+    emit MouseUp(buttonCode(e->button()), shiftCode(e->modifiers()), float(vb::pixelsToTwipsX(p.x())),
+                 float(vb::pixelsToTwipsY(p.y())));
+}
+
+void MapControl::mouseMoveEvent(QMouseEvent* e) {
+    if (track_) {
+        track_->move(e->position());
+        trackChanged();
+        return;
+    }
+    const QPointF p = e->position();
+    emit MouseMove(buttonsCode(e->buttons()), shiftCode(e->modifiers()), float(vb::pixelsToTwipsX(p.x())),
+                   float(vb::pixelsToTwipsY(p.y())));
+}
+
+void MapControl::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (track_) {
+        lastPress_ = e->position();
+        buttonDown_ = true;
+        track_->doubleClick(e->position(), e->button() == Qt::LeftButton);
+        trackChanged();
+        return;
+    }
+    // The second press of a double-click is a press like any other.
+    mousePressEvent(e);
+}
+
+void MapControl::keyPressEvent(QKeyEvent* e) {
+    if (track_ && e->key() == Qt::Key_Escape) {
+        track_->cancel();
+        trackChanged();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool MapControl::eventFilter(QObject* watched, QEvent* e) {
+    // While a track call waits, Esc anywhere in the program ends it.
+    if (track_ && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        track_->cancel();
+        trackChanged();
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void MapControl::trackChanged() {
+    update();
+    if (track_ && track_->finished() && trackLoop_) trackLoop_->quit();
+}
+
+// ---- track calls ----
+
+const TrackSession& MapControl::runTrack(TrackKind kind) {
+    if (track_) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("A track call is already running"));
+    if (!Visible() || !isEnabled()) vb::raise(TrackCanceled, QStringLiteral("Tracking canceled"));
+    track_.emplace(kind, lastPress_, buttonDown_);
+    QPointer<MapControl> self(this);
+    QEventLoop loop;
+    trackLoop_ = &loop;
+    qApp->installEventFilter(this);
+    loop.exec();
+    if (!self) vb::raise(TrackCanceled, QStringLiteral("Tracking canceled"));
+    qApp->removeEventFilter(this);
+    trackLoop_ = nullptr;
+    buttonDown_ = false;
+    lastTrack_ = *track_;
+    track_.reset();
+    update();
+    if (lastTrack_->canceled()) vb::raise(TrackCanceled, QStringLiteral("Tracking canceled"));
+    return *lastTrack_;
+}
+
+Rectangle MapControl::TrackRectangle() {
+    const TrackSession& s = runTrack(TrackKind::Rectangle);
+    const MapTransform t = map_.transform();
+    const QRectF r = s.rectangle();
+    const Point tl = t.toMap(r.topLeft()), br = t.toMap(r.bottomRight());
+    return {tl.X(), br.Y(), br.X(), tl.Y()};
+}
+
+Line MapControl::TrackLine() {
+    const TrackSession& s = runTrack(TrackKind::Line);
+    const MapTransform t = map_.transform();
+    Points pts;
+    for (const QPointF& p : s.points()) pts.Add(t.toMap(p));
+    gis::Parts parts;
+    parts.Add(pts);
+    return Line(parts);
+}
+
+Polygon MapControl::TrackPolygon() {
+    const TrackSession& s = runTrack(TrackKind::Polygon);
+    const MapTransform t = map_.transform();
+    Points pts;
+    for (const QPointF& p : s.points()) pts.Add(t.toMap(p));
+    gis::Parts parts;
+    parts.Add(pts);
+    return Polygon(parts);
+}
+
+Ellipse MapControl::TrackCircle() {
+    const TrackSession& s = runTrack(TrackKind::Circle);
+    const MapTransform t = map_.transform();
+    const Point c = t.toMap(s.start());
+    const double r = s.radius() * t.unitsPerPixel();
+    return {c.X() - r, c.Y() - r, c.X() + r, c.Y() + r};
+}
+
+void MapControl::Pan() {
+    const TrackSession& s = runTrack(TrackKind::Pan);
+    const MapTransform t = map_.transform();
+    Rectangle e = map_.Extent();
+    e.Offset(-s.offset().x() * t.unitsPerPixel(), s.offset().y() * t.unitsPerPixel());
+    setExtent(e);
+}
+
+// ---- conversions ----
+
+const Map& MapControl::synced() const {
+    // Qt holds back the resize events of a widget that is not on screen; the size is current.
+    const_cast<Map&>(map_).setSize(size());
+    return map_;
+}
+
+Point MapControl::ToMapPoint(double xTwips, double yTwips) const {
+    return synced().transform().toMap(QPointF(vb::twipsToPixelsX(xTwips), vb::twipsToPixelsY(yTwips)));
+}
+
+double MapControl::ToMapDistance(double twips) const {
+    return vb::twipsToPixelsX(twips) * map_.transform().unitsPerPixel();
+}
+
+QPointF MapControl::FromMapPoint(const Point& p) const {
+    const QPointF px = synced().transform().toPixel(p.X(), p.Y());
+    return {vb::pixelsToTwipsX(px.x()), vb::pixelsToTwipsY(px.y())};
+}
+
+// ---- drawing on top ----
+
+void MapControl::DrawShape(const Shape& shape, const Symbol& symbol) {
+    if (cache_.isNull()) return;
+    QPainter p(&cache_);
+    MapRenderer::drawShape(p, map_.transform(), shape, symbol);
+    p.end();
+    update();
+}
+
+void MapControl::DrawShape(const FeatureRecordset& records, const Symbol& symbol) {
+    if (cache_.isNull()) return;
+    QPainter p(&cache_);
+    MapRenderer::drawRecordset(p, map_.transform(), records, symbol);
+    p.end();
+    update();
+}
+
+void MapControl::DrawText(const QString& text, const Shape& shape, const TextSymbol& symbol) {
+    if (cache_.isNull()) return;
+    QPainter p(&cache_);
+    MapRenderer::drawText(p, map_.transform(), text, shape, symbol);
+    p.end();
+    update();
+}
+
+// ---- cursor ----
+
+void MapControl::setMousePointer(int pointer) {
+    mousePointer_ = pointer;
+    applyCursor();
+}
+
+void MapControl::setMouseIcon(const QString& path) {
+    const QString resolved = vb::resolvePath(path);
+    QFile f(resolved);
+    if (!vb::fileExists(resolved) || !f.open(QIODevice::ReadOnly)) vb::raise(vb::err::FileNotFound, path);
+    const QByteArray bytes = f.readAll();
+    QImage img;
+    if (!img.loadFromData(bytes)) vb::raise(vb::err::InvalidPropertyValue, path);
+    // A cursor file (type 2 in its header) keeps its hot spot in the first directory entry.
+    int hx = -1, hy = -1;
+    if (bytes.size() >= 22 && uchar(bytes[2]) == 2 && uchar(bytes[3]) == 0) {
+        hx = uchar(bytes[10]) | (uchar(bytes[11]) << 8);
+        hy = uchar(bytes[12]) | (uchar(bytes[13]) << 8);
+        if (hx >= img.width() || hy >= img.height()) hx = hy = -1;
+    }
+    mouseIcon_ = QCursor(QPixmap::fromImage(img), hx, hy);
+    mouseIconPath_ = path;
+    applyCursor();
+}
+
+void MapControl::applyCursor() {
+    switch (mousePointer_) {
+    case PointerArrow: setCursor(Qt::ArrowCursor); break;
+    case PointerCross: setCursor(Qt::CrossCursor); break;
+    case PointerIBeam: setCursor(Qt::IBeamCursor); break;
+    case PointerHourglass: setCursor(Qt::WaitCursor); break;
+    case PointerCustom:
+        if (mouseIconPath_.isEmpty()) unsetCursor();
+        else setCursor(mouseIcon_);
+        break;
+    default: unsetCursor(); break;  // the cursor of the window that holds the map
+    }
+}
+
+// ---- printing ----
+
+void MapControl::PrintMap(const QString& docName, const QString& outputFile, bool landscape) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(docName);
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (!outputFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(outputFile);
+    } else if (!printer.isValid()) {
+        vb::raise(PrintFailed, QStringLiteral("No printer is available"));
+    }
+    map_.setSize(size());
+    // The page is drawn as an image at twice the screen's 96 DPI: the same drawing as on screen,
+    // with lines, markers and texts at their screen sizes.
+    const double pageW = printer.width() * 96.0 / printer.resolution();
+    const double pageH = printer.height() * 96.0 / printer.resolution();
+    constexpr double kScale = 2;
+    QImage page(QSize(int(std::ceil(pageW * kScale)), int(std::ceil(pageH * kScale))), QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    {
+        QPainter ip(&page);
+        ip.scale(kScale, kScale);
+        MapRenderer::renderTo(ip, map_, map_.transformFor(pageW, pageH));
+    }
+    QPainter p;
+    if (!p.begin(&printer)) vb::raise(PrintFailed, QStringLiteral("Printing could not start: ") + outputFile);
+    p.drawImage(QRectF(0, 0, printer.width(), printer.height()), page);
+    if (!p.end()) vb::raise(PrintFailed, QStringLiteral("Printing failed: ") + outputFile);
+}
+
+}  // namespace gis

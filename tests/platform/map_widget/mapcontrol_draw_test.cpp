@@ -1,0 +1,219 @@
+// The draw cycle of the map widget: event order, hidden and shown maps, redraws asked for during
+// the after-draw handling, repaints from the cache, extent assignment.
+#include "mapwidget_fixture.h"
+
+#include "platform/vb/error.h"
+
+using namespace maptest;
+using gis::Rectangle;
+
+namespace {
+
+void addLayers(gis::MapControl& map, int n) {
+    for (int i = 0; i < n; ++i) map.Layers().Add(namedLayer(QString("L%1").arg(i)));
+}
+
+}  // namespace
+
+TEST_F(MapWidgetTest, RefreshRaisesOneEventPerLayerTopLast) {
+    addLayers(*map, 3);
+    map->Refresh();
+    EXPECT_EQ(events, (std::vector<int>{2, 1, 0}));
+    events.clear();
+    // Assigning the extent shown draws again, even though nothing changes.
+    map->setExtent(map->Extent());
+    EXPECT_EQ(events, (std::vector<int>{2, 1, 0}));
+}
+
+TEST_F(MapWidgetTest, MapWithoutLayersRaisesNoEvent) {
+    map->Refresh();
+    map->setExtent(Rectangle(0, 0, 10, 10));
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(map->image().isNull());  // but it draws its background
+}
+
+TEST_F(MapWidgetTest, HiddenMapDrawsNothingAndShowingDrawsOnce) {
+    addLayers(*map, 2);
+    map->setVisible(false);
+    EXPECT_FALSE(map->Visible());
+    map->Refresh();
+    map->setExtent(Rectangle(0, 0, 50, 50));
+    map->setBackColor(gis::color::Red);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(map->image().isNull());
+
+    map->setVisible(true);
+    EXPECT_EQ(events, (std::vector<int>{1, 0}));
+    // Events that Qt sends for the show (resize, show, paint) add no draw.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events, (std::vector<int>{1, 0}));
+    // The extent assigned while hidden holds.
+    EXPECT_DOUBLE_EQ(map->Extent().Height(), 50);
+    EXPECT_EQ(map->image().pixelColor(5, 5), QColor(Qt::red));
+}
+
+TEST_F(MapWidgetTest, UncoveredWindowIsPaintedFromTheCacheWithoutEvents) {
+    addLayers(*map, 1);
+    map->show();
+    QCoreApplication::processEvents();
+    events.clear();
+    map->repaint();
+    map->update();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(events.empty());
+    const QImage shown = map->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(10, 10), map->image().pixelColor(10, 10));
+}
+
+TEST_F(MapWidgetTest, ResizeDrawsAgainOnce) {
+    addLayers(*map, 1);
+    map->Refresh();
+    events.clear();
+    map->setHeight(vb::pixelsToTwipsY(300));
+    map->setWidth(vb::pixelsToTwipsX(300));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events, (std::vector<int>{0}));
+    EXPECT_EQ(map->image().size(), QSize(300, 300));
+}
+
+// A handler in the manner of the scale-range step: on the top layer's event it switches layers
+// on and off and asks for a redraw each time, whether or not anything changed.
+TEST_F(MapWidgetTest, RedrawsAskedForDuringAfterDrawComeToRest) {
+    addLayers(*map, 2);
+    int handled = 0;
+    QObject::connect(map.get(), &gis::MapControl::AfterLayerDraw, [&](int index, bool) {
+        if (index != 0) return;
+        ++handled;
+        // In range at this extent: add the ranged layer once, then only ask for redraws.
+        if (map->Layers().indexOf("RANGED") < 0) {
+            map->Layers().Add(namedLayer("RANGED"));
+            map->Layers().MoveTo(0, 1);
+        }
+        map->Refresh();
+        map->Refresh();
+    });
+    map->Refresh();
+    // First draw: 2 layers; the handler added one, so one more draw of 3; then rest.
+    EXPECT_EQ(events, (std::vector<int>{1, 0, 2, 1, 0}));
+    EXPECT_EQ(handled, 2);
+    EXPECT_EQ(map->Layers().Count(), 3);
+}
+
+TEST_F(MapWidgetTest, ExtentChangedDuringAfterDrawIsDrawnOnceMore) {
+    addLayers(*map, 1);
+    map->setExtent(Rectangle(0, 0, 100, 100));
+    events.clear();
+    int zooms = 0;
+    QObject::connect(map.get(), &gis::MapControl::AfterLayerDraw, [&](int, bool) {
+        if (zooms++ < 1) {
+            Rectangle e = map->Extent();
+            e.ScaleRectangle(0.5);
+            map->setExtent(e);
+        }
+    });
+    map->Refresh();
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_DOUBLE_EQ(map->Extent().Height(), 50);
+}
+
+TEST_F(MapWidgetTest, LayerTakenOffAndPutBackDuringAfterDrawIsNoChange) {
+    addLayers(*map, 2);
+    QObject::connect(map.get(), &gis::MapControl::AfterLayerDraw, [&](int index, bool) {
+        if (index != 0) return;
+        // Off and on again within one handler: the map shows the same as before.
+        gis::LayerPtr top = map->Layers().Item(0);
+        map->Layers().Remove(0);
+        map->Refresh();
+        map->Layers().Add(top);
+        map->Refresh();
+    });
+    map->Refresh();
+    EXPECT_EQ(events, (std::vector<int>{1, 0}));
+}
+
+TEST_F(MapWidgetTest, HandlerThatChangesTheMapOnEveryDrawIsStopped) {
+    addLayers(*map, 1);
+    QObject::connect(map.get(), &gis::MapControl::AfterLayerDraw, [&](int index, bool) {
+        if (index != 0) return;
+        map->Layers().Add(namedLayer("X"));
+        map->Layers().Remove(0);
+        map->Layers().Add(namedLayer("Y"));  // the list grows on every draw
+        map->Refresh();
+    });
+    map->Refresh();
+    EXPECT_GT(events.size(), 1u);
+    EXPECT_LE(map->Layers().Count(), 40);
+}
+
+TEST_F(MapWidgetTest, DegenerateExtentsKeepTheExtentAndStillDraw) {
+    addLayers(*map, 1);
+    map->setExtent(Rectangle(0, 0, 200, 100));
+    const Rectangle before = map->Extent();
+    const Rectangle cases[] = {
+        {5, 5, 5, 5},                 // a point: a zoom box clicked without movement
+        {10, 10, -10, -10},           // inverted
+        {1e300, -1e300, -1e300, 1e300},
+        {0, 0, std::numeric_limits<double>::infinity(), 1},
+        {0, 0, std::nan(""), 1},
+    };
+    for (const Rectangle& r : cases) {
+        events.clear();
+        map->setExtent(r);
+        EXPECT_EQ(map->Extent(), before);
+        EXPECT_EQ(events, (std::vector<int>{0}));
+    }
+    // Zero width alone still shows an area: the height, widened to the map's aspect.
+    map->setExtent(Rectangle(3, 0, 3, 10));
+    EXPECT_DOUBLE_EQ(map->Extent().Height(), 10);
+    EXPECT_DOUBLE_EQ(map->Extent().Width(), 20);
+    EXPECT_DOUBLE_EQ(map->Extent().Center().X(), 3);
+}
+
+TEST_F(MapWidgetTest, ExtentIsFittedToTheAspectAboutItsCentre) {
+    // 400 x 200 pixels: a square is widened.
+    map->setExtent(Rectangle(0, 0, 100, 100));
+    const Rectangle e = map->Extent();
+    EXPECT_DOUBLE_EQ(e.Left(), -50);
+    EXPECT_DOUBLE_EQ(e.Right(), 150);
+    EXPECT_DOUBLE_EQ(e.Bottom(), 0);
+    EXPECT_DOUBLE_EQ(e.Top(), 100);
+    // Read back and assigned again, it stays the same.
+    map->setExtent(e);
+    EXPECT_EQ(map->Extent(), e);
+}
+
+TEST_F(MapWidgetTest, EmptyMapFullExtentCanBeAssigned) {
+    const Rectangle full = map->FullExtent();
+    EXPECT_TRUE(full.IsValid());
+    map->setExtent(full);
+    EXPECT_EQ(map->Extent(), full);
+}
+
+TEST_F(MapWidgetTest, ErrorInAHandlerReachesTheCallerAndTheMapDrawsAgainLater) {
+    addLayers(*map, 1);
+    bool fail = true;
+    QObject::connect(map.get(), &gis::MapControl::AfterLayerDraw, [&](int, bool) {
+        if (fail) vb::raise(vb::err::Overflow);
+    });
+    EXPECT_THROW(map->Refresh(), vb::Error);
+    fail = false;
+    events.clear();
+    map->Refresh();
+    EXPECT_EQ(events, (std::vector<int>{0}));
+}
+
+TEST_F(MapWidgetTest, DrawShapeLastsUntilTheNextRedraw) {
+    addLayers(*map, 1);
+    map->setBackColor(gis::color::White);
+    map->setExtent(Rectangle(0, 0, 200, 100));
+    gis::Symbol fill(gis::FillSymbol);
+    fill.setColor(gis::color::Blue);
+    fill.setOutline(false);
+    map->DrawShape(gis::Shape(Rectangle(90, 40, 110, 60)), fill);
+    const QPoint centre(200, 100);
+    EXPECT_EQ(map->image().pixelColor(centre), QColor(Qt::blue));
+    gis::TextSymbol ts;
+    map->DrawText("A", gis::Shape(gis::Point(20, 20)), ts);
+    map->Refresh();
+    EXPECT_EQ(map->image().pixelColor(centre), QColor(Qt::white));
+}

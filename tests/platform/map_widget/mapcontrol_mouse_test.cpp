@@ -1,0 +1,271 @@
+// Mouse input of the map widget: events in twips, the track calls driven by synthetic mouse
+// events from inside their loops, Esc, the conversions and the cursors.
+#include "mapwidget_fixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "platform/vb/error.h"
+
+using namespace maptest;
+using gis::Rectangle;
+
+namespace {
+
+struct MouseRecord {
+    int button, shift;
+    float x, y;
+};
+
+class MapMouseTest : public MapWidgetTest {
+protected:
+    void SetUp() override {
+        MapWidgetTest::SetUp();
+        // 400 x 200 pixels showing (0, 0)-(400, 200): one map unit a pixel, Y up.
+        map->setExtent(Rectangle(0, 0, 400, 200));
+    }
+    // Presses at p and runs the track call from the MouseDown handler, as the map window does;
+    // `then` feeds the rest of the mouse from inside the call's loop.
+    template <class F>
+    void trackFrom(QPoint p, F call, std::function<void()> then) {
+        auto c = QObject::connect(map.get(), &gis::MapControl::MouseDown, [&, call](int, int, float, float) {
+            soon(then);
+            try {
+                call();
+            } catch (const vb::Error& e) {
+                error = e.Number();
+            }
+        });
+        QTest::mousePress(map.get(), Qt::LeftButton, {}, p);
+        QObject::disconnect(c);
+    }
+    int error = 0;
+};
+
+}  // namespace
+
+TEST_F(MapMouseTest, TwipsConversions) {
+    const double tpp = vb::twipsPerPixelX();
+    EXPECT_DOUBLE_EQ(map->Width(), 400 * tpp);
+    EXPECT_DOUBLE_EQ(map->Height(), 200 * vb::twipsPerPixelY());
+    map->setHeight(150 * vb::twipsPerPixelY());
+    map->setWidth(300 * tpp);
+    EXPECT_EQ(map->size(), QSize(300, 150));
+    map->resize(400, 200);
+    map->setExtent(Rectangle(0, 0, 400, 200));
+
+    // Pixel (100, 50) is map (100, 150): the top left corner is (0, 200).
+    const gis::Point p = map->ToMapPoint(100 * tpp, 50 * vb::twipsPerPixelY());
+    EXPECT_NEAR(p.X(), 100, 1e-9);
+    EXPECT_NEAR(p.Y(), 150, 1e-9);
+    EXPECT_NEAR(map->ToMapDistance(100 * tpp), 100, 1e-9);
+    EXPECT_NEAR(map->ToMapDistance(1.0), 1 / tpp, 1e-12);  // one twip
+    const QPointF back = map->FromMapPoint(p);
+    EXPECT_NEAR(back.x(), 100 * tpp, 1e-9);
+    // Zoomed in twice: the same twips are half the map distance.
+    map->setExtent(Rectangle(100, 50, 300, 150));
+    EXPECT_NEAR(map->ToMapDistance(100 * tpp), 50, 1e-9);
+}
+
+TEST_F(MapMouseTest, MouseEventsCarryButtonShiftAndTwips) {
+    std::vector<MouseRecord> down, up, move;
+    QObject::connect(map.get(), &gis::MapControl::MouseDown, [&](int b, int s, float x, float y) { down.push_back({b, s, x, y}); });
+    QObject::connect(map.get(), &gis::MapControl::MouseUp, [&](int b, int s, float x, float y) { up.push_back({b, s, x, y}); });
+    QObject::connect(map.get(), &gis::MapControl::MouseMove, [&](int b, int s, float x, float y) { move.push_back({b, s, x, y}); });
+    const double tx = vb::twipsPerPixelX(), ty = vb::twipsPerPixelY();
+    struct Case {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers mods;
+        int code, shift;
+    } cases[] = {
+        {Qt::LeftButton, {}, 1, 0},
+        {Qt::RightButton, Qt::ShiftModifier, 2, 1},
+        {Qt::MiddleButton, Qt::ControlModifier, 4, 2},
+        {Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, 1, 7},
+    };
+    for (const Case& c : cases) {
+        down.clear();
+        up.clear();
+        QTest::mousePress(map.get(), c.button, c.mods, QPoint(30, 40));
+        QTest::mouseRelease(map.get(), c.button, c.mods, QPoint(31, 41));
+        ASSERT_EQ(down.size(), 1u);
+        ASSERT_EQ(up.size(), 1u);
+        EXPECT_EQ(down[0].button, c.code);
+        EXPECT_EQ(down[0].shift, c.shift);
+        EXPECT_FLOAT_EQ(down[0].x, float(30 * tx));
+        EXPECT_FLOAT_EQ(down[0].y, float(40 * ty));
+        EXPECT_EQ(up[0].button, c.code);
+        EXPECT_FLOAT_EQ(up[0].x, float(31 * tx));
+    }
+    moveTo(map.get(), QPoint(12, 13));
+    ASSERT_FALSE(move.empty());
+    EXPECT_FLOAT_EQ(move.back().x, float(12 * tx));
+    EXPECT_EQ(move.back().button, 0);
+
+    // A disabled map raises no mouse events.
+    map->setEnabled(false);
+    down.clear();
+    QTest::mousePress(map.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(down.empty());
+}
+
+TEST_F(MapMouseTest, TrackRectangleIsNormalisedWhateverTheDragDirection) {
+    // Dragged up and to the left: from pixel (300, 150) to (100, 50).
+    Rectangle r;
+    trackFrom(QPoint(300, 150), [&] { r = map->TrackRectangle(); }, [&] {
+        moveTo(map.get(), QPoint(200, 100), Qt::LeftButton);
+        moveTo(map.get(), QPoint(100, 50), Qt::LeftButton);
+        QTest::mouseRelease(map.get(), Qt::LeftButton, {}, QPoint(100, 50));
+    });
+    EXPECT_EQ(error, 0);
+    EXPECT_DOUBLE_EQ(r.Left(), 100);
+    EXPECT_DOUBLE_EQ(r.Right(), 300);
+    EXPECT_DOUBLE_EQ(r.Bottom(), 50);
+    EXPECT_DOUBLE_EQ(r.Top(), 150);
+    EXPECT_FALSE(map->isTracking());
+}
+
+TEST_F(MapMouseTest, TrackRectangleClickHasZeroSize) {
+    Rectangle r(1, 1, 2, 2);
+    trackFrom(QPoint(40, 60), [&] { r = map->TrackRectangle(); },
+              [&] { QTest::mouseRelease(map.get(), Qt::LeftButton, {}, QPoint(40, 60)); });
+    EXPECT_EQ(r.Width(), 0);
+    EXPECT_EQ(r.Height(), 0);
+    EXPECT_DOUBLE_EQ(r.Left(), 40);
+    EXPECT_DOUBLE_EQ(r.Top(), 140);
+}
+
+TEST_F(MapMouseTest, TrackConsumesItsReleaseAndRaisesNoMouseUp) {
+    int ups = 0;
+    QObject::connect(map.get(), &gis::MapControl::MouseUp, [&](int, int, float, float) { ++ups; });
+    trackFrom(QPoint(10, 10), [&] { map->TrackRectangle(); },
+              [&] { QTest::mouseRelease(map.get(), Qt::LeftButton, {}, QPoint(20, 20)); });
+    EXPECT_EQ(ups, 0);
+}
+
+TEST_F(MapMouseTest, TrackLineCollectsClicksUntilDoubleClick) {
+    gis::Line line;
+    trackFrom(QPoint(10, 190), [&] { line = map->TrackLine(); }, [&] {
+        QTest::mouseRelease(map.get(), Qt::LeftButton, {}, QPoint(10, 190));
+        moveTo(map.get(), QPoint(50, 150));
+        QTest::mouseClick(map.get(), Qt::LeftButton, {}, QPoint(100, 100));
+        moveTo(map.get(), QPoint(150, 120));
+        // A double-click at the last point: its first click puts the point, its second ends.
+        QTest::mouseDClick(map.get(), Qt::LeftButton, {}, QPoint(200, 100));
+    });
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(line.Parts().Count(), 1);
+    const gis::Points& pts = line.Parts().Item(0);
+    ASSERT_EQ(pts.Count(), 3);
+    EXPECT_EQ(pts.Item(0), gis::Point(10, 10));
+    EXPECT_EQ(pts.Item(1), gis::Point(100, 100));
+    EXPECT_EQ(pts.Item(2), gis::Point(200, 100));
+}
+
+TEST_F(MapMouseTest, TrackPolygonEndsWithADoubleClickAtANewPoint) {
+    gis::Polygon pg;
+    trackFrom(QPoint(0, 200), [&] { pg = map->TrackPolygon(); }, [&] {
+        QTest::mouseRelease(map.get(), Qt::LeftButton, {}, QPoint(0, 200));
+        QTest::mouseClick(map.get(), Qt::LeftButton, {}, QPoint(100, 200));
+        // Without a click before it, the double-click's own point is the last vertex.
+        QTest::mouseDClick(map.get(), Qt::LeftButton, {}, QPoint(100, 100));
+    });
+    ASSERT_EQ(error, 0);
+    const gis::Points& pts = pg.Parts().Item(0);
+    ASSERT_EQ(pts.Count(), 3);
+    EXPECT_EQ(pts.Item(2), gis::Point(100, 100));
+    // The ring is not closed: callers close it themselves.
+    EXPECT_NE(pts.Item(0), pts.Item(2));
+    EXPECT_DOUBLE_EQ(pg.Area(), 5000);
+}
+
+TEST_F(MapMouseTest, TrackCircleGivesTheBoundsAboutThePress) {
+    gis::Ellipse e;
+    trackFrom(QPoint(200, 100), [&] { e = map->TrackCircle(); }, [&] {
+        moveTo(map.get(), QPoint(260, 180), Qt::LeftButton);
+        moveTo(map.get(), QPoint(230, 140), Qt::LeftButton);
+        QTest::mouseRelease(map.get(), Qt::LeftButton, {}, QPoint(230, 140));
+    });
+    ASSERT_EQ(error, 0);
+    EXPECT_DOUBLE_EQ(e.Left(), 150);
+    EXPECT_DOUBLE_EQ(e.Right(), 250);
+    EXPECT_DOUBLE_EQ(e.Top(), 150);
+    EXPECT_DOUBLE_EQ(e.Bottom(), 50);
+}
+
+TEST_F(MapMouseTest, PanMovesTheExtentByTheDragAndRedraws) {
+    map->Layers().Add(namedLayer("A"));
+    events.clear();
+    trackFrom(QPoint(100, 100), [&] { map->Pan(); }, [&] {
+        moveTo(map.get(), QPoint(130, 80), Qt::LeftButton);
+        QTest::mouseRelease(map.get(), Qt::LeftButton, {}, QPoint(150, 60));
+    });
+    ASSERT_EQ(error, 0);
+    // Dragged 50 right and 40 up: the map shows what lay 50 left and 40 below.
+    const Rectangle e = map->Extent();
+    EXPECT_DOUBLE_EQ(e.Left(), -50);
+    EXPECT_DOUBLE_EQ(e.Bottom(), -40);
+    EXPECT_DOUBLE_EQ(e.Width(), 400);
+    EXPECT_EQ(events, (std::vector<int>{0}));
+}
+
+TEST_F(MapMouseTest, EscapeFailsEveryTrackCall) {
+    const Rectangle before = map->Extent();
+    const std::vector<std::function<void()>> calls = {
+        [&] { map->TrackRectangle(); }, [&] { map->TrackLine(); }, [&] { map->TrackPolygon(); },
+        [&] { map->TrackCircle(); },    [&] { map->Pan(); },
+    };
+    for (const auto& call : calls) {
+        error = 0;
+        trackFrom(QPoint(100, 100), call, [&] {
+            moveTo(map.get(), QPoint(120, 120), Qt::LeftButton);
+            // Esc reaches the program anywhere, not only through the map.
+            QWidget other;
+            QTest::keyClick(&other, Qt::Key_Escape);
+        });
+        EXPECT_EQ(error, gis::TrackCanceled);
+        EXPECT_FALSE(map->isTracking());
+    }
+    EXPECT_EQ(map->Extent(), before);
+}
+
+TEST_F(MapMouseTest, HidingTheMapEndsATrackWithAnError) {
+    trackFrom(QPoint(100, 100), [&] { map->TrackLine(); }, [&] { map->setVisible(false); });
+    EXPECT_EQ(error, gis::TrackCanceled);
+    // A track call on a hidden map fails at once.
+    error = 0;
+    try {
+        map->TrackRectangle();
+    } catch (const vb::Error& e) {
+        error = e.Number();
+    }
+    EXPECT_EQ(error, gis::TrackCanceled);
+}
+
+TEST_F(MapMouseTest, CursorsFromTheProgramFolder) {
+    const QString cur = QStringLiteral(VELMS_PROGRAM_DIR "/cur/HANDS.cur");
+    ASSERT_TRUE(QFile::exists(cur));
+    map->setMousePointer(gis::PointerCustom);
+    map->setMouseIcon(QStringLiteral(VELMS_PROGRAM_DIR "/CUR/hands.CUR"));  // any case
+    EXPECT_EQ(map->cursor().shape(), Qt::BitmapCursor);
+    map->setMousePointer(gis::PointerHourglass);
+    EXPECT_EQ(map->cursor().shape(), Qt::WaitCursor);
+    map->setMousePointer(gis::PointerArrow);
+    EXPECT_EQ(map->cursor().shape(), Qt::ArrowCursor);
+
+    auto numberOf = [&](const QString& path) {
+        try {
+            map->setMouseIcon(path);
+        } catch (const vb::Error& e) {
+            return e.Number();
+        }
+        return 0;
+    };
+    QTemporaryDir dir;
+    EXPECT_EQ(numberOf(dir.filePath("missing.cur")), vb::err::FileNotFound);
+    QFile junk(dir.filePath("junk.cur"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a cursor");
+    junk.close();
+    EXPECT_EQ(numberOf(junk.fileName()), vb::err::InvalidPropertyValue);
+}
