@@ -332,7 +332,7 @@ Point MapControl::ToMapPoint(double xTwips, double yTwips) const {
 }
 
 double MapControl::ToMapDistance(double twips) const {
-    return vb::twipsToPixelsX(twips) * map_.transform().unitsPerPixel();
+    return vb::twipsToPixelsX(twips) * synced().transform().unitsPerPixel();
 }
 
 QPointF MapControl::FromMapPoint(const Point& p) const {
