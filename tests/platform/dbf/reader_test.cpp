@@ -1,0 +1,279 @@
+// The table reader on files that other programs wrote, and on broken and hostile files.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <random>
+
+#include "platform/dbf/dao.h"
+#include "platform/dbf/table.h"
+#include "platform/vb/cp932.h"
+#include "platform/vb/io.h"
+
+using namespace dbf;
+
+namespace {
+
+struct Fld {
+    QByteArray name;
+    char type;
+    int width;
+    int decimals;
+};
+
+// A table image laid out by hand, as a foreign writer would: version, language driver, fields,
+// records given whole (deletion flag first).
+QByteArray makeDbf(uchar version, uchar ldid, const std::vector<Fld>& fields, const std::vector<QByteArray>& rows) {
+    int recLen = 1;
+    for (const Fld& f : fields) recLen += f.width;
+    const int headerLen = 32 + 32 * static_cast<int>(fields.size()) + 1;
+    QByteArray b(32, '\0');
+    b[0] = static_cast<char>(version);
+    b[1] = 120;
+    b[2] = 5;
+    b[3] = 6;
+    const auto n = static_cast<uint32_t>(rows.size());
+    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    b[8] = static_cast<char>(headerLen & 0xFF);
+    b[9] = static_cast<char>(headerLen >> 8);
+    b[10] = static_cast<char>(recLen & 0xFF);
+    b[11] = static_cast<char>(recLen >> 8);
+    b[29] = static_cast<char>(ldid);
+    for (const Fld& f : fields) {
+        QByteArray d(32, '\0');
+        for (int i = 0; i < f.name.size() && i < 11; ++i) d[i] = f.name[i];
+        d[11] = f.type;
+        d[16] = static_cast<char>(f.width & 0xFF);
+        d[17] = static_cast<char>(f.type == 'C' ? f.width >> 8 : f.decimals);
+        b += d;
+    }
+    b += '\x0D';
+    for (const QByteArray& r : rows) {
+        EXPECT_EQ(r.size(), recLen);
+        b += r;
+    }
+    b += '\x1A';
+    return b;
+}
+
+QByteArray pad(const QByteArray& s, int w, bool right = false) {
+    QByteArray out = s.left(w);
+    QByteArray fill(w - out.size(), ' ');
+    return right ? fill + out : out + fill;
+}
+
+const std::vector<Fld> kForeignFields = {
+    {"NAME", 'C', 10, 0}, {"CODE", 'N', 10, 0}, {"AREA", 'N', 12, 3}, {"RATE", 'F', 8, 2},
+    {"DAY", 'D', 8, 0},   {"FLAG", 'L', 1, 0},  {"NOTE", 'M', 10, 0},
+};
+
+QByteArray foreignRow(char flag, const QByteArray& name, const QByteArray& code, const QByteArray& area,
+                      const QByteArray& rate, const QByteArray& day, char logical, const QByteArray& memo) {
+    return QByteArray(1, flag) + pad(name, 10) + pad(code, 10, true) + pad(area, 12, true) + pad(rate, 8, true) +
+           pad(day, 8) + QByteArray(1, logical) + pad(memo, 10, true);
+}
+
+QByteArray foreignTable(uchar ldid = 0) {
+    return makeDbf(0x83, ldid, kForeignFields,
+                   {foreignRow(' ', vb::toCp932(QStringLiteral("東京")), "13", "2194.050", "1.50", "20010102", 'T', "1"),
+                    foreignRow('*', "deleted", "-7", "0.5", "-2.25", "19991231", 'f', ""),
+                    foreignRow(' ', "", "", "", "", "", '?', "")});
+}
+
+int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+TEST(DbfReader, ForeignTableAllTypesDeletedRowsAndMemo) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("GAI.DBF"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(foreignTable());
+    f.close();
+    // dBASE III memo file: block 0 is the header, block 1 holds the text ended by 0x1A 0x1A
+    QByteArray dbt(512, '\0');
+    dbt[0] = 2;
+    dbt += vb::toCp932(QStringLiteral("メモの本文")) + "\x1A\x1A";
+    QFile m(dir.filePath("gai.dbt"));
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write(dbt);
+    m.close();
+
+    auto rs = openTable(dir.filePath("gai.dbf"));
+    ASSERT_EQ(rs->RecordCount(), 3) << "a row flagged deleted by another program is still a row";
+    const int types[] = {dbText, dbDouble, dbDouble, dbDouble, dbDate, dbBoolean, dbMemo};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(rs->Fields(i).Type(), types[i]) << i;
+    EXPECT_EQ(rs->Fields("AREA").DecimalPlaces(), 3);
+    EXPECT_EQ(rs->Fields("NAME").Value().toString(), QStringLiteral("東京"));
+    EXPECT_EQ(rs->Fields("CODE").Value().toDouble(), 13.0);
+    EXPECT_EQ(rs->Fields("AREA").Value().toDouble(), 2194.05);
+    EXPECT_EQ(rs->Fields("RATE").Value().toDouble(), 1.5);
+    EXPECT_EQ(rs->Fields("DAY").Value().toDate(), QDate(2001, 1, 2));
+    EXPECT_EQ(rs->Fields("FLAG").Value().toBool(), true);
+    EXPECT_EQ(rs->Fields("NOTE").Value().toString(), QStringLiteral("メモの本文"));
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields("NAME").Value().toString(), "deleted");
+    EXPECT_EQ(rs->Fields("RATE").Value().toDouble(), -2.25);
+    EXPECT_EQ(rs->Fields("FLAG").Value().toBool(), false);
+    EXPECT_FALSE(rs->Fields("NOTE").Value().isValid());
+    rs->MoveNext();
+    for (int i = 0; i < 7; ++i) EXPECT_FALSE(rs->Fields(i).Value().isValid()) << "Null " << i;
+    rs->Close();
+
+    // the memo file lost (the table copied alone): the table still opens, memos read as Null
+    ASSERT_TRUE(QFile::remove(dir.filePath("gai.dbt")));
+    rs = openTable(dir.filePath("GAI.dbf"));
+    EXPECT_FALSE(rs->Fields("NOTE").Value().isValid());
+}
+
+TEST(DbfReader, CodePageFromTheCpgFile) {
+    QTemporaryDir dir;
+    QByteArray utf8 = makeDbf(0x03, 0x57, {{"NAME", 'C', 12, 0}}, {QByteArray(" ") + pad("Zürich", 12)});
+    QFile f(dir.filePath("U.dbf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(utf8);
+    f.close();
+    auto rs = openTable(dir.filePath("U.dbf"));
+    EXPECT_EQ(rs->Fields(0).Value().toString(), QString::fromLatin1("Z\xc3\xbcrich")) << "LDID 0x57 is Windows ANSI";
+    rs->Close();
+    QFile cpg(dir.filePath("U.cpg"));
+    ASSERT_TRUE(cpg.open(QIODevice::WriteOnly));
+    cpg.write("UTF-8\n");
+    cpg.close();
+    rs = openTable(dir.filePath("U.dbf"));
+    EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Zürich"));
+}
+
+TEST(DbfReader, BrokenTablesGiveAnEngineErrorAndStayUntouched) {
+    const QByteArray good = makeDbf(0x03, 0x13, {{"ID", 'N', 6, 0}, {"NAME", 'C', 8, 0}},
+                                    {" " + pad("1", 6, true) + pad("a", 8), " " + pad("2", 6, true) + pad("b", 8)});
+    auto with = [&](const std::function<void(QByteArray&)>& change) {
+        QByteArray b = good;
+        change(b);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"empty file", QByteArray(), "truncated"},
+        {"truncated header", good.left(20), "truncated"},
+        {"header cut inside the fields", good.left(50), "truncated"},
+        {"not a table", with([](QByteArray& b) { b[0] = 0x00; }), "not a dBASE table"},
+        {"header too short", with([](QByteArray& b) { b[8] = 40; }), "no room for a field"},
+        {"record length larger than the fields", with([](QByteArray& b) { b[10] = static_cast<char>(b[10] + 1); }),
+         "record length"},
+        {"record length smaller than the fields", with([](QByteArray& b) { b[10] = 5; }), "record length"},
+        {"file shorter than its record count", with([](QByteArray& b) { b[4] = 3; }), "shorter than its 3 records"},
+        {"huge record count", with([](QByteArray& b) { b[7] = 0x7F; }), "shorter than"},
+        {"unknown field type", with([](QByteArray& b) { b[32 + 32 + 11] = 'X'; }), "does not know"},
+        {"field of width 0", with([](QByteArray& b) { b[32 + 16] = 0; }), "no width"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath("BAD.dbf");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        try {
+            auto db = DBEngine::OpenDatabase(dir.path());
+            db->OpenRecordset("BAD#dbf", dbOpenDynaset);
+            ADD_FAILURE() << c.what << ": opened";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), err::UnrecognizedFormat) << c.what;
+            EXPECT_TRUE(e.Description().contains(QLatin1String(c.says))) << c.what << ": " << e.what();
+            EXPECT_TRUE(e.Description().contains("BAD.dbf")) << c.what;
+        }
+        QFile back(path);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll(), c.bytes) << c.what << ": the file is untouched";
+    }
+    // a missing file inside a good folder, and the data control on a broken table
+    Data data;
+    data.setDatabaseName(dir.path());
+    data.setRecordSource("BAD");
+    EXPECT_EQ(errorOf([&] { data.Refresh(); }), err::UnrecognizedFormat);
+    EXPECT_FALSE(data.Recordset());
+}
+
+// Deterministic random damage to a valid table: every case either opens and reads every value, or
+// gives the engine's format error. Nothing else may happen (the sanitizers watch the reads).
+TEST(DbfReader, MutatedTablesNeverCrashTheReader) {
+    std::vector<QByteArray> rows;
+    for (int i = 0; i < 6; ++i)
+        rows.push_back(foreignRow(i == 2 ? '*' : ' ', vb::toCp932(QStringLiteral("名前%1").arg(i)),
+                                  QByteArray::number(i * 37 - 50), QByteArray::number(i * 1.25, 'f', 3), "3.5",
+                                  i == 3 ? "2024023x" : "20240229", "TF?"[i % 3], QByteArray::number(i % 3)));
+    const QByteArray valid = foreignTable();
+    QByteArray dbt(512, '\0');  // memo blocks 1.. in dBASE IV form (FF FF 08 00, length) and III form
+    dbt += QByteArray("\xFF\xFF\x08\x00\x10\x00\x00\x00", 8) + "memo one" + QByteArray(512 - 16, ' ');
+    dbt += "memo two\x1A\x1A";
+    const QByteArray table = makeDbf(0x8B, 0x13, kForeignFields, rows);
+    std::mt19937 rng(20240229);
+    int opened = 0, refused = 0;
+    vb::MemoryIo io;
+    for (int n = 0; n < 4000; ++n) {
+        QByteArray b = (n % 2) ? table : valid;
+        const int kind = static_cast<int>(rng() % 5);
+        auto pos = [&](int limit) { return static_cast<int>(rng() % static_cast<unsigned>(std::max(1, limit))); };
+        switch (kind) {
+        case 0:  // flip a few bytes anywhere
+            for (int k = 0, m = 1 + pos(4); k < m; ++k) b[pos(static_cast<int>(b.size()))] = static_cast<char>(rng());
+            break;
+        case 1:  // flip bytes of the header
+            for (int k = 0, m = 1 + pos(3); k < m; ++k) b[pos(32 * 8 + 1)] = static_cast<char>(rng());
+            break;
+        case 2:  // cut the file
+            b.truncate(pos(static_cast<int>(b.size())));
+            break;
+        case 3: {  // a header number set to an edge value
+            const int at[] = {4, 5, 6, 7, 8, 9, 10, 11};
+            const uchar v[] = {0x00, 0x01, 0x20, 0x7F, 0x80, 0xFF};
+            b[at[pos(8)]] = static_cast<char>(v[pos(6)]);
+            break;
+        }
+        default:  // a field descriptor's type, width or decimals changed
+            b[32 + 32 * pos(7) + (std::array<int, 3>{11, 16, 17})[static_cast<size_t>(pos(3))]] =
+                static_cast<char>(rng() % 2 ? rng() : "CNFDLM"[pos(6)]);
+        }
+        try {
+            if (n % 4 == 0) {  // through the whole engine now and then
+                io.put("/x/T.dbf", b);
+                QByteArray m = dbt;
+                for (int k = 0, c = pos(4); k < c; ++k) m[pos(static_cast<int>(m.size()))] = static_cast<char>(rng());
+                io.put("/x/T.dbt", m.left(pos(static_cast<int>(m.size())) + 1));
+                auto db = DBEngine::OpenDatabase(io, "/x");
+                auto rs = db->OpenRecordset("T#dbf", dbOpenSnapshot);
+                rs->setSort(rs->Fields(0).Name() + " DESC," + rs->Fields(rs->Fields().Count() - 1).Name());
+                auto sorted = rs->OpenRecordset();
+                for (; !sorted->Eof(); sorted->MoveNext())
+                    for (int i = 0; i < sorted->Fields().Count(); ++i) (void)sorted->Fields(i).Value();
+            } else {
+                auto t = TableData::parse(b, "T.dbf");
+                for (int r = 0; r < t->rowCount(); ++r)
+                    for (int i = 0; i < t->fieldCount(); ++i) {
+                        (void)t->decode(t->record(r), i);
+                        double x;
+                        (void)t->number(t->record(r), i, x);
+                    }
+            }
+            ++opened;
+        } catch (const vb::Error& e) {
+            ASSERT_EQ(e.Number(), err::UnrecognizedFormat) << "case " << n << ": " << e.what();
+            ++refused;
+        }
+    }
+    EXPECT_GT(opened, 500);
+    EXPECT_GT(refused, 500);
+}
+
+}  // namespace
