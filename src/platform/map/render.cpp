@@ -174,9 +174,11 @@ struct Raster {
     uint32_t* bits = nullptr;
     qsizetype stride = 0;  // in pixels
     int w = 0, h = 0;
+    // The pixels that the box [x0, x1) x [y0, y1) touches, at least one.
     void block(double x0, double y0, double x1, double y1, uint32_t c) {
-        int ix0 = int(std::floor(std::max(x0, 0.0))), iy0 = int(std::floor(std::max(y0, 0.0)));
-        int ix1 = int(std::floor(std::min(x1, w - 1.0))), iy1 = int(std::floor(std::min(y1, h - 1.0)));
+        const int ix0 = std::max(0, int(std::floor(x0))), iy0 = std::max(0, int(std::floor(y0)));
+        const int ix1 = std::min(w - 1, std::max(int(std::floor(x0)), int(std::ceil(x1)) - 1));
+        const int iy1 = std::min(h - 1, std::max(int(std::floor(y0)), int(std::ceil(y1)) - 1));
         for (int y = iy0; y <= iy1; ++y) {
             uint32_t* row = bits + y * stride;
             for (int x = ix0; x <= ix1; ++x) row[x] = c;
@@ -357,7 +359,8 @@ public:
 
     void drawShape(const Shape& shape, const Symbol& s) {
         p_.save();
-        p_.setRenderHint(QPainter::Antialiasing);
+        // Markers smooth, lines and areas sharp as the layers are.
+        p_.setRenderHint(QPainter::Antialiasing, shape.kind() == Shape::Kind::Point || shape.kind() == Shape::Kind::Points);
         switch (shape.kind()) {
         case Shape::Kind::Point: {
             const Point& pt = *shape.point();
@@ -443,7 +446,9 @@ private:
             if (raster_.bits) {
                 raster_.block(x0, y0, x1, y1, st.tiny);
             } else {
-                blocks_.rects.emplace_back(QPointF(std::floor(x0), std::floor(y0)), QPointF(std::floor(x1) + 1, std::floor(y1) + 1));
+                blocks_.rects.emplace_back(QPointF(std::floor(x0), std::floor(y0)),
+                                           QPointF(std::max(std::floor(x0) + 1, std::ceil(x1)),
+                                                   std::max(std::floor(y0) + 1, std::ceil(y1))));
             }
             return;
         }

@@ -1,0 +1,144 @@
+// The map's state without a widget: the layer list, the extent with its aspect, the full extent.
+#include <gtest/gtest.h>
+
+#include "platform/map/map.h"
+#include "platform/map/maplayer.h"
+#include "platform/vb/error.h"
+
+using namespace gis;
+
+namespace {
+
+// A layer with a fixed extent and no file.
+class BoxLayer : public gis::Layer {
+public:
+    BoxLayer(QString name, Rectangle box) : box_(box) { setName(std::move(name)); }
+    int LayerType() const override { return MapLayerType; }
+    Rectangle Extent() const override { return box_; }
+    QString File() const override { return {}; }
+
+private:
+    Rectangle box_;
+};
+
+std::shared_ptr<BoxLayer> box(const QString& name, Rectangle r = Rectangle(0, 0, -1, -1)) {
+    return std::make_shared<BoxLayer>(name, r);
+}
+
+QStringList names(const Layers& ls) {
+    QStringList out;
+    for (const LayerPtr& l : ls) out << l->Name();
+    return out;
+}
+
+int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(MapLayers, AddPutsOnTopAndMoveToClampsToTheBottom) {
+    Layers ls;
+    ls.Add(box("A"));
+    ls.Add(box("B"));
+    ls.Add(box("C"));
+    EXPECT_EQ(names(ls), (QStringList{"C", "B", "A"}));
+    ls.MoveTo(0, 1);
+    EXPECT_EQ(names(ls), (QStringList{"B", "C", "A"}));
+    ls.MoveTo(0, 7);  // past the end: the bottom
+    EXPECT_EQ(names(ls), (QStringList{"C", "A", "B"}));
+    ls.MoveTo(2, 0);
+    EXPECT_EQ(names(ls), (QStringList{"B", "C", "A"}));
+    ls.Remove(1);
+    EXPECT_EQ(names(ls), (QStringList{"B", "A"}));
+    EXPECT_EQ(errorOf([&] { ls.Remove(2); }), vb::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { ls.MoveTo(-1, 0); }), vb::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { ls.Item(5); }), vb::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { ls.Add(nullptr); }), vb::err::ObjectRequired);
+    ls.Clear();
+    EXPECT_EQ(ls.Count(), 0);
+}
+
+TEST(MapLayers, ItemByNameIsTheFirstFromTheTopWithExactCase) {
+    Layers ls;
+    auto lower = box("road");
+    auto upper1 = box("ROAD");
+    auto upper2 = box("ROAD");
+    ls.Add(lower);
+    ls.Add(upper2);
+    ls.Add(upper1);
+    EXPECT_EQ(ls.Item("ROAD"), upper1);
+    EXPECT_EQ(ls.Item("road"), lower);
+    EXPECT_EQ(ls.indexOf("Road"), -1);
+    EXPECT_EQ(ls.indexOf("Road", Qt::CaseInsensitive), 0);
+    EXPECT_EQ(errorOf([&] { ls.Item("Road"); }), vb::err::SubscriptOutOfRange);
+    // Renaming a layer through the list renames the caller's layer.
+    ls.Item(0)->setName("X");
+    EXPECT_EQ(upper1->Name(), "X");
+}
+
+TEST(MapState, FirstLayerOnAnEmptyMapBringsItsExtent) {
+    Map m;
+    m.setSize(QSize(100, 100));
+    m.Layers().Add(box("empty shapefile"));  // invalid box: nothing changes
+    EXPECT_EQ(m.Extent(), Rectangle(0, 0, 100, 100));
+    m.Layers().Clear();
+    m.Layers().Add(box("A", Rectangle(1000, 2000, 1010, 2010)));
+    EXPECT_EQ(m.Extent(), Rectangle(1000, 2000, 1010, 2010));
+    m.Layers().Add(box("B", Rectangle(0, 0, 1, 1)));  // not the first: the extent stays
+    EXPECT_EQ(m.Extent(), Rectangle(1000, 2000, 1010, 2010));
+}
+
+TEST(MapState, FullExtentIsTheUnionOfValidLayerExtents) {
+    Map m;
+    m.setSize(QSize(100, 100));
+    EXPECT_EQ(m.FullExtent(), m.Extent());  // empty map: what it shows
+    m.Layers().Add(box("A", Rectangle(0, 0, 10, 10)));
+    m.Layers().Add(box("empty"));
+    m.Layers().Add(box("B", Rectangle(-5, 3, 2, 20)));
+    EXPECT_EQ(m.FullExtent(), Rectangle(-5, 0, 10, 20));
+
+    // One point: the present size about it, so that it can be shown.
+    Map p;
+    p.setSize(QSize(100, 100));
+    p.setExtent(Rectangle(0, 0, 10, 10));
+    p.Layers().Add(box("P", Rectangle(500, 500, 500, 500)));
+    const Rectangle f = p.FullExtent();
+    EXPECT_DOUBLE_EQ(f.Width(), 10);
+    EXPECT_DOUBLE_EQ(f.Center().X(), 500);
+    EXPECT_TRUE(p.setExtent(f));
+}
+
+TEST(MapState, ExtentKeepsTheAssignedAreaWhenTheSizeChanges) {
+    Map m;
+    m.setSize(QSize(200, 100));
+    m.setExtent(Rectangle(0, 0, 100, 100));
+    EXPECT_EQ(m.Extent(), Rectangle(-50, 0, 150, 100));
+    m.setSize(QSize(100, 200));
+    EXPECT_EQ(m.Extent(), Rectangle(0, -50, 100, 150));
+    const MapTransform t = m.transform();
+    EXPECT_DOUBLE_EQ(t.unitsPerPixel(), 1);
+    const QPointF px = t.toPixel(0, 150);
+    EXPECT_DOUBLE_EQ(px.x(), 0);
+    EXPECT_DOUBLE_EQ(px.y(), 0);
+    EXPECT_EQ(t.toMap(QPointF(100, 200)), Point(100, -50));
+}
+
+TEST(MapState, SceneTellsWhetherADrawingWouldDiffer) {
+    Map m;
+    m.setSize(QSize(10, 10));
+    auto a = std::make_shared<MapLayer>();
+    m.Layers().Add(a);
+    const Map::Scene before = m.scene();
+    m.Layers().Remove(0);
+    m.Layers().Add(a);
+    m.setExtent(m.Extent());
+    EXPECT_TRUE(m.scene() == before);
+    a->Symbol().setColor(color::Red);
+    EXPECT_FALSE(m.scene() == before);
+}

@@ -1,0 +1,334 @@
+// The renderer without a widget: layers made by GDAL's ogr2ogr from WKT, drawn into an image and
+// read back pixel by pixel.
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/map/imagelayer.h"
+#include "platform/map/map.h"
+#include "platform/map/maplayer.h"
+#include "platform/map/render.h"
+#include "platform/map/renderers.h"
+
+using namespace gis;
+
+namespace {
+
+void ensureGuiApp() {
+    static int argc = 1;
+    static char name[] = "render_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureGuiApp(); }
+    void SetUp() override {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) GTEST_SKIP() << "needs a GUI application";
+        if (QStandardPaths::findExecutable("ogr2ogr").isEmpty()) GTEST_SKIP() << "ogr2ogr is not installed";
+        ASSERT_TRUE(dir.isValid());
+        map.setSize(QSize(200, 100));
+        map.setExtent(Rectangle(0, 0, 200, 100));
+        map.setBackColor(color::White);
+    }
+
+    // A shapefile of the rows (WKT; value) through ogr2ogr.
+    std::shared_ptr<MapLayer> layer(const QString& name, const QStringList& wkts, const QList<double>& values = {}) {
+        const QString csv = dir.filePath(name + ".csv");
+        QFile f(csv);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("WKT,VAL,NAME\n");
+        for (int i = 0; i < wkts.size(); ++i)
+            f.write(QString("\"%1\",%2,N%3\n").arg(wkts[i]).arg(i < values.size() ? values[i] : 0).arg(i + 1).toUtf8());
+        f.close();
+        const QString shp = dir.filePath(name + ".shp");
+        QProcess p;
+        p.start("ogr2ogr", {"-f", "ESRI Shapefile", shp, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
+                            "KEEP_GEOM_COLUMNS=NO", "-oo", "AUTODETECT_TYPE=YES"});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        auto l = std::make_shared<MapLayer>();
+        l->setFile(shp);
+        return l;
+    }
+
+    QImage draw() {
+        QImage img;
+        MapRenderer::render(map, img);
+        return img;
+    }
+
+    QTemporaryDir dir;
+    Map map;
+};
+
+const QColor white(Qt::white), red(Qt::red), blue(Qt::blue), black(Qt::black);
+
+// Pixel (x, y) of the 200 x 100 image is map (x + 0.5, 99.5 - y).
+QColor at(const QImage& img, double mx, double my) {
+    return img.pixelColor(int(std::floor(mx)), int(std::floor(100 - my)));
+}
+
+}  // namespace
+
+TEST_F(RenderTest, PolygonFillAndOutline) {
+    auto l = layer("poly", {"POLYGON ((20 20, 80 20, 80 80, 20 80, 20 20))"});
+    Symbol s(FillSymbol);
+    s.setColor(color::Red);
+    s.setOutline(true);
+    s.setOutlineColor(color::Blue);
+    s.setSize(1);
+    l->setSymbol(s);
+    map.Layers().Add(l);
+    map.setExtent(Rectangle(0, 0, 200, 100));
+    const QImage img = draw();
+    EXPECT_EQ(at(img, 50, 50), red);
+    EXPECT_EQ(at(img, 100, 50), white);
+    EXPECT_EQ(at(img, 20.2, 50), blue);  // the outline
+}
+
+TEST_F(RenderTest, FillStyles) {
+    auto l = layer("styles", {"POLYGON ((0 0, 100 0, 100 100, 0 100, 0 0))"});
+    map.Layers().Add(l);
+    map.setExtent(Rectangle(0, 0, 200, 100));
+    struct Case {
+        int style;
+        bool allFill, noFill;
+    } cases[] = {{FillSolid, true, false},     {FillTransparent, false, true}, {FillHorizontal, false, false},
+                 {FillVertical, false, false}, {FillUpwardDiagonal, false, false}, {FillDownwardDiagonal, false, false},
+                 {FillCross, false, false},    {FillDiagonalCross, false, false},  {FillLightGray, false, false},
+                 {FillGray, false, false},     {FillDarkGray, false, false}};
+    for (const Case& c : cases) {
+        Symbol s(FillSymbol);
+        s.setColor(color::Red);
+        s.setOutline(false);
+        s.setStyle(c.style);
+        l->setSymbol(s);
+        const QImage img = draw();
+        int redCount = 0, total = 0;
+        for (int y = 10; y < 90; ++y)
+            for (int x = 10; x < 90; ++x, ++total) redCount += img.pixelColor(x, y) == red;
+        SCOPED_TRACE(c.style);
+        if (c.allFill) EXPECT_EQ(redCount, total);
+        else if (c.noFill) EXPECT_EQ(redCount, 0);
+        else {
+            EXPECT_GT(redCount, 0);
+            EXPECT_LT(redCount, total);
+        }
+    }
+}
+
+TEST_F(RenderTest, LineStylesAndWidth) {
+    auto l = layer("line", {"LINESTRING (10 50.5, 190 50.5)"});
+    map.Layers().Add(l);
+    map.setExtent(Rectangle(0, 0, 200, 100));
+    for (int style = LineSolid; style <= LineDashDotDot; ++style) {
+        Symbol s(LineSymbol);
+        s.setColor(color::Blue);
+        s.setStyle(style);
+        s.setSize(3);
+        l->setSymbol(s);
+        const QImage img = draw();
+        int onLine = 0;
+        for (int x = 10; x < 190; ++x) onLine += img.pixelColor(x, 49) == blue;
+        SCOPED_TRACE(style);
+        if (style == LineSolid) {
+            EXPECT_EQ(onLine, 180);
+            // 3 pixels wide about y 49.5.
+            EXPECT_EQ(img.pixelColor(100, 48), blue);
+            EXPECT_EQ(img.pixelColor(100, 50), blue);
+            EXPECT_EQ(img.pixelColor(100, 46), white);
+        } else {
+            EXPECT_GT(onLine, 20);
+            EXPECT_LT(onLine, 170);
+        }
+    }
+}
+
+TEST_F(RenderTest, MarkerStylesIncludingTheSymbolFontCharacters) {
+    auto l = layer("pts", {"POINT (50 50)", "POINT (150 50)"});
+    map.Layers().Add(l);
+    map.setExtent(Rectangle(0, 0, 200, 100));
+    for (int style = MarkerCircle; style <= MarkerTrueType; ++style) {
+        Symbol s(PointSymbol);
+        s.setColor(color::Red);
+        s.setOutline(false);
+        s.setStyle(style);
+        s.setSize(9);
+        if (style == MarkerTrueType) {
+            s.setFont(QFont("ESRI Geometric Symbols"));
+            s.setCharacterIndex(33);
+        }
+        l->setSymbol(s);
+        const QImage img = draw();
+        SCOPED_TRACE(style);
+        EXPECT_EQ(at(img, 50.5, 49.5), red);
+        EXPECT_EQ(at(img, 150.5, 49.5), red);
+        EXPECT_EQ(at(img, 100, 50), white);
+        EXPECT_EQ(at(img, 50, 70), white);  // 12 pixels across at most
+    }
+}
+
+TEST_F(RenderTest, FeaturesBelowAPixelAreStillSeen) {
+    // 400 polygons of 0.05 units: far below a pixel.
+    QStringList wkts;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) {
+            const double x = 10 + i * 4, y = 10 + j * 4;
+            wkts << QString("POLYGON ((%1 %2, %3 %2, %3 %4, %1 %4, %1 %2))").arg(x).arg(y).arg(x + 0.05).arg(y + 0.05);
+        }
+    auto l = layer("tiny", wkts);
+    Symbol s(FillSymbol);
+    s.setColor(color::Red);
+    s.setOutline(false);
+    l->setSymbol(s);
+    map.Layers().Add(l);
+    map.setExtent(Rectangle(0, 0, 200, 100));
+    const QImage img = draw();
+    int reds = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) reds += img.pixelColor(x, y) == red;
+    EXPECT_EQ(reds, 400);
+    EXPECT_EQ(at(img, 10.02, 10.02), red);
+}
+
+TEST_F(RenderTest, ClassBreaksColourByValue) {
+    auto l = layer("classes", {"POLYGON ((0 0, 50 0, 50 100, 0 100, 0 0))", "POLYGON ((60 0, 110 0, 110 100, 60 100, 60 0))",
+                               "POLYGON ((120 0, 170 0, 170 100, 120 100, 120 0))"},
+                   {1, 10, 100});
+    auto cb = std::make_shared<ClassBreaksRenderer>();
+    cb->setSymbolType(FillSymbol);
+    cb->setField("VAL");
+    cb->setBreakCount(2);
+    cb->setBreak(0, 5);
+    cb->setBreak(1, 50);
+    cb->RampColors(color::Red, color::Blue);
+    for (int k = 0; k <= 2; ++k) cb->Symbol(k).setOutline(false);
+    l->setRenderer(cb);
+    map.Layers().Add(l);
+    map.setExtent(Rectangle(0, 0, 200, 100));
+    const QImage img = draw();
+    EXPECT_EQ(at(img, 25, 50), red);
+    EXPECT_EQ(at(img, 85, 50), QColor(128, 0, 128));
+    EXPECT_EQ(at(img, 145, 50), blue);
+}
+
+TEST_F(RenderTest, LabelsFromAField) {
+    auto l = layer("labels", {"POINT (100 50)"});
+    auto lr = std::make_shared<LabelRenderer>();
+    lr->setField("NAME");
+    lr->Symbol(0).setColor(color::Blue);
+    QFont f;
+    f.setPixelSize(20);
+    lr->Symbol(0).setFont(f);
+    lr->setDrawBackground(false);
+    l->setRenderer(lr);
+    map.Layers().Add(l);
+    map.setExtent(Rectangle(0, 0, 200, 100));
+    const QImage img = draw();
+    int text = 0;
+    for (int y = 30; y < 70; ++y)
+        for (int x = 70; x < 130; ++x) text += img.pixelColor(x, y).blue() > 200 && img.pixelColor(x, y).red() < 100;
+    EXPECT_GT(text, 10);
+}
+
+TEST_F(RenderTest, DegenerateAndExtremeExtentsNeverCrash) {
+    auto l = layer("big", {"POLYGON ((0 0, 100 0, 100 100, 0 100, 0 0))"});
+    Symbol s(FillSymbol);
+    s.setColor(color::Red);
+    s.setOutline(true);
+    s.setOutlineColor(color::Blue);
+    l->setSymbol(s);
+    map.Layers().Add(l);
+    // Deep inside the polygon: every pixel is fill, the far-away outline is clipped off.
+    map.setExtent(Rectangle(50, 50, 50 + 1e-9, 50 + 0.5e-9));
+    QImage img = draw();
+    EXPECT_EQ(img.pixelColor(100, 50), red);
+    EXPECT_EQ(img.pixelColor(0, 0), red);
+    // Rejected assignments and enormous ones.
+    for (const Rectangle& r : {Rectangle(5, 5, 5, 5), Rectangle(1, 1, -1, -1), Rectangle(-1e300, -1e300, 1e300, 1e300)}) {
+        map.setExtent(r);
+        img = draw();
+        EXPECT_EQ(img.size(), QSize(200, 100));
+    }
+    map.setSize(QSize(0, 0));
+    img = draw();
+    EXPECT_EQ(img.size(), QSize(1, 1));
+}
+
+TEST_F(RenderTest, AfterLayerCallbackRunsBottomUpWithInvisibleLayers) {
+    auto a = layer("a", {"POINT (1 1)"});
+    auto b = layer("b", {"POINT (2 2)"});
+    b->setVisible(false);
+    map.Layers().Add(a);
+    map.Layers().Add(b);
+    std::vector<int> order;
+    QImage img;
+    MapRenderer::render(map, img, [&](int i) {
+        order.push_back(i);
+        QPainter p(&img);  // the image is free for the handler
+        p.fillRect(0, 0, 1, 1, Qt::green);
+    });
+    EXPECT_EQ(order, (std::vector<int>{1, 0}));
+    EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::green));
+}
+
+TEST_F(RenderTest, ImageLayerPlacedByItsWorldFile) {
+    QImage bmp(10, 10, QImage::Format_RGB32);
+    bmp.fill(Qt::blue);
+    ASSERT_TRUE(bmp.save(dir.filePath("pic.bmp")));
+    // 2 units a pixel; upper-left pixel centre at (101, 99): covers x 100..120, y 80..100.
+    QFile w(dir.filePath("pic.bmpw"));
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+    w.write("2\n0\n0\n-2\n101\n99\n");
+    w.close();
+    auto img = std::make_shared<ImageLayer>();
+    img->setFile(dir.filePath("pic.bmp"));
+    map.Layers().Add(img);
+    map.setExtent(Rectangle(0, 0, 200, 100));
+    const QImage out = draw();
+    EXPECT_EQ(at(out, 110, 90), blue);
+    EXPECT_EQ(at(out, 90, 90), white);
+    EXPECT_EQ(at(out, 110, 70), white);
+}
+
+TEST_F(RenderTest, DrawnShapesAndTexts) {
+    QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    const MapTransform t = map.transform();
+    QPainter p(&img);
+    Symbol fill(FillSymbol);
+    fill.setColor(color::Red);
+    fill.setOutline(false);
+    MapRenderer::drawShape(p, t, Shape(Ellipse(10, 10, 50, 50)), fill);
+    Symbol outline(FillSymbol);
+    outline.setStyle(FillTransparent);
+    outline.setOutline(true);
+    outline.setOutlineColor(color::Blue);
+    MapRenderer::drawShape(p, t, Shape(Rectangle(100, 10, 150, 60)), outline);
+    TextSymbol ts;
+    QFont f;
+    f.setPixelSize(16);
+    ts.setFont(f);
+    ts.setColor(color::Black);
+    Points pts{{160, 90}, {195, 90}};
+    Parts parts;
+    parts.Add(pts);
+    MapRenderer::drawText(p, t, "AB", Shape(Line(parts)), ts);
+    p.end();
+    EXPECT_EQ(at(img, 30, 30), red);
+    EXPECT_EQ(at(img, 125, 35), white);   // transparent inside
+    EXPECT_EQ(at(img, 100.2, 35), blue);  // the outline
+    EXPECT_EQ(at(img, 99.5, 35), white);
+    int dark = 0;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 155; x < 200; ++x) dark += img.pixelColor(x, y).lightness() < 100;
+    EXPECT_GT(dark, 5);
+}
