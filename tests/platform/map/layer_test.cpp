@@ -1,0 +1,228 @@
+// Map layers: opening a shapefile by any spelling of its name, the default name and symbol, errors
+// that leave the layer as it was, records, properties set by name, renderers, and image layers
+// placed by their world files.
+#include <gtest/gtest.h>
+#include <gdal.h>
+#include <shapefil.h>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "platform/map/imagelayer.h"
+#include "platform/map/maplayer.h"
+#include "platform/map/renderers.h"
+#include "platform/vb/error.h"
+
+using namespace gis;
+
+namespace {
+
+void writePolygons(const QString& base, int count) {
+    SHPHandle h = SHPCreate(QFile::encodeName(base).constData(), SHPT_POLYGON);
+    DBFHandle d = DBFCreate(QFile::encodeName(base).constData());
+    DBFAddField(d, "NAME", FTString, 10, 0);
+    DBFAddField(d, "POP", FTDouble, 10, 0);
+    for (int i = 0; i < count; ++i) {
+        double x[] = {double(i), double(i), i + 1.0, i + 1.0, double(i)};
+        double y[] = {0, 1, 1, 0, 0};
+        SHPObject* o = SHPCreateSimpleObject(SHPT_POLYGON, 5, x, y, nullptr);
+        SHPWriteObject(h, -1, o);
+        SHPDestroyObject(o);
+        DBFWriteStringAttribute(d, i, 0, QByteArray("P").append(QByteArray::number(i + 1)).constData());
+        DBFWriteDoubleAttribute(d, i, 1, (i + 1) * 100);
+    }
+    SHPClose(h);
+    DBFClose(d);
+}
+
+int errorNumber(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+class LayerFiles : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(LayerFiles, OpensByAnySpellingWithBaseNameAndDefaultSymbol) {
+    writePolygons(dir.filePath("Parcels"), 3);
+    // The files on disk are Parcels.shp/.shx/.dbf; the caller spells the name otherwise.
+    MapLayer layer;
+    layer.setFile(dir.filePath("PARCELS.SHP"));
+    EXPECT_EQ(layer.File(), dir.filePath("Parcels.shp"));
+    EXPECT_EQ(layer.Name(), QStringLiteral("Parcels"));
+    EXPECT_EQ(layer.LayerType(), MapLayerType);
+    EXPECT_EQ(layer.ShapeType(), ShapeTypePolygon);
+    EXPECT_EQ(layer.Extent(), Rectangle(0, 0, 3, 1));
+    EXPECT_EQ(layer.Symbol().SymbolType(), FillSymbol);
+    EXPECT_EQ(layer.Symbol().Style(), FillSolid);
+    EXPECT_TRUE(layer.Symbol().Outline());
+
+    // Records: FeatureId, Shape, then the table's fields; positioned on the first record.
+    Recordset rs = layer.Records();
+    ASSERT_EQ(rs->Count(), 3);
+    EXPECT_EQ(rs->FieldCount(), 4);
+    EXPECT_EQ(rs->Fields(0).Name(), QStringLiteral("FeatureId"));
+    EXPECT_EQ(rs->Fields(QStringLiteral("featureid")).Value().toInt(), 1);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields(QStringLiteral("NAME")).Value().toString(), QStringLiteral("P2"));
+    EXPECT_EQ(rs->Fields(QStringLiteral("POP")).Type(), 7);
+    EXPECT_DOUBLE_EQ(rs->Fields(QStringLiteral("POP")).Value().toDouble(), 200);
+    EXPECT_DOUBLE_EQ(rs->Fields(QStringLiteral("Shape")).Value().value<Shape>().polygon()->Area(), 1);
+    rs->MoveNext();
+    rs->MoveNext();
+    EXPECT_TRUE(rs->IsEOF());
+    EXPECT_EQ(errorNumber([&] { rs->MoveNext(); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorNumber([&] { rs->FeatureId(); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorNumber([&] { rs->Fields(QStringLiteral("NOPE")); }), vb::err::InvalidProcedureCall);
+
+    // A name the caller gave is kept when the file changes; a default name follows the file.
+    writePolygons(dir.filePath("other"), 1);
+    layer.setFile(dir.filePath("other.shp"));
+    EXPECT_EQ(layer.Name(), QStringLiteral("other"));
+    layer.setName(QStringLiteral("THEME"));
+    layer.setFile(dir.filePath("parcels"));  // no extension: .shp is meant
+    EXPECT_EQ(layer.Name(), QStringLiteral("THEME"));
+    EXPECT_EQ(layer.featureCount(), 3);
+}
+
+TEST_F(LayerFiles, FilesThatCannotBeReadRaiseAndLeaveTheLayerAsItWas) {
+    writePolygons(dir.filePath("good"), 2);
+    MapLayer layer;
+    layer.setFile(dir.filePath("good.shp"));
+    layer.Symbol().setColor(color::Red);
+
+    EXPECT_EQ(errorNumber([&] { layer.setFile(dir.filePath("missing.shp")); }), vb::err::FileNotFound);
+    EXPECT_EQ(errorNumber([&] { layer.setFile({}); }), vb::err::FileNotFound);
+    QFile bad(dir.filePath("bad.shp"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(100, 'x'));
+    bad.close();
+    EXPECT_EQ(errorNumber([&] { layer.setFile(dir.filePath("bad.shp")); }), vb::err::PathFileAccess);
+
+    EXPECT_EQ(layer.Name(), QStringLiteral("good"));
+    EXPECT_EQ(layer.featureCount(), 2);
+    EXPECT_EQ(layer.Symbol().Color(), color::Red);
+
+    // A layer without a file searches nothing but says why.
+    MapLayer empty;
+    EXPECT_EQ(empty.ShapeType(), 0);
+    EXPECT_FALSE(empty.Extent().IsValid());
+    EXPECT_EQ(empty.Records()->Count(), 0);
+    EXPECT_EQ(errorNumber([&] { empty.SearchShape(Point(0, 0), 6); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorNumber([&] { layer.SearchShape(Point(0, 0), 6, QStringLiteral("POP > 1")); }),
+              vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorNumber([&] { layer.SearchShape(Point(0, 0), 7); }), vb::err::InvalidProcedureCall);
+}
+
+TEST_F(LayerFiles, PropertiesSetByNameLabelTheLayer) {
+    writePolygons(dir.filePath("lab"), 1);
+    MapLayer layer;
+    layer.setFile(dir.filePath("lab.shp"));
+    layer.setProperty(QStringLiteral("LabelField"), QStringLiteral("ID"));
+    layer.setProperty(QStringLiteral("LabelFont"), QFont(QStringLiteral("IPAGothic"), 8));
+    layer.setProperty(QStringLiteral("LABELFONT.Bold"), true);
+    layer.setProperty(QStringLiteral("LabelColor"), qlonglong(color::Blue));
+    auto label = std::dynamic_pointer_cast<LabelRenderer>(layer.Renderer());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->Field(), QStringLiteral("ID"));
+    EXPECT_EQ(label->Symbol(0).Font().family(), QStringLiteral("IPAGothic"));
+    EXPECT_EQ(label->Symbol(0).Font().pointSize(), 8);
+    EXPECT_TRUE(label->Symbol(0).Font().bold());
+    EXPECT_EQ(label->Symbol(0).Color(), color::Blue);
+    EXPECT_EQ(layer.property(QStringLiteral("labelfield")).toString(), QStringLiteral("ID"));
+
+    layer.setProperty(QStringLiteral("Symbol.Size"), 3);
+    EXPECT_EQ(layer.Symbol().Size(), 3);
+    EXPECT_EQ(errorNumber([&] { layer.setProperty(QStringLiteral("Opacity"), 1); }), vb::err::NoSuchMethod);
+    EXPECT_EQ(errorNumber([&] { layer.property(QStringLiteral("Opacity")); }), vb::err::NoSuchMethod);
+}
+
+TEST(LayerRenderers, ClassBreaksClassesRampAndBounds) {
+    ClassBreaksRenderer cb;
+    cb.setSymbolType(LineSymbol);
+    cb.setField(QStringLiteral("ELEV"));
+    cb.setBreakCount(3);
+    for (int k = 0; k < 3; ++k) cb.setBreak(k, (k + 1) * 10);
+    EXPECT_EQ(cb.classOf(-5), 0);
+    EXPECT_EQ(cb.classOf(10), 0);  // a value on a break belongs to the class below it
+    EXPECT_EQ(cb.classOf(10.5), 1);
+    EXPECT_EQ(cb.classOf(31), 3);
+    EXPECT_EQ(cb.Symbol(3).SymbolType(), LineSymbol);
+    cb.RampColors(rgb(0, 0, 0), rgb(255, 30, 90));
+    EXPECT_EQ(cb.Symbol(0).Color(), rgb(0, 0, 0));
+    EXPECT_EQ(cb.Symbol(1).Color(), rgb(85, 10, 30));
+    EXPECT_EQ(cb.Symbol(3).Color(), rgb(255, 30, 90));
+    EXPECT_EQ(errorNumber([&] { cb.Symbol(4); }), vb::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorNumber([&] { cb.Break(3); }), vb::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorNumber([&] { cb.setBreakCount(-1); }), vb::err::InvalidPropertyValue);
+    cb.setBreakCount(1);
+    EXPECT_EQ(cb.Break(0), 10);
+
+    LabelRenderer lr;
+    EXPECT_EQ(lr.SymbolCount(), 1);
+    EXPECT_EQ(errorNumber([&] { lr.Symbol(1); }), vb::err::SubscriptOutOfRange);
+    EXPECT_EQ(toQColor(rgb(1, 2, 3)), QColor(1, 2, 3));
+    EXPECT_EQ(fromQColor(QColor(255, 255, 0)), color::Yellow);
+}
+
+TEST_F(LayerFiles, ImagesArePlacedByTheirWorldFiles) {
+    // A 4×2 bitmap, 10 units a pixel, upper-left pixel centre at (1005, 2015).
+    QImage img(4, 2, QImage::Format_RGB32);
+    img.fill(QColor(255, 0, 0));
+    img.setPixelColor(0, 0, QColor(0, 0, 255));
+    ASSERT_TRUE(img.save(dir.filePath("Photo.bmp"), "BMP"));
+    QFile world(dir.filePath("photo.BMPW"));
+    ASSERT_TRUE(world.open(QIODevice::WriteOnly));
+    world.write("10\r\n0\r\n0\r\n-10\r\n1005\r\n2015\r\n");
+    world.close();
+
+    ImageLayer layer;
+    layer.setFile(dir.filePath("PHOTO.bmp"));
+    EXPECT_EQ(layer.Name(), QStringLiteral("Photo"));
+    EXPECT_EQ(layer.LayerType(), ImageLayerType);
+    EXPECT_EQ(layer.Extent(), Rectangle(1000, 2000, 1040, 2020));
+    ASSERT_EQ(layer.image().size(), QSize(4, 2));
+    EXPECT_EQ(layer.image().pixelColor(0, 0), QColor(0, 0, 255));
+    EXPECT_EQ(layer.pixelToMap().map(QPointF(4, 2)), QPointF(1040, 2000));
+
+    // A single-band TIFF with a .tfw.
+    GDALAllRegister();
+    GDALDriverH gtiff = GDALGetDriverByName("GTiff");
+    ASSERT_NE(gtiff, nullptr);
+    GDALDatasetH ds = GDALCreate(gtiff, QFile::encodeName(dir.filePath("dem.tif")).constData(), 3, 3, 1, GDT_Byte, nullptr);
+    ASSERT_NE(ds, nullptr);
+    uint8_t px[9] = {0, 50, 100, 150, 200, 250, 10, 20, 30};
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, 3, 3, px, 3, 3, GDT_Byte, 0, 0), CE_None);
+    GDALClose(ds);
+    QFile tfw(dir.filePath("dem.tfw"));
+    ASSERT_TRUE(tfw.open(QIODevice::WriteOnly));
+    tfw.write("2\n0\n0\n-2\n1\n5\n");
+    tfw.close();
+    ImageLayer tif;
+    tif.setFile(dir.filePath("dem.tif"));
+    EXPECT_EQ(tif.Extent(), Rectangle(0, 0, 6, 6));
+    EXPECT_EQ(tif.image().pixelColor(1, 0), QColor(50, 50, 50));
+
+    // Errors: missing image, unreadable image, broken world file; the layer stays as it was.
+    EXPECT_EQ(errorNumber([&] { tif.setFile(dir.filePath("none.tif")); }), vb::err::FileNotFound);
+    QFile junk(dir.filePath("junk.bmp"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not an image at all");
+    junk.close();
+    EXPECT_EQ(errorNumber([&] { tif.setFile(dir.filePath("junk.bmp")); }), vb::err::PathFileAccess);
+    ASSERT_TRUE(tfw.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    tfw.write("2\n0\n");
+    tfw.close();
+    EXPECT_EQ(errorNumber([&] { layer.setFile(dir.filePath("dem.tif")); }), vb::err::PathFileAccess);
+    EXPECT_EQ(layer.Extent(), Rectangle(1000, 2000, 1040, 2020));
+    EXPECT_EQ(tif.Extent(), Rectangle(0, 0, 6, 6));
+}

@@ -1,0 +1,200 @@
+// Spatial search against GDAL: the same shapefiles (made by ogr2ogr from WKT) searched by our layer
+// and by ogrinfo's SQLite dialect, relation by relation, on features that touch, cross, contain and
+// miss the search shapes. Skipped when the GDAL tools are absent.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <map>
+#include <set>
+
+#include "platform/map/maplayer.h"
+#include "platform/map/search.h"
+#include "platform/vb/error.h"
+
+using namespace gis;
+
+namespace {
+
+struct Fixture {
+    const char* name;
+    const char* geometryType;
+    std::vector<const char*> wkt;  // "" for a null shape
+};
+
+const Fixture kLayers[] = {
+    {"polys", "MULTIPOLYGON",
+     {"POLYGON((0 0,10 0,10 10,0 10,0 0))",                                      // 1 the square
+      "POLYGON((10 0,20 0,20 10,10 10,10 0))",                                   // 2 touches 1 along an edge
+      "POLYGON((5 5,15 5,15 15,5 15,5 5))",                                      // 3 overlaps 1
+      "POLYGON((2 2,4 2,4 4,2 4,2 2))",                                          // 4 inside 1
+      "POLYGON((50 50,60 50,60 60,50 60,50 50))",                                // 5 far away
+      "POLYGON((30 0,40 0,40 10,30 10,30 0),(33 3,37 3,37 7,33 7,33 3))",        // 6 with a hole
+      "",                                                                        // 7 null
+      "MULTIPOLYGON(((0 20,5 20,5 25,0 25,0 20)),((8 20,9 20,9 21,8 21,8 20)))", // 8 two parts
+      "POLYGON((-5 -5,25 -5,25 25,-5 25,-5 -5))"}},                              // 9 around 1-4
+    {"lines", "MULTILINESTRING",
+     {"LINESTRING(-5 5,15 5)", "LINESTRING(10 10,12 12)", "LINESTRING(1 1,3 3)", "LINESTRING(50 0,60 0)",
+      "LINESTRING(0 0,10 0)", "MULTILINESTRING((30 20,40 20),(35 5,36 6))", "", "LINESTRING(3 3,6 6)"}},
+    {"points", "POINT",
+     {"POINT(5 5)", "POINT(10 5)", "POINT(35 5)", "POINT(100 100)", "POINT(0 0)", "", "POINT(3 3)",
+      "POINT(11.2 5)"}},
+};
+
+std::vector<Shape> searchShapes() {
+    Polygon triangle;
+    triangle.Parts().Add(Points({{8, 8}, {12, 8}, {10, 12}}));
+    Line line;
+    line.Parts().Add(Points({{-1, -1}, {35, 5}}));
+    Polygon holed;
+    holed.Parts().Add(Points({{-1, -1}, {11, -1}, {11, 11}, {-1, 11}}));
+    holed.Parts().Add(Points({{1, 1}, {5, 1}, {5, 5}, {1, 5}}));
+    return {Rectangle(0, 0, 10, 10),  Rectangle(3, 3, 6, 6), triangle,       line,
+            Point(10, 5),             Point(35, 5),          Ellipse(28, -2, 42, 12),
+            Points({{5, 5}, {35, 5}}), Rectangle(5, 5, 5, 5), holed};
+}
+
+constexpr double kDistance = 1.5;
+
+QString findTool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+bool run(const QString& tool, const QStringList& args, QByteArray* out = nullptr) {
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << tool.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+        return false;
+    }
+    if (out) *out = p.readAllStandardOutput();
+    return true;
+}
+
+class SearchAgainstGdal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ogr2ogr = findTool("ogr2ogr");
+        ogrinfo = findTool("ogrinfo");
+        if (ogr2ogr.isEmpty() || ogrinfo.isEmpty()) GTEST_SKIP() << "GDAL tools not installed";
+        for (const Fixture& f : kLayers) {
+            const QString csv = dir.filePath(QString::fromLatin1(f.name) + ".csv");
+            QFile file(csv);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("id,WKT\n");
+            int id = 1;
+            for (const char* w : f.wkt) file.write(QByteArray::number(id++) + ",\"" + w + "\"\n");
+            file.close();
+            ASSERT_TRUE(run(ogr2ogr, {"-f", "ESRI Shapefile", dir.filePath(QString::fromLatin1(f.name) + ".shp"), csv,
+                                      "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO", "-oo",
+                                      "AUTODETECT_TYPE=YES", "-nlt", f.geometryType}));
+        }
+    }
+
+    // For each relation column, the ids that GDAL reports true.
+    std::map<QString, std::set<int>> gdalAnswers(const Fixture& f, const std::vector<Shape>& shapes) {
+        QStringList cols;
+        for (size_t s = 0; s < shapes.size(); ++s) {
+            const QString g = QStringLiteral("GeomFromText('%1')").arg(toWkt(shapes[s]));
+            Point first;
+            shapes[s].firstPoint(first);
+            const QString outline = QStringLiteral("CASE WHEN ST_Dimension(%1) = 2 THEN ST_Boundary(%1) ELSE %1 END");
+            const QString n = QString::number(s);
+            cols << QStringLiteral("MbrIntersects(geometry, %1) AS r0_%2").arg(g, n)
+                 << QStringLiteral("ST_Intersects(%1, %2) AS r2_%3").arg(outline.arg("geometry"), outline.arg(g), n)
+                 << QStringLiteral("ST_Intersects(geometry, %1) AS r6_%2").arg(g, n)
+                 << QStringLiteral("ST_Contains(%1, geometry) AS r8_%2").arg(g, n)
+                 << QStringLiteral("ST_Contains(geometry, %1) AS r9_%2").arg(g, n)
+                 << QStringLiteral("ST_Intersects(geometry, MakePoint(%1, %2)) AS r12_%3")
+                        .arg(first.X(), 0, 'g', 17).arg(first.Y(), 0, 'g', 17).arg(n)
+                 << QStringLiteral("(ST_Distance(geometry, %1) <= %2) AS d_%3").arg(g).arg(kDistance).arg(n);
+        }
+        const QString sql = QStringLiteral("SELECT id, %1 FROM %2").arg(cols.join(", "), QString::fromLatin1(f.name));
+        QByteArray out;
+        if (!run(ogrinfo, {"-ro", "-q", "-dialect", "SQLite", "-sql", sql,
+                           dir.filePath(QString::fromLatin1(f.name) + ".shp")},
+                 &out))
+            return {};
+        std::map<QString, std::set<int>> answers;
+        int id = 0;
+        static const QRegularExpression field(QStringLiteral(R"(^\s+(\w+) \(\w+\) = (-?\d+))"));
+        for (const QByteArray& raw : out.split('\n')) {
+            const auto m = field.match(QString::fromUtf8(raw));
+            if (!m.hasMatch()) continue;
+            if (m.captured(1) == QLatin1String("id")) id = m.captured(2).toInt();
+            else if (m.captured(2) == QLatin1String("1")) answers[m.captured(1)].insert(id);
+        }
+        return answers;
+    }
+
+    static std::set<int> ids(const Recordset& rs) {
+        std::set<int> out;
+        for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+            // The attribute "id" written from the CSV is the record number: FeatureId must agree.
+            EXPECT_EQ(rs->Fields(QStringLiteral("id")).Value().toInt(), rs->FeatureId());
+            out.insert(rs->FeatureId());
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString ogr2ogr, ogrinfo;
+};
+
+}  // namespace
+
+TEST_F(SearchAgainstGdal, EveryRelationAndTheDistanceSearchAgree) {
+    const std::vector<Shape> shapes = searchShapes();
+    const int relations[] = {SearchExtentOverlap, SearchOutlinesCross, SearchAreaIntersect, SearchContainedByShape,
+                             SearchContainingShape, SearchPointInPolygon};
+    int nonEmpty = 0;
+    for (const Fixture& f : kLayers) {
+        MapLayer layer;
+        layer.setFile(dir.filePath(QString::fromLatin1(f.name) + ".shp"));
+        ASSERT_EQ(layer.featureCount(), static_cast<int>(f.wkt.size()));
+        const auto gdal = gdalAnswers(f, shapes);
+        ASSERT_FALSE(gdal.empty());
+        for (size_t s = 0; s < shapes.size(); ++s) {
+            for (int r : relations) {
+                SCOPED_TRACE(testing::Message() << f.name << " shape " << s << " relation " << r << " "
+                                                << toWkt(shapes[s]).toStdString());
+                const auto key = QStringLiteral("r%1_%2").arg(r).arg(s);
+                const std::set<int> expected = gdal.count(key) ? gdal.at(key) : std::set<int>{};
+                EXPECT_EQ(ids(layer.SearchShape(shapes[s], r, {})), expected);
+                nonEmpty += expected.empty() ? 0 : 1;
+            }
+            SCOPED_TRACE(testing::Message() << f.name << " distance from shape " << s);
+            const auto key = QStringLiteral("d_%1").arg(s);
+            const std::set<int> expected = gdal.count(key) ? gdal.at(key) : std::set<int>{};
+            EXPECT_EQ(ids(layer.SearchByDistance(shapes[s], kDistance, {})), expected);
+        }
+    }
+    EXPECT_GT(nonEmpty, 60);  // the fixture really exercises the relations
+}
+
+TEST_F(SearchAgainstGdal, IdentifyTakesTheNearestFeatureAndFieldsLeadWithIdAndShape) {
+    MapLayer points;
+    points.setFile(dir.filePath("POINTS.SHP"));  // names resolve without regard to case
+    // (10.5,5) is 0.5 from point 2 at (10,5) and 0.7 from point 8 at (11.2,5).
+    IdentifyResult hit = points.Identify(Point(10.5, 5), 1.0);
+    ASSERT_EQ(hit.Count(), 3);  // FeatureId, Shape, then the table's one field "id"
+    EXPECT_EQ(hit.Item(0).toInt(), 2);
+    EXPECT_EQ(hit.Name(2), QStringLiteral("id"));
+    EXPECT_EQ(hit.Item(2).toInt(), 2);
+    EXPECT_EQ(hit.Name(1), QStringLiteral("Shape"));
+    EXPECT_EQ(hit.Item(1).value<Shape>(), Shape(Point(10, 5)));
+    EXPECT_EQ(points.Identify(Point(10.7, 5), 1.0).Item(0).toInt(), 8);
+    EXPECT_EQ(points.Identify(Point(10.6, 5), 1.0).Item(0).toInt(), 2);  // a tie: the lower FeatureId
+    EXPECT_EQ(points.Identify(Point(70, 70), 1.0).Count(), 0);
+
+    MapLayer polys;
+    polys.setFile(dir.filePath("polys.shp"));
+    // Inside 1, 4 and 9: all at distance 0, the lowest FeatureId wins.
+    EXPECT_EQ(polys.Identify(Point(3, 3), 0).Item(0).toInt(), 1);
+    // In the hole of 6: 0.5 from its inner ring.
+    EXPECT_EQ(polys.Identify(Point(35, 3.5), 0.4).Count(), 0);
+    EXPECT_EQ(polys.Identify(Point(35, 3.5), 0.5).Item(0).toInt(), 6);
+}
