@@ -260,6 +260,17 @@ TEST_F(DaoTest, WalkPositionsAndEdits) {
     rs->Move(10);
     EXPECT_TRUE(rs->Eof());
 
+    rs->setAbsolutePosition(3);
+    rs->AddNew();
+    rs->Fields("ID").setValue(6);
+    rs->Update();  // appended last; the current row stays
+    EXPECT_EQ(rs->AbsolutePosition(), 3);
+    EXPECT_EQ(rs->RecordCount(), 6);
+    rs->MoveLast();
+    EXPECT_EQ(rs->Fields("ID").Value().toInt(), 6);
+    auto clone = rs->Clone();
+    EXPECT_EQ(ids(clone), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+
     rs->setAbsolutePosition(1);
     rs->Edit();
     rs->Fields("NAME").setValue(QStringLiteral("二"));
@@ -296,15 +307,20 @@ TEST_F(DaoTest, DeleteGoesOnToTheNextRowAndPacksByClose) {
     EXPECT_EQ(rs->RecordCount(), 3);
     EXPECT_EQ(ids(rs), (std::vector<int>{1, 4, 5}));
     EXPECT_EQ(ids(other), (std::vector<int>{1, 4, 5})) << "another recordset on the table skips them too";
+    rs->setAbsolutePosition(1);
+    rs->Delete();
+    rs->MovePrevious();  // from a deleted row back to the row before it
+    EXPECT_EQ(rs->Fields("ID").Value().toInt(), 1);
+    EXPECT_EQ(other->RecordCount(), 2);
     EXPECT_EQ(headerCount(readFile(file("D.dbf"))), 6) << "rows leave the file when the table closes";
     rs->Close();
     EXPECT_EQ(headerCount(readFile(file("D.dbf"))), 6) << "still open in another recordset";
     db->Close();
     QByteArray b = readFile(file("D.dbf"));
-    EXPECT_EQ(headerCount(b), 3);
+    EXPECT_EQ(headerCount(b), 2);
     EXPECT_FALSE(b.contains('*'));
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
-    EXPECT_EQ(ids(openTable(file("D.dbf"))), (std::vector<int>{1, 4, 5}));
+    EXPECT_EQ(ids(openTable(file("D.dbf"))), (std::vector<int>{1, 5}));
 }
 
 TEST_F(DaoTest, SortByTwoKeysWithDescThenNewRecordsets) {
