@@ -1,0 +1,414 @@
+// The main window's composition, load and resize, the command channel CMDTXT, the digital-map
+// loader, the link fields, the view lookup and the unload.
+#include "core/ui/velmf.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/cleanup.h"
+#include "core/shprec.h"
+#include "core/ui/splash.h"
+#include "core/ui/subf5.h"
+#include "core/ui/toolbar_icons.h"
+#include "platform/ui/commandbuttons.h"
+#include "platform/vb/error.h"
+#include "platform/vb/screen.h"
+#include "platform/vb/text.h"
+
+namespace {
+
+int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
+int pxY(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
+
+// The digital-map layer codes, in the order they are queued.
+const char* const DigitalMapCodes[] = {"05", "07", "09", "12", "11", "14", "22", "04", "21", "17", "01", "13", "23", "15"};
+
+const char16_t* const ProjectTips[] = {u"新規プロジェクト", u"プロジェクトの読み込み", u"プロジェクトの上書き保存",
+                                       u"名前を付けてプロジェクトの保存", u"Viewの追加", u"Viewを縦に整列",
+                                       u"Viewを横に整列", u"Viewを重ねてに整列"};
+
+}  // namespace
+
+QColor vbColor(int32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
+
+int32_t vbColorOf(const QColor& color) { return color.red() | (color.green() << 8) | (color.blue() << 16); }
+
+VELMF::VELMF(AppContext& context, QWidget* parent) : QMainWindow(parent), cx(context) {
+    setWindowTitle(QStringLiteral("Velms Lt Ver1.00"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    cx.mainWindow = this;
+    CMDTXT.setHandler([this] { Cmd_Dispatch(); });
+    LINKSW.setHandler([this] { Link_Dispatch(); });
+    buildWindow();
+    buildMenus();
+}
+
+VELMF::~VELMF() {
+    if (cx.mainWindow == this) cx.mainWindow = nullptr;
+}
+
+void VELMF::buildWindow() {
+    // The frame's background is the system's button face.
+    QPalette pal = palette();
+    setAutoFillBackground(true);
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Top strip: the title plate and the project toolbar.
+    TopStrip = new QFrame(central);
+    TopStrip->setObjectName(QStringLiteral("TopStrip"));
+    TopStrip->setFrameShape(QFrame::StyledPanel);
+    TopStrip->setFixedHeight(pxY(660));
+    auto* plate = new QLabel(QStringLiteral("Velms Lt"), TopStrip);
+    plate->setObjectName(QStringLiteral("TitlePlate"));
+    plate->setGeometry(px(60), pxY(60), px(2400), pxY(540));
+    QFont plateFont = plate->font();
+    plateFont.setBold(true);
+    plateFont.setItalic(true);
+    plateFont.setPointSize(16);
+    plate->setFont(plateFont);
+    ProBtn = new ui::CommandButtonArray(TopStrip);
+    for (int i = 0; i < 8; ++i) {
+        ui::CommandButton& b = i == 0 ? (*ProBtn)(0) : ProBtn->Load(i);
+        b.Move(2640 + 720 * i, 60, 540, 540);
+        b.setPicture(projectIcon(i));
+        b.setToolTipText(QString::fromUtf16(ProjectTips[i]));
+        b.setVisible(true);
+    }
+    connect(ProBtn, &ui::CommandButtonArray::Click, this, [this](int i) { ProjTool_Click(static_cast<int16_t>(i)); });
+    column->addWidget(TopStrip);
+
+    // Toolbar strip: the three command-button rows, the search distance, the hidden relation list.
+    ToolStrip = new QFrame(central);
+    ToolStrip->setObjectName(QStringLiteral("ToolStrip"));
+    ToolStrip->setFixedHeight(pxY(800));
+    CMBTN1 = new ui::CommandButtonArray(ToolStrip);
+    CMBTN2 = new ui::CommandButtonArray(ToolStrip);
+    CMBTN3 = new ui::CommandButtonArray(ToolStrip);
+    (*CMBTN1)(0).Move(0, 0, 400, 400);
+    (*CMBTN2)(0).Move(0, 400, 396, 396);
+    (*CMBTN3)(0).Move(5520, 400, 396, 396);
+    connect(CMBTN1, &ui::CommandButtonArray::Click, this, [this](int i) { ThemeTool_Click(static_cast<int16_t>(i)); });
+    connect(CMBTN2, &ui::CommandButtonArray::Click, this, [this](int i) { MapTool_Click(static_cast<int16_t>(i)); });
+    connect(CMBTN3, &ui::CommandButtonArray::Click, this, [this](int i) { EditTool_Click(static_cast<int16_t>(i)); });
+    auto* distLabel = new QLabel(QStringLiteral("検索距離"), ToolStrip);
+    distLabel->setGeometry(px(8000), pxY(430), px(900), pxY(330));
+    DISTN = new QLineEdit(QStringLiteral("1"), ToolStrip);
+    DISTN->setObjectName(QStringLiteral("DISTN"));
+    DISTN->setToolTip(QStringLiteral("マウスポインタからの検索距離を指定します"));
+    DISTN->setGeometry(px(8900), pxY(420), px(1000), pxY(340));
+    SELCMB = new QComboBox(ToolStrip);
+    SELCMB->setObjectName(QStringLiteral("SELCMB"));
+    SELCMB->setVisible(false);
+    column->addWidget(ToolStrip);
+
+    // Middle: the left panel, the frame's client area, the hidden gradation panels.
+    auto* middle = new QWidget(central);
+    auto* row = new QHBoxLayout(middle);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    LeftPanel = new QFrame(middle);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    LeftPanel->setFixedWidth(px(3564));
+    LeftPanel->setFrameShape(QFrame::StyledPanel);
+    auto* left = new QVBoxLayout(LeftPanel);
+    left->setContentsMargins(2, 2, 2, 2);
+    ProjLabel = new QLabel(LeftPanel);
+    ProjLabel->setObjectName(QStringLiteral("ProjLabel"));
+    left->addWidget(ProjLabel);
+    SSTab1 = new QTabBar(LeftPanel);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setVisible(false);
+    left->addWidget(SSTab1);
+    TreeView1 = new QTreeWidget(LeftPanel);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    left->addWidget(TreeView1, 2);
+    ViewP = new QFrame(LeftPanel);
+    ViewP->setObjectName(QStringLiteral("ViewP"));
+    ViewP->setFrameShape(QFrame::StyledPanel);
+    ViewP->setVisible(false);
+    left->addWidget(ViewP, 3);
+    ThemeP = new QFrame(LeftPanel);
+    ThemeP->setObjectName(QStringLiteral("ThemeP"));
+    ThemeP->setFrameShape(QFrame::StyledPanel);
+    ThemeP->setVisible(false);
+    left->addWidget(ThemeP, 3);
+    left->addStretch(1);
+    row->addWidget(LeftPanel);
+    MdiArea = new QMdiArea(middle);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    row->addWidget(MdiArea, 1);
+    ClassPic = new QFrame(middle);
+    ClassPic->setObjectName(QStringLiteral("ClassPic"));
+    ClassPic->setVisible(false);
+    row->addWidget(ClassPic);
+    Picture6 = new QFrame(middle);
+    Picture6->setObjectName(QStringLiteral("Picture6"));
+    Picture6->setVisible(false);
+    row->addWidget(Picture6);
+    column->addWidget(middle, 1);
+
+    PBar1 = new QProgressBar(central);
+    PBar1->setObjectName(QStringLiteral("PBar1"));
+    PBar1->setTextVisible(false);
+    PBar1->setMaximumHeight(pxY(240));
+    column->addWidget(PBar1);
+    setCentralWidget(central);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    for (int i = 1; i <= 5; ++i) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i));
+        panel->setMinimumWidth(i == 4 ? 360 : 120);
+        StatusBar1->addWidget(panel, i == 4 ? 1 : 0);
+    }
+    setStatusBar(StatusBar1);
+    setPalette(pal);
+}
+
+void VELMF::setStatusPanel(int panel, const QString& text) {
+    if (auto* label = StatusBar1->findChild<QLabel*>(QStringLiteral("Panel%1").arg(panel))) label->setText(text);
+}
+
+QString VELMF::statusPanel(int panel) const {
+    auto* label = StatusBar1->findChild<QLabel*>(QStringLiteral("Panel%1").arg(panel));
+    return label ? label->text() : QString();
+}
+
+void VELMF::Main_Load() {
+    try {
+        VELMM1& m1 = cx.m1;
+        m1.ViewWindows.ReDim(0, 1);
+        // Centred on the screen.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect s = screen->availableGeometry();
+            move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
+        }
+        if (Splash) Splash->close();
+        const int32_t face = vbColorOf(QApplication::palette().color(QPalette::Button));
+        for (int i = 0; i <= 12; ++i) m1.ToolbarColors(i) = face;
+        m1.ToolbarColors(0) = 0xFFFFC0;
+        m1.ToolbarColors(1) = 0xC0FFFF;
+        CMDBTN_SEL(0);
+        SELCMB->clear();
+        const std::pair<const char16_t*, int> relations[] = {
+            {u"シェープとフューチャの境界の重なり", 0},           {u"シェープとフューチャの境界の交差", 2},
+            {u"シェープとフューチャの内部でのインターセプト", 6}, {u"フューチャを包含するシェープ", 8},
+            {u"シェープを包含するフューチャ", 9},                 {u"シェープの最初のポイントをするフューチャ", 12},
+            {u"距離によってフューチャを検索", 99}};
+        for (auto [text, data] : relations) SELCMB->addItem(QString::fromUtf16(text), data);
+        SELCMB->setCurrentIndex(2);
+    } catch (const vb::Error&) {
+        // The load ends silently at its first error.
+    }
+}
+
+void VELMF::Main_Resize() {
+    try {
+        TopStrip->setFixedWidth(width());
+        PBar1->setFixedWidth(width());
+        setFocus();
+    } catch (const vb::Error&) {
+    }
+}
+
+void VELMF::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Main_Resize();
+}
+
+QList<core::ViewTab> VELMF::ViewTabs() const {
+    QList<core::ViewTab> tabs;
+    for (int i = 0; i < SSTab1->count(); ++i) tabs.append({SSTab1->tabText(i), SSTab1->tabData(i).toString()});
+    return tabs;
+}
+
+int16_t VELMF::View_No(const QString& name) {
+    std::optional<bool> enabled;
+    const int16_t v = core::View_No(cx.m1, ViewTabs(), name, &enabled);
+    if (enabled) {
+        if (MnuTheme1.count(0)) MnuTheme1[0]->setEnabled(*enabled);
+        if (MnuTheme1.count(1)) MnuTheme1[1]->setEnabled(*enabled);
+    }
+    return v;
+}
+
+QString VELMF::ActiveViewName() const {
+    const int i = SSTab1->currentIndex();
+    return i < 0 ? QString() : SSTab1->tabText(i);
+}
+
+int16_t VELMF::ActiveView() {
+    if (SSTab1->currentIndex() < 0) return 0;
+    return View_No(ActiveViewName());
+}
+
+// ---- the command channel ------------------------------------------------------------------------
+
+void VELMF::Cmd_Dispatch() {
+    const QString text = CMDTXT.Text();
+    if (text.isEmpty()) return;
+    try {
+        runCommand(text);
+    } catch (const vb::Error& e) {
+        // A command that fails ends at that point, as its procedures' traps would end it.
+        cx.m1.ErrNote = QStringLiteral("ERR:") + QString::number(e.Number());
+    }
+    // The field is cleared after every command, also one that failed, so that the next write of
+    // the same keyword runs it again.
+    CMDTXT.setText(QString());
+}
+
+void VELMF::runCommand(const QString& keyword) {
+    auto is = [&](const char* k) { return keyword.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; };
+    VELMM1& m1 = cx.m1;
+    if (is("SUBF2")) {
+        ViewP->setVisible(false);
+        ThemeP->setVisible(true);
+        ThemePChg(PickedNode ? PickedNode->text(0) : QString());
+    } else if (is("SUBF5")) {
+        CMDBTN_SEL(0);
+    } else if (is("VIEWP")) {
+        LayLstDraw();
+        m1.ThemeAddQueue.Mode = 0;
+        ViewP->setVisible(true);
+        ThemeP->setVisible(false);
+        ViewPChg();
+    } else if (is("PMOV")) {
+        PMOV();
+    } else if (is("POMOV")) {
+        LayLstDraw();
+        Layer_Del2(QStringLiteral("LTEMP"));
+        Layer_Del2(QStringLiteral("DRAWLIN"));
+    } else if (is("NODEADD") || is("NODEDEL")) {
+        LayLstDraw();
+        m1.SelCount = 1;
+        m1.SelList(0) = m1.SelFirst;
+        Layer_Del2(QStringLiteral("LTEMP"));
+        ZUKEI_PNT(0);
+        const int16_t v = ActiveView();
+        m1.MapEditMode(v) = 0;
+        m1.MapToolMode(v) = 0;
+    } else if (is("CONT")) {
+        ThreeD_Cont();
+    } else if (is("ADDDSP")) {
+        ProjTool_Click(4);
+    } else if (is("NEWLAY")) {
+        SINKI2(m1.NewLayKind);
+    } else if (is("LAYLST")) {
+        LayLstDraw2();
+    } else if (is("SELX")) {
+        MapTool_Click(4);
+    } else if (is("DELT")) {
+        MapTool_Click(12);
+    } else if (is("SMLOAD")) {
+        SMLOAD_SUB();
+    }
+}
+
+// Moves the selected point of the current theme to the picked place. The pointer and the status
+// text are put back whether or not the move succeeds.
+void VELMF::PMOV() {
+    VELMM1& m1 = cx.m1;
+    const int16_t v = ActiveView();
+    MAPF* w = m1.ViewWindows(v - 1);
+    struct Restore {
+        VELMF* f;
+        MAPF* w;
+        ~Restore() {
+            MAPF_SetBusy(w, false);
+            f->setStatusPanel(4, QString());
+        }
+    } restore{this, w};
+    MAPF_SetBusy(w, true);
+    vb::doEvents();
+    setStatusPanel(4, QStringLiteral("ただいま図形移動中です、しばらくお待ち下さい!!"));
+    vb::doEvents();
+    DELTBL_CNV();
+    if (m1.ThemeTable(m1.CurTheme(v) - 1, v).ShapeKind == 0) POINT_MOV();
+    m1.IdenIds(0) = 0;
+    MAPF_SetText1(w, QString());
+}
+
+void VELMF::SMLOAD_SUB() {
+    try {
+        VELMM1& m1 = cx.m1;
+        auto& q = m1.ThemeAddQueue;
+        q.Count = 0;
+        const int16_t v = ActiveView();
+        for (const char* code : DigitalMapCodes) {
+            const QString file = cx.path(QStringLiteral("sptemp/DGM") + vb::Format(v, QStringLiteral("00")) + u'_' +
+                                         QLatin1String(code) + QStringLiteral(".shp"));
+            if (core::File_Chk(file) == 1) {
+                q.Paths.ReDimPreserve(q.Count + 1);  // one spare entry beyond the count
+                q.Paths(q.Count) = file;
+                ++q.Count;
+            }
+        }
+        q.Mode = 2;
+        TreeView1->setFocus();
+        Tree_AddQueued();
+    } catch (const vb::Error&) {
+    }
+}
+
+void VELMF::Link_Dispatch() {
+    try {
+        const QString text = LINKSW.Text();
+        if (text.compare(QStringLiteral("2"), Qt::CaseInsensitive) == 0) {
+            // The link is closed; there is no link to close here.
+            return;
+        }
+        if (text.compare(QStringLiteral("1"), Qt::CaseInsensitive) != 0) return;
+        VELMM1& m1 = cx.m1;
+        if (m1.ViewCount == 0) ProjTool_Click(4);
+        auto& q = m1.ThemeAddQueue;
+        q.Count = 0;
+        q.Paths.ReDim(0, 1);
+        q.Paths(0) = LINKOPT.Text();
+        q.Count = 1;
+        q.Mode = 1;
+        TreeView1->setFocus();
+        Tree_AddQueued();
+    } catch (const vb::Error&) {
+    }
+}
+
+// ---- shutdown -----------------------------------------------------------------------------------
+
+void VELMF::closeEvent(QCloseEvent* event) {
+    Main_Unload();
+    event->accept();
+    // The process ends at once: no further event of the system runs.
+    QCoreApplication::quit();
+}
+
+void VELMF::Main_Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    // The child windows go first: each map window's unload removes its view's work files, and an
+    // attribute window under table edit copies its table back before DBTEMP.dbf is deleted.
+    MdiArea->closeAllSubWindows();
+    for (QMdiSubWindow* w : MdiArea->subWindowList()) w->close();
+    if (ToolbarDialog) ToolbarDialog->close();
+    if (Splash) Splash->close();
+    core::Main_Unload_Files(cx);
+}
