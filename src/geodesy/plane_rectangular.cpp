@@ -84,7 +84,7 @@ double PlaneRectangular::footpointLatitude(double x, double lat0) {
     return phi1 * kDegPerRad;
 }
 
-PlaneRectangular::LatLon PlaneRectangular::inverse(double lat0, double lon0, double x, double y) {
+void PlaneRectangular::inverse(double lat0, double lon0, double x, double y, double& latOut, double& lonOut) {
     const double phi1 = footpointLatitude(x, lat0) * kRadPerDeg;
     const double s = std::sin(phi1), c = std::cos(phi1);
     const double t = rt::divide(s, c), t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
@@ -98,11 +98,11 @@ PlaneRectangular::LatLon PlaneRectangular::inverse(double lat0, double lon0, dou
                        t / (24.0 * N4) * (5.0 + 3.0 * t2 + 6.0 * n2 - 6.0 * t2 * n2 - 3.0 * n4 - 9.0 * t2 * n4) * u4 -
                        t / (720.0 * N6) * (61.0 + 90.0 * t2 + 45.0 * t4 + 107.0 * n2 - 162.0 * t2 * n2 - 45.0 * t4 * n2) * u6 +
                        t / (40320.0 * N8) * (1385.0 + 3633.0 * t2 + 4095.0 * t4 + 1575.0 * t6) * u8;
-    const double lat = rt::finite(phi * kDegPerRad);
+    latOut = rt::finite(phi * kDegPerRad);
     const double dl = rt::divide(u, N * c) - (1.0 + 2.0 * t2 + n2) / (6.0 * N3 * c) * u3 +
                       (5.0 + 28.0 * t2 + 24.0 * t4 + 6.0 * n2 + 8.0 * t2 * n2) / (120.0 * N5 * c) * u5 -
                       (61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6) / (5040.0 * N7 * c) * u7;
-    return {lat, rt::finite(dl * kDegPerRad + lon0)};
+    lonOut = rt::finite(dl * kDegPerRad + lon0);
 }
 
 }  // namespace velmgeo

@@ -28,11 +28,9 @@ public:
     // by the closed series in e² to the eighth power (no iteration).
     static double footpointLatitude(double x, double lat0);
 
-    struct LatLon {
-        double lat, lon;  // degrees
-    };
-    // X, Y of the zone whose origin is (lat0, lon0) to latitude and longitude.
-    static LatLon inverse(double lat0, double lon0, double x, double y);
+    // X, Y of the zone whose origin is (lat0, lon0) to latitude and longitude (degrees). The
+    // latitude is written before the longitude is computed, so a fault there leaves it written.
+    static void inverse(double lat0, double lon0, double x, double y, double& lat, double& lon);
 
     static double e2();   // (a² − b²) / a²
     static double ep2();  // (a² − b²) / b²

@@ -124,9 +124,7 @@ bool Velm::IdotoHei(double& Dido, double& Dkeido, I2& Hei_kei, double& Hei_X, do
 bool Velm::HeitoIdo(double& Hei_X, double& Hei_Y, I2& Hei_kei, double& Dido, double& Dkeido) {
     if (Hei_kei < 1 || Hei_kei > 19) return false;
     const Origin o = zoneOrigin(*this, Hei_kei);
-    const PlaneRectangular::LatLon p = PlaneRectangular::inverse(o.lat, o.lon, Hei_X, Hei_Y);
-    Dido = p.lat;
-    Dkeido = p.lon;
+    PlaneRectangular::inverse(o.lat, o.lon, Hei_X, Hei_Y, Dido, Dkeido);
     return true;
 }
 
