@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <QString>
 #include <cmath>
 #include <random>
 
@@ -97,7 +98,26 @@ TEST(BesselAzimuth, MatchesGeographicLibEverywhere) {
     EXPECT_GT(regions[1], 100);
     EXPECT_GT(regions[2], 100);
     EXPECT_GT(regions[3], 100);
-    RecordProperty("worst_degrees", std::to_string(worst));
+    RecordProperty("worst_degrees", QString::number(worst, 'g', 3).toStdString());
+}
+
+// Points symmetric about the equator and nearly antipodal take the closed form of the azimuth at
+// the equator (or the equator itself when that is shorter); exactly antipodal pairs have two
+// shortest geodesics, mirror images, and either azimuth is right.
+TEST(BesselAzimuth, NearlyAntipodalSymmetricPairs) {
+    struct P {
+        double lat1, lon1, lat2, lon2;
+    } pairs[] = {{0, 0, 0, 179.5}, {0, 0, 0, 179}, {0, 0, 0, 179.9}, {10, 0, -10, 179.8}, {30, 0, -30, 179.9},
+                 {0, 0, 0, -179.5}, {0, 0, 0.001, 179.5}};
+    for (const auto& p : pairs) {
+        EXPECT_LT(angleDiff(BesselGeodesicAzimuth::azimuth(p.lat1, p.lon1, p.lat2, p.lon2),
+                            reference(p.lat1, p.lon1, p.lat2, p.lon2)),
+                  1e-6)
+            << p.lat1 << "," << p.lon1 << " -> " << p.lat2 << "," << p.lon2;
+    }
+    const double az = BesselGeodesicAzimuth::azimuth(-20, 10, 20, -170);
+    const double ref = reference(-20, 10, 20, -170);
+    EXPECT_LT(std::min(angleDiff(az, ref), angleDiff(az, 180 - ref)), 1e-6);
 }
 
 TEST(BesselAzimuth, MeridiansAndIdenticalPoints) {
