@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "platform/vb/error.h"
+#include "support/app.h"
 
 namespace coretest {
 
@@ -12,11 +13,13 @@ bool RecordingDialogs::show(ui::CommonDialogKind kind, ui::CommonDialog& dialog)
         commonAnswers.pop_front();
     }
     if (ok && kind == ui::CommonDialogKind::Printer) dialog.Orientation = orientation;
+    if (ok && kind == ui::CommonDialogKind::Color) dialog.Color = color;
     if (!ok && dialog.CancelError) vb::raise(vb::err::CommonDialogCancel);
     return ok;
 }
 
 TestProgram::TestProgram(const QString& folderName, bool templates) : name(folderName) {
+    vtest::ensureApp();
     QDir(root.path()).mkpath(folderName + QStringLiteral("/SPTEMP"));
     QDir(root.path()).mkpath(folderName + QStringLiteral("/temp"));
     if (templates)

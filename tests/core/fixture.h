@@ -20,6 +20,7 @@ public:
     std::deque<bool> commonAnswers;    // common dialogs: true OK, false Cancel; Cancel when none
     std::vector<ui::CommonDialogKind> commonShown;
     int orientation = 1;               // what the printer dialog leaves
+    QColor color;                      // what the colour dialog answers
 
     int msgBox(const ui::MessageBox& box) override {
         messages.push_back(box);

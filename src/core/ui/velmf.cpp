@@ -25,6 +25,7 @@
 #include "core/ui/toolbar_icons.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
+#include "platform/vb/paths.h"
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
 
@@ -355,8 +356,8 @@ void VELMF::SMLOAD_SUB() {
         q.Count = 0;
         const int16_t v = ActiveView();
         for (const char* code : DigitalMapCodes) {
-            const QString file = cx.path(QStringLiteral("sptemp/DGM") + vb::Format(v, QStringLiteral("00")) + u'_' +
-                                         QLatin1String(code) + QStringLiteral(".shp"));
+            const QString file = vb::resolvePath(cx.path(QStringLiteral("sptemp/DGM") + vb::Format(v, QStringLiteral("00")) + u'_' +
+                                         QLatin1String(code) + QStringLiteral(".shp")));
             if (core::File_Chk(file) == 1) {
                 q.Paths.ReDimPreserve(q.Count + 1);  // one spare entry beyond the count
                 q.Paths(q.Count) = file;

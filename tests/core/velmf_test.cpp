@@ -1,0 +1,334 @@
+// The main window on the offscreen platform: its load, the toolbars, the command channel, the
+// digital-map loader and link fields, the menus, the colour dialog, the splash and the four-field
+// dialog, and the unload's clean-up.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTabBar>
+
+#include "core/settings.h"
+#include "core/ui/splash.h"
+#include "core/ui/subf5.h"
+#include "core/ui/velmf.h"
+#include "fixture.h"
+#include "platform/ui/commandbuttons.h"
+
+using coretest::TestProgram;
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    MainWindow() {
+        core::Main_Prepare(*p.cx, {});
+        core::Start_Values(*p.cx);
+        w = std::make_unique<VELMF>(*p.cx);
+        w->Main_Load();
+    }
+    ~MainWindow() override {
+        if (w) w->Main_Unload();
+    }
+    // A view tab as adding a view leaves it (the map window itself belongs to the map view).
+    void addTab(const QString& name, int tag) {
+        const int i = w->SSTab1->addTab(name);
+        w->SSTab1->setTabData(i, QString::number(tag));
+        w->SSTab1->setCurrentIndex(i);
+        p.cx->m1.ViewWindows.ReDimPreserve(tag + 1);
+    }
+    std::vector<int> lefts(ui::CommandButtonArray& row) {
+        std::vector<int> out;
+        for (int i = 0; row.exists(i); ++i)
+            if (row(i).Visible()) out.push_back(row(i).Left());
+        return out;
+    }
+    TestProgram p;
+    std::unique_ptr<VELMF> w;
+};
+
+TEST_F(MainWindow, LoadSetsColoursRelationsAndViewWindows) {
+    const VELMM1& m1 = p.cx->m1;
+    EXPECT_EQ(w->windowTitle(), "Velms Lt Ver1.00");
+    EXPECT_EQ(m1.ToolbarColors(0), 0xFFFFC0);
+    EXPECT_EQ(m1.ToolbarColors(1), 0xC0FFFF);
+    const int32_t face = vbColorOf(QApplication::palette().color(QPalette::Button));
+    for (int i = 2; i <= 12; ++i) EXPECT_EQ(m1.ToolbarColors(i), face);
+    EXPECT_EQ(m1.ViewWindows.UBound(), 1);
+    ASSERT_EQ(w->SELCMB->count(), 7);
+    EXPECT_EQ(w->SELCMB->currentIndex(), 2);
+    EXPECT_EQ(w->SELCMB->currentData().toInt(), 6);
+    EXPECT_EQ(w->SELCMB->itemText(6), "距離によってフューチャを検索");
+    EXPECT_EQ(w->SELCMB->itemData(6).toInt(), 99);
+    EXPECT_FALSE(w->SELCMB->isVisibleTo(w.get()));
+    EXPECT_EQ(w->DISTN->text(), "1");
+    EXPECT_FALSE(w->SSTab1->isVisibleTo(w.get()));
+    EXPECT_EQ(w->ProBtn->Count(), 8);
+    EXPECT_EQ((*w->ProBtn)(7).ToolTipText(), "Viewを重ねてに整列");
+}
+
+TEST_F(MainWindow, MenuBarShowsFiveMenus) {
+    QStringList shown, hidden;
+    for (QAction* a : w->menuBar()->actions()) (a->isVisible() ? shown : hidden) << a->text();
+    EXPECT_EQ(shown, (QStringList{"ファイル(&F)", "編集(&E)", "ビュー(&V)", "テーマ(&T)", "ヘルプ(&H)"}));
+    EXPECT_EQ(hidden.size(), 7);
+    EXPECT_EQ(w->MnuF1.at(99)->text(), "終了");
+    EXPECT_EQ(w->MnuF1.at(11)->text(), "ツールバー設定");
+    EXPECT_FALSE(w->MnuED.at(8)->isVisible());
+    EXPECT_FALSE(w->MnuED.at(8)->isEnabled());
+    EXPECT_FALSE(w->MnuTheme1.at(0)->isEnabled());  // "編集終了" only while a theme is under shape edit
+    EXPECT_FALSE(w->MnuTheme1.at(2)->isVisible());
+    EXPECT_EQ(w->MnuHlp1.at(2)->text(), "バージョン情報");
+}
+
+TEST_F(MainWindow, ToolbarRows) {
+    using V = std::vector<int>;
+    EXPECT_EQ(lefts(*w->CMBTN1), (V{0, 400, 800, 1200, 1600, 2400, 2800, 3200, 3600}));
+    EXPECT_EQ(lefts(*w->CMBTN2), (V{0, 400, 800, 1200, 2000, 2400, 2800, 3200, 3600, 4000, 4400, 4800, 5200}));
+    EXPECT_EQ(lefts(*w->CMBTN3), V{});
+    EXPECT_FALSE((*w->CMBTN3)(0).Visible());
+    EXPECT_EQ((*w->CMBTN1)(8).ToolTipText(), "条件検索");
+    EXPECT_FALSE(w->CMBTN1->exists(9));
+    EXPECT_EQ((*w->CMBTN2)(12).ToolTipText(), "選択フューチャの大きさで表示");
+    EXPECT_EQ((*w->CMBTN1)(5).BackColor(), vbColor(0xFFFFC0));
+
+    p.cx->m1.ToolTipTable(3, 0) = "ノードの追加";
+    w->CMDBTN_SEL(1);
+    EXPECT_EQ(lefts(*w->CMBTN3), (V{6200, 6600, 7000}));
+    EXPECT_EQ((*w->CMBTN3)(0).Tag(), "1");
+    EXPECT_EQ((*w->CMBTN3)(0).ToolTipText(), "ノードの追加");
+    EXPECT_EQ((*w->CMBTN3)(2).BackColor(), vbColor(0xC0FFFF));
+    EXPECT_EQ((*w->CMBTN1)(6).Value(), 0);
+    EXPECT_EQ(lefts(*w->CMBTN1).size(), 9u);
+    w->CMDBTN_SEL(2);
+    EXPECT_EQ(lefts(*w->CMBTN3), V{6200});
+    w->CMDBTN_SEL(3);
+    EXPECT_EQ(lefts(*w->CMBTN3), (V{6200, 6600, 7000}));
+    EXPECT_EQ((*w->CMBTN3)(0).Tag(), "3");
+    w->CMDBTN_SEL(0);
+    EXPECT_FALSE(w->CMBTN3->exists(1));
+    EXPECT_FALSE((*w->CMBTN3)(0).Visible());
+    w->CMDBTN_SEL(7);  // builds nothing after removing the created buttons
+    EXPECT_EQ(w->CMBTN1->Count(), 1);
+    EXPECT_EQ(w->CMBTN2->Count(), 1);
+    EXPECT_TRUE((*w->CMBTN1)(0).Visible());
+}
+
+TEST_F(MainWindow, CommandFieldIsClearedAfterEveryCommand) {
+    VELMM1& m1 = p.cx->m1;
+    m1.SelFirst = 42;
+    for (const char* text : {"nodeadd", "NODEDEL", "unknown", "NODEADD "}) {
+        m1.SelCount = 0;
+        w->CMDTXT.setText(QString::fromLatin1(text));
+        EXPECT_EQ(w->CMDTXT.Text(), "") << text;
+        const bool runs = QByteArray(text).trimmed() == QByteArray(text) && QByteArray(text) != "unknown";
+        EXPECT_EQ(m1.SelCount, runs ? 1 : 0) << text;
+    }
+    EXPECT_EQ(m1.SelList(0), 42);
+}
+
+TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
+    VELMM1& m1 = p.cx->m1;
+    addTab("View01", 0);
+    m1.IdenIds(0) = 7;
+    m1.CurTheme(1) = 0;  // no current theme: the move fails after the status text is set
+    w->CMDTXT.setText("PMOV");
+    EXPECT_EQ(w->CMDTXT.Text(), "");
+    EXPECT_EQ(w->statusPanel(4), "");
+    EXPECT_EQ(m1.IdenIds(0), 7);
+    m1.CurTheme(1) = 1;
+    m1.ThemeTable(0, 1).ShapeKind = 1;
+    w->CMDTXT.setText("PMOV");  // the same keyword runs again
+    EXPECT_EQ(m1.IdenIds(0), 0);
+    EXPECT_EQ(w->CMDTXT.Text(), "");
+}
+
+TEST_F(MainWindow, ViewLookupSetsTheThemeMenu) {
+    VELMM1& m1 = p.cx->m1;
+    addTab("View01", 0);
+    addTab("View02", 1);
+    m1.CurTheme(2) = 1;
+    m1.ThemeTable(0, 2).EditState = 1;
+    EXPECT_EQ(w->ActiveView(), 2);
+    EXPECT_TRUE(w->MnuTheme1.at(0)->isEnabled());
+    EXPECT_TRUE(w->MnuTheme1.at(1)->isEnabled());
+    m1.ThemeTable(0, 2).EditState = 2;
+    EXPECT_EQ(w->View_No("View02"), 2);
+    EXPECT_FALSE(w->MnuTheme1.at(0)->isEnabled());
+    EXPECT_EQ(w->View_No("View01"), 1);  // no current theme: the menu keeps its state
+    EXPECT_FALSE(w->MnuTheme1.at(0)->isEnabled());
+}
+
+TEST_F(MainWindow, DigitalMapLoaderQueuesTheFilesFound) {
+    VELMM1& m1 = p.cx->m1;
+    addTab("View01", 0);
+    w->CMDTXT.setText("SMLOAD");
+    EXPECT_EQ(m1.ThemeAddQueue.Mode, 2);
+    EXPECT_EQ(m1.ThemeAddQueue.Count, 0);
+
+    p.writeFile("SPTEMP/DGM01_14.shp", "x");
+    p.writeFile("SPTEMP/DGM01_05.shp", "x");
+    p.writeFile("SPTEMP/DGM02_05.shp", "x");  // another view's
+    p.writeFile("SPTEMP/DGM01_07.shp", {});   // empty
+    m1.ThemeAddQueue.Mode = 0;
+    w->SMLOAD_SUB();
+    ASSERT_EQ(m1.ThemeAddQueue.Count, 2);
+    EXPECT_EQ(m1.ThemeAddQueue.Mode, 2);
+    EXPECT_TRUE(m1.ThemeAddQueue.Paths(0).endsWith("/SPTEMP/DGM01_05.shp"));
+    EXPECT_TRUE(m1.ThemeAddQueue.Paths(1).endsWith("/SPTEMP/DGM01_14.shp"));
+    EXPECT_EQ(m1.ThemeAddQueue.Paths.UBound(), 2);  // one spare entry
+}
+
+TEST_F(MainWindow, LinkFieldQueuesOnePath) {
+    VELMM1& m1 = p.cx->m1;
+    w->LINKOPT.setText("/data/roads.shp");
+    w->LINKSW.setText("1");
+    EXPECT_EQ(m1.ThemeAddQueue.Count, 1);
+    EXPECT_EQ(m1.ThemeAddQueue.Mode, 1);
+    EXPECT_EQ(m1.ThemeAddQueue.Paths(0), "/data/roads.shp");
+    m1.ThemeAddQueue.Mode = 0;
+    w->LINKSW.setText("2");
+    w->LINKSW.setText("x");
+    EXPECT_EQ(m1.ThemeAddQueue.Mode, 0);
+}
+
+TEST_F(MainWindow, HelpSaysTheHelpFileIsNotShipped) {
+    w->Mnu_Help(1);
+    ASSERT_EQ(p.dialogs->messages.size(), 1u);
+    EXPECT_EQ(p.dialogs->messages[0].title, "Velms Lt Ver1.00");
+    EXPECT_TRUE(p.dialogs->messages[0].text.contains("VelmsLt.HLP"));
+    w->Mnu_Help(2);
+    VelmF0* version = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<VelmF0*>(t); s && s->isVisible()) version = s;
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->lampCount(), 0);
+    version->close();
+}
+
+TEST_F(MainWindow, PrintWithoutAViewShowsNothing) {
+    w->Mnu_File(6);
+    EXPECT_TRUE(p.dialogs->commonShown.empty());
+    EXPECT_TRUE(p.dialogs->messages.empty());
+}
+
+TEST_F(MainWindow, ToolbarColourDialog) {
+    VELMM1& m1 = p.cx->m1;
+    w->Mnu_File(11);
+    ASSERT_TRUE(w->ToolbarDialog);
+    SUBF5& d = *w->ToolbarDialog;
+    EXPECT_EQ(d.windowTitle(), "Velms Lt Ver1.00  　ツールバー設定");
+    EXPECT_FALSE(d.col[5]->isEnabled());
+    EXPECT_TRUE(d.col[1]->isEnabled());
+    p.dialogs->commonAnswers = {false};  // Cancel: the swatch stays
+    d.Col_Click(0);
+    EXPECT_EQ(d.swatchColor(0), 0xFFFFC0);
+    p.dialogs->color = QColor(0, 0, 255);
+    p.dialogs->commonAnswers = {true};
+    d.Col_Click(0);
+    EXPECT_EQ(d.swatchColor(0), 0xFF0000);
+    EXPECT_EQ(m1.ToolbarColors(0), 0xFFFFC0);  // not before OK
+    d.OK_Click();
+    EXPECT_EQ(m1.ToolbarColors(0), 0xFF0000);
+    EXPECT_EQ((*w->CMBTN1)(4).BackColor(), QColor(0, 0, 255));
+    EXPECT_EQ((*w->CMBTN2)(12).BackColor(), QColor(0, 0, 255));
+    EXPECT_EQ(w->CMDTXT.Text(), "");
+
+    w->Mnu_File(11);
+    p.dialogs->color = QColor(255, 0, 0);
+    p.dialogs->commonAnswers = {true};
+    w->ToolbarDialog->Col_Click(1);
+    w->ToolbarDialog->Cancel_Click();
+    EXPECT_EQ(m1.ToolbarColors(1), 0xC0FFFF);
+}
+
+TEST_F(MainWindow, FourFieldDialogSendsItsTag) {
+    QStringList seen;
+    w->CMDTXT.setHandler([&] { seen << w->CMDTXT.Text(); });
+    VELMM1& m1 = p.cx->m1;
+    SUBF6 d(*p.cx);
+    d.Tag = "PMOV";
+    d.Text1[0]->setText("12.5");
+    d.Text1[1]->setText("30");
+    d.OK_Click();
+    EXPECT_EQ(m1.PickXY(0), 12.5);
+    EXPECT_EQ(m1.PickXY(1), 30);
+    EXPECT_EQ(m1.SelCount, 1);
+    SUBF6 other(*p.cx);
+    other.Tag = "DELT";
+    other.Text1[0]->setText("99");
+    other.OK_Click();
+    EXPECT_EQ(m1.PickXY(0), 12.5);
+    SUBF6 cancel(*p.cx);
+    cancel.Cancel_Click();
+    EXPECT_EQ(seen, (QStringList{"PMOV", "DELT", ""}));
+}
+
+TEST_F(MainWindow, UnloadCleansTheTemporaryFilesAndWritesTheSettings) {
+    p.writeFile("TMPS1.shp", "x");
+    p.writeFile("TMPS150.dbf", "x");
+    p.writeFile("temp/COL100.bmp", "x");
+    p.writeFile("SPTEMP/roads.shp", "x");
+    p.writeFile("DBTEMP.dbf", "x");
+    p.cx->m1.IniFolder = "/maps";
+    w->close();
+    EXPECT_FALSE(p.exists("TMPS1.shp"));
+    EXPECT_FALSE(p.exists("TMPS150.dbf"));
+    EXPECT_FALSE(p.exists("temp/COL100.bmp"));
+    EXPECT_FALSE(p.exists("SPTEMP/roads.shp"));
+    EXPECT_FALSE(p.exists("DBTEMP.dbf"));
+    EXPECT_EQ(p.readFile("DEZADI.INI"), QByteArray("\"\",\"/maps\"\r\n\"\"\r\n360000\r\n"));
+}
+
+TEST(Splash, SixLampsThenTheTimerStops) {
+    TestProgram p;
+    VelmF0 s(*p.cx);
+    EXPECT_TRUE(s.Timer1.isActive());
+    EXPECT_EQ(s.Timer1.interval(), 500);
+    for (int tick = 1; tick <= 6; ++tick) {
+        s.Timer1_Timer();
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(s.lampOn(i), i < tick) << tick;
+    }
+    EXPECT_TRUE(s.Timer1.isActive());
+    s.Timer1_Timer();
+    EXPECT_FALSE(s.Timer1.isActive());
+    EXPECT_EQ(s.Label1->text(), "Ver 1.00");
+    // Cut to an ellipse: the centre belongs to the window, the corners do not.
+    EXPECT_TRUE(s.mask().contains(QPoint(s.width() / 2, s.height() / 2)));
+    EXPECT_FALSE(s.mask().contains(QPoint(2, 2)));
+    EXPECT_FALSE(s.mask().contains(QPoint(s.width() - 3, s.height() - 3)));
+}
+
+TEST(Splash, ClickCloses) {
+    TestProgram p;
+    QPointer<VelmF0> s = new VelmF0(*p.cx);
+    s->show();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(s->width() / 2, s->height() / 2),
+                      s->mapToGlobal(QPointF(s->width() / 2, s->height() / 2)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(s, &press);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(s.isNull());
+}
+
+TEST_F(MainWindow, Screenshot) {
+    // VELMS_SCREENSHOT=/path/velmf.png saves the window as it is drawn, for a reviewer to look at.
+    const QByteArray target = qgetenv("VELMS_SCREENSHOT");
+    if (target.isEmpty()) GTEST_SKIP() << "set VELMS_SCREENSHOT to save a picture of the window";
+    w->resize(1280, 800);
+    w->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(QString::fromLocal8Bit(target)));
+    VelmF0 s(*p.cx);
+    for (int i = 0; i < 3; ++i) s.Timer1_Timer();
+    s.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(s.grab().save(QString::fromLocal8Bit(target).replace(".png", "-splash.png")));
+}
+
+}  // namespace
