@@ -4,6 +4,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -191,56 +194,88 @@ std::vector<SortKey> Recordset::Impl::parseSort(const QString& text) const {
 }
 
 std::vector<int> Recordset::Impl::sortedOrder(const std::vector<SortKey>& keys) const {
+    // Every key becomes a number per row: text by its rank among the distinct values (compared
+    // without regard to case), dates by day, logicals as -1/0. Null sorts first; a descending key
+    // is negated, which puts Null last.
     const size_t n = order.size();
-    struct Column {
-        bool text = false;
-        bool desc = false;
-        std::vector<double> num;
-        std::vector<QString> str;
-        std::vector<char> null;
-    };
-    std::vector<Column> cols(keys.size());
-    for (size_t k = 0; k < keys.size(); ++k) {
-        Column& c = cols[k];
-        const FieldInfo& f = table->field(keys[k].field);
-        c.desc = keys[k].desc;
-        c.text = f.type == 'C' || f.type == 'M';
-        c.null.assign(n, 0);
-        if (c.text) c.str.resize(n);
-        else c.num.assign(n, 0.0);
-        for (size_t i = 0; i < n; ++i) {
-            const char* rec = table->record(order[i]);
-            if (f.type == 'N' || f.type == 'F') {
-                c.null[i] = !table->number(rec, keys[k].field, c.num[i]);
-            } else {
-                QVariant v = table->decode(rec, keys[k].field);
-                if (!v.isValid()) {
-                    c.null[i] = 1;
-                } else if (c.text) {
-                    c.str[i] = v.toString().toCaseFolded();
-                } else if (f.type == 'D') {
-                    c.num[i] = static_cast<double>(v.toDate().toJulianDay());
-                } else {
-                    c.num[i] = v.toBool() ? -1.0 : 0.0;
-                }
+    const size_t nk = keys.size();
+    std::vector<double> km(n * nk);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (size_t k = 0; k < nk; ++k) {
+        const int fi = keys[k].field;
+        const FieldInfo& f = table->field(fi);
+        const bool desc = keys[k].desc;
+        auto put = [&](size_t i, bool isNull, double x) {
+            km[i * nk + k] = isNull ? (desc ? inf : -inf) : (desc ? -x : x);
+        };
+        if (f.type == 'N' || f.type == 'F') {
+            for (size_t i = 0; i < n; ++i) {
+                double x = 0;
+                bool ok = table->number(table->record(order[i]), fi, x);
+                put(i, !ok, x);
+            }
+        } else if (f.type == 'C') {
+            // distinct raw values first, so that each is decoded and folded once
+            std::unordered_map<std::string_view, int> ids;
+            std::vector<std::string_view> distinct;
+            std::vector<int> code(n, -1);
+            for (size_t i = 0; i < n; ++i) {
+                const char* p = table->record(order[i]) + f.offset;
+                size_t len = static_cast<size_t>(f.width);
+                while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0')) --len;
+                if (len == 0) continue;
+                auto [it, added] = ids.try_emplace(std::string_view(p, len), static_cast<int>(distinct.size()));
+                if (added) distinct.push_back(it->first);
+                code[i] = it->second;
+            }
+            std::vector<QString> folded(distinct.size());
+            for (size_t u = 0; u < distinct.size(); ++u) {
+                QByteArray raw = QByteArray::fromRawData(distinct[u].data(), static_cast<qsizetype>(distinct[u].size()));
+                folded[u] = table->decodeText(raw).toCaseFolded();
+            }
+            std::vector<int> byText(distinct.size());
+            std::iota(byText.begin(), byText.end(), 0);
+            std::sort(byText.begin(), byText.end(), [&](int a, int b) {
+                return folded[static_cast<size_t>(a)] < folded[static_cast<size_t>(b)];
+            });
+            std::vector<double> rank(distinct.size());
+            double r = 0;
+            for (size_t j = 0; j < byText.size(); ++j) {
+                if (j > 0 && folded[static_cast<size_t>(byText[j])] != folded[static_cast<size_t>(byText[j - 1])]) ++r;
+                rank[static_cast<size_t>(byText[j])] = r;
+            }
+            for (size_t i = 0; i < n; ++i) put(i, code[i] < 0, code[i] < 0 ? 0 : rank[static_cast<size_t>(code[i])]);
+        } else if (f.type == 'M') {
+            std::vector<QString> text(n);
+            std::vector<char> isNull(n, 0);
+            for (size_t i = 0; i < n; ++i) {
+                QVariant v = table->decode(table->record(order[i]), fi);
+                if (!v.isValid()) isNull[i] = 1;
+                else text[i] = v.toString().toCaseFolded();
+            }
+            std::map<QString, double> ranks;
+            for (size_t i = 0; i < n; ++i)
+                if (!isNull[i]) ranks.emplace(text[i], 0.0);
+            double r = 0;
+            for (auto& [t, v] : ranks) v = r++;
+            for (size_t i = 0; i < n; ++i) put(i, isNull[i], isNull[i] ? 0 : ranks[text[i]]);
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                QVariant v = table->decode(table->record(order[i]), fi);
+                double x = 0;
+                if (v.isValid()) x = f.type == 'D' ? static_cast<double>(v.toDate().toJulianDay()) : (v.toBool() ? -1.0 : 0.0);
+                put(i, !v.isValid(), x);
             }
         }
     }
     std::vector<int> perm(n);
     std::iota(perm.begin(), perm.end(), 0);
     std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
-        for (const Column& c : cols) {
-            int r = 0;
-            const size_t ia = static_cast<size_t>(a), ib = static_cast<size_t>(b);
-            if (c.null[ia] || c.null[ib]) {
-                r = (c.null[ia] ? 0 : 1) - (c.null[ib] ? 0 : 1);  // Null first
-            } else if (c.text) {
-                r = c.str[ia].compare(c.str[ib]);
-                if (r == 0) continue;
-            } else {
-                r = c.num[ia] < c.num[ib] ? -1 : (c.num[ia] > c.num[ib] ? 1 : 0);
-            }
-            if (r != 0) return c.desc ? r > 0 : r < 0;
+        const double* ka = km.data() + static_cast<size_t>(a) * nk;
+        const double* kb = km.data() + static_cast<size_t>(b) * nk;
+        for (size_t k = 0; k < nk; ++k) {
+            if (ka[k] < kb[k]) return true;
+            if (ka[k] > kb[k]) return false;
         }
         return false;
     });

@@ -177,13 +177,13 @@ bool parseNumber(const char* p, int n, double& out) {
     auto r = std::from_chars(p + a, p + b, out);
     if (r.ec == std::errc::result_out_of_range) return false;
     if (r.ec != std::errc()) {
-        // "-.5" and ".5" style numbers that from_chars reads, and odd forms it does not ("1,5")
+        // odd forms that from_chars does not read ("1,5")
         QByteArray t(p + a, b - a);
         bool ok = false;
         out = t.replace(',', '.').toDouble(&ok);
-        return ok;
+        return ok && std::isfinite(out);
     }
-    return true;
+    return std::isfinite(out);  // "nan" and "inf" are no numbers of a table
 }
 
 QString textOf(const QVariant& v) {

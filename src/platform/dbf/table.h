@@ -59,6 +59,7 @@ public:
     // Numeric value of an N/F field for sorting; false for Null.
     bool number(const char* record, int field, double& out) const;
     QString text(const char* record, int field) const;
+    QString decodeText(const QByteArray& bytes) const { return decodeText(bytes.constData(), static_cast<int>(bytes.size())); }
     QByteArray blankRecord() const;
 
     bool isDeleted(int row) const { return !deleted_.empty() && deleted_[static_cast<size_t>(row)]; }

@@ -211,7 +211,8 @@ TEST(DbfReader, MutatedTablesNeverCrashTheReader) {
     std::vector<QByteArray> rows;
     for (int i = 0; i < 6; ++i)
         rows.push_back(foreignRow(i == 2 ? '*' : ' ', vb::toCp932(QStringLiteral("名前%1").arg(i)),
-                                  QByteArray::number(i * 37 - 50), QByteArray::number(i * 1.25, 'f', 3), "3.5",
+                                  i == 4 ? "nan" : i == 5 ? "-inf" : QByteArray::number(i * 37 - 50),
+                                  QByteArray::number(i * 1.25, 'f', 3), "3.5",
                                   i == 3 ? "2024023x" : "20240229", "TF?"[i % 3], QByteArray::number(i % 3)));
     const QByteArray valid = foreignTable();
     QByteArray dbt(512, '\0');  // memo blocks 1.. in dBASE IV form (FF FF 08 00, length) and III form
@@ -253,7 +254,8 @@ TEST(DbfReader, MutatedTablesNeverCrashTheReader) {
                 io.put("/x/T.dbt", m.left(pos(static_cast<int>(m.size())) + 1));
                 auto db = DBEngine::OpenDatabase(io, "/x");
                 auto rs = db->OpenRecordset("T#dbf", dbOpenSnapshot);
-                rs->setSort(rs->Fields(0).Name() + " DESC," + rs->Fields(rs->Fields().Count() - 1).Name());
+                const int last = rs->Fields().Count() - 1;
+                rs->setSort(rs->Fields(1 % (last + 1)).Name() + " DESC," + rs->Fields(last).Name());
                 auto sorted = rs->OpenRecordset();
                 for (; !sorted->Eof(); sorted->MoveNext())
                     for (int i = 0; i < sorted->Fields().Count(); ++i) (void)sorted->Fields(i).Value();
