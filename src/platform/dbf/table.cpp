@@ -727,6 +727,10 @@ void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField
         io.remove(tmp);
         writeFailed(path);
     }
+    // The language driver names the code page now; a .cpg left from an earlier table of that name
+    // would contradict it (shapelib removes it too when it creates a table in place).
+    QString cpg = findInFolder(io, fi.path(), fi.completeBaseName() + QStringLiteral(".cpg"));
+    if (!cpg.isEmpty()) io.remove(cpg);
 }
 
 }  // namespace dbf

@@ -75,6 +75,10 @@ protected:
 };
 
 TEST_F(DaoTest, CreatedTableHasTheDbaseLayoutAndJapaneseCodePage) {
+    QFile stale(file("theme1.CPG"));  // left by an earlier table of that name
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("UTF-8");
+    stale.close();
     makeSample("THEME1.dbf", {{1, QStringLiteral("あいう"), 2.5, QDate(2001, 1, 2), true, 70000}});
     QByteArray b = readFile(file("THEME1.dbf"));
     ASSERT_GE(b.size(), 32 * 7 + 1);
@@ -92,6 +96,7 @@ TEST_F(DaoTest, CreatedTableHasTheDbaseLayoutAndJapaneseCodePage) {
     EXPECT_EQ(b[32 + 32 * 6], '\x0D');
     EXPECT_EQ(b.back(), '\x1A');
     EXPECT_TRUE(b.contains(vb::toCp932(QStringLiteral("あいう"))));
+    EXPECT_FALSE(QFile::exists(file("theme1.CPG")));
 }
 
 TEST_F(DaoTest, TableDefinitionsThatFail) {
