@@ -332,3 +332,21 @@ TEST_F(RenderTest, DrawnShapesAndTexts) {
         for (int x = 155; x < 200; ++x) dark += img.pixelColor(x, y).lightness() < 100;
     EXPECT_GT(dark, 5);
 }
+
+TEST_F(RenderTest, DrawnRecordsetLeavesItsCursorWhereItWas) {
+    auto l = layer("sel", {"POLYGON ((10 10, 40 10, 40 40, 10 40, 10 10))", "POLYGON ((110 10, 140 10, 140 40, 110 40, 110 10))"});
+    Recordset rs = l->Records();
+    rs->MoveNext();
+    QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    Symbol hi(FillSymbol);
+    hi.setColor(color::Yellow);
+    hi.setOutline(false);
+    MapRenderer::drawRecordset(p, map.transform(), *rs, hi);
+    p.end();
+    EXPECT_EQ(at(img, 25, 25), QColor(Qt::yellow));
+    EXPECT_EQ(at(img, 125, 25), QColor(Qt::yellow));
+    EXPECT_EQ(at(img, 75, 25), white);
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+}
