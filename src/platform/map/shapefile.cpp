@@ -6,6 +6,7 @@
 #include <shapefil.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -30,8 +31,9 @@ int32_t le32(const char* p) {
     return static_cast<int32_t>((uint32_t(u[3]) << 24) | (uint32_t(u[2]) << 16) | (uint32_t(u[1]) << 8) | u[0]);
 }
 double le64f(const char* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
     double d;
     std::memcpy(&d, &v, sizeof d);
     return d;
@@ -240,6 +242,9 @@ void LayerData::load() const {
     points_.clear();
     extent_ = Rectangle::invalid();
 
+    // Every point takes at least 16 bytes of the file.
+    points_.reserve(static_cast<size_t>(size / 16));
+    partStart_.reserve(static_cast<size_t>(count_) + 1);
     std::vector<uint32_t> parts;
     for (int i = 0; i < count_; ++i) {
         firstPart_[static_cast<size_t>(i)] = static_cast<uint32_t>(partStart_.size() - 1);
