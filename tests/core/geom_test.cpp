@@ -9,6 +9,7 @@
 #include "core/geom.h"
 #include "core/velmm1.h"
 #include "fixture.h"
+#include "platform/com/com.h"
 #include "platform/vb/error.h"
 
 using coretest::TestProgram;
@@ -154,6 +155,28 @@ TEST(IdoToUtm, WithoutTheLibraryNothingChangesAndNothingIsShown) {
     EXPECT_EQ(p.cx->m1.UtmEast, 2);
     EXPECT_EQ(p.cx->m1.UtmZone, 3);
     EXPECT_TRUE(p.dialogs->messages.empty());
+}
+
+TEST(IdoToUtm, FalseResultShowsTheMessageAndGivesZeros) {
+    TestProgram p;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMS_CORE_FAKEVELM), p.folder() + "/libfakevelm.so"));
+    com::registerClass(p.folder(), "VelmGeo.Velm", "libfakevelm.so", "CreateRefusingVelm");
+    VELMM1& m1 = p.cx->m1;
+    m1.UtmNorth = 1;
+    m1.UtmEast = 2;
+    m1.UtmZone = 3;
+    core::Ido_To_Utm(*p.cx, 35, 139);
+    EXPECT_EQ(p.dialogs->texts(), QStringList{"VelmGeo Err "});
+    EXPECT_EQ(m1.UtmNorth, 0);
+    EXPECT_EQ(m1.UtmEast, 0);
+    EXPECT_EQ(m1.UtmZone, 0);
+
+    // A conversion that raises: silent, the results stay.
+    com::registerClass(p.folder(), "VelmGeo.Velm", "libfakevelm.so", "CreateRaisingVelm");
+    m1.UtmNorth = 5;
+    core::Ido_To_Utm(*p.cx, 35, 139);
+    EXPECT_EQ(p.dialogs->messages.size(), 1u);
+    EXPECT_EQ(m1.UtmNorth, 5);
 }
 
 TEST(IdoToUtm, ThroughTheGeodesyLibrary) {
