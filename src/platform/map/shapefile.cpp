@@ -1,9 +1,7 @@
 #include "platform/map/shapefile.h"
 
-#include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <shapefil.h>
 
 #include <algorithm>
 #include <bit>
@@ -11,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/dbf/dao.h"
 #include "platform/map/records.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
@@ -71,83 +70,82 @@ int baseType(int t) {
     }
 }
 
-// ---- attributes through shapelib's DBF functions
+// ---- attributes through the dBASE engine
 
-class DbfTable : public AttributeTable {
+// The table is read whole on first use and closed at once, so a layer never holds its table open
+// (the engine packs deleted rows only when the last recordset on a table closes, and the system
+// copies tables over while their layers are shown).
+class EngineTable : public AttributeTable {
 public:
-    explicit DbfTable(DBFHandle h) : h_(h) {
-        const int n = DBFGetFieldCount(h_);
-        for (int i = 0; i < n; ++i) {
-            char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-            int width = 0, decimals = 0;
-            DBFGetFieldInfo(h_, i, name, &width, &decimals);
-            names_.push_back(vb::fromCp932(QByteArray(name, static_cast<qsizetype>(strnlen(name, sizeof name)))));
-            const char native = DBFGetNativeFieldType(h_, i);
-            native_.push_back(native);
-            types_.push_back(native == 'C'                   ? fieldtype::Text
-                             : native == 'N' || native == 'F' ? fieldtype::Double
-                             : native == 'D'                  ? fieldtype::Date
-                             : native == 'L'                  ? fieldtype::Boolean
-                             : native == 'M'                  ? fieldtype::Memo
-                                                              : fieldtype::Text);
-        }
+    explicit EngineTable(QString path) : path_(std::move(path)) {}
+    int recordCount() const override {
+        load();
+        return rows_;
     }
-    ~DbfTable() override { DBFClose(h_); }
-    int recordCount() const override { return DBFGetRecordCount(h_); }
-    int fieldCount() const override { return static_cast<int>(names_.size()); }
-    QString fieldName(int f) const override { return names_.at(static_cast<size_t>(f)); }
-    int fieldType(int f) const override { return types_.at(static_cast<size_t>(f)); }
+    int fieldCount() const override {
+        load();
+        return static_cast<int>(names_.size());
+    }
+    QString fieldName(int f) const override {
+        load();
+        return names_.at(static_cast<size_t>(f));
+    }
+    int fieldType(int f) const override {
+        load();
+        return types_.at(static_cast<size_t>(f));
+    }
     QVariant value(int record, int f) const override {
-        if (record < 0 || record >= recordCount() || f < 0 || f >= fieldCount()) return {};
-        const char* raw = DBFReadStringAttribute(h_, record, f);
-        if (!raw) return {};
-        const QByteArray bytes(raw);
-        if (bytes.trimmed().isEmpty()) return {};
-        switch (native_[static_cast<size_t>(f)]) {
-        case 'N': case 'F': {
-            bool ok = false;
-            const double d = bytes.trimmed().toDouble(&ok);
-            return ok ? QVariant(d) : QVariant();
-        }
-        case 'D': {
-            const QDate d = QDate::fromString(QString::fromLatin1(bytes.trimmed()), QStringLiteral("yyyyMMdd"));
-            return d.isValid() ? QVariant(d) : QVariant();
-        }
-        case 'L': {
-            const char c = bytes.trimmed().at(0);
-            if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return true;
-            if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return false;
-            return {};
-        }
-        default: return vb::fromCp932(bytes);
-        }
+        load();
+        if (record < 0 || record >= rows_ || f < 0 || f >= fieldCount()) return {};
+        return values_[static_cast<size_t>(record) * names_.size() + static_cast<size_t>(f)];
     }
 
 private:
-    DBFHandle h_;
-    std::vector<QString> names_;
-    std::vector<char> native_;
-    std::vector<int> types_;
+    void load() const {
+        std::call_once(loaded_, [this] {
+            try {
+                dbf::RecordsetPtr rs = dbf::openTable(path_, dbf::dbOpenSnapshot, true);
+                const int nf = rs->Fields().Count();
+                for (int f = 0; f < nf; ++f) {
+                    names_.push_back(rs->Fields(f).Name());
+                    types_.push_back(rs->Fields(f).Type());
+                }
+                const int n = rs->RecordCount();
+                values_.reserve(static_cast<size_t>(n) * static_cast<size_t>(nf));
+                int row = 0;
+                for (rs->MoveFirst(); row < n && !rs->Eof(); rs->MoveNext(), ++row)
+                    for (int f = 0; f < nf; ++f) {
+                        try {
+                            values_.push_back(rs->Fields(f).Value());
+                        } catch (const vb::Error&) {
+                            values_.push_back(QVariant());  // a row flagged deleted reads as Null
+                        }
+                    }
+                rows_ = row;
+                rs->Close();
+            } catch (const vb::Error&) {
+                // An unreadable table leaves the layer without attributes; its shapes still show.
+                names_.clear();
+                types_.clear();
+                values_.clear();
+                rows_ = 0;
+            }
+        });
+    }
+
+    QString path_;
+    mutable std::once_flag loaded_;
+    mutable std::vector<QString> names_;
+    mutable std::vector<int> types_;
+    mutable std::vector<QVariant> values_;
+    mutable int rows_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<AttributeTable> openAttributeTable(const QString& dbfPath) {
     if (dbfPath.isEmpty()) return nullptr;
-    // Check the header lengths before handing the file over.
-    QFile f(dbfPath);
-    if (!f.open(QIODevice::ReadOnly)) return nullptr;
-    const QByteArray head = f.read(32);
-    const qint64 size = f.size();
-    f.close();
-    if (head.size() < 32) return nullptr;
-    const auto* u = reinterpret_cast<const unsigned char*>(head.constData());
-    const int64_t headerLen = u[8] | (u[9] << 8);
-    const int64_t recordLen = u[10] | (u[11] << 8);
-    if (headerLen < 33 || headerLen > size || recordLen < 1) return nullptr;
-    DBFHandle h = DBFOpen(QFile::encodeName(dbfPath).constData(), "rb");
-    if (!h) return nullptr;
-    return std::make_unique<DbfTable>(h);
+    return std::make_unique<EngineTable>(dbfPath);
 }
 
 // ---- LayerData
