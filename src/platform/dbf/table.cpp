@@ -9,6 +9,7 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -74,7 +75,18 @@ struct ScopedIo {
     vb::Io* saved;
 };
 
-vb::IoFile* fileOf(SAFile f) { return reinterpret_cast<vb::IoFile*>(f); }
+// A file as shapelib sees it. The position is kept here, so that a seek to where the file already
+// stands (every append of a record) costs no flush and no system call; the seek that the C library
+// wants between a write and a read is made before the read (and the other way round).
+struct HookFile {
+    std::unique_ptr<vb::IoFile> file;
+    int64_t pos = 0;
+    enum { None, Reading, Writing } last = None;
+
+    bool realign() { return file->seek(pos, SEEK_SET); }
+};
+
+HookFile* fileOf(SAFile f) { return reinterpret_cast<HookFile*>(f); }
 
 SAFile hookOpen(const char* name, const char* access) {
     if (!t_io) return nullptr;
@@ -85,27 +97,43 @@ SAFile hookOpen(const char* name, const char* access) {
         QString found = findInFolder(*t_io, fi.path(), fi.fileName());
         if (!found.isEmpty() && found != path) f = t_io->open(found, access);
     }
-    return reinterpret_cast<SAFile>(f.release());
+    if (!f) return nullptr;
+    auto* h = new HookFile;
+    h->file = std::move(f);
+    h->pos = h->file->tell();
+    return reinterpret_cast<SAFile>(h);
 }
 SAOffset hookRead(void* p, SAOffset size, SAOffset n, SAFile f) {
-    if (size == 0) return 0;
-    int64_t r = fileOf(f)->read(p, static_cast<int64_t>(size * n));
+    HookFile* h = fileOf(f);
+    if (size == 0 || (h->last == HookFile::Writing && !h->realign())) return 0;
+    h->last = HookFile::Reading;
+    int64_t r = h->file->read(p, static_cast<int64_t>(size * n));
+    if (r > 0) h->pos += r;
     return r <= 0 ? 0 : static_cast<SAOffset>(r) / size;
 }
 SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile f) {
-    if (size == 0) return 0;
-    int64_t r = fileOf(f)->write(p, static_cast<int64_t>(size * n));
+    HookFile* h = fileOf(f);
+    if (size == 0 || (h->last == HookFile::Reading && !h->realign())) return 0;
+    h->last = HookFile::Writing;
+    int64_t r = h->file->write(p, static_cast<int64_t>(size * n));
+    if (r > 0) h->pos += r;
     return r <= 0 ? 0 : static_cast<SAOffset>(r) / size;
 }
 SAOffset hookSeek(SAFile f, SAOffset offset, int whence) {
-    return fileOf(f)->seek(static_cast<int64_t>(offset), whence) ? 0 : static_cast<SAOffset>(-1);
+    HookFile* h = fileOf(f);
+    if (whence == SEEK_SET && static_cast<int64_t>(offset) == h->pos) return 0;
+    const int64_t off = static_cast<int64_t>(offset);
+    if (!h->file->seek(off, whence)) return static_cast<SAOffset>(-1);
+    h->pos = whence == SEEK_SET ? off : h->file->tell();
+    h->last = HookFile::None;
+    return 0;
 }
-SAOffset hookTell(SAFile f) { return static_cast<SAOffset>(fileOf(f)->tell()); }
-int hookFlush(SAFile f) { return fileOf(f)->flush() ? 0 : -1; }
+SAOffset hookTell(SAFile f) { return static_cast<SAOffset>(fileOf(f)->pos); }
+int hookFlush(SAFile f) { return fileOf(f)->file->flush() ? 0 : -1; }
 int hookClose(SAFile f) {
-    vb::IoFile* file = fileOf(f);
-    bool ok = file->close();
-    delete file;
+    HookFile* h = fileOf(f);
+    bool ok = h->file->close();
+    delete h;
     if (!ok) t_error = "Failure closing the file";
     return ok ? 0 : -1;
 }
@@ -575,7 +603,11 @@ bool TableData::openForWrite() {
         return false;
     }
     setToday(dbf);
+    // The end mark would make every appended record seek back over it; it is written once, when
+    // the table is closed.
+    DBFSetWriteEndOfFileChar(dbf, 0);
     handle_ = dbf;
+    appended_ = false;
     return true;
 }
 
@@ -586,8 +618,11 @@ int TableData::appendRow(const QByteArray& rec) {
                                                    const_cast<char*>(rec.constData())) ||
         !t_error.isEmpty())
         writeFailed(path);
+    if (image_.capacity() < image_.size() + rec.size())
+        image_.reserve(std::max<qsizetype>(image_.size() + rec.size(), image_.size() * 2));  // amortised growth
     image_.append(rec);
     if (!deleted_.empty()) deleted_.push_back(0);
+    appended_ = true;
     return rowCount_++;
 }
 
@@ -608,7 +643,15 @@ void TableData::finish() {
         handle_ = nullptr;
         failed = !t_error.isEmpty();
     }
-    if (deletedCount_ > 0) writeAtomic(*io, path, packedImage());
+    if (deletedCount_ > 0) {
+        writeAtomic(*io, path, packedImage());
+    } else if (appended_ && !failed) {
+        auto f = io->open(path, "rb+");
+        const char end = 0x1A;
+        failed = !f || !f->seek(headerLength_ + qint64(rowCount_) * recordLength_, SEEK_SET) || f->write(&end, 1) != 1 ||
+                 !f->close();
+    }
+    appended_ = false;
     if (failed) writeFailed(path);
 }
 

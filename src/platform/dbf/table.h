@@ -101,6 +101,7 @@ private:
     int deletedCount_ = 0;
     uint64_t deleteGeneration_ = 0;
     void* handle_ = nullptr;  // DBFHandle
+    bool appended_ = false;   // rows were appended: the end mark goes after them on close
 
     QString decodeText(const char* p, int n) const;
     QByteArray encodeText(const QString& s) const;

@@ -295,6 +295,31 @@ TEST_F(DaoTest, WalkPositionsAndEdits) {
     EXPECT_EQ(errorOf([&] { rors->Delete(); }), err::ReadOnly);
 }
 
+TEST_F(DaoTest, EditsAndAppendsInTurnAllReachTheFile) {
+    makeNumbers("X.dbf", 3);
+    auto db = DBEngine::OpenDatabase(folder());
+    auto rs = db->OpenRecordset("X#dbf");
+    for (int round = 0; round < 4; ++round) {
+        rs->setAbsolutePosition(round % 3);
+        rs->Edit();
+        rs->Fields(5).setValue(100 + round);
+        rs->Update();
+        rs->AddNew();
+        rs->Fields("ID").setValue(10 + round);
+        rs->Update();
+    }
+    rs->Close();
+    db->Close();
+    QByteArray b = readFile(file("X.dbf"));
+    EXPECT_EQ(headerCount(b), 7);
+    EXPECT_EQ(b.back(), '\x1A');
+    auto back = openTable(file("X.dbf"));
+    EXPECT_EQ(ids(back), (std::vector<int>{1, 2, 3, 10, 11, 12, 13}));
+    std::vector<int> last;
+    for (back->MoveFirst(); !back->Eof(); back->MoveNext()) last.push_back(back->Fields(5).Value().toInt());
+    EXPECT_EQ(last, (std::vector<int>{103, 101, 102, 0, 0, 0, 0}));
+}
+
 TEST_F(DaoTest, DeleteGoesOnToTheNextRowAndPacksByClose) {
     makeNumbers("D.dbf", 6);
     auto db = DBEngine::OpenDatabase(folder());
