@@ -217,3 +217,41 @@ TEST_F(MapWidgetTest, DrawShapeLastsUntilTheNextRedraw) {
     map->Refresh();
     EXPECT_EQ(map->image().pixelColor(centre), QColor(Qt::white));
 }
+
+// The selection highlight is drawn by the top layer's handler; it must still be there when the
+// refresh returns, and an uncovered window shows it again.
+TEST_F(MapWidgetTest, ShapeDrawnByTheTopLayerHandlerStaysAfterTheRefresh) {
+    addLayers(*map, 2);
+    map->setExtent(Rectangle(0, 0, 200, 100));
+    gis::Symbol hi(gis::FillSymbol);
+    hi.setColor(gis::color::Yellow);
+    hi.setOutline(false);
+    QObject::connect(map.get(), &gis::MapControl::AfterLayerDraw, [&](int index, bool) {
+        if (index == 0) map->DrawShape(gis::Shape(Rectangle(0, 0, 10, 10)), hi);
+    });
+    map->Refresh();
+    EXPECT_EQ(map->image().pixelColor(1, 198), QColor(Qt::yellow));
+    map->repaint();
+    EXPECT_EQ(map->grab().toImage().pixelColor(1, 198), QColor(Qt::yellow));
+}
+
+TEST_F(MapWidgetTest, MapInAWindowDrawsOnceWhenTheWindowIsFirstShown) {
+    QWidget window;
+    window.resize(300, 200);
+    auto* child = new gis::MapControl(&window);
+    child->setGeometry(0, 0, 300, 150);
+    child->Layers().Add(namedLayer("A"));
+    std::vector<int> got;
+    QObject::connect(child, &gis::MapControl::AfterLayerDraw, [&](int i, bool) { got.push_back(i); });
+    EXPECT_TRUE(child->Visible());
+    // Hidden while it is filled, then shown: one draw, even before the window is on screen.
+    child->setVisible(false);
+    child->Refresh();
+    EXPECT_TRUE(got.empty());
+    child->setVisible(true);
+    EXPECT_EQ(got, (std::vector<int>{0}));
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got, (std::vector<int>{0}));
+    EXPECT_EQ(child->image().size(), QSize(300, 150));
+}
