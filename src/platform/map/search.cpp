@@ -74,15 +74,6 @@ struct Span {
     int n;
 };
 
-bool insideRing(const Span& r, double x, double y) {
-    bool in = false;
-    for (int i = 0, j = r.n - 1; i < r.n; j = i++) {
-        const double xi = r.p[i].X(), yi = r.p[i].Y(), xj = r.p[j].X(), yj = r.p[j].Y();
-        if ((yi > y) != (yj > y) && x < xj + (y - yj) * (xi - xj) / (yi - yj)) in = !in;
-    }
-    return in;
-}
-
 Geom pointsGeom(const std::vector<Span>& parts) {
     std::vector<GEOSGeometry*> pts;
     for (const Span& s : parts)
@@ -110,31 +101,24 @@ Geom polygonGeom(const std::vector<Span>& parts) {
     }
     if (rings.empty()) return linesGeom(parts);
     const size_t n = rings.size();
-    std::vector<int> depth(n, 0), parent(n, -1);
-    if (n > 1) {
-        for (size_t i = 0; i < n; ++i) {
-            const Point probe((rings[i].p[0].X() + rings[i].p[1].X()) / 2, (rings[i].p[0].Y() + rings[i].p[1].Y()) / 2);
-            for (size_t j = 0; j < n; ++j)
-                if (j != i && insideRing(rings[j], probe.X(), probe.Y())) ++depth[i];
-        }
-        for (size_t i = 0; i < n; ++i) {
-            if (depth[i] % 2 == 0) continue;
-            const Point probe((rings[i].p[0].X() + rings[i].p[1].X()) / 2, (rings[i].p[0].Y() + rings[i].p[1].Y()) / 2);
-            for (size_t j = 0; j < n; ++j)
-                if (depth[j] == depth[i] - 1 && insideRing(rings[j], probe.X(), probe.Y())) {
-                    parent[i] = static_cast<int>(j);
-                    break;
-                }
-        }
-    }
+    std::vector<RingSpan> spans;
+    for (const Span& r : rings) spans.push_back({r.p, r.n});
+    std::vector<int> depth, parent;
+    nestRings(spans, depth, parent);
+    // A hole belongs to the innermost ring around it, when that ring adds area.
+    auto isHole = [&](size_t k) {
+        return depth[k] % 2 != 0 && parent[k] >= 0 && depth[static_cast<size_t>(parent[k])] % 2 == 0;
+    };
+    std::vector<std::vector<size_t>> holesOf(n);
+    for (size_t k = 0; k < n; ++k)
+        if (isHole(k)) holesOf[static_cast<size_t>(parent[k])].push_back(k);
     std::vector<GEOSGeometry*> polys;
     for (size_t i = 0; i < n; ++i) {
-        if (depth[i] % 2 != 0 && parent[i] >= 0) continue;
+        if (isHole(i)) continue;
         GEOSGeometry* shell = GEOSGeom_createLinearRing_r(geos(), sequence(rings[i].p, rings[i].n, true));
         std::vector<GEOSGeometry*> holes;
-        for (size_t k = 0; k < n; ++k)
-            if (parent[k] == static_cast<int>(i))
-                holes.push_back(GEOSGeom_createLinearRing_r(geos(), sequence(rings[k].p, rings[k].n, true)));
+        for (size_t k : holesOf[i])
+            holes.push_back(GEOSGeom_createLinearRing_r(geos(), sequence(rings[k].p, rings[k].n, true)));
         polys.push_back(GEOSGeom_createPolygon_r(geos(), shell, holes.data(), static_cast<unsigned>(holes.size())));
     }
     return Geom(collection(GEOS_MULTIPOLYGON, polys));

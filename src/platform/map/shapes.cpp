@@ -1,5 +1,7 @@
 #include "platform/map/shapes.h"
 
+#include "platform/map/spatialindex.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -205,19 +207,12 @@ namespace {
 
 // +1 for a ring that adds area, -1 for a hole: a ring inside an odd number of other rings.
 std::vector<int> ringSigns(const Parts& parts) {
-    const auto& rings = parts.parts();
+    std::vector<RingSpan> rings;
+    for (const Points& p : parts.parts()) rings.push_back({p.points().data(), p.Count()});
+    std::vector<int> depth, parent;
+    nestRings(rings, depth, parent);
     std::vector<int> sign(rings.size(), 1);
-    if (rings.size() < 2) return sign;
-    for (size_t i = 0; i < rings.size(); ++i) {
-        if (rings[i].points().empty()) continue;
-        // Test the middle of the ring's first edge: a shared vertex would count ambiguously.
-        const auto& ri = rings[i].points();
-        const Point probe = ri.size() > 1 ? Point((ri[0].X() + ri[1].X()) / 2, (ri[0].Y() + ri[1].Y()) / 2) : ri[0];
-        int depth = 0;
-        for (size_t j = 0; j < rings.size(); ++j)
-            if (j != i && rings[j].Count() >= 3 && insideRing(rings[j].points(), probe.X(), probe.Y())) ++depth;
-        sign[i] = depth % 2 == 0 ? 1 : -1;
-    }
+    for (size_t i = 0; i < rings.size(); ++i) sign[i] = depth[i] % 2 == 0 ? 1 : -1;
     return sign;
 }
 

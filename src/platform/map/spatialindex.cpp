@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace gis {
 
@@ -120,6 +121,70 @@ void SpatialIndex::query(const Rectangle& r, std::vector<int>& out) const {
             }
         } else {
             for (uint32_t k = nd.begin; k < nd.end; ++k) stack.push_back({it.level - 1, k});
+        }
+    }
+}
+
+namespace {
+
+bool insideRingSpan(const RingSpan& r, double x, double y) {
+    bool in = false;
+    for (int i = 0, j = r.n - 1; i < r.n; j = i++) {
+        const double xi = r.p[i].X(), yi = r.p[i].Y(), xj = r.p[j].X(), yj = r.p[j].Y();
+        if ((yi > y) != (yj > y) && x < xj + (y - yj) * (xi - xj) / (yi - yj)) in = !in;
+    }
+    return in;
+}
+
+}  // namespace
+
+void nestRings(const std::vector<RingSpan>& rings, std::vector<int>& depth, std::vector<int>& parent) {
+    const size_t n = rings.size();
+    depth.assign(n, 0);
+    parent.assign(n, -1);
+    if (n < 2) return;
+    std::vector<double> boxes(n * 4, std::nan(""));
+    std::vector<double> boxArea(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (rings[i].n < 3) continue;
+        double x0 = rings[i].p[0].X(), x1 = x0, y0 = rings[i].p[0].Y(), y1 = y0;
+        for (int k = 1; k < rings[i].n; ++k) {
+            x0 = std::min(x0, rings[i].p[k].X());
+            x1 = std::max(x1, rings[i].p[k].X());
+            y0 = std::min(y0, rings[i].p[k].Y());
+            y1 = std::max(y1, rings[i].p[k].Y());
+        }
+        boxes[i * 4] = x0;
+        boxes[i * 4 + 1] = y0;
+        boxes[i * 4 + 2] = x1;
+        boxes[i * 4 + 3] = y1;
+        boxArea[i] = (x1 - x0) * (y1 - y0);
+    }
+    std::unique_ptr<SpatialIndex> index;
+    if (n > 32) index = std::make_unique<SpatialIndex>(boxes);
+    std::vector<int> cand;
+    for (size_t i = 0; i < n; ++i) {
+        if (rings[i].n < 3) continue;
+        // The middle of the first edge: a vertex shared with another ring would count ambiguously.
+        const double px = (rings[i].p[0].X() + rings[i].p[1].X()) / 2, py = (rings[i].p[0].Y() + rings[i].p[1].Y()) / 2;
+        cand.clear();
+        if (index) {
+            index->query(Rectangle(px, py, px, py), cand);
+        } else {
+            for (size_t j = 0; j < n; ++j) cand.push_back(static_cast<int>(j));
+        }
+        double best = 0;
+        for (int j : cand) {
+            const size_t u = static_cast<size_t>(j);
+            if (u == i || rings[u].n < 3) continue;
+            const double* b = &boxes[u * 4];
+            if (px < b[0] || px > b[2] || py < b[1] || py > b[3]) continue;
+            if (!insideRingSpan(rings[u], px, py)) continue;
+            ++depth[i];
+            if (parent[i] < 0 || boxArea[u] < best) {
+                parent[i] = j;
+                best = boxArea[u];
+            }
         }
     }
 }

@@ -26,4 +26,14 @@ private:
     std::vector<std::vector<Node>> levels_;  // levels_[0]: leaves; back(): the root level
 };
 
+// How the rings of a polygon nest, by the even-odd rule: depth[i] counts the rings around ring i
+// (even: it adds area; odd: a hole), parent[i] is the innermost ring around it (-1 for none).
+// Rings with fewer than three points are left at depth 0 without parent. Ring boxes go through a
+// spatial index when there are many rings, so a feature of many islands costs n log n, not n².
+struct RingSpan {
+    const Point* p;
+    int n;
+};
+void nestRings(const std::vector<RingSpan>& rings, std::vector<int>& depth, std::vector<int>& parent);
+
 }  // namespace gis

@@ -157,3 +157,21 @@ TEST(GeomShape, ExtentFirstPointAndWkt) {
               QStringLiteral("POLYGON ((0 0, 0 10, 10 10, 10 0, 0 0), (6 6, 6 9, 9 9, 9 6, 6 6))"));
     EXPECT_EQ(toWkt(Shape(Rectangle(0, 0, 0, 0))), QStringLiteral("POINT (0 0)"));
 }
+
+TEST(GeomPolygon, ManyRingsNestByTheirBoxes) {
+    // A frame (outer ring and hole) around 10,000 islands: depths 0, 1 and 2. Nesting goes through
+    // the ring boxes, so this stays quick.
+    Polygon p;
+    p.Parts().Add(ring({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}));
+    p.Parts().Add(ring({{100, 100}, {900, 100}, {900, 900}, {100, 900}}));
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 100; ++j) {
+            const double x = 150 + i * 7, y = 150 + j * 7;
+            p.Parts().Add(ring({{x, y}, {x, y + 0.5}, {x + 0.5, y + 0.5}, {x + 0.5, y}}));
+        }
+    EXPECT_DOUBLE_EQ(p.Area(), 1000.0 * 1000 - 800.0 * 800 + 10000 * 0.25);
+    EXPECT_TRUE(p.IsPointIn(Point(150.25, 150.25)));
+    EXPECT_FALSE(p.IsPointIn(Point(149, 149)));
+    const QString wkt = toWkt(Shape(p));
+    EXPECT_TRUE(wkt.startsWith(QStringLiteral("MULTIPOLYGON (((0 0, 0 1000, 1000 1000, 1000 0, 0 0), (100 100")));
+}
