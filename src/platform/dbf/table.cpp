@@ -117,6 +117,7 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile f) {
     h->last = HookFile::Writing;
     int64_t r = h->file->write(p, static_cast<int64_t>(size * n));
     if (r > 0) h->pos += r;
+    if (r != static_cast<int64_t>(size * n)) t_error = "Failure writing the file";  // shapelib does not always look
     return r <= 0 ? 0 : static_cast<SAOffset>(r) / size;
 }
 SAOffset hookSeek(SAFile f, SAOffset offset, int whence) {
@@ -613,11 +614,14 @@ bool TableData::openForWrite() {
 
 int TableData::appendRow(const QByteArray& rec) {
     if (!handle_) raiseEngine(err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+    if (writeFailed_) writeFailed(path);  // after a failed write nothing more goes to the file
     ScopedIo scope(*io);
     if (rowCount_ == INT_MAX / 2 || !DBFWriteTuple(static_cast<DBFHandle>(handle_), rowCount_,
                                                    const_cast<char*>(rec.constData())) ||
-        !t_error.isEmpty())
+        !t_error.isEmpty()) {
+        writeFailed_ = true;
         writeFailed(path);
+    }
     if (image_.capacity() < image_.size() + rec.size())
         image_.reserve(std::max<qsizetype>(image_.size() + rec.size(), image_.size() * 2));  // amortised growth
     image_.append(rec);
@@ -628,9 +632,13 @@ int TableData::appendRow(const QByteArray& rec) {
 
 void TableData::writeRow(int row, const QByteArray& rec) {
     if (!handle_) raiseEngine(err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+    if (writeFailed_) writeFailed(path);
     ScopedIo scope(*io);
-    if (!DBFWriteTuple(static_cast<DBFHandle>(handle_), row, const_cast<char*>(rec.constData())) || !t_error.isEmpty())
+    if (!DBFWriteTuple(static_cast<DBFHandle>(handle_), row, const_cast<char*>(rec.constData())) ||
+        !t_error.isEmpty()) {
+        writeFailed_ = true;
         writeFailed(path);
+    }
     std::memcpy(image_.data() + headerLength_ + qint64(row) * recordLength_, rec.constData(),
                 static_cast<size_t>(recordLength_));
 }
@@ -643,16 +651,36 @@ void TableData::finish() {
         handle_ = nullptr;
         failed = !t_error.isEmpty();
     }
+    failed = failed || writeFailed_;
     if (deletedCount_ > 0) {
-        writeAtomic(*io, path, packedImage());
-    } else if (appended_ && !failed) {
+        writeAtomic(*io, path, packedImage());  // a whole new file from the rows held here
+    } else if (failed) {
+        repairCount();
+    } else if (appended_) {
         auto f = io->open(path, "rb+");
         const char end = 0x1A;
         failed = !f || !f->seek(headerLength_ + qint64(rowCount_) * recordLength_, SEEK_SET) || f->write(&end, 1) != 1 ||
                  !f->close();
     }
     appended_ = false;
+    writeFailed_ = false;
     if (failed) writeFailed(path);
+}
+
+// After a failed write the header may count a record that never reached the file: count only the
+// whole records there are, so that every reader still opens the table.
+void TableData::repairCount() {
+    auto f = io->open(path, "rb+");
+    unsigned char head[8];
+    if (!f || !f->seek(0, SEEK_END)) return;
+    const int64_t length = f->tell();
+    if (!f->seek(0, SEEK_SET) || f->read(head, 8) != 8) return;
+    const int64_t whole = std::max<int64_t>(0, (length - headerLength_) / recordLength_);
+    if (u32(head + 4) <= whole) return;
+    char count[4];
+    putU32(count, static_cast<uint32_t>(whole));
+    if (f->seek(4, SEEK_SET)) f->write(count, 4);
+    f->close();
 }
 
 // ---- the engine's open tables ----

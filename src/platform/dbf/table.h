@@ -102,6 +102,8 @@ private:
     uint64_t deleteGeneration_ = 0;
     void* handle_ = nullptr;  // DBFHandle
     bool appended_ = false;   // rows were appended: the end mark goes after them on close
+    bool writeFailed_ = false;
+    void repairCount();
 
     QString decodeText(const char* p, int n) const;
     QByteArray encodeText(const QString& s) const;

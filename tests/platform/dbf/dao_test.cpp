@@ -500,6 +500,38 @@ TEST_F(DaoTest, PackThatFailsLeavesTheOldFileWhole) {
     EXPECT_EQ(errorOf([&] { rs->Close(); }), err::DiskFull);
     EXPECT_EQ(io.get("/m/T.dbf"), before);
     for (const QString& p : io.paths()) EXPECT_EQ(p, "/m/T.dbf") << "temporary file removed";
+
+    // appends that run out of space: an error, and a table that still opens with its whole rows
+    io.failWritesAfter(-1);
+    rs = db->OpenRecordset("T#dbf");
+    io.failWritesAfter(50);
+    int failures = 0;
+    for (int i = 0; i < 10; ++i) {
+        failures += errorOf([&] {
+            rs->AddNew();
+            rs->Fields(0).setValue(10 + i);
+            rs->Update();
+        }) == err::DiskFull;
+    }
+    io.failWritesAfter(-1);
+    failures += errorOf([&] { rs->Close(); }) == err::DiskFull;
+    EXPECT_GT(failures, 0);
+    auto reread = db->OpenRecordset("T#dbf");
+    EXPECT_GE(reread->RecordCount(), 4);
+    EXPECT_LE(reread->RecordCount(), 14);
+    std::vector<int> got = ids(reread);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], 1) << "the failed pack left the old rows";
+    EXPECT_EQ(got.back(), 10 + static_cast<int>(got.size()) - 5) << "the rows that made it are whole";
+    reread->Close();
+
+    // a table whose creation fails half-way is not there at all
+    vb::MemoryIo io2;
+    auto db2 = DBEngine::OpenDatabase(io2, "/n");
+    io2.failWritesAfter(40);
+    EXPECT_EQ(errorOf([&] { db2->TableDefs().Append(TableDef{"N.dbf", {{"ID", dbInteger, 0}, {"T", dbText, 9}}}); }),
+              err::DiskFull);
+    EXPECT_TRUE(io2.paths().isEmpty());
 }
 
 }  // namespace
