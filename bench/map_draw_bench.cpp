@@ -2,10 +2,11 @@
 // layer and size in the same run.
 //
 // Layers:
-//  - 1,000,000 polygons: a 1000 x 1000 grid of hexagons, written with shapelib on first use;
+//  - 1,000,000 polygons: the generated grid of hexagons of the map benchmarks;
 //  - the Natural Earth 10 m countries: the npm package world-atlas (TopoJSON) turned into a
 //    shapefile by ogr2ogr; VELMS_NE_COUNTRIES names an existing shapefile instead.
-// Data is kept in VELMS_BENCH_DATA (default: the system's temporary folder, velms_bench).
+// Data is kept where the other map benchmarks keep it (VELMS_BENCH_DATA, else data/ beside the
+// program).
 //
 // "draw" times a redraw of an open layer (what zooming and panning cost); "open+draw" opens the
 // shapefile and reads its geometry as well, as gdal_rasterize does. The ratios are printed at the
@@ -28,63 +29,32 @@
 #include "platform/map/map.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/render.h"
+#include "map_bench_common.h"
 
 namespace {
 
 constexpr int kW = 1600, kH = 1000;
 
-QString dataDir() {
-    QString d = qEnvironmentVariable("VELMS_BENCH_DATA");
-    if (d.isEmpty()) d = QDir::tempPath() + "/velms_bench";
-    QDir().mkpath(d);
-    return d;
-}
-
-// 1000 x 1000 hexagons, each with its id in the table.
-QString millionPolygons() {
-    const QString base = dataDir() + "/hex1m";
-    if (QFile::exists(base + ".shp") && QFile::exists(base + ".dbf")) return base + ".shp";
-    SHPHandle shp = SHPCreate((base + ".shp").toLocal8Bit().constData(), SHPT_POLYGON);
-    DBFHandle dbf = DBFCreate((base + ".dbf").toLocal8Bit().constData());
-    DBFAddField(dbf, "ID", FTInteger, 10, 0);
-    const int n = 1000;
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const double cx = i * 1.5 + 0.75, cy = j * 1.0 + (i % 2) * 0.5;
-            double x[7], y[7];
-            for (int k = 0; k < 6; ++k) {
-                const double a = M_PI / 3 * (5 - k);  // clockwise, as shapefile rings are
-                x[k] = cx + 0.55 * std::cos(a);
-                y[k] = cy + 0.48 * std::sin(a);
-            }
-            x[6] = x[0];
-            y[6] = y[0];
-            SHPObject* o = SHPCreateSimpleObject(SHPT_POLYGON, 7, x, y, nullptr);
-            const int id = SHPWriteObject(shp, -1, o);
-            SHPDestroyObject(o);
-            DBFWriteIntegerAttribute(dbf, id, 0, id + 1);
-        }
-    }
-    SHPClose(shp);
-    DBFClose(dbf);
-    return base + ".shp";
-}
+// The same files as the other map benchmarks (map_bench_common.h); the countries are fetched and
+// converted here when bench/map_bench_data.sh has not laid them out yet.
+QString millionPolygons() { return mapbench::millionPolygons(); }
 
 QString naturalEarthCountries() {
     const QString given = qEnvironmentVariable("VELMS_NE_COUNTRIES");
     if (!given.isEmpty()) return given;
-    const QString dir = dataDir();
+    if (const QString shp = mapbench::countries(); !shp.isEmpty()) return shp;
+    const QString dir = mapbench::dataDir();
     const QString shp = dir + "/countries10m.shp";
-    if (QFile::exists(shp)) return shp;
     QProcess p;
     p.setWorkingDirectory(dir);
-    p.start("npm", {"pack", "world-atlas@2"});
+    p.start("npm", {"pack", "--silent", "world-atlas@2"});
     if (!p.waitForFinished(180000) || p.exitCode() != 0) return {};
     const QStringList tgz = QDir(dir).entryList({"world-atlas-*.tgz"});
     if (tgz.isEmpty()) return {};
     p.start("tar", {"xzf", tgz.first()});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    p.start("ogr2ogr", {"-f", "ESRI Shapefile", shp, dir + "/package/countries-10m.json", "countries"});
+    p.start("ogr2ogr", {"-f", "ESRI Shapefile", "-nlt", "MULTIPOLYGON", "-lco", "ENCODING=UTF-8", shp,
+                        dir + "/package/countries-10m.json", "countries"});
     if (!p.waitForFinished(180000) || p.exitCode() != 0) return {};
     return QFile::exists(shp) ? shp : QString();
 }
@@ -168,7 +138,7 @@ void gdalRasterize(benchmark::State& state, const QString& path, const std::stri
     map.Layers().Add(layer);
     configure(map, *layer);
     const gis::Rectangle e = map.Extent();
-    const QString out = dataDir() + "/rasterized.tif";
+    const QString out = mapbench::dataDir() + "/rasterized.tif";
     const QString name = QFileInfo(path).completeBaseName();
     const QStringList args = {"-q", "-burn", "255", "-ot", "Byte", "-ts", QString::number(kW), QString::number(kH),
                               "-te", QString::number(e.Left(), 'g', 17), QString::number(e.Bottom(), 'g', 17),
@@ -176,14 +146,9 @@ void gdalRasterize(benchmark::State& state, const QString& path, const std::stri
                               "-l", name, path, out};
     for (auto _ : state) {
         QFile::remove(out);
-        QElapsedTimer t;
-        t.start();
-        QProcess p;
-        p.start("gdal_rasterize", args);
-        p.waitForFinished(600000);
-        const double s = t.nsecsElapsed() / 1e9;
-        if (p.exitCode() != 0) {
-            state.SkipWithError(p.readAllStandardError().toStdString().c_str());
+        const double s = mapbench::timeTool("gdal_rasterize", args, 1);
+        if (s < 0) {
+            state.SkipWithError("gdal_rasterize is missing or failed");
             return;
         }
         state.SetIterationTime(s);
@@ -201,10 +166,10 @@ void BM_GdalRasterize_Countries(benchmark::State& s) { gdalRasterize(s, naturalE
 
 BENCHMARK(BM_Draw_1MPolygons)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenDraw_1MPolygons)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GdalRasterize_1MPolygons)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GdalRasterize_1MPolygons)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Draw_Countries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_OpenDraw_Countries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_GdalRasterize_Countries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_GdalRasterize_Countries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void printRatio(const char* label, const std::string& ours, const std::string& gdal) {
     const Result& a = results[ours];
