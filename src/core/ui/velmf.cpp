@@ -222,14 +222,9 @@ void VELMF::Main_Load() {
     }
 }
 
-void VELMF::Main_Resize() {
-    try {
-        TopStrip->setFixedWidth(width());
-        PBar1->setFixedWidth(width());
-        setFocus();
-    } catch (const vb::Error&) {
-    }
-}
+// The top strip and the progress bar follow the window's width through the layout; the window
+// then takes the focus.
+void VELMF::Main_Resize() { setFocus(); }
 
 void VELMF::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
