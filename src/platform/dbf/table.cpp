@@ -355,6 +355,52 @@ int TableData::fieldIndex(const QString& name) const {
     return -1;
 }
 
+namespace {
+// CP932 to UTF-16 through a table built once from the runtime's converter, so that a table of
+// Japanese text decodes without a converter call per value. Invalid sequences give U+FFFD and
+// skip one byte, as the converter does.
+struct Cp932Table {
+    char16_t single[256];
+    bool lead[256];
+    std::vector<char16_t> pair;  // lead << 8 | trail; 0 where the pair is invalid
+
+    Cp932Table() : pair(65536, 0) {
+        for (int b = 0; b < 256; ++b) {
+            lead[b] = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+            const char c = static_cast<char>(b);
+            QString one = vb::fromCp932(&c, 1);
+            single[b] = one.size() == 1 ? static_cast<char16_t>(one[0].unicode()) : u'\uFFFD';
+            if (!lead[b]) continue;
+            for (int t = 0x40; t <= 0xFC; ++t) {
+                const char two[2] = {c, static_cast<char>(t)};
+                QString u = vb::fromCp932(two, 2);
+                if (u.size() == 1 && u[0] != QChar(0xFFFD)) pair[static_cast<size_t>(b << 8 | t)] = u[0].unicode();
+            }
+        }
+    }
+};
+
+QString decodeCp932(const char* p, int n) {
+    static const Cp932Table table;
+    QString out(n, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto b = static_cast<uchar>(p[i]);
+        if (b < 0x80) {
+            o[k++] = b;
+        } else if (table.lead[b] && i + 1 < n && table.pair[static_cast<size_t>(b << 8 | static_cast<uchar>(p[i + 1]))]) {
+            o[k++] = table.pair[static_cast<size_t>(b << 8 | static_cast<uchar>(p[i + 1]))];
+            ++i;
+        } else {
+            o[k++] = table.lead[b] ? u'\uFFFD' : table.single[b];
+        }
+    }
+    out.truncate(k);
+    return out;
+}
+}  // namespace
+
 QString TableData::decodeText(const char* p, int n) const {
     bool ascii = true;
     for (int i = 0; i < n; ++i)
@@ -368,7 +414,7 @@ QString TableData::decodeText(const char* p, int n) const {
     case TextCodec::Latin1: return QString::fromLatin1(p, n);
     case TextCodec::Cp932: break;
     }
-    return vb::fromCp932(p, n);
+    return decodeCp932(p, n);
 }
 
 QByteArray TableData::encodeText(const QString& s) const {

@@ -279,3 +279,26 @@ TEST(DbfReader, MutatedTablesNeverCrashTheReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text of a table decodes as the runtime's CP932 converter decodes it, valid or not.
+TEST(DbfReader, TableTextDecodesAsTheCp932Converter) {
+    std::mt19937 rng(932);
+    const char singles[] = {'a', ' ', '\x81', '\x82', '\x88', '\x9f', '\xa0', '\xb1', '\xdf', '\xe0', '\xea',
+                            '\xed', '\xfa', '\xfc', '\xfd', '\xff', '\x40', '\x7f', '\x80', '\x5c'};
+    for (int n = 0; n < 3000; ++n) {
+        QByteArray text;
+        const int len = 1 + static_cast<int>(rng() % 12);
+        for (int i = 0; i < len; ++i)
+            text += (rng() % 2) ? static_cast<char>(rng()) : singles[rng() % sizeof singles];
+        QByteArray b = makeDbf(0x03, 0x13, {{"T", 'C', 12, 0}}, {" " + pad(text, 12)});
+        auto t = TableData::parse(b, "T.dbf");
+        QByteArray stored = pad(text, 12);
+        while (!stored.isEmpty() && (stored.back() == ' ' || stored.back() == '\0')) stored.chop(1);
+        QVariant v = t->decode(t->record(0), 0);
+        ASSERT_EQ(v.isValid() ? v.toString() : QString(), vb::fromCp932(stored)) << stored.toHex().toStdString();
+    }
+}
+
+}  // namespace
