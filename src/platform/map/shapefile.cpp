@@ -48,7 +48,7 @@ QByteArray readAll(vb::IoFile& f) {
     if (!f.seek(0, SEEK_END)) return out;
     const int64_t size = f.tell();
     if (size <= 0 || !f.seek(0, SEEK_SET)) return out;
-    out.resize(static_cast<qsizetype>(size));
+    out = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
     int64_t done = 0;
     while (done < size) {
         const int64_t n = f.read(out.data() + done, size - done);
@@ -182,28 +182,24 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
     }
     d->headerBox_ = Rectangle(le64f(h + 36), le64f(h + 44), le64f(h + 52), le64f(h + 60));
 
-    // The index, when it is there and sound; otherwise the main file is walked record by record.
-    bool indexed = false;
+    // The index, when it is there and its header is sound, gives the record count by its size; its
+    // entries are read with the geometry. Otherwise the main file is walked record by record now.
+    int64_t records = -1;
     if (!shxPath.isEmpty()) {
         if (auto shx = io.open(shxPath, "rb")) {
-            const QByteArray bytes = readAll(*shx);
-            if (bytes.size() >= kHeaderSize && be32(bytes.constData()) == kFileCode) {
-                const int64_t n = (bytes.size() - kHeaderSize) / 8;
-                d->shxOffsets_.resize(static_cast<size_t>(n));
-                d->shxLengths_.resize(static_cast<size_t>(n));
-                for (int64_t i = 0; i < n; ++i) {
-                    const char* e = bytes.constData() + kHeaderSize + i * 8;
-                    const int64_t off = int64_t(be32(e)) * 2;
-                    const int64_t len = int64_t(be32(e + 4)) * 2;
-                    const bool sound = off >= kHeaderSize && len >= 0 && off + 8 + len <= shpSize;
-                    d->shxOffsets_[static_cast<size_t>(i)] = sound ? off : -1;
-                    d->shxLengths_[static_cast<size_t>(i)] = sound ? static_cast<int32_t>(len) : 0;
-                }
-                indexed = true;
+            char xh[kHeaderSize];
+            int64_t n = 0;
+            while (n < kHeaderSize) {
+                const int64_t r = shx->read(xh + n, kHeaderSize - n);
+                if (r <= 0) break;
+                n += r;
             }
+            if (n == kHeaderSize && be32(xh) == kFileCode && shx->seek(0, SEEK_END) && shx->tell() >= kHeaderSize)
+                records = (shx->tell() - kHeaderSize) / 8;
         }
     }
-    if (!indexed) {
+    if (records < 0) {
+        d->shxPath_.clear();
         // Each step moves on by at least the 8 bytes of a record header, so the walk ends.
         int64_t off = kHeaderSize;
         char rh[8];
@@ -211,14 +207,13 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
             if (!shp->seek(off, SEEK_SET) || shp->read(rh, 8) != 8) break;
             const int64_t len = int64_t(be32(rh + 4)) * 2;
             if (len < 0 || off + 8 + len > shpSize) break;
-            d->shxOffsets_.push_back(off);
-            d->shxLengths_.push_back(static_cast<int32_t>(len));
+            d->walked_.push_back(off);
             off += 8 + len;
         }
+        records = static_cast<int64_t>(d->walked_.size());
     }
-    if (d->shxOffsets_.size() > static_cast<size_t>(std::numeric_limits<int>::max() - 1))
-        unreadable(shpPath, QStringLiteral("too many records"));
-    d->count_ = static_cast<int>(d->shxOffsets_.size());
+    if (records > std::numeric_limits<int>::max() - 1) unreadable(shpPath, QStringLiteral("too many records"));
+    d->count_ = static_cast<int>(records);
 
     d->attrs_ = openAttributeTable(dbfPath);
     return d;
@@ -243,15 +238,35 @@ void LayerData::load() const {
     // Every point takes at least 16 bytes of the file.
     points_.reserve(static_cast<size_t>(size / 16));
     partStart_.reserve(static_cast<size_t>(count_) + 1);
+    QByteArray index;
+    if (!shxPath_.isEmpty())
+        if (auto f = io_->open(shxPath_, "rb")) index = readAll(*f);
+    // Where record i starts, and the length its index entry gives (-1 when there is no entry).
+    auto entry = [&](int i, int64_t& off, int64_t& len) {
+        if (shxPath_.isEmpty()) {
+            off = walked_[static_cast<size_t>(i)];
+            len = -1;
+            return;
+        }
+        const int64_t at = kHeaderSize + int64_t(i) * 8;
+        if (at + 8 > index.size()) {
+            off = len = -1;
+            return;
+        }
+        off = int64_t(be32(index.constData() + at)) * 2;
+        len = int64_t(be32(index.constData() + at + 4)) * 2;
+    };
+
     std::vector<uint32_t> parts;
     for (int i = 0; i < count_; ++i) {
         firstPart_[static_cast<size_t>(i)] = static_cast<uint32_t>(partStart_.size() - 1);
-        const int64_t off = shxOffsets_[static_cast<size_t>(i)];
+        int64_t off, shxLen;
+        entry(i, off, shxLen);
         if (off < kHeaderSize || off + 8 > size) continue;
-        // The record header in the main file decides the length; an index that disagrees only
-        // pointed us here.
+        // The record header in the main file decides the length; an index entry that disagrees
+        // only pointed us here, but stands in when the header's length runs past the end.
         int64_t len = int64_t(be32(base + off + 4)) * 2;
-        if (len < 0 || off + 8 + len > size) len = shxLengths_[static_cast<size_t>(i)];
+        if (len < 0 || off + 8 + len > size) len = shxLen;
         if (len < 4 || off + 8 + len > size) continue;
         const char* c = base + off + 8;
         const int t = le32(c);

@@ -80,8 +80,7 @@ private:
     int shapeType_ = 0;
     int count_ = 0;
     Rectangle headerBox_{0, 0, -1, -1};
-    std::vector<int64_t> shxOffsets_;  // byte offset of each record header; -1 when unusable
-    std::vector<int32_t> shxLengths_;  // content length in bytes
+    std::vector<int64_t> walked_;  // record offsets found by walking the main file (no usable index)
     std::unique_ptr<AttributeTable> attrs_;
 
     mutable std::once_flag loaded_;
