@@ -65,6 +65,7 @@ TextCodec codecOf(uchar ldid, const QByteArray& cpg) {
 // ---- shapelib file hooks over vb::Io ----
 thread_local vb::Io* t_io = nullptr;
 thread_local QByteArray t_error;
+thread_local QString t_target;  // the table being opened: shapelib respells its extension
 
 struct ScopedIo {
     explicit ScopedIo(vb::Io& io) : saved(t_io) {
@@ -91,6 +92,7 @@ HookFile* fileOf(SAFile f) { return reinterpret_cast<HookFile*>(f); }
 SAFile hookOpen(const char* name, const char* access) {
     if (!t_io) return nullptr;
     QString path = QFile::decodeName(name);
+    if (!t_target.isEmpty() && path.compare(t_target, Qt::CaseInsensitive) == 0) path = t_target;
     auto f = t_io->open(path, access);
     if (!f && access[0] == 'r') {
         QFileInfo fi(path);
@@ -642,8 +644,10 @@ QByteArray TableData::packedImage() const {
 bool TableData::openForWrite() {
     if (handle_) return true;
     ScopedIo scope(*io);
+    t_target = path;
     SAHooks h = hooks();
     DBFHandle dbf = DBFOpenLL(QFile::encodeName(path).constData(), "rb+", &h);
+    t_target.clear();
     if (!dbf) return false;
     if (DBFGetRecordCount(dbf) != rowCount_ || DBFGetFieldCount(dbf) != fieldCount()) {
         DBFClose(dbf);

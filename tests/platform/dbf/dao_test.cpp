@@ -426,6 +426,17 @@ TEST_F(DaoTest, NamesResolveWithoutRegardToCase) {
     rs->Update();
     db->Close();
     EXPECT_EQ(headerCount(readFile(file("Theme1.DBF"))), 3);
+
+    // two files whose names differ only in case: the one opened is the one written
+    makeNumbers("twin.dbf", 1);
+    ASSERT_TRUE(QFile::copy(file("twin.dbf"), file("twin.DBF")));
+    db = DBEngine::OpenDatabase(folder());
+    rs = db->OpenRecordset("twin.DBF");
+    rs->AddNew();
+    rs->Update();
+    db->Close();
+    EXPECT_EQ(headerCount(readFile(file("twin.DBF"))), 2);
+    EXPECT_EQ(headerCount(readFile(file("twin.dbf"))), 1);
 }
 
 TEST_F(DaoTest, ExclusiveOpenHoldsTheFolder) {
