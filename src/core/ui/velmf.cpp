@@ -85,6 +85,7 @@ void VELMF::buildWindow() {
     plateFont.setPointSize(16);
     plate->setFont(plateFont);
     ProBtn = new ui::CommandButtonArray(TopStrip);
+    ProBtn->setParent(this);
     for (int i = 0; i < 8; ++i) {
         ui::CommandButton& b = i == 0 ? (*ProBtn)(0) : ProBtn->Load(i);
         b.Move(2640 + 720 * i, 60, 540, 540);
@@ -102,6 +103,7 @@ void VELMF::buildWindow() {
     CMBTN1 = new ui::CommandButtonArray(ToolStrip);
     CMBTN2 = new ui::CommandButtonArray(ToolStrip);
     CMBTN3 = new ui::CommandButtonArray(ToolStrip);
+    for (auto* row : {CMBTN1, CMBTN2, CMBTN3}) row->setParent(this);
     (*CMBTN1)(0).Move(0, 0, 400, 400);
     (*CMBTN2)(0).Move(0, 400, 396, 396);
     (*CMBTN3)(0).Move(5520, 400, 396, 396);
