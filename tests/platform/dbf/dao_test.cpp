@@ -166,6 +166,36 @@ TEST_F(DaoTest, TypeCodesValuesAndNull) {
     EXPECT_EQ(errorOf([&] { rs->Fields("NOPE"); }), err::ItemNotFound);
 }
 
+// Rows appended to a kept table of any kind: text and memo " ", every other field 0.
+TEST_F(DaoTest, ZeroAndBlankInEveryType) {
+    auto db = DBEngine::OpenDatabase(folder());
+    db->TableDefs().Append(TableDef{"K.dbf",
+                                    {{"T", dbText, 4}, {"M", dbMemo, 0}, {"D", dbDate, 0}, {"L", dbBoolean, 0},
+                                     {"B", dbByte, 0}, {"C", dbCurrency, 0}, {"S", dbSingle, 0}}});
+    auto rs = db->OpenRecordset("K#dbf");
+    rs->AddNew();
+    rs->Fields("T").setValue(" ");
+    rs->Fields("M").setValue(" ");
+    for (const char* f : {"D", "L", "B", "C", "S"}) rs->Fields(f).setValue(0);
+    EXPECT_EQ(errorOf([&] { rs->Fields("M").setValue("memo text"); }), err::NotSupported);
+    rs->Update();
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Fields("M").Type(), dbMemo);
+    EXPECT_FALSE(rs->Fields("T").Value().isValid());
+    EXPECT_FALSE(rs->Fields("M").Value().isValid());
+    EXPECT_EQ(rs->Fields("D").Value().toDate(), QDate(1899, 12, 30)) << "day 0 of the engine's dates";
+    EXPECT_EQ(rs->Fields("L").Value(), QVariant(false));
+    for (const char* f : {"B", "C", "S"}) EXPECT_EQ(rs->Fields(f).Value(), QVariant(0.0)) << f;
+    rs->Edit();
+    rs->Fields("D").setValue(36892.0);  // a serial day
+    rs->Fields("L").setValue(-1);
+    rs->Fields("C").setValue(12.34567);
+    rs->Update();
+    EXPECT_EQ(rs->Fields("D").Value().toDate(), QDate(2001, 1, 1));
+    EXPECT_EQ(rs->Fields("L").Value(), QVariant(true));
+    EXPECT_EQ(rs->Fields("C").Value().toDouble(), 12.3457) << "currency keeps four decimals";
+}
+
 TEST_F(DaoTest, ValuesTheFieldRefuses) {
     makeSample("T.dbf", {});
     auto db = DBEngine::OpenDatabase(folder());
