@@ -5,6 +5,16 @@
 
 namespace gis {
 
+int fieldtype::fromEngineType(int engineType) {
+    switch (engineType) {
+    case 1: return Boolean;                   // dbBoolean
+    case 2: case 3: case 4: return Long;      // dbByte, dbInteger, dbLong
+    case 5: case 6: case 7: return Double;    // dbCurrency, dbSingle, dbDouble
+    case 8: return Date;                      // dbDate
+    default: return Text;                     // dbText, dbMemo, dbChar
+    }
+}
+
 QVariant RecordField::Value() const { return rs_->value(index_); }
 
 FeatureRecordset::FeatureRecordset(std::shared_ptr<const LayerData> data, std::vector<int> ids)
@@ -44,7 +54,7 @@ RecordField FeatureRecordset::Fields(int index) const {
     if (index == 0) return RecordField(this, 0, QStringLiteral("FeatureId"), fieldtype::Long);
     if (index == 1) return RecordField(this, 1, QStringLiteral("Shape"), fieldtype::Shape);
     const AttributeTable* t = data_->attributes();
-    return RecordField(this, index, t->fieldName(index - 2), t->fieldType(index - 2));
+    return RecordField(this, index, t->fieldName(index - 2), fieldtype::fromEngineType(t->fieldType(index - 2)));
 }
 
 int FeatureRecordset::FeatureId() const {

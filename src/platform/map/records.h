@@ -14,15 +14,17 @@ namespace gis {
 
 class LayerData;
 
-// Field type codes as the data engine reports them.
+// Field type codes of the map's recordsets (the map control's own codes, which differ from the
+// data engine's: text is 8 here, 10 in the engine).
 namespace fieldtype {
-inline constexpr int Boolean = 1;
-inline constexpr int Long = 4;
-inline constexpr int Double = 7;
-inline constexpr int Date = 8;
-inline constexpr int Text = 10;
-inline constexpr int Memo = 12;
 inline constexpr int Shape = 0;  // the geometry field
+inline constexpr int Long = 3;
+inline constexpr int Double = 5;
+inline constexpr int Date = 7;
+inline constexpr int Text = 8;
+inline constexpr int Boolean = 11;
+// The map code of a data engine type code (memo reads as text).
+int fromEngineType(int engineType);
 }  // namespace fieldtype
 
 class FeatureRecordset;

@@ -31,7 +31,7 @@ public:
     virtual int recordCount() const = 0;
     virtual int fieldCount() const = 0;
     virtual QString fieldName(int field) const = 0;
-    virtual int fieldType(int field) const = 0;  // fieldtype codes of records.h
+    virtual int fieldType(int field) const = 0;  // the data engine's type code (10 text, 7 double...)
     // Null for a blank value or a record past the end of the table.
     virtual QVariant value(int record, int field) const = 0;
 };

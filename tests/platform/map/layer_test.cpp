@@ -74,7 +74,9 @@ TEST_F(LayerFiles, OpensByAnySpellingWithBaseNameAndDefaultSymbol) {
     EXPECT_EQ(rs->Fields(QStringLiteral("featureid")).Value().toInt(), 1);
     rs->MoveNext();
     EXPECT_EQ(rs->Fields(QStringLiteral("NAME")).Value().toString(), QStringLiteral("P2"));
-    EXPECT_EQ(rs->Fields(QStringLiteral("POP")).Type(), 7);
+    // Field types in the map's own codes: 8 text, 5 double.
+    EXPECT_EQ(rs->Fields(QStringLiteral("NAME")).Type(), 8);
+    EXPECT_EQ(rs->Fields(QStringLiteral("POP")).Type(), 5);
     EXPECT_DOUBLE_EQ(rs->Fields(QStringLiteral("POP")).Value().toDouble(), 200);
     EXPECT_DOUBLE_EQ(rs->Fields(QStringLiteral("Shape")).Value().value<Shape>().polygon()->Area(), 1);
     rs->MoveNext();
