@@ -221,11 +221,48 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
 
 void LayerData::ensureLoaded() const { std::call_once(loaded_, [this] { load(); }); }
 
+namespace {
+
+// Reads the main file through a window of a few megabytes that moves on as the records go
+// (records are normally in file order), so a large file never sits in memory whole.
+class RecordWindow {
+public:
+    explicit RecordWindow(vb::IoFile* f) : f_(f) {
+        if (f_ && f_->seek(0, SEEK_END)) size_ = std::max<int64_t>(0, f_->tell());
+    }
+    int64_t size() const { return size_; }
+    // The bytes [off, off + len), or nullptr when they cannot be read.
+    const char* at(int64_t off, int64_t len) {
+        if (off < 0 || len < 0 || off + len > size_) return nullptr;
+        if (off >= start_ && off + len <= start_ + int64_t(buf_.size())) return buf_.constData() + (off - start_);
+        const int64_t want = std::min(std::max(len, kWindow), size_ - off);
+        if (int64_t(buf_.size()) < want) buf_ = QByteArray(static_cast<qsizetype>(want), Qt::Uninitialized);
+        if (!f_->seek(off, SEEK_SET)) return nullptr;
+        int64_t done = 0;
+        while (done < want) {
+            const int64_t n = f_->read(buf_.data() + done, want - done);
+            if (n <= 0) break;
+            done += n;
+        }
+        start_ = off;
+        buf_.truncate(static_cast<qsizetype>(done));
+        return done >= len ? buf_.constData() : nullptr;
+    }
+
+private:
+    static constexpr int64_t kWindow = 8 << 20;
+    vb::IoFile* f_;
+    int64_t size_ = 0;
+    int64_t start_ = -1;
+    QByteArray buf_;
+};
+
+}  // namespace
+
 void LayerData::load() const {
-    QByteArray bytes;
-    if (auto f = io_->open(shpPath_, "rb")) bytes = readAll(*f);
-    const int64_t size = bytes.size();
-    const char* base = bytes.constData();
+    std::unique_ptr<vb::IoFile> file = io_->open(shpPath_, "rb");
+    RecordWindow window(file.get());
+    const int64_t size = window.size();
     const int want = baseType(shpType_);
 
     boxes_.assign(static_cast<size_t>(count_) * 4, std::numeric_limits<double>::quiet_NaN());
@@ -265,10 +302,14 @@ void LayerData::load() const {
         if (off < kHeaderSize || off + 8 > size) continue;
         // The record header in the main file decides the length; an index entry that disagrees
         // only pointed us here, but stands in when the header's length runs past the end.
-        int64_t len = int64_t(be32(base + off + 4)) * 2;
+        const char* rh = window.at(off, 8);
+        if (!rh) continue;
+        int64_t len = int64_t(be32(rh + 4)) * 2;
         if (len < 0 || off + 8 + len > size) len = shxLen;
         if (len < 4 || off + 8 + len > size) continue;
-        const char* c = base + off + 8;
+        const char* rec = window.at(off, 8 + len);
+        if (!rec) continue;
+        const char* c = rec + 8;
         const int t = le32(c);
         if (t == 0 || baseType(t) != want) continue;
 
@@ -331,7 +372,7 @@ void LayerData::load() const {
         extent_.Union(Rectangle(x0, y0, x1, y1));
     }
     firstPart_[static_cast<size_t>(count_)] = static_cast<uint32_t>(partStart_.size() - 1);
-    points_.shrink_to_fit();
+    if (points_.size() < points_.capacity() / 3 * 2) points_.shrink_to_fit();
 }
 
 Rectangle LayerData::extent() const {
