@@ -600,13 +600,55 @@ private:
     const Style* cur_ = nullptr;
 };
 
-void drawImageLayer(QPainter& p, const ImageLayer& layer, const MapTransform& t) {
+// An image onto an image: each pixel of the surface takes the image pixel under its centre
+// (nearest neighbour, through any world-file rotation). Unlike a painter's scaled image this stays
+// right at any zoom: a deep zoom scales one image pixel to millions of surface pixels.
+void resampleImage(QImage& target, const QImage& source, const QTransform& imageToSurface) {
+    bool invertible = false;
+    const QTransform inv = imageToSurface.inverted(&invertible);
+    if (!invertible) return;
+    const QImage src = source.format() == QImage::Format_ARGB32 ? source : source.convertToFormat(QImage::Format_ARGB32);
+    const QRectF onSurface = imageToSurface.mapRect(QRectF(0, 0, src.width(), src.height()));
+    const int x0 = std::max(0, int(std::floor(std::max(-1.0, onSurface.left()))));
+    const int x1 = std::min(target.width(), int(std::ceil(std::min(double(target.width()), onSurface.right()))));
+    const int y0 = std::max(0, int(std::floor(std::max(-1.0, onSurface.top()))));
+    const int y1 = std::min(target.height(), int(std::ceil(std::min(double(target.height()), onSurface.bottom()))));
+    const int sw = src.width(), sh = src.height();
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(target.scanLine(y));
+        for (int x = x0; x < x1; ++x) {
+            const QPointF ip = inv.map(QPointF(x + 0.5, y + 0.5));
+            const double fx = std::floor(ip.x()), fy = std::floor(ip.y());
+            if (!(fx >= 0 && fy >= 0 && fx < sw && fy < sh)) continue;
+            const uint32_t c = reinterpret_cast<const uint32_t*>(src.constScanLine(int(fy)))[int(fx)];
+            const uint32_t a = c >> 24;
+            if (a == 255) {
+                row[x] = c;
+            } else if (a != 0) {
+                const uint32_t d = row[x];
+                auto ch = [&](int shift) {
+                    const uint32_t sc = ((c >> shift) & 0xFF) * a / 255;
+                    const uint32_t dc = ((d >> shift) & 0xFF) * (255 - a) / 255;
+                    return (sc + dc) << shift;
+                };
+                row[x] = (std::min(255u, a + ((d >> 24) * (255 - a)) / 255) << 24) | ch(16) | ch(8) | ch(0);
+            }
+        }
+    }
+}
+
+void drawImageLayer(QPainter& p, QImage* raster, const ImageLayer& layer, const MapTransform& t) {
     if (layer.image().isNull()) return;
     const QTransform toScreen(t.pixelsPerUnit(), 0, 0, -t.pixelsPerUnit(), -t.left() * t.pixelsPerUnit(),
                               t.top() * t.pixelsPerUnit());
     const QTransform m = layer.pixelToMap() * toScreen;
     const QRectF onScreen = m.mapRect(QRectF(0, 0, layer.image().width(), layer.image().height()));
     if (!onScreen.intersects(QRectF(0, 0, t.widthPx(), t.heightPx()))) return;
+    if (raster && p.transform().isIdentity() &&
+        (raster->format() == QImage::Format_ARGB32_Premultiplied || raster->format() == QImage::Format_RGB32)) {
+        resampleImage(*raster, layer.image(), m);
+        return;
+    }
     p.save();
     p.setTransform(m, true);
     p.drawImage(QPointF(0, 0), layer.image());
@@ -621,7 +663,7 @@ void MapRenderer::drawLayer(QPainter& painter, QImage* raster, const gis::Layer&
         LayerPainter lp(painter, raster, t);
         lp.drawMapLayer(*ml);
     } else if (const auto* il = dynamic_cast<const ImageLayer*>(&layer)) {
-        drawImageLayer(painter, *il, t);
+        drawImageLayer(painter, raster, *il, t);
     }
 }
 

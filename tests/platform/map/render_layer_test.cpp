@@ -350,3 +350,46 @@ TEST_F(RenderTest, DrawnRecordsetLeavesItsCursorWhereItWas) {
     EXPECT_EQ(at(img, 75, 25), white);
     EXPECT_EQ(rs->AbsolutePosition(), 1);
 }
+
+TEST_F(RenderTest, HolesAndMultiplePartsFollowTheEvenOddRule) {
+    auto l = layer("holes", {"MULTIPOLYGON (((10 10, 90 10, 90 90, 10 90, 10 10), (30 30, 70 30, 70 70, 30 70, 30 30)),"
+                             " ((120 10, 180 10, 180 90, 120 90, 120 10)))"});
+    Symbol s(FillSymbol);
+    s.setColor(color::Red);
+    s.setOutline(false);
+    l->setSymbol(s);
+    map.Layers().Add(l);
+    map.setExtent(Rectangle(0, 0, 200, 100));
+    const QImage img = draw();
+    EXPECT_EQ(at(img, 20, 50), red);
+    EXPECT_EQ(at(img, 50, 50), white);  // the hole
+    EXPECT_EQ(at(img, 150, 50), red);
+    EXPECT_EQ(at(img, 105, 50), white);
+}
+
+TEST_F(RenderTest, DeepZoomIntoLinesAndImages) {
+    auto l = layer("diag", {"LINESTRING (0 0, 200 100)"});
+    Symbol s(LineSymbol);
+    s.setColor(color::Blue);
+    s.setSize(3);
+    l->setSymbol(s);
+    map.Layers().Add(l);
+    QImage bmp(4, 4, QImage::Format_RGB32);
+    bmp.fill(Qt::red);
+    ASSERT_TRUE(bmp.save(dir.filePath("tile.bmp")));
+    QFile w(dir.filePath("tile.bmpw"));
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+    w.write("50\n0\n0\n-25\n25\n87.5\n");  // covers (0, 0)-(200, 100)
+    w.close();
+    auto img = std::make_shared<ImageLayer>();
+    img->setFile(dir.filePath("tile.bmp"));
+    map.Layers().Add(img);
+    map.Layers().MoveTo(0, 1);  // the line on top
+    // A window a millionth of a unit wide on the line's middle: the line crosses it corner to
+    // corner, the image fills it.
+    map.setExtent(Rectangle(100 - 1e-6, 50 - 0.5e-6, 100 + 1e-6, 50 + 0.5e-6));
+    const QImage out = draw();
+    EXPECT_EQ(out.pixelColor(100, 50), blue);
+    EXPECT_EQ(out.pixelColor(20, 80), red);
+    EXPECT_EQ(out.pixelColor(180, 20), red);
+}
