@@ -235,7 +235,9 @@ public:
     const char* at(int64_t off, int64_t len) {
         if (off < 0 || len < 0 || off + len > size_) return nullptr;
         if (off >= start_ && off + len <= start_ + int64_t(buf_.size())) return buf_.constData() + (off - start_);
-        const int64_t want = std::min(std::max(len, kWindow), size_ - off);
+        // A step back (records out of file order) reads just the record, so an index that jumps
+        // about costs no more than its records.
+        const int64_t want = off < start_ ? len : std::min(std::max(len, kWindow), size_ - off);
         if (int64_t(buf_.size()) < want) buf_ = QByteArray(static_cast<qsizetype>(want), Qt::Uninitialized);
         if (!f_->seek(off, SEEK_SET)) return nullptr;
         int64_t done = 0;
@@ -294,6 +296,10 @@ void LayerData::load() const {
         len = int64_t(be32(index.constData() + at + 4)) * 2;
     };
 
+    // Records do not share bytes, so a sound file parses no more than its own size. An index that
+    // points many entries at one large record would repeat that work without end: past twice the
+    // file's size, the remaining records read as null.
+    int64_t budget = 2 * size + (1 << 20);
     std::vector<uint32_t> parts;
     for (int i = 0; i < count_; ++i) {
         firstPart_[static_cast<size_t>(i)] = static_cast<uint32_t>(partStart_.size() - 1);
@@ -307,6 +313,8 @@ void LayerData::load() const {
         int64_t len = int64_t(be32(rh + 4)) * 2;
         if (len < 0 || off + 8 + len > size) len = shxLen;
         if (len < 4 || off + 8 + len > size) continue;
+        budget -= 8 + len;
+        if (budget < 0) continue;
         const char* rec = window.at(off, 8 + len);
         if (!rec) continue;
         const char* c = rec + 8;

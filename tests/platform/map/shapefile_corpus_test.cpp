@@ -174,3 +174,35 @@ TEST(ShapefileCorpus, HandMadeFaultsReadWhatIsSound) {
         EXPECT_EQ(sound, c.sound);
     }
 }
+
+TEST(ShapefileCorpus, AnIndexRepeatingOneLargeRecordCostsNoMoreThanTheFile) {
+    // One line of 100,000 points, and an index of 200,000 entries all pointing at it: reading every
+    // entry in full would parse 20 billion points.
+    QTemporaryDir dir;
+    const QString base = dir.filePath("big");
+    SHPHandle h = SHPCreate(QFile::encodeName(base).constData(), SHPT_ARC);
+    std::vector<double> x(100000), y(100000);
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = double(i);
+        y[i] = double(i % 7);
+    }
+    SHPObject* o = SHPCreateSimpleObject(SHPT_ARC, int(x.size()), x.data(), y.data(), nullptr);
+    SHPWriteObject(h, -1, o);
+    SHPDestroyObject(o);
+    SHPClose(h);
+    QFile shp(base + ".shp"), shx(base + ".shx");
+    ASSERT_TRUE(shp.open(QIODevice::ReadOnly) && shx.open(QIODevice::ReadOnly));
+    QByteArray index = shx.readAll();
+    const QByteArray entry = index.mid(100, 8);
+    index.truncate(100);
+    for (int i = 0; i < 200000; ++i) index += entry;
+    vb::MemoryIo io;
+    io.put(QStringLiteral("/b/a.shp"), shp.readAll());
+    io.put(QStringLiteral("/b/a.shx"), index);
+    auto d = LayerData::open(QStringLiteral("/b/a.shp"), QStringLiteral("/b/a.shx"), {}, io);
+    ASSERT_EQ(d->count(), 200000);
+    d->loadAll();
+    EXPECT_FALSE(d->isNull(0));
+    EXPECT_FALSE(d->isNull(1));  // the record is whole: a second read is within the budget
+    EXPECT_TRUE(d->isNull(199999));
+}
