@@ -8,16 +8,24 @@
 #include <stdexcept>
 #include <vector>
 
+#include <QString>
+
 #include "platform/vb/error.h"
 
+// A dynamic array starts without elements (VbArray<T> a;); a fixed one is declared with its bounds
+// (VbArray<T> a{0, 100};) and keeps them: Erase zero-fills it, ReDim on it is refused.
 template <class T>
 class VbArray {
 public:
     VbArray() = default;
-    VbArray(int64_t lower, int64_t upper) { ReDim(lower, upper); }
+    VbArray(int64_t lower, int64_t upper) {
+        ReDim(lower, upper);
+        fixed_ = true;
+    }
 
     // ReDim: allocated anew, every element the type's zero.
     void ReDim(int64_t lower, int64_t upper) {
+        if (fixed_) vb::raise(10, QStringLiteral("This array is fixed or temporarily locked"));
         if (upper < lower - 1) vb::raise(vb::err::SubscriptOutOfRange);
         std::vector<T> fresh;
         try {
@@ -33,6 +41,7 @@ public:
     }
     // ReDim Preserve: the upper bound changes, the contents up to it stay.
     void ReDimPreserve(int64_t upper) {
+        if (fixed_) vb::raise(10, QStringLiteral("This array is fixed or temporarily locked"));
         if (!allocated_) {
             ReDim(0, upper);
             return;
@@ -44,8 +53,12 @@ public:
             vb::raise(vb::err::OutOfMemory);
         }
     }
-    // Erase: a dynamic array loses its elements.
+    // Erase: a fixed array gets its zeros back, a dynamic one loses its elements.
     void Erase() {
+        if (fixed_) {
+            fill(T{});
+            return;
+        }
         data_.clear();
         data_.shrink_to_fit();
         allocated_ = false;
@@ -72,6 +85,7 @@ private:
     std::vector<T> data_;
     int64_t lower_ = 0;
     bool allocated_ = false;
+    bool fixed_ = false;
 };
 
 // A fixed two-dimensional table (i lower..upper, j lower..upper), allocated once on the heap.

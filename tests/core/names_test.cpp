@@ -175,3 +175,35 @@ TEST_F(Buffer, CopyWithoutCurrentThemeKeepsTheKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SharedState, FixedArraysKeepTheirBoundsWhenErased) {
+    VELMM1 m1;
+    m1.ThemeCount(5) = 3;
+    m1.ViewTable(5).ViewName = "View05";
+    m1.ThemeTable(7, 5).ThemeName = "roads";
+    m1.ThemeCount.Erase();
+    m1.ViewTable.Erase();
+    m1.ThemeTable.Erase();
+    EXPECT_EQ(m1.ThemeCount(5), 0);
+    EXPECT_EQ(m1.ThemeCount.UBound(), 100);
+    EXPECT_EQ(m1.ViewTable(5).ViewName, "");
+    EXPECT_EQ(m1.ThemeTable(7, 5).ThemeName, "");
+    EXPECT_THROW(m1.ThemeCount.ReDim(0, 5), vb::Error);
+    EXPECT_THROW(m1.ThemeCount(101), vb::Error);
+    EXPECT_THROW(m1.ThemeTable(121, 0), vb::Error);
+    EXPECT_THROW(m1.CurTheme(-1), vb::Error);
+    // A dynamic array loses its elements.
+    m1.JyoList.ReDim(0, 3);
+    m1.JyoList.Erase();
+    EXPECT_FALSE(m1.JyoList.allocated());
+    EXPECT_THROW(m1.JyoList(0), vb::Error);
+    // The class-break table is made on first use and reads zero.
+    EXPECT_EQ(m1.ClassBreakTable(120, 100, 100).BreakValue, 0);
+    m1.ClassBreakTable(3, 2, 1).BreakColor = 255;
+    EXPECT_EQ(m1.ClassBreakTable(3, 2, 1).BreakColor, 255);
+    EXPECT_THROW(m1.ClassBreakTable(0, 0, 101), vb::Error);
+}
+
+}  // namespace
