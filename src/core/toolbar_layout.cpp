@@ -34,8 +34,8 @@ const QStringList& Toolbar_Tags(ToolbarImageList list) {
 
 namespace {
 
-void walk(const VELMM1& m1, ToolbarLayout& out, ToolbarImageList list, int firstRow, int lastRow, int* x, int gapWidth) {
-    const QStringList& tags = Toolbar_Tags(list);
+void walk(const VELMM1& m1, ToolbarLayout& out, const QStringList& tags, ToolbarImageList list, int firstRow,
+          int lastRow, int* x, int gapWidth) {
     for (int i = 0; i < tags.size(); ++i) {
         const QString& tag = tags[i];
         for (int row = firstRow; row <= lastRow; ++row) {
@@ -55,12 +55,18 @@ void walk(const VELMM1& m1, ToolbarLayout& out, ToolbarImageList list, int first
 }  // namespace
 
 ToolbarLayout Toolbar_Layout(const VELMM1& m1, int16_t index, int gapWidth) {
+    static const QStringList tags[4] = {Toolbar_Tags(BTNimg1), Toolbar_Tags(PointImg), Toolbar_Tags(LineImg),
+                                        Toolbar_Tags(PolyImg)};
+    return Toolbar_Layout(m1, index, gapWidth, tags);
+}
+
+ToolbarLayout Toolbar_Layout(const VELMM1& m1, int16_t index, int gapWidth, const QStringList (&tags)[4]) {
     ToolbarLayout out;
     if (index < 0 || index > 3) return out;
     int x[4] = {0, 0, 0, 6200};
     try {
-        walk(m1, out, BTNimg1, 1, 3, x, gapWidth);
-        if (index >= 1) walk(m1, out, static_cast<ToolbarImageList>(index), 3, 3, x, gapWidth);
+        walk(m1, out, tags[0], BTNimg1, 1, 3, x, gapWidth);
+        if (index >= 1) walk(m1, out, tags[index], static_cast<ToolbarImageList>(index), 3, 3, x, gapWidth);
     } catch (const vb::Error&) {
         out.complete = false;
     }

@@ -35,5 +35,7 @@ struct ToolbarLayout {
 // point, line or polygon theme. Rows start at 0, 0 and 6200 twips; each button is 400 twips right of
 // the one before and a gap of gapWidth follows a "B" button. Any other index builds nothing.
 ToolbarLayout Toolbar_Layout(const VELMM1& m1, int16_t index, int gapWidth);
+// The same over other tag lists (BTNimg1, PointImg, LineImg, PolyImg in this order).
+ToolbarLayout Toolbar_Layout(const VELMM1& m1, int16_t index, int gapWidth, const QStringList (&tags)[4]);
 
 }  // namespace core
