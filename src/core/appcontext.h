@@ -3,6 +3,8 @@
 // windows of one running program. main() makes one; every test fixture makes its own. Nothing of
 // the system lives in globals, so two contexts in one process never see each other.
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/velmm1.h"
@@ -10,6 +12,9 @@
 #include "platform/vb/io.h"
 
 class VELMF;
+namespace ui {
+class CommandField;
+}
 
 struct AppContext {
     AppContext(QString programFolder, std::shared_ptr<ui::Dialogs> dialogs, vb::Io& io = vb::Io::disk());
@@ -24,4 +29,11 @@ struct AppContext {
     vb::Io& io;
     VELMM1 m1;              // the core module's shared state
     VELMF* mainWindow = nullptr;
+
+    // What headless code reaches of the main window while it exists: its command channel CMDTXT
+    // (writing a keyword runs the command before the write returns) and the active view, View_No of
+    // the selected view tab's caption (0 without a main window or a view).
+    ui::CommandField* CMDTXT = nullptr;
+    std::function<int16_t()> activeViewHook;
+    int16_t ActiveView() const { return activeViewHook ? activeViewHook() : 0; }
 };

@@ -124,7 +124,7 @@ TEST_F(MainWindow, CommandFieldIsClearedAfterEveryCommand) {
     m1.SelFirst = 42;
     for (const char* text : {"nodeadd", "NODEDEL", "unknown", "NODEADD "}) {
         m1.SelCount = 0;
-        w->CMDTXT.setText(QString::fromLatin1(text));
+        p.cx->CMDTXT->setText(QString::fromLatin1(text));
         EXPECT_EQ(w->CMDTXT.Text(), "") << text;
         const bool runs = QByteArray(text).trimmed() == QByteArray(text) && QByteArray(text) != "unknown";
         EXPECT_EQ(m1.SelCount, runs ? 1 : 0) << text;
@@ -150,8 +150,10 @@ TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
 
 TEST_F(MainWindow, ViewLookupSetsTheThemeMenu) {
     VELMM1& m1 = p.cx->m1;
+    EXPECT_EQ(p.cx->ActiveView(), 0);
     addTab("View01", 0);
     addTab("View02", 1);
+    EXPECT_EQ(p.cx->ActiveView(), 2);  // headless code reaches the active view through the context
     m1.CurTheme(2) = 1;
     m1.ThemeTable(0, 2).EditState = 1;
     EXPECT_EQ(w->ActiveView(), 2);

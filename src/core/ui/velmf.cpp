@@ -51,6 +51,8 @@ VELMF::VELMF(AppContext& context, QWidget* parent) : QMainWindow(parent), cx(con
     setWindowTitle(QStringLiteral("Velms Lt Ver1.00"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     cx.mainWindow = this;
+    cx.CMDTXT = &CMDTXT;
+    cx.activeViewHook = [this] { return ActiveView(); };
     CMDTXT.setHandler([this] { Cmd_Dispatch(); });
     LINKSW.setHandler([this] { Link_Dispatch(); });
     buildWindow();
@@ -58,7 +60,11 @@ VELMF::VELMF(AppContext& context, QWidget* parent) : QMainWindow(parent), cx(con
 }
 
 VELMF::~VELMF() {
-    if (cx.mainWindow == this) cx.mainWindow = nullptr;
+    if (cx.mainWindow == this) {
+        cx.mainWindow = nullptr;
+        cx.CMDTXT = nullptr;
+        cx.activeViewHook = nullptr;
+    }
 }
 
 void VELMF::buildWindow() {
