@@ -1,5 +1,8 @@
 // The whole start and end of the program: Main on a temporary program folder, the splash, the
-// maximised main window, and the clean-up when the window closes.
+// maximised main window, and the clean-up when the window closes. Under a real display:
+//   xvfb-run -a -s '-screen 0 1600x1000x24' env QT_QPA_PLATFORM=xcb VELMS_SCREENSHOT=/tmp/velms.png \
+//     build/tests/test_core --gtest_filter='Program*:*Screenshot*:Splash*'
+// runs it on X and leaves pictures of the window and the splash beside /tmp/velms.png.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -38,6 +41,9 @@ TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
         splashOpen = w->Splash && w->Splash->isVisible();
         for (QAction* a : w->menuBar()->actions())
             if (a->isVisible()) menus << a->text();
+        // Under a display: xvfb-run env QT_QPA_PLATFORM=xcb VELMS_SCREENSHOT=/tmp/v.png test_core
+        const QString shot = QString::fromLocal8Bit(qgetenv("VELMS_SCREENSHOT"));
+        if (!shot.isEmpty()) w->grab().save(QString(shot).replace(".png", "-program.png"));
         w->close();
     });
     probe.start();
