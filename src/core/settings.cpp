@@ -5,6 +5,7 @@
 
 #include "core/appcontext.h"
 #include "core/shprec.h"
+#include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 #include "platform/vb/itemfile.h"
 #include "platform/vb/paths.h"
@@ -138,11 +139,21 @@ bool Main_Prepare(AppContext& cx, const QStringList& arguments) {
     return true;
 }
 
+namespace {
+// A folder that the settings file's code page cannot hold (or that its quoting cannot carry) would
+// come back as another, non-existent folder; it is written as "" so the next run starts from the
+// default instead.
+QString storable(const QString& folder) {
+    if (folder.contains(u'"') || vb::fromCp932(vb::toCp932(folder)) != folder) return {};
+    return folder;
+}
+}  // namespace
+
 void Write_Settings(AppContext& cx) {
     const VELMM1& m1 = cx.m1;
     vb::ItemWriter out(vb::resolvePath(cx.path(IniName)), cx.io);
-    out.write({QVariant(m1.IniDrive), QVariant(m1.IniFolder)});
-    out.write({QVariant(m1.BlockFolder)});
+    out.write({QVariant(storable(m1.IniDrive)), QVariant(storable(m1.IniFolder))});
+    out.write({QVariant(storable(m1.BlockFolder))});
     out.write({QVariant(static_cast<int>(m1.VertexCapacity))});
     out.commit();
 }

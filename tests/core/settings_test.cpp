@@ -119,6 +119,16 @@ TEST(Settings, JapaneseFolderNamesRoundTripInCp932) {
     EXPECT_EQ(again.cx->m1.VertexCapacity, 360000);
 }
 
+TEST(Settings, FoldersTheCodePageCannotHoldAreNotWrittenGarbled) {
+    TestProgram p;
+    ASSERT_TRUE(core::Main_Prepare(*p.cx, {}));
+    p.cx->m1.IniDrive = "/";
+    p.cx->m1.IniFolder = QStringLiteral("/home/josé/maps");  // no "é" in CP932
+    p.cx->m1.BlockFolder = QStringLiteral("/a\"b");
+    core::Write_Settings(*p.cx);
+    EXPECT_EQ(p.readFile("DEZADI.INI"), QByteArray("\"/\",\"\"\r\n\"\"\r\n360000\r\n"));
+}
+
 TEST(Settings, FailedWriteLeavesTheOldFileWhole) {
     TestProgram p;
     vb::MemoryIo memory;
