@@ -44,6 +44,9 @@ const Fixture kLayers[] = {
     {"points", "POINT",
      {"POINT(5 5)", "POINT(10 5)", "POINT(35 5)", "POINT(100 100)", "POINT(0 0)", "", "POINT(3 3)",
       "POINT(11.2 5)"}},
+    {"mpoints", "MULTIPOINT",
+     {"MULTIPOINT((5 5),(50 50))", "MULTIPOINT((10 5))", "", "MULTIPOINT((34 4),(35 5),(36 6))",
+      "MULTIPOINT((100 100),(101 101))"}},
 };
 
 std::vector<Shape> searchShapes() {
@@ -76,22 +79,31 @@ bool run(const QString& tool, const QStringList& args, QByteArray* out = nullptr
 
 class SearchAgainstGdal : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // The fixtures are made once for the suite.
+    static void SetUpTestSuite() {
         ogr2ogr = findTool("ogr2ogr");
         ogrinfo = findTool("ogrinfo");
-        if (ogr2ogr.isEmpty() || ogrinfo.isEmpty()) GTEST_SKIP() << "GDAL tools not installed";
+        if (ogr2ogr.isEmpty() || ogrinfo.isEmpty()) return;
+        dir = new QTemporaryDir;
         for (const Fixture& f : kLayers) {
-            const QString csv = dir.filePath(QString::fromLatin1(f.name) + ".csv");
+            const QString csv = dir->filePath(QString::fromLatin1(f.name) + ".csv");
             QFile file(csv);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("id,WKT\n");
             int id = 1;
             for (const char* w : f.wkt) file.write(QByteArray::number(id++) + ",\"" + w + "\"\n");
             file.close();
-            ASSERT_TRUE(run(ogr2ogr, {"-f", "ESRI Shapefile", dir.filePath(QString::fromLatin1(f.name) + ".shp"), csv,
+            ASSERT_TRUE(run(ogr2ogr, {"-f", "ESRI Shapefile", dir->filePath(QString::fromLatin1(f.name) + ".shp"), csv,
                                       "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO", "-oo",
                                       "AUTODETECT_TYPE=YES", "-nlt", f.geometryType}));
         }
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override {
+        if (!dir) GTEST_SKIP() << "GDAL tools not installed";
     }
 
     // For each relation column, the ids that GDAL reports true.
@@ -115,7 +127,7 @@ protected:
         const QString sql = QStringLiteral("SELECT id, %1 FROM %2").arg(cols.join(", "), QString::fromLatin1(f.name));
         QByteArray out;
         if (!run(ogrinfo, {"-ro", "-q", "-dialect", "SQLite", "-sql", sql,
-                           dir.filePath(QString::fromLatin1(f.name) + ".shp")},
+                           dir->filePath(QString::fromLatin1(f.name) + ".shp")},
                  &out))
             return {};
         std::map<QString, std::set<int>> answers;
@@ -140,8 +152,8 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir;
-    QString ogr2ogr, ogrinfo;
+    static inline QTemporaryDir* dir = nullptr;
+    static inline QString ogr2ogr, ogrinfo;
 };
 
 }  // namespace
@@ -153,7 +165,7 @@ TEST_F(SearchAgainstGdal, EveryRelationAndTheDistanceSearchAgree) {
     int nonEmpty = 0;
     for (const Fixture& f : kLayers) {
         MapLayer layer;
-        layer.setFile(dir.filePath(QString::fromLatin1(f.name) + ".shp"));
+        layer.setFile(dir->filePath(QString::fromLatin1(f.name) + ".shp"));
         ASSERT_EQ(layer.featureCount(), static_cast<int>(f.wkt.size()));
         const auto gdal = gdalAnswers(f, shapes);
         ASSERT_FALSE(gdal.empty());
@@ -177,7 +189,7 @@ TEST_F(SearchAgainstGdal, EveryRelationAndTheDistanceSearchAgree) {
 
 TEST_F(SearchAgainstGdal, IdentifyTakesTheNearestFeatureAndFieldsLeadWithIdAndShape) {
     MapLayer points;
-    points.setFile(dir.filePath("POINTS.SHP"));  // names resolve without regard to case
+    points.setFile(dir->filePath("POINTS.SHP"));  // names resolve without regard to case
     // (10.5,5) is 0.5 from point 2 at (10,5) and 0.7 from point 8 at (11.2,5).
     IdentifyResult hit = points.Identify(Point(10.5, 5), 1.0);
     ASSERT_EQ(hit.Count(), 3);  // FeatureId, Shape, then the table's one field "id"
@@ -191,7 +203,7 @@ TEST_F(SearchAgainstGdal, IdentifyTakesTheNearestFeatureAndFieldsLeadWithIdAndSh
     EXPECT_EQ(points.Identify(Point(70, 70), 1.0).Count(), 0);
 
     MapLayer polys;
-    polys.setFile(dir.filePath("polys.shp"));
+    polys.setFile(dir->filePath("polys.shp"));
     // Inside 1, 4 and 9: all at distance 0, the lowest FeatureId wins.
     EXPECT_EQ(polys.Identify(Point(3, 3), 0).Item(0).toInt(), 1);
     // In the hole of 6: 0.5 from its inner ring.
