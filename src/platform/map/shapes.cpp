@@ -271,7 +271,7 @@ bool Polygon::IsPointIn(const Point& p) const {
     // were computed as crossings of the outline.
     const double scale = std::max({std::abs(box.Left()), std::abs(box.Right()), std::abs(box.Top()),
                                    std::abs(box.Bottom()), box.Width(), box.Height(), 1.0});
-    const double tol = scale * 1e-9;
+    const double tol = scale * 1e-10;
     if (p.X() < box.Left() - tol || p.X() > box.Right() + tol || p.Y() < box.Bottom() - tol ||
         p.Y() > box.Top() + tol)
         return false;

@@ -129,6 +129,16 @@ TEST(GeomPolygon, PointInPolygonCountsTheOutlineAsInside) {
     slanted.Parts().Add(ring({{0, 0}, {3, 1}, {0, 1}}));
     EXPECT_TRUE(slanted.IsPointIn(Point(3 * t, t)));
     EXPECT_EQ(errorNumber([] { Polygon().IsPointIn(Point(0, 0)); }), vb::err::InvalidProcedureCall);
+
+    // In map coordinates of metres: a cut line's crossing with a slanted edge, computed in
+    // doubles, lies on the outline; a point a centimetre outside does not.
+    Polygon parcel;
+    parcel.Parts().Add(ring({{512345.678, 4012345.123}, {512399.001, 4012401.777}, {512300.5, 4012420.25}}));
+    const Point a(512345.678, 4012345.123), b(512399.001, 4012401.777);
+    const double y = 4012380.0;  // a horizontal cut line
+    const Point crossing(a.X() + (y - a.Y()) * (b.X() - a.X()) / (b.Y() - a.Y()), y);
+    EXPECT_TRUE(parcel.IsPointIn(crossing));
+    EXPECT_FALSE(parcel.IsPointIn(Point(crossing.X() + 0.01, y)));
 }
 
 TEST(GeomEllipse, BoundsPointInAndOutline) {
