@@ -15,7 +15,7 @@ public:
     bool show(CommonDialogKind kind, CommonDialog& dialog) override;
 };
 
-// The pieces of QtDialogs, built without being shown so they can be checked.
+// The dialogs QtDialogs shows, built without being shown so they can be checked.
 
 // A message box with the style's buttons (OK, OK-Cancel, Yes-No, Yes-No-Cancel), icon and default
 // button, the text as plain text and the title (defaultTitle when the box has none).

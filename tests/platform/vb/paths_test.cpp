@@ -73,6 +73,23 @@ TEST_F(Paths, ResolvesEachExistingNameWithoutRegardToCase) {
     EXPECT_EQ(vb::fileLength(p("SPTEMP/none.shp")), -1);
 }
 
+TEST(PathJoin, JoinsWithOneSlash) {
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* out;
+    } cases[] = {
+        {"/p/VelmsLt", "SPTEMP", "/p/VelmsLt/SPTEMP"},
+        {"/p/VelmsLt/", "temp/a.shp", "/p/VelmsLt/temp/a.shp"},
+        {"", "a.dbf", "a.dbf"},
+        {"/", "x", "/x"},
+        {"/p/a\\b", "c", "/p/a\\b/c"},  // a backslash is an ordinary name character
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vb::joinPath(QString::fromUtf8(c.folder), QString::fromUtf8(c.name)), QString::fromUtf8(c.out))
+            << c.folder << " + " << c.name;
+}
+
 TEST_F(Paths, CopyAndDeleteThroughResolution) {
     vb::copyFile(p("sptemp/THEME1.SHP"), p("temp/copy.shp"));
     EXPECT_EQ(readFile(p("Temp/copy.shp")), QByteArray("shape"));
