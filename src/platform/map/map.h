@@ -74,11 +74,14 @@ public:
     uint64_t generation() const { return generation_ + layers_.generation(); }
 
     // What a drawing shows, to tell whether a map changed between two moments: the layers in
-    // order with their symbols, renderers and visibility, the extent, the size, the background.
+    // order with their files, symbols, renderers and visibility, the extent, the size, the
+    // background.
     struct Scene {
         std::vector<LayerPtr> layers;
         std::vector<Symbol> symbols;
         std::vector<const void*> renderers;
+        std::vector<const void*> data;    // what a vector layer read from its file
+        std::vector<QString> files;
         std::vector<bool> visible;
         Rectangle extent;
         QSize size;
