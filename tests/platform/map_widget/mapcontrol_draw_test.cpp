@@ -255,3 +255,17 @@ TEST_F(MapWidgetTest, MapInAWindowDrawsOnceWhenTheWindowIsFirstShown) {
     EXPECT_EQ(got, (std::vector<int>{0}));
     EXPECT_EQ(child->image().size(), QSize(300, 150));
 }
+
+TEST_F(MapWidgetTest, LayerGivenAFileDuringAfterDrawIsDrawnAgain) {
+    auto layer = namedLayer("T");
+    map->Layers().Add(layer);
+    bool loaded = false;
+    QObject::connect(map.get(), &gis::MapControl::AfterLayerDraw, [&](int, bool) {
+        if (loaded) return;
+        loaded = true;
+        layer->setFile(QStringLiteral(VELMS_PROGRAM_DIR "/TEMPPOL.shp"));
+        map->Refresh();
+    });
+    map->Refresh();
+    EXPECT_EQ(events, (std::vector<int>{0, 0}));
+}
