@@ -10,6 +10,7 @@ void Layers::Add(LayerPtr layer) {
     layers_.insert(layers_.begin(), std::move(layer));
     ++generation_;
     if (wasEmpty && addedToEmpty_) addedToEmpty_(*layers_.front());
+    if (changed_) changed_();
 }
 
 void Layers::MoveTo(int from, int to) {
@@ -20,18 +21,21 @@ void Layers::MoveTo(int from, int to) {
     layers_.erase(layers_.begin() + from);
     layers_.insert(layers_.begin() + to, std::move(l));
     ++generation_;
+    if (changed_) changed_();
 }
 
 void Layers::Remove(int index) {
     if (index < 0 || index >= Count()) vb::raise(vb::err::SubscriptOutOfRange);
     layers_.erase(layers_.begin() + index);
     ++generation_;
+    if (changed_) changed_();
 }
 
 void Layers::Clear() {
     if (layers_.empty()) return;
     layers_.clear();
     ++generation_;
+    if (changed_) changed_();
 }
 
 LayerPtr Layers::Item(int index) const {

@@ -41,6 +41,10 @@ public:
 
     // Top to bottom.
     const std::vector<LayerPtr>& items() const { return layers_; }
+    // Told after every change of the list (the map widget draws a changed list at the next turn
+    // of the event loop unless it is refreshed before).
+    void setChangedHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+
     auto begin() const { return layers_.begin(); }
     auto end() const { return layers_.end(); }
 
@@ -48,6 +52,7 @@ private:
     std::vector<LayerPtr> layers_;
     uint64_t generation_ = 0;
     std::function<void(const gis::Layer&)> addedToEmpty_;
+    std::function<void()> changed_;
 };
 
 }  // namespace gis

@@ -269,3 +269,33 @@ TEST_F(MapWidgetTest, LayerGivenAFileDuringAfterDrawIsDrawnAgain) {
     map->Refresh();
     EXPECT_EQ(events, (std::vector<int>{0, 0}));
 }
+
+TEST_F(MapWidgetTest, LayerChangeWithoutRefreshIsDrawnAtTheNextTurnOfTheEventLoop) {
+    addLayers(*map, 1);
+    map->Refresh();
+    events.clear();
+    // Added and refreshed: no second draw later.
+    map->Layers().Add(namedLayer("B"));
+    map->Refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events, (std::vector<int>{1, 0}));
+    events.clear();
+    // Added without a refresh (a writer that ends after adding its layer): drawn once, later.
+    map->Layers().Add(namedLayer("C"));
+    map->Layers().MoveTo(0, 2);
+    EXPECT_TRUE(events.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events, (std::vector<int>{2, 1, 0}));
+    // Taken off and put back before the loop turns: nothing to draw.
+    events.clear();
+    gis::LayerPtr top = map->Layers().Item(0);
+    map->Layers().Remove(0);
+    map->Layers().Add(top);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(events.empty());
+    // A hidden map stays undrawn.
+    map->setVisible(false);
+    map->Layers().Clear();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(events.empty());
+}

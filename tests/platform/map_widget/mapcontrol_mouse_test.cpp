@@ -195,6 +195,7 @@ TEST_F(MapMouseTest, TrackCircleGivesTheBoundsAboutThePress) {
 
 TEST_F(MapMouseTest, PanMovesTheExtentByTheDragAndRedraws) {
     map->Layers().Add(namedLayer("A"));
+    map->Refresh();
     events.clear();
     trackFrom(QPoint(100, 100), [&] { map->Pan(); }, [&] {
         moveTo(map.get(), QPoint(130, 80), Qt::LeftButton);

@@ -47,6 +47,7 @@ MapControl::MapControl(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     map_.setSize(size());
+    map_.Layers().setChangedHandler([this] { layersChanged(); });
 }
 
 MapControl::~MapControl() {
@@ -121,8 +122,20 @@ void MapControl::Refresh() {
     update();
 }
 
+void MapControl::layersChanged() {
+    if (sceneCheckQueued_) return;
+    sceneCheckQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        sceneCheckQueued_ = false;
+        // Inside a draw (pending events let run by a handler) this only asks for the redraw
+        // that the draw cycle then makes if the map still differs when it ends.
+        if (Visible() && drawnOnce_ && !(map_.scene() == drawnScene_)) Refresh();
+    });
+}
+
 void MapControl::drawOnce() {
     QPointer<MapControl> self(this);
+    drawnScene_ = map_.scene();
     MapRenderer::render(map_, cache_, [&](int index) {
         if (self) emit AfterLayerDraw(index, false);
     });

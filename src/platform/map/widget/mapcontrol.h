@@ -4,7 +4,9 @@
 //
 // Drawing: Refresh, an extent or background assignment and showing the map draw every layer at
 // once and raise AfterLayerDraw for each, bottom-up, the top layer (0) last, before they return.
-// A redraw asked for while a draw or its handlers run is held; when the draw is done the map draws
+// A change of the layer list that no Refresh follows is drawn at the next turn of the event loop,
+// as the map would otherwise keep showing a layer that is gone. A redraw asked for while a draw
+// or its handlers run is held; when the draw is done the map draws
 // again only if what it shows changed meanwhile, so a handler that adds or removes layers on every
 // draw still comes to rest. A hidden map draws nothing and raises nothing; an uncovered window is
 // painted from the last drawing without events.
@@ -131,6 +133,7 @@ private:
     const gis::Map& synced() const;
     void drawOnce();
     void drawIfStale();
+    void layersChanged();
     const TrackSession& runTrack(TrackKind kind);
     void trackChanged();
     void applyCursor();
@@ -140,6 +143,8 @@ private:
     bool drawing_ = false;
     bool redrawAsked_ = false;
     bool drawnOnce_ = false;
+    bool sceneCheckQueued_ = false;
+    Map::Scene drawnScene_;  // what the last drawing shows
 
     std::optional<TrackSession> track_;
     std::optional<TrackSession> lastTrack_;
