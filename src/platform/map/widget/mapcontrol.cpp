@@ -160,22 +160,24 @@ void MapControl::paintEvent(QPaintEvent*) {
         p.drawImage(0, 0, cache_);
     }
     if (!track_ || !track_->started()) return;
-    // The rubber band of a track call.
+    // The rubber band of a track call: black dashes on white, seen on any background.
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
-    switch (track_->kind()) {
-    case TrackKind::Rectangle: p.drawRect(track_->rectangle()); break;
-    case TrackKind::Circle: p.drawEllipse(track_->start(), track_->radius(), track_->radius()); break;
-    case TrackKind::Line:
-    case TrackKind::Polygon: {
-        QPolygonF band(QList<QPointF>(track_->points().begin(), track_->points().end()));
-        band << track_->current();
-        if (track_->kind() == TrackKind::Polygon && band.size() > 2) band << band.front();
-        p.drawPolyline(band);
-        break;
-    }
-    case TrackKind::Pan: break;
+    for (const QPen& pen : {QPen(Qt::white, 1), QPen(Qt::black, 1, Qt::DashLine)}) {
+        p.setPen(pen);
+        switch (track_->kind()) {
+        case TrackKind::Rectangle: p.drawRect(track_->rectangle()); break;
+        case TrackKind::Circle: p.drawEllipse(track_->start(), track_->radius(), track_->radius()); break;
+        case TrackKind::Line:
+        case TrackKind::Polygon: {
+            QPolygonF band(QList<QPointF>(track_->points().begin(), track_->points().end()));
+            band << track_->current();
+            if (track_->kind() == TrackKind::Polygon && band.size() > 2) band << band.front();
+            p.drawPolyline(band);
+            break;
+        }
+        case TrackKind::Pan: break;
+        }
     }
 }
 
