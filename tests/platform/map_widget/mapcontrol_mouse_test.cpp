@@ -270,3 +270,22 @@ TEST_F(MapMouseTest, CursorsFromTheProgramFolder) {
     junk.close();
     EXPECT_EQ(numberOf(junk.fileName()), vb::err::InvalidPropertyValue);
 }
+
+TEST_F(MapMouseTest, ClosingTheWindowEndsATrackWithAnError) {
+    QWidget window;
+    auto* child = new gis::MapControl(&window);
+    child->resize(100, 100);
+    window.show();
+    int number = 0;
+    QObject::connect(child, &gis::MapControl::MouseDown, [&](int, int, float, float) {
+        soon([&] { window.close(); });
+        try {
+            child->TrackRectangle();
+        } catch (const vb::Error& e) {
+            number = e.Number();
+        }
+    });
+    QTest::mousePress(child, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(number, gis::TrackCanceled);
+    EXPECT_FALSE(child->isTracking());
+}

@@ -194,6 +194,15 @@ void MapControl::showEvent(QShowEvent* e) {
     if (!drawnOnce_) QTimer::singleShot(0, this, &MapControl::drawIfStale);
 }
 
+void MapControl::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // A window closed while a track call waits ends the call: no mouse can reach it any more.
+    if (track_ && !e->spontaneous()) {
+        track_->cancel();
+        if (trackLoop_) trackLoop_->quit();
+    }
+}
+
 // ---- mouse ----
 
 void MapControl::mousePressEvent(QMouseEvent* e) {
