@@ -11,10 +11,13 @@
 #include "platform/dbf/table.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/io.h"
+#include "support/errors.h"
 
 using namespace dbf;
 
 namespace {
+
+using testsupport::errorOf;
 
 struct Fld {
     QByteArray name;
@@ -80,15 +83,6 @@ QByteArray foreignTable(uchar ldid = 0) {
                    {foreignRow(' ', vb::toCp932(QStringLiteral("東京")), "13", "2194.050", "1.50", "20010102", 'T', "1"),
                     foreignRow('*', "deleted", "-7", "0.5", "-2.25", "19991231", 'f', ""),
                     foreignRow(' ', "", "", "", "", "", '?', "")});
-}
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
 }
 
 TEST(DbfReader, ForeignTableAllTypesDeletedRowsAndMemo) {

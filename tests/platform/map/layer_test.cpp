@@ -13,10 +13,13 @@
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
 #include "platform/vb/error.h"
+#include "support/errors.h"
 
 using namespace gis;
 
 namespace {
+
+using testsupport::errorOf;
 
 void writePolygons(const QString& base, int count) {
     SHPHandle h = SHPCreate(QFile::encodeName(base).constData(), SHPT_POLYGON);
@@ -34,15 +37,6 @@ void writePolygons(const QString& base, int count) {
     }
     SHPClose(h);
     DBFClose(d);
-}
-
-int errorNumber(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
 }
 
 class LayerFiles : public ::testing::Test {
@@ -82,9 +76,9 @@ TEST_F(LayerFiles, OpensByAnySpellingWithBaseNameAndDefaultSymbol) {
     rs->MoveNext();
     rs->MoveNext();
     EXPECT_TRUE(rs->IsEOF());
-    EXPECT_EQ(errorNumber([&] { rs->MoveNext(); }), vb::err::InvalidProcedureCall);
-    EXPECT_EQ(errorNumber([&] { rs->FeatureId(); }), vb::err::InvalidProcedureCall);
-    EXPECT_EQ(errorNumber([&] { rs->Fields(QStringLiteral("NOPE")); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorOf([&] { rs->FeatureId(); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorOf([&] { rs->Fields(QStringLiteral("NOPE")); }), vb::err::InvalidProcedureCall);
 
     // A name the caller gave is kept when the file changes; a default name follows the file.
     writePolygons(dir.filePath("other"), 1);
@@ -102,13 +96,13 @@ TEST_F(LayerFiles, FilesThatCannotBeReadRaiseAndLeaveTheLayerAsItWas) {
     layer.setFile(dir.filePath("good.shp"));
     layer.Symbol().setColor(color::Red);
 
-    EXPECT_EQ(errorNumber([&] { layer.setFile(dir.filePath("missing.shp")); }), vb::err::FileNotFound);
-    EXPECT_EQ(errorNumber([&] { layer.setFile({}); }), vb::err::FileNotFound);
+    EXPECT_EQ(errorOf([&] { layer.setFile(dir.filePath("missing.shp")); }), vb::err::FileNotFound);
+    EXPECT_EQ(errorOf([&] { layer.setFile({}); }), vb::err::FileNotFound);
     QFile bad(dir.filePath("bad.shp"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write(QByteArray(100, 'x'));
     bad.close();
-    EXPECT_EQ(errorNumber([&] { layer.setFile(dir.filePath("bad.shp")); }), vb::err::PathFileAccess);
+    EXPECT_EQ(errorOf([&] { layer.setFile(dir.filePath("bad.shp")); }), vb::err::PathFileAccess);
 
     EXPECT_EQ(layer.Name(), QStringLiteral("good"));
     EXPECT_EQ(layer.featureCount(), 2);
@@ -119,10 +113,10 @@ TEST_F(LayerFiles, FilesThatCannotBeReadRaiseAndLeaveTheLayerAsItWas) {
     EXPECT_EQ(empty.ShapeType(), 0);
     EXPECT_FALSE(empty.Extent().IsValid());
     EXPECT_EQ(empty.Records()->Count(), 0);
-    EXPECT_EQ(errorNumber([&] { empty.SearchShape(Point(0, 0), 6); }), vb::err::InvalidProcedureCall);
-    EXPECT_EQ(errorNumber([&] { layer.SearchShape(Point(0, 0), 6, QStringLiteral("POP > 1")); }),
+    EXPECT_EQ(errorOf([&] { empty.SearchShape(Point(0, 0), 6); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorOf([&] { layer.SearchShape(Point(0, 0), 6, QStringLiteral("POP > 1")); }),
               vb::err::InvalidProcedureCall);
-    EXPECT_EQ(errorNumber([&] { layer.SearchShape(Point(0, 0), 7); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorOf([&] { layer.SearchShape(Point(0, 0), 7); }), vb::err::InvalidProcedureCall);
 }
 
 TEST_F(LayerFiles, PropertiesSetByNameLabelTheLayer) {
@@ -144,8 +138,8 @@ TEST_F(LayerFiles, PropertiesSetByNameLabelTheLayer) {
 
     layer.setProperty(QStringLiteral("Symbol.Size"), 3);
     EXPECT_EQ(layer.Symbol().Size(), 3);
-    EXPECT_EQ(errorNumber([&] { layer.setProperty(QStringLiteral("Opacity"), 1); }), vb::err::NoSuchMethod);
-    EXPECT_EQ(errorNumber([&] { layer.property(QStringLiteral("Opacity")); }), vb::err::NoSuchMethod);
+    EXPECT_EQ(errorOf([&] { layer.setProperty(QStringLiteral("Opacity"), 1); }), vb::err::NoSuchMethod);
+    EXPECT_EQ(errorOf([&] { layer.property(QStringLiteral("Opacity")); }), vb::err::NoSuchMethod);
 }
 
 TEST(LayerRenderers, ClassBreaksClassesRampAndBounds) {
@@ -163,15 +157,15 @@ TEST(LayerRenderers, ClassBreaksClassesRampAndBounds) {
     EXPECT_EQ(cb.Symbol(0).Color(), rgb(0, 0, 0));
     EXPECT_EQ(cb.Symbol(1).Color(), rgb(85, 10, 30));
     EXPECT_EQ(cb.Symbol(3).Color(), rgb(255, 30, 90));
-    EXPECT_EQ(errorNumber([&] { cb.Symbol(4); }), vb::err::SubscriptOutOfRange);
-    EXPECT_EQ(errorNumber([&] { cb.Break(3); }), vb::err::SubscriptOutOfRange);
-    EXPECT_EQ(errorNumber([&] { cb.setBreakCount(-1); }), vb::err::InvalidPropertyValue);
+    EXPECT_EQ(errorOf([&] { cb.Symbol(4); }), vb::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { cb.Break(3); }), vb::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { cb.setBreakCount(-1); }), vb::err::InvalidPropertyValue);
     cb.setBreakCount(1);
     EXPECT_EQ(cb.Break(0), 10);
 
     LabelRenderer lr;
     EXPECT_EQ(lr.SymbolCount(), 1);
-    EXPECT_EQ(errorNumber([&] { lr.Symbol(1); }), vb::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { lr.Symbol(1); }), vb::err::SubscriptOutOfRange);
     EXPECT_EQ(toQColor(rgb(1, 2, 3)), QColor(1, 2, 3));
     EXPECT_EQ(fromQColor(QColor(255, 255, 0)), color::Yellow);
 }
@@ -215,16 +209,16 @@ TEST_F(LayerFiles, ImagesArePlacedByTheirWorldFiles) {
     EXPECT_EQ(tif.image().pixelColor(1, 0), QColor(50, 50, 50));
 
     // Errors: missing image, unreadable image, broken world file; the layer stays as it was.
-    EXPECT_EQ(errorNumber([&] { tif.setFile(dir.filePath("none.tif")); }), vb::err::FileNotFound);
+    EXPECT_EQ(errorOf([&] { tif.setFile(dir.filePath("none.tif")); }), vb::err::FileNotFound);
     QFile junk(dir.filePath("junk.bmp"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not an image at all");
     junk.close();
-    EXPECT_EQ(errorNumber([&] { tif.setFile(dir.filePath("junk.bmp")); }), vb::err::PathFileAccess);
+    EXPECT_EQ(errorOf([&] { tif.setFile(dir.filePath("junk.bmp")); }), vb::err::PathFileAccess);
     ASSERT_TRUE(tfw.open(QIODevice::WriteOnly | QIODevice::Truncate));
     tfw.write("2\n0\n");
     tfw.close();
-    EXPECT_EQ(errorNumber([&] { layer.setFile(dir.filePath("dem.tif")); }), vb::err::PathFileAccess);
+    EXPECT_EQ(errorOf([&] { layer.setFile(dir.filePath("dem.tif")); }), vb::err::PathFileAccess);
     EXPECT_EQ(layer.Extent(), Rectangle(1000, 2000, 1040, 2020));
     EXPECT_EQ(tif.Extent(), Rectangle(0, 0, 6, 6));
 }

@@ -4,10 +4,13 @@
 #include "platform/map/map.h"
 #include "platform/map/maplayer.h"
 #include "platform/vb/error.h"
+#include "support/errors.h"
 
 using namespace gis;
 
 namespace {
+
+using testsupport::errorOf;
 
 // A layer with a fixed extent and no file.
 class BoxLayer : public gis::Layer {
@@ -29,15 +32,6 @@ QStringList names(const Layers& ls) {
     QStringList out;
     for (const LayerPtr& l : ls) out << l->Name();
     return out;
-}
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
 }
 
 }  // namespace

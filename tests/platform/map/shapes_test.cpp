@@ -7,10 +7,13 @@
 #include "platform/map/search.h"
 #include "platform/map/shapes.h"
 #include "platform/vb/error.h"
+#include "support/errors.h"
 
 using namespace gis;
 
 namespace {
+
+using testsupport::errorOf;
 
 Points ring(std::initializer_list<Point> pts) { return Points(pts); }
 
@@ -21,15 +24,6 @@ Polygon squareWithHole(bool holeSameOrientation) {
     if (holeSameOrientation) hole.Reverse();
     p.Parts().Add(hole);
     return p;
-}
-
-int errorNumber(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
 }
 
 }  // namespace
@@ -73,10 +67,10 @@ TEST(GeomParts, EditingInPlaceAndPositionsOutOfRange) {
     EXPECT_EQ(line.Parts().Item(0).Item(0), Point(3, 8));
     EXPECT_EQ(line.Extent(), Rectangle(0, -1, 3, 8));
 
-    EXPECT_EQ(errorNumber([&] { line.Parts().Item(1); }), vb::err::SubscriptOutOfRange);
-    EXPECT_EQ(errorNumber([&] { line.Parts().Item(0).Item(-1); }), vb::err::SubscriptOutOfRange);
-    EXPECT_EQ(errorNumber([&] { line.Parts().Item(0).Remove(4); }), vb::err::SubscriptOutOfRange);
-    EXPECT_EQ(errorNumber([] { Line().Extent(); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorOf([&] { line.Parts().Item(1); }), vb::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { line.Parts().Item(0).Item(-1); }), vb::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { line.Parts().Item(0).Remove(4); }), vb::err::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([] { Line().Extent(); }), vb::err::InvalidProcedureCall);
 }
 
 TEST(GeomPolygon, MeasuresWithHolesWhateverTheRingOrientation) {
@@ -100,7 +94,7 @@ TEST(GeomPolygon, MeasuresWithHolesWhateverTheRingOrientation) {
     two.Parts().Add(ring({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
     two.Parts().Add(ring({{5, 5}, {7, 5}, {7, 7}, {5, 7}}));
     EXPECT_DOUBLE_EQ(two.Area(), 5);
-    EXPECT_EQ(errorNumber([] { Polygon().Centroid(); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorOf([] { Polygon().Centroid(); }), vb::err::InvalidProcedureCall);
 }
 
 TEST(GeomPolygon, PointInPolygonCountsTheOutlineAsInside) {
@@ -128,7 +122,7 @@ TEST(GeomPolygon, PointInPolygonCountsTheOutlineAsInside) {
     const double t = 1.0 / 3.0;
     slanted.Parts().Add(ring({{0, 0}, {3, 1}, {0, 1}}));
     EXPECT_TRUE(slanted.IsPointIn(Point(3 * t, t)));
-    EXPECT_EQ(errorNumber([] { Polygon().IsPointIn(Point(0, 0)); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorOf([] { Polygon().IsPointIn(Point(0, 0)); }), vb::err::InvalidProcedureCall);
 
     // In map coordinates of metres: a cut line's crossing with a slanted edge, computed in
     // doubles, lies on the outline; a point a centimetre outside does not.

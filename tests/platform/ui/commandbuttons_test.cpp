@@ -7,20 +7,14 @@
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
 #include "support/app.h"
+#include "support/errors.h"
 
 namespace {
 
+using testsupport::errorOf;
+
 using ui::CommandButton;
 using ui::CommandButtonArray;
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 class CommandButtonArrayTest : public ::testing::Test {
 protected:

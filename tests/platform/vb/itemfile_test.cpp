@@ -7,17 +7,11 @@
 #include "platform/vb/error.h"
 #include "platform/vb/io.h"
 #include "platform/vb/itemfile.h"
+#include "support/errors.h"
 
 namespace {
 
-int errorOf(auto&& call) {
-    try {
-        call();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 // What iconv, independent of our converter, reads from the file as CP932.
 QByteArray iconvToUtf8(const QString& path) {

@@ -6,17 +6,11 @@
 
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
+#include "support/errors.h"
 
 namespace {
 
-int errorOf(auto&& call) {
-    try {
-        call();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);

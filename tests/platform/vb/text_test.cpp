@@ -5,19 +5,13 @@
 
 #include "platform/vb/error.h"
 #include "platform/vb/text.h"
+#include "support/errors.h"
 
 namespace {
 
-constexpr double kRaises = std::numeric_limits<double>::quiet_NaN();  // marks a case that raises the error
+using testsupport::errorOf;
 
-int errorOf(auto&& call) {
-    try {
-        call();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
+constexpr double kRaises = std::numeric_limits<double>::quiet_NaN();  // marks a case that raises the error
 
 TEST(Text, CIntAndCLngRoundHalvesToEvenAndRaiseOverflow) {
     const struct {
