@@ -1,8 +1,6 @@
 // The whole start and end of the program: Main on a temporary program folder, the splash, the
-// maximised main window, and the clean-up when the window closes. Under a real display:
-//   xvfb-run -a -s '-screen 0 1600x1000x24' env QT_QPA_PLATFORM=xcb VELMS_SCREENSHOT=/tmp/velms.png \
-//     build/tests/test_core --gtest_filter='Program*:*Screenshot*:Splash*'
-// runs it on X and leaves pictures of the window and the splash beside /tmp/velms.png.
+// maximised main window, and the clean-up when the window closes. scripts/screenshot.sh runs these
+// tests on a virtual X display and leaves pictures of the window and the splash.
 #include <gtest/gtest.h>
 
 #include <QApplication>
