@@ -397,7 +397,7 @@ public:
 
 private:
     std::vector<int> visibleFeatures(const LayerData& data) const {
-        const std::vector<double>& boxes = data.boxes();
+        const auto& boxes = data.boxes();
         std::vector<int> ids;
         ids.reserve(size_t(data.count()));
         const double l = view_.Left(), r = view_.Right(), b = view_.Bottom(), tp = view_.Top();

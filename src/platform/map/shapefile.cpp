@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "platform/dbf/dao.h"
 #include "platform/map/records.h"
@@ -40,23 +43,6 @@ double le64f(const char* p) {
 
 [[noreturn]] void unreadable(const QString& path, const QString& why) {
     vb::raise(vb::err::PathFileAccess, QStringLiteral("Cannot read the shapefile %1: %2").arg(path, why));
-}
-
-// The whole file, or as much of it as can be read.
-QByteArray readAll(vb::IoFile& f) {
-    QByteArray out;
-    if (!f.seek(0, SEEK_END)) return out;
-    const int64_t size = f.tell();
-    if (size <= 0 || !f.seek(0, SEEK_SET)) return out;
-    out = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
-    int64_t done = 0;
-    while (done < size) {
-        const int64_t n = f.read(out.data() + done, size - done);
-        if (n <= 0) break;
-        done += n;
-    }
-    out.resize(static_cast<qsizetype>(done));
-    return out;
 }
 
 // 0: no usable type; else the base type (1 point, 3 line, 5 polygon, 8 multipoint).
@@ -221,23 +207,58 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
 
 void LayerData::ensureLoaded() const { std::call_once(loaded_, [this] { load(); }); }
 
+namespace detail {
+
+namespace {
+constexpr std::size_t kLargeBlock = 4u << 20;
+constexpr std::size_t kHugePage = 2u << 20;
+std::size_t mappedLength(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+}  // namespace
+
+void* allocateLarge(std::size_t bytes) {
+    if (bytes < kLargeBlock) return ::operator new(bytes);
+    const std::size_t len = mappedLength(bytes);
+    if (len < bytes || len + kHugePage < len) throw std::bad_alloc();
+    // One huge page more than needed, so the block can start on a huge page boundary.
+    void* raw = ::mmap(nullptr, len + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
+    if (aligned > start) ::munmap(raw, aligned - start);
+    if (const std::size_t tail = (start + len + kHugePage) - (aligned + len)) ::munmap(reinterpret_cast<void*>(aligned + len), tail);
+    void* p = reinterpret_cast<void*>(aligned);
+    ::madvise(p, len, MADV_HUGEPAGE);  // a hint; without huge pages the block works all the same
+    return p;
+}
+
+void freeLarge(void* p, std::size_t bytes) noexcept {
+    if (!p) return;
+    if (bytes < kLargeBlock) {
+        ::operator delete(p);
+        return;
+    }
+    ::munmap(p, mappedLength(bytes));
+}
+
+}  // namespace detail
+
 namespace {
 
-// Reads the main file through a window of a few megabytes that moves on as the records go
-// (records are normally in file order), so a large file never sits in memory whole.
+// Reads a file through a window that moves on as the records go (records are normally in file
+// order), so a large file never sits in memory whole and the window stays in the cache.
 class RecordWindow {
 public:
-    explicit RecordWindow(vb::IoFile* f) : f_(f) {
+    RecordWindow(vb::IoFile* f, int64_t window) : f_(f), window_(window) {
         if (f_ && f_->seek(0, SEEK_END)) size_ = std::max<int64_t>(0, f_->tell());
     }
     int64_t size() const { return size_; }
     // The bytes [off, off + len), or nullptr when they cannot be read.
     const char* at(int64_t off, int64_t len) {
-        if (off < 0 || len < 0 || off + len > size_) return nullptr;
+        if (off < 0 || len < 0 || off > size_ || len > size_ - off) return nullptr;
         if (off >= start_ && off + len <= start_ + int64_t(buf_.size())) return buf_.constData() + (off - start_);
         // A step back (records out of file order) reads just the record, so an index that jumps
         // about costs no more than its records.
-        const int64_t want = off < start_ ? len : std::min(std::max(len, kWindow), size_ - off);
+        const int64_t want = off < start_ ? len : std::min(std::max(len, window_), size_ - off);
         if (int64_t(buf_.size()) < want) buf_ = QByteArray(static_cast<qsizetype>(want), Qt::Uninitialized);
         if (!f_->seek(off, SEEK_SET)) return nullptr;
         int64_t done = 0;
@@ -252,18 +273,34 @@ public:
     }
 
 private:
-    static constexpr int64_t kWindow = 8 << 20;
     vb::IoFile* f_;
+    int64_t window_;
     int64_t size_ = 0;
     int64_t start_ = -1;
     QByteArray buf_;
 };
 
+// Appends n points (16 bytes each, little-endian x then y) and widens the box; false when a
+// coordinate is not finite.
+bool appendPoints(detail::LargeVector<Point>& out, const char* src, int64_t n, double& x0, double& y0, double& x1,
+                  double& y1) {
+    for (int64_t k = 0; k < n; ++k, src += 16) {
+        const double x = le64f(src), y = le64f(src + 8);
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+        out.emplace_back(x, y);
+    }
+    return true;
+}
+
 }  // namespace
 
 void LayerData::load() const {
     std::unique_ptr<vb::IoFile> file = io_->open(shpPath_, "rb");
-    RecordWindow window(file.get());
+    RecordWindow window(file.get(), int64_t(1) << 20);
     const int64_t size = window.size();
     const int want = baseType(shpType_);
 
@@ -274,12 +311,13 @@ void LayerData::load() const {
     points_.clear();
     extent_ = Rectangle::invalid();
 
-    // Every point takes at least 16 bytes of the file.
+    // Every point takes at least 16 bytes of the file. Capacity that is never filled costs no memory.
     points_.reserve(static_cast<size_t>(size / 16));
     partStart_.reserve(static_cast<size_t>(count_) + 1);
-    QByteArray index;
-    if (!shxPath_.isEmpty())
-        if (auto f = io_->open(shxPath_, "rb")) index = readAll(*f);
+    // The index is read as it goes too, in small steps.
+    std::unique_ptr<vb::IoFile> shxFile;
+    if (!shxPath_.isEmpty()) shxFile = io_->open(shxPath_, "rb");
+    RecordWindow index(shxFile.get(), int64_t(256) << 10);
     // Where record i starts, and the length its index entry gives (-1 when there is no entry).
     auto entry = [&](int i, int64_t& off, int64_t& len) {
         if (shxPath_.isEmpty()) {
@@ -287,19 +325,21 @@ void LayerData::load() const {
             len = -1;
             return;
         }
-        const int64_t at = kHeaderSize + int64_t(i) * 8;
-        if (at + 8 > index.size()) {
+        const char* e = shxFile ? index.at(kHeaderSize + int64_t(i) * 8, 8) : nullptr;
+        if (!e) {
             off = len = -1;
             return;
         }
-        off = int64_t(be32(index.constData() + at)) * 2;
-        len = int64_t(be32(index.constData() + at + 4)) * 2;
+        off = int64_t(be32(e)) * 2;
+        len = int64_t(be32(e + 4)) * 2;
     };
 
     // Records do not share bytes, so a sound file parses no more than its own size. An index that
     // points many entries at one large record would repeat that work without end: past twice the
     // file's size, the remaining records read as null.
     int64_t budget = 2 * size + (1 << 20);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double ex0 = kInf, ey0 = kInf, ex1 = -kInf, ey1 = -kInf;
     std::vector<uint32_t> parts;
     for (int i = 0; i < count_; ++i) {
         firstPart_[static_cast<size_t>(i)] = static_cast<uint32_t>(partStart_.size() - 1);
@@ -323,16 +363,18 @@ void LayerData::load() const {
 
         const size_t pointMark = points_.size();
         const size_t partMark = partStart_.size();
+        // Box from the points themselves; non-finite coordinates make the record unusable.
+        double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
         bool sound = true;
         if (want == 1) {
             if (len < 20) continue;
-            points_.emplace_back(le64f(c + 4), le64f(c + 12));
+            sound = appendPoints(points_, c + 4, 1, x0, y0, x1, y1);
             partStart_.push_back(points_.size());
         } else if (want == 8) {
             if (len < 40) continue;
             const int64_t n = le32(c + 36);
             if (n <= 0 || 40 + n * 16 > len) continue;
-            for (int64_t k = 0; k < n; ++k) points_.emplace_back(le64f(c + 40 + k * 16), le64f(c + 48 + k * 16));
+            sound = appendPoints(points_, c + 40, n, x0, y0, x1, y1);
             partStart_.push_back(points_.size());
         } else {
             if (len < 44) continue;
@@ -347,25 +389,11 @@ void LayerData::load() const {
                 if (s < 0 || s >= n || (k == 0 && s != 0) || (k > 0 && s < int32_t(parts[size_t(k - 1)]))) sound = false;
             }
             if (!sound) continue;
-            const char* pts = c + 44 + np * 4;
-            for (int64_t k = 0; k < n; ++k) points_.emplace_back(le64f(pts + k * 16), le64f(pts + 8 + k * 16));
-            for (int64_t k = 0; k < np; ++k) {
+            sound = appendPoints(points_, c + 44 + np * 4, n, x0, y0, x1, y1);
+            for (int64_t k = 0; sound && k < np; ++k) {
                 const uint64_t end = k + 1 < np ? parts[size_t(k + 1)] : uint64_t(n);
                 if (end > parts[size_t(k)]) partStart_.push_back(pointMark + end);  // empty parts dropped
             }
-        }
-        // Box from the points themselves; non-finite coordinates make the record unusable.
-        double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-        for (size_t k = pointMark; k < points_.size(); ++k) {
-            const double x = points_[k].X(), y = points_[k].Y();
-            if (!std::isfinite(x) || !std::isfinite(y)) {
-                sound = false;
-                break;
-            }
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
         }
         if (!sound || points_.size() == pointMark) {
             points_.resize(pointMark);
@@ -377,10 +405,13 @@ void LayerData::load() const {
         b[1] = y0;
         b[2] = x1;
         b[3] = y1;
-        extent_.Union(Rectangle(x0, y0, x1, y1));
+        ex0 = std::min(ex0, x0);
+        ey0 = std::min(ey0, y0);
+        ex1 = std::max(ex1, x1);
+        ey1 = std::max(ey1, y1);
     }
     firstPart_[static_cast<size_t>(count_)] = static_cast<uint32_t>(partStart_.size() - 1);
-    if (points_.size() < points_.capacity() / 3 * 2) points_.shrink_to_fit();
+    if (ex0 <= ex1) extent_ = Rectangle(ex0, ey0, ex1, ey1);
 }
 
 Rectangle LayerData::extent() const {
@@ -442,7 +473,7 @@ Shape LayerData::shape(int i) const {
     }
 }
 
-const std::vector<double>& LayerData::boxes() const {
+const detail::LargeVector<double>& LayerData::boxes() const {
     ensureLoaded();
     return boxes_;
 }

@@ -15,6 +15,7 @@
 // multipatch file, raises a vb::Error. Z and M values are ignored.
 #include <QString>
 #include <QVariant>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -39,6 +40,28 @@ public:
 // The .dbf beside a shapefile (CP932 text), or nullptr when there is none or it cannot be read.
 std::unique_ptr<AttributeTable> openAttributeTable(const QString& dbfPath);
 
+namespace detail {
+// Storage for the large arrays of a layer. Blocks of a few megabytes and more are mapped from the
+// system in 2 MB aligned runs marked for huge pages: a million-feature layer then fills its arrays
+// with a few hundred page faults instead of tens of thousands. Smaller blocks come from the heap.
+void* allocateLarge(std::size_t bytes);
+void freeLarge(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <class U>
+    LargeAllocator(const LargeAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { freeLarge(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
+};
+template <class T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
+}  // namespace detail
+
 // The geometry of every record in flat arrays, for the search and the renderer.
 class LayerData {
 public:
@@ -58,7 +81,7 @@ public:
     const Point* partPoints(int i, int j, int& pointCount) const;
     Shape shape(int i) const;  // Point, Points (multipoint), Line or Polygon; empty when null
     // Boxes as four doubles per feature (xmin, ymin, xmax, ymax); NaN for null features.
-    const std::vector<double>& boxes() const;
+    const detail::LargeVector<double>& boxes() const;
 
     const AttributeTable* attributes() const { return attrs_.get(); }
     const QString& path() const { return shpPath_; }
@@ -84,10 +107,10 @@ private:
     std::unique_ptr<AttributeTable> attrs_;
 
     mutable std::once_flag loaded_;
-    mutable std::vector<double> boxes_;
-    mutable std::vector<uint32_t> firstPart_;   // count + 1 entries
-    mutable std::vector<uint64_t> partStart_;   // parts + 1 entries, into points_
-    mutable std::vector<Point> points_;
+    mutable detail::LargeVector<double> boxes_;
+    mutable detail::LargeVector<uint32_t> firstPart_;   // count + 1 entries
+    mutable detail::LargeVector<uint64_t> partStart_;   // parts + 1 entries, into points_
+    mutable detail::LargeVector<Point> points_;
     mutable Rectangle extent_{0, 0, -1, -1};
 };
 

@@ -10,41 +10,72 @@ namespace {
 
 constexpr size_t kNodeCapacity = 16;
 
-struct Entry {
-    double x0, y0, x1, y1;
-    uint32_t begin, end;
-    double cx() const { return x0 + x1; }
-    double cy() const { return y0 + y1; }
+struct Key {
+    double v;
+    uint32_t i;
 };
 
-// Sort-tile-recursive packing of one level: slices by x, runs by y within each slice.
-std::vector<Entry> packLevel(std::vector<Entry>& in, std::vector<uint32_t>* order) {
-    const size_t n = in.size();
+// Orders [first, last) into runs of `group` keys, every key of a run at most every key of the next
+// (the order inside a run is left as it falls): what the packing needs, for less than a full sort.
+void groupBy(Key* first, Key* last, size_t group) {
+    while (size_t(last - first) > group) {
+        const size_t runs = (size_t(last - first) + group - 1) / group;
+        Key* mid = first + (runs / 2) * group;
+        std::nth_element(first, mid, last, [](const Key& a, const Key& b) { return a.v < b.v; });
+        groupBy(first, mid, group);
+        first = mid;
+    }
+}
+
+// Twice the centre of a box side (a NaN from infinite sides counts as 0, so the keys stay ordered).
+double centre(double lo, double hi) {
+    const double c = lo + hi;
+    return c == c ? c : 0;
+}
+
+struct Sides {
+    double x0, y0, x1, y1;
+};
+
+// Sort-tile-recursive order of n boxes (box(k) gives the sides of box k): slices by x, runs of
+// kNodeCapacity by y within each slice. Returns the boxes' numbers in that order.
+template <class Box>
+std::vector<Key> strOrder(size_t n, Box box) {
     const size_t nodes = (n + kNodeCapacity - 1) / kNodeCapacity;
     const size_t slices = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(nodes))));
     const size_t perSlice = slices * kNodeCapacity;
-    std::vector<uint32_t> idx(n);
-    for (size_t i = 0; i < n; ++i) idx[i] = static_cast<uint32_t>(i);
-    std::sort(idx.begin(), idx.end(), [&](uint32_t a, uint32_t b) { return in[a].cx() < in[b].cx(); });
-    for (size_t s = 0; s < n; s += perSlice) {
-        auto first = idx.begin() + static_cast<ptrdiff_t>(s);
-        auto last = idx.begin() + static_cast<ptrdiff_t>(std::min(n, s + perSlice));
-        std::sort(first, last, [&](uint32_t a, uint32_t b) { return in[a].cy() < in[b].cy(); });
+    std::vector<Key> keys(n);
+    for (size_t k = 0; k < n; ++k) {
+        const Sides b = box(k);
+        keys[k] = {centre(b.x0, b.x1), static_cast<uint32_t>(k)};
     }
-    std::vector<Entry> sorted(n);
-    for (size_t i = 0; i < n; ++i) sorted[i] = in[idx[i]];
-    if (order) *order = std::move(idx);
-    in = std::move(sorted);
-    std::vector<Entry> out;
-    out.reserve(nodes);
+    groupBy(keys.data(), keys.data() + n, perSlice);
+    for (size_t s = 0; s < n; s += perSlice) {
+        const size_t end = std::min(n, s + perSlice);
+        for (size_t k = s; k < end; ++k) {
+            const Sides b = box(keys[k].i);
+            keys[k].v = centre(b.y0, b.y1);
+        }
+        groupBy(keys.data() + s, keys.data() + end, kNodeCapacity);
+    }
+    return keys;
+}
+
+// Nodes over runs of kNodeCapacity consecutive boxes.
+template <class Node, class Box>
+std::vector<Node> nodesOver(size_t n, Box box) {
+    std::vector<Node> out;
+    out.reserve((n + kNodeCapacity - 1) / kNodeCapacity);
     for (size_t i = 0; i < n; i += kNodeCapacity) {
         const size_t end = std::min(n, i + kNodeCapacity);
-        Entry e{in[i].x0, in[i].y0, in[i].x1, in[i].y1, static_cast<uint32_t>(i), static_cast<uint32_t>(end)};
+        Sides b = box(i);
+        Node e{b.x0, b.y0, b.x1, b.y1, static_cast<uint32_t>(i), static_cast<uint32_t>(end)};
         for (size_t k = i + 1; k < end; ++k) {
-            e.x0 = std::min(e.x0, in[k].x0);
-            e.y0 = std::min(e.y0, in[k].y0);
-            e.x1 = std::max(e.x1, in[k].x1);
-            e.y1 = std::max(e.y1, in[k].y1);
+            b = box(k);
+            e.x0 = std::min(e.x0, b.x0);
+            e.y0 = std::min(e.y0, b.y0);
+            e.x1 = std::max(e.x1, b.x1);
+            e.y1 = std::max(e.y1, b.y1);
         }
         out.push_back(e);
     }
@@ -53,46 +84,37 @@ std::vector<Entry> packLevel(std::vector<Entry>& in, std::vector<uint32_t>* orde
 
 }  // namespace
 
-SpatialIndex::SpatialIndex(const std::vector<double>& boxes) {
-    std::vector<Entry> entries;
-    std::vector<int> ids;
+SpatialIndex::SpatialIndex(std::span<const double> boxes) {
+    std::vector<uint32_t> ids;
     const size_t n = boxes.size() / 4;
-    entries.reserve(n);
+    ids.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const double* b = &boxes[i * 4];
         if (std::isnan(b[0]) || std::isnan(b[1]) || std::isnan(b[2]) || std::isnan(b[3])) continue;
-        entries.push_back({b[0], b[1], b[2], b[3], 0, 0});
-        ids.push_back(static_cast<int>(i));
+        ids.push_back(static_cast<uint32_t>(i));
     }
-    if (entries.empty()) return;
-    std::vector<uint32_t> order;
-    std::vector<Entry> level = packLevel(entries, &order);
+    if (ids.empty()) return;
+    auto sidesAt = [](const double* b) { return Sides{b[0], b[1], b[2], b[3]}; };
+    const std::vector<Key> order =
+        strOrder(ids.size(), [&](size_t k) { return sidesAt(&boxes[size_t(ids[k]) * 4]); });
     items_.resize(ids.size());
     itemBoxes_.resize(ids.size() * 4);
     for (size_t i = 0; i < order.size(); ++i) {
-        items_[i] = ids[order[i]];
-        itemBoxes_[i * 4] = entries[i].x0;
-        itemBoxes_[i * 4 + 1] = entries[i].y0;
-        itemBoxes_[i * 4 + 2] = entries[i].x1;
-        itemBoxes_[i * 4 + 3] = entries[i].y1;
+        const uint32_t id = ids[order[i].i];
+        items_[i] = static_cast<int>(id);
+        std::copy_n(&boxes[size_t(id) * 4], 4, &itemBoxes_[i * 4]);
     }
-    auto toNodes = [](const std::vector<Entry>& es) {
-        std::vector<Node> nodes;
-        nodes.reserve(es.size());
-        for (const Entry& e : es) nodes.push_back({e.x0, e.y0, e.x1, e.y1, e.begin, e.end});
-        return nodes;
-    };
-    levels_.push_back(toNodes(level));
-    while (level.size() > 1) {
-        // Packing the level reorders it; the level below must follow that order.
-        std::vector<uint32_t> ord;
-        std::vector<Entry> upper = packLevel(level, &ord);
+    levels_.push_back(nodesOver<Node>(items_.size(), [&](size_t k) { return sidesAt(&itemBoxes_[k * 4]); }));
+    while (levels_.back().size() > 1) {
+        // Packing a level reorders it; the nodes above point into the new order.
         std::vector<Node>& below = levels_.back();
+        auto nodeSides = [&](size_t k) { return Sides{below[k].x0, below[k].y0, below[k].x1, below[k].y1}; };
+        const std::vector<Key> ord = strOrder(below.size(), nodeSides);
         std::vector<Node> reordered(below.size());
-        for (size_t i = 0; i < ord.size(); ++i) reordered[i] = below[ord[i]];
+        for (size_t i = 0; i < ord.size(); ++i) reordered[i] = below[ord[i].i];
         below = std::move(reordered);
-        levels_.push_back(toNodes(upper));
-        level = std::move(upper);
+        std::vector<Node> upper = nodesOver<Node>(below.size(), nodeSides);
+        levels_.push_back(std::move(upper));
     }
 }
 

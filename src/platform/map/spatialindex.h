@@ -2,6 +2,7 @@
 // A packed R-tree built once by sort-tile-recursive over the feature boxes of a layer (16 entries a
 // node). Queries return the items whose closed boxes meet a rectangle.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/map/shapes.h"
@@ -11,7 +12,7 @@ namespace gis {
 class SpatialIndex {
 public:
     // boxes: four doubles an item (xmin, ymin, xmax, ymax); items with NaN boxes are left out.
-    explicit SpatialIndex(const std::vector<double>& boxes);
+    explicit SpatialIndex(std::span<const double> boxes);
     // Appends the matching item numbers to out, in no particular order.
     void query(const Rectangle& r, std::vector<int>& out) const;
     int size() const { return static_cast<int>(items_.size()); }
