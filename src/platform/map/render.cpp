@@ -22,6 +22,14 @@ constexpr double kGuard = 2048;
 // A feature whose box is smaller than this (pixels) each way is drawn as the pixels of its box.
 constexpr double kTinyFeature = 2;
 
+// Text heights in pixels: at least one, and at most this, so that a height in map units seen from
+// a deep zoom neither overflows the font size nor builds glyphs far larger than any screen.
+constexpr double kMaxTextPixels = 4000;
+int textPixels(double px) {
+    if (!(px >= 1)) return 1;  // also NaN
+    return int(std::lround(std::min(px, kMaxTextPixels)));
+}
+
 uint32_t argb(ColorRef c) {
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
@@ -549,7 +557,7 @@ private:
         p_.setPen(toQColor(ts.Color()));
         QFont font = ts.Font();
         const double basePx = ts.Height() > 0 ? ts.Height() * t_.pixelsPerUnit() : -1;
-        if (basePx > 0) font.setPixelSize(std::max(1, int(std::lround(basePx))));
+        if (basePx > 0) font.setPixelSize(textPixels(basePx));
         p_.setFont(font);
         for (int i : ids) {
             const QString text = table->value(i, field).toString().trimmed();
@@ -561,7 +569,7 @@ private:
                 const double h = table->value(i, heightField).toDouble(&ok);
                 if (!ok || !(h * t_.pixelsPerUnit() >= 1)) continue;
                 QFont f = font;
-                f.setPixelSize(std::min(2000, int(std::lround(h * t_.pixelsPerUnit()))));
+                f.setPixelSize(textPixels(h * t_.pixelsPerUnit()));
                 p_.setFont(f);
             }
             const QFontMetricsF fm(p_.font(), p_.device());
@@ -738,7 +746,7 @@ void MapRenderer::drawText(QPainter& painter, const MapTransform& t, const QStri
     if (symbol.Height() > 0) {
         const double px = symbol.Height() * t.pixelsPerUnit();
         if (!(px >= 1)) return;  // too small to read
-        font.setPixelSize(int(std::min(4000.0, std::lround(px) * 1.0)));
+        font.setPixelSize(textPixels(px));
     }
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -393,3 +393,37 @@ TEST_F(RenderTest, DeepZoomIntoLinesAndImages) {
     EXPECT_EQ(out.pixelColor(20, 80), red);
     EXPECT_EQ(out.pixelColor(180, 20), red);
 }
+
+// Text heights in map units far beyond the surface (a fixed label height seen from a deep zoom):
+// labels and drawn texts are drawn at a capped size and still cover their place.
+TEST_F(RenderTest, TextsFarLargerThanTheMapAreCapped) {
+    auto l = layer("biglabels", {"POINT (100 50)"}, {1});
+    auto lr = std::make_shared<LabelRenderer>();
+    lr->setField("VAL");  // "1"
+    lr->Symbol(0).setColor(color::Blue);
+    lr->setDrawBackground(false);
+    l->setRenderer(lr);
+    map.Layers().Add(l);
+    map.setExtent(Rectangle(0, 0, 200, 100));
+    for (double height : {1e5, 1e30}) {
+        SCOPED_TRACE(height);
+        lr->Symbol(0).setHeight(height);
+        const QImage labelled = draw();
+        int blue = 0;
+        for (int x = 0; x < 200; ++x) blue += labelled.pixelColor(x, 50) == QColor(Qt::blue);
+        EXPECT_GT(blue, 150);  // the stem of the "1"
+
+        QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        TextSymbol ts;
+        ts.setColor(color::Black);
+        ts.setHeight(height);
+        QPainter p(&img);
+        MapRenderer::drawText(p, map.transform(), "I", Shape(Point(100, 50)), ts);
+        p.end();
+        // The stem of a capital I thousands of pixels high covers the whole row through its middle.
+        EXPECT_EQ(img.pixelColor(100, 50), black);
+        EXPECT_EQ(img.pixelColor(2, 50), black);
+        EXPECT_EQ(img.pixelColor(197, 50), black);
+    }
+}

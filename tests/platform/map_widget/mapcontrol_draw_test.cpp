@@ -299,3 +299,13 @@ TEST_F(MapWidgetTest, LayerChangeWithoutRefreshIsDrawnAtTheNextTurnOfTheEventLoo
     QCoreApplication::processEvents();
     EXPECT_TRUE(events.empty());
 }
+
+TEST_F(MapWidgetTest, MapDeletedByAnAfterDrawHandlerEndsTheDraw) {
+    addLayers(*map, 3);
+    gis::MapControl* raw = map.get();
+    QObject::connect(raw, &gis::MapControl::AfterLayerDraw, [&](int index, bool) {
+        if (index == 1) map.reset();  // the window closed while its map draws
+    });
+    raw->Refresh();
+    EXPECT_EQ(events, (std::vector<int>{2, 1}));
+}

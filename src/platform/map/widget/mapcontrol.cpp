@@ -134,11 +134,19 @@ void MapControl::layersChanged() {
 }
 
 void MapControl::drawOnce() {
+    // A handler may close the window and so delete the map while it draws; the renderer must not
+    // go on with the next layer then, as its image is gone.
+    struct MapGone {};
     QPointer<MapControl> self(this);
     drawnScene_ = map_.scene();
-    MapRenderer::render(map_, cache_, [&](int index) {
-        if (self) emit AfterLayerDraw(index, false);
-    });
+    try {
+        MapRenderer::render(map_, cache_, [&](int index) {
+            emit AfterLayerDraw(index, false);
+            if (!self) throw MapGone{};
+        });
+    } catch (const MapGone&) {
+        return;
+    }
     drawnOnce_ = true;
 }
 
