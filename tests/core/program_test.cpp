@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 
 #include "core/ui/splash.h"
@@ -16,12 +17,32 @@ using coretest::TestProgram;
 
 namespace {
 
+// Watches every widget's events: whether the splash window painted, and whether it did so before the
+// main window was first shown.
+class StartWatcher : public QObject {
+public:
+    bool splashPainted = false, mainShown = false, splashBeforeMain = false;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("VelmF0") && !splashPainted) {
+            splashPainted = true;
+            splashBeforeMain = !mainShown;
+        }
+        if (e->type() == QEvent::Show && qobject_cast<VELMF*>(o)) mainShown = true;
+        return false;
+    }
+};
+
 TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
     TestProgram p;
     p.writeFile("TMPS2.shp", "x");
     p.writeFile("SPTEMP/DRWALL.gen", "x");
     p.writeFile("DEZADI.INI", "\"/\",\"/maps\"\r\n\"\"\r\n1000\r\n");
     bool sawWindow = false, maximised = false, splashOpen = true;
+    QSize windowSize, workArea;
+    StartWatcher watcher;
+    qApp->installEventFilter(&watcher);
     QStringList menus;
     // Once the event loop runs with the main window shown, look at it and close it.
     QTimer probe;
@@ -36,6 +57,8 @@ TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
         probe.stop();
         sawWindow = true;
         maximised = w->windowState().testFlag(Qt::WindowMaximized);
+        windowSize = w->frameGeometry().size();
+        workArea = w->screen()->availableGeometry().size();
         splashOpen = w->Splash && w->Splash->isVisible();
         for (QAction* a : w->menuBar()->actions())
             if (a->isVisible()) menus << a->text();
@@ -46,8 +69,16 @@ TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
     });
     probe.start();
     EXPECT_EQ(runProgram(*p.cx, {"VelmsLt"}), 0);
+    qApp->removeEventFilter(&watcher);
     EXPECT_TRUE(sawWindow);
     EXPECT_TRUE(maximised);
+    // The window fills the work area also where no window manager acts on the maximised state (it
+    // may be wider when the screen is narrower than the window's layout).
+    EXPECT_GE(windowSize.width(), workArea.width());
+    EXPECT_GE(windowSize.height(), workArea.height());
+    // The splash is drawn before the slower start-up steps and the main window.
+    EXPECT_TRUE(watcher.splashPainted);
+    EXPECT_TRUE(watcher.splashBeforeMain);
     EXPECT_FALSE(splashOpen);
     EXPECT_EQ(menus, (QStringList{"ファイル(&F)", "編集(&E)", "ビュー(&V)", "テーマ(&T)", "ヘルプ(&H)"}));
     EXPECT_EQ(p.cx->m1.VertexCapacity, 1000);

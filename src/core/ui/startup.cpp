@@ -1,6 +1,7 @@
 #include "core/ui/startup.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include "core/appcontext.h"
 #include "core/settings.h"
@@ -20,6 +21,9 @@ int runProgram(AppContext& context, const QStringList& arguments) {
     VELMF window(context);
     window.Splash = splash;
     window.Main_Load();
+    // Maximised: the window also covers the work area of its screen where no window manager acts on
+    // the maximised state (a bare X server).
+    if (QScreen* screen = window.screen()) window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     return QApplication::exec();
 }
