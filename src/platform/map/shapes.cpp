@@ -1,5 +1,6 @@
 #include "platform/map/shapes.h"
 
+#include "platform/map/maplayer.h"
 #include "platform/map/spatialindex.h"
 
 #include <algorithm>
@@ -315,6 +316,17 @@ Polygon Ellipse::toPolygon(int n) const {
 }
 
 // ---- Shape
+
+int Shape::ShapeType() const {
+    switch (kind()) {
+    case Kind::Point: return ShapeTypePoint;
+    case Kind::Line: return ShapeTypeLine;
+    case Kind::Polygon: case Kind::Rectangle: case Kind::Ellipse: return ShapeTypePolygon;
+    case Kind::Points: return ShapeTypeMultipoint;
+    case Kind::Empty: break;
+    }
+    return 0;
+}
 
 Rectangle Shape::Extent() const {
     switch (kind()) {

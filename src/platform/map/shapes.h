@@ -195,6 +195,9 @@ public:
     Shape(const gis::Rectangle& v) : v_(v) {}
     Shape(const gis::Ellipse& v) : v_(v) {}
     Kind kind() const { return static_cast<Kind>(v_.index()); }
+    // The map's shape type code of the value (the codes layers report, maplayer.h): 21 point,
+    // 22 line, 23 polygon (rectangles and ellipses too: they are areas), 24 multipoint; 0 empty.
+    int ShapeType() const;
     bool isEmpty() const { return kind() == Kind::Empty; }
     // Typed access; nullptr when the shape is of another kind.
     const gis::Point* point() const { return std::get_if<gis::Point>(&v_); }

@@ -160,6 +160,12 @@ TEST(GeomShape, ExtentFirstPointAndWkt) {
     EXPECT_EQ(toWkt(Shape(squareWithHole(true))),
               QStringLiteral("POLYGON ((0 0, 0 10, 10 10, 10 0, 0 0), (6 6, 6 9, 9 9, 9 6, 6 6))"));
     EXPECT_EQ(toWkt(Shape(Rectangle(0, 0, 0, 0))), QStringLiteral("POINT (0 0)"));
+
+    // The type code a highlight picks its symbol by: the codes that layers report.
+    const std::pair<Shape, int> types[] = {
+        {Shape(Point(1, 1)), 21},       {s, 22}, {Shape(squareWithHole(false)), 23}, {Shape(Rectangle(0, 0, 1, 1)), 23},
+        {Shape(Ellipse(0, 0, 2, 1)), 23}, {Shape(Points({{1, 1}})), 24}, {Shape(), 0}};
+    for (const auto& [shape, code] : types) EXPECT_EQ(shape.ShapeType(), code) << toWkt(shape).toStdString();
 }
 
 TEST(GeomPolygon, ManyRingsNestByTheirBoxes) {
