@@ -247,6 +247,20 @@ TEST_F(MainWindow, ToolbarColourDialog) {
     w->ToolbarDialog->Col_Click(1);
     w->ToolbarDialog->Cancel_Click();
     EXPECT_EQ(m1.ToolbarColors(1), 0xC0FFFF);
+
+    // Shown again, the dialog loads the colours in effect: not the cancelled pick, and what a
+    // project read in the meantime set.
+    m1.ToolbarColors(2) = 0x123456;
+    w->Mnu_File(11);
+    EXPECT_EQ(w->ToolbarDialog->swatchColor(1), 0xC0FFFF);
+    EXPECT_EQ(w->ToolbarDialog->swatchColor(2), 0x123456);
+    EXPECT_EQ(w->ToolbarDialog->swatchColor(0), 0xFF0000);
+    SUBF5* open = w->ToolbarDialog;
+    w->Mnu_File(11);  // while it is open, the same dialog comes to the front
+    EXPECT_EQ(w->ToolbarDialog, open);
+    w->ToolbarDialog->Cancel_Click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w->ToolbarDialog.isNull());  // closing unloads it
 }
 
 TEST_F(MainWindow, FourFieldDialogSendsItsTag) {

@@ -199,7 +199,9 @@ void VELMF::Mnu_File(int16_t index) {
         case 3: ProjTool_Click(index); break;
         case 6: Print_sub(); break;
         case 11:
-            if (!ToolbarDialog) ToolbarDialog = new SUBF5(cx, this);
+            // Each showing loads the dialog afresh, so its swatches show the colours now in effect;
+            // one that is open is brought to the front.
+            if (!ToolbarDialog || !ToolbarDialog->isVisible()) ToolbarDialog = new SUBF5(cx, this);
             ToolbarDialog->show();
             ToolbarDialog->raise();
             break;

@@ -22,6 +22,7 @@ const char16_t* const GroupNames[13] = {
 }  // namespace
 
 SUBF5::SUBF5(AppContext& context, QWidget* parent) : QDialog(parent), cx(context) {
+    setAttribute(Qt::WA_DeleteOnClose);  // closing unloads it
     setWindowTitle(QStringLiteral("Velms Lt Ver1.00  　ツールバー設定"));
     setFixedSize(px(4332), py(5856));
     setModal(false);
