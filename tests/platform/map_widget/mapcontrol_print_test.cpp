@@ -1,6 +1,8 @@
 // Printing the map: a PDF when an output file is named, read back by poppler's pdfinfo.
 #include "mapwidget_fixture.h"
 
+#include <QPageSize>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -49,4 +51,26 @@ TEST_F(MapWidgetTest, PrintToAFileThatCannotBeWrittenFails) {
     } catch (const vb::Error& e) {
         EXPECT_EQ(e.Number(), gis::PrintFailed);
     }
+}
+
+// Printing from the printer dialog: the printer as the dialog set it up (here a PDF writer on A5)
+// keeps its choices; the map sets only the document name and the orientation.
+TEST_F(MapWidgetTest, PrintOnAPrinterThatTheProgramSetUp) {
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "pdfinfo is not installed";
+    QTemporaryDir dir;
+    map->Layers().Add(namedLayer("A"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("a5.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A5));
+    map->PrintMap(QStringLiteral("ビュー2"), printer, true);
+    QProcess info;
+    info.start("pdfinfo", {dir.filePath("a5.pdf")});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("ビュー2"))) << out.toStdString();
+    const QRegularExpressionMatch m = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), 595, 2);  // A5 turned to landscape
+    EXPECT_NEAR(m.captured(2).toDouble(), 420, 2);
 }

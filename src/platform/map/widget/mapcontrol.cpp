@@ -442,14 +442,18 @@ void MapControl::applyCursor() {
 
 void MapControl::PrintMap(const QString& docName, const QString& outputFile, bool landscape) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(docName);
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (!outputFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(outputFile);
-    } else if (!printer.isValid()) {
-        vb::raise(PrintFailed, QStringLiteral("No printer is available"));
     }
+    PrintMap(docName, printer, landscape);
+}
+
+void MapControl::PrintMap(const QString& docName, QPrinter& printer, bool landscape) {
+    const QString outputFile = printer.outputFileName();
+    if (!printer.isValid()) vb::raise(PrintFailed, QStringLiteral("No printer is available"));
+    printer.setDocName(docName);
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     map_.setSize(size());
     // The page is drawn as an image at twice the screen's 96 DPI: the same drawing as on screen,
     // with lines, markers and texts at their screen sizes.

@@ -28,6 +28,7 @@
 #include "platform/map/widget/maptrack.h"
 
 class QEventLoop;
+class QPrinter;
 
 namespace gis {
 
@@ -104,6 +105,8 @@ public:
     // Prints the map as shown, fitted to the page. outputFile "" prints to the printer; a name
     // writes a PDF there. Raises PrintFailed when printing cannot start.
     void PrintMap(const QString& docName, const QString& outputFile, bool landscape);
+    // The same on a printer the program has set up (the one its printer dialog chose).
+    void PrintMap(const QString& docName, QPrinter& printer, bool landscape);
 
     // The last drawing with what was drawn on top of it (what the window shows).
     const QImage& image() const { return cache_; }
