@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
@@ -55,6 +56,7 @@ protected:
 TEST_F(MainWindow, LoadSetsColoursRelationsAndViewWindows) {
     const VELMM1& m1 = p.cx->m1;
     EXPECT_EQ(w->windowTitle(), "Velms Lt Ver1.00");
+    EXPECT_EQ(w->MdiArea->background().color(), QApplication::palette().color(QPalette::Button));
     EXPECT_EQ(m1.ToolbarColors(0), 0xFFFFC0);
     EXPECT_EQ(m1.ToolbarColors(1), 0xC0FFFF);
     const int32_t face = vbColorOf(QApplication::palette().color(QPalette::Button));

@@ -163,6 +163,7 @@ void VELMF::buildWindow() {
     row->addWidget(LeftPanel);
     MdiArea = new QMdiArea(middle);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    MdiArea->setBackground(pal.color(QPalette::Button));  // the frame's background: the button face
     row->addWidget(MdiArea, 1);
     ClassPic = new QFrame(middle);
     ClassPic->setObjectName(QStringLiteral("ClassPic"));
