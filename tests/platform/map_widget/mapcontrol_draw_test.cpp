@@ -143,6 +143,11 @@ TEST_F(MapWidgetTest, HandlerThatChangesTheMapOnEveryDrawIsStopped) {
     map->Refresh();
     EXPECT_GT(events.size(), 1u);
     EXPECT_LE(map->Layers().Count(), 40);
+    // Stopped for good: the change the last handler made starts no new cycle at the next turns
+    // of the event loop (else the map would draw for ever, a cycle a turn).
+    const size_t drawn = events.size();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(events.size(), drawn);
 }
 
 TEST_F(MapWidgetTest, DegenerateExtentsKeepTheExtentAndStillDraw) {

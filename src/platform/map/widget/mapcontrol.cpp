@@ -111,8 +111,13 @@ void MapControl::Refresh() {
             const Map::Scene before = map_.scene();
             drawOnce();
             if (!self) return;
-            if (!redrawAsked_ || map_.scene() == before || !Visible() || round + 1 >= kMaxDrawsPerCycle)
+            if (!redrawAsked_ || map_.scene() == before || !Visible()) break;
+            if (round + 1 >= kMaxDrawsPerCycle) {
+                // Given up: what the handlers changed last counts as drawn, so that the check at
+                // the next turn of the event loop does not start the cycle again.
+                drawnScene_ = map_.scene();
                 break;
+            }
         }
     } catch (...) {
         if (self) drawing_ = false;
