@@ -207,6 +207,15 @@ TEST_F(LayerFiles, ImagesArePlacedByTheirWorldFiles) {
     tif.setFile(dir.filePath("dem.tif"));
     EXPECT_EQ(tif.Extent(), Rectangle(0, 0, 6, 6));
     EXPECT_EQ(tif.image().pixelColor(1, 0), QColor(50, 50, 50));
+    // The other spelling of a TIFF's world file, in any case.
+    ASSERT_TRUE(QFile::copy(dir.filePath("dem.tif"), dir.filePath("dem2.tif")));
+    QFile tifw(dir.filePath("DEM2.TIFW"));
+    ASSERT_TRUE(tifw.open(QIODevice::WriteOnly));
+    tifw.write("1\n0\n0\n-1\n100.5\n200.5\n");
+    tifw.close();
+    ImageLayer tif2;
+    tif2.setFile(dir.filePath("dem2.tif"));
+    EXPECT_EQ(tif2.Extent(), Rectangle(100, 198, 103, 201));
 
     // Errors: missing image, unreadable image, broken world file; the layer stays as it was.
     EXPECT_EQ(errorOf([&] { tif.setFile(dir.filePath("none.tif")); }), vb::err::FileNotFound);
