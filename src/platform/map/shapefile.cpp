@@ -8,9 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <new>
-
-#include <sys/mman.h>
 
 #include "platform/dbf/dao.h"
 #include "platform/map/records.h"
@@ -207,41 +204,6 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
 
 void LayerData::ensureLoaded() const { std::call_once(loaded_, [this] { load(); }); }
 
-namespace detail {
-
-namespace {
-constexpr std::size_t kLargeBlock = 4u << 20;
-constexpr std::size_t kHugePage = 2u << 20;
-std::size_t mappedLength(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
-}  // namespace
-
-void* allocateLarge(std::size_t bytes) {
-    if (bytes < kLargeBlock) return ::operator new(bytes);
-    const std::size_t len = mappedLength(bytes);
-    if (len < bytes || len + kHugePage < len) throw std::bad_alloc();
-    // One huge page more than needed, so the block can start on a huge page boundary.
-    void* raw = ::mmap(nullptr, len + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
-    if (aligned > start) ::munmap(raw, aligned - start);
-    if (const std::size_t tail = (start + len + kHugePage) - (aligned + len)) ::munmap(reinterpret_cast<void*>(aligned + len), tail);
-    void* p = reinterpret_cast<void*>(aligned);
-    ::madvise(p, len, MADV_HUGEPAGE);  // a hint; without huge pages the block works all the same
-    return p;
-}
-
-void freeLarge(void* p, std::size_t bytes) noexcept {
-    if (!p) return;
-    if (bytes < kLargeBlock) {
-        ::operator delete(p);
-        return;
-    }
-    ::munmap(p, mappedLength(bytes));
-}
-
-}  // namespace detail
-
 namespace {
 
 // Reads a file through a window that moves on as the records go (records are normally in file
@@ -255,10 +217,14 @@ public:
     // The bytes [off, off + len), or nullptr when they cannot be read.
     const char* at(int64_t off, int64_t len) {
         if (off < 0 || len < 0 || off > size_ || len > size_ - off) return nullptr;
-        if (off >= start_ && off + len <= start_ + int64_t(buf_.size())) return buf_.constData() + (off - start_);
-        // A step back (records out of file order) reads just the record, so an index that jumps
-        // about costs no more than its records.
-        const int64_t want = off < start_ ? len : std::min(std::max(len, window_), size_ - off);
+        const int64_t have = int64_t(buf_.size());
+        if (off >= start_ && off + len <= start_ + have) return buf_.constData() + (off - start_);
+        // Reading on from the window (records in file order) takes a whole window. A jump (records
+        // out of file order, a step back, or the rest of a record whose start was read on a jump)
+        // reads little more than is asked, so an index that jumps about costs about the bytes of its
+        // records, not a window each.
+        const bool onward = start_ >= 0 && off > start_ && off <= start_ + have;
+        const int64_t want = std::min(std::max(len, onward ? window_ : kJump), size_ - off);
         if (int64_t(buf_.size()) < want) buf_ = QByteArray(static_cast<qsizetype>(want), Qt::Uninitialized);
         if (!f_->seek(off, SEEK_SET)) return nullptr;
         int64_t done = 0;
@@ -273,6 +239,7 @@ public:
     }
 
 private:
+    static constexpr int64_t kJump = 1024;  // holds the whole of most records read on a jump
     vb::IoFile* f_;
     int64_t window_;
     int64_t size_ = 0;
@@ -345,7 +312,7 @@ void LayerData::load() const {
         firstPart_[static_cast<size_t>(i)] = static_cast<uint32_t>(partStart_.size() - 1);
         int64_t off, shxLen;
         entry(i, off, shxLen);
-        if (off < kHeaderSize || off + 8 > size) continue;
+        if (off < kHeaderSize || off + 8 > size || budget < 0) continue;
         // The record header in the main file decides the length; an index entry that disagrees
         // only pointed us here, but stands in when the header's length runs past the end.
         const char* rh = window.at(off, 8);

@@ -15,12 +15,12 @@
 // multipatch file, raises a vb::Error. Z and M values are ignored.
 #include <QString>
 #include <QVariant>
-#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/map/shapes.h"
+#include "platform/map/spatialindex.h"
 #include "platform/vb/io.h"
 
 namespace gis {
@@ -39,28 +39,6 @@ public:
 
 // The .dbf beside a shapefile (CP932 text), or nullptr when there is none or it cannot be read.
 std::unique_ptr<AttributeTable> openAttributeTable(const QString& dbfPath);
-
-namespace detail {
-// Storage for the large arrays of a layer. Blocks of a few megabytes and more are mapped from the
-// system in 2 MB aligned runs marked for huge pages: a million-feature layer then fills its arrays
-// with a few hundred page faults instead of tens of thousands. Smaller blocks come from the heap.
-void* allocateLarge(std::size_t bytes);
-void freeLarge(void* p, std::size_t bytes) noexcept;
-
-template <class T>
-struct LargeAllocator {
-    using value_type = T;
-    LargeAllocator() = default;
-    template <class U>
-    LargeAllocator(const LargeAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { freeLarge(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
-};
-template <class T>
-using LargeVector = std::vector<T, LargeAllocator<T>>;
-}  // namespace detail
 
 // The geometry of every record in flat arrays, for the search and the renderer.
 class LayerData {

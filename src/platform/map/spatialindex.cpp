@@ -3,8 +3,46 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace gis {
+
+namespace detail {
+
+namespace {
+constexpr std::size_t kLargeBlock = 4u << 20;
+constexpr std::size_t kHugePage = 2u << 20;
+std::size_t mappedLength(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+}  // namespace
+
+void* allocateLarge(std::size_t bytes) {
+    if (bytes < kLargeBlock) return ::operator new(bytes);
+    const std::size_t len = mappedLength(bytes);
+    if (len < bytes || len + kHugePage < len) throw std::bad_alloc();
+    // One huge page more than needed, so the block can start on a huge page boundary.
+    void* raw = ::mmap(nullptr, len + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
+    if (aligned > start) ::munmap(raw, aligned - start);
+    if (const std::size_t tail = (start + len + kHugePage) - (aligned + len)) ::munmap(reinterpret_cast<void*>(aligned + len), tail);
+    void* p = reinterpret_cast<void*>(aligned);
+    ::madvise(p, len, MADV_HUGEPAGE);  // a hint; without huge pages the block works all the same
+    return p;
+}
+
+void freeLarge(void* p, std::size_t bytes) noexcept {
+    if (!p) return;
+    if (bytes < kLargeBlock) {
+        ::operator delete(p);
+        return;
+    }
+    ::munmap(p, mappedLength(bytes));
+}
+
+}  // namespace detail
 
 namespace {
 
@@ -40,14 +78,15 @@ struct Sides {
 // Sort-tile-recursive order of n boxes (box(k) gives the sides of box k): slices by x, runs of
 // kNodeCapacity by y within each slice. Returns the boxes' numbers in that order.
 template <class Box>
-std::vector<Key> strOrder(size_t n, Box box) {
+detail::LargeVector<Key> strOrder(size_t n, Box box) {
     const size_t nodes = (n + kNodeCapacity - 1) / kNodeCapacity;
     const size_t slices = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(nodes))));
     const size_t perSlice = slices * kNodeCapacity;
-    std::vector<Key> keys(n);
+    detail::LargeVector<Key> keys;
+    keys.reserve(n);
     for (size_t k = 0; k < n; ++k) {
         const Sides b = box(k);
-        keys[k] = {centre(b.x0, b.x1), static_cast<uint32_t>(k)};
+        keys.push_back({centre(b.x0, b.x1), static_cast<uint32_t>(k)});
     }
     groupBy(keys.data(), keys.data() + n, perSlice);
     for (size_t s = 0; s < n; s += perSlice) {
@@ -85,7 +124,7 @@ std::vector<Node> nodesOver(size_t n, Box box) {
 }  // namespace
 
 SpatialIndex::SpatialIndex(std::span<const double> boxes) {
-    std::vector<uint32_t> ids;
+    detail::LargeVector<uint32_t> ids;
     const size_t n = boxes.size() / 4;
     ids.reserve(n);
     for (size_t i = 0; i < n; ++i) {
@@ -95,23 +134,24 @@ SpatialIndex::SpatialIndex(std::span<const double> boxes) {
     }
     if (ids.empty()) return;
     auto sidesAt = [](const double* b) { return Sides{b[0], b[1], b[2], b[3]}; };
-    const std::vector<Key> order =
+    const detail::LargeVector<Key> order =
         strOrder(ids.size(), [&](size_t k) { return sidesAt(&boxes[size_t(ids[k]) * 4]); });
-    items_.resize(ids.size());
-    itemBoxes_.resize(ids.size() * 4);
-    for (size_t i = 0; i < order.size(); ++i) {
-        const uint32_t id = ids[order[i].i];
-        items_[i] = static_cast<int>(id);
-        std::copy_n(&boxes[size_t(id) * 4], 4, &itemBoxes_[i * 4]);
+    items_.reserve(ids.size());
+    itemBoxes_.reserve(ids.size() * 4);
+    for (const Key& k : order) {
+        const uint32_t id = ids[k.i];
+        items_.push_back(static_cast<int>(id));
+        itemBoxes_.insert(itemBoxes_.end(), &boxes[size_t(id) * 4], &boxes[size_t(id) * 4] + 4);
     }
     levels_.push_back(nodesOver<Node>(items_.size(), [&](size_t k) { return sidesAt(&itemBoxes_[k * 4]); }));
     while (levels_.back().size() > 1) {
         // Packing a level reorders it; the nodes above point into the new order.
         std::vector<Node>& below = levels_.back();
         auto nodeSides = [&](size_t k) { return Sides{below[k].x0, below[k].y0, below[k].x1, below[k].y1}; };
-        const std::vector<Key> ord = strOrder(below.size(), nodeSides);
-        std::vector<Node> reordered(below.size());
-        for (size_t i = 0; i < ord.size(); ++i) reordered[i] = below[ord[i].i];
+        const detail::LargeVector<Key> ord = strOrder(below.size(), nodeSides);
+        std::vector<Node> reordered;
+        reordered.reserve(below.size());
+        for (const Key& k : ord) reordered.push_back(below[k.i]);
         below = std::move(reordered);
         std::vector<Node> upper = nodesOver<Node>(below.size(), nodeSides);
         levels_.push_back(std::move(upper));

@@ -1,6 +1,7 @@
 #pragma once
 // A packed R-tree built once by sort-tile-recursive over the feature boxes of a layer (16 entries a
 // node). Queries return the items whose closed boxes meet a rectangle.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -8,6 +9,28 @@
 #include "platform/map/shapes.h"
 
 namespace gis {
+
+namespace detail {
+// Storage for the large arrays of a layer and its index. Blocks of a few megabytes and more are mapped from the
+// system in 2 MB aligned runs marked for huge pages: a million-feature layer then fills its arrays
+// with a few hundred page faults instead of tens of thousands. Smaller blocks come from the heap.
+void* allocateLarge(std::size_t bytes);
+void freeLarge(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <class U>
+    LargeAllocator(const LargeAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { freeLarge(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
+};
+template <class T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
+}  // namespace detail
 
 class SpatialIndex {
 public:
@@ -22,8 +45,8 @@ private:
         double x0, y0, x1, y1;
         uint32_t begin, end;  // children: nodes of the level below, or items_ for the leaves
     };
-    std::vector<int> items_;
-    std::vector<double> itemBoxes_;        // in items_ order
+    detail::LargeVector<int> items_;
+    detail::LargeVector<double> itemBoxes_;  // in items_ order
     std::vector<std::vector<Node>> levels_;  // levels_[0]: leaves; back(): the root level
 };
 
