@@ -138,13 +138,7 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
     auto shp = io.open(shpPath, "rb");
     if (!shp) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: ") + shpPath);
     char h[kHeaderSize];
-    int64_t got = 0;
-    while (got < kHeaderSize) {
-        const int64_t n = shp->read(h + got, kHeaderSize - got);
-        if (n <= 0) break;
-        got += n;
-    }
-    if (got < kHeaderSize) unreadable(shpPath, QStringLiteral("the header is incomplete"));
+    if (shp->read(h, kHeaderSize) != kHeaderSize) unreadable(shpPath, QStringLiteral("the header is incomplete"));
     if (be32(h) != kFileCode) unreadable(shpPath, QStringLiteral("not a shapefile (bad file code)"));
     const int type = le32(h + 32);
     if (type == 31) unreadable(shpPath, QStringLiteral("multipatch shapes are not supported"));
@@ -171,13 +165,7 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
     if (!shxPath.isEmpty()) {
         if (auto shx = io.open(shxPath, "rb")) {
             char xh[kHeaderSize];
-            int64_t n = 0;
-            while (n < kHeaderSize) {
-                const int64_t r = shx->read(xh + n, kHeaderSize - n);
-                if (r <= 0) break;
-                n += r;
-            }
-            if (n == kHeaderSize && be32(xh) == kFileCode && shx->seek(0, SEEK_END) && shx->tell() >= kHeaderSize)
+            if (shx->read(xh, kHeaderSize) == kHeaderSize && be32(xh) == kFileCode && shx->seek(0, SEEK_END) && shx->tell() >= kHeaderSize)
                 records = (shx->tell() - kHeaderSize) / 8;
         }
     }
@@ -227,12 +215,7 @@ public:
         const int64_t want = std::min(std::max(len, onward ? window_ : kJump), size_ - off);
         if (int64_t(buf_.size()) < want) buf_ = QByteArray(static_cast<qsizetype>(want), Qt::Uninitialized);
         if (!f_->seek(off, SEEK_SET)) return nullptr;
-        int64_t done = 0;
-        while (done < want) {
-            const int64_t n = f_->read(buf_.data() + done, want - done);
-            if (n <= 0) break;
-            done += n;
-        }
+        const int64_t done = std::max<int64_t>(f_->read(buf_.data(), want), 0);
         start_ = off;
         buf_.truncate(static_cast<qsizetype>(done));
         return done >= len ? buf_.constData() : nullptr;

@@ -12,7 +12,9 @@ namespace vb {
 class IoFile {
 public:
     virtual ~IoFile() = default;
-    virtual int64_t read(void* buffer, int64_t size) = 0;          // bytes read, 0 at the end, -1 on error
+    // Reads size bytes; fewer only when the end of the file or an error comes first (so a short
+    // count means the end, never "try again"). Returns the bytes read, 0 at the end, -1 on error.
+    virtual int64_t read(void* buffer, int64_t size) = 0;
     virtual int64_t write(const void* buffer, int64_t size) = 0;   // bytes written, less on failure
     virtual bool seek(int64_t offset, int whence) = 0;             // whence: SEEK_SET, SEEK_CUR, SEEK_END
     virtual int64_t tell() const = 0;
