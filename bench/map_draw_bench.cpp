@@ -66,15 +66,20 @@ struct Result {
 };
 std::map<std::string, Result> results;
 
-void configure(gis::Map& map, gis::MapLayer& layer) {
+// Opens the file as the map's one layer, drawn in a plain fill at full extent on 1600 x 1000.
+std::shared_ptr<gis::MapLayer> openMap(gis::Map& map, const QString& path) {
+    auto layer = std::make_shared<gis::MapLayer>();
+    layer->setFile(path);
+    map.Layers().Add(layer);
     gis::Symbol s(gis::FillSymbol);
     s.setColor(gis::rgb(200, 220, 160));
     s.setOutline(true);
     s.setOutlineColor(gis::color::Black);
     s.setSize(1);
-    layer.setSymbol(s);
+    layer->setSymbol(s);
     map.setSize(QSize(kW, kH));
     map.setExtent(map.FullExtent());
+    return layer;
 }
 
 void drawOpen(benchmark::State& state, const QString& path, const std::string& key) {
@@ -82,11 +87,8 @@ void drawOpen(benchmark::State& state, const QString& path, const std::string& k
         state.SkipWithError("no data");
         return;
     }
-    auto layer = std::make_shared<gis::MapLayer>();
-    layer->setFile(path);
     gis::Map map;
-    map.Layers().Add(layer);
-    configure(map, *layer);
+    auto layer = openMap(map, path);
     QImage img;
     gis::MapRenderer::render(map, img);  // reads the geometry once
     // VELMS_BENCH_SAVE: a folder to keep the drawings in, to look at them.
@@ -112,11 +114,8 @@ void openAndDraw(benchmark::State& state, const QString& path, const std::string
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        auto layer = std::make_shared<gis::MapLayer>();
-        layer->setFile(path);
         gis::Map map;
-        map.Layers().Add(layer);
-        configure(map, *layer);
+        openMap(map, path);
         QImage img;
         gis::MapRenderer::render(map, img);
         const double s = t.nsecsElapsed() / 1e9;
@@ -132,11 +131,8 @@ void gdalRasterize(benchmark::State& state, const QString& path, const std::stri
         return;
     }
     // The same area as the map draws: the layer's full extent widened to 1600 x 1000.
-    auto layer = std::make_shared<gis::MapLayer>();
-    layer->setFile(path);
     gis::Map map;
-    map.Layers().Add(layer);
-    configure(map, *layer);
+    openMap(map, path);
     const gis::Rectangle e = map.Extent();
     const QString out = mapbench::dataDir() + "/rasterized.tif";
     const QString name = QFileInfo(path).completeBaseName();
