@@ -146,7 +146,11 @@ QString numToText(double value) {
     std::string out = d.negative ? "-" : "";
     if (sci < -4 || sci >= 15) {
         out += d.digits[0];
-        if (n > 1) out += "." + d.digits.substr(1);
+        if (n > 1) {
+            // Appended in two steps: GCC 12 warns falsely (-Wrestrict) on "." + string here.
+            out += '.';
+            out.append(d.digits, 1);
+        }
         char ex[16];
         std::snprintf(ex, sizeof ex, "E%c%02d", sci < 0 ? '-' : '+', std::abs(sci));
         out += ex;
