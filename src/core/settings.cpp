@@ -1,6 +1,5 @@
 #include "core/settings.h"
 
-#include <QFileInfo>
 #include <unistd.h>
 
 #include "core/appcontext.h"
@@ -50,7 +49,7 @@ int64_t maxVertexCapacity() {
 
 bool Template_Chk(AppContext& cx) {
     for (const TemplateFile& t : TemplateFiles) {
-        if (File_Chk(cx.path(QString::fromUtf16(t.name))) == 0) {
+        if (File_Chk(cx.path(QString::fromUtf16(t.name)), cx.io) == 0) {
             cx.dialogs->MsgBox(cx.programFolder + QString::fromUtf16(t.message), ui::vbOKOnly);
             return false;
         }
@@ -64,8 +63,8 @@ void Read_Settings(AppContext& cx) {
     m1.IniDrive.clear();
     m1.IniFolder.clear();
     m1.BlockFolder.clear();
-    const QString path = vb::resolvePath(cx.path(IniName));
-    if (File_Chk(path) == 0) return;
+    const QString path = cx.io.resolve(cx.path(IniName));
+    if (File_Chk(path, cx.io) == 0) return;
     try {
         vb::ItemReader in(path, cx.io);
         m1.IniDrive = in.readString();
@@ -118,20 +117,20 @@ void Start_Values(AppContext& cx) {
     for (int k = 0; k < int(std::size(Row2Tips)); ++k) m1.ToolTipTable(2, k) = QString::fromUtf16(Row2Tips[k]);
 }
 
-QString Command_File(const QStringList& arguments) {
+QString Command_File(const QStringList& arguments, vb::Io& io) {
     if (arguments.size() < 2) return {};
     const QString arg = arguments.mid(1).join(u' ');
-    if (File_Chk(arg)) return arg;
+    if (File_Chk(arg, io)) return arg;
     if (arg.size() >= 2) {
         const QString inner = arg.mid(1, arg.size() - 2);
-        if (File_Chk(inner)) return inner;
+        if (File_Chk(inner, io)) return inner;
     }
     return {};
 }
 
 bool Main_Prepare(AppContext& cx, const QStringList& arguments) {
     cx.m1.SelDrawMode = 1;
-    cx.m1.CommandLine = Command_File(arguments);
+    cx.m1.CommandLine = Command_File(arguments, cx.io);
     if (!Template_Chk(cx)) return false;
     Read_Settings(cx);
     Alloc_Vertex(cx);
@@ -151,7 +150,7 @@ QString storable(const QString& folder) {
 
 void Write_Settings(AppContext& cx) {
     const VELMM1& m1 = cx.m1;
-    vb::ItemWriter out(vb::resolvePath(cx.path(IniName)), cx.io);
+    vb::ItemWriter out(cx.io.resolve(cx.path(IniName)), cx.io);
     out.write({QVariant(storable(m1.IniDrive)), QVariant(storable(m1.IniFolder))});
     out.write({QVariant(storable(m1.BlockFolder))});
     out.write({QVariant(static_cast<int>(m1.VertexCapacity))});

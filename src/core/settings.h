@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "platform/vb/io.h"
+
 struct AppContext;
 
 namespace core {
@@ -46,7 +48,7 @@ void Start_Values(AppContext& cx);
 
 // The command line's file: kept when it names an existing file of at least one byte, as given or
 // without its surrounding quotes; otherwise "".
-QString Command_File(const QStringList& arguments);
+QString Command_File(const QStringList& arguments, vb::Io& io);
 
 // The headless part of Main in its order: SelDrawMode, the template check, the settings, the vertex
 // buffer, NewThemeNo. False when a template is missing (the program then ends).

@@ -1,7 +1,5 @@
 #include "core/shprec.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -69,20 +67,18 @@ void packBigEndian(VELMM1& m1, double value, int64_t lastIndex) {
 
 }  // namespace
 
-int16_t File_Chk(const QString& path) {
+int16_t File_Chk(const QString& path, vb::Io& io) {
     if (path.isEmpty()) return 0;
-    QString resolved = vb::resolvePath(path);
-    QFileInfo info(resolved);
-    if (!info.isFile()) return 0;
-    QFile f(resolved);
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    return f.size() >= 1 ? 1 : 0;
+    const QString resolved = io.resolve(path);
+    const vb::Io::Stat st = io.stat(resolved);
+    if (st.kind != vb::Io::Kind::File || st.size < 1) return 0;
+    return io.open(resolved, "rb") ? 1 : 0;  // it must also open
 }
 
 int16_t Shp_Type(const QString& path, vb::Io& io) {
     if (path.isEmpty()) return 0;
-    QString resolved = vb::resolvePath(path);
-    if (!QFileInfo(resolved).isFile()) return 0;
+    const QString resolved = io.resolve(path);
+    if (io.stat(resolved).kind != vb::Io::Kind::File) return 0;
     auto f = io.open(resolved, "rb");
     if (!f) return 0;
     unsigned char b[2];

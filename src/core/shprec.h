@@ -25,11 +25,11 @@ namespace core {
 
 // 1 when the file opens for reading and holds at least one byte; 0 for a missing file, an empty
 // one, a folder or one that cannot be read. The name is resolved without regard to case.
-int16_t File_Chk(const QString& path);
+int16_t File_Chk(const QString& path, vb::Io& io);
 
 // The low 16 bits of the shape type at byte 32 of the main header (1 point, 3 polyline, 5 polygon);
 // 0 when the file cannot be read. Opens read-only and never creates a file.
-int16_t Shp_Type(const QString& path, vb::Io& io = vb::Io::disk());
+int16_t Shp_Type(const QString& path, vb::Io& io);
 
 // Reads the first 48 bytes of a record from f5 and returns its number of parts (bytes 44..47).
 // A short read raises "input past end of file".

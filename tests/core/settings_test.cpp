@@ -168,11 +168,11 @@ TEST(CommandLine, KeptOnlyForAnExistingFileWithData) {
     p.writeFile("a.vpj", "x");
     p.writeFile("empty.vpj", {});
     const QString a = p.folder() + "/a.vpj";
-    EXPECT_EQ(core::Command_File({"VelmsLt", a}), a);
-    EXPECT_EQ(core::Command_File({"VelmsLt", '"' + a + '"'}), a);
-    EXPECT_EQ(core::Command_File({"VelmsLt", p.folder() + "/empty.vpj"}), "");
-    EXPECT_EQ(core::Command_File({"VelmsLt", p.folder() + "/none.vpj"}), "");
-    EXPECT_EQ(core::Command_File({"VelmsLt"}), "");
+    EXPECT_EQ(core::Command_File({"VelmsLt", a}, vb::Io::disk()), a);
+    EXPECT_EQ(core::Command_File({"VelmsLt", '"' + a + '"'}, vb::Io::disk()), a);
+    EXPECT_EQ(core::Command_File({"VelmsLt", p.folder() + "/empty.vpj"}, vb::Io::disk()), "");
+    EXPECT_EQ(core::Command_File({"VelmsLt", p.folder() + "/none.vpj"}, vb::Io::disk()), "");
+    EXPECT_EQ(core::Command_File({"VelmsLt"}, vb::Io::disk()), "");
 }
 
 }  // namespace

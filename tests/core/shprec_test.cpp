@@ -74,12 +74,12 @@ TEST(FileChk, DataFilesOnly) {
     p.writeFile("empty.dat", {});
     p.writeFile("one.dat", "x");
     p.writeFile("Mixed.DAT", "xy");
-    EXPECT_EQ(core::File_Chk(p.folder() + "/empty.dat"), 0);
-    EXPECT_EQ(core::File_Chk(p.folder() + "/one.dat"), 1);
-    EXPECT_EQ(core::File_Chk(p.folder() + "/mixed.dat"), 1);  // names resolve without regard to case
-    EXPECT_EQ(core::File_Chk(p.folder() + "/none.dat"), 0);
-    EXPECT_EQ(core::File_Chk(p.folder() + "/SPTEMP"), 0);
-    EXPECT_EQ(core::File_Chk(""), 0);
+    EXPECT_EQ(core::File_Chk(p.folder() + "/empty.dat", vb::Io::disk()), 0);
+    EXPECT_EQ(core::File_Chk(p.folder() + "/one.dat", vb::Io::disk()), 1);
+    EXPECT_EQ(core::File_Chk(p.folder() + "/mixed.dat", vb::Io::disk()), 1);  // names resolve without regard to case
+    EXPECT_EQ(core::File_Chk(p.folder() + "/none.dat", vb::Io::disk()), 0);
+    EXPECT_EQ(core::File_Chk(p.folder() + "/SPTEMP", vb::Io::disk()), 0);
+    EXPECT_EQ(core::File_Chk("", vb::Io::disk()), 0);
 }
 
 // Shapefiles made by ogr2ogr from WKT.
@@ -161,18 +161,18 @@ protected:
 };
 
 TEST_F(Ogr, ShapeTypeFromTheHeader) {
-    EXPECT_EQ(core::Shp_Type(make("pnt", "POINT", {"POINT (1 2)", "POINT (3 4)"})), 1);
-    EXPECT_EQ(core::Shp_Type(make("lin", "LINESTRING", {"LINESTRING (0 0,1 1)"})), 3);
-    EXPECT_EQ(core::Shp_Type(make("pol", "POLYGON", {"POLYGON ((0 0,0 1,1 1,0 0))"})), 5);
-    EXPECT_EQ(core::Shp_Type(make("mpt", "MULTIPOINT", {"MULTIPOINT ((0 0),(1 1))"})), 8);
-    EXPECT_EQ(core::Shp_Type(p.folder() + "/PNT.SHP"), 1);  // resolved without regard to case
+    EXPECT_EQ(core::Shp_Type(make("pnt", "POINT", {"POINT (1 2)", "POINT (3 4)"}), vb::Io::disk()), 1);
+    EXPECT_EQ(core::Shp_Type(make("lin", "LINESTRING", {"LINESTRING (0 0,1 1)"}), vb::Io::disk()), 3);
+    EXPECT_EQ(core::Shp_Type(make("pol", "POLYGON", {"POLYGON ((0 0,0 1,1 1,0 0))"}), vb::Io::disk()), 5);
+    EXPECT_EQ(core::Shp_Type(make("mpt", "MULTIPOINT", {"MULTIPOINT ((0 0),(1 1))"}), vb::Io::disk()), 8);
+    EXPECT_EQ(core::Shp_Type(p.folder() + "/PNT.SHP", vb::Io::disk()), 1);  // resolved without regard to case
     // A read-only file still gives its type; a missing path gives 0 and creates nothing.
     QFile::setPermissions(p.folder() + "/lin.shp", QFile::ReadOwner);
-    EXPECT_EQ(core::Shp_Type(p.folder() + "/lin.shp"), 3);
-    EXPECT_EQ(core::Shp_Type(p.folder() + "/none.shp"), 0);
+    EXPECT_EQ(core::Shp_Type(p.folder() + "/lin.shp", vb::Io::disk()), 3);
+    EXPECT_EQ(core::Shp_Type(p.folder() + "/none.shp", vb::Io::disk()), 0);
     EXPECT_FALSE(p.exists("none.shp"));
     p.writeFile("short.shp", "abc");
-    EXPECT_EQ(core::Shp_Type(p.folder() + "/short.shp"), 0);
+    EXPECT_EQ(core::Shp_Type(p.folder() + "/short.shp", vb::Io::disk()), 0);
 }
 
 TEST_F(Ogr, PointsReadByTheirRecords) {

@@ -360,9 +360,9 @@ void VELMF::SMLOAD_SUB() {
         q.Count = 0;
         const int16_t v = ActiveView();
         for (const char* code : DigitalMapCodes) {
-            const QString file = vb::resolvePath(cx.path(QStringLiteral("sptemp/DGM") + vb::Format(v, QStringLiteral("00")) + u'_' +
+            const QString file = cx.io.resolve(cx.path(QStringLiteral("sptemp/DGM") + vb::Format(v, QStringLiteral("00")) + u'_' +
                                          QLatin1String(code) + QStringLiteral(".shp")));
-            if (core::File_Chk(file) == 1) {
+            if (core::File_Chk(file, cx.io) == 1) {
                 q.Paths.ReDimPreserve(q.Count + 1);  // one spare entry beyond the count
                 q.Paths(q.Count) = file;
                 ++q.Count;

@@ -3,10 +3,15 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 
+#include <dirent.h>
+#include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/vb/paths.h"
@@ -52,6 +57,49 @@ public:
         return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
     }
     QString resolve(const QString& path) override { return resolvePath(path); }
+
+    Stat stat(const QString& path) override {
+        Stat out;
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0) return out;
+        out.link = S_ISLNK(st.st_mode);
+        if (out.link && ::stat(name.constData(), &st) != 0) return out;  // a dangling link leads nowhere
+        if (S_ISREG(st.st_mode)) {
+            out.kind = Kind::File;
+            out.size = static_cast<int64_t>(st.st_size);
+        } else {
+            out.kind = S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
+        }
+        return out;
+    }
+
+    QStringList list(const QString& folder) override {
+        QStringList out;
+        DIR* dir = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+        if (!dir) return out;
+        while (dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+            out << QFile::decodeName(entry->d_name);
+        }
+        ::closedir(dir);
+        out.sort();
+        return out;
+    }
+
+    bool removeTree(const QString& folder) override {
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0) return errno == ENOENT;
+        if (!S_ISDIR(st.st_mode)) return ::unlink(name.constData()) == 0;  // a link is removed, not followed
+        // Depth first, on the entries themselves: FTW_PHYS reports a symbolic link as a link, and
+        // remove() on it deletes the link only.
+        auto removeEntry = [](const char* p, const struct stat*, int, struct FTW*) -> int {
+            return std::remove(p) == 0 || errno == ENOENT ? 0 : -1;
+        };
+        if (::nftw(name.constData(), removeEntry, 32, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) != 0) return false;
+        return ::lstat(name.constData(), &st) != 0;
+    }
 };
 
 }  // namespace
@@ -63,6 +111,7 @@ Io& Io::disk() {
 
 struct MemoryIo::State {
     std::map<QString, QByteArray> files;
+    std::set<QString> folders;
     int64_t writeLimit = -1;  // bytes that may still be written; -1 for no limit
     bool failOpens = false;
 };
@@ -91,6 +140,7 @@ public:
         if (state_->writeLimit >= 0) {
             n = std::min(n, state_->writeLimit);
             state_->writeLimit -= n;
+            if (n < size) errno = ENOSPC;
         }
         if (append_) pos_ = bytes->size();
         if (pos_ > bytes->size()) bytes->resize(static_cast<qsizetype>(pos_), '\0');
@@ -132,6 +182,15 @@ MemoryIo::~MemoryIo() = default;
 
 void MemoryIo::put(const QString& path, const QByteArray& bytes) { state_->files[path] = bytes; }
 
+namespace {
+QString withoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
+    return path;
+}
+}  // namespace
+
+void MemoryIo::addFolder(const QString& path) { state_->folders.insert(withoutTrailingSlash(path)); }
+
 QByteArray MemoryIo::get(const QString& path) const {
     auto it = state_->files.find(path);
     return it == state_->files.end() ? QByteArray() : it->second;
@@ -149,12 +208,18 @@ void MemoryIo::failWritesAfter(int64_t bytes) { state_->writeLimit = bytes; }
 void MemoryIo::failOpens(bool fail) { state_->failOpens = fail; }
 
 std::unique_ptr<IoFile> MemoryIo::open(const QString& path, const char* mode) {
-    if (state_->failOpens || !mode || !*mode) return nullptr;
+    if (state_->failOpens || !mode || !*mode) {
+        errno = EIO;
+        return nullptr;
+    }
     const bool plus = std::strchr(mode, '+') != nullptr;
     auto it = state_->files.find(path);
     switch (mode[0]) {
     case 'r':
-        if (it == state_->files.end()) return nullptr;
+        if (it == state_->files.end()) {
+            errno = ENOENT;
+            return nullptr;
+        }
         return std::make_unique<MemoryFile>(state_, path, true, plus, false);
     case 'w':
         state_->files[path].clear();
@@ -167,11 +232,18 @@ std::unique_ptr<IoFile> MemoryIo::open(const QString& path, const char* mode) {
     }
 }
 
-bool MemoryIo::remove(const QString& path) { return state_->files.erase(path) != 0; }
+bool MemoryIo::remove(const QString& path) {
+    if (state_->files.erase(path) != 0) return true;
+    errno = ENOENT;
+    return false;
+}
 
 bool MemoryIo::rename(const QString& from, const QString& to) {
     auto it = state_->files.find(from);
-    if (it == state_->files.end()) return false;
+    if (it == state_->files.end()) {
+        errno = ENOENT;
+        return false;
+    }
     if (from == to) return true;
     QByteArray bytes = std::move(it->second);
     state_->files.erase(it);
@@ -181,10 +253,60 @@ bool MemoryIo::rename(const QString& from, const QString& to) {
 
 QString MemoryIo::resolve(const QString& path) {
     if (has(path)) return path;
+    // A stored file, or a folder named by a stored path, that matches without regard to case.
+    const QString want = withoutTrailingSlash(path);
+    auto match = [&](const QString& stored) {
+        return stored.size() >= want.size() && (stored.size() == want.size() || stored[want.size()] == u'/') &&
+               QStringView(stored).left(want.size()).compare(want, Qt::CaseInsensitive) == 0;
+    };
     for (const auto& [stored, bytes] : state_->files) {
-        if (stored.compare(path, Qt::CaseInsensitive) == 0) return stored;
+        if (match(stored)) return stored.left(want.size());
+    }
+    for (const QString& stored : state_->folders) {
+        if (match(stored)) return stored.left(want.size());
     }
     return path;
+}
+
+Io::Stat MemoryIo::stat(const QString& path) {
+    Stat out;
+    auto it = state_->files.find(path);
+    if (it != state_->files.end()) {
+        out.kind = Kind::File;
+        out.size = it->second.size();
+        return out;
+    }
+    const QString folder = withoutTrailingSlash(path);
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    auto below = state_->files.lower_bound(prefix);
+    if (state_->folders.count(folder) || (below != state_->files.end() && below->first.startsWith(prefix)))
+        out.kind = Kind::Folder;
+    return out;
+}
+
+QStringList MemoryIo::list(const QString& folder) {
+    const QString base = withoutTrailingSlash(folder);
+    const QString prefix = base.endsWith(u'/') ? base : base + u'/';
+    std::set<QString> names;
+    auto add = [&](const QString& stored) {
+        if (!stored.startsWith(prefix) || stored.size() == prefix.size()) return;
+        names.insert(stored.mid(prefix.size()).section(u'/', 0, 0));
+    };
+    for (auto it = state_->files.lower_bound(prefix); it != state_->files.end() && it->first.startsWith(prefix); ++it)
+        add(it->first);
+    for (const QString& stored : state_->folders) add(stored);
+    return QStringList(names.begin(), names.end());
+}
+
+bool MemoryIo::removeTree(const QString& folder) {
+    const QString base = withoutTrailingSlash(folder);
+    const QString prefix = base.endsWith(u'/') ? base : base + u'/';
+    state_->files.erase(base);
+    for (auto it = state_->files.lower_bound(prefix); it != state_->files.end() && it->first.startsWith(prefix);)
+        it = state_->files.erase(it);
+    for (auto it = state_->folders.begin(); it != state_->folders.end();)
+        it = (*it == base || it->startsWith(prefix)) ? state_->folders.erase(it) : std::next(it);
+    return true;
 }
 
 }  // namespace vb

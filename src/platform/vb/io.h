@@ -35,12 +35,30 @@ public:
     // resolvePath for the disk). Readers and writers resolve through it before they open.
     virtual QString resolve(const QString& path) { return path; }
 
+    // What a path names, taken as given like open(): the kind and size of what it leads to (links
+    // followed), and whether the name itself is a symbolic link (deletes never follow one).
+    enum class Kind { None, File, Folder, Other };
+    struct Stat {
+        Kind kind = Kind::None;
+        int64_t size = -1;  // bytes of a file, -1 otherwise
+        bool link = false;
+    };
+    virtual Stat stat(const QString& path) = 0;
+    // The names (not paths) of the entries of a folder, sorted; empty when it cannot be read.
+    virtual QStringList list(const QString& folder) = 0;
+    // Deletes a folder tree without following symbolic links and without entering other mounted file
+    // systems; a link or a file given here is removed itself. True when nothing of it remains.
+    virtual bool removeTree(const QString& folder) = 0;
+
+    // Failures set errno (ENOENT, EACCES, ENOSPC, ...) for the caller to report, on the disk and in
+    // the test implementation alike.
+
     // The real file system; the default for every reader and writer.
     static Io& disk();
 };
 
-// An in-memory file system for tests: files are byte arrays under their full path (no folders);
-// a limit on writes makes every write fail once the given number of bytes has been written in total
+// An in-memory file system for tests: files are byte arrays under their full path; a folder exists
+// when it was added or holds a file; a limit on writes makes every write fail once the given number of bytes has been written in total
 // (a write that crosses the limit writes the bytes up to it). Names resolve without regard to case,
 // like the disk's. Open files share the stored bytes, so a reader sees what a writer wrote.
 class MemoryIo : public Io {
@@ -48,6 +66,7 @@ public:
     MemoryIo();
     ~MemoryIo() override;
     void put(const QString& path, const QByteArray& bytes);
+    void addFolder(const QString& path);
     QByteArray get(const QString& path) const;  // empty when absent
     bool has(const QString& path) const;
     QStringList paths() const;                  // every stored path, sorted
@@ -58,6 +77,9 @@ public:
     bool remove(const QString& path) override;
     bool rename(const QString& from, const QString& to) override;
     QString resolve(const QString& path) override;
+    Stat stat(const QString& path) override;
+    QStringList list(const QString& folder) override;
+    bool removeTree(const QString& folder) override;
 
     struct State;  // shared with the open files
 

@@ -5,13 +5,11 @@
 #include <QStringList>
 
 #include <dirent.h>
-#include <ftw.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <vector>
 
 #include "platform/vb/error.h"
 
@@ -21,7 +19,6 @@ namespace {
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 bool lstatOf(const QString& path, struct stat* st) { return ::lstat(native(path).constData(), st) == 0; }
-bool statOf(const QString& path, struct stat* st) { return ::stat(native(path).constData(), st) == 0; }
 
 // The entry of `folder` that matches `name` without regard to case; the first in name order when
 // several do (a folder may hold "a.shp" and "A.SHP" on Linux). Empty when none does.
@@ -91,99 +88,79 @@ QString resolvePath(const QString& path) {
     return parts.join(u'/');
 }
 
-bool fileExists(const QString& path) {
-    struct stat st;
-    return statOf(resolvePath(path), &st) && S_ISREG(st.st_mode);
+bool fileExists(const QString& path, Io& io) { return io.stat(io.resolve(path)).kind == Io::Kind::File; }
+
+bool folderExists(const QString& path, Io& io) { return io.stat(io.resolve(path)).kind == Io::Kind::Folder; }
+
+qint64 fileLength(const QString& path, Io& io) {
+    const Io::Stat st = io.stat(io.resolve(path));
+    return st.kind == Io::Kind::File ? st.size : -1;
 }
 
-bool folderExists(const QString& path) {
-    struct stat st;
-    return statOf(resolvePath(path), &st) && S_ISDIR(st.st_mode);
-}
-
-qint64 fileLength(const QString& path) {
-    struct stat st;
-    if (!statOf(resolvePath(path), &st) || !S_ISREG(st.st_mode)) return -1;
-    return static_cast<qint64>(st.st_size);
-}
-
-void copyFile(const QString& from, const QString& to) {
-    const QString source = resolvePath(from);
-    struct stat st;
-    if (!statOf(source, &st) || !S_ISREG(st.st_mode)) raise(err::FileNotFound);
-    const QString target = resolvePath(to);
+void copyFile(const QString& from, const QString& to, Io& io) {
+    const QString source = io.resolve(from);
+    if (io.stat(source).kind != Io::Kind::File) raise(err::FileNotFound);
+    const QString target = io.resolve(to);
     if (target == source) return;  // a copy onto itself leaves the file as it is
 
-    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(native(source).constData(), "rb"), std::fclose);
+    errno = 0;
+    auto in = io.open(source, "rb");
     if (!in) raiseForErrno(errno, err::PathFileAccess);
     const QString temp = tempNameBeside(target);
-    FILE* out = std::fopen(native(temp).constData(), "wb");
+    auto out = io.open(temp, "wb");
     if (!out) raiseForErrno(errno, err::PathFileAccess);
-    char buffer[1 << 16];
+    std::vector<char> buffer(1 << 16);
     bool ok = true;
     int error = 0;
     for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, in.get());
-        if (n == 0) {
-            if (std::ferror(in.get())) ok = false, error = EIO;
+        errno = 0;
+        const int64_t n = in->read(buffer.data(), static_cast<int64_t>(buffer.size()));
+        if (n <= 0) {
+            if (n < 0) ok = false, error = EIO;
             break;
         }
-        if (std::fwrite(buffer, 1, n, out) != n) {
+        if (out->write(buffer.data(), n) != n) {
             ok = false;
-            error = errno;
+            error = errno ? errno : ENOSPC;
             break;
         }
     }
-    if (ok && (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0)) ok = false, error = errno;
-    if (std::fclose(out) != 0 && ok) ok = false, error = errno;
-    if (ok) ::chmod(native(temp).constData(), st.st_mode & 07777);
-    if (ok && std::rename(native(temp).constData(), native(target).constData()) != 0) ok = false, error = errno;
+    if (ok && !out->flush()) ok = false, error = errno;
+    if (!out->close() && ok) ok = false, error = errno;
+    out.reset();
+    if (ok && !io.rename(temp, target)) ok = false, error = errno;
     if (!ok) {
-        std::remove(native(temp).constData());
+        io.remove(temp);
         raiseForErrno(error, err::PathFileAccess);
     }
 }
 
-void removeFile(const QString& path) {
-    const QString resolved = resolvePath(path);
-    struct stat st;
-    if (!lstatOf(resolved, &st) || S_ISDIR(st.st_mode)) raise(err::FileNotFound);
-    if (::unlink(native(resolved).constData()) != 0) {
+void removeFile(const QString& path, Io& io) {
+    const QString resolved = io.resolve(path);
+    const Io::Stat st = io.stat(resolved);
+    if (!st.link && st.kind != Io::Kind::File && st.kind != Io::Kind::Other) raise(err::FileNotFound);
+    errno = 0;
+    if (!io.remove(resolved)) {
         if (errno == ENOENT) raise(err::FileNotFound);
         raiseForErrno(errno, err::PathFileAccess);
     }
 }
 
-bool removeFileIfExists(const QString& path) {
-    const QString resolved = resolvePath(path);
-    struct stat st;
-    if (!lstatOf(resolved, &st) || S_ISDIR(st.st_mode)) return false;
-    return ::unlink(native(resolved).constData()) == 0;
+bool removeFileIfExists(const QString& path, Io& io) {
+    const QString resolved = io.resolve(path);
+    const Io::Stat st = io.stat(resolved);
+    if (!st.link && st.kind != Io::Kind::File && st.kind != Io::Kind::Other) return false;
+    return io.remove(resolved);
 }
 
-bool removeTree(const QString& folder) {
-    const QString resolved = resolvePath(folder);
-    struct stat st;
-    if (!lstatOf(resolved, &st)) return true;
-    if (!S_ISDIR(st.st_mode)) return ::unlink(native(resolved).constData()) == 0;  // a link is removed, not followed
-    // Depth first, on the entries themselves: FTW_PHYS reports a symbolic link as a link, and remove()
-    // on it deletes the link only.
-    auto removeEntry = [](const char* p, const struct stat*, int, struct FTW*) -> int {
-        return std::remove(p) == 0 || errno == ENOENT ? 0 : -1;
-    };
-    if (::nftw(native(resolved).constData(), removeEntry, 32, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) != 0) return false;
-    return !lstatOf(resolved, &st);
-}
+bool removeTree(const QString& folder, Io& io) { return io.removeTree(io.resolve(folder)); }
 
 void writeFileAtomic(const QString& path, const QByteArray& bytes, Io& io) {
     const QString target = io.resolve(path);
     const QString temp = tempNameBeside(target);
     errno = 0;
     auto file = io.open(temp, "wb");
-    if (!file) {
-        if (&io == &Io::disk()) raiseForErrno(errno, err::PathFileAccess);
-        raise(err::PathFileAccess);
-    }
+    if (!file) raiseForErrno(errno, err::PathFileAccess);
     bool ok = file->write(bytes.constData(), bytes.size()) == bytes.size();
     ok = file->flush() && ok;
     ok = file->close() && ok;

@@ -16,23 +16,25 @@ QString joinPath(const QString& folder, const QString& name);
 // match that differs only in case.
 QString resolvePath(const QString& path);
 
-bool fileExists(const QString& path);    // resolved; a regular file
-bool folderExists(const QString& path);  // resolved; a folder
-qint64 fileLength(const QString& path);  // resolved; -1 when absent
+// The tests and deletes below resolve the path through io first and go through it, so tests can
+// run them on an in-memory file system.
+bool fileExists(const QString& path, Io& io = Io::disk());    // a regular file (or a link to one)
+bool folderExists(const QString& path, Io& io = Io::disk());  // a folder (or a link to one)
+qint64 fileLength(const QString& path, Io& io = Io::disk());  // -1 when not a file
 
 // FileCopy: raises FileNotFound (53) when the source is missing, PathNotFound (76) when the target's
 // folder is missing, PermissionDenied (70), DiskFull (61) or PathFileAccess (75) when the copy fails.
 // The copy goes to a temporary file beside the target and is renamed over it, so a failure leaves an
 // existing target whole. An existing target is found without regard to case and keeps its spelling.
-void copyFile(const QString& from, const QString& to);
+void copyFile(const QString& from, const QString& to, Io& io = Io::disk());
 // Kill: raises FileNotFound (53) when nothing matches (a folder is not a file); a symbolic link is
 // removed itself.
-void removeFile(const QString& path);
+void removeFile(const QString& path, Io& io = Io::disk());
 // Kill without the error: true when a file was removed.
-bool removeFileIfExists(const QString& path);
+bool removeFileIfExists(const QString& path, Io& io = Io::disk());
 // Deletes a folder tree; symbolic links are removed as links, never followed, and other mounted file
 // systems are not entered. True when nothing of it remains (also when it did not exist).
-bool removeTree(const QString& folder);
+bool removeTree(const QString& folder, Io& io = Io::disk());
 
 // Replaces the file's content atomically (temporary file in the same folder, then rename); the
 // target is resolved through io. Raises PathFileAccess (75) (or the disk's own reason: 70, 76) when

@@ -143,4 +143,47 @@ TEST_F(Paths, AtomicWriteReplacesWholeFiles) {
     EXPECT_EQ(errorOf([&] { vb::writeFileAtomic(p("nofolder/a.ini"), "x"); }), vb::err::PathNotFound);
 }
 
+// The same operations on the in-memory file system, as tests of readers and writers use them: they
+// must behave as on the disk, failures included.
+TEST(PathsOnMemoryIo, TestsCopiesAndDeletesGoThroughTheIo) {
+    vb::MemoryIo io;
+    io.addFolder(QStringLiteral("/p/SPTEMP/empty"));
+    io.put(QStringLiteral("/p/SPTEMP/Theme1.shp"), "shape");
+    io.put(QStringLiteral("/p/SPTEMP/sub/f.dbf"), "x");
+    io.put(QStringLiteral("/p/temp/old.dbf"), "old");
+
+    EXPECT_TRUE(vb::fileExists(QStringLiteral("/p/sptemp/THEME1.SHP"), io));
+    EXPECT_FALSE(vb::fileExists(QStringLiteral("/p/SPTEMP"), io));
+    EXPECT_TRUE(vb::folderExists(QStringLiteral("/p/SPTEMP/sub"), io));
+    EXPECT_TRUE(vb::folderExists(QStringLiteral("/p/SPTEMP/empty"), io));
+    EXPECT_EQ(vb::fileLength(QStringLiteral("/p/SPTEMP/Theme1.shp"), io), 5);
+    EXPECT_EQ(vb::fileLength(QStringLiteral("/p/none"), io), -1);
+    EXPECT_EQ(io.list(QStringLiteral("/p/SPTEMP")),
+              (QStringList{QStringLiteral("Theme1.shp"), QStringLiteral("empty"), QStringLiteral("sub")}));
+
+    vb::copyFile(QStringLiteral("/p/SPTEMP/Theme1.shp"), QStringLiteral("/p/TEMP/OLD.DBF"), io);
+    EXPECT_EQ(io.get(QStringLiteral("/p/temp/old.dbf")), QByteArray("shape"));
+    EXPECT_EQ(io.list(QStringLiteral("/p/temp")), QStringList{QStringLiteral("old.dbf")});  // no temporary left
+
+    // A copy that runs out of room leaves the target as it was and says why.
+    io.put(QStringLiteral("/p/temp/old.dbf"), "old");
+    io.failWritesAfter(2);
+    EXPECT_EQ(errorOf([&] { vb::copyFile(QStringLiteral("/p/SPTEMP/Theme1.shp"), QStringLiteral("/p/temp/old.dbf"), io); }),
+              vb::err::DiskFull);
+    io.failWritesAfter(-1);
+    EXPECT_EQ(io.get(QStringLiteral("/p/temp/old.dbf")), QByteArray("old"));
+    EXPECT_EQ(io.list(QStringLiteral("/p/temp")), QStringList{QStringLiteral("old.dbf")});
+    EXPECT_EQ(errorOf([&] { vb::copyFile(QStringLiteral("/p/none"), QStringLiteral("/p/temp/x"), io); }),
+              vb::err::FileNotFound);
+
+    EXPECT_EQ(errorOf([&] { vb::removeFile(QStringLiteral("/p/SPTEMP/sub"), io); }), vb::err::FileNotFound);
+    vb::removeFile(QStringLiteral("/p/temp/OLD.dbf"), io);
+    EXPECT_FALSE(io.has(QStringLiteral("/p/temp/old.dbf")));
+    EXPECT_FALSE(vb::removeFileIfExists(QStringLiteral("/p/temp/old.dbf"), io));
+
+    EXPECT_TRUE(vb::removeTree(QStringLiteral("/p/sptemp"), io));
+    EXPECT_FALSE(vb::folderExists(QStringLiteral("/p/SPTEMP"), io));
+    EXPECT_TRUE(io.list(QStringLiteral("/p/SPTEMP")).isEmpty());
+}
+
 }  // namespace
