@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Starts the program on a virtual X display and leaves pictures of the main window and the splash:
-#   scripts/screenshot.sh [/tmp/velms.png]   ->  /tmp/velms-program.png, /tmp/velms-splash.png, ...
+# Starts the program on a virtual X display and leaves pictures of the main window, the splash, the
+# toolbar colour dialog and Qt's colour dialog that it opens (both as the program shows them, in
+# Japanese):
+#   scripts/screenshot.sh [/tmp/velms.png]
+#   ->  /tmp/velms.png (main window at 1280 x 800), /tmp/velms-program.png (maximised),
+#       /tmp/velms-splash.png, /tmp/velms-subf5.png, /tmp/velms-colour.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=${1:-/tmp/velms.png}
+mkdir -p "$(dirname "$OUT")"
 ./scripts/install-deps
 BUILD=${VELMS_TEST_BUILD:-build/test}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMS_SANITIZE=ON -DVELMS_TESTS=ON >/dev/null

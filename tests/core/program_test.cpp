@@ -4,9 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QLabel>
+#include <QDialogButtonBox>
+#include <QLocale>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
+#include <clocale>
+#include <cstring>
 
 #include "core/ui/splash.h"
 #include "core/ui/startup.h"
@@ -34,7 +42,20 @@ protected:
     }
 };
 
+// Puts the test program's language back as it was (the program's start makes it Japanese).
+struct RestoreLanguage {
+    QLocale locale;
+    ~RestoreLanguage() {
+        for (QTranslator* t : qApp->findChildren<QTranslator*>()) delete t;
+        QLocale::setDefault(locale);
+    }
+};
+
+bool qtSpeaksJapanese() { return QCoreApplication::translate("QPlatformTheme", "Cancel") == "キャンセル"; }
+
 TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
+    RestoreLanguage restore;
+    ASSERT_FALSE(qtSpeaksJapanese());
     TestProgram p;
     p.writeFile("TMPS2.shp", "x");
     p.writeFile("SPTEMP/DRWALL.gen", "x");
@@ -87,9 +108,30 @@ TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
     EXPECT_FALSE(p.exists("SPTEMP/DRWALL.gen"));
     EXPECT_EQ(p.readFile("DEZADI.INI"), QByteArray("\"/\",\"/maps\"\r\n\"\"\r\n1000\r\n"));
     EXPECT_TRUE(p.dialogs->messages.empty());
+    EXPECT_TRUE(qtSpeaksJapanese());
+    EXPECT_EQ(QLocale().language(), QLocale::Japanese);
+}
+
+TEST(Program, QtDialogsSpeakJapanese) {
+    RestoreLanguage restore;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // whatever LANG says
+    ASSERT_TRUE(useJapanese(*qApp));
+    EXPECT_TRUE(useJapanese(*qApp));
+    EXPECT_EQ(qApp->findChildren<QTranslator*>().size(), 1);  // installed once
+    EXPECT_EQ(QLocale().language(), QLocale::Japanese);
+    EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+    QColorDialog colour;
+    auto* buttons = colour.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), "キャンセル");
+    QStringList labels;
+    for (QWidget* child : colour.findChildren<QWidget*>())
+        if (auto* label = qobject_cast<QLabel*>(child)) labels << label->text();
+    EXPECT_TRUE(labels.join('|').contains("基本カラー")) << labels.join('|').toStdString();
 }
 
 TEST(Program, MissingTemplateEndsBeforeAnyWindow) {
+    RestoreLanguage restore;
     TestProgram p;
     QFile::remove(p.folder() + "/TEMPPOL.shp");
     EXPECT_EQ(runProgram(*p.cx, {"VelmsLt"}), 0);

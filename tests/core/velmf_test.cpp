@@ -13,13 +13,18 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include "core/settings.h"
 #include "core/ui/splash.h"
+#include "core/ui/startup.h"
 #include "core/ui/subf5.h"
+#include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
 #include "fixture.h"
 #include "platform/ui/commandbuttons.h"
+#include "platform/ui/qtdialogs.h"
 
 using coretest::TestProgram;
 
@@ -88,6 +93,26 @@ TEST_F(MainWindow, MenuBarShowsFiveMenus) {
     EXPECT_EQ(w->MnuHlp1.at(2)->text(), "バージョン情報");
 }
 
+// The items a menu draws, in order; a separator is "-". An item that takes no room is not drawn.
+QStringList drawnItems(QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions())
+        if (menu->actionGeometry(a).height() > 0) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+TEST_F(MainWindow, MenusDrawTheirSeparators) {
+    // A separator that only hidden items follow is drawn all the same.
+    EXPECT_EQ(drawnItems(w->MnuHen), (QStringList{"テーマの追加", "テーマの削除", "テーマのコピー", "テーマの貼り付け",
+                                                  "すべてのテーマ表示", "すべてのテーマ非表示", "-"}));
+    EXPECT_EQ(drawnItems(w->MnuTheme), (QStringList{"編集終了", "名前を付けて保存", "属性表示", "条件検索",
+                                                    "グラデーション表示", "選択状態解除", "-"}));
+    EXPECT_EQ(drawnItems(w->MnuFile), (QStringList{"新規(プロジェクト)", "開く(プロジェクト)", "上書き保存(プロジェクト)",
+                                                   "名前を付けて保存(プロジェクト)", "-", "印刷", "-", "ツールバー設定",
+                                                   "-", "終了"}));
+    EXPECT_EQ(drawnItems(w->MnuHelp), (QStringList{"ヘルプ", "バージョン情報"}));
+}
+
 TEST_F(MainWindow, ToolbarRows) {
     using V = std::vector<int>;
     EXPECT_EQ(lefts(*w->CMBTN1), (V{0, 400, 800, 1200, 1600, 2400, 2800, 3200, 3600}));
@@ -119,6 +144,81 @@ TEST_F(MainWindow, ToolbarRows) {
     EXPECT_EQ(w->CMBTN1->Count(), 1);
     EXPECT_EQ(w->CMBTN2->Count(), 1);
     EXPECT_TRUE((*w->CMBTN1)(0).Visible());
+}
+
+TEST_F(MainWindow, TreeAndSheetsStandInTheTabStrip) {
+    w->resize(1024, 700);
+    w->show();
+    // No view yet: the panel shows the project label and nothing of the tab strip.
+    EXPECT_TRUE(w->ProjLabel->isVisible());
+    EXPECT_FALSE(w->SSTab1->isVisible());
+    EXPECT_FALSE(w->TreeView1->isVisible());
+    // Adding the first view shows the strip, and the tree with it.
+    addTab("View1", 0);
+    w->SSTab1->setVisible(true);
+    EXPECT_TRUE(w->TreeView1->isVisible());
+    EXPECT_GT(w->TreeView1->height(), w->LeftPanel->height() / 3);
+    EXPECT_GE(w->TreeView1->y() + w->SSTab1Page->y(), w->SSTab1->geometry().bottom());
+    // Closing the last view hides the strip, and the tree with it.
+    w->SSTab1->setVisible(false);
+    EXPECT_FALSE(w->TreeView1->isVisible());
+    EXPECT_EQ(w->SSTab1->count(), 1);
+}
+
+TEST_F(MainWindow, SearchDistanceStaysAtTheRightEnd) {
+    w->show();
+    const int buttonsEnd = (*w->CMBTN2)(12).geometry().right();
+    for (int width : {1600, 1024, 800, 1280}) {
+        w->resize(width, 700);
+        QApplication::processEvents();
+        const int strip = w->ToolStrip->width();
+        EXPECT_GE(strip, width - 4) << width;
+        EXPECT_EQ(w->DISTN->geometry().right(), strip - 1) << width;
+        EXPECT_EQ(w->SELCMB->geometry().right(), w->DISTN->x() - 1) << width;
+        // The caption stands above the box, on the first row, and the box right of the map buttons.
+        EXPECT_EQ(w->Label9->x(), w->DISTN->x()) << width;
+        EXPECT_EQ(w->Label9->text(), "検索距離");
+        EXPECT_LE(w->Label9->geometry().bottom(), w->DISTN->y()) << width;
+        EXPECT_GE(w->Label9->width(), w->Label9->sizeHint().width()) << width;
+        EXPECT_GT(w->DISTN->x(), buttonsEnd) << width;
+        EXPECT_TRUE(w->DISTN->isVisible());
+    }
+}
+
+TEST_F(MainWindow, ToolbarPicturesShowTheirActions) {
+    // Every button that can stand at one time has its own picture, drawn in dark ink (not the pale
+    // look of a disabled button), and drawn afresh at any size.
+    std::vector<std::pair<QString, QIcon>> pictures;
+    auto collect = [&](ui::CommandButtonArray& row, const QString& name) {
+        for (int i = 0; row.exists(i); ++i)
+            if (row(i).Visible()) pictures.emplace_back(name + QString::number(i), row(i).Picture());
+    };
+    collect(*w->CMBTN1, "theme");
+    collect(*w->CMBTN2, "map");
+    collect(*w->ProBtn, "project");
+    for (int16_t kind : {1, 2, 3}) {
+        w->CMDBTN_SEL(kind);
+        collect(*w->CMBTN3, QStringLiteral("edit%1.").arg(kind));
+    }
+    ASSERT_EQ(pictures.size(), 9u + 13u + 8u + 3u + 1u + 3u);
+    std::map<QByteArray, QString> seen;
+    for (const auto& [name, icon] : pictures) {
+        const QImage image = icon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(24, 24)) << name.toStdString();
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > 200 && c.lightness() < 90) ++ink;
+            }
+        EXPECT_GE(ink, 12) << name.toStdString();
+        const QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+        const auto [it, added] = seen.emplace(bytes, name);
+        EXPECT_TRUE(added) << name.toStdString() << " looks like " << it->second.toStdString();
+        const QImage big = icon.pixmap(QSize(96, 96)).toImage();
+        EXPECT_EQ(big.size(), QSize(96, 96));
+    }
+    EXPECT_TRUE(toolbarIcon(core::BTNimg1, 10).isNull());  // an image that makes no button
 }
 
 TEST_F(MainWindow, CommandFieldIsClearedAfterEveryCommand) {
@@ -212,7 +312,22 @@ TEST_F(MainWindow, HelpSaysTheHelpFileIsNotShipped) {
         if (auto* s = qobject_cast<VelmF0*>(t); s && s->isVisible()) version = s;
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->lampCount(), 0);
+    version->Timer1_Timer();
+    // Chosen again, the open version window comes to the front; no second one opens.
+    w->Mnu_Help(2);
+    int open = 0;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<VelmF0*>(t); s && s->isVisible()) ++open;
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(w->Splash, version);
+    EXPECT_EQ(version->lampCount(), 1);
     version->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w->Mnu_Help(2);  // once closed, the command opens it anew
+    ASSERT_TRUE(w->Splash);
+    EXPECT_TRUE(w->Splash->isVisible());
+    EXPECT_EQ(w->Splash->lampCount(), 0);
+    w->Splash->close();
 }
 
 TEST_F(MainWindow, PrintWithoutAViewShowsNothing) {
@@ -227,6 +342,13 @@ TEST_F(MainWindow, ToolbarColourDialog) {
     ASSERT_TRUE(w->ToolbarDialog);
     SUBF5& d = *w->ToolbarDialog;
     EXPECT_EQ(d.windowTitle(), "Velms Lt Ver1.00  　ツールバー設定");
+    // A fixed dialog: a title and a close box, no minimise or maximise button.
+    EXPECT_TRUE(d.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(d.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(d.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(d.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(d.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
     EXPECT_FALSE(d.col[5]->isEnabled());
     EXPECT_TRUE(d.col[1]->isEnabled());
     p.dialogs->commonAnswers = {false};  // Cancel: the swatch stays
@@ -347,6 +469,25 @@ TEST_F(MainWindow, Screenshot) {
     s.show();
     QApplication::processEvents();
     EXPECT_TRUE(s.grab().save(QString::fromLocal8Bit(target).replace(".png", "-splash.png")));
+
+    // The toolbar colour dialog, and Qt's colour dialog that a swatch opens, as the program shows
+    // them: in Japanese.
+    useJapanese(*qApp);
+    p.cx->dialogs = std::make_shared<ui::QtDialogs>();
+    w->Mnu_File(11);
+    ASSERT_TRUE(w->ToolbarDialog);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->ToolbarDialog->grab().save(QString::fromLocal8Bit(target).replace(".png", "-subf5.png")));
+    bool grabbed = false;
+    QTimer::singleShot(300, [&] {
+        if (QWidget* colour = QApplication::activeModalWidget()) {
+            grabbed = colour->grab().save(QString::fromLocal8Bit(target).replace(".png", "-colour.png"));
+            colour->close();
+        }
+    });
+    w->ToolbarDialog->Col_Click(0);
+    EXPECT_TRUE(grabbed);
+    w->ToolbarDialog->close();
 }
 
 }  // namespace

@@ -21,8 +21,10 @@ struct Item {
 };
 
 // Adds the items of one item array to a menu; a click calls the handler with the item's index.
+// Every separator of the table is drawn, also one that only hidden items follow.
 void addItems(QMenu* menu, std::map<int, QAction*>& array, std::initializer_list<Item> items,
               std::function<void(int16_t)> handler) {
+    menu->setSeparatorsCollapsible(false);
     for (const Item& it : items) {
         const QString caption = QString::fromUtf16(it.caption);
         QAction* a = caption == u"-" ? menu->addSeparator() : menu->addAction(caption);
@@ -234,8 +236,11 @@ void VELMF::Mnu_Help(int16_t index) {
             cx.dialogs->MsgBox(QStringLiteral("ヘルプファイル（VelmsLt.HLP）は添付されていません。"),
                                ui::vbOKOnly | ui::vbInformation, QStringLiteral("Velms Lt Ver1.00"));
         } else if (index == 2) {
-            auto* splash = new VelmF0(cx);
-            splash->show();
+            // There is one version window: choosing the command again brings it to the front.
+            if (!Splash || !Splash->isVisible()) Splash = new VelmF0(cx);
+            Splash->show();
+            Splash->raise();
+            Splash->activateWindow();
         }
     } catch (const vb::Error&) {
     }

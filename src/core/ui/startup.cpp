@@ -1,7 +1,11 @@
 #include "core/ui/startup.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
+#include <clocale>
 
 #include "core/appcontext.h"
 #include "core/settings.h"
@@ -9,9 +13,27 @@
 #include "core/ui/velmf.h"
 #include "platform/vb/screen.h"
 
-// Main: the template check, the settings and the vertex buffer, the splash, the start values, then
-// the main window, whose load closes the splash and builds the toolbars.
+bool useJapanese(QCoreApplication& app) {
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    // The application object took the environment's locale for the C library; numbers read and
+    // written through it keep "." as the decimal sign.
+    std::setlocale(LC_NUMERIC, "C");
+    const QString name = QStringLiteral("qtbase_ja");
+    if (app.findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly)) return true;
+    auto* translator = new QTranslator(&app);
+    translator->setObjectName(name);
+    if (!translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+// Main: the language, the template check, the settings and the vertex buffer, the splash, the start
+// values, then the main window, whose load closes the splash and builds the toolbars.
 int runProgram(AppContext& context, const QStringList& arguments) {
+    // Before the first message box: its buttons speak Japanese too.
+    if (QCoreApplication* app = QCoreApplication::instance()) useJapanese(*app);
     if (!core::Main_Prepare(context, arguments)) return 0;
     auto* splash = new VelmF0(context);
     splash->show();

@@ -21,7 +21,11 @@ const char16_t* const GroupNames[13] = {
     u"３Ｄ表示機能", u"位置情報メニュー", u"音声認識メニュー"};
 }  // namespace
 
-SUBF5::SUBF5(AppContext& context, QWidget* parent) : QDialog(parent), cx(context) {
+// A fixed dialog: a title and a close box, no minimise or maximise button.
+SUBF5::SUBF5(AppContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      cx(context) {
     setAttribute(Qt::WA_DeleteOnClose);  // closing unloads it
     setWindowTitle(QStringLiteral("Velms Lt Ver1.00  　ツールバー設定"));
     setFixedSize(px(4332), py(5856));

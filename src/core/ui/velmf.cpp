@@ -116,14 +116,18 @@ void VELMF::buildWindow() {
     connect(CMBTN1, &ui::CommandButtonArray::Click, this, [this](int i) { ThemeTool_Click(static_cast<int16_t>(i)); });
     connect(CMBTN2, &ui::CommandButtonArray::Click, this, [this](int i) { MapTool_Click(static_cast<int16_t>(i)); });
     connect(CMBTN3, &ui::CommandButtonArray::Click, this, [this](int i) { EditTool_Click(static_cast<int16_t>(i)); });
-    auto* distLabel = new QLabel(QStringLiteral("検索距離"), ToolStrip);
-    distLabel->setGeometry(px(8000), pxY(430), px(900), pxY(330));
+    // The search distance stands on the second row with its caption above it, both at the strip's
+    // right end (TopBar_Resize keeps them there).
     DISTN = new QLineEdit(QStringLiteral("1"), ToolStrip);
     DISTN->setObjectName(QStringLiteral("DISTN"));
     DISTN->setToolTip(QStringLiteral("マウスポインタからの検索距離を指定します"));
     DISTN->setGeometry(px(8900), pxY(420), px(1000), pxY(340));
+    Label9 = new QLabel(QStringLiteral("検索距離"), ToolStrip);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    Label9->setGeometry(px(8900), pxY(60), px(1000), pxY(300));
     SELCMB = new QComboBox(ToolStrip);
     SELCMB->setObjectName(QStringLiteral("SELCMB"));
+    SELCMB->setGeometry(px(5900), pxY(420), px(3000), pxY(340));
     SELCMB->setVisible(false);
     column->addWidget(ToolStrip);
 
@@ -141,25 +145,31 @@ void VELMF::buildWindow() {
     ProjLabel = new QLabel(LeftPanel);
     ProjLabel->setObjectName(QStringLiteral("ProjLabel"));
     left->addWidget(ProjLabel);
+    // The view tab strip holds the theme tree and the property sheets: until a view exists the
+    // strip is hidden, and so is all that stands under its tabs.
     SSTab1 = new QTabBar(LeftPanel);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->setVisible(false);
     left->addWidget(SSTab1);
-    TreeView1 = new QTreeWidget(LeftPanel);
+    SSTab1Page = new QWidget(LeftPanel);
+    SSTab1Page->setObjectName(QStringLiteral("SSTab1Page"));
+    auto* page = new QVBoxLayout(SSTab1Page);
+    page->setContentsMargins(0, 0, 0, 0);
+    TreeView1 = new QTreeWidget(SSTab1Page);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
-    left->addWidget(TreeView1, 2);
-    ViewP = new QFrame(LeftPanel);
+    page->addWidget(TreeView1, 2);
+    ViewP = new QFrame(SSTab1Page);
     ViewP->setObjectName(QStringLiteral("ViewP"));
     ViewP->setFrameShape(QFrame::StyledPanel);
     ViewP->setVisible(false);
-    left->addWidget(ViewP, 3);
-    ThemeP = new QFrame(LeftPanel);
+    page->addWidget(ViewP, 3);
+    ThemeP = new QFrame(SSTab1Page);
     ThemeP->setObjectName(QStringLiteral("ThemeP"));
     ThemeP->setFrameShape(QFrame::StyledPanel);
     ThemeP->setVisible(false);
-    left->addWidget(ThemeP, 3);
-    left->addStretch(1);
+    page->addWidget(ThemeP, 3);
+    left->addWidget(SSTab1Page, 1);
+    left->addStretch(0);  // takes the panel's height while the strip is hidden
     row->addWidget(LeftPanel);
     MdiArea = new QMdiArea(middle);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
@@ -192,6 +202,11 @@ void VELMF::buildWindow() {
     }
     setStatusBar(StatusBar1);
     setPalette(pal);
+
+    // The strip's resize places the search controls; the tab strip's page shows and hides with it.
+    ToolStrip->installEventFilter(this);
+    SSTab1->installEventFilter(this);
+    SSTab1->setVisible(false);
 }
 
 void VELMF::setStatusPanel(int panel, const QString& text) {
@@ -238,6 +253,22 @@ void VELMF::Main_Resize() { setFocus(); }
 void VELMF::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     Main_Resize();
+}
+
+void VELMF::TopBar_Resize() {
+    const int w = ToolStrip->width();
+    DISTN->move(w - DISTN->width(), DISTN->y());
+    SELCMB->move(w - DISTN->width() - SELCMB->width(), SELCMB->y());
+    Label9->move(DISTN->x(), Label9->y());
+}
+
+bool VELMF::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ToolStrip && event->type() == QEvent::Resize) {
+        TopBar_Resize();
+    } else if (watched == SSTab1 && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        SSTab1Page->setVisible(event->type() == QEvent::ShowToParent);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QList<core::ViewTab> VELMF::ViewTabs() const {

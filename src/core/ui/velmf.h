@@ -47,6 +47,7 @@ public:
     ui::CommandButtonArray* CMBTN1 = nullptr;  // theme commands (row 1)
     ui::CommandButtonArray* CMBTN2 = nullptr;  // map commands (row 2)
     ui::CommandButtonArray* CMBTN3 = nullptr;  // shape-edit commands (row 2, right)
+    QLabel* Label9 = nullptr;            // "検索距離", above DISTN
     QLineEdit* DISTN = nullptr;          // search distance
     QComboBox* SELCMB = nullptr;         // spatial relations (hidden)
     ui::CommandField CMDTXT;             // the command channel
@@ -55,6 +56,7 @@ public:
     QFrame* LeftPanel = nullptr;         // project label, view tabs, theme tree, property sheets
     QLabel* ProjLabel = nullptr;
     QTabBar* SSTab1 = nullptr;           // one tab per view: caption = view name, data = view number - 1
+    QWidget* SSTab1Page = nullptr;       // what stands under the tabs; shown and hidden with SSTab1
     QTreeWidget* TreeView1 = nullptr;
     QFrame* ViewP = nullptr;             // view property sheet (filled by themes/)
     QFrame* ThemeP = nullptr;            // theme property sheet (filled by themes/)
@@ -75,6 +77,8 @@ public:
     // ---- core: handlers and procedures ---------------------------------------------------------
     void Main_Load();
     void Main_Resize();
+    // Keeps the search-distance box, its caption and the relation list at the toolbar strip's right end.
+    void TopBar_Resize();
     void Cmd_Dispatch();
     void Link_Dispatch();
     void SMLOAD_SUB();
@@ -109,7 +113,8 @@ public:
     void setStatusPanel(int panel, const QString& text);
     QString statusPanel(int panel) const;
 
-    // The splash window while it is shown; the toolbar colour dialog while it is open.
+    // The splash window while it is shown (also as the version window); the toolbar colour dialog
+    // while it is open.
     QPointer<VelmF0> Splash;
     QPointer<SUBF5> ToolbarDialog;
 
@@ -143,6 +148,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
