@@ -23,8 +23,9 @@ constexpr double kLonSteps = 80.0;   // third-level columns per degree
 constexpr double kPerLevel1 = 80.0;
 constexpr double kPerLevel2 = 10.0;
 
-// An edge such as 32°40′ or 24°45′ is no exact double, and its nearest double, or the sum that
-// the degrees-minutes-seconds converter makes of it, lies a hair below the edge as often as above.
+// Most edges (32°40′, 105°18′) are no exact double: the nearest double, or the sum that the
+// degrees-minutes-seconds converter makes, lies a hair below the edge as often as above, and a
+// remainder measured from an inexact edge lands on either side even for an exact one (24.75).
 // A coordinate this close to an edge is on it, and so belongs to the square to its north or east.
 constexpr double kOnEdge = 1e-9;  // degrees
 

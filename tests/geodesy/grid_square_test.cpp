@@ -169,7 +169,8 @@ void checkLatticePoint(long k, long m) {
     EXPECT_EQ(spaced(encode(lat - 1e-7, lon + 1e-7)), spaced(south)) << "south of " << where(latSec, lonSec);
     EXPECT_EQ(spaced(encode(lat + 1e-7, lon - 1e-7)), spaced(west)) << "west of " << where(latSec, lonSec);
 
-    // The corner back from the code: the lower-left anchor less its offset of 5″ and 7.5″.
+    // The corner back from the code: the lower-left anchor less its offset of 5″ and 7.5″ (south
+    // of 6°40′ N the code is not eight characters long and reads back nowhere).
     Velm v;
     QString code = want.c1 + want.c2 + want.c3, ll = QStringLiteral("LL");
     if (code.size() != 8) return;
@@ -186,7 +187,7 @@ void checkLatticePoint(long k, long m) {
 
 // Every edge of all three levels: each latitude edge (30″ steps) from 2° S to 46° N, each longitude
 // edge (45″ steps) from 122° to 154° E, and every corner of one first-level square, all on the
-// lattice and checked against whole arc-seconds. Edges such as 24°45′ or 32°40′ are not exact
+// lattice and checked against whole arc-seconds. Most edges, such as 32°40′, are not exact
 // doubles, and the nearest double lies below the edge about as often as above it.
 TEST(GridSquare, PointsOnEdgesBelongToTheSquareNorthAndEast) {
     const long lonSamples[] = {123 * 80, 139 * 80 + 10, 141 * 80 + 37, 142 * 80 + 79};
@@ -202,9 +203,10 @@ TEST(GridSquare, PointsOnEdgesBelongToTheSquareNorthAndEast) {
     }
 }
 
-// Cases that came out in the square below: the level-2 and level-3 edge at 24°45′ N 123° E, the
-// level-3 edge at 45°22′30″ N 142° E and the level-1 edge at 32°40′ N.
-TEST(GridSquare, EdgesThatAreNotExactDoubles) {
+// Edge points that came out in the square below: 24.75 (a level-2 and level-3 edge) and 45.375 (a
+// level-3 edge) are exact, but were measured from the inexact first-level edges 24°40′ and 45°20′;
+// 32.666666666666664, the nearest double of the first-level edge 32°40′, lies below it.
+TEST(GridSquare, EdgePointsNearInexactEdges) {
     EXPECT_EQ(spaced(encode(24.75, 123.0)), "3723 01 00");
     EXPECT_EQ(spaced(encode(45.375, 142.0)), "6842 00 05");
     EXPECT_EQ(spaced(encode(32.666666666666664, 130.0)), "4930 00 00");
