@@ -15,8 +15,26 @@ constexpr double kLon2 = 0.125;
 constexpr double kLat3 = 30.0 / 3600.0;
 constexpr double kLon3 = 45.0 / 3600.0;
 
-// Int(r / step), with an exact zero giving digit 0 without dividing.
-double digit(double rest, double step) { return rest == 0.0 ? 0.0 : rt::Int(rest / step); }
+// Every edge of the three levels lies on the lattice of third-level squares: 30″ (1/120°) of
+// latitude, 45″ (1/80°) of longitude. A first-level square is 80 by 80 of them, a second-level
+// square 10 by 10.
+constexpr double kLatSteps = 120.0;  // third-level rows per degree
+constexpr double kLonSteps = 80.0;   // third-level columns per degree
+constexpr double kPerLevel1 = 80.0;
+constexpr double kPerLevel2 = 10.0;
+
+// Most edges (32°40′, 105°18′) are no exact double: the nearest double, or the sum that the
+// degrees-minutes-seconds converter makes, lies a hair below the edge as often as above, and a
+// remainder measured from an inexact edge lands on either side even for an exact one (24.75).
+// A coordinate this close to an edge is on it, and so belongs to the square to its north or east.
+constexpr double kOnEdge = 1e-9;  // degrees
+
+// The number of the third-level row or column holding a coordinate, counted from 0°.
+double latticeIndex(double deg, double stepsPerDeg) {
+    const double steps = deg * stepsPerDeg;
+    const double edge = std::nearbyint(steps);
+    return std::fabs(steps - edge) <= kOnEdge * stepsPerDeg ? edge : rt::Int(steps);
+}
 
 QString text(double whole) { return QString::number(static_cast<long long>(whole)); }
 
@@ -24,25 +42,19 @@ QString text(double whole) { return QString::number(static_cast<long long>(whole
 
 std::optional<GridSquare::Codes> GridSquare::encode(double lat, double lon) {
     if (!(lon >= 100.0)) return std::nullopt;
-    // The latitude cut down to whole minutes, through the degrees-minutes-seconds converters.
-    const Dms latDms = DmsAngle::fromDecimal(lat);
-    (void)DmsAngle::fromDecimal(lon);  // converted alongside; a longitude beyond 16 bits overflows
-    const double latCut = DmsAngle::toDecimal(latDms.deg, latDms.min, 0.0);
+    // Both coordinates pass the degrees-minutes-seconds converter: degrees beyond 16 bits overflow.
+    (void)DmsAngle::fromDecimal(lat);
+    (void)DmsAngle::fromDecimal(lon);
 
-    const double i1 = rt::Int(latCut * 1.5);
-    const double j1 = rt::Int(lon) - 100.0;
+    // Whole numbers from here on: each level's digits are the row and column within the level above.
+    const double row = latticeIndex(lat, kLatSteps), col = latticeIndex(lon, kLonSteps);
+    const double i1 = rt::Int(row / kPerLevel1), deg = rt::Int(col / kPerLevel1);
+    const double rowIn1 = row - i1 * kPerLevel1, colIn1 = col - deg * kPerLevel1;
+    const double lat2 = rt::Int(rowIn1 / kPerLevel2), lon2 = rt::Int(colIn1 / kPerLevel2);
     Codes c;
-    c.level1 = text(i1) + text(j1);
-
-    const double latRest = lat - i1 * 40.0 / 60.0;
-    const double lonRest = lon - rt::Int(lon);
-    const double lon2 = digit(lonRest, kLon2);
-    const double lat2 = digit(latRest, kLat2);
+    c.level1 = text(i1) + text(deg - 100.0);
     c.level2 = text(lon2) + text(lat2);
-
-    const double lonRest3 = lonRest - kLon2 * lon2;
-    const double latRest3 = latRest - kLat2 * lat2;
-    c.level3 = text(digit(lonRest3, kLon3)) + text(digit(latRest3, kLat3));
+    c.level3 = text(colIn1 - lon2 * kPerLevel2) + text(rowIn1 - lat2 * kPerLevel2);
     return c;
 }
 

@@ -15,7 +15,7 @@ public:
         QString level1, level2, level3;
     };
     // The codes of the squares holding a point (degrees); none when the longitude is below 100.
-    // The latitude of the first level is taken cut down to whole minutes.
+    // A point on an edge, or within 1e-9° of it, belongs to the square to its north and east.
     static std::optional<Codes> encode(double lat, double lon);
 
     // One of the nine anchors of a third-level square: "UL", "CL", "LL", "UC", "CC", "LC", "UR",

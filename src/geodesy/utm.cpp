@@ -55,7 +55,10 @@ UtmBessel::Grid UtmBessel::forward(double latDeg, double lonDeg, int16_t z) {
 
 UtmBessel::Geographic UtmBessel::inverseReduced(double X, double Y, int16_t z) {
     const int16_t cm = centralMeridian(z);
-    constexpr double tau = 0.001 / 3600.0 * kRadPerDeg;  // 0.001″ in radians
+    // Each pass shrinks the error by a roughly constant factor, so a correction is about the error
+    // still left. Stopping at 0.001″ left up to 8e-8° (9 mm) on a zone edge; 1e-11° takes three or
+    // four passes more and leaves less than that.
+    constexpr double tau = 1e-11 * kRadPerDeg;
     const double A1 = arc().firstTerm();
 
     double phi = X / A1;

@@ -45,7 +45,7 @@ public:
     };
     // Northing and easting reduced by the false easting and divided by the scale (what the inverse
     // leaves in the caller's variables) to latitude and longitude, by iterating the forward
-    // series until both corrections are within 0.001″.
+    // series until both corrections are within 1e-11°.
     static Geographic inverseReduced(double xReduced, double yReduced, int16_t zone);
     // Passes of the inverse's iteration before it gives up.
     static constexpr int maxPasses = 50;

@@ -55,7 +55,7 @@ TEST(GridSquare, ShortCodesAndRefusals) {
     EXPECT_TRUE(c.ok);
     EXPECT_EQ(c.c1, u"535");
     EXPECT_EQ(c.c2, u"24");
-    EXPECT_EQ(c.c3, u"34");
+    EXPECT_EQ(c.c3, u"44");  // 105.3 is 105°18′, a third-level edge: the square east of it
     c = encode(35.0, 100.0);
     EXPECT_TRUE(c.ok);
     EXPECT_EQ(c.c1, u"520");
@@ -113,4 +113,101 @@ TEST(GridSquare, BadCodesAndAnchors) {
     }
     EXPECT_EQ(lat, 1);
     EXPECT_EQ(lon, 2);
+}
+
+namespace {
+
+// Floor division, for the reference below (the latitudes of the sweep go south of the equator).
+long floorDiv(long a, long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+// The codes of the square whose south-west corner (or any point inside) is the given whole number
+// of arc-seconds, by integer arithmetic alone: 40′ = 2400″, 5′ = 300″, 30″ of latitude; 1° = 3600″,
+// 7′30″ = 450″, 45″ of longitude.
+Codes referenceCodes(long latSec, long lonSec) {
+    const long i1 = floorDiv(latSec, 2400), latRest = latSec - i1 * 2400;
+    const long deg = floorDiv(lonSec, 3600), lonRest = lonSec - deg * 3600;
+    const auto n = [](long v) { return QString::number(v); };
+    return {n(i1) + n(deg - 100), n(lonRest / 450) + n(latRest / 300), n(lonRest % 450 / 45) + n(latRest % 300 / 30),
+            true};
+}
+
+// Whole arc-seconds to decimal degrees through the library's degrees-minutes-seconds converter,
+// in the form its own decimal-to-DMS converter gives (negative degrees, positive minutes and seconds).
+double viaDms(long sec) {
+    const long deg = floorDiv(sec, 3600), rest = sec - deg * 3600;
+    Velm v;
+    Velm::I2 d = static_cast<Velm::I2>(deg), m = static_cast<Velm::I2>(rest / 60), d2 = 0, m2 = 0;
+    double s = static_cast<double>(rest % 60), s2 = 0, out = 0, unused = 0;
+    v.ConvIdoD(d, m, s, d2, m2, s2, out, unused);
+    return out;
+}
+
+// The three codes in one text, for comparisons that print readably.
+std::string spaced(const Codes& c) { return (c.c1 + u' ' + c.c2 + u' ' + c.c3).toStdString(); }
+
+std::string where(long latSec, long lonSec) {
+    return "at " + std::to_string(latSec) + "\" N, " + std::to_string(lonSec) + "\" E";
+}
+
+// One point on the third-level lattice (latitude k × 30″, longitude m × 45″): spelled as the nearest
+// double of the edge and through degrees-minutes-seconds it belongs to the square to its north and
+// east; the south-west corner read back from that square's code is the point itself; a nudge far
+// beyond rounding moves it into the neighbouring square only southward or westward.
+void checkLatticePoint(long k, long m) {
+    const long latSec = 30 * k, lonSec = 45 * m;
+    const Codes want = referenceCodes(latSec, lonSec);
+    const auto same = [&](const Codes& got, const char* how) {
+        EXPECT_EQ(spaced(got), spaced(want)) << how << " " << where(latSec, lonSec);
+    };
+    const double lat = k / 120.0, lon = m / 80.0;  // nearest doubles of the edges
+    same(encode(lat, lon), "nearest double");
+    same(encode(viaDms(latSec), viaDms(lonSec)), "through DMS");
+    same(encode(lat + 1e-10, lon - 1e-10), "within rounding of the edge");
+    same(encode(lat + 1e-7, lon + 1e-7), "just inside");
+
+    const Codes south = referenceCodes(latSec - 1, lonSec), west = referenceCodes(latSec, lonSec - 1);
+    EXPECT_EQ(spaced(encode(lat - 1e-7, lon + 1e-7)), spaced(south)) << "south of " << where(latSec, lonSec);
+    EXPECT_EQ(spaced(encode(lat + 1e-7, lon - 1e-7)), spaced(west)) << "west of " << where(latSec, lonSec);
+
+    // The corner back from the code: the lower-left anchor less its offset of 5″ and 7.5″ (south
+    // of 6°40′ N the code is not eight characters long and reads back nowhere).
+    Velm v;
+    QString code = want.c1 + want.c2 + want.c3, ll = QStringLiteral("LL");
+    if (code.size() != 8) return;
+    double cLat = 0, cLon = 0;
+    ASSERT_TRUE(v.GetMeshPos(code, ll, cLat, cLon));
+    cLat -= 5.0 / 3600;
+    cLon -= 7.5 / 3600;
+    EXPECT_NEAR(cLat, lat, 1e-12) << where(latSec, lonSec);
+    EXPECT_NEAR(cLon, lon, 1e-12) << where(latSec, lonSec);
+    same(encode(cLat, cLon), "corner read back from the code");
+}
+
+}  // namespace
+
+// Every edge of all three levels: each latitude edge (30″ steps) from 2° S to 46° N, each longitude
+// edge (45″ steps) from 122° to 154° E, and every corner of one first-level square, all on the
+// lattice and checked against whole arc-seconds. Most edges, such as 32°40′, are not exact
+// doubles, and the nearest double lies below the edge about as often as above it.
+TEST(GridSquare, PointsOnEdgesBelongToTheSquareNorthAndEast) {
+    const long lonSamples[] = {123 * 80, 139 * 80 + 10, 141 * 80 + 37, 142 * 80 + 79};
+    for (long k = -2 * 120; k < 46 * 120; ++k) {
+        for (long m : lonSamples) checkLatticePoint(k, m);
+    }
+    const long latSamples[] = {24 * 120 + 90, 32 * 120 + 80, 35 * 120 + 41, 45 * 120 + 45};
+    for (long m = 122 * 80; m < 154 * 80; ++m) {
+        for (long k : latSamples) checkLatticePoint(k, m);
+    }
+    for (long k = 53 * 80; k < 54 * 80; ++k) {  // the first-level square 5339
+        for (long m = 139 * 80; m < 140 * 80; ++m) checkLatticePoint(k, m);
+    }
+}
+
+// Edge points that came out in the square below: 24.75 (a level-2 and level-3 edge) and 45.375 (a
+// level-3 edge) are exact, but were measured from the inexact first-level edges 24°40′ and 45°20′;
+// 32.666666666666664, the nearest double of the first-level edge 32°40′, lies below it.
+TEST(GridSquare, EdgePointsNearInexactEdges) {
+    EXPECT_EQ(spaced(encode(24.75, 123.0)), "3723 01 00");
+    EXPECT_EQ(spaced(encode(45.375, 142.0)), "6842 00 05");
+    EXPECT_EQ(spaced(encode(32.666666666666664, 130.0)), "4930 00 00");
 }

@@ -33,6 +33,11 @@ public:
         c = proj_trans(pj_, PJ_FWD, c);
         return {c.xy.y, c.xy.x};
     }
+    // Latitude, longitude (degrees) of a northing, easting.
+    std::pair<double, double> inverse(double northing, double easting) const {
+        PJ_COORD c = proj_trans(pj_, PJ_INV, proj_coord(easting, northing, 0, 0));
+        return {proj_todeg(c.lp.phi), proj_todeg(c.lp.lam)};
+    }
 
 private:
     PJ_CONTEXT* ctx_;
@@ -90,10 +95,11 @@ TEST(Utm, ZoneRuleAtEdges) {
     EXPECT_NEAR(y, 226234.5676, 1e-3);
 }
 
-// The inverse repeats the forward series until both corrections are below 0.001″ in magnitude.
+// The inverse repeats the forward series until both corrections are below 1e-11° in magnitude.
 // Stopping on the first negative correction (the signed test) left up to 0.5″ at 46° N on a zone
-// edge and 29″ at 60° S. The loop now ends when both corrections are below 0.001″ and converges
-// linearly, so what remains is below that step: the round trip must come back within 0.001″.
+// edge and 29″ at 60° S; stopping at corrections below 0.001″ still left 8e-8° on a zone edge.
+// The loop converges linearly, so the round trip through the library's own series must come back
+// within 1e-10°.
 TEST(Utm, InverseRoundTripAndReducedArguments) {
     Velm v;
     for (double lat : {-60.0, -33.9, -10.0, 0.0, 26.2, 35.0, 45.0, 46.0, 50.0, 60.0, 70.0}) {
@@ -103,8 +109,8 @@ TEST(Utm, InverseRoundTripAndReducedArguments) {
             v.IdoToUtm(la, lo, x, y, z);
             double ux = x, uy = y, bla = 0, blo = 0;
             ASSERT_TRUE(v.UtmToIdo(ux, uy, z, bla, blo));
-            EXPECT_NEAR(bla, lat, 0.001 / 3600) << lat << " " << lo;
-            EXPECT_NEAR(blo, lo, 0.001 / 3600) << lat << " " << lo;
+            EXPECT_NEAR(bla, lat, 1e-10) << lat << " " << lo;
+            EXPECT_NEAR(blo, lo, 1e-10) << lat << " " << lo;
             // The caller's arguments come back with the false easting and the scale taken out.
             EXPECT_DOUBLE_EQ(ux, x / 0.9996);
             EXPECT_DOUBLE_EQ(uy, (y - 500000.0) / 0.9996);
@@ -116,6 +122,36 @@ TEST(Utm, InverseRoundTripAndReducedArguments) {
     v.UtmToIdo(x, y, z, lat, lon);
     EXPECT_NEAR(lat, 35.0, 1e-8);
     EXPECT_NEAR(lon, -186.0, 1e-8);
+}
+
+// UtmToIdo against PROJ's inverse over Japan's zones, from 80° S to 84° N and across each zone.
+// The library's forward series and PROJ's differ by up to 0.05 mm on the central meridian and
+// 0.1 mm on a zone edge, more than 1e-10°, so the comparison is on the ground, within 0.2 mm; an
+// inverse stopped at corrections of 0.001″ was several millimetres off on a zone edge.
+TEST(Utm, InverseMatchesProj) {
+    Velm v;
+    double worst = 0;
+    for (int zone = 51; zone <= 56; ++zone) {
+        const int cm = 6 * zone - 183;
+        ProjTm proj(cm);
+        ASSERT_TRUE(proj.ok());
+        for (double lat = -80.0; lat <= 84.0; lat += 4.0) {
+            for (double d : {-3.0, -2.2, -0.75, 0.0, 0.4, 1.9, 2.999}) {
+                const auto [n, e] = proj.forward(lat, cm + d);
+                const auto [refLat, refLon] = proj.inverse(n, e);
+                double x = n, y = e, bla = 0, blo = 0;
+                Velm::I2 z = static_cast<Velm::I2>(zone);
+                ASSERT_TRUE(v.UtmToIdo(x, y, z, bla, blo));
+                // Degrees to metres on a sphere of the ellipsoid's size: enough for a tolerance.
+                constexpr double metresPerDegree = 6377397.155 * M_PI / 180;
+                const double off = std::hypot((bla - refLat) * metresPerDegree,
+                                              (blo - refLon) * metresPerDegree * std::cos(refLat * M_PI / 180));
+                worst = std::max(worst, off);
+                EXPECT_LT(off, 2e-4) << "zone " << zone << " lat " << lat << " lon " << cm + d;
+            }
+        }
+    }
+    RecordProperty("worst_metres", std::to_string(worst));
 }
 
 TEST(Utm, SouthernPointsHaveNegativeNorthings) {
