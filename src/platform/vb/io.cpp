@@ -1,6 +1,5 @@
 #include "platform/vb/io.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>

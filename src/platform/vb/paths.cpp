@@ -147,7 +147,10 @@ QString displayPath(const QString& path) {
     for (QString& part : parts) {
         bool kept = false;
         for (qsizetype i = 0; i < part.size() && !kept; ++i) kept = isKeptByte(part, i);
-        if (kept) part = fromCp932(nativeName(part));
+        if (!kept) continue;
+        // Bytes that are no CP932 either stay as they are, so the path still names the file.
+        const QString read = fromCp932(nativeName(part));
+        if (!read.contains(QChar::ReplacementCharacter)) part = read;
     }
     return parts.join(u'/');
 }

@@ -19,8 +19,8 @@ QString joinPath(const QString& folder, const QString& name);
 // that hands a path to the system (the disk Io, GDAL) goes through nativeName.
 QByteArray nativeName(const QString& path);
 QString fromNativeName(const QByteArray& bytes);
-// The path as a person reads it: each name that holds bytes kept as above is read as CP932. Such a
-// path resolves back to the same file.
+// The path as a person reads it: each name that holds bytes kept as above is read as CP932 (one that
+// is no CP932 either stays as it is). Such a path resolves back to the same file.
 QString displayPath(const QString& path);
 
 // The path with each existing component spelled as on disk. Components that match nothing keep the

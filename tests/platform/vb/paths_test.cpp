@@ -90,6 +90,8 @@ TEST(NativeNames, BytesThatAreNoUtf8ComeBackWhole) {
     EXPECT_EQ(vb::fromNativeName(names[1]), QStringLiteral("東京.shp"));
     EXPECT_EQ(vb::displayPath(QStringLiteral("/d/") + vb::fromNativeName(names[2])), QStringLiteral("/d/東京.shp"));
     EXPECT_EQ(vb::displayPath(QStringLiteral("/d/東京.shp")), QStringLiteral("/d/東京.shp"));
+    const QString neither = vb::fromNativeName("\xff\xfe.shp");  // no CP932 either: kept
+    EXPECT_EQ(vb::displayPath(neither), neither);
 }
 
 TEST_F(Paths, NamesInCp932ResolveFromTheirCharacters) {
