@@ -1,6 +1,5 @@
 #include "platform/map/imagelayer.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cpl_error.h>
 #include <gdal.h>
@@ -10,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/map/shapefile.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -25,8 +25,8 @@ constexpr double kMaxPixels = 64.0 * 1024 * 1024;
 }
 
 // The world file beside an image: .bmpw/.bpw for a bitmap, .tfw/.tifw/.tiffw for a TIFF, resolved
-// without regard to case; empty when there is none.
-QString worldFileOf(const QFileInfo& image) {
+// without regard to case; empty when there is none. (QFileInfo only splits the name.)
+QString worldFileOf(const QFileInfo& image, vb::Io& io) {
     const QString ext = image.suffix().toLower();
     QStringList candidates;
     if (ext == QLatin1String("bmp")) candidates = {QStringLiteral("bmpw"), QStringLiteral("bpw")};
@@ -34,18 +34,18 @@ QString worldFileOf(const QFileInfo& image) {
         candidates = {QStringLiteral("tfw"), QStringLiteral("tifw"), QStringLiteral("tiffw")};
     else candidates = {ext + QLatin1Char('w'), QStringLiteral("wld")};
     for (const QString& c : candidates) {
-        const QString p = vb::resolvePath(vb::joinPath(image.path(), image.completeBaseName() + QLatin1Char('.') + c));
-        if (vb::fileExists(p)) return p;
+        const QString p = io.resolve(vb::joinPath(image.path(), image.completeBaseName() + QLatin1Char('.') + c));
+        if (vb::fileExists(p, io)) return p;
     }
     return {};
 }
 
 // Six numbers, one a line: x pixel size, two rotation terms, y pixel size (negative for north up),
 // and the map position of the centre of the upper-left pixel.
-bool readWorldFile(const QString& path, double v[6]) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > 4096) return false;
-    const QList<QByteArray> words = f.readAll().simplified().split(' ');
+bool readWorldFile(const QString& path, vb::Io& io, double v[6]) {
+    const std::optional<QByteArray> bytes = vb::readFile(path, 4096, io);
+    if (!bytes) return false;
+    const QList<QByteArray> words = bytes->simplified().split(' ');
     if (words.size() < 6) return false;
     for (int i = 0; i < 6; ++i) {
         bool ok = false;
@@ -67,13 +67,16 @@ void ImageLayer::setFile(const QString& path) {
     static std::once_flag registered;
     std::call_once(registered, [] { GDALAllRegister(); });
 
-    const QString resolved = vb::resolvePath(path);
-    if (path.isEmpty() || !vb::fileExists(resolved))
+    vb::Io& io = *io_;
+    const QString resolved = io.resolve(path);
+    if (path.isEmpty() || !vb::fileExists(resolved, io))
         vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: ") + path);
     const QFileInfo info(resolved);
 
+    // GDAL reads the raster from the disk by its own means (it cannot read through our Io); it gets
+    // the name's bytes as stored.
     CPLPushErrorHandler(CPLQuietErrorHandler);
-    std::unique_ptr<void, DatasetCloser> ds(GDALOpen(QFile::encodeName(resolved).constData(), GA_ReadOnly));
+    std::unique_ptr<void, DatasetCloser> ds(GDALOpen(vb::nativeName(resolved).constData(), GA_ReadOnly));
     CPLPopErrorHandler();
     if (!ds) unreadable(path, QStringLiteral("not an image GDAL can read"));
     auto* h = static_cast<GDALDatasetH>(ds.get());
@@ -84,9 +87,9 @@ void ImageLayer::setFile(const QString& path) {
     // the lower-left corner at the origin.
     double wf[6];
     QTransform t;
-    const QString world = worldFileOf(info);
+    const QString world = worldFileOf(info, io);
     if (!world.isEmpty()) {
-        if (!readWorldFile(world, wf)) unreadable(world, QStringLiteral("the world file is not six numbers"));
+        if (!readWorldFile(world, io, wf)) unreadable(world, QStringLiteral("the world file cannot be read or is not six numbers"));
         const double a = wf[0], d = wf[1], b = wf[2], e = wf[3], c = wf[4], f = wf[5];
         t = QTransform(a, d, b, e, c - a / 2 - b / 2, f - d / 2 - e / 2);
     } else {
@@ -96,6 +99,12 @@ void ImageLayer::setFile(const QString& path) {
         else
             t = QTransform(1, 0, 0, -1, 0, ht);
     }
+
+    // A placement far out (a world file of 1e308) would overflow every view that showed it.
+    const QRectF box = t.mapRect(QRectF(0, 0, w, ht));
+    const double reach = std::max({std::abs(box.left()), std::abs(box.right()), std::abs(box.top()), std::abs(box.bottom())});
+    if (!(reach <= kMaxCoordinate))  // also for NaN
+        unreadable(world.isEmpty() ? path : world, QStringLiteral("the image lies beyond the coordinates a map shows"));
 
     // Read at a size that fits the pixel budget.
     const double scale = std::min(1.0, std::sqrt(kMaxPixels / (double(w) * ht)));
@@ -146,11 +155,10 @@ void ImageLayer::setFile(const QString& path) {
 
     // The transform is for the full-size pixel grid; scale it to the pixels read.
     pixelToMap_ = QTransform::fromScale(double(w) / bw, double(ht) / bh) * t;
-    const QRectF box = pixelToMap_.mapRect(QRectF(0, 0, bw, bh));
     extent_ = Rectangle(box.left(), box.top(), box.right(), box.bottom());
     image_ = std::move(img);
-    file_ = resolved;
-    if (name_.isEmpty()) name_ = info.completeBaseName();
+    file_ = vb::displayPath(resolved);
+    if (name_.isEmpty()) name_ = QFileInfo(file_).completeBaseName();
 }
 
 }  // namespace gis

@@ -12,10 +12,14 @@ namespace gis {
 
 class ImageLayer : public Layer {
 public:
+    // The image and its world file are found, and the world file read, through io (the disk unless a
+    // test gives another). GDAL reads the pixels from the disk itself.
+    explicit ImageLayer(vb::Io& io = vb::Io::disk()) : io_(&io) {}
     int LayerType() const override { return ImageLayerType; }
     // Opens the image (name resolved without regard to case). Raises FileNotFound (53) when it is
-    // missing and PathFileAccess (75) when it or its world file cannot be read; the layer is then
-    // unchanged. Name becomes the file's base name when it is empty.
+    // missing and PathFileAccess (75) when it or its world file cannot be read, or when the image
+    // would lie beyond the coordinates a map shows (kMaxCoordinate); the layer is then unchanged.
+    // Name becomes the file's base name when it is empty.
     void setFile(const QString& path);
     QString File() const override { return file_; }
     Rectangle Extent() const override { return extent_; }
@@ -25,6 +29,7 @@ public:
     const QTransform& pixelToMap() const { return pixelToMap_; }
 
 private:
+    vb::Io* io_;
     QString file_;
     QImage image_;
     QTransform pixelToMap_;

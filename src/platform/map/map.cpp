@@ -40,8 +40,16 @@ void Map::layerAddedToEmpty(const gis::Layer& layer) {
         e = Rectangle(e.Left() - cur.Width() / 2, e.Bottom() - cur.Height() / 2,
                       e.Left() + cur.Width() / 2, e.Bottom() + cur.Height() / 2);
     }
+    // As an assigned extent: one whose width or aspect fitting overflows would show nothing at all.
+    if (!fits(e)) return;
     requested_ = e;
     ++generation_;
+}
+
+bool Map::fits(const Rectangle& r) const {
+    if (!showable(r)) return false;
+    const Rectangle fitted = fitToAspect(r, size_.width(), size_.height());
+    return finite(fitted) && fitted.Width() > 0;
 }
 
 Rectangle Map::fitToAspect(const Rectangle& r, double w, double h) {
@@ -62,9 +70,7 @@ Rectangle Map::Extent() const { return fitToAspect(requested_, size_.width(), si
 
 bool Map::setExtent(const Rectangle& r) {
     ++generation_;  // an assignment redraws even when it changes nothing
-    if (!showable(r)) return false;
-    const Rectangle fitted = fitToAspect(r, size_.width(), size_.height());
-    if (!finite(fitted) || !(fitted.Width() > 0)) return false;
+    if (!fits(r)) return false;
     requested_ = r;
     return true;
 }

@@ -95,6 +95,8 @@ public:
 
 private:
     void layerAddedToEmpty(const gis::Layer& layer);
+    // Whether the rectangle can be shown on the surface (see setExtent).
+    bool fits(const Rectangle& r) const;
 
     gis::Layers layers_;
     Rectangle requested_{0, 0, 100, 100};

@@ -44,34 +44,37 @@ gis::Symbol defaultSymbol(int shapeType) {
 }
 
 // The sibling file of a shapefile with another extension, resolved without regard to case; empty
-// when there is none.
-QString sibling(const QFileInfo& shp, const char* ext) {
-    const QString path = vb::resolvePath(vb::joinPath(shp.path(), shp.completeBaseName() + QLatin1String(ext)));
-    return vb::fileExists(path) ? path : QString();
+// when there is none. (QFileInfo only splits the name here; the file is looked at through io.)
+QString sibling(const QFileInfo& shp, const char* ext, vb::Io& io) {
+    const QString path = io.resolve(vb::joinPath(shp.path(), shp.completeBaseName() + QLatin1String(ext)));
+    return vb::fileExists(path, io) ? path : QString();
 }
 
 bool isLabelProperty(const QString& key) { return key.startsWith(QLatin1String("label")); }
 
 }  // namespace
 
-MapLayer::MapLayer() : symbol_(defaultSymbol(ShapeTypePolygon)) {}
+MapLayer::MapLayer(vb::Io& io) : io_(&io), symbol_(defaultSymbol(ShapeTypePolygon)) {}
 MapLayer::~MapLayer() = default;
 
 void MapLayer::setFile(const QString& path) {
     if (path.isEmpty()) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: (no file name)"));
-    QString resolved = vb::resolvePath(path);
-    if (!vb::fileExists(resolved) && !path.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive)) {
-        const QString withExt = vb::resolvePath(path + QLatin1String(".shp"));
-        if (vb::fileExists(withExt)) resolved = withExt;
+    vb::Io& io = *io_;
+    QString resolved = io.resolve(path);
+    if (!vb::fileExists(resolved, io) && !path.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive)) {
+        const QString withExt = io.resolve(path + QLatin1String(".shp"));
+        if (vb::fileExists(withExt, io)) resolved = withExt;
     }
-    if (!vb::fileExists(resolved)) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: ") + path);
+    if (!vb::fileExists(resolved, io)) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: ") + path);
     const QFileInfo info(resolved);
-    std::shared_ptr<LayerData> data = LayerData::open(resolved, sibling(info, ".shx"), sibling(info, ".dbf"));
+    std::shared_ptr<LayerData> data =
+        LayerData::open(resolved, sibling(info, ".shx", io), sibling(info, ".dbf", io), io);
 
+    const QString file = vb::displayPath(resolved);
     const QString oldBase = file_.isEmpty() ? QString() : QFileInfo(file_).completeBaseName();
-    if (name_.isEmpty() || name_ == oldBase) name_ = info.completeBaseName();
+    if (name_.isEmpty() || name_ == oldBase) name_ = QFileInfo(file).completeBaseName();
     if (!data_ || data_->shapeType() != data->shapeType()) symbol_ = defaultSymbol(data->shapeType());
-    file_ = resolved;
+    file_ = file;
     data_ = std::move(data);
     index_.reset();
 }

@@ -11,6 +11,7 @@
 #include "platform/map/renderers.h"
 #include "platform/map/shapes.h"
 #include "platform/map/symbol.h"
+#include "platform/vb/io.h"
 
 namespace gis {
 
@@ -60,7 +61,9 @@ class SpatialIndex;
 
 class MapLayer : public Layer {
 public:
-    MapLayer();
+    // Files are found and read through io (the disk unless a test gives another); it must outlive
+    // the layer and what it read.
+    explicit MapLayer(vb::Io& io = vb::Io::disk());
     ~MapLayer() override;
 
     int LayerType() const override { return MapLayerType; }
@@ -68,7 +71,8 @@ public:
     // Opens the shapefile (.shp with its .shx and .dbf, names resolved without regard to case).
     // A file that is missing or cannot be read raises a vb::Error (53 not found, 75 unreadable)
     // and leaves the layer as it was. Name becomes the file's base name when it is empty or still
-    // the base name of the previous file; Symbol gets the defaults of the shape type.
+    // the base name of the previous file; Symbol gets the defaults of the shape type. File gives
+    // the name as stored, read as CP932 when it is not UTF-8 (vb::displayPath).
     void setFile(const QString& path);
     QString File() const override { return file_; }
 
@@ -115,6 +119,7 @@ public:
 private:
     void ensureIndex() const;
 
+    vb::Io* io_;
     QString file_;
     gis::Symbol symbol_;
     std::shared_ptr<gis::Renderer> renderer_;

@@ -1,15 +1,16 @@
 #include "platform/map/shapefile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "platform/dbf/dao.h"
+#include "platform/map/maplayer.h"
 #include "platform/map/records.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
@@ -18,8 +19,37 @@ namespace gis {
 
 namespace {
 
+// ---- the byte layout (BE: big-endian int32; all other fields little-endian)
+
+// File header, the same in the main file and the index.
 constexpr int64_t kHeaderSize = 100;
+constexpr int kFileCodeAt = 0;  // BE, kFileCode
 constexpr int32_t kFileCode = 9994;
+constexpr int kShapeTypeAt = 32;  // int32
+constexpr int kBoxAt = 36;        // 4 doubles: Xmin, Ymin, Xmax, Ymax (Z and M ranges follow)
+
+// Record header in the main file: record number, then content length in 16-bit words (both BE).
+constexpr int kRecordLengthAt = 4;
+constexpr int64_t kRecordHeaderSize = 8;
+
+// Index entry: offset of the record header in the main file, then content length (BE, in words).
+constexpr int kEntryOffsetAt = 0;
+constexpr int kEntryLengthAt = 4;
+constexpr int64_t kEntrySize = 8;
+
+// Record content, from its start (after the record header).
+constexpr int kContentTypeAt = 0;  // int32, the shape type
+constexpr int64_t kXYSize = 16;    // one point: x, y as doubles
+// Point: x, y.
+constexpr int kPointXYAt = 4;
+constexpr int64_t kPointSize = 4 + kXYSize;
+// MultiPoint: box (4 doubles), point count, points.
+constexpr int kMultiCountAt = 36;
+constexpr int kMultiPointsAt = 40;
+// PolyLine and Polygon: box (4 doubles), part count, point count, part starts (int32 each), points.
+constexpr int kPartCountAt = 36;
+constexpr int kPolyPointCountAt = 40;
+constexpr int kPartStartsAt = 44;
 
 int32_t be32(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -42,13 +72,15 @@ double le64f(const char* p) {
     vb::raise(vb::err::PathFileAccess, QStringLiteral("Cannot read the shapefile %1: %2").arg(path, why));
 }
 
-// 0: no usable type; else the base type (1 point, 3 line, 5 polygon, 8 multipoint).
+// The type without its Z or M values (shp::kPoint, kPolyLine, kPolygon, kMultiPoint); 0 for a null
+// shape, a multipatch or an unknown code.
 int baseType(int t) {
+    using namespace shp;
     switch (t) {
-    case 1: case 11: case 21: return 1;
-    case 3: case 13: case 23: return 3;
-    case 5: case 15: case 25: return 5;
-    case 8: case 18: case 28: return 8;
+    case kPoint: case kPointZ: case kPointM: return kPoint;
+    case kPolyLine: case kPolyLineZ: case kPolyLineM: return kPolyLine;
+    case kPolygon: case kPolygonZ: case kPolygonM: return kPolygon;
+    case kMultiPoint: case kMultiPointZ: case kMultiPointM: return kMultiPoint;
     default: return 0;
     }
 }
@@ -60,7 +92,7 @@ int baseType(int t) {
 // copies tables over while their layers are shown).
 class EngineTable : public AttributeTable {
 public:
-    explicit EngineTable(QString path) : path_(std::move(path)) {}
+    EngineTable(QString path, vb::Io& io) : path_(std::move(path)), io_(io) {}
     int recordCount() const override {
         load();
         return rows_;
@@ -87,7 +119,9 @@ private:
     void load() const {
         std::call_once(loaded_, [this] {
             try {
-                dbf::RecordsetPtr rs = dbf::openTable(path_, dbf::dbOpenSnapshot, true);
+                const QFileInfo name(path_);  // only splits the path
+                dbf::DatabasePtr db = dbf::DBEngine::OpenDatabase(io_, name.path(), false, true);
+                dbf::RecordsetPtr rs = db->OpenRecordset(name.fileName(), dbf::dbOpenSnapshot);
                 const int nf = rs->Fields().Count();
                 for (int f = 0; f < nf; ++f) {
                     names_.push_back(rs->Fields(f).Name());
@@ -117,6 +151,7 @@ private:
     }
 
     QString path_;
+    vb::Io& io_;
     mutable std::once_flag loaded_;
     mutable std::vector<QString> names_;
     mutable std::vector<int> types_;
@@ -126,25 +161,88 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AttributeTable> openAttributeTable(const QString& dbfPath) {
+std::unique_ptr<AttributeTable> openAttributeTable(const QString& dbfPath, vb::Io& io) {
     if (dbfPath.isEmpty()) return nullptr;
-    return std::make_unique<EngineTable>(dbfPath);
+    return std::make_unique<EngineTable>(dbfPath, io);
+}
+
+// ---- SkippedRecords
+
+void SkippedRecords::add(Reason why, int record) {
+    Entry& e = reasons_[why];
+    ++e.count;
+    ++total_;
+    if (e.first.size() < size_t(kFirstKept)) e.first.push_back(record);
+}
+
+QString SkippedRecords::text() const {
+    if (total_ == 0) return {};
+    static const char* const what[kReasons] = {
+        "placed outside the file by the index",
+        "cut short",
+        "of another shape type",
+        "counts that do not fit",
+        "parts out of order",
+        "coordinates not finite or out of range",
+        "bytes already read",
+        "file not readable again",
+    };
+    QStringList parts;
+    for (int r = 0; r < kReasons; ++r) {
+        const Entry& e = reasons_[r];
+        if (e.count == 0) continue;
+        QStringList numbers;
+        for (int n : e.first) numbers << QStringLiteral("#%1").arg(n);
+        if (e.count > int(e.first.size())) numbers << QStringLiteral("...");
+        parts << QStringLiteral("%1: %2 (%3)").arg(QLatin1String(what[r])).arg(e.count).arg(numbers.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("Records skipped as unsound: %1 - %2").arg(total_).arg(parts.join(QStringLiteral("; ")));
 }
 
 // ---- LayerData
 
+namespace {
+
+// The offsets of the main file's records, walked header to header from the first, up to a header
+// whose length runs past the end. Each step moves on by at least the record header, so it ends.
+std::vector<int64_t> walkRecords(vb::IoFile& shp, int64_t size) {
+    std::vector<int64_t> offsets;
+    int64_t off = kHeaderSize;
+    char rh[kRecordHeaderSize];
+    while (off + kRecordHeaderSize <= size) {
+        if (!shp.seek(off, SEEK_SET) || shp.read(rh, kRecordHeaderSize) != kRecordHeaderSize) break;
+        const int64_t len = int64_t(be32(rh + kRecordLengthAt)) * 2;
+        if (len < 0 || off + kRecordHeaderSize + len > size) break;
+        offsets.push_back(off);
+        off += kRecordHeaderSize + len;
+    }
+    return offsets;
+}
+
+// The size of a file, -1 when it cannot be told.
+int64_t sizeOf(vb::IoFile& f) { return f.seek(0, SEEK_END) ? f.tell() : -1; }
+
+bool withinLimit(const Rectangle& r) {
+    return std::abs(r.Left()) <= kMaxCoordinate && std::abs(r.Right()) <= kMaxCoordinate &&
+           std::abs(r.Top()) <= kMaxCoordinate && std::abs(r.Bottom()) <= kMaxCoordinate;
+}
+
+}  // namespace
+
 std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString& shxPath, const QString& dbfPath,
                                            vb::Io& io) {
+    errno = 0;
     auto shp = io.open(shpPath, "rb");
-    if (!shp) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: ") + shpPath);
+    if (!shp && (errno == ENOENT || errno == 0)) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: ") + shpPath);
+    if (!shp) unreadable(shpPath, QString::fromLocal8Bit(std::strerror(errno)));
     char h[kHeaderSize];
     if (shp->read(h, kHeaderSize) != kHeaderSize) unreadable(shpPath, QStringLiteral("the header is incomplete"));
-    if (be32(h) != kFileCode) unreadable(shpPath, QStringLiteral("not a shapefile (bad file code)"));
-    const int type = le32(h + 32);
-    if (type == 31) unreadable(shpPath, QStringLiteral("multipatch shapes are not supported"));
+    if (be32(h + kFileCodeAt) != kFileCode) unreadable(shpPath, QStringLiteral("not a shapefile (bad file code)"));
+    const int type = le32(h + kShapeTypeAt);
+    if (type == shp::kMultiPatch) unreadable(shpPath, QStringLiteral("multipatch shapes are not supported"));
     if (baseType(type) == 0) unreadable(shpPath, QStringLiteral("unknown shape type %1").arg(type));
-    if (!shp->seek(0, SEEK_END)) unreadable(shpPath, QStringLiteral("cannot seek"));
-    const int64_t shpSize = shp->tell();
+    const int64_t shpSize = sizeOf(*shp);
+    if (shpSize < 0) unreadable(shpPath, QStringLiteral("cannot seek"));
 
     auto d = std::make_shared<LayerData>();
     d->shpPath_ = shpPath;
@@ -152,41 +250,35 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
     d->io_ = &io;
     d->shpType_ = type;
     switch (baseType(type)) {
-    case 1: d->shapeType_ = 21; break;
-    case 3: d->shapeType_ = 22; break;
-    case 5: d->shapeType_ = 23; break;
-    default: d->shapeType_ = 24; break;
+    case shp::kPoint: d->shapeType_ = ShapeTypePoint; break;
+    case shp::kPolyLine: d->shapeType_ = ShapeTypeLine; break;
+    case shp::kPolygon: d->shapeType_ = ShapeTypePolygon; break;
+    default: d->shapeType_ = ShapeTypeMultipoint; break;
     }
-    d->headerBox_ = Rectangle(le64f(h + 36), le64f(h + 44), le64f(h + 52), le64f(h + 60));
+    const char* box = h + kBoxAt;
+    d->headerBox_ = Rectangle(le64f(box), le64f(box + 8), le64f(box + 16), le64f(box + 24));
 
-    // The index, when it is there and its header is sound, gives the record count by its size; its
+    // The index, when it opens and its header is sound, gives the record count by its size; its
     // entries are read with the geometry. Otherwise the main file is walked record by record now.
     int64_t records = -1;
     if (!shxPath.isEmpty()) {
         if (auto shx = io.open(shxPath, "rb")) {
             char xh[kHeaderSize];
-            if (shx->read(xh, kHeaderSize) == kHeaderSize && be32(xh) == kFileCode && shx->seek(0, SEEK_END) && shx->tell() >= kHeaderSize)
-                records = (shx->tell() - kHeaderSize) / 8;
+            if (shx->read(xh, kHeaderSize) == kHeaderSize && be32(xh + kFileCodeAt) == kFileCode) {
+                const int64_t shxSize = sizeOf(*shx);
+                if (shxSize >= kHeaderSize) records = (shxSize - kHeaderSize) / kEntrySize;
+            }
         }
     }
     if (records < 0) {
         d->shxPath_.clear();
-        // Each step moves on by at least the 8 bytes of a record header, so the walk ends.
-        int64_t off = kHeaderSize;
-        char rh[8];
-        while (off + 8 <= shpSize) {
-            if (!shp->seek(off, SEEK_SET) || shp->read(rh, 8) != 8) break;
-            const int64_t len = int64_t(be32(rh + 4)) * 2;
-            if (len < 0 || off + 8 + len > shpSize) break;
-            d->walked_.push_back(off);
-            off += 8 + len;
-        }
+        d->walked_ = walkRecords(*shp, shpSize);
         records = static_cast<int64_t>(d->walked_.size());
     }
     if (records > std::numeric_limits<int>::max() - 1) unreadable(shpPath, QStringLiteral("too many records"));
     d->count_ = static_cast<int>(records);
 
-    d->attrs_ = openAttributeTable(dbfPath);
+    d->attrs_ = openAttributeTable(dbfPath, io);
     return d;
 }
 
@@ -230,13 +322,14 @@ private:
     QByteArray buf_;
 };
 
-// Appends n points (16 bytes each, little-endian x then y) and widens the box; false when a
-// coordinate is not finite.
+// Appends n points (x then y, each a double) and widens the box; false when a coordinate is not
+// finite or beyond kMaxCoordinate.
 bool appendPoints(detail::LargeVector<Point>& out, const char* src, int64_t n, double& x0, double& y0, double& x1,
                   double& y1) {
-    for (int64_t k = 0; k < n; ++k, src += 16) {
+    for (int64_t k = 0; k < n; ++k, src += kXYSize) {
         const double x = le64f(src), y = le64f(src + 8);
-        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        // Also false for NaN.
+        if (!(std::abs(x) <= kMaxCoordinate) || !(std::abs(y) <= kMaxCoordinate)) return false;
         x0 = std::min(x0, x);
         x1 = std::max(x1, x);
         y0 = std::min(y0, y);
@@ -249,11 +342,8 @@ bool appendPoints(detail::LargeVector<Point>& out, const char* src, int64_t n, d
 }  // namespace
 
 void LayerData::load() const {
-    std::unique_ptr<vb::IoFile> file = io_->open(shpPath_, "rb");
-    RecordWindow window(file.get(), int64_t(1) << 20);
-    const int64_t size = window.size();
+    using Skip = SkippedRecords;
     const int want = baseType(shpType_);
-
     boxes_.assign(static_cast<size_t>(count_) * 4, std::numeric_limits<double>::quiet_NaN());
     firstPart_.assign(static_cast<size_t>(count_) + 1, 0);
     partStart_.clear();
@@ -261,27 +351,42 @@ void LayerData::load() const {
     points_.clear();
     extent_ = Rectangle::invalid();
 
+    std::unique_ptr<vb::IoFile> file = io_->open(shpPath_, "rb");
+    if (!file) {
+        // Gone or locked since it was opened: nothing reads, and the report says so.
+        for (int i = 0; i < count_; ++i) skipped_.add(Skip::Unreadable, i + 1);
+        return;
+    }
+    RecordWindow window(file.get(), int64_t(1) << 20);
+    const int64_t size = window.size();
+
     // Every point takes at least 16 bytes of the file. Capacity that is never filled costs no memory.
-    points_.reserve(static_cast<size_t>(size / 16));
+    points_.reserve(static_cast<size_t>(size / kXYSize));
     partStart_.reserve(static_cast<size_t>(count_) + 1);
+    // Record offsets without an index: walked at opening, or now when the index no longer opens.
+    const std::vector<int64_t>* offsets = shxPath_.isEmpty() ? &walked_ : nullptr;
+    std::vector<int64_t> rewalked;
     // The index is read as it goes too, in small steps.
     std::unique_ptr<vb::IoFile> shxFile;
-    if (!shxPath_.isEmpty()) shxFile = io_->open(shxPath_, "rb");
+    if (!offsets) {
+        shxFile = io_->open(shxPath_, "rb");
+        if (!shxFile) {
+            rewalked = walkRecords(*file, size);
+            offsets = &rewalked;
+        }
+    }
     RecordWindow index(shxFile.get(), int64_t(256) << 10);
     // Where record i starts, and the length its index entry gives (-1 when there is no entry).
     auto entry = [&](int i, int64_t& off, int64_t& len) {
-        if (shxPath_.isEmpty()) {
-            off = walked_[static_cast<size_t>(i)];
-            len = -1;
+        off = len = -1;
+        if (offsets) {
+            if (size_t(i) < offsets->size()) off = (*offsets)[size_t(i)];
             return;
         }
-        const char* e = shxFile ? index.at(kHeaderSize + int64_t(i) * 8, 8) : nullptr;
-        if (!e) {
-            off = len = -1;
-            return;
-        }
-        off = int64_t(be32(e)) * 2;
-        len = int64_t(be32(e + 4)) * 2;
+        const char* e = index.at(kHeaderSize + int64_t(i) * kEntrySize, kEntrySize);
+        if (!e) return;
+        off = int64_t(be32(e + kEntryOffsetAt)) * 2;
+        len = int64_t(be32(e + kEntryLengthAt)) * 2;
     };
 
     // Records do not share bytes, so a sound file parses no more than its own size. An index that
@@ -293,61 +398,107 @@ void LayerData::load() const {
     std::vector<uint32_t> parts;
     for (int i = 0; i < count_; ++i) {
         firstPart_[static_cast<size_t>(i)] = static_cast<uint32_t>(partStart_.size() - 1);
+        auto skip = [&](Skip::Reason why) { skipped_.add(why, i + 1); };
         int64_t off, shxLen;
         entry(i, off, shxLen);
-        if (off < kHeaderSize || off + 8 > size || budget < 0) continue;
+        if (off < kHeaderSize || off + kRecordHeaderSize > size) {
+            skip(Skip::Misplaced);
+            continue;
+        }
+        if (budget < 0) {
+            skip(Skip::Repeated);
+            continue;
+        }
         // The record header in the main file decides the length; an index entry that disagrees
         // only pointed us here, but stands in when the header's length runs past the end.
-        const char* rh = window.at(off, 8);
-        if (!rh) continue;
-        int64_t len = int64_t(be32(rh + 4)) * 2;
-        if (len < 0 || off + 8 + len > size) len = shxLen;
-        if (len < 4 || off + 8 + len > size) continue;
-        budget -= 8 + len;
-        if (budget < 0) continue;
-        const char* rec = window.at(off, 8 + len);
-        if (!rec) continue;
-        const char* c = rec + 8;
-        const int t = le32(c);
-        if (t == 0 || baseType(t) != want) continue;
+        const char* rh = window.at(off, kRecordHeaderSize);
+        if (!rh) {
+            skip(Skip::Unreadable);
+            continue;
+        }
+        int64_t len = int64_t(be32(rh + kRecordLengthAt)) * 2;
+        if (len < 0 || off + kRecordHeaderSize + len > size) len = shxLen;
+        if (len < 4 || off + kRecordHeaderSize + len > size) {
+            skip(Skip::Truncated);
+            continue;
+        }
+        budget -= kRecordHeaderSize + len;
+        if (budget < 0) {
+            skip(Skip::Repeated);
+            continue;
+        }
+        const char* rec = window.at(off, kRecordHeaderSize + len);
+        if (!rec) {
+            skip(Skip::Unreadable);
+            continue;
+        }
+        const char* c = rec + kRecordHeaderSize;
+        const int t = le32(c + kContentTypeAt);
+        if (t == shp::kNull) continue;  // a null shape as written
+        if (baseType(t) != want) {
+            skip(Skip::OtherType);
+            continue;
+        }
 
         const size_t pointMark = points_.size();
         const size_t partMark = partStart_.size();
-        // Box from the points themselves; non-finite coordinates make the record unusable.
+        // Box from the points themselves; unsound coordinates make the record unusable.
         double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
         bool sound = true;
-        if (want == 1) {
-            if (len < 20) continue;
-            sound = appendPoints(points_, c + 4, 1, x0, y0, x1, y1);
+        if (want == shp::kPoint) {
+            if (len < kPointSize) {
+                skip(Skip::Truncated);
+                continue;
+            }
+            sound = appendPoints(points_, c + kPointXYAt, 1, x0, y0, x1, y1);
             partStart_.push_back(points_.size());
-        } else if (want == 8) {
-            if (len < 40) continue;
-            const int64_t n = le32(c + 36);
-            if (n <= 0 || 40 + n * 16 > len) continue;
-            sound = appendPoints(points_, c + 40, n, x0, y0, x1, y1);
+        } else if (want == shp::kMultiPoint) {
+            if (len < kMultiPointsAt) {
+                skip(Skip::Truncated);
+                continue;
+            }
+            const int64_t n = le32(c + kMultiCountAt);
+            if (n == 0) continue;  // no points: empty, as a null shape
+            if (n < 0 || kMultiPointsAt + n * kXYSize > len) {
+                skip(Skip::BadCounts);
+                continue;
+            }
+            sound = appendPoints(points_, c + kMultiPointsAt, n, x0, y0, x1, y1);
             partStart_.push_back(points_.size());
         } else {
-            if (len < 44) continue;
-            const int64_t np = le32(c + 36);
-            const int64_t n = le32(c + 40);
-            if (np <= 0 || n <= 0 || 44 + np * 4 + n * 16 > len) continue;
+            if (len < kPartStartsAt) {
+                skip(Skip::Truncated);
+                continue;
+            }
+            const int64_t np = le32(c + kPartCountAt);
+            const int64_t n = le32(c + kPolyPointCountAt);
+            // No points: empty, as the system's own writer stores an empty line (one part at 0).
+            if (n == 0 && np >= 0) continue;
+            if (np <= 0 || n < 0 || kPartStartsAt + np * 4 + n * kXYSize > len) {
+                skip(Skip::BadCounts);
+                continue;
+            }
             parts.resize(static_cast<size_t>(np));
             for (int64_t k = 0; k < np; ++k) {
-                const int32_t s = le32(c + 44 + k * 4);
+                const int32_t s = le32(c + kPartStartsAt + k * 4);
                 parts[static_cast<size_t>(k)] = static_cast<uint32_t>(s);
                 // Parts start at 0 and ascend within the point list.
                 if (s < 0 || s >= n || (k == 0 && s != 0) || (k > 0 && s < int32_t(parts[size_t(k - 1)]))) sound = false;
             }
-            if (!sound) continue;
-            sound = appendPoints(points_, c + 44 + np * 4, n, x0, y0, x1, y1);
+            if (!sound) {
+                skip(Skip::BadParts);
+                continue;
+            }
+            sound = appendPoints(points_, c + kPartStartsAt + np * 4, n, x0, y0, x1, y1);
             for (int64_t k = 0; sound && k < np; ++k) {
                 const uint64_t end = k + 1 < np ? parts[size_t(k + 1)] : uint64_t(n);
                 if (end > parts[size_t(k)]) partStart_.push_back(pointMark + end);  // empty parts dropped
             }
         }
-        if (!sound || points_.size() == pointMark) {
+        if (!sound) {
             points_.resize(pointMark);
             partStart_.resize(partMark);
+            skip(Skip::BadCoordinates);
             continue;
         }
         double* b = &boxes_[static_cast<size_t>(i) * 4];
@@ -366,8 +517,9 @@ void LayerData::load() const {
 
 Rectangle LayerData::extent() const {
     // The header's box is trusted when it is sound and the file has records, so opening a layer
-    // does not read its geometry.
-    if (count_ > 0 && headerBox_.IsValid()) return headerBox_;
+    // does not read its geometry. A box that reaches past kMaxCoordinate comes from (or hides)
+    // records that read as null, so the features decide then.
+    if (count_ > 0 && headerBox_.IsValid() && withinLimit(headerBox_)) return headerBox_;
     if (count_ == 0) return Rectangle::invalid();
     ensureLoaded();
     return extent_;
@@ -408,9 +560,9 @@ Shape LayerData::shape(int i) const {
         return Points(std::vector<Point>(p, p + n));
     };
     switch (shapeType_) {
-    case 21: return partOf(0).Item(0);
-    case 24: return partOf(0);
-    case 22: {
+    case ShapeTypePoint: return partOf(0).Item(0);
+    case ShapeTypeMultipoint: return partOf(0);
+    case ShapeTypeLine: {
         Line line;
         for (int j = 0; j < np; ++j) line.Parts().Add(partOf(j));
         return line;
@@ -421,6 +573,11 @@ Shape LayerData::shape(int i) const {
         return poly;
     }
     }
+}
+
+const SkippedRecords& LayerData::skipped() const {
+    ensureLoaded();
+    return skipped_;
 }
 
 const detail::LargeVector<double>& LayerData::boxes() const {

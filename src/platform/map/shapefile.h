@@ -1,5 +1,6 @@
 #pragma once
-// Reading a shapefile (.shp geometry, .shx record index, .dbf attributes) for a map layer.
+// Reading a shapefile (.shp geometry, .shx record index, .dbf attributes) for a map layer. The byte
+// layout is spelled out as named offsets in shapefile.cpp; in short:
 //
 // Main file (.shp) and index (.shx) both start with a 100-byte header:
 //   0  int32 BE  file code 9994         24 int32 BE  file length in 16-bit words
@@ -10,11 +11,13 @@
 //
 // Bad input is read as far as it is sound: a record whose index entry points outside the file, whose
 // length runs past the end, whose counts do not fit its length, whose part list is out of order, whose
-// type differs from the file's or whose coordinates are not finite reads as a null shape. A missing or
-// broken index is rebuilt by walking the main file. A header that is not a shapefile's, or a
-// multipatch file, raises a vb::Error. Z and M values are ignored.
+// type differs from the file's or whose coordinates are not finite (or beyond kMaxCoordinate) reads
+// as a null shape, and is counted in skipped(). A missing, unopenable or broken index is rebuilt by
+// walking the main file. A header that is not a shapefile's, or a multipatch file, raises a
+// vb::Error. Z and M values are ignored.
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -24,6 +27,67 @@
 #include "platform/vb/io.h"
 
 namespace gis {
+
+// Shape type codes of the format (the main file's header and the start of each record's content).
+namespace shp {
+constexpr int kNull = 0;
+constexpr int kPoint = 1;
+constexpr int kPolyLine = 3;
+constexpr int kPolygon = 5;
+constexpr int kMultiPoint = 8;
+// With Z (and M) values: read for X and Y.
+constexpr int kPointZ = 11;
+constexpr int kPolyLineZ = 13;
+constexpr int kPolygonZ = 15;
+constexpr int kMultiPointZ = 18;
+// With M values: read for X and Y.
+constexpr int kPointM = 21;
+constexpr int kPolyLineM = 23;
+constexpr int kPolygonM = 25;
+constexpr int kMultiPointM = 28;
+// Refused: surfaces made of patches have no place on a flat map.
+constexpr int kMultiPatch = 31;
+}  // namespace shp
+
+// Coordinates beyond this (either sign) read as unsound: no map unit comes near it, and the widths,
+// scales and pixel positions of a view that held such a point would overflow or lose every other
+// feature in one pixel (the format's own "no data" marks for measures start at -1e38).
+constexpr double kMaxCoordinate = 1e38;
+
+// The records of a layer that read as null because they were unsound (null shapes in the file are
+// not counted), by reason, with the numbers (1-based, as the file numbers them) of the first few.
+class SkippedRecords {
+public:
+    enum Reason {
+        Misplaced,       // the index entry points outside the main file, or cannot be read
+        Truncated,       // the record runs past the end of the file or is too short for its type
+        OtherType,       // its shape type differs from the file's
+        BadCounts,       // its part or point counts do not fit its length
+        BadParts,        // its part list does not start at 0 and ascend within the points
+        BadCoordinates,  // a coordinate that is not finite or beyond kMaxCoordinate
+        Repeated,        // the index points it at bytes already read past twice the file's size
+        Unreadable,      // the main file could not be opened again to read the geometry
+    };
+    static constexpr int kReasons = Unreadable + 1;
+    static constexpr int kFirstKept = 5;
+
+    int total() const { return total_; }
+    int count(Reason why) const { return reasons_[why].count; }
+    // The first kFirstKept record numbers skipped for the reason, ascending.
+    const std::vector<int>& first(Reason why) const { return reasons_[why].first; }
+    // For a message: "2 records skipped: 1 runs past the end of the file (#6); ...". Empty when none.
+    QString text() const;
+
+    void add(Reason why, int record);
+
+private:
+    struct Entry {
+        int count = 0;
+        std::vector<int> first;
+    };
+    std::array<Entry, kReasons> reasons_;
+    int total_ = 0;
+};
 
 // The attribute table of a layer (row k belongs to shape record k).
 class AttributeTable {
@@ -37,13 +101,14 @@ public:
     virtual QVariant value(int record, int field) const = 0;
 };
 
-// The .dbf beside a shapefile (CP932 text), or nullptr when there is none or it cannot be read.
-std::unique_ptr<AttributeTable> openAttributeTable(const QString& dbfPath);
+// The .dbf beside a shapefile (CP932 text), read through io (which must outlive the table), or
+// nullptr when there is none. A table that cannot be read has no fields and no rows.
+std::unique_ptr<AttributeTable> openAttributeTable(const QString& dbfPath, vb::Io& io = vb::Io::disk());
 
 // The geometry of every record in flat arrays, for the search and the renderer.
 class LayerData {
 public:
-    int shpType() const { return shpType_; }      // the file's type code (1, 3, 5, 8, 11, ...)
+    int shpType() const { return shpType_; }      // the file's type code (shp::kPoint, ...)
     int shapeType() const { return shapeType_; }  // 21 point, 22 line, 23 polygon, 24 multipoint
     int count() const { return count_; }          // records, null ones included
 
@@ -60,6 +125,9 @@ public:
     Shape shape(int i) const;  // Point, Points (multipoint), Line or Polygon; empty when null
     // Boxes as four doubles per feature (xmin, ymin, xmax, ymax); NaN for null features.
     const detail::LargeVector<double>& boxes() const;
+
+    // The records read as null because they were unsound; loads the geometry.
+    const SkippedRecords& skipped() const;
 
     const AttributeTable* attributes() const { return attrs_.get(); }
     const QString& path() const { return shpPath_; }
@@ -83,6 +151,7 @@ private:
     Rectangle headerBox_{0, 0, -1, -1};
     std::vector<int64_t> walked_;  // record offsets found by walking the main file (no usable index)
     std::unique_ptr<AttributeTable> attrs_;
+    mutable SkippedRecords skipped_;
 
     mutable std::once_flag loaded_;
     mutable detail::LargeVector<double> boxes_;

@@ -1,7 +1,5 @@
 #include "platform/vb/io.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -48,19 +46,19 @@ private:
 class DiskIo : public Io {
 public:
     std::unique_ptr<IoFile> open(const QString& path, const char* mode) override {
-        FILE* f = std::fopen(QFile::encodeName(path).constData(), mode);
+        FILE* f = std::fopen(nativeName(path).constData(), mode);
         if (!f) return nullptr;
         return std::make_unique<DiskFile>(f);
     }
-    bool remove(const QString& path) override { return std::remove(QFile::encodeName(path).constData()) == 0; }
+    bool remove(const QString& path) override { return std::remove(nativeName(path).constData()) == 0; }
     bool rename(const QString& from, const QString& to) override {
-        return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+        return std::rename(nativeName(from).constData(), nativeName(to).constData()) == 0;
     }
     QString resolve(const QString& path) override { return resolvePath(path); }
 
     Stat stat(const QString& path) override {
         Stat out;
-        const QByteArray name = QFile::encodeName(path);
+        const QByteArray name = nativeName(path);
         struct stat st;
         if (::lstat(name.constData(), &st) != 0) return out;
         out.link = S_ISLNK(st.st_mode);
@@ -76,11 +74,11 @@ public:
 
     QStringList list(const QString& folder) override {
         QStringList out;
-        DIR* dir = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+        DIR* dir = ::opendir(nativeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
         if (!dir) return out;
         while (dirent* entry = ::readdir(dir)) {
             if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-            out << QFile::decodeName(entry->d_name);
+            out << fromNativeName(entry->d_name);
         }
         ::closedir(dir);
         out.sort();
@@ -88,7 +86,7 @@ public:
     }
 
     bool removeTree(const QString& folder) override {
-        const QByteArray name = QFile::encodeName(folder);
+        const QByteArray name = nativeName(folder);
         struct stat st;
         if (::lstat(name.constData(), &st) != 0) return errno == ENOENT;
         if (!S_ISDIR(st.st_mode)) return ::unlink(name.constData()) == 0;  // a link is removed, not followed

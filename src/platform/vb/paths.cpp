@@ -1,6 +1,6 @@
 #include "platform/vb/paths.h"
 
-#include <QFile>
+#include <QByteArrayView>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -11,25 +11,69 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 
 namespace vb {
 namespace {
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+bool lstatOf(const QString& path, struct stat* st) { return ::lstat(nativeName(path).constData(), st) == 0; }
 
-bool lstatOf(const QString& path, struct stat* st) { return ::lstat(native(path).constData(), st) == 0; }
+// The length of the UTF-8 sequence that starts at p (at most n bytes there), 0 when none does: no
+// overlong forms, no surrogates, nothing past U+10FFFF.
+int utf8Sequence(const unsigned char* p, qsizetype n) {
+    const unsigned char b = p[0];
+    if (b < 0x80) return 1;
+    int len;
+    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) len = 2;
+    else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < len || p[1] < lo || p[1] > hi) return 0;
+    for (int k = 2; k < len; ++k)
+        if ((p[k] & 0xC0) != 0x80) return 0;
+    return len;
+}
+
+// A byte that UTF-8 cannot read, kept in a name (see nativeName).
+constexpr char16_t kKeptByte = 0xDC00;
+bool isKeptByte(QStringView s, qsizetype i) {
+    const char16_t c = s[i].unicode();
+    return c >= kKeptByte + 0x80 && c <= kKeptByte + 0xFF && !(i > 0 && s[i - 1].isHighSurrogate());
+}
 
 // The entry of `folder` that matches `name` without regard to case; the first in name order when
-// several do (a folder may hold "a.shp" and "A.SHP" on Linux). Empty when none does.
+// several do (a folder may hold "a.shp" and "A.SHP" on Linux). Names that are not UTF-8 are read as
+// CP932 and count only when no other name matches. Empty when none does.
 QString matchInFolder(const QString& folder, const QString& name) {
-    DIR* dir = ::opendir(native(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+    DIR* dir = ::opendir(nativeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
     if (!dir) return {};
     QString best;
+    int bestRank = 3;  // 0 a UTF-8 name, 1 a CP932 name spelled the same, 2 one that differs in case
     while (dirent* entry = ::readdir(dir)) {
-        const QString candidate = QFile::decodeName(entry->d_name);
-        if (candidate.compare(name, Qt::CaseInsensitive) != 0) continue;
-        if (best.isEmpty() || candidate < best) best = candidate;
+        const QByteArray raw(entry->d_name);
+        const QString candidate = fromNativeName(raw);
+        int rank = 3;
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0) {
+            rank = 0;
+        } else if (bestRank > 0 && !QByteArrayView(raw).isValidUtf8()) {
+            const QString read = fromCp932(raw);
+            if (read == name) rank = 1;
+            else if (read.compare(name, Qt::CaseInsensitive) == 0) rank = 2;
+        }
+        if (rank < bestRank || (rank == bestRank && rank < 3 && candidate < best)) {
+            best = candidate;
+            bestRank = rank;
+        }
     }
     ::closedir(dir);
     return best;
@@ -65,6 +109,52 @@ QString tempNameBeside(const QString& path) {
 
 }  // namespace
 
+QByteArray nativeName(const QString& path) {
+    QByteArray out;
+    out.reserve(path.size() * 3);
+    const QStringView view(path);
+    qsizetype run = 0;  // start of the text since the last kept byte
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        if (!isKeptByte(view, i)) continue;
+        out += view.mid(run, i - run).toUtf8();
+        out += char(view[i].unicode() - kKeptByte);
+        run = i + 1;
+    }
+    out += view.mid(run).toUtf8();
+    return out;
+}
+
+QString fromNativeName(const QByteArray& bytes) {
+    if (QByteArrayView(bytes).isValidUtf8()) return QString::fromUtf8(bytes);
+    QString out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        if (const int len = utf8Sequence(p + i, n - i)) {
+            out += QString::fromUtf8(bytes.constData() + i, len);
+            i += len;
+        } else {
+            out += QChar(char16_t(kKeptByte + p[i]));
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString displayPath(const QString& path) {
+    QStringList parts = path.split(u'/');
+    for (QString& part : parts) {
+        bool kept = false;
+        for (qsizetype i = 0; i < part.size() && !kept; ++i) kept = isKeptByte(part, i);
+        if (!kept) continue;
+        // Bytes that are no CP932 either stay as they are, so the path still names the file.
+        const QString read = fromCp932(nativeName(part));
+        if (!read.contains(QChar::ReplacementCharacter)) part = read;
+    }
+    return parts.join(u'/');
+}
+
 QString joinPath(const QString& folder, const QString& name) {
     if (folder.isEmpty()) return name;
     if (folder.endsWith(u'/')) return folder + name;
@@ -95,6 +185,24 @@ bool folderExists(const QString& path, Io& io) { return io.stat(io.resolve(path)
 qint64 fileLength(const QString& path, Io& io) {
     const Io::Stat st = io.stat(io.resolve(path));
     return st.kind == Io::Kind::File ? st.size : -1;
+}
+
+std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes, Io& io) {
+    const QString resolved = io.resolve(path);
+    const Io::Stat st = io.stat(resolved);
+    if (st.kind != Io::Kind::File || st.size > maxBytes) return std::nullopt;
+    auto file = io.open(resolved, "rb");
+    if (!file) return std::nullopt;
+    QByteArray out;
+    char buffer[1 << 14];
+    for (;;) {
+        const int64_t n = file->read(buffer, sizeof buffer);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        out.append(buffer, static_cast<qsizetype>(n));
+        if (out.size() > maxBytes) return std::nullopt;  // it grew since
+    }
+    return out;
 }
 
 void copyFile(const QString& from, const QString& to, Io& io) {

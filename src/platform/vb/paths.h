@@ -4,6 +4,7 @@
 // overwrites by rename, deletes that never follow a symbolic link.
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 #include "platform/vb/io.h"
 
@@ -11,9 +12,21 @@ namespace vb {
 
 QString joinPath(const QString& folder, const QString& name);
 
+// File names as the system's calls take them. A name on Linux is bytes; one that is not valid UTF-8
+// (a CP932 name unpacked from an archive made on Japanese Windows) keeps each byte that UTF-8 cannot
+// read as the code point U+DC00 + byte, so the path comes back to the same bytes on its way to the
+// system (QFile::encodeName/decodeName turn such bytes into U+FFFD and lose the file). Every call
+// that hands a path to the system (the disk Io, GDAL) goes through nativeName.
+QByteArray nativeName(const QString& path);
+QString fromNativeName(const QByteArray& bytes);
+// The path as a person reads it: each name that holds bytes kept as above is read as CP932 (one that
+// is no CP932 either stays as it is). Such a path resolves back to the same file.
+QString displayPath(const QString& path);
+
 // The path with each existing component spelled as on disk. Components that match nothing keep the
 // caller's spelling (so the result also names a file to be created). An exact match wins over a
-// match that differs only in case.
+// match that differs only in case; when no name matches so, a name that is not valid UTF-8 is read
+// as CP932 and compared the same way (the result then holds that name's bytes, see nativeName).
 QString resolvePath(const QString& path);
 
 // The tests and deletes below resolve the path through io first and go through it, so tests can
@@ -21,6 +34,8 @@ QString resolvePath(const QString& path);
 bool fileExists(const QString& path, Io& io = Io::disk());    // a regular file (or a link to one)
 bool folderExists(const QString& path, Io& io = Io::disk());  // a folder (or a link to one)
 qint64 fileLength(const QString& path, Io& io = Io::disk());  // -1 when not a file
+// The bytes of a file of at most maxBytes; nothing when it is missing, longer or cannot be read.
+std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes, Io& io = Io::disk());
 
 // FileCopy: raises FileNotFound (53) when the source is missing, PathNotFound (76) when the target's
 // folder is missing, PermissionDenied (70), DiskFull (61) or PathFileAccess (75) when the copy fails.

@@ -9,10 +9,17 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstdio>
+#include <map>
+
 #include "platform/map/imagelayer.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
+#include "platform/map/shapefile.h"
+#include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
+#include "platform/vb/paths.h"
 #include "support/errors.h"
 
 using namespace gis;
@@ -43,6 +50,44 @@ class LayerFiles : public ::testing::Test {
 protected:
     QTemporaryDir dir;
 };
+
+// An Io over another whose opens of names with a given ending (any case) fail, with EACCES, once a
+// given number of them have succeeded.
+class FailingIo : public vb::Io {
+public:
+    explicit FailingIo(vb::Io& base) : base_(base) {}
+    void failOpens(const QString& ending, int after = 0) { rules_[ending.toLower()] = after; }
+
+    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
+        for (auto& [ending, after] : rules_)
+            if (path.toLower().endsWith(ending) && after-- <= 0) {
+                errno = EACCES;
+                return nullptr;
+            }
+        return base_.open(path, mode);
+    }
+    bool remove(const QString& path) override { return base_.remove(path); }
+    bool rename(const QString& from, const QString& to) override { return base_.rename(from, to); }
+    QString resolve(const QString& path) override { return base_.resolve(path); }
+    Stat stat(const QString& path) override { return base_.stat(path); }
+    QStringList list(const QString& folder) override { return base_.list(folder); }
+    bool removeTree(const QString& folder) override { return base_.removeTree(folder); }
+
+private:
+    vb::Io& base_;
+    std::map<QString, int> rules_;
+};
+
+// The files of a layer of polygons written by shapelib, put on an in-memory file system.
+void putPolygons(vb::MemoryIo& io, const QString& base, int count) {
+    QTemporaryDir tmp;
+    writePolygons(tmp.filePath("p"), count);
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        QFile f(tmp.filePath("p") + QLatin1String(ext));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        io.put(base + QLatin1String(ext).toString().toUpper(), f.readAll());
+    }
+}
 
 }  // namespace
 
@@ -117,6 +162,127 @@ TEST_F(LayerFiles, FilesThatCannotBeReadRaiseAndLeaveTheLayerAsItWas) {
     EXPECT_EQ(errorOf([&] { layer.SearchShape(Point(0, 0), 6, QStringLiteral("POP > 1")); }),
               vb::err::InvalidProcedureCall);
     EXPECT_EQ(errorOf([&] { layer.SearchShape(Point(0, 0), 7); }), vb::err::InvalidProcedureCall);
+}
+
+TEST(LayerIo, EveryFileIsFoundAndReadThroughTheLayersIo) {
+    vb::MemoryIo io;
+    putPolygons(io, QStringLiteral("/mem/Roads"), 3);
+    MapLayer layer(io);
+    layer.setFile(QStringLiteral("/MEM/roads"));  // any case, no extension
+    EXPECT_EQ(layer.File(), QStringLiteral("/mem/Roads.SHP"));
+    EXPECT_EQ(layer.Name(), QStringLiteral("Roads"));
+    EXPECT_EQ(layer.featureCount(), 3);
+    EXPECT_EQ(layer.Extent(), Rectangle(0, 0, 3, 1));
+    Recordset rs = layer.Records();
+    rs->MoveLast();
+    EXPECT_EQ(rs->Fields(QStringLiteral("NAME")).Value().toString(), QStringLiteral("P3"));
+    EXPECT_EQ(layer.data()->skipped().total(), 0);
+}
+
+TEST(LayerIo, OpensThatFailGiveAClearErrorOrReadWhatCanBeRead) {
+    vb::MemoryIo mem;
+    putPolygons(mem, QStringLiteral("/m/a"), 3);
+    struct Case {
+        const char* ending;
+        int after;         // opens that succeed first (1: the one made when the layer opens)
+        int error;         // of setFile; 0 when the layer opens
+        int sound;         // features that read
+        int unreadable;    // records skipped as unreadable
+        int fields;        // of the records: FeatureId, Shape and the table's
+    };
+    const Case cases[] = {
+        {".shp", 0, vb::err::PathFileAccess, 0, 0, 0},
+        {".shp", 1, 0, 0, 3, 4},  // gone by the time the geometry is read: every record says why
+        {".shx", 0, 0, 3, 0, 4},  // the main file is walked instead
+        {".shx", 1, 0, 3, 0, 4},
+        {".dbf", 0, 0, 3, 0, 2},  // the shapes show without attributes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ending) + " after " + std::to_string(c.after));
+        FailingIo io(mem);
+        io.failOpens(QLatin1String(c.ending), c.after);
+        MapLayer layer(io);
+        if (c.error) {
+            try {
+                layer.setFile(QStringLiteral("/m/a.shp"));
+                ADD_FAILURE() << "no error";
+            } catch (const vb::Error& e) {
+                EXPECT_EQ(e.Number(), c.error);
+                EXPECT_TRUE(e.Description().contains(QStringLiteral("/m/a.SHP"))) << e.Description().toStdString();
+                EXPECT_TRUE(e.Description().contains(QStringLiteral("denied"))) << e.Description().toStdString();
+            }
+            EXPECT_EQ(layer.featureCount(), 0);
+            EXPECT_TRUE(layer.File().isEmpty());
+            continue;
+        }
+        layer.setFile(QStringLiteral("/m/a.shp"));
+        ASSERT_EQ(layer.featureCount(), 3);
+        int sound = 0;
+        for (int i = 0; i < 3; ++i) sound += layer.data()->isNull(i) ? 0 : 1;
+        EXPECT_EQ(sound, c.sound);
+        EXPECT_EQ(layer.data()->skipped().total(), c.unreadable);
+        EXPECT_EQ(layer.data()->skipped().count(SkippedRecords::Unreadable), c.unreadable);
+        EXPECT_EQ(layer.Records()->FieldCount(), c.fields);
+    }
+}
+
+TEST_F(LayerFiles, WorldFilesAreReadThroughTheLayersIo) {
+    QImage img(2, 2, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(dir.filePath("w.bmp"), "BMP"));
+    QFile world(dir.filePath("w.bpw"));
+    ASSERT_TRUE(world.open(QIODevice::WriteOnly));
+    world.write("1\n0\n0\n-1\n0.5\n1.5\n");
+    world.close();
+    FailingIo io(vb::Io::disk());
+    ImageLayer layer(io);
+    layer.setFile(dir.filePath("w.bmp"));
+    EXPECT_EQ(layer.Extent(), Rectangle(0, 0, 2, 2));
+    io.failOpens(QStringLiteral(".bpw"));
+    ImageLayer failing(io);
+    try {
+        failing.setFile(dir.filePath("w.bmp"));
+        ADD_FAILURE() << "no error";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::err::PathFileAccess);
+        EXPECT_TRUE(e.Description().contains(QStringLiteral("w.bpw"))) << e.Description().toStdString();
+    }
+    EXPECT_FALSE(failing.Extent().IsValid());
+}
+
+// Archives made on Japanese Windows unpack their names as CP932 bytes, which are no UTF-8.
+TEST_F(LayerFiles, NamesStoredAsCp932BytesOpenByTheirOwnNames) {
+    writePolygons(dir.filePath("tmp"), 2);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray base = folder + '/' + vb::toCp932(QStringLiteral("東京"));
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_EQ(std::rename((folder + "/tmp" + ext).constData(), (base + ext).constData()), 0);
+
+    for (const QString& name : {QStringLiteral("東京.shp"), QStringLiteral("東京.SHP"), QStringLiteral("東京")}) {
+        SCOPED_TRACE(name.toStdString());
+        MapLayer layer;
+        layer.setFile(dir.filePath(name));
+        EXPECT_EQ(layer.File(), dir.filePath(QStringLiteral("東京.shp")));
+        EXPECT_EQ(layer.Name(), QStringLiteral("東京"));
+        EXPECT_EQ(layer.featureCount(), 2);
+        EXPECT_EQ(layer.Extent(), Rectangle(0, 0, 2, 1));
+        EXPECT_FALSE(layer.data()->isNull(1));
+        // The siblings are found by the same bytes.
+        EXPECT_EQ(layer.data()->skipped().total(), 0);
+    }
+
+    // GDAL opens the very same file by its bytes.
+    const QByteArray command = "ogrinfo -ro -so -al '" + base + ".shp' 2>&1";
+    FILE* out = ::popen(command.constData(), "r");
+    ASSERT_NE(out, nullptr);
+    QByteArray text;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, qsizetype(n));
+    const int status = ::pclose(out);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) GTEST_SKIP() << "ogrinfo is not installed";
+    EXPECT_EQ(status, 0) << text.toStdString();
+    EXPECT_TRUE(text.contains("Feature Count: 2")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Extent: (0.000000, 0.000000) - (2.000000, 1.000000)")) << text.toStdString();
 }
 
 TEST_F(LayerFiles, PropertiesSetByNameLabelTheLayer) {
@@ -226,6 +392,11 @@ TEST_F(LayerFiles, ImagesArePlacedByTheirWorldFiles) {
     EXPECT_EQ(errorOf([&] { tif.setFile(dir.filePath("junk.bmp")); }), vb::err::PathFileAccess);
     ASSERT_TRUE(tfw.open(QIODevice::WriteOnly | QIODevice::Truncate));
     tfw.write("2\n0\n");
+    tfw.close();
+    EXPECT_EQ(errorOf([&] { layer.setFile(dir.filePath("dem.tif")); }), vb::err::PathFileAccess);
+    // Placed at 1e308: every view that showed it would overflow.
+    ASSERT_TRUE(tfw.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    tfw.write("2\n0\n0\n-2\n1e308\n5\n");
     tfw.close();
     EXPECT_EQ(errorOf([&] { layer.setFile(dir.filePath("dem.tif")); }), vb::err::PathFileAccess);
     EXPECT_EQ(layer.Extent(), Rectangle(1000, 2000, 1040, 2020));

@@ -86,6 +86,16 @@ TEST(MapState, FirstLayerOnAnEmptyMapBringsItsExtent) {
     EXPECT_EQ(m.Extent(), Rectangle(1000, 2000, 1010, 2010));
     m.Layers().Add(box("B", Rectangle(0, 0, 1, 1)));  // not the first: the extent stays
     EXPECT_EQ(m.Extent(), Rectangle(1000, 2000, 1010, 2010));
+
+    // An extent whose width or aspect fitting overflows would show nothing: the map keeps its own.
+    for (const Rectangle& huge : {Rectangle(-1e308, 0, 1e308, 1), Rectangle(0, 0, 1e308, 1), Rectangle(0, 0, 1, 1e308)}) {
+        Map h;
+        h.setSize(QSize(300, 100));
+        h.setExtent(Rectangle(0, 0, 30, 10));
+        h.Layers().Add(box("huge", huge));
+        EXPECT_EQ(h.Extent(), Rectangle(0, 0, 30, 10));
+        EXPECT_FALSE(h.setExtent(h.FullExtent()));
+    }
 }
 
 TEST(MapState, FullExtentIsTheUnionOfValidLayerExtents) {

@@ -15,6 +15,7 @@
 #include "platform/map/maplayer.h"
 #include "platform/map/render.h"
 #include "platform/map/renderers.h"
+#include "platform/map/shapefile.h"
 
 using namespace gis;
 
@@ -261,6 +262,34 @@ TEST_F(RenderTest, DegenerateAndExtremeExtentsNeverCrash) {
     map.setSize(QSize(0, 0));
     img = draw();
     EXPECT_EQ(img.size(), QSize(1, 1));
+}
+
+TEST_F(RenderTest, AHugeCoordinateLeavesTheOtherFeaturesInView) {
+    // The middle polygon reaches x = 1e308: finite, but a view holding it would overflow (and the
+    // header box ogr2ogr writes reaches there too).
+    auto l = layer("huge", {"POLYGON ((20 20, 80 20, 80 80, 20 80, 20 20))", "POLYGON ((90 20, 1e308 20, 90 80, 90 20))",
+                            "POLYGON ((120 20, 180 20, 180 80, 120 80, 120 20))"});
+    Symbol s(FillSymbol);
+    s.setColor(color::Red);
+    s.setOutline(false);
+    l->setSymbol(s);
+    EXPECT_EQ(l->Extent(), Rectangle(20, 20, 180, 80));
+    EXPECT_EQ(l->data()->skipped().first(SkippedRecords::BadCoordinates), std::vector<int>{2});
+
+    Map fresh;  // the layer brings its extent to an empty map
+    fresh.setSize(QSize(200, 100));
+    fresh.Layers().Add(l);
+    EXPECT_TRUE(fresh.setExtent(fresh.FullExtent()));
+    QImage img;
+    MapRenderer::render(fresh, img);
+    const MapTransform t = fresh.transform();
+    auto pixel = [&](double x, double y) {
+        const QPointF p = t.toPixel(x, y);
+        return img.pixelColor(int(p.x()), int(p.y()));
+    };
+    EXPECT_EQ(pixel(50, 50), red);
+    EXPECT_EQ(pixel(150, 50), red);
+    EXPECT_EQ(pixel(100, 50), white);
 }
 
 TEST_F(RenderTest, AfterLayerCallbackRunsBottomUpWithInvisibleLayers) {

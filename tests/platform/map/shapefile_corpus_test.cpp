@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <limits>
 #include <random>
 
 #include "platform/map/search.h"
@@ -99,6 +101,13 @@ void exercise(const QString& shp, const QString& shx, vb::Io& io) {
     }
     d->loadAll();
     (void)d->extent();
+    // Every record skipped is a null feature, and the reasons add up.
+    const SkippedRecords& skipped = d->skipped();
+    int nulls = 0, byReason = 0;
+    for (int i = 0; i < d->count(); ++i) nulls += d->isNull(i) ? 1 : 0;
+    for (int r = 0; r < SkippedRecords::kReasons; ++r) byReason += skipped.count(SkippedRecords::Reason(r));
+    EXPECT_LE(skipped.total(), nulls);
+    EXPECT_EQ(byReason, skipped.total());
     for (int i = 0; i < d->count(); ++i) {
         const Shape s = d->shape(i);
         if (const Polygon* p = s.polygon()) {
@@ -135,7 +144,7 @@ TEST(ShapefileCorpus, MutantsOpenSoundlyOrRaise) {
     }
 }
 
-TEST(ShapefileCorpus, HandMadeFaultsReadWhatIsSound) {
+TEST(ShapefileCorpus, HandMadeFaultsReadWhatIsSoundAndCountWhatTheySkip) {
     const std::vector<Sample> samples = corpus();
     const Sample& poly = samples[2];  // polygons: records of 6 features, the fourth null
     vb::MemoryIo io;
@@ -145,21 +154,42 @@ TEST(ShapefileCorpus, HandMadeFaultsReadWhatIsSound) {
     auto le = [](QByteArray& b, int offset, uint32_t v) {
         for (int k = 0; k < 4; ++k) b[offset + k] = char(v >> (8 * k));
     };
-    const int rec0 = 100;  // first record header in the .shp
+    auto le64 = [](QByteArray& b, int offset, double v) { std::memcpy(b.data() + offset, &v, 8); };
+    // The start of record n (1-based) in the .shp, from its index entry.
+    auto record = [&](int n) {
+        const auto* e = reinterpret_cast<const unsigned char*>(poly.shx.constData()) + 100 + (n - 1) * 8;
+        return int((uint32_t(e[0]) << 24 | uint32_t(e[1]) << 16 | uint32_t(e[2]) << 8 | e[3]) * 2);
+    };
+    const int rec0 = record(1);
+    const int firstX = 8 + 44 + 2 * 4;  // in a record of two parts: header, fixed fields, part starts
+    using R = SkippedRecords;
     struct Case {
         const char* name;
         std::function<void(QByteArray&, QByteArray&)> change;
-        int sound;  // features that must still read
+        int sound;                 // features that must still read
+        R::Reason why;             // the reason of every record skipped
+        std::vector<int> skipped;  // the first few of them
+        int count;                 // how many
     };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         // The index still knows the length, and the content is whole.
-        {"record length past the end", [&](QByteArray& shp, QByteArray&) { at(shp, rec0 + 4, 0x7FFFFFF0u); }, 5},
-        {"part count too large", [&](QByteArray& shp, QByteArray&) { le(shp, rec0 + 8 + 36, 0x7FFFFFFFu); }, 4},
-        {"point count too large", [&](QByteArray& shp, QByteArray&) { le(shp, rec0 + 8 + 40, 0x10000000u); }, 4},
-        {"parts out of order", [&](QByteArray& shp, QByteArray&) { le(shp, rec0 + 8 + 48, 0xFFFFFFFFu); }, 4},
-        {"truncated last record", [&](QByteArray& shp, QByteArray&) { shp.chop(20); }, 4},
-        {"index longer than the file", [&](QByteArray&, QByteArray& shx) { shx += QByteArray(80, '\x7f'); }, 5},
-        {"index cut short", [&](QByteArray&, QByteArray& shx) { shx.truncate(100 + 8 * 2); }, 2},
+        {"record length past the end", [&](QByteArray& shp, QByteArray&) { at(shp, rec0 + 4, 0x7FFFFFF0u); }, 5, R::Truncated, {}, 0},
+        {"part count too large", [&](QByteArray& shp, QByteArray&) { le(shp, rec0 + 8 + 36, 0x7FFFFFFFu); }, 4, R::BadCounts, {1}, 1},
+        {"point count too large", [&](QByteArray& shp, QByteArray&) { le(shp, rec0 + 8 + 40, 0x10000000u); }, 4, R::BadCounts, {1}, 1},
+        {"parts out of order", [&](QByteArray& shp, QByteArray&) { le(shp, rec0 + 8 + 48, 0xFFFFFFFFu); }, 4, R::BadParts, {1}, 1},
+        {"truncated last record", [&](QByteArray& shp, QByteArray&) { shp.chop(20); }, 4, R::Truncated, {6}, 1},
+        {"index longer than the file", [&](QByteArray&, QByteArray& shx) { shx += QByteArray(80, '\x7f'); }, 5, R::Misplaced, {7, 8, 9, 10, 11}, 10},
+        {"index cut short", [&](QByteArray&, QByteArray& shx) { shx.truncate(100 + 8 * 2); }, 2, R::Misplaced, {}, 0},
+        {"coordinates not finite or huge",
+         [&](QByteArray& shp, QByteArray&) {
+             le64(shp, record(2) + firstX, nan);
+             le64(shp, record(5) + firstX + 8, 1e308);
+             le64(shp, record(6) + firstX + 16, -1e39);
+             le64(shp, 36 + 16, 1e308);  // the header's Xmax, as a writer would have found it
+         },
+         2, R::BadCoordinates, {2, 5, 6}, 3},
+        {"another shape type", [&](QByteArray& shp, QByteArray&) { le(shp, record(3) + 8, 3); }, 4, R::OtherType, {3}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +202,21 @@ TEST(ShapefileCorpus, HandMadeFaultsReadWhatIsSound) {
         int sound = 0;
         for (int i = 0; i < d->count(); ++i) sound += d->isNull(i) ? 0 : 1;
         EXPECT_EQ(sound, c.sound);
+        EXPECT_EQ(d->skipped().total(), c.count);
+        EXPECT_EQ(d->skipped().count(c.why), c.count);
+        EXPECT_EQ(d->skipped().first(c.why), c.skipped);
+        EXPECT_EQ(d->skipped().text().isEmpty(), c.count == 0);
+        // The huge coordinates are no part of the extent.
+        if (c.why == R::BadCoordinates) EXPECT_EQ(d->extent(), Rectangle(0, 0, 8, 8));
     }
+
+    // The message names the reason, the count and the first records, and says there are more.
+    QByteArray shx = poly.shx + QByteArray(80, '\x7f');
+    io.put(QStringLiteral("/h/a.shp"), poly.shp);
+    io.put(QStringLiteral("/h/a.shx"), shx);
+    auto d = LayerData::open(QStringLiteral("/h/a.shp"), QStringLiteral("/h/a.shx"), {}, io);
+    EXPECT_EQ(d->skipped().text(), QStringLiteral("Records skipped as unsound: 10 - placed outside the file by the "
+                                                  "index: 10 (#7, #8, #9, #10, #11, ...)"));
 }
 
 TEST(ShapefileCorpus, AnIndexRepeatingOneLargeRecordCostsNoMoreThanTheFile) {
@@ -205,4 +249,9 @@ TEST(ShapefileCorpus, AnIndexRepeatingOneLargeRecordCostsNoMoreThanTheFile) {
     EXPECT_FALSE(d->isNull(0));
     EXPECT_FALSE(d->isNull(1));  // the record is whole: a second read is within the budget
     EXPECT_TRUE(d->isNull(199999));
+    // The rest are told as repeats, from the first one past the budget.
+    EXPECT_EQ(d->skipped().count(SkippedRecords::Repeated), d->skipped().total());
+    EXPECT_GE(d->skipped().total(), 199990);
+    ASSERT_FALSE(d->skipped().first(SkippedRecords::Repeated).empty());
+    EXPECT_GE(d->skipped().first(SkippedRecords::Repeated).front(), 3);
 }

@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "support/errors.h"
@@ -65,6 +70,49 @@ TEST_F(Paths, ResolvesEachExistingNameWithoutRegardToCase) {
     EXPECT_FALSE(vb::folderExists(p("sptemp/theme1.shp")));
     EXPECT_EQ(vb::fileLength(p("SPTEMP/THEME1.SHP")), 5);
     EXPECT_EQ(vb::fileLength(p("SPTEMP/none.shp")), -1);
+}
+
+// Names whose bytes are no UTF-8 (CP932 names unpacked from Japanese archives) keep their bytes on
+// the way through a QString, and resolve from the name a person types.
+TEST(NativeNames, BytesThatAreNoUtf8ComeBackWhole) {
+    const QByteArray names[] = {
+        QByteArray("plain.shp"),
+        QByteArray("\xe6\x9d\xb1\xe4\xba\xac.shp"),          // UTF-8 東京
+        vb::toCp932(QStringLiteral("東京.shp")),                // 93 8C 8B 9E
+        vb::toCp932(QStringLiteral("ﾃｽﾄ")),                     // C3 BD C4: starts like UTF-8
+        QByteArray("\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80"),    // overlong, a surrogate, past U+10FFFF
+        QByteArray("a\xe6\x9d") + QByteArray(1, '\x80') + "\xff",  // a sequence cut short
+    };
+    for (const QByteArray& raw : names) {
+        const QString name = vb::fromNativeName(raw);
+        EXPECT_EQ(vb::nativeName(name), raw) << raw.toHex().toStdString();
+    }
+    EXPECT_EQ(vb::fromNativeName(names[1]), QStringLiteral("東京.shp"));
+    EXPECT_EQ(vb::displayPath(QStringLiteral("/d/") + vb::fromNativeName(names[2])), QStringLiteral("/d/東京.shp"));
+    EXPECT_EQ(vb::displayPath(QStringLiteral("/d/東京.shp")), QStringLiteral("/d/東京.shp"));
+    const QString neither = vb::fromNativeName("\xff\xfe.shp");  // no CP932 either: kept
+    EXPECT_EQ(vb::displayPath(neither), neither);
+}
+
+TEST_F(Paths, NamesInCp932ResolveFromTheirCharacters) {
+    // Made by their bytes: QFile would write the names in UTF-8.
+    const QByteArray folder = QFile::encodeName(root);
+    FILE* f = std::fopen((folder + '/' + vb::toCp932(QStringLiteral("東京.shp"))).constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ASSERT_EQ(::mkdir((folder + '/' + vb::toCp932(QStringLiteral("大阪フォルダ"))).constData(), 0700), 0);
+    const QString tokyo = vb::fromNativeName(folder + '/' + vb::toCp932(QStringLiteral("東京.shp")));
+    EXPECT_EQ(vb::resolvePath(p("東京.shp")), tokyo);
+    EXPECT_EQ(vb::resolvePath(p("東京.SHP")), tokyo);
+    EXPECT_TRUE(vb::fileExists(p("東京.Shp")));
+    EXPECT_EQ(vb::readFile(p("東京.shp"), 10), QByteArray());
+    // A folder on the way, and a new name inside it.
+    EXPECT_EQ(vb::displayPath(vb::resolvePath(p("大阪フォルダ/New.shp"))), p("大阪フォルダ/New.shp"));
+    vb::writeFileAtomic(p("大阪フォルダ/New.shp"), "x");
+    EXPECT_EQ(vb::readFile(p("大阪フォルダ/new.shp"), 10), QByteArray("x"));
+    // A UTF-8 name that matches wins over a CP932 one.
+    writeFile(p("東京.shp"), "utf8");
+    EXPECT_EQ(vb::resolvePath(p("東京.SHP")), p("東京.shp"));
 }
 
 TEST(PathJoin, JoinsWithOneSlash) {

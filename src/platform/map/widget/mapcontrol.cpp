@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -411,10 +410,11 @@ void MapControl::setMousePointer(int pointer) {
 }
 
 void MapControl::setMouseIcon(const QString& path) {
-    const QString resolved = vb::resolvePath(path);
-    QFile f(resolved);
-    if (!vb::fileExists(resolved) || !f.open(QIODevice::ReadOnly)) vb::raise(vb::err::FileNotFound, path);
-    const QByteArray bytes = f.readAll();
+    // Icons and cursors are small; a file past this is no icon.
+    constexpr qint64 kMaxIconBytes = 16 << 20;
+    const std::optional<QByteArray> read = vb::readFile(path, kMaxIconBytes);
+    if (!read) vb::raise(vb::err::FileNotFound, path);
+    const QByteArray& bytes = *read;
     QImage img;
     if (!img.loadFromData(bytes)) vb::raise(vb::err::InvalidPropertyValue, path);
     // A cursor file (type 2 in its header) keeps its hot spot in the first directory entry.
