@@ -1,7 +1,6 @@
 #include "platform/dbf/dao.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
@@ -13,6 +12,7 @@
 
 #include "platform/dbf/table.h"
 #include "platform/vb/cp932.h"
+#include "platform/vb/paths.h"
 
 namespace dbf {
 
@@ -39,30 +39,6 @@ std::mutex g_foldersMutex;
 std::map<std::pair<vb::Io*, QString>, FolderUse>& folders() {
     static std::map<std::pair<vb::Io*, QString>, FolderUse> m;
     return m;
-}
-
-// The folder with each component spelled as on disk (components that match nothing are kept).
-QString resolveFolder(const QString& folder) {
-    if (folder.isEmpty() || QFileInfo(folder).isDir()) return folder;
-    const bool absolute = folder.startsWith(u'/');
-    QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
-    const QStringList parts = folder.split(u'/', Qt::SkipEmptyParts);
-    QString out = absolute ? QStringLiteral("") : QString();
-    for (int i = 0; i < parts.size(); ++i) {
-        QString part = parts[i];
-        QDir dir(current);
-        if (!QFileInfo(dir.filePath(part)).exists()) {
-            const QStringList names = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-            for (const QString& n : names)
-                if (n.compare(part, Qt::CaseInsensitive) == 0) {
-                    part = n;
-                    break;
-                }
-        }
-        current = dir.filePath(part);
-        out = (i == 0 && !absolute) ? part : out + u'/' + part;
-    }
-    return out;
 }
 
 // "BASE#dbf", "BASE.dbf", "BASE" -> candidate file names.
@@ -296,6 +272,7 @@ Recordset::~Recordset() {
 
 int Recordset::Type() const { return d->type; }
 QString Recordset::Name() const { return d->table ? d->table->name() : QString(); }
+QString Recordset::Damage() const { return d->table ? d->table->damage() : QString(); }
 QString Recordset::path() const { return d->table ? d->table->path : QString(); }
 bool Recordset::Updatable() const { return d->open && d->updatable; }
 bool Recordset::isOpen() const { return d->open; }
@@ -745,16 +722,16 @@ void TableDefList::Append(const TableDef& def) {
         seen << name;
         fields.push_back(newField(f));
     }
-    createTableFile(*db_->d->io, QDir(db_->d->folder).filePath(file), fields);
+    createTableFile(*db_->d->io, vb::joinPath(db_->d->folder, file), fields);
 }
 
 QStringList TableDefList::Names() const {
     db_->d->checkOpen();
-    if (db_->d->io != &vb::Io::disk()) return {};
-    QDir dir(db_->d->folder);
+    vb::Io& io = *db_->d->io;
     QStringList out;
-    for (const QString& n : dir.entryList(QDir::Files, QDir::Name))
-        if (n.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive) && !n.startsWith(QStringLiteral(".~")))
+    for (const QString& n : io.list(db_->d->folder))
+        if (n.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive) && !n.startsWith(QStringLiteral(".~")) &&
+            io.stat(vb::joinPath(db_->d->folder, n)).kind == vb::Io::Kind::File)
             out << n;
     return out;
 }
@@ -792,14 +769,12 @@ DatabasePtr DBEngine::OpenDatabase(vb::Io& io, const QString& name, bool exclusi
     while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
     if (folder.isEmpty())
         raiseEngine(err::InvalidPath, QStringLiteral("'' is not a valid path."));
-    if (&io == &vb::Io::disk()) {
-        folder = resolveFolder(folder);
-        if (!QFileInfo(folder).isDir())
-            raiseEngine(err::InvalidPath, QStringLiteral("'%1' is not a valid path. Make sure that the path name is "
-                                                         "spelled correctly.")
-                                              .arg(name));
-        folder = QFileInfo(folder).absoluteFilePath();
-    }
+    if (!folder.startsWith(u'/')) folder = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    folder = io.resolve(folder);
+    if (io.stat(folder).kind != vb::Io::Kind::Folder)
+        raiseEngine(err::InvalidPath, QStringLiteral("'%1' is not a valid path. Make sure that the path name is "
+                                                     "spelled correctly.")
+                                          .arg(name));
     {
         std::lock_guard<std::mutex> lock(g_foldersMutex);
         FolderUse& use = folders()[std::make_pair(&io, folder)];
@@ -819,9 +794,12 @@ DatabasePtr DBEngine::OpenDatabase(vb::Io& io, const QString& name, bool exclusi
 }
 
 RecordsetPtr openTable(const QString& dbfPath, int type, bool readOnly) {
-    QFileInfo fi(dbfPath);
-    DatabasePtr db = DBEngine::OpenDatabase(fi.path(), false, readOnly);
-    return db->OpenRecordset(fi.fileName(), type);
+    return openTable(vb::Io::disk(), dbfPath, type, readOnly);
+}
+
+RecordsetPtr openTable(vb::Io& io, const QString& dbfPath, int type, bool readOnly) {
+    DatabasePtr db = DBEngine::OpenDatabase(io, folderOf(dbfPath), false, readOnly);
+    return db->OpenRecordset(fileNameOf(dbfPath), type);
 }
 
 // =============================================================================================

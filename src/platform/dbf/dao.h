@@ -15,9 +15,11 @@
 // (rows that another program flagged deleted included), and a row deleted here leaves the file by
 // the time the last recordset on the table closes (the file is then rewritten through a temporary
 // file and renamed over the table). A closed table holds no file open, so it can be copied over at
-// once. Text is CP932 on disk (language-driver byte 0x13 in the tables we create); a field that is
-// all blanks reads as Null (an invalid QVariant). Every failure throws vb::Error with the engine's
-// error number (dbf::err).
+// once. Text is CP932 on disk (language-driver byte 0x13 in the tables we create; 0x57, the system's
+// ANSI code page, is CP932 too), unless a .cpg file beside the table names UTF-8 or Latin-1; text
+// with a character that the table's code page cannot hold is refused (3421), never stored as "?".
+// A field that is all blanks reads as Null (an invalid QVariant). Every failure throws vb::Error
+// with the engine's error number (dbf::err). Every file access goes through the database's vb::Io.
 //
 // Engine type codes reported for fields read from a file: C text 10, M memo 12, N and F double 7,
 // D date 8 (QDate), L boolean 1 (bool). Creating a field maps the engine type to a dBASE type:
@@ -191,6 +193,10 @@ public:
     int Type() const;          // dbOpenTable, dbOpenDynaset or dbOpenSnapshot
     QString Name() const;      // the table's file name
     QString path() const;      // the table's path
+    // Empty for a sound table. For a table whose file ends before the records its header counts
+    // (the recordset then holds the whole records, and is read-only), the English text that says
+    // so, for the caller to pass on to the user.
+    QString Damage() const;
     bool Updatable() const;
     bool isOpen() const;
 
@@ -274,7 +280,9 @@ public:
     TableDefList TableDefs() { return TableDefList(this); }
 
     // Opens a table by name: "BASE#dbf", "BASE.dbf" or "BASE", case-insensitive. 3011 when no
-    // such table exists; 3343 for a file that is no valid table (the file is left untouched).
+    // such table exists; 3343 for a file that is no valid table (the file is left untouched). The
+    // first open of a table removes the engine's temporary files that a killed program left
+    // beside it.
     RecordsetPtr OpenRecordset(const QString& name, int type = dbOpenTable);
 
     // Closes every recordset opened here, then the database (idempotent).
@@ -297,8 +305,8 @@ private:
 class DBEngine {
 public:
     // Opens a folder as a database. Connect is "dBASE IV;" (any case; "" is taken as dBASE IV);
-    // another driver name raises 3170. A missing folder raises 3044; a folder that another open
-    // database holds exclusively raises 3045.
+    // another driver name raises 3170. The folder is resolved without regard to case; a missing
+    // folder raises 3044; a folder that another open database holds exclusively raises 3045.
     static DatabasePtr OpenDatabase(const QString& name, bool exclusive = false, bool readOnly = false,
                                     const QString& connect = QStringLiteral("dBASE IV;"));
     // The same over another file system (tests).
@@ -309,6 +317,7 @@ public:
 // Opens one .dbf file by its path (resolved case-insensitively) as a recordset that owns its
 // database: for readers that hold a table's path, such as a map layer's records.
 RecordsetPtr openTable(const QString& dbfPath, int type = dbOpenSnapshot, bool readOnly = true);
+RecordsetPtr openTable(vb::Io& io, const QString& dbfPath, int type = dbOpenSnapshot, bool readOnly = true);
 
 // The data control: binds a window to a table. Refresh (re)opens the table named by DatabaseName
 // (the folder) and RecordSource (the base name) in natural order; an empty DatabaseName or

@@ -2,9 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <shapefil.h>
@@ -18,10 +16,12 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/dbf/dao.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
+#include "platform/vb/paths.h"
 #include "platform/vb/text.h"
 
 namespace dbf {
@@ -57,8 +57,10 @@ TextCodec codecOf(uchar ldid, const QByteArray& cpg) {
         return TextCodec::Cp932;
     }
     switch (ldid) {
-    case 0x01: case 0x02: case 0x03: case 0x57: case 0x58: case 0x59: return TextCodec::Latin1;
-    default: return TextCodec::Cp932;  // 0x13, 0x7B and tables that name no code page
+    case 0x01: case 0x02: case 0x03: case 0x58: case 0x59: return TextCodec::Latin1;
+    // 0x13 and 0x7B (Japanese), 0x57 (the system's ANSI code page, which on the Japanese systems
+    // that write our tables is CP932) and tables that name no code page
+    default: return TextCodec::Cp932;
     }
 }
 
@@ -66,6 +68,7 @@ TextCodec codecOf(uchar ldid, const QByteArray& cpg) {
 thread_local vb::Io* t_io = nullptr;
 thread_local QByteArray t_error;
 thread_local QString t_target;  // the table being opened: shapelib respells its extension
+thread_local bool t_syncOnClose = false;  // a new file about to be renamed into place
 
 struct ScopedIo {
     explicit ScopedIo(vb::Io& io) : saved(t_io) {
@@ -95,8 +98,7 @@ SAFile hookOpen(const char* name, const char* access) {
     if (!t_target.isEmpty() && path.compare(t_target, Qt::CaseInsensitive) == 0) path = t_target;
     auto f = t_io->open(path, access);
     if (!f && access[0] == 'r') {
-        QFileInfo fi(path);
-        QString found = findInFolder(*t_io, fi.path(), fi.fileName());
+        QString found = findInFolder(*t_io, folderOf(path), fileNameOf(path));
         if (!found.isEmpty() && found != path) f = t_io->open(found, access);
     }
     if (!f) return nullptr;
@@ -132,10 +134,15 @@ SAOffset hookSeek(SAFile f, SAOffset offset, int whence) {
     return 0;
 }
 SAOffset hookTell(SAFile f) { return static_cast<SAOffset>(fileOf(f)->pos); }
-int hookFlush(SAFile f) { return fileOf(f)->file->flush() ? 0 : -1; }
+int hookFlush(SAFile f) {
+    if (fileOf(f)->file->flush()) return 0;
+    t_error = "Failure flushing the file";
+    return -1;
+}
 int hookClose(SAFile f) {
     HookFile* h = fileOf(f);
-    bool ok = h->file->close();
+    bool ok = !t_syncOnClose || h->file->flush();
+    ok = h->file->close() && ok;
     delete h;
     if (!ok) t_error = "Failure closing the file";
     return ok ? 0 : -1;
@@ -164,28 +171,82 @@ void setToday(DBFHandle h) {
     DBFSetLastModifiedDate(h, d.year() - 1900, d.month(), d.day());
 }
 
-QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
-
 [[noreturn]] void writeFailed(const QString& path) {
     raiseEngine(err::DiskFull, QStringLiteral("Could not write the table '%1': not enough space on disk or no "
                                               "permission to write.")
                                    .arg(fileNameOf(path)));
 }
 
-// Writes bytes to a temporary file in the target's folder and renames it over the target.
+// ---- the engine's temporary files: ".~<table file name>.<8 hex digits>.dbf" beside the table
+
+// Those being written now (a pack or a creation), which the clean-up of stale ones leaves alone.
+std::mutex g_tempMutex;
+std::set<std::pair<vb::Io*, QString>> g_tempsInUse;
+
+bool isTempOf(const QString& entry, const QString& fileName) {
+    const qsizetype n = fileName.size();
+    if (entry.size() != 2 + n + 1 + 8 + 4 || !entry.startsWith(QLatin1String(".~")) ||
+        QStringView(entry).mid(2, n).compare(fileName, Qt::CaseInsensitive) != 0 || entry[2 + n] != u'.' ||
+        !entry.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+        return false;
+    for (qsizetype i = 3 + n; i < 3 + n + 8; ++i) {
+        const char16_t c = entry[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) return false;
+    }
+    return true;
+}
+
+// A temporary file for the table at path, registered as in use until released.
+class TempFile {
+public:
+    TempFile(vb::Io& io, const QString& path) : io_(io) {
+        const QString folder = folderOf(path), name = fileNameOf(path);
+        std::lock_guard<std::mutex> lock(g_tempMutex);
+        do {
+            path_ = vb::joinPath(folder, QStringLiteral(".~%1.%2.dbf")
+                                             .arg(name)
+                                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        } while (g_tempsInUse.count({&io, path_}) || io.stat(path_).kind != vb::Io::Kind::None);
+        g_tempsInUse.insert({&io, path_});
+    }
+    ~TempFile() {
+        if (!renamed_) io_.remove(path_);
+        std::lock_guard<std::mutex> lock(g_tempMutex);
+        g_tempsInUse.erase({&io_, path_});
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const QString& path() const { return path_; }
+    bool renameTo(const QString& target) { return renamed_ = io_.rename(path_, target); }
+
+private:
+    vb::Io& io_;
+    QString path_;
+    bool renamed_ = false;
+};
+
+// Removes what a killed pack or creation of the table left in its folder.
+void removeStaleTemps(vb::Io& io, const QString& path) {
+    const QString folder = folderOf(path), name = fileNameOf(path);
+    std::lock_guard<std::mutex> lock(g_tempMutex);
+    for (const QString& entry : io.list(folder)) {
+        if (!isTempOf(entry, name)) continue;
+        const QString stale = vb::joinPath(folder, entry);
+        if (!g_tempsInUse.count({&io, stale}) && io.stat(stale).kind == vb::Io::Kind::File) io.remove(stale);
+    }
+}
+
+// Writes bytes to a temporary file in the target's folder, down to the device, and renames it
+// over the target.
 void writeAtomic(vb::Io& io, const QString& path, const QByteArray& bytes) {
-    QFileInfo fi(path);
-    QString tmp = QDir(fi.path()).filePath(
-        QStringLiteral(".~%1.%2.tmp").arg(fi.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-    auto f = io.open(tmp, "wb");
+    TempFile tmp(io, path);
+    auto f = io.open(tmp.path(), "wb");
     if (!f) writeFailed(path);
     bool ok = f->write(bytes.constData(), bytes.size()) == bytes.size();
+    ok = f->flush() && ok;
     ok = f->close() && ok;
     f.reset();
-    if (!ok || !io.rename(tmp, path)) {
-        io.remove(tmp);
-        writeFailed(path);
-    }
+    if (!ok || !tmp.renameTo(path)) writeFailed(path);
 }
 
 // Fixed-point text of x with the given decimals; false when it is not a finite number.
@@ -262,25 +323,31 @@ bool numberOf(const QVariant& v, double& x) {
 
 // ---------------------------------------------------------------------------------------------
 
+QString folderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0) return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
+namespace {
+// The name without its last extension ("T.dbf" -> "T").
+QString baseNameOf(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+}  // namespace
+
 QString findInFolder(vb::Io& io, const QString& folder, const QString& fileName) {
-    QString exact = QDir(folder.isEmpty() ? QStringLiteral(".") : folder).filePath(fileName);
-    if (&io == &vb::Io::disk()) {
-        QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-        if (QFileInfo(exact).isFile()) return exact;
-        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString& n : names)
-            if (n.compare(fileName, Qt::CaseInsensitive) == 0) return dir.filePath(n);
-        return {};
+    const QString dir = folder.isEmpty() ? QStringLiteral(".") : folder;
+    const QString exact = vb::joinPath(dir, fileName);
+    if (io.stat(exact).kind == vb::Io::Kind::File) return exact;
+    for (const QString& entry : io.list(dir)) {
+        if (entry.compare(fileName, Qt::CaseInsensitive) != 0) continue;
+        const QString path = vb::joinPath(dir, entry);
+        if (io.stat(path).kind == vb::Io::Kind::File) return path;
     }
-    // Another file system: try the spelling given, then the extension in either case.
-    QStringList tries{exact};
-    int dot = fileName.lastIndexOf(u'.');
-    if (dot >= 0) {
-        tries << QDir(folder).filePath(fileName.left(dot) + fileName.mid(dot).toLower())
-              << QDir(folder).filePath(fileName.left(dot) + fileName.mid(dot).toUpper());
-    }
-    for (const QString& t : tries)
-        if (io.open(t, "rb")) return t;
     return {};
 }
 
@@ -334,12 +401,25 @@ std::shared_ptr<TableData> TableData::parse(QByteArray bytes, const QString& nam
     if (t->fields_.empty()) bad(QStringLiteral("the table has no fields"));
     if (offset != recordLength)
         bad(QStringLiteral("the record length %1 does not match the fields (%2 bytes)").arg(recordLength).arg(offset));
-    if (count > INT_MAX / 2 || headerLength + count * recordLength > size)
-        bad(QStringLiteral("the file is shorter than its %1 records").arg(count));
+    // A file cut short keeps the records that are whole, as other readers read it; the caller
+    // learns of the loss through damage().
+    qint64 rows = count;
+    const qint64 whole = (size - headerLength) / recordLength;
+    if (whole < count) {
+        rows = whole;
+        t->damage_ = QStringLiteral("The table '%1' is damaged: its header counts %2 records, but the file ends "
+                                    "after %3 whole records. The records past the end are missing.")
+                         .arg(name)
+                         .arg(count)
+                         .arg(whole);
+    }
+    if (rows > INT_MAX / 2) bad(QStringLiteral("it counts too many records (%1)").arg(rows));
     t->headerLength_ = headerLength;
     t->recordLength_ = recordLength;
-    t->rowCount_ = static_cast<int>(count);
-    bytes.truncate(headerLength + count * recordLength);  // the end mark and anything after it
+    t->rowCount_ = static_cast<int>(rows);
+    const qint64 end = headerLength + rows * recordLength;
+    t->deadBytes_ = size > end + 1 || (size == end + 1 && b[end] != 0x1A);
+    bytes.truncate(end);  // the end mark and anything after it
     t->image_ = std::move(bytes);
     return t;
 }
@@ -419,13 +499,37 @@ QString TableData::decodeText(const char* p, int n) const {
     return decodeCp932(p, n);
 }
 
-QByteArray TableData::encodeText(const QString& s) const {
+QByteArray TableData::encodeText(const QString& s, const FieldInfo& f) const {
+    // Raises 3421 on the first character (a surrogate pair is one) that fits() refuses.
+    auto check = [&](const char* codePage, auto fits) {
+        for (qsizetype i = 0; i < s.size();) {
+            const bool pair = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+            const QStringView c = QStringView(s).mid(i, pair ? 2 : 1);
+            if (!fits(c))
+                raiseEngine(err::ConversionError,
+                            QStringLiteral("Data type conversion error: the text for the field '%1' holds a "
+                                           "character (U+%2) that the table's code page (%3) cannot hold.")
+                                .arg(f.name)
+                                .arg(static_cast<uint>(c.toUcs4().value(0)), 4, 16, QLatin1Char('0'))
+                                .arg(QLatin1String(codePage)));
+            i += c.size();
+        }
+    };
     switch (codec_) {
-    case TextCodec::Utf8: return s.toUtf8();
-    case TextCodec::Latin1: return s.toLatin1();
+    case TextCodec::Utf8:
+        check("UTF-8", [](QStringView c) { return !(c.size() == 1 && c[0].isSurrogate()); });
+        return s.toUtf8();
+    case TextCodec::Latin1:
+        check("Latin-1", [](QStringView c) { return c[0].unicode() <= 0xFF; });
+        return s.toLatin1();
     case TextCodec::Cp932: break;
     }
-    return vb::toCp932(s);
+    // The converter writes "?" for what it cannot map; "?" is never part of a two-byte character,
+    // so a count that differs means a character was replaced.
+    QByteArray bytes = vb::toCp932(s);
+    if (bytes.count('?') != s.count(u'?'))
+        check("CP932", [](QStringView c) { return c == u"?" || !vb::toCp932(c.toString()).contains('?'); });
+    return bytes;
 }
 
 QString TableData::text(const char* record, int field) const {
@@ -521,7 +625,7 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
     }
     switch (f.type) {
     case 'C': {
-        QByteArray bytes = encodeText(textOf(v));
+        QByteArray bytes = encodeText(textOf(v), f);
         if (bytes.size() > n)
             raiseEngine(err::FieldTooSmall,
                         QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to "
@@ -643,6 +747,7 @@ QByteArray TableData::packedImage() const {
 
 bool TableData::openForWrite() {
     if (handle_) return true;
+    if (!damage_.isEmpty()) return false;  // writing after the cut would make a table with a hole
     ScopedIo scope(*io);
     t_target = path;
     SAHooks h = hooks();
@@ -659,30 +764,67 @@ bool TableData::openForWrite() {
     DBFSetWriteEndOfFileChar(dbf, 0);
     handle_ = dbf;
     appended_ = false;
+    unsynced_ = 0;
     return true;
 }
 
-int TableData::appendRow(const QByteArray& rec) {
+// Before each write: the table must be writable and sound, and the first write cuts off dead bytes.
+void TableData::beginWrite() {
     if (!handle_) raiseEngine(err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     if (writeFailed_) writeFailed(path);  // after a failed write nothing more goes to the file
-    ScopedIo scope(*io);
-    if (rowCount_ == INT_MAX / 2 || !DBFWriteTuple(static_cast<DBFHandle>(handle_), rowCount_,
-                                                   const_cast<char*>(rec.constData())) ||
-        !t_error.isEmpty()) {
+    if (deadBytes_) trimDeadBytes();
+}
+
+// Rewrites the file as the counted records and an end mark (nothing has been written through the
+// handle yet), then opens it again.
+void TableData::trimDeadBytes() {
+    {
+        ScopedIo scope(*io);
+        DBFClose(static_cast<DBFHandle>(handle_));
+        handle_ = nullptr;
+    }
+    writeAtomic(*io, path, image_ + '\x1A');
+    deadBytes_ = false;
+    if (!openForWrite()) {
         writeFailed_ = true;
         writeFailed(path);
     }
+}
+
+// The appended rows, then the count that takes them in, down to the device.
+void TableData::syncAppends() {
+    ScopedIo scope(*io);
+    DBFUpdateHeader(static_cast<DBFHandle>(handle_));
+    if (!t_error.isEmpty()) {
+        writeFailed_ = true;
+        writeFailed(path);
+    }
+    unsynced_ = 0;
+}
+
+int TableData::appendRow(const QByteArray& rec) {
+    beginWrite();
+    {
+        ScopedIo scope(*io);
+        if (rowCount_ == INT_MAX / 2 || !DBFWriteTuple(static_cast<DBFHandle>(handle_), rowCount_,
+                                                       const_cast<char*>(rec.constData())) ||
+            !t_error.isEmpty()) {
+            writeFailed_ = true;
+            writeFailed(path);
+        }
+    }
+    appended_ = true;
+    unsynced_ += rec.size();
+    if (unsynced_ >= kAppendSyncBytes) syncAppends();
     if (image_.capacity() < image_.size() + rec.size())
         image_.reserve(std::max<qsizetype>(image_.size() + rec.size(), image_.size() * 2));  // amortised growth
     image_.append(rec);
     if (!deleted_.empty()) deleted_.push_back(0);
-    appended_ = true;
     return rowCount_++;
 }
 
 void TableData::writeRow(int row, const QByteArray& rec) {
-    if (!handle_) raiseEngine(err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
-    if (writeFailed_) writeFailed(path);
+    beginWrite();
     ScopedIo scope(*io);
     if (!DBFWriteTuple(static_cast<DBFHandle>(handle_), row, const_cast<char*>(rec.constData())) ||
         !t_error.isEmpty()) {
@@ -780,16 +922,16 @@ std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wa
                         QStringLiteral("The engine cannot open the file '%1': it is missing, locked, or you have no "
                                        "permission to read it.")
                             .arg(path));
-        QFileInfo fi(path);
-        QString base = fi.completeBaseName();
+        const QString folder = folderOf(path), name = fileNameOf(path);
+        const QString base = baseNameOf(name);
         QByteArray cpg;
-        QString cpgPath = findInFolder(io, fi.path(), base + QStringLiteral(".cpg"));
+        QString cpgPath = findInFolder(io, folder, base + QStringLiteral(".cpg"));
         if (!cpgPath.isEmpty()) cpg = readAll(io, cpgPath, &ok).left(64);
-        t = TableData::parse(std::move(bytes), fi.fileName(), cpg);
+        t = TableData::parse(std::move(bytes), name, cpg);
         bool hasMemo = false;
         for (int i = 0; i < t->fieldCount(); ++i) hasMemo = hasMemo || t->field(i).type == 'M';
         if (hasMemo) {
-            QString dbt = findInFolder(io, fi.path(), base + QStringLiteral(".dbt"));
+            QString dbt = findInFolder(io, folder, base + QStringLiteral(".dbt"));
             if (!dbt.isEmpty()) {
                 QByteArray m = readAll(io, dbt, &ok);
                 if (ok) {
@@ -807,6 +949,7 @@ std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wa
         t->io = &io;
         t->serial = ++reg.serial;
         reg.tables[key] = t;
+        removeStaleTemps(io, path);
     }
     ++t->holders;
     if (wantWrite) t->openForWrite();
@@ -826,31 +969,29 @@ void releaseTable(const std::shared_ptr<TableData>& table) {
 }
 
 void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField>& fields) {
-    QFileInfo fi(path);
-    QString tmp = QDir(fi.path()).filePath(
-        QStringLiteral(".~new%1.dbf").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    removeStaleTemps(io, path);
     {
-        ScopedIo scope(io);
-        SAHooks h = hooks();
-        DBFHandle dbf = DBFCreateLL(QFile::encodeName(tmp).constData(), "LDID/19", &h);
-        if (!dbf) writeFailed(path);
-        bool ok = true;
-        for (const NewField& f : fields)
-            ok = ok && DBFAddNativeFieldType(dbf, f.name.constData(), f.type, f.width, f.decimals) >= 0;
-        setToday(dbf);
-        DBFClose(dbf);
-        if (!ok || !t_error.isEmpty()) {
-            io.remove(tmp);
-            writeFailed(path);
+        TempFile tmp(io, path);  // shapelib keeps its ".dbf" extension and adds no other file
+        {
+            ScopedIo scope(io);
+            t_syncOnClose = true;
+            SAHooks h = hooks();
+            DBFHandle dbf = DBFCreateLL(QFile::encodeName(tmp.path()).constData(), "LDID/19", &h);
+            bool ok = dbf != nullptr;
+            for (const NewField& f : fields)
+                ok = ok && DBFAddNativeFieldType(dbf, f.name.constData(), f.type, f.width, f.decimals) >= 0;
+            if (dbf) {
+                setToday(dbf);
+                DBFClose(dbf);
+            }
+            t_syncOnClose = false;
+            if (!ok || !t_error.isEmpty()) writeFailed(path);
         }
-    }
-    if (!io.rename(tmp, path)) {
-        io.remove(tmp);
-        writeFailed(path);
+        if (!tmp.renameTo(path)) writeFailed(path);
     }
     // The language driver names the code page now; a .cpg left from an earlier table of that name
     // would contradict it (shapelib removes it too when it creates a table in place).
-    QString cpg = findInFolder(io, fi.path(), fi.completeBaseName() + QStringLiteral(".cpg"));
+    QString cpg = findInFolder(io, folderOf(path), baseNameOf(fileNameOf(path)) + QStringLiteral(".cpg"));
     if (!cpg.isEmpty()) io.remove(cpg);
 }
 

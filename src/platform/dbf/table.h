@@ -9,7 +9,7 @@
 //   4-7    record count, LE uint32
 //   8-9    header length, LE uint16 (32 + 32 * fields + 1, more in some writers)
 //   10-11  record length, LE uint16 (1 + sum of the field widths)
-//   29     language driver (0x13 = Japanese, CP932)
+//   29     language driver (0x13 Japanese and 0x57 the system's ANSI code page: both CP932 here)
 //   32...  32-byte field descriptors: name (11 bytes, NUL-padded), type, 4 bytes, width, decimals
 //   then 0x0D, the records (a deletion flag byte, then the fields), and 0x1A.
 #include <QByteArray>
@@ -34,9 +34,16 @@ struct FieldInfo {
 
 enum class TextCodec { Cp932, Utf8, Latin1 };
 
+// Appended rows and the header's record count reach the file together each time this many bytes
+// of new rows have gathered (and at close), so a program killed mid-way leaves a table that counts
+// the rows written up to the last such point. Each sync is a flush to the device, hence not per row.
+inline constexpr int64_t kAppendSyncBytes = int64_t(1) << 20;
+
 class TableData {
 public:
-    // Parses a table image; throws vb::Error 3343 naming what is wrong. The image is kept.
+    // Parses a table image; throws vb::Error 3343 naming what is wrong. The image is kept. A file
+    // that ends before the records its header counts gives the records that are whole, and says so
+    // in damage().
     // cpg: the text of a .cpg file beside the table (its code page), when there is one.
     static std::shared_ptr<TableData> parse(QByteArray bytes, const QString& name, const QByteArray& cpg = {});
 
@@ -49,6 +56,9 @@ public:
     int recordLength() const { return recordLength_; }
     const char* record(int row) const { return image_.constData() + headerLength_ + qint64(row) * recordLength_; }
     QString name() const { return name_; }
+    // Empty for a sound table; else what is wrong with it (English, for a message or a log). A
+    // damaged table is read-only.
+    QString damage() const { return damage_; }
     TextCodec codec() const { return codec_; }
     void setCodec(TextCodec c) { codec_ = c; }
     void setMemoFile(QByteArray dbt) { memo_ = std::move(dbt); hasMemoFile_ = true; }
@@ -76,8 +86,10 @@ public:
     int holders = 0;
     uint32_t serial = 0;
     bool writable() const { return handle_ != nullptr; }
-    // Opens the file for writing through shapelib; false when it cannot be written.
+    // Opens the file for writing through shapelib; false when it cannot be written (or is damaged).
     bool openForWrite();
+    // The first write of a session first cuts off what lies past the last counted record (rows
+    // of a writer that was killed before it counted them, junk after the end mark).
     int appendRow(const QByteArray& rec);       // returns the new row number
     void writeRow(int row, const QByteArray& rec);
     // Flushes and closes the file, then rewrites it without the deleted rows (temporary file and
@@ -93,6 +105,9 @@ private:
     int headerLength_ = 0;
     int recordLength_ = 0;
     int rowCount_ = 0;
+    QString damage_;
+    bool deadBytes_ = false;  // the file holds more than its counted records and an end mark
+    int64_t unsynced_ = 0;    // bytes of rows appended since the count last reached the file
     TextCodec codec_ = TextCodec::Cp932;
     QByteArray memo_;
     bool hasMemoFile_ = false;
@@ -104,9 +119,13 @@ private:
     bool appended_ = false;   // rows were appended: the end mark goes after them on close
     bool writeFailed_ = false;
     void repairCount();
+    void beginWrite();
+    void trimDeadBytes();
+    void syncAppends();
 
     QString decodeText(const char* p, int n) const;
-    QByteArray encodeText(const QString& s) const;
+    // 3421 for a character that the table's code page cannot hold (never a silent "?").
+    QByteArray encodeText(const QString& s, const FieldInfo& f) const;
     QVariant memoValue(const char* p, int width) const;
 };
 
@@ -114,7 +133,9 @@ private:
 std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wantWrite);
 void releaseTable(const std::shared_ptr<TableData>& table);  // may throw from finish()
 
-// Creates a table file through shapelib (temporary file in the folder, then rename).
+// Creates a table file through shapelib (temporary file in the folder, then rename). Temporary
+// files of the engine are named ".~<table file name>.<8 hex digits>.dbf"; those of a table that a
+// killed program left behind are removed when the table is next opened or created.
 struct NewField {
     QByteArray name;  // CP932
     char type;
@@ -123,9 +144,13 @@ struct NewField {
 };
 void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField>& fields);
 
-// The file named fileName in folder, matched without regard to case (an exact match wins); empty
-// when there is none.
+// The file named fileName in folder, matched without regard to case (an exact match wins, then
+// the first in name order); empty when there is none. Through io's stat and list.
 QString findInFolder(vb::Io& io, const QString& folder, const QString& fileName);
+
+// The folder part of a path ("." for a bare name) and its last component.
+QString folderOf(const QString& path);
+QString fileNameOf(const QString& path);
 
 // Engine error with its text.
 [[noreturn]] void raiseEngine(int number, const QString& text);

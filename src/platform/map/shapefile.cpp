@@ -114,6 +114,10 @@ public:
         if (record < 0 || record >= rows_ || f < 0 || f >= fieldCount()) return {};
         return values_[static_cast<size_t>(record) * names_.size() + static_cast<size_t>(f)];
     }
+    QString damage() const override {
+        load();
+        return damage_;
+    }
 
 private:
     void load() const {
@@ -129,8 +133,9 @@ private:
                 }
                 const int n = rs->RecordCount();
                 values_.reserve(static_cast<size_t>(n) * static_cast<size_t>(nf));
-                int row = 0;
-                for (rs->MoveFirst(); row < n && !rs->Eof(); rs->MoveNext(), ++row)
+                damage_ = rs->Damage();
+                int row = 0;  // the recordset opens on its first row (MoveFirst raises on an empty table)
+                for (; row < n && !rs->Eof(); rs->MoveNext(), ++row)
                     for (int f = 0; f < nf; ++f) {
                         try {
                             values_.push_back(rs->Fields(f).Value());
@@ -140,12 +145,13 @@ private:
                     }
                 rows_ = row;
                 rs->Close();
-            } catch (const vb::Error&) {
+            } catch (const vb::Error& e) {
                 // An unreadable table leaves the layer without attributes; its shapes still show.
                 names_.clear();
                 types_.clear();
                 values_.clear();
                 rows_ = 0;
+                damage_ = e.Description();
             }
         });
     }
@@ -157,6 +163,7 @@ private:
     mutable std::vector<int> types_;
     mutable std::vector<QVariant> values_;
     mutable int rows_ = 0;
+    mutable QString damage_;
 };
 
 }  // namespace

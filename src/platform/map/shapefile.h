@@ -99,6 +99,10 @@ public:
     virtual int fieldType(int field) const = 0;  // the data engine's type code (10 text, 7 double...)
     // Null for a blank value or a record past the end of the table.
     virtual QVariant value(int record, int field) const = 0;
+    // Empty when the table was read whole; else why it was not (a file cut short, which gives the
+    // records before the cut, or a table that could not be read at all, which gives none): English
+    // text for the message that tells the user.
+    virtual QString damage() const { return {}; }
 };
 
 // The .dbf beside a shapefile (CP932 text), read through io (which must outlive the table), or

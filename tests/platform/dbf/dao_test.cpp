@@ -5,13 +5,16 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
 
 #include "platform/dbf/dao.h"
+#include "platform/dbf/table.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/io.h"
+#include "tables.h"
 
 using namespace dbf;
 
@@ -27,16 +30,8 @@ int errorOf(const std::function<void()>& f) {
     return 0;
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
-
-int headerCount(const QByteArray& b) {
-    const auto* p = reinterpret_cast<const uchar*>(b.constData());
-    return static_cast<int>(p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<uint32_t>(p[7]) << 24));
-}
+using tables::headerCount;
+using tables::readFile;
 
 class DaoTest : public ::testing::Test {
 protected:
@@ -523,18 +518,12 @@ TEST_F(DaoTest, DataControlBindsReleasesAndLetsTheFileBeCopiedOver) {
 
 TEST_F(DaoTest, PackThatFailsLeavesTheOldFileWhole) {
     vb::MemoryIo io;
+    io.addFolder("/m");
     auto db = DBEngine::OpenDatabase(io, "/m");
-    db->TableDefs().Append(TableDef{"T.dbf", {{"ID", dbInteger, 0}}});
-    auto rs = db->OpenRecordset("T#dbf");
-    for (int i = 1; i <= 4; ++i) {
-        rs->AddNew();
-        rs->Fields(0).setValue(i);
-        rs->Update();
-    }
-    rs->Close();
+    tables::makeIdTable(*db, "T.dbf", 4);
     const QByteArray before = io.get("/m/T.dbf");
     ASSERT_EQ(headerCount(before), 4);
-    rs = db->OpenRecordset("T#dbf");
+    auto rs = db->OpenRecordset("T#dbf");
     rs->MoveFirst();
     rs->Delete();
     io.failWritesAfter(10);
@@ -568,11 +557,174 @@ TEST_F(DaoTest, PackThatFailsLeavesTheOldFileWhole) {
 
     // a table whose creation fails half-way is not there at all
     vb::MemoryIo io2;
+    io2.addFolder("/n");
     auto db2 = DBEngine::OpenDatabase(io2, "/n");
     io2.failWritesAfter(40);
     EXPECT_EQ(errorOf([&] { db2->TableDefs().Append(TableDef{"N.dbf", {{"ID", dbInteger, 0}, {"T", dbText, 9}}}); }),
               err::DiskFull);
     EXPECT_TRUE(io2.paths().isEmpty());
+}
+
+// Folders, listings, names found by case and temporary files all go through the database's Io, so
+// an in-memory file system sees (and can fail) every one of them.
+TEST(DbfIo, EveryFileAccessGoesThroughTheDatabaseIo) {
+    vb::MemoryIo io;
+    io.addFolder("/Data/Sub");
+    io.put("/Data/Sub/notes.txt", "not a table");
+    io.addFolder("/Data/Sub/dir.dbf");
+    io.put("/Data/Sub/.T.dbf.1f2e3d.tmp", "another part's temporary file");
+    {
+        auto db = DBEngine::OpenDatabase(io, "/data/SUB/");
+        EXPECT_EQ(db->Name(), "/data/SUB/");
+        db->TableDefs().Append(TableDef{"Theme1.DBF", {{"ID", dbInteger, 0}}});
+        db->TableDefs().Append(TableDef{"b", {{"ID", dbInteger, 0}}});
+        EXPECT_EQ(db->TableDefs().Names(), (QStringList{"Theme1.DBF", "b.dbf"}));
+        EXPECT_EQ(db->TableDefs().Count(), 2);
+        EXPECT_EQ(errorOf([&] { db->TableDefs().Append(TableDef{"THEME1", {{"ID", dbInteger, 0}}}); }),
+                  err::TableExists);
+        EXPECT_EQ(db->tablePath("theme1"), "/Data/Sub/Theme1.DBF");
+        auto rs = db->OpenRecordset("THEME1#dbf");
+        rs->AddNew();
+        rs->Fields(0).setValue(7);
+        rs->Update();
+        rs->Close();
+        EXPECT_EQ(errorOf([&] { db->OpenRecordset("dir"); }), err::ObjectNotFound) << "a folder is no table";
+        EXPECT_EQ(errorOf([&] { db->OpenRecordset("notes"); }), err::ObjectNotFound);
+        io.failOpens(true);
+        EXPECT_EQ(errorOf([&] { db->OpenRecordset("theme1"); }), err::CannotOpenFile) << "found, but unreadable";
+        io.failOpens(false);
+        db->Close();
+    }
+    EXPECT_EQ(io.paths(), (QStringList{"/Data/Sub/.T.dbf.1f2e3d.tmp", "/Data/Sub/Theme1.DBF", "/Data/Sub/b.dbf",
+                                       "/Data/Sub/notes.txt"}))
+        << "the tables were written under their own spelling, with no temporary file left";
+    auto back = openTable(io, "/DATA/sub/theme1.dbf");
+    EXPECT_EQ(back->RecordCount(), 1);
+    EXPECT_EQ(back->Fields(0).Value().toInt(), 7);
+    back->Close();
+
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(io, "/Data/Other"); }), err::InvalidPath);
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(io, "/Data/Sub/notes.txt"); }), err::InvalidPath)
+        << "a file is no folder";
+    // two databases on one folder spelled two ways are one folder
+    auto a = DBEngine::OpenDatabase(io, "/data/sub", true);
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(io, "/DATA/SUB"); }), err::FileInUse);
+}
+
+// Bytes past the counted records (the rows of a writer killed before it counted them, or junk
+// after the end mark) stay while the table is only read, and go with the next write.
+TEST(DbfIo, DeadBytesPastTheCountedRowsGoWithTheNextWrite) {
+    vb::MemoryIo io;
+    io.addFolder("/m");
+    tables::makeIdTable(*DBEngine::OpenDatabase(io, "/m"), "T.dbf", 3);
+    const QByteArray sound = io.get("/m/T.dbf");
+    const qsizetype end = sound.size() - 1;  // before the end mark
+    QByteArray killed = sound.left(end);
+    killed[4] = 2;                     // counts 2 of its 3 rows
+    killed += QByteArray("      4", 7).left(5);  // and a cut row after them
+    io.put("/m/T.dbf", killed);
+    {
+        auto db = DBEngine::OpenDatabase(io, "/m");
+        auto rs = db->OpenRecordset("T#dbf", dbOpenDynaset);
+        EXPECT_EQ(rs->RecordCount(), 2);
+        EXPECT_TRUE(rs->Damage().isEmpty()) << "a count below the rows is a sound table";
+        rs->Close();
+        EXPECT_EQ(io.get("/m/T.dbf"), killed) << "reading changes nothing";
+        rs = db->OpenRecordset("T#dbf", dbOpenDynaset);
+        rs->AddNew();
+        rs->Fields(0).setValue(9);
+        rs->Update();
+        db->Close();
+    }
+    const QByteArray after = io.get("/m/T.dbf");
+    const int rowLength = 7;
+    ASSERT_EQ(after.size(), end + 1) << "three rows and the end mark, nothing after";
+    EXPECT_EQ(headerCount(after), 3);
+    EXPECT_EQ(after.mid(end - rowLength, rowLength), QByteArray("      9"));
+    EXPECT_EQ(after.left(end - rowLength).mid(32), sound.left(end - rowLength).mid(32));
+    EXPECT_EQ(io.paths(), QStringList{"/m/T.dbf"});
+}
+
+// An in-memory file system that keeps a log of writes, flushes and renames.
+class LoggingIo : public vb::Io {
+public:
+    vb::MemoryIo mem;
+    QStringList log;  // "write P", "flush P <header count>", "rename P Q"
+
+    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
+        auto f = mem.open(path, mode);
+        return f ? std::make_unique<File>(this, path, std::move(f)) : nullptr;
+    }
+    bool remove(const QString& path) override { return mem.remove(path); }
+    bool rename(const QString& from, const QString& to) override {
+        log << "rename " + from + " " + to;
+        return mem.rename(from, to);
+    }
+    QString resolve(const QString& path) override { return mem.resolve(path); }
+    Stat stat(const QString& path) override { return mem.stat(path); }
+    QStringList list(const QString& folder) override { return mem.list(folder); }
+    bool removeTree(const QString& folder) override { return mem.removeTree(folder); }
+
+private:
+    struct File : vb::IoFile {
+        File(LoggingIo* io, QString path, std::unique_ptr<vb::IoFile> f) : io(io), path(std::move(path)), f(std::move(f)) {}
+        int64_t read(void* b, int64_t n) override { return f->read(b, n); }
+        int64_t write(const void* b, int64_t n) override {
+            if (io->log.isEmpty() || io->log.back() != "write " + path) io->log << "write " + path;
+            return f->write(b, n);
+        }
+        bool seek(int64_t o, int w) override { return f->seek(o, w); }
+        int64_t tell() const override { return f->tell(); }
+        bool flush() override {
+            const QByteArray b = io->mem.get(path);
+            io->log << QStringLiteral("flush %1 %2").arg(path).arg(b.size() >= 8 ? headerCount(b) : -1);
+            return f->flush();
+        }
+        bool close() override { return f->close(); }
+        LoggingIo* io;
+        QString path;
+        std::unique_ptr<vb::IoFile> f;
+    };
+};
+
+// Whatever is renamed into place was flushed to the device after its last write, and rows
+// appended in bulk reach the file with the count that takes them in.
+TEST(DbfIo, FilesReachTheDeviceBeforeTheyAreRenamedAndAppendsAreCountedAsTheyGo) {
+    LoggingIo io;
+    io.mem.addFolder("/m");
+    auto db = DBEngine::OpenDatabase(io, "/m");
+    db->TableDefs().Append(TableDef{"T.dbf", {{"ID", dbLong, 0}, {"A", dbText, 254}}});
+    const int length = 1 + 11 + 254;
+    const int perSync = static_cast<int>((kAppendSyncBytes + length - 1) / length);
+    auto rs = db->OpenRecordset("T");
+    for (int i = 1; i <= 2 * perSync + 3; ++i) {
+        rs->AddNew();
+        rs->Fields(0).setValue(i);
+        rs->Update();
+    }
+    const QStringList flushes = io.log.filter(QRegularExpression("^flush /m/T.dbf "));
+    EXPECT_EQ(flushes, (QStringList{QStringLiteral("flush /m/T.dbf %1").arg(perSync),
+                                    QStringLiteral("flush /m/T.dbf %1").arg(2 * perSync)}));
+    rs->MoveFirst();
+    rs->Delete();
+    rs->Close();  // the pack
+    db->Close();
+    EXPECT_EQ(headerCount(io.mem.get("/m/T.dbf")), 2 * perSync + 2);
+
+    int renames = 0;
+    for (int i = 0; i < io.log.size(); ++i) {
+        if (!io.log[i].startsWith("rename ")) continue;
+        ++renames;
+        const QString from = io.log[i].section(u' ', 1, 1);
+        int lastWrite = -1, lastFlush = -1;
+        for (int j = 0; j < i; ++j) {
+            if (io.log[j] == "write " + from) lastWrite = j;
+            if (io.log[j].startsWith("flush " + from + " ")) lastFlush = j;
+        }
+        EXPECT_GT(lastWrite, -1) << io.log[i].toStdString();
+        EXPECT_GT(lastFlush, lastWrite) << io.log[i].toStdString();
+    }
+    EXPECT_EQ(renames, 2) << "the creation and the pack";
 }
 
 }  // namespace

@@ -4,66 +4,20 @@
 
 #include <QDate>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "platform/dbf/dao.h"
 #include "platform/vb/cp932.h"
+#include "ogr.h"
+#include "support/errors.h"
 
 using namespace dbf;
+using testsupport::errorOf;
 
 namespace {
 
-bool haveGdal() {
-    return !QStandardPaths::findExecutable("ogrinfo").isEmpty() && !QStandardPaths::findExecutable("ogr2ogr").isEmpty();
-}
-
-QByteArray run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000)) return {};
-    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
-    return p.readAllStandardOutput();
-}
-
-// GDAL's CSV text, one row a list of cells (quotes taken off).
-QList<QStringList> parseCsv(const QString& text) {
-    QList<QStringList> rows;
-    QStringList row;
-    QString cell;
-    bool quoted = false;
-    for (int i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                cell += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            row << cell;
-            cell.clear();
-        } else if (c == u'\n') {
-            row << cell;
-            cell.clear();
-            rows << row;
-            row.clear();
-        } else if (c != u'\r') {
-            cell += c;
-        }
-    }
-    if (!cell.isEmpty() || !row.isEmpty()) rows << (row << cell);
-    return rows;
-}
-
 TEST(DbfGdal, OgrReadsWhatWeWrite) {
-    if (!haveGdal()) GTEST_SKIP() << "ogrinfo/ogr2ogr not installed";
+    if (!ogr::available()) GTEST_SKIP() << "ogrinfo/ogr2ogr not installed";
     QTemporaryDir dir;
     {
         auto db = DBEngine::OpenDatabase(dir.path());
@@ -94,14 +48,14 @@ TEST(DbfGdal, OgrReadsWhatWeWrite) {
         db->Close();
     }
     const QString path = dir.filePath("JP.dbf");
-    QString info = QString::fromUtf8(run("ogrinfo", {"-so", "-al", path}));
+    QString info = QString::fromUtf8(ogr::run("ogrinfo", {"-so", "-al", path}));
     EXPECT_TRUE(info.contains("Feature Count: 3")) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("ID: Integer (6.0)"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("統計１: Integer64 (11.0)")) ||
                 info.contains(QStringLiteral("統計１: Integer (11.0)")))
         << info.toStdString();
 
-    QList<QStringList> csv = parseCsv(QString::fromUtf8(run("ogr2ogr", {"-f", "CSV", "/vsistdout/", path})));
+    QList<QStringList> csv = ogr::rows(path);
     ASSERT_EQ(csv.size(), 4);
     EXPECT_EQ(csv[0], (QStringList{"ID", QStringLiteral("名称"), "VAL", "DAY", QStringLiteral("統計１"), "MESH1"}));
     EXPECT_EQ(csv[1][0], "1");
@@ -125,7 +79,7 @@ TEST(DbfGdal, OgrReadsWhatWeWrite) {
 }
 
 TEST(DbfGdal, WeReadWhatOgrWritesInCp932) {
-    if (!haveGdal()) GTEST_SKIP() << "ogrinfo/ogr2ogr not installed";
+    if (!ogr::available()) GTEST_SKIP() << "ogrinfo/ogr2ogr not installed";
     QTemporaryDir dir;
     QFile csv(dir.filePath("in.csv"));
     ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
@@ -139,7 +93,7 @@ TEST(DbfGdal, WeReadWhatOgrWritesInCp932) {
     ASSERT_TRUE(csvt.open(QIODevice::WriteOnly));
     csvt.write("\"Integer\",\"String(20)\",\"Real(12.3)\",\"Date\",\"String(1)\"\n");
     csvt.close();
-    run("ogr2ogr", {"-f", "ESRI Shapefile", "-lco", "ENCODING=CP932", dir.filePath("OUT.dbf"), dir.filePath("in.csv")});
+    ogr::run("ogr2ogr", {"-f", "ESRI Shapefile", "-lco", "ENCODING=CP932", dir.filePath("OUT.dbf"), dir.filePath("in.csv")});
     ASSERT_TRUE(QFile::exists(dir.filePath("OUT.dbf")));
 
     auto db = DBEngine::OpenDatabase(dir.path());
@@ -170,11 +124,93 @@ TEST(DbfGdal, WeReadWhatOgrWritesInCp932) {
     rs->Update();
     rs->Close();
     db->Close();
-    QList<QStringList> back =
-        parseCsv(QString::fromUtf8(run("ogr2ogr", {"-f", "CSV", "/vsistdout/", dir.filePath("OUT.dbf")})));
+    QList<QStringList> back = ogr::rows(dir.filePath("OUT.dbf"));
     ASSERT_EQ(back.size(), 5);
     EXPECT_EQ(back[4][0], "4");
     EXPECT_EQ(back[4][1], QStringLiteral("追加"));
+}
+
+// A table cut short (a copy that broke off, a disk that filled) reads as GDAL reads it: the rows
+// before the cut, whether it falls between two rows or inside one.
+TEST(DbfGdal, TableCutShortReadsTheRowsGdalReads) {
+    if (!ogr::available()) GTEST_SKIP() << "ogrinfo/ogr2ogr not installed";
+    QTemporaryDir dir;
+    {
+        auto db = DBEngine::OpenDatabase(dir.path());
+        db->TableDefs().Append(TableDef{"FULL.dbf", {{"ID", dbLong, 0}, {QStringLiteral("名称"), dbText, 12}}});
+        auto rs = db->OpenRecordset("FULL");
+        for (int i = 1; i <= 5; ++i) {
+            rs->AddNew();
+            rs->Fields(0).setValue(i * 11);
+            rs->Fields(1).setValue(QStringLiteral("行%1").arg(i));
+            rs->Update();
+        }
+        db->Close();
+    }
+    QFile full(dir.filePath("FULL.dbf"));
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    const QByteArray bytes = full.readAll();
+    const int header = 32 + 2 * 32 + 1, length = 1 + 11 + 12;
+    for (int cut : {header, header + 7, header + length, header + 3 * length - 1, header + 3 * length,
+                    header + 4 * length + 20, header + 5 * length}) {
+        const QString path = dir.filePath(QStringLiteral("CUT%1.dbf").arg(cut));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(cut));
+        f.close();
+        QList<QStringList> want = ogr::rows(path);
+        ASSERT_FALSE(want.isEmpty()) << cut;
+        EXPECT_EQ(want[0], (QStringList{"ID", QStringLiteral("名称")})) << cut;
+        want.removeFirst();
+        QList<QStringList> got;
+        auto rs = openTable(path);
+        for (; !rs->Eof(); rs->MoveNext())
+            got << QStringList{QString::number(rs->Fields(0).Value().toInt()), rs->Fields(1).Value().toString()};
+        EXPECT_EQ(got, want) << cut;
+        EXPECT_EQ(rs->Damage().isEmpty(), cut == header + 5 * length) << cut;
+    }
+}
+
+// A table marked with the ANSI language driver (0x57) holds CP932 text on the Japanese systems
+// that write it: read and written as CP932, as GDAL reads it when told the encoding; a character
+// CP932 cannot hold is refused and the table keeps what it had.
+TEST(DbfGdal, AnsiTablesAreCp932) {
+    if (!ogr::available()) GTEST_SKIP() << "ogrinfo/ogr2ogr not installed";
+    QTemporaryDir dir;
+    QFile csv(dir.filePath("in.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write(QStringLiteral("ID,名称\n1,東京都\n2,ｱｲｳ～\n").toUtf8());
+    csv.close();
+    ogr::run("ogr2ogr", {"-f", "ESRI Shapefile", "-lco", "ENCODING=CP932", dir.filePath("ANSI.dbf"), dir.filePath("in.csv")});
+    QFile f(dir.filePath("ANSI.dbf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(29));
+    ASSERT_EQ(f.write("\x57", 1), 1);
+    f.close();
+    QFile::remove(dir.filePath("ANSI.cpg"));
+
+    auto db = DBEngine::OpenDatabase(dir.path());
+    auto rs = db->OpenRecordset("ANSI#dbf");
+    EXPECT_EQ(rs->Fields(1).Name(), QStringLiteral("名称"));
+    EXPECT_EQ(rs->Fields(1).Value().toString(), QStringLiteral("東京都"));
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields(1).Value().toString(), QStringLiteral("ｱｲｳ～"));
+    rs->AddNew();
+    rs->Fields(0).setValue(3);
+    rs->Fields(1).setValue(QStringLiteral("追加ー"));
+    rs->Update();
+    rs->AddNew();
+    rs->Fields(0).setValue(4);
+    EXPECT_EQ(errorOf([&] { rs->Fields(1).setValue(QStringLiteral("Café")); }), err::ConversionError);
+    EXPECT_EQ(errorOf([&] { rs->Fields(1).setValue(QStringLiteral("\U0001F5FE")); }), err::ConversionError);
+    rs->CancelUpdate();
+    db->Close();
+
+    const QList<QStringList> back = ogr::rows(dir.filePath("ANSI.dbf"), {"-oo", "ENCODING=CP932"});
+    ASSERT_EQ(back.size(), 4);
+    EXPECT_EQ(back[1][1], QStringLiteral("東京都"));
+    EXPECT_EQ(back[2][1], QStringLiteral("ｱｲｳ～"));
+    EXPECT_EQ(back[3], (QStringList{"3", QStringLiteral("追加ー")}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <numeric>
 #include <random>
 
 #include "platform/dbf/dao.h"
@@ -127,22 +128,102 @@ TEST(DbfReader, ForeignTableAllTypesDeletedRowsAndMemo) {
     EXPECT_FALSE(rs->Fields("NOTE").Value().isValid());
 }
 
-TEST(DbfReader, CodePageFromTheCpgFile) {
-    QTemporaryDir dir;
-    QByteArray utf8 = makeDbf(0x03, 0x57, {{"NAME", 'C', 12, 0}}, {QByteArray(" ") + pad("Zürich", 12)});
-    QFile f(dir.filePath("U.dbf"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(utf8);
-    f.close();
-    auto rs = openTable(dir.filePath("U.dbf"));
-    EXPECT_EQ(rs->Fields(0).Value().toString(), QString::fromLatin1("Z\xc3\xbcrich")) << "LDID 0x57 is Windows ANSI";
-    rs->Close();
-    QFile cpg(dir.filePath("U.cpg"));
-    ASSERT_TRUE(cpg.open(QIODevice::WriteOnly));
-    cpg.write("UTF-8\n");
-    cpg.close();
-    rs = openTable(dir.filePath("U.dbf"));
-    EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Zürich"));
+// The code page of a table's text: a .cpg file beside it names it; else the language-driver byte
+// does, where 0x57 (the system's ANSI code page) is CP932 as on the Japanese systems that write
+// such tables. Text is read and written in it; a character it cannot hold is refused, never a "?".
+TEST(DbfReader, TextInTheTablesCodePage) {
+    const QString japanese = QStringLiteral("東京");
+    const QString latin = QStringLiteral("Zürich");
+    struct Case {
+        const char* what;
+        uchar ldid;
+        QByteArray cpg;
+        QByteArray stored;  // the bytes of the text in the file
+        QString text;       // as it reads
+        QString refused;    // text the table cannot take
+    } cases[] = {
+        {"Japanese driver", 0x13, {}, vb::toCp932(japanese), japanese, latin},
+        {"ANSI driver", 0x57, {}, vb::toCp932(japanese), japanese, latin},
+        {"no driver", 0x00, {}, vb::toCp932(japanese), japanese, QStringLiteral("\U0001F600")},
+        {"Windows ANSI driver", 0x03, {}, latin.toLatin1(), latin, japanese},
+        {".cpg UTF-8 over ANSI", 0x57, "UTF-8\n", latin.toUtf8(), latin, QString(QChar(0xD800))},
+        {".cpg 1252 over Japanese", 0x13, "1252", latin.toLatin1(), latin, japanese},
+    };
+    for (const Case& c : cases) {
+        vb::MemoryIo io;
+        io.put("/t/U.dbf", makeDbf(0x03, c.ldid, {{"NAME", 'C', 12, 0}}, {QByteArray(" ") + pad(c.stored, 12)}));
+        if (!c.cpg.isEmpty()) io.put("/t/U.cpg", c.cpg);
+        auto db = DBEngine::OpenDatabase(io, "/t");
+        auto rs = db->OpenRecordset("U", dbOpenDynaset);
+        EXPECT_EQ(rs->Fields(0).Value().toString(), c.text) << c.what;
+        // what it reads it writes back as the same bytes, and "?" is a character like any other
+        for (const QString& text : {c.text, QStringLiteral("a?b")}) {
+            rs->AddNew();
+            rs->Fields(0).setValue(text);
+            rs->Update();
+        }
+        rs->AddNew();
+        EXPECT_EQ(errorOf([&] { rs->Fields(0).setValue(c.refused); }), err::ConversionError) << c.what;
+        EXPECT_EQ(errorOf([&] { rs->Fields(0).setValue(QStringLiteral("ab") + c.refused); }), err::ConversionError)
+            << c.what;
+        rs->CancelUpdate();
+        db->Close();
+        const QByteArray file = io.get("/t/U.dbf");
+        EXPECT_EQ(file.mid(file.size() - 1 - 2 * 13, 2 * 13),
+                  " " + pad(c.stored, 12) + " " + pad("a?b", 12)) << c.what << ": two rows added, none refused";
+        EXPECT_EQ(uchar(file[29]), c.ldid) << c.what;
+    }
+}
+
+// A file that ends before the records its header counts (a copy cut short, a disk that filled):
+// the records that are whole read as other readers read them, the recordset says what is wrong,
+// and nothing is written to such a table.
+TEST(DbfReader, TableCutShortGivesItsWholeRowsAndSaysSo) {
+    std::vector<QByteArray> rows;
+    for (int i = 1; i <= 4; ++i) rows.push_back(" " + pad(QByteArray::number(i), 6, true) + pad("row" + QByteArray::number(i), 8));
+    const QByteArray whole = makeDbf(0x03, 0x13, {{"ID", 'N', 6, 0}, {"NAME", 'C', 8, 0}}, rows);
+    const int header = 32 + 64 + 1, length = 15;
+    auto withCount = [&](QByteArray b, uchar at, uchar value) {
+        b[at] = static_cast<char>(value);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int rows;
+        bool damaged;
+    } cases[] = {
+        {"cut inside the third record", whole.left(header + 2 * length + 5), 2, true},
+        {"cut after the third record", whole.left(header + 3 * length), 3, true},
+        {"cut inside the first record", whole.left(header + 1), 0, true},
+        {"cut after the header", whole.left(header), 0, true},
+        {"whole without the end mark", whole.left(header + 4 * length), 4, false},
+        {"header counts far too many", withCount(whole, 7, 0x7F), 4, true},
+        {"header counts fewer: the rest is not read", withCount(whole, 4, 3), 3, false},
+    };
+    for (const Case& c : cases) {
+        vb::MemoryIo io;
+        io.put("/t/CUT.dbf", c.bytes);
+        auto db = DBEngine::OpenDatabase(io, "/t");
+        auto rs = db->OpenRecordset("CUT", dbOpenDynaset);
+        std::vector<int> ids;
+        for (; !rs->Eof(); rs->MoveNext()) ids.push_back(rs->Fields("ID").Value().toInt());
+        std::vector<int> want(static_cast<size_t>(c.rows));
+        std::iota(want.begin(), want.end(), 1);
+        EXPECT_EQ(ids, want) << c.what;
+        EXPECT_EQ(rs->Fields().Count(), 2) << c.what;
+        if (c.damaged) {
+            EXPECT_TRUE(rs->Damage().contains("CUT.dbf")) << c.what << ": " << rs->Damage().toStdString();
+            EXPECT_TRUE(rs->Damage().contains(QStringLiteral("ends after %1 whole records").arg(c.rows)))
+                << c.what << ": " << rs->Damage().toStdString();
+            EXPECT_FALSE(rs->Updatable()) << c.what;
+            EXPECT_EQ(errorOf([&] { rs->AddNew(); }), err::ReadOnly) << c.what;
+        } else {
+            EXPECT_TRUE(rs->Damage().isEmpty()) << c.what;
+        }
+        db->Close();
+        EXPECT_EQ(io.get("/t/CUT.dbf"), c.bytes) << c.what << ": the file is untouched";
+    }
 }
 
 TEST(DbfReader, BrokenTablesGiveAnEngineErrorAndStayUntouched) {
@@ -166,8 +247,6 @@ TEST(DbfReader, BrokenTablesGiveAnEngineErrorAndStayUntouched) {
         {"record length larger than the fields", with([](QByteArray& b) { b[10] = static_cast<char>(b[10] + 1); }),
          "record length"},
         {"record length smaller than the fields", with([](QByteArray& b) { b[10] = 5; }), "record length"},
-        {"file shorter than its record count", with([](QByteArray& b) { b[4] = 3; }), "shorter than its 3 records"},
-        {"huge record count", with([](QByteArray& b) { b[7] = 0x7F; }), "shorter than"},
         {"unknown field type", with([](QByteArray& b) { b[32 + 32 + 11] = 'X'; }), "does not know"},
         {"field of width 0", with([](QByteArray& b) { b[32 + 16] = 0; }), "no width"},
     };
