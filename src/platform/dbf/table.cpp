@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <shapefil.h>
@@ -94,7 +93,7 @@ HookFile* fileOf(SAFile f) { return reinterpret_cast<HookFile*>(f); }
 
 SAFile hookOpen(const char* name, const char* access) {
     if (!t_io) return nullptr;
-    QString path = QFile::decodeName(name);
+    QString path = vb::fromNativeName(name);
     if (!t_target.isEmpty() && path.compare(t_target, Qt::CaseInsensitive) == 0) path = t_target;
     auto f = t_io->open(path, access);
     if (!f && access[0] == 'r') {
@@ -147,7 +146,7 @@ int hookClose(SAFile f) {
     if (!ok) t_error = "Failure closing the file";
     return ok ? 0 : -1;
 }
-int hookRemove(const char* name) { return t_io && t_io->remove(QFile::decodeName(name)) ? 0 : -1; }
+int hookRemove(const char* name) { return t_io && t_io->remove(vb::fromNativeName(name)) ? 0 : -1; }
 void hookError(const char* message) { t_error = message; }
 double hookAtof(const char* s) { return std::strtod(s, nullptr); }
 
@@ -751,7 +750,7 @@ bool TableData::openForWrite() {
     ScopedIo scope(*io);
     t_target = path;
     SAHooks h = hooks();
-    DBFHandle dbf = DBFOpenLL(QFile::encodeName(path).constData(), "rb+", &h);
+    DBFHandle dbf = DBFOpenLL(vb::nativeName(path).constData(), "rb+", &h);
     t_target.clear();
     if (!dbf) return false;
     if (DBFGetRecordCount(dbf) != rowCount_ || DBFGetFieldCount(dbf) != fieldCount()) {
@@ -976,7 +975,7 @@ void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField
             ScopedIo scope(io);
             t_syncOnClose = true;
             SAHooks h = hooks();
-            DBFHandle dbf = DBFCreateLL(QFile::encodeName(tmp.path()).constData(), "LDID/19", &h);
+            DBFHandle dbf = DBFCreateLL(vb::nativeName(tmp.path()).constData(), "LDID/19", &h);
             bool ok = dbf != nullptr;
             for (const NewField& f : fields)
                 ok = ok && DBFAddNativeFieldType(dbf, f.name.constData(), f.type, f.width, f.decimals) >= 0;

@@ -267,8 +267,13 @@ TEST_F(LayerFiles, NamesStoredAsCp932BytesOpenByTheirOwnNames) {
         EXPECT_EQ(layer.featureCount(), 2);
         EXPECT_EQ(layer.Extent(), Rectangle(0, 0, 2, 1));
         EXPECT_FALSE(layer.data()->isNull(1));
-        // The siblings are found by the same bytes.
+        // The siblings are found by the same bytes, the table too.
         EXPECT_EQ(layer.data()->skipped().total(), 0);
+        const auto* table = layer.data()->attributes();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->fieldCount(), 2);
+        EXPECT_EQ(table->value(1, 0).toString(), QStringLiteral("P2"));
+        EXPECT_TRUE(table->damage().isEmpty());
     }
 
     // GDAL opens the very same file by its bytes.

@@ -207,7 +207,9 @@ TEST(ShapefileCorpus, HandMadeFaultsReadWhatIsSoundAndCountWhatTheySkip) {
         EXPECT_EQ(d->skipped().first(c.why), c.skipped);
         EXPECT_EQ(d->skipped().text().isEmpty(), c.count == 0);
         // The huge coordinates are no part of the extent.
-        if (c.why == R::BadCoordinates) EXPECT_EQ(d->extent(), Rectangle(0, 0, 8, 8));
+        if (c.why == R::BadCoordinates) {
+            EXPECT_EQ(d->extent(), Rectangle(0, 0, 8, 8));
+        }
     }
 
     // The message names the reason, the count and the first records, and says there are more.
