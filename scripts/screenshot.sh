@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Starts the program on a virtual X display and leaves pictures of the main window and the splash:
-#   scripts/screenshot.sh [/tmp/velms.png]   ->  /tmp/velms-program.png, /tmp/velms-splash.png, ...
+# Starts the program on a virtual X display and leaves pictures of the main window, the splash and
+# a view with its map window:
+#   scripts/screenshot.sh [/tmp/velms.png]   ->  /tmp/velms-program.png, /tmp/velms-splash.png,
+#                                                 /tmp/velms-mapview.png, ...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=${1:-/tmp/velms.png}
 ./scripts/install-deps
 BUILD=${VELMS_TEST_BUILD:-build/test}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMS_SANITIZE=ON -DVELMS_TESTS=ON >/dev/null
-cmake --build "$BUILD" --target test_core >/dev/null
-ASAN_OPTIONS=detect_leaks=0 VELMS_SCREENSHOT="$OUT" QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s '-screen 0 1600x1000x24' "$BUILD/tests/test_core" --gtest_filter='Program*:*Screenshot*:Splash*'
+cmake --build "$BUILD" --target test_core test_mapview >/dev/null
+run() {
+  ASAN_OPTIONS=detect_leaks=0 VELMS_SCREENSHOT="$OUT" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s '-screen 0 1600x1000x24' "$@"
+}
+run "$BUILD/tests/test_core" --gtest_filter='Program*:*Screenshot*:Splash*'
+run "$BUILD/tests/test_mapview" --gtest_filter='*Screenshot*'
 ls -1 "${OUT%.png}"*.png
