@@ -9,13 +9,10 @@
 #include <QMdiSubWindow>
 #include <QStringList>
 #include <cstdint>
-#include <memory>
 
 #include "core/appcontext.h"
 #include "mapview/navigation.h"
 #include "platform/controls/commandfield.h"
-#include "platform/map/records.h"
-#include "platform/map/shapes.h"
 #include "platform/map/widget/mapcontrol.h"
 
 class QFrame;
@@ -43,6 +40,8 @@ public:
     // The caption is the view name; setting it the first time loads the window (View_Load).
     QString Caption() const { return windowTitle(); }
     void Load(const QString& caption);
+    // The window's designed size, which cascading gives it.
+    QSize sizeHint() const override;
 
     // Members, as the window declares them.
     mapview::ExtentHistory ZoomHist;   // with its count ZoomHist.count()
@@ -116,9 +115,6 @@ public:
     void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);
     void Hover_Search(int16_t kind, const gis::Point& p);
     void Vertex_DragEnd();
-
-    // The window's designed size, which cascading gives it.
-    QSize sizeHint() const override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
