@@ -138,7 +138,7 @@ struct VELMM1 {
     QString ErrNote;
     int16_t StyleKind = 0, StyleCode = 0;
     int16_t NewLayKind = 0;
-    int16_t SelFirst = 0;                   // SelList(0) after a rectangle selection of the map window
+    int32_t SelFirst = 0;                   // SelList(0) after a rectangle selection of the map window
 
     // State owned by other subsystems that the core touches or declares.
     VbArray<int32_t> SelList{0, 100000};
@@ -170,4 +170,15 @@ struct VELMM1 {
     QString EditThemeName;
     int16_t MemoTheme = 0;
     ClassBreakTableType ClassBreakTable;
+
+    // The map windows' mouse handlers: the feature found under the mouse by the last hover search
+    // (its FeatureId, 0 none) and the kind of the next search (0 selection, 1 "LTEMP", 2 "PPTEMP",
+    // 3 the top layer); the points handed to the vertex operations and the rubber band (SegX(1),
+    // SegY(1): where a dragged vertex goes); the place of the vertex picked when a drag starts;
+    // 1 while a rubber band is being drawn.
+    int32_t HoverNo = 0;
+    int16_t HoverKind = 0;
+    VbArray<double> SegX{0, 3}, SegY{0, 3};
+    double ClickX = 0, ClickY = 0;
+    int16_t MoveBusy = 0;
 };

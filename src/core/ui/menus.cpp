@@ -8,6 +8,7 @@
 #include "core/ui/splash.h"
 #include "core/ui/subf5.h"
 #include "core/ui/velmf.h"
+#include "mapview/ui/mapf.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
 
@@ -305,7 +306,7 @@ void VELMF::Print_sub() {
         CmDlog1.CancelError = true;
         cx.dialogs->ShowPrinter(CmDlog1);
         const bool landscape = CmDlog1.Orientation == 2;
-        MAPF_PrintMap(w, name, QString(), landscape);
+        w->PrintMap(name, QString(), landscape);
     } catch (const vb::Error&) {
     }
 }

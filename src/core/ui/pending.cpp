@@ -8,18 +8,17 @@ void VELMF::LayLstDraw() {}
 void VELMF::LayLstDraw2() {}
 void VELMF::ViewPChg() {}
 void VELMF::ThemePChg(const QString&) {}
-void VELMF::ProjTool_Click(int16_t) {}
 void VELMF::ThemeTool_Click(int16_t) {}
 void VELMF::Layer_Del2(const QString&) {}
 void VELMF::ALLDEL_Theme() {}
 void VELMF::NewTheme_Menu(int16_t) {}
 void VELMF::Tree_AddQueued() {}
 
-// ---- mapview (subsystem 3) -----------------------------------------------------------------------
-void VELMF::MapTool_Click(int16_t) {}
-void MAPF_SetBusy(MAPF*, bool) {}
-void MAPF_SetText1(MAPF*, const QString&) {}
-void MAPF_PrintMap(MAPF*, const QString&, const QString&, bool) {}
+// ---- project (subsystem 4) -----------------------------------------------------------------------
+void VELMF::New_Proj() {}
+void VELMF::RED_Proj() {}
+void VELMF::REWRT_Proj() {}
+void VELMF::WRT_Proj() {}
 
 // ---- editing (subsystem 7) -----------------------------------------------------------------------
 void VELMF::EditTool_Click(int16_t) {}

@@ -23,6 +23,7 @@
 #include "core/ui/splash.h"
 #include "core/ui/subf5.h"
 #include "core/ui/toolbar_icons.h"
+#include "mapview/ui/mapf.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -370,18 +371,18 @@ void VELMF::PMOV() {
         VELMF* f;
         MAPF* w;
         ~Restore() {
-            MAPF_SetBusy(w, false);
+            if (w) w->SetBusy(false);
             f->setStatusPanel(4, QString());
         }
     } restore{this, w};
-    MAPF_SetBusy(w, true);
+    if (w) w->SetBusy(true);
     vb::doEvents();
     setStatusPanel(4, QStringLiteral("ただいま図形移動中です、しばらくお待ち下さい!!"));
     vb::doEvents();
     DELTBL_CNV();
     if (m1.ThemeTable(m1.CurTheme(v) - 1, v).ShapeKind == 0) POINT_MOV();
     m1.IdenIds(0) = 0;
-    MAPF_SetText1(w, QString());
+    if (w) w->Text1.setText(QString());
 }
 
 void VELMF::SMLOAD_SUB() {

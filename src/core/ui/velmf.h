@@ -133,6 +133,13 @@ public:
 
     // ---- mapview (subsystem 3) -------------------------------------------------------------------
     void MapTool_Click(int16_t index);
+    void LayReDraw2();
+
+    // ---- project (subsystem 4) -------------------------------------------------------------------
+    void New_Proj();
+    void RED_Proj();
+    void REWRT_Proj();
+    void WRT_Proj();
 
     // ---- editing (subsystem 7) -------------------------------------------------------------------
     void EditTool_Click(int16_t index);
@@ -159,12 +166,6 @@ private:
     void shapeEditForward(int16_t kind, int16_t editButton, bool switchToolbar);
     bool unloaded_ = false;
 };
-
-// Call points into a view's map window (mapview/): its mouse pointer (hourglass or arrow), its
-// command field Text1, and printing its map (an empty file name prints to the printer).
-void MAPF_SetBusy(MAPF* window, bool busy);
-void MAPF_SetText1(MAPF* window, const QString& text);
-void MAPF_PrintMap(MAPF* window, const QString& documentName, const QString& fileName, bool landscape);
 
 // Colours of the system (32-bit, red in the low byte) and Qt's.
 QColor vbColor(int32_t color);

@@ -51,3 +51,20 @@ private:
 QString standardText(int number);
 
 }  // namespace vb
+
+namespace vb {
+
+// The error trap of a procedure that the system ends silently on any runtime error: runs the body
+// and drops such an error, shows nothing and undoes nothing that the body did before it. True when
+// the body ran to its end. Other exceptions pass.
+template <class Body>
+bool trapSilently(Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+}  // namespace vb

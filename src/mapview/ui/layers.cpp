@@ -1,0 +1,91 @@
+// Loading and removing the layers of the view's themes on the window's map. A theme's layer is
+// named by its ThemeName, a selection layer by its SelLayer; every removal by name removes all the
+// layers of that name. The window compares names with exact case.
+#include "mapview/ui/mapf.h"
+
+#include "mapview/themelayer.h"
+#include "mapview/viewclose.h"
+#include "platform/vb/error.h"
+
+namespace {
+
+// Removes every layer whose name equals `name`; returns how many went.
+int removeLayersNamed(gis::Layers& layers, const QString& name, Qt::CaseSensitivity cs) {
+    int removed = 0;
+    for (int i = layers.indexOf(name, cs); i >= 0; i = layers.indexOf(name, cs)) {
+        layers.Remove(i);
+        ++removed;
+    }
+    return removed;
+}
+
+}  // namespace
+
+int16_t MAPF::currentSlot() const { return static_cast<int16_t>(cx.m1.CurTheme(ViewNo) - 1); }
+
+void MAPF::LayDraw() {
+    int slot = -1;
+    if (vb::trapSilently([&] { slot = currentSlot(); })) LayDraw(slot);
+}
+
+// Adds the theme's layer unless the map holds a layer of its name, below the layers of the shown
+// themes above it. The file is FilePath: during a shape edit it names the working copy.
+void MAPF::LayDraw(int slot) {
+    VELMM1& m1 = cx.m1;
+    const ThemeRecord* theme = nullptr;
+    if (!vb::trapSilently([&] { theme = &m1.ThemeTable(slot, ViewNo); })) return;
+    if (Map1->Layers().indexOf(theme->ThemeName) >= 0) return;
+    try {
+        Map1->Layers().Add(mapview::ThemeLayer(*theme, m1.GlobalColors(EditColorIndex)));
+        m1.ThemeTable(slot, ViewNo).Shown = 1;
+        int above = 0;
+        for (int i = 0; i < slot; ++i)
+            if (m1.ThemeTable(i, ViewNo).Shown == 1) ++above;
+        // A shown theme above whose layer is off the map (its scale range) counts too; a place past
+        // the end puts the layer at the bottom.
+        Map1->Layers().MoveTo(0, above);
+        Map1->Refresh();
+    } catch (const vb::Error& e) {
+        Map1->Refresh();
+        m1.ErrNote = QStringLiteral("ERR:") + e.Description();
+    }
+}
+
+void MAPF::LayReDraw() {
+    int slot = -1;
+    if (vb::trapSilently([&] { slot = currentSlot(); })) LayReDraw(slot);
+}
+
+// Takes the theme's layer, and its selection layer when it has a selection, off the map; the theme
+// stays shown. The map is redrawn whether or not anything went.
+void MAPF::LayReDraw(int slot) {
+    vb::trapSilently([&] {
+        const ThemeRecord& theme = cx.m1.ThemeTable(slot, ViewNo);
+        removeLayersNamed(Map1->Layers(), theme.ThemeName, Qt::CaseSensitive);
+        if (!theme.SelFlags.isEmpty()) removeLayersNamed(Map1->Layers(), theme.SelLayer, Qt::CaseSensitive);
+        Map1->Refresh();
+    });
+}
+
+// The legend panel that Layer_Del2 hides when it shows the removed theme belongs to the main
+// window's theme sheets, which do not carry it yet.
+void MAPF::Layer_Del2(const QString& name) {
+    vb::trapSilently([&] {
+        if (removeLayersNamed(Map1->Layers(), name, Qt::CaseSensitive) > 0) Map1->Refresh();
+    });
+}
+
+void MAPF::LayReDraw2() {
+    vb::trapSilently([&] { dropSelection(Qt::CaseSensitive); });
+}
+
+void MAPF::dropSelection(Qt::CaseSensitivity cs) {
+    ThemeRecord& theme = cx.m1.ThemeTable(currentSlot(), ViewNo);
+    theme.SelFlags.clear();
+    removeLayersNamed(Map1->Layers(), theme.SelLayer, cs);
+    Map1->Refresh();
+    // The generate text of the selection layer stays.
+    if (!mapview::PlainFileName(theme.SelLayer)) return;
+    mapview::DeleteProgramFiles(cx, {theme.SelLayer + QStringLiteral(".shp"), theme.SelLayer + QStringLiteral(".shx"),
+                                     theme.SelLayer + QStringLiteral(".dbf")});
+}

@@ -1,0 +1,228 @@
+// The map window's shell: its controls, load, activation, resize and unload, the mouse over its
+// frame, its pointer, and its command box Text1.
+#include "mapview/ui/mapf.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <cmath>
+
+#include "core/ui/velmf.h"
+#include "mapview/viewclose.h"
+#include "platform/vb/error.h"
+#include "platform/vb/screen.h"
+
+namespace {
+
+int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
+int pxY(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
+
+}  // namespace
+
+MAPF::MAPF(AppContext& context, int16_t viewNo, QWidget* parent)
+    : QMdiSubWindow(parent), cx(context), ViewNo(viewNo) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("MAPF"));
+    // The controls stand where the window's design puts them (twips); the window's own layout
+    // only sizes the client area that holds the frame.
+    auto* client = new QWidget(this);
+    Frame1 = new QFrame(client);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::StyledPanel);
+    Frame1->setGeometry(0, 0, px(5052), pxY(4692));
+    Frame1->setMouseTracking(true);
+    Frame1->installEventFilter(this);
+    Label1 = new QLabel(QStringLiteral("1/"), Frame1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setGeometry(px(120), pxY(180), px(372), pxY(252));
+    SIKU = new QLabel(QStringLiteral("1"), Frame1);
+    SIKU->setObjectName(QStringLiteral("SIKU"));
+    SIKU->setGeometry(px(600), pxY(180), px(1212), pxY(252));
+    Map1 = new gis::MapControl(Frame1);
+    Map1->setObjectName(QStringLiteral("Map1"));
+    Map1->setGeometry(px(120), pxY(480), px(4812), pxY(4092));
+    setWidget(client);
+    resize(sizeHint());
+
+    Text1.setHandler([this] { Cmd_Dispatch(); });
+    connect(Map1, &gis::MapControl::AfterLayerDraw, this, [this](int index, bool) { Map_PostDraw(index); });
+    connect(Map1, &gis::MapControl::MouseDown, this, &MAPF::Tool_Down);
+    connect(Map1, &gis::MapControl::MouseMove, this, &MAPF::Tool_Move);
+    connect(Map1, &gis::MapControl::MouseUp, this, &MAPF::Tool_Up);
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive)) View_Activate();
+    });
+}
+
+MAPF::~MAPF() {
+    // The main window finds the views' windows in ViewWindows: a window that is gone leaves its
+    // element empty, and the next view of that number gets a new window.
+    VbArray<MAPF*>& windows = cx.m1.ViewWindows;
+    if (!windows.allocated()) return;
+    for (int64_t i = windows.LBound(); i <= windows.UBound(); ++i)
+        if (windows(i) == this) windows(i) = nullptr;
+}
+
+QSize MAPF::sizeHint() const { return {px(5112), pxY(4836)}; }
+
+VELMF& MAPF::mainWindow() const {
+    if (!cx.mainWindow) vb::raise(vb::err::ObjectRequired);
+    return *cx.mainWindow;
+}
+
+void MAPF::Load(const QString& caption) {
+    setWindowTitle(caption);
+    if (loaded_) return;
+    loaded_ = true;
+    View_Load();
+}
+
+// ---- load, activation, resize, unload -----------------------------------------------------------
+
+void MAPF::sizeControls() {
+    const double h = vb::pixelsToTwipsY(height());
+    const double w = vb::pixelsToTwipsX(width());
+    Map1->setHeight(h - 800);
+    Map1->setWidth(w - 400);
+    Frame1->resize(px(w - 100), pxY(h - 300));
+}
+
+void MAPF::View_Load() {
+    sizeControls();
+    JustLoaded = 1;
+    // The user-placed labels of the map (their layer, with a text height of one hundredth of the
+    // extent's height) are not carried by this window yet.
+}
+
+void MAPF::View_Resize() {
+    vb::trapSilently([&] {
+        if (!isMinimized()) sizeControls();
+    });
+}
+
+void MAPF::resizeEvent(QResizeEvent* e) {
+    QMdiSubWindow::resizeEvent(e);
+    if (loaded_) View_Resize();
+}
+
+void MAPF::View_Activate() {
+    vb::trapSilently([&] {
+        // The first activation follows the load: the creator selects the new view's tab itself.
+        if (JustLoaded == 1) {
+            JustLoaded = 0;
+            return;
+        }
+        QTabBar* tabs = mainWindow().SSTab1;
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabText(i) != Caption()) continue;
+            tabs->setCurrentIndex(i);
+            tabs->setFocus();
+            return;
+        }
+    });
+}
+
+void MAPF::closeEvent(QCloseEvent* e) {
+    View_Unload();
+    QMdiSubWindow::closeEvent(e);
+}
+
+void MAPF::View_Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    VELMM1& m1 = cx.m1;
+    const int16_t v = ViewNo;
+    vb::trapSilently([&] {
+        m1.MapToolMode(v) = 0;
+        m1.MapEditMode(v) = 0;
+        m1.CurTheme(v) = 0;
+    });
+    Map1->Layers().Clear();
+    // From here on a failing step is skipped and the next one runs. The files go before the records
+    // that name them.
+    vb::trapSilently([&] { mapview::DeleteViewWorkFiles(cx, v); });
+    vb::trapSilently([&] { mapview::ClearView(m1, v); });
+    vb::trapSilently([&] {
+        QTabBar* tabs = mainWindow().SSTab1;
+        if (tabs->count() == 1) {
+            // The last view: its tab stays in the hidden strip for the next view to take.
+            tabs->setVisible(false);
+            mapview::ResetAllViews(m1);
+            return;
+        }
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabText(i) != Tag) continue;
+            m1.ThemeCount(v) = 0;
+            tabs->removeTab(i);
+            return;
+        }
+    });
+}
+
+bool MAPF::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Frame1 && e->type() == QEvent::MouseMove) Frame_Move();
+    return QMdiSubWindow::eventFilter(watched, e);
+}
+
+void MAPF::Frame_Move() {
+    vb::trapSilently([&] { mainWindow().setStatusPanel(4, QString()); });
+}
+
+// ---- pointer, busy, print -----------------------------------------------------------------------
+
+// The frame shows its pointer over the map it holds: the pointer is kept on the map, which covers
+// the frame but for its margin.
+int MAPF::MousePointer() const { return Map1->MousePointer(); }
+
+void MAPF::setMousePointer(int pointer) { Map1->setMousePointer(pointer); }
+
+void MAPF::setMouseIcon(const QString& programFile) { Map1->setMouseIcon(cx.path(programFile)); }
+
+void MAPF::SetBusy(bool busy) { setMousePointer(busy ? gis::PointerHourglass : gis::PointerArrow); }
+
+void MAPF::PrintMap(const QString& documentName, const QString& fileName, bool landscape) {
+    Map1->PrintMap(documentName, fileName, landscape);
+}
+
+// ---- the command box ----------------------------------------------------------------------------
+
+// Compares the whole text with exact case and runs the first keyword that equals it; any other
+// text does nothing. Only "JYO" empties the box afterwards.
+void MAPF::Cmd_Dispatch() {
+    const QString text = Text1.Text();
+    auto is = [&](const char* keyword) { return text == QLatin1String(keyword); };
+    VELMM1& m1 = cx.m1;
+    vb::trapSilently([&] {
+        if (is("LNADD")) {
+            return;
+        } else if (is("JYO")) {
+            Sel_Mask();
+            Text1.setText(QString());
+        } else if (is("MAPON")) {
+            Point_Draw2();
+        } else if (is("LDEL")) {
+            Layer_Del2(m1.ThemeTable(currentSlot(), ViewNo).ThemeName);
+        } else if (is("CLEAN")) {
+            CLEAN_SEC();
+        } else if (is("NoSEL")) {
+            SelRecs.reset();
+            ShapeRecs.reset();
+            Map1->Refresh();  // takes a highlight drawn on the map away
+        } else if (is("DRAW3")) {
+            Poly_Draw3();
+        } else if (is("BUN1")) {
+            BunL1_sec();
+        } else if (is("SPL")) {
+            HEN_START();
+            SP_Line();
+        } else if (is("SELDEL")) {
+            SelRecs.reset();
+            ShapeRecs.reset();
+        } else if (is("ALLSEL")) {
+            ALL_Select();
+        }
+    });
+}

@@ -1,0 +1,86 @@
+#include "mapview/viewclose.h"
+
+#include <algorithm>
+
+#include "core/appcontext.h"
+#include "core/shprec.h"
+#include "core/velmm1.h"
+
+namespace mapview {
+
+namespace {
+
+const char* const Extensions[] = {".shp", ".shx", ".dbf", ".gen"};
+
+// The last slot of the view that closing touches: ThemeCount(v), within the table.
+int lastSlot(const VELMM1& m1, int16_t v) { return std::min<int>(m1.ThemeCount(v), 120); }
+
+// Whether a theme of a view other than v holds the name in the given field. Names compare without
+// regard to case, as the files they name do.
+bool otherViewHolds(const VELMM1& m1, int16_t v, QString ThemeRecord::*field, const QString& name) {
+    for (int j = 1; j <= 100; ++j) {
+        if (j == v) continue;
+        for (int t = 0; t <= 120; ++t)
+            if ((m1.ThemeTable(t, j).*field).compare(name, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QStringList ViewWorkFiles(const VELMM1& m1, int16_t v) {
+    QStringList files;
+    const int last = lastSlot(m1, v);
+    for (int i = 0; i <= last; ++i) {
+        const ThemeRecord& t = m1.ThemeTable(i, v);
+        if (t.WorkName.isEmpty()) continue;
+        if (PlainFileName(t.SelLayer) && !otherViewHolds(m1, v, &ThemeRecord::SelLayer, t.SelLayer))
+            for (const char* ext : Extensions) files << t.SelLayer + QLatin1String(ext);
+        if (PlainFileName(t.WorkName) && !otherViewHolds(m1, v, &ThemeRecord::WorkName, t.WorkName))
+            for (const char* ext : Extensions) files << QStringLiteral("SPTEMP/") + t.WorkName + QLatin1String(ext);
+    }
+    return files;
+}
+
+bool PlainFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+void DeleteProgramFiles(AppContext& cx, const QStringList& names) {
+    for (const QString& name : names) {
+        const QString path = cx.io.resolve(cx.path(name));
+        // Io::remove unlinks a symbolic link itself, never what it leads to.
+        if (core::File_Chk(path, cx.io) == 1) cx.io.remove(path);
+    }
+}
+
+void DeleteViewWorkFiles(AppContext& cx, int16_t v) { DeleteProgramFiles(cx, ViewWorkFiles(cx.m1, v)); }
+
+void ClearView(VELMM1& m1, int16_t v) {
+    m1.MapToolMode(v) = 0;
+    m1.MapEditMode(v) = 0;
+    m1.CurTheme(v) = 0;
+    const int last = lastSlot(m1, v);
+    for (int i = 0; i <= last; ++i) {
+        ThemeRecord& t = m1.ThemeTable(i, v);
+        ThemeRecord cleared;
+        cleared.OrgPath = t.OrgPath;
+        cleared.GradOn = t.GradOn;
+        cleared.GradField = t.GradField;
+        cleared.GradCount = t.GradCount;
+        cleared.GradFile = t.GradFile;
+        cleared.TopColor = t.TopColor;
+        cleared.BottomColor = t.BottomColor;
+        cleared.UniqueOn = t.UniqueOn;
+        t = cleared;
+    }
+}
+
+void ResetAllViews(VELMM1& m1) {
+    m1.ViewCount = 0;
+    m1.ThemeCount.Erase();
+    m1.ThemeTable.Erase();
+    m1.ViewTable.Erase();
+}
+
+}  // namespace mapview

@@ -1,0 +1,38 @@
+#pragma once
+// What closing a view's map window clears and deletes, without a widget.
+#include <QStringList>
+#include <cstdint>
+
+struct AppContext;
+struct VELMM1;
+
+namespace mapview {
+
+// The files that go with view v's themes (slots 0 to ThemeCount(v), a slot without a WorkName
+// naming none), as paths relative to the program folder, in the order they are deleted: per slot
+// the selection layer <SelLayer> and then the working copy SPTEMP/<WorkName>, each with ".shp",
+// ".shx", ".dbf" and ".gen". A name that a theme of another view also holds is left out: the same
+// data shown in two views shares one working copy, and the other view may be editing on it. So is
+// a name that is not a plain file name (a path, "." or "..").
+QStringList ViewWorkFiles(const VELMM1& m1, int16_t v);
+
+// Deletes those of ViewWorkFiles that pass File_Chk.
+void DeleteViewWorkFiles(AppContext& cx, int16_t v);
+
+// Whether a name read from a theme record names a file in its folder: not empty, no "/", not "."
+// or "..". Working copies and selection layers are deleted by such names only.
+bool PlainFileName(const QString& name);
+
+// Deletes the files (relative to the program folder) that pass File_Chk, without following a
+// symbolic link. Missing files are simply not deleted; nothing is reported.
+void DeleteProgramFiles(AppContext& cx, const QStringList& names);
+
+// The view's modes and current theme back to 0, and its theme slots 0 to ThemeCount(v) cleared,
+// but for OrgPath and the gradation fields, which keep their values.
+void ClearView(VELMM1& m1, int16_t v);
+
+// The last view has closed: every view's theme count, themes and view record back to empty and 0,
+// and the numbering of views starts again (ViewCount 0).
+void ResetAllViews(VELMM1& m1);
+
+}  // namespace mapview

@@ -1,0 +1,185 @@
+#pragma once
+// The main window on a temporary program folder, shown on the offscreen platform, with views added
+// the way the user adds them, shapefiles made by GDAL's ogr2ogr from WKT, and the mouse driven on a
+// view's map by synthetic events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "core/settings.h"
+#include "core/ui/velmf.h"
+#include "mapview/ui/mapf.h"
+#include "platform/com/com.h"
+#include "platform/map/map.h"
+#include "platform/vb/screen.h"
+#include "support/context.h"
+
+namespace mapviewtest {
+
+inline std::ostream& operator<<(std::ostream& os, const gis::Rectangle& r) {
+    return os << "(" << r.Left() << ", " << r.Bottom() << ")-(" << r.Right() << ", " << r.Top() << ")";
+}
+
+// Within a thousandth of the rectangle's size.
+inline ::testing::AssertionResult SameRect(const gis::Rectangle& a, const gis::Rectangle& b) {
+    const double tol = 1e-3 * std::max({std::abs(b.Width()), std::abs(b.Height()), 1e-9});
+    if (std::abs(a.Left() - b.Left()) <= tol && std::abs(a.Right() - b.Right()) <= tol &&
+        std::abs(a.Top() - b.Top()) <= tol && std::abs(a.Bottom() - b.Bottom()) <= tol)
+        return ::testing::AssertionSuccess();
+    std::ostringstream os;
+    os << a << " is not " << b;
+    return ::testing::AssertionFailure() << os.str();
+}
+
+class MapViewTest : public vtest::ContextTest {
+protected:
+    MapViewTest() {
+        core::Main_Prepare(ctx(), {});
+        core::Start_Values(ctx());
+        // The cursor files of the map tools, as the program folder holds them.
+        QDir().mkpath(folder().file("cur"));
+        for (const char* name : {"ZOOMIN.cur", "ZOOMOUT.cur", "HANDS.cur"})
+            QFile::copy(QStringLiteral(VELMS_PROGRAM_DIR "/cur/") + QLatin1String(name),
+                        folder().file(QStringLiteral("cur/") + QLatin1String(name)));
+        main = std::make_unique<VELMF>(ctx());
+        main->Main_Load();
+        main->resize(1200, 800);
+        main->show();
+        QApplication::processEvents();
+    }
+    ~MapViewTest() override {
+        if (main) main->Main_Unload();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    VELMM1& m1() { return ctx().m1; }
+    MAPF& window(int v) {
+        MAPF* w = m1().ViewWindows(v - 1);
+        if (!w) throw std::runtime_error("no window for the view");
+        return *w;
+    }
+    // Adds a view with the project toolbar's button, as the user does; returns its window.
+    MAPF& addView() {
+        main->ProjTool_Click(4);
+        return window(m1().ViewCount);
+    }
+    QStringList tabTexts() const {
+        QStringList t;
+        for (int i = 0; i < main->SSTab1->count(); ++i) t << main->SSTab1->tabText(i);
+        return t;
+    }
+    // Closes a view's window as the user does and lets the window go.
+    void closeView(int v) {
+        window(v).close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static bool haveOgr() { return !QStandardPaths::findExecutable("ogr2ogr").isEmpty(); }
+    // A shapefile of the WKT geometries (with a field NAME) through ogr2ogr; returns the .shp path.
+    QString shapefile(const QString& base, const QStringList& wkts, const QString& dir = {}) {
+        const QString folderPath = dir.isEmpty() ? data_.path() : dir;
+        const QString csv = folderPath + u'/' + base + QStringLiteral(".csv");
+        QFile f(csv);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("WKT,NAME\n");
+        for (int i = 0; i < wkts.size(); ++i) f.write(QStringLiteral("\"%1\",N%2\n").arg(wkts[i]).arg(i + 1).toUtf8());
+        f.close();
+        const QString shp = folderPath + u'/' + base + QStringLiteral(".shp");
+        QProcess p;
+        p.start("ogr2ogr", {"-f", "ESRI Shapefile", shp, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
+                            "KEEP_GEOM_COLUMNS=NO"});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QFile::remove(csv);
+        return shp;
+    }
+    // Puts a theme into slot `slot` of view v (the view's theme count and current theme follow)
+    // and shows it on the view's map as the map window loads a theme.
+    ThemeRecord& showTheme(int v, int slot, const QString& name, const QString& shp, int16_t kind = 2) {
+        ThemeRecord& t = m1().ThemeTable(slot, v);
+        t.ThemeName = name;
+        t.WorkName = name;
+        t.FilePath = shp;
+        t.ShapeKind = kind;
+        t.SymColor = 0x00FF00;
+        t.SelLayer = QStringLiteral("TMPS%1").arg(++m1().TmpsNo);
+        m1().ThemeCount(v) = std::max<int16_t>(m1().ThemeCount(v), static_cast<int16_t>(slot + 1));
+        m1().CurTheme(v) = static_cast<int16_t>(slot + 1);
+        window(v).LayDraw();
+        return t;
+    }
+    QStringList layerNames(int v) {
+        QStringList names;
+        for (const auto& l : window(v).Map1->Layers()) names << l->Name();
+        return names;
+    }
+
+    // Presses the left button at pixel p of the view's map; `then` feeds the rest of the mouse from
+    // inside the track call that the press starts (a track call waits for its own events).
+    void pressOnMap(MAPF& w, QPoint p, std::function<void()> then = {}, Qt::MouseButton button = Qt::LeftButton,
+                    Qt::KeyboardModifiers mods = {}) {
+        QTimer feed;
+        feed.setSingleShot(true);
+        if (then) {
+            QObject::connect(&feed, &QTimer::timeout, then);
+            feed.start(0);
+        }
+        QTest::mousePress(w.Map1, button, mods, p);
+        // No track call took the press: the rest of the mouse comes after it.
+        if (feed.isActive()) {
+            feed.stop();
+            then();
+        }
+    }
+    void dragOnMap(MAPF& w, QPoint from, QPoint to) {
+        pressOnMap(w, from, [&w, from, to] {
+            moveOnMap(w, (from + to) / 2, Qt::LeftButton);
+            moveOnMap(w, to, Qt::LeftButton);
+            QTest::mouseRelease(w.Map1, Qt::LeftButton, {}, to);
+        });
+    }
+    void clickOnMap(MAPF& w, QPoint p) {
+        pressOnMap(w, p, [&w, p] { QTest::mouseRelease(w.Map1, Qt::LeftButton, {}, p); });
+    }
+    static void moveOnMap(MAPF& w, QPoint p, Qt::MouseButtons held = Qt::NoButton) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), w.Map1->mapToGlobal(QPointF(p)), Qt::NoButton, held,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(w.Map1, &e);
+    }
+    // The map point under pixel p.
+    static gis::Point at(MAPF& w, QPoint p) {
+        return w.Map1->ToMapPoint(vb::pixelsToTwipsX(p.x()), vb::pixelsToTwipsY(p.y()));
+    }
+    // The extent the map shows for a rectangle it is given.
+    static gis::Rectangle fitted(MAPF& w, const gis::Rectangle& r) {
+        return gis::Map::fitToAspect(r, w.Map1->width(), w.Map1->height());
+    }
+
+    // Registers the geodesy library of the build in the temporary program folder, so that the
+    // latitude and longitude readout converts through it. False when the build has none.
+    bool registerGeodesy() {
+        const auto reg = com::findClass(QStringLiteral(VELMS_PROGRAM_DIR), QStringLiteral("VelmGeo.Velm"));
+        if (!reg) return false;
+        if (!QFile::copy(QStringLiteral(VELMS_PROGRAM_DIR "/") + reg->libraryFile, folder().file(reg->libraryFile)))
+            return false;
+        com::registerClass(folder().path(), reg->progId, reg->libraryFile, reg->factorySymbol);
+        return true;
+    }
+
+    std::unique_ptr<VELMF> main;
+    QTemporaryDir data_;
+};
+
+}  // namespace mapviewtest

@@ -1,0 +1,426 @@
+// A view's map window with real layers: the mouse on the map (zoom box in and out, pan, the extent
+// history, the press dispatch), the map toolbar, the scale readout and the scale ranges, the
+// after-draw step and the command box.
+#include <QCursor>
+#include <QLabel>
+#include <QPointer>
+#include <QTabBar>
+
+#include "core/geom.h"
+#include "mapview/scale.h"
+#include "mapview_fixture.h"
+#include "platform/map/maplayer.h"
+#include "platform/ui/commandbuttons.h"
+#include "platform/vb/text.h"
+
+using namespace mapviewtest;
+using gis::Rectangle;
+
+namespace {
+
+const QString Square = "POLYGON((%1 %2,%3 %2,%3 %4,%1 %4,%1 %2))";
+
+QString square(double l, double b, double r, double t) { return Square.arg(l).arg(b).arg(r).arg(t); }
+
+class MapWindowTest : public MapViewTest {
+protected:
+    void SetUp() override {
+        if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+        w = &addView();
+        // Three parcels across (0, 0)-(1000, 800).
+        shp = shapefile("parcels", {square(0, 0, 200, 100), square(400, 300, 600, 500), square(900, 700, 1000, 800)});
+        showTheme(1, 0, "parcels", shp);
+    }
+    int look(int button) { return (*main->CMBTN2)(button).Value(); }
+    // The theme's shapefile as its selection layer's files, with a generate text beside them.
+    void copySelectionLayer(const QString& name) {
+        for (const QString& ext : QStringList{".shp", ".shx", ".dbf"})
+            ASSERT_TRUE(QFile::copy(shp.left(shp.size() - 4) + ext, folder().file(name + ext)));
+        QFile gen(folder().file(name + ".gen"));
+        ASSERT_TRUE(gen.open(QIODevice::WriteOnly));
+        gen.write("1\r\n");
+    }
+    gis::MapControl& map() { return *w->Map1; }
+    QString readout() { return w->SIKU->text(); }
+    // The readout the extent shown should give.
+    QString expectedReadout() {
+        return mapview::ScaleText(map().Extent().Height() / mapview::MapHeightMetres(map().Height()));
+    }
+
+    MAPF* w = nullptr;
+    QString shp;
+};
+
+TEST_F(MapWindowTest, FirstThemeShowsItsWholeLayer) {
+    EXPECT_EQ(layerNames(1), QStringList{"parcels"});
+    EXPECT_EQ(m1().ThemeTable(0, 1).Shown, 1);
+    EXPECT_TRUE(SameRect(map().Extent(), fitted(*w, Rectangle(0, 0, 1000, 800))));
+    EXPECT_EQ(readout(), expectedReadout());
+    // A theme whose layer is there already gets no second one.
+    w->LayDraw();
+    EXPECT_EQ(layerNames(1), QStringList{"parcels"});
+}
+
+TEST_F(MapWindowTest, ZoomPanAndTheExtentHistory) {
+    std::vector<Rectangle> after;
+    main->MapTool_Click(4);  // zoom box in
+    ASSERT_EQ(m1().MapToolMode(1), 1);
+    Rectangle expected = fitted(*w, Rectangle(at(*w, {40, 150}).X(), at(*w, {40, 150}).Y(), at(*w, {140, 60}).X(),
+                                              at(*w, {140, 60}).Y()));
+    dragOnMap(*w, {40, 60}, {140, 150});
+    EXPECT_TRUE(SameRect(map().Extent(), expected));
+    EXPECT_EQ(readout(), expectedReadout());
+    after.push_back(map().Extent());
+
+    main->MapTool_Click(5);  // zoom out: a click widens 1.5 times about the pressed point
+    Rectangle e = map().Extent();
+    gis::Point p = at(*w, {100, 80});
+    clickOnMap(*w, {100, 80});
+    EXPECT_TRUE(SameRect(map().Extent(), *mapview::ZoomOutExtent(e, Rectangle(), p)));
+    EXPECT_NEAR(map().Extent().Width(), 1.5 * e.Width(), 1e-6 * e.Width());
+    EXPECT_NEAR(map().Extent().Center().X(), p.X(), 1e-6 * e.Width());
+    after.push_back(map().Extent());
+
+    // A box: the whole former extent fits the box, centred where the drag began.
+    e = map().Extent();
+    p = at(*w, {50, 50});
+    const Rectangle box = Rectangle(p.X(), at(*w, {150, 100}).Y(), at(*w, {150, 100}).X(), p.Y());
+    dragOnMap(*w, {50, 50}, {150, 100});
+    EXPECT_TRUE(SameRect(map().Extent(), fitted(*w, *mapview::ZoomOutExtent(e, box, p))));
+    EXPECT_NEAR(map().Extent().Center().Y(), p.Y(), 1e-6 * map().Extent().Height());
+    after.push_back(map().Extent());
+
+    // A box without height changes nothing and is not recorded.
+    e = map().Extent();
+    dragOnMap(*w, {50, 50}, {150, 50});
+    EXPECT_EQ(map().Extent(), e);
+    EXPECT_EQ(w->ZoomHist.count(), 3);
+
+    main->MapTool_Click(6);  // pan: the map follows the drag
+    e = map().Extent();
+    const gis::Point from = at(*w, {100, 100}), to = at(*w, {160, 70});
+    dragOnMap(*w, {100, 100}, {160, 70});
+    Rectangle panned = e;
+    panned.Offset(from.X() - to.X(), from.Y() - to.Y());
+    EXPECT_TRUE(SameRect(map().Extent(), panned));
+    after.push_back(map().Extent());
+
+    ASSERT_EQ(w->ZoomHist.count(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(w->ZoomHist.at(i), after[i]) << i;
+    // Ten steps more: the history keeps the ten latest, oldest first.
+    for (int i = 0; i < 10; ++i) {
+        dragOnMap(*w, {100, 100}, {100 + i, 90});
+        after.push_back(map().Extent());
+    }
+    EXPECT_EQ(w->ZoomHist.count(), 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(w->ZoomHist.at(i), after[i + 4]) << i;
+    EXPECT_EQ(m1().MapToolMode(1), 3);  // without an edit mode the tool stays chosen
+}
+
+TEST_F(MapWindowTest, ANavigationStepDuringShapeInputActsOnce) {
+    m1().MapEditMode(1) = 3;
+    main->MapTool_Click(4);
+    EXPECT_EQ(m1().MapEditMode(1), 3);  // the zoom tools leave the shape input
+    dragOnMap(*w, {40, 60}, {140, 150});
+    EXPECT_EQ(m1().MapToolMode(1), 0);
+    EXPECT_EQ(w->ZoomHist.count(), 1);
+    // The next press digitises again.
+    clickOnMap(*w, {10, 10});
+    ASSERT_FALSE(w->Pending.isEmpty());
+    EXPECT_TRUE(w->Pending.last().startsWith("Shape_Input 3 1 0")) << w->Pending.last().toStdString();
+}
+
+TEST_F(MapWindowTest, EscapeEndsAZoomWithNothingChanged) {
+    main->MapTool_Click(4);
+    const Rectangle e = map().Extent();
+    pressOnMap(*w, {40, 40}, [this] {
+        moveOnMap(*w, {90, 90}, Qt::LeftButton);
+        QTest::keyClick(main.get(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(map().Extent(), e);
+    EXPECT_EQ(w->ZoomHist.count(), 0);
+}
+
+TEST_F(MapWindowTest, ToolbarExtents) {
+    const Rectangle full = fitted(*w, Rectangle(0, 0, 1000, 800));
+    map().setExtent(Rectangle(400, 300, 600, 500));
+    const Rectangle e = map().Extent();
+    main->MapTool_Click(8);  // twice as close about the centre
+    Rectangle half = e;
+    half.ScaleRectangle(0.5);
+    EXPECT_TRUE(SameRect(map().Extent(), half));
+    main->MapTool_Click(9);
+    Rectangle back = half;
+    back.ScaleRectangle(1.5);
+    EXPECT_TRUE(SameRect(map().Extent(), back));
+
+    main->MapTool_Click(10);  // everything loaded
+    EXPECT_TRUE(SameRect(map().Extent(), full));
+
+    // The current theme's layer, found whatever the case of its name, widened by 5 %.
+    map().setExtent(Rectangle(0, 0, 10, 10));
+    m1().ThemeTable(0, 1).ThemeName = "PARCELS";
+    main->MapTool_Click(11);
+    Rectangle theme = full;
+    theme.ScaleRectangle(1.05);
+    EXPECT_TRUE(SameRect(map().Extent(), theme));
+    // No layer of that name: only the widening.
+    m1().ThemeTable(0, 1).ThemeName = "elsewhere";
+    main->MapTool_Click(11);
+    theme.ScaleRectangle(1.05);
+    EXPECT_TRUE(SameRect(map().Extent(), theme));
+    // No current theme: nothing.
+    m1().CurTheme(1) = 0;
+    main->MapTool_Click(11);
+    EXPECT_TRUE(SameRect(map().Extent(), theme));
+}
+
+TEST_F(MapWindowTest, SelectionExtent) {
+    ThemeRecord& t = m1().ThemeTable(0, 1);
+    map().setExtent(Rectangle(0, 0, 50, 50));
+    const Rectangle start = map().Extent();
+    // Nothing selected: the map stays as it is.
+    for (const char* flags : {"", "000"}) {
+        t.SelFlags = flags;
+        main->MapTool_Click(12);
+        EXPECT_EQ(map().Extent(), start) << flags;
+    }
+    t.SelFlags = "011";  // parcels 2 and 3: (400, 300)-(1000, 800)
+    main->MapTool_Click(12);
+    Rectangle sel(400, 300, 1000, 800);
+    sel.ScaleRectangle(1.1);
+    EXPECT_TRUE(SameRect(map().Extent(), fitted(*w, sel)));
+    // The keyword "DELT" is the same button.
+    map().setExtent(Rectangle(0, 0, 50, 50));
+    t.SelFlags = "100";
+    main->CMDTXT.setText("DELT");
+    Rectangle first(0, 0, 200, 100);
+    first.ScaleRectangle(1.1);
+    EXPECT_TRUE(SameRect(map().Extent(), fitted(*w, first)));
+}
+
+TEST_F(MapWindowTest, ToolButtonsToggleTheViewsTool) {
+    main->MapTool_Click(1);  // select by line
+    EXPECT_EQ(std::vector<int>({look(0), look(1), look(2), look(3)}), std::vector<int>({1, 0, 1, 1}));
+    EXPECT_EQ(m1().MapToolMode(1), 141);
+    EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
+    m1().MapEditMode(1) = 3;
+    main->MapTool_Click(1);  // released: the tool ends, the edit mode and pointer stay
+    EXPECT_EQ(look(1), 1);
+    EXPECT_EQ(m1().MapToolMode(1), 0);
+    EXPECT_EQ(m1().MapEditMode(1), 3);
+
+    main->MapTool_Click(4);
+    main->MapTool_Click(5);
+    EXPECT_EQ(look(4), 0);  // 4 is raised only by its own click
+    EXPECT_EQ(look(5), 0);
+    EXPECT_EQ(m1().MapToolMode(1), 2);
+    EXPECT_EQ(m1().MapEditMode(1), 3);
+    EXPECT_EQ(w->MousePointer(), gis::PointerCustom);
+    EXPECT_TRUE(map().MouseIcon().endsWith("cur/ZOOMOUT.cur"));
+    EXPECT_EQ(map().cursor().shape(), Qt::BitmapCursor);
+    main->MapTool_Click(4);  // releasing 4 ends whatever tool the view holds
+    EXPECT_EQ(look(4), 1);
+    EXPECT_EQ(look(5), 0);
+    EXPECT_EQ(m1().MapToolMode(1), 0);
+
+    // "SELX" is a click on button 4.
+    main->CMDTXT.setText("SELX");
+    EXPECT_EQ(look(4), 0);
+    EXPECT_EQ(m1().MapToolMode(1), 1);
+    main->CMDTXT.setText("SELX");
+    EXPECT_EQ(look(4), 1);
+    EXPECT_EQ(m1().MapToolMode(1), 0);
+
+    // A missing cursor: the button shows pressed, the view's tool stays as it was.
+    QFile::remove(folder().file("cur/HANDS.cur"));
+    main->MapTool_Click(6);
+    EXPECT_EQ(look(6), 0);
+    EXPECT_EQ(m1().MapToolMode(1), 0);
+
+    // Each view keeps its own tool; the looks are the toolbar's.
+    main->MapTool_Click(0);
+    EXPECT_EQ(m1().MapToolMode(1), 140);
+    addView();
+    main->MapTool_Click(2);
+    EXPECT_EQ(look(0), 1);
+    EXPECT_EQ(look(2), 0);
+    EXPECT_EQ(m1().MapToolMode(2), 142);
+    EXPECT_EQ(m1().MapToolMode(1), 140);
+    for (int16_t i : {14, -1}) main->MapTool_Click(i);
+}
+
+TEST_F(MapWindowTest, ClearSelectionButton) {
+    ThemeRecord& t = m1().ThemeTable(0, 1);
+    t.SelFlags = "010";
+    // A selection layer named in another case: the main window compares without regard to case.
+    auto sel = std::make_shared<gis::MapLayer>();
+    sel->setFile(shp);
+    sel->setName(t.SelLayer.toLower());
+    map().Layers().Add(sel);
+    copySelectionLayer(t.SelLayer);
+    m1().SelList(0) = 2;
+    m1().SelCount = 1;
+    w->SelRecs = sel->Records();
+    main->MapTool_Click(7);
+    EXPECT_EQ(t.SelFlags, "");
+    EXPECT_EQ(layerNames(1), QStringList{"parcels"});
+    EXPECT_EQ(m1().SelCount, 0);
+    EXPECT_EQ(m1().SelList(0), 0);
+    EXPECT_EQ(w->Text1.Text(), "");
+    EXPECT_EQ(w->SelRecs, nullptr);
+    EXPECT_EQ(main->cursor().shape(), Qt::ArrowCursor);
+    for (const QString& ext : QStringList{".shp", ".shx", ".dbf"}) EXPECT_FALSE(QFile::exists(folder().file(t.SelLayer + ext)));
+    EXPECT_TRUE(QFile::exists(folder().file(t.SelLayer + ".gen")));
+    // Without a view the pointer still comes back.
+    closeView(1);
+    main->MapTool_Click(7);
+    EXPECT_EQ(main->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MapWindowTest, SelectAllGoesToTheWindow) {
+    const Rectangle e = map().Extent();
+    main->MapTool_Click(13);
+    EXPECT_EQ(w->Pending, QStringList{"ALL_Select"});
+    EXPECT_EQ(w->Text1.Text(), "ALLSEL");
+    EXPECT_EQ(map().Extent(), e);
+    main->MapTool_Click(13);  // the empty text first: it runs again
+    EXPECT_EQ(w->Pending.size(), 2);
+    m1().CurTheme(1) = 0;
+    main->MapTool_Click(13);
+    EXPECT_EQ(w->Pending.size(), 2);
+}
+
+TEST_F(MapWindowTest, APressWithNoToolDropsTheSelection) {
+    ThemeRecord& t = m1().ThemeTable(0, 1);
+    t.SelFlags = "100";
+    auto sel = std::make_shared<gis::MapLayer>();
+    sel->setFile(shp);
+    sel->setName(t.SelLayer);
+    map().Layers().Add(sel);
+    copySelectionLayer(t.SelLayer);
+    const Rectangle e = map().Extent();
+    QTest::mouseClick(w->Map1, Qt::RightButton, {}, QPoint(30, 30));
+    EXPECT_EQ(t.SelFlags, "");
+    EXPECT_EQ(layerNames(1), QStringList{"parcels"});
+    for (const QString& ext : QStringList{".shp", ".shx", ".dbf"}) EXPECT_FALSE(QFile::exists(folder().file(t.SelLayer + ext)));
+    EXPECT_TRUE(QFile::exists(folder().file(t.SelLayer + ".gen")));
+    EXPECT_EQ(map().Extent(), e);
+    EXPECT_TRUE(w->Pending.isEmpty());
+}
+
+TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
+    struct Case {
+        int16_t tool, edit;
+        const char* text1;
+        Qt::MouseButton button;
+        const char* call;
+        bool dropsSelection;
+    } cases[] = {
+        {140, 0, "", Qt::LeftButton, "Select_Arm 140 1 0", false},
+        {143, 3, "", Qt::RightButton, "Select_Arm 143 2 0", false},
+        {14, 0, "", Qt::LeftButton, "Select_Arm 14 1 0", false},
+        {19, 0, "", Qt::LeftButton, "Label_Place", true},
+        {0, 1, "", Qt::LeftButton, "Shape_Input 1 1 0", false},
+        {0, 1, "", Qt::RightButton, "Shape_Input 1 2 0", false},  // a right press in point mode digitises
+        {0, 3, "", Qt::RightButton, "Shape_RightButton 0", false},
+        {1, 3, "XY", Qt::LeftButton, "Point_Pick", false},        // the point pick wins over every tool
+        {55, 0, "", Qt::LeftButton, "Height_Sample", false},
+        {0, 15, "", Qt::LeftButton, "Edit_Arm 15 1 0", false},
+        {0, 40, "", Qt::LeftButton, "Edit_Arm 40 1 0", false},
+        {0, 30, "", Qt::LeftButton, "Area_Pick", true},
+        {0, 6, "", Qt::LeftButton, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        w->Pending.clear();
+        m1().ThemeTable(0, 1).SelFlags = "1";
+        m1().MapToolMode(1) = c.tool;
+        m1().MapEditMode(1) = c.edit;
+        w->Text1.setText(QString::fromLatin1(c.text1));
+        QTest::mouseClick(w->Map1, c.button, {}, QPoint(20, 20));
+        if (c.call) {
+            // Label placing goes on to drop the selection, whose redraw draws the placed labels.
+            QStringList expected{QString::fromLatin1(c.call)};
+            if (c.tool == 19) expected << "Labels_Draw";
+            ASSERT_EQ(w->Pending.size(), expected.size()) << c.call;
+            for (int i = 0; i < expected.size(); ++i)
+                EXPECT_TRUE(w->Pending[i].startsWith(expected[i])) << w->Pending[i].toStdString();
+        } else {
+            EXPECT_TRUE(w->Pending.isEmpty());
+        }
+        EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags.isEmpty(), c.dropsSelection) << c.tool << " " << c.edit;
+    }
+}
+
+TEST_F(MapWindowTest, VertexDragStartsOnlyOnAVertexUnderTheMouse) {
+    const double xy[][2] = {{10, 20}, {30, 40}, {50, 60}};
+    for (int i = 0; i < 3; ++i) {
+        m1().VertexX(i) = xy[i][0];
+        m1().VertexY(i) = xy[i][1];
+    }
+    m1().VertexCount = 3;
+    m1().SegX(1) = 777;  // left from earlier work
+    w->Text1.setText("POMOV");
+    m1().HoverNo = 2;
+    QTest::mousePress(w->Map1, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(w->DragFlag, 1);
+    EXPECT_EQ(w->DragIndex, 2);
+    EXPECT_EQ(m1().ClickX, 30);
+    EXPECT_EQ(m1().ClickY, 40);
+    EXPECT_EQ(m1().SegX(1), 30);  // a release without a move keeps the vertex in place
+    EXPECT_TRUE(w->Pending.isEmpty());
+    // Each move draws the band from the previous to the next vertex through the mouse.
+    moveOnMap(*w, {40, 30}, Qt::LeftButton);
+    const gis::Point p = at(*w, {40, 30});
+    EXPECT_EQ(m1().SegX(0), 10);
+    EXPECT_EQ(m1().SegX(1), p.X());
+    EXPECT_EQ(m1().SegY(2), 60);
+    EXPECT_TRUE(main->statusPanel(1).startsWith("Angle:"));
+    EXPECT_TRUE(main->statusPanel(1).endsWith("km"));
+    EXPECT_EQ(w->Pending, QStringList{"Line_DrawX 3"});
+    QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_EQ(w->Pending.last(), "Vertex_DragEnd");
+    // Without a feature under the mouse the press drops the selection instead.
+    w->DragFlag = 0;
+    m1().HoverNo = 0;
+    m1().ThemeTable(0, 1).SelFlags = "1";
+    QTest::mouseClick(w->Map1, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(w->DragFlag, 0);
+    EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "");
+}
+
+TEST_F(MapWindowTest, MouseMoveReadoutAndABandThatFailsFreesTheBusyFlag) {
+    moveOnMap(*w, {60, 70});
+    const gis::Point p = at(*w, {60, 70});
+    EXPECT_EQ(main->statusPanel(2), "X : " + vb::Format(p.X(), "#####,##0.0000"));
+    EXPECT_EQ(main->statusPanel(3), "Y : " + vb::Format(p.Y(), "#####,##0.0000"));
+    EXPECT_EQ(main->statusPanel(1), "");
+    EXPECT_TRUE(w->Pending.isEmpty());
+
+    // A drag whose vertex lies outside the buffer fails; the next band is drawn all the same.
+    w->DragFlag = 1;
+    w->DragIndex = m1().VertexCapacity + 5;
+    moveOnMap(*w, {61, 70});
+    EXPECT_EQ(m1().MoveBusy, 0);
+    EXPECT_TRUE(w->Pending.isEmpty());
+    m1().VertexX(1) = 100;
+    m1().VertexY(1) = 0;
+    w->DragIndex = 2;
+    const gis::Point q = at(*w, {62, 70});
+    moveOnMap(*w, {62, 70});
+    EXPECT_EQ(w->Pending, QStringList{"Line_DrawX 3"});
+    // From the dragged vertex's place (100, 0) to the mouse, map units read as metres.
+    const QString angle = vb::Format(core::Azimuth(100, 0, q.X(), q.Y()), "##0.00");
+    EXPECT_TRUE(main->statusPanel(1).startsWith("Angle:" + angle + "°Distance:")) << main->statusPanel(1).toStdString();
+    w->DragFlag = 0;
+
+    // The vertex-move mode word in the command box: hover on the top layer.
+    w->Pending.clear();
+    w->Text1.setText("POMOV");
+    EXPECT_EQ(w->Tag, "View01");
+    moveOnMap(*w, {63, 70});
+    ASSERT_EQ(w->Pending.size(), 1);
+    EXPECT_TRUE(w->Pending[0].startsWith("Hover_Search 3"));
+}
+
+}  // namespace

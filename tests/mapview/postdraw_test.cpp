@@ -1,0 +1,260 @@
+// After each draw of a view's map: the scale readout (against PROJ's UTM for a latitude and
+// longitude view), the scale ranges at their limits, the waiting search result; and the window's
+// command box.
+#include <proj.h>
+
+#include <QLabel>
+
+#include "mapview/scale.h"
+#include "mapview_fixture.h"
+#include "platform/map/maplayer.h"
+#include "platform/vb/text.h"
+
+using namespace mapviewtest;
+using gis::Rectangle;
+
+namespace {
+
+class PostDrawTest : public MapViewTest {
+protected:
+    void SetUp() override {
+        if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+        shp = shapefile("blocks", {"POLYGON((0 0,1000 0,1000 800,0 800,0 0))"});
+    }
+    double readout(MAPF& w) { return vb::Val(w.SIKU->text()); }
+    // Shows an extent of the given height (widened to the map's aspect) and returns the readout.
+    double showHeight(MAPF& w, double height) {
+        const double aspect = double(w.Map1->width()) / w.Map1->height();
+        w.Map1->setExtent(Rectangle(0, 0, height * aspect, height));
+        return readout(w);
+    }
+    // A theme in the slot that is shown, with a scale range, whose layer the ranges put on the map.
+    ThemeRecord& rangedTheme(int v, int slot, const QString& name, double minScale, double maxScale) {
+        ThemeRecord& t = m1().ThemeTable(slot, v);
+        t.ThemeName = name;
+        t.FilePath = shp;
+        t.ShapeKind = 2;
+        t.Shown = 1;
+        t.MinScale = minScale;
+        t.MaxScale = maxScale;
+        m1().ThemeCount(v) = std::max<int16_t>(m1().ThemeCount(v), static_cast<int16_t>(slot + 1));
+        return t;
+    }
+    QString shp;
+};
+
+TEST_F(PostDrawTest, ReadoutOfAMetricView) {
+    MAPF& w = addView();
+    showTheme(1, 0, "blocks", shp);
+    for (double h : {1000.0, 1500.0, 12.5}) {
+        showHeight(w, h);
+        const double metres = mapview::MapHeightMetres(w.Map1->Height());
+        EXPECT_EQ(w.SIKU->text(), vb::Format(w.Map1->Extent().Height() / metres, "#########0.00")) << h;
+    }
+    EXPECT_EQ(w.Label1->text(), "1/");
+}
+
+// PROJ's UTM on the Bessel ellipsoid in the zone of a longitude, as the geodesy library numbers it.
+double projNorthing(double lat, double lon) {
+    const int zone = static_cast<int>(std::lround(lon + 180)) / 6 + 1;
+    PJ_CONTEXT* ctx = proj_context_create();
+    const std::string def = "+proj=utm +ellps=bessel +zone=" + std::to_string(zone);
+    PJ* pj = proj_create(ctx, def.c_str());
+    EXPECT_NE(pj, nullptr);
+    PJ_COORD c = proj_coord(proj_torad(lon), proj_torad(lat), 0, 0);
+    c = proj_trans(pj, PJ_FWD, c);
+    proj_destroy(pj);
+    proj_context_destroy(ctx);
+    return c.xy.y;
+}
+
+TEST_F(PostDrawTest, LatLongReadoutComesFromTheUtmNorthingsOfTheLeftEdge) {
+    if (!registerGeodesy()) GTEST_SKIP() << "the build has no VelmGeo registration";
+    MAPF& w = addView();
+    m1().ViewTable(1).CoordSys = mapview::CoordSysLatLong;
+    showTheme(1, 0, "blocks", shp);
+    struct Case {
+        Rectangle area;
+    } cases[] = {{Rectangle(139.70, 35.60, 139.80, 35.70)},
+                 {Rectangle(141.30, 43.00, 141.40, 43.05)},
+                 {Rectangle(127.60, 26.10, 127.90, 26.40)}};
+    for (const Case& c : cases) {
+        w.Map1->setExtent(c.area);
+        const Rectangle e = w.Map1->Extent();
+        const double expected = std::abs(projNorthing(e.Top(), e.Left()) - projNorthing(e.Bottom(), e.Left())) /
+                                mapview::MapHeightMetres(w.Map1->Height());
+        EXPECT_NEAR(readout(w), expected, 0.006) << c.area.Left();
+        // Not the extent's height in degrees.
+        EXPECT_GT(readout(w), 1000 * e.Height() / mapview::MapHeightMetres(w.Map1->Height()));
+    }
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+}
+
+TEST_F(PostDrawTest, ScaleRangesSwitchLayersAtTheirLimits) {
+    MAPF& w = addView();
+    showTheme(1, 1, "base", shp);
+    const double r = showHeight(w, 1000);
+    ASSERT_GT(r, 0);
+    // Slot 0, above the base theme, in range exactly at its largest denominator.
+    ThemeRecord& ranged = rangedTheme(1, 0, "ranged", r, r / 2);
+    w.Map1->Refresh();
+    EXPECT_EQ(layerNames(1), (QStringList{"ranged", "base"}));
+    ranged.MinScale = r - 0.01;
+    w.Map1->Refresh();
+    EXPECT_EQ(layerNames(1), QStringList{"base"});
+    EXPECT_EQ(ranged.Shown, 1);  // still shown, only off the map
+    // Exactly at the smallest denominator.
+    ranged.MinScale = 2 * r;
+    ranged.MaxScale = r;
+    w.Map1->Refresh();
+    EXPECT_EQ(layerNames(1), (QStringList{"ranged", "base"}));
+    ranged.MaxScale = r + 0.01;
+    w.Map1->Refresh();
+    EXPECT_EQ(layerNames(1), QStringList{"base"});
+
+    // Zooming out of the range and back into it, with the map toolbar.
+    ranged.MinScale = 1.2 * r;
+    ranged.MaxScale = 0.8 * r;
+    w.Map1->Refresh();
+    ASSERT_EQ(layerNames(1), (QStringList{"ranged", "base"}));
+    main->MapTool_Click(9);  // 1.5 times the extent: out of range
+    EXPECT_NEAR(readout(w), 1.5 * r, 0.02);
+    EXPECT_EQ(layerNames(1), QStringList{"base"});
+    main->MapTool_Click(8);  // 0.75 of the first: out again, below
+    EXPECT_EQ(layerNames(1), QStringList{"base"});
+    showHeight(w, 1000);
+    EXPECT_EQ(layerNames(1), (QStringList{"ranged", "base"}));
+
+    // Only one limit set, or a hidden theme: never switched.
+    ThemeRecord& onlyMin = rangedTheme(1, 2, "onlyMin", r / 10, 0);
+    ThemeRecord& hidden = rangedTheme(1, 3, "hidden", 2 * r, r / 2);
+    hidden.Shown = 0;
+    w.Map1->Refresh();
+    EXPECT_EQ(layerNames(1), (QStringList{"ranged", "base"}));
+    EXPECT_EQ(onlyMin.Shown, 1);
+    EXPECT_EQ(m1().CurTheme(1), 2);  // the current theme stays the user's
+}
+
+TEST_F(PostDrawTest, AWindowDrawsWithItsOwnViewWhileAnotherIsActive) {
+    MAPF& w1 = addView();
+    showTheme(1, 0, "own", shp);
+    const double r = showHeight(w1, 1000);
+    // View 2, active, has a theme in range at any scale and is in latitude and longitude.
+    addView();
+    rangedTheme(2, 0, "foreign", 1e12, 1);
+    m1().ViewTable(2).CoordSys = mapview::CoordSysLatLong;
+    ASSERT_EQ(main->ActiveView(), 2);
+    // View 1's own theme now has a range it is out of.
+    m1().ThemeTable(0, 1).MinScale = r / 4;
+    m1().ThemeTable(0, 1).MaxScale = r / 8;
+    w1.Map1->Refresh();
+    EXPECT_TRUE(layerNames(1).isEmpty());
+    EXPECT_TRUE(layerNames(2).isEmpty());
+    // The readout is view 1's, in metres.
+    EXPECT_EQ(readout(w1), r);
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+}
+
+TEST_F(PostDrawTest, AWaitingResultIsDrawnOnce) {
+    MAPF& w = addView();
+    showTheme(1, 0, "blocks", shp);
+    w.SelRecs = std::static_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(0))->Records();
+    w.Map1->Refresh();
+    EXPECT_EQ(w.Pending, QStringList{"Sel_Draw 1 65535 0"});
+    EXPECT_EQ(w.SelRecs, nullptr);
+    w.Map1->Refresh();
+    EXPECT_EQ(w.Pending.size(), 1);
+    // The label tool draws the placed labels after every draw.
+    m1().MapToolMode(1) = 19;
+    w.Map1->Refresh();
+    EXPECT_EQ(w.Pending.last(), "Labels_Draw");
+}
+
+TEST_F(PostDrawTest, CommandBox) {
+    MAPF& w = addView();
+    showTheme(1, 0, "blocks", shp);
+    const gis::Recordset result = std::static_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(0))->Records();
+    // Exact case only.
+    w.SelRecs = result;
+    w.Text1.setText("nosel");
+    EXPECT_EQ(w.SelRecs, result);
+    w.Text1.setText("NoSEL");
+    EXPECT_EQ(w.SelRecs, nullptr);
+    EXPECT_EQ(w.Text1.Text(), "NoSEL");  // kept: the same word again runs nothing
+    w.SelRecs = result;
+    w.Text1.setText("NoSEL");
+    EXPECT_EQ(w.SelRecs, result);
+    w.Text1.setText("SELDEL");
+    EXPECT_EQ(w.SelRecs, nullptr);
+
+    struct Case {
+        const char* keyword;
+        QStringList calls;
+    } cases[] = {
+        {"JYO", {"Sel_Mask"}},  {"MAPON", {"Point_Draw2"}},         {"CLEAN", {"CLEAN_SEC"}},
+        {"DRAW3", {"Poly_Draw3"}}, {"BUN1", {"BunL1_sec"}},         {"SPL", {"HEN_START", "SP_Line"}},
+        {"ALLSEL", {"ALL_Select"}}, {"LNADD", {}},                  {"XY", {}},
+    };
+    for (const Case& c : cases) {
+        w.Pending.clear();
+        w.Text1.setText(QString());
+        w.Text1.setText(QString::fromLatin1(c.keyword));
+        EXPECT_EQ(w.Pending, c.calls) << c.keyword;
+    }
+    // "JYO" empties the box, so it runs twice in a row; "DRAW3" does not.
+    w.Pending.clear();
+    w.Text1.setText("JYO");
+    w.Text1.setText("JYO");
+    EXPECT_EQ(w.Pending, (QStringList{"Sel_Mask", "Sel_Mask"}));
+    EXPECT_EQ(w.Text1.Text(), "");
+    w.Text1.setText("DRAW3");
+    w.Text1.setText("DRAW3");
+    EXPECT_EQ(w.Pending.count("Poly_Draw3"), 1);
+
+    // "LDEL" removes the current theme's layers; with no current theme it does nothing.
+    m1().CurTheme(1) = 0;
+    w.Text1.setText("LDEL");
+    EXPECT_EQ(layerNames(1), QStringList{"blocks"});
+    m1().CurTheme(1) = 1;
+    w.Text1.setText(QString());
+    w.Text1.setText("LDEL");
+    EXPECT_TRUE(layerNames(1).isEmpty());
+}
+
+TEST_F(PostDrawTest, LayersFollowTheThemeSlots) {
+    MAPF& w = addView();
+    showTheme(1, 2, "bottom", shp);
+    showTheme(1, 0, "top", shp);
+    showTheme(1, 1, "middle", shp);
+    EXPECT_EQ(layerNames(1), (QStringList{"top", "middle", "bottom"}));
+    // A theme under shape edit is drawn in the edit colour from its working copy, FilePath.
+    ThemeRecord& t = m1().ThemeTable(1, 1);
+    w.Layer_Del2("middle");
+    t.EditState = 1;
+    w.LayDraw();
+    auto layer = std::static_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(1));
+    EXPECT_EQ(layer->Name(), "middle");
+    EXPECT_EQ(layer->Symbol().Color(), static_cast<gis::ColorRef>(m1().GlobalColors(EditColorIndex)));
+    // Two layers of one name both go; a name in another case is another layer.
+    auto twin = std::make_shared<gis::MapLayer>();
+    twin->setFile(shp);
+    twin->setName("top");
+    w.Map1->Layers().Add(twin);
+    auto other = std::make_shared<gis::MapLayer>();
+    other->setFile(shp);
+    other->setName("TOP");
+    w.Map1->Layers().Add(other);
+    w.Layer_Del2("top");
+    EXPECT_EQ(layerNames(1), (QStringList{"TOP", "middle", "bottom"}));
+    // A file that cannot be opened: noted, nothing shown to the user.
+    ThemeRecord& broken = m1().ThemeTable(3, 1);
+    broken.ThemeName = "broken";
+    broken.FilePath = folder().file("missing.shp");
+    m1().CurTheme(1) = 4;
+    w.LayDraw();
+    EXPECT_TRUE(m1().ErrNote.startsWith("ERR:"));
+    EXPECT_EQ(broken.Shown, 0);
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+}
+
+}  // namespace

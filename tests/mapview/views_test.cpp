@@ -1,0 +1,235 @@
+// Adding, activating, arranging and closing views: the project toolbar, the keyword "ADDDSP", the
+// view menu, and what a closing map window clears and deletes.
+#include <QMdiArea>
+#include <QPointer>
+#include <QTabBar>
+
+#include "mapview_fixture.h"
+
+using namespace mapviewtest;
+
+namespace {
+
+void touch(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write("x");
+}
+
+TEST_F(MapViewTest, AddViewByButtonKeywordAndMenu) {
+    EXPECT_TRUE(main->SSTab1->isHidden());
+    main->ProjTool_Click(4);
+    EXPECT_EQ(m1().ViewCount, 1);
+    EXPECT_FALSE(main->SSTab1->isHidden());
+    EXPECT_EQ(tabTexts(), QStringList{"View01"});
+    EXPECT_EQ(main->SSTab1->tabData(0).toString(), "0");
+    EXPECT_EQ(main->SSTab1->currentIndex(), 0);
+    MAPF& w1 = window(1);
+    EXPECT_EQ(w1.Caption(), "View01");
+    EXPECT_EQ(w1.Tag, "View01");
+    EXPECT_EQ(w1.ViewNo, 1);
+    EXPECT_TRUE(main->MdiArea->subWindowList().contains(&w1));
+    EXPECT_TRUE(w1.isVisible());
+    EXPECT_EQ(main->MdiArea->activeSubWindow(), &w1);
+    EXPECT_EQ(m1().ViewWindows.UBound(), 1);  // one empty element above the views
+    EXPECT_EQ(m1().ViewTable(1).ViewName, "View01");
+    EXPECT_EQ(m1().ViewTable(1).CoordSys, 0);
+    EXPECT_EQ(main->ActiveView(), 1);
+
+    // The keyword of the command channel, in any case; the channel is empty again after it.
+    main->CMDTXT.setText("adddsp");
+    EXPECT_EQ(main->CMDTXT.Text(), "");
+    EXPECT_EQ(m1().ViewCount, 2);
+    EXPECT_EQ(tabTexts(), (QStringList{"View01", "View02"}));
+    EXPECT_EQ(main->SSTab1->tabData(1).toString(), "1");
+    EXPECT_EQ(main->SSTab1->currentIndex(), 1);
+    EXPECT_EQ(window(2).Caption(), "View02");
+    EXPECT_EQ(main->ActiveView(), 2);
+
+    main->MnuNewV->trigger();  // "Viewの追加"
+    EXPECT_EQ(m1().ViewCount, 3);
+    EXPECT_EQ(main->ActiveView(), 3);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 3);
+    EXPECT_EQ(m1().ViewWindows.UBound(), 3);
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+}
+
+TEST_F(MapViewTest, ProjectButtonsLeaveTheViewsAlone) {
+    addView();
+    for (int16_t i : {0, 1, 2, 3, 8, -1}) main->ProjTool_Click(i);
+    EXPECT_EQ(m1().ViewCount, 1);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
+}
+
+TEST_F(MapViewTest, NumbersComeBackOnlyWhenTheLastViewCloses) {
+    addView();
+    addView();
+    addView();
+    closeView(2);
+    EXPECT_EQ(tabTexts(), (QStringList{"View01", "View03"}));
+    EXPECT_EQ(m1().ViewWindows(1), nullptr);
+    MAPF& fourth = addView();
+    EXPECT_EQ(fourth.Caption(), "View04");
+    EXPECT_EQ(main->SSTab1->tabData(2).toString(), "3");
+    EXPECT_EQ(main->View_No("View04"), 4);
+
+    closeView(1);
+    closeView(3);
+    closeView(4);
+    // The strip is hidden and keeps the last tab, which belongs to no view.
+    EXPECT_TRUE(main->SSTab1->isHidden());
+    EXPECT_EQ(main->SSTab1->count(), 1);
+    EXPECT_EQ(m1().ViewCount, 0);
+    MAPF& again = addView();
+    EXPECT_EQ(again.Caption(), "View01");
+    EXPECT_EQ(tabTexts(), QStringList{"View01"});
+    EXPECT_EQ(main->SSTab1->tabData(0).toString(), "0");
+    EXPECT_EQ(m1().ViewWindows(0), &again);
+    EXPECT_FALSE(main->SSTab1->isHidden());
+}
+
+TEST_F(MapViewTest, AHundredAndFirstViewIsRefused) {
+    m1().ViewCount = 99;  // numbers taken so far
+    MAPF& last = addView();
+    EXPECT_EQ(last.Caption(), "View100");
+    EXPECT_EQ(main->View_No("View100"), 100);
+    dialogs().answerMsgBox(ui::vbOK);
+    main->ProjTool_Click(4);
+    EXPECT_EQ(dialogs().messages(), QStringList{"Viewは100個までしか追加できません"});
+    EXPECT_EQ(m1().ViewCount, 100);
+    EXPECT_EQ(main->SSTab1->count(), 1);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
+}
+
+TEST_F(MapViewTest, ActivatingAWindowSelectsItsView) {
+    MAPF& w1 = addView();
+    MAPF& w2 = addView();
+    ASSERT_EQ(main->ActiveView(), 2);
+    main->MdiArea->setActiveSubWindow(&w1);
+    EXPECT_EQ(main->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(main->ActiveView(), 1);
+    main->MdiArea->setActiveSubWindow(&w2);
+    EXPECT_EQ(main->ActiveView(), 2);
+}
+
+TEST_F(MapViewTest, ClosingTheOnlyView) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    MAPF& w = addView();
+    showTheme(1, 0, "parcels", shapefile("parcels", {"POLYGON((0 0,100 0,100 100,0 100,0 0))"}));
+    ASSERT_EQ(layerNames(1), QStringList{"parcels"});
+    m1().MapToolMode(1) = 1;
+    m1().ViewTable(1).CoordSys = 2;
+    const QString sel = m1().ThemeTable(0, 1).SelLayer;
+    for (const QString& ext : QStringList{".shp", ".shx", ".dbf", ".gen"}) {
+        touch(folder().file(sel + ext));
+        touch(folder().file("SPTEMP/parcels" + ext));
+    }
+    touch(folder().file("SPTEMP/other.shp"));
+    QPointer<MAPF> gone(&w);
+    closeView(1);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(m1().ViewWindows(0), nullptr);
+    EXPECT_TRUE(main->SSTab1->isHidden());
+    EXPECT_EQ(m1().ViewCount, 0);
+    EXPECT_EQ(m1().MapToolMode(1), 0);
+    EXPECT_EQ(m1().CurTheme(1), 0);
+    EXPECT_EQ(m1().ThemeCount(1), 0);
+    EXPECT_TRUE(m1().ThemeTable(0, 1).ThemeName.isEmpty());
+    EXPECT_EQ(m1().ViewTable(1).CoordSys, 0);
+    for (const QString& ext : QStringList{".shp", ".shx", ".dbf", ".gen"}) {
+        EXPECT_FALSE(QFile::exists(folder().file(sel + ext))) << ext.toStdString();
+        EXPECT_FALSE(QFile::exists(folder().file("SPTEMP/parcels" + ext))) << ext.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(folder().file("SPTEMP/other.shp")));
+}
+
+TEST_F(MapViewTest, ClosingOneOfSeveralViewsTakesOnlyItsOwn) {
+    addView();
+    addView();
+    addView();
+    // Views 1 and 2 show the same data; view 1 is editing on the working copy they share.
+    ThemeRecord& a = m1().ThemeTable(0, 1);
+    a.ThemeName = a.WorkName = "roads";
+    a.SelLayer = "TMPS1";
+    a.EditState = 1;
+    m1().ThemeCount(1) = 1;
+    ThemeRecord& b = m1().ThemeTable(0, 2);
+    b.ThemeName = b.WorkName = "roads";
+    b.SelLayer = "TMPS2";
+    m1().ThemeCount(2) = 1;
+    m1().CurTheme(2) = 1;
+    m1().MapToolMode(2) = 140;
+    m1().MapToolMode(3) = 2;
+    for (const char* f : {"SPTEMP/roads.shp", "TMPS1.shp", "TMPS2.shp"}) touch(folder().file(f));
+    // View 3 is active while view 2 closes: the closing window takes its own view.
+    ASSERT_EQ(main->ActiveView(), 3);
+    closeView(2);
+    EXPECT_EQ(tabTexts(), (QStringList{"View01", "View03"}));
+    EXPECT_EQ(m1().ViewCount, 3);
+    EXPECT_EQ(m1().ThemeCount(2), 0);
+    EXPECT_EQ(m1().MapToolMode(2), 0);
+    EXPECT_EQ(m1().MapToolMode(3), 2);
+    EXPECT_TRUE(m1().ThemeTable(0, 2).ThemeName.isEmpty());
+    EXPECT_EQ(m1().ThemeTable(0, 1).ThemeName, "roads");
+    EXPECT_TRUE(QFile::exists(folder().file("SPTEMP/roads.shp")));  // view 1 still works on it
+    EXPECT_TRUE(QFile::exists(folder().file("TMPS1.shp")));
+    EXPECT_FALSE(QFile::exists(folder().file("TMPS2.shp")));
+}
+
+TEST_F(MapViewTest, ArrangingTheWindows) {
+    MAPF& a = addView();
+    MAPF& b = addView();
+    MAPF& c = addView();
+    const QRect area = main->MdiArea->viewport()->rect();
+    main->ProjTool_Click(5);  // one above another
+    for (MAPF* w : {&a, &b, &c}) {
+        EXPECT_EQ(w->x(), 0);
+        EXPECT_EQ(w->width(), area.width());
+    }
+    EXPECT_EQ(a.y(), 0);
+    EXPECT_EQ(b.y(), a.height());
+    EXPECT_EQ(c.y() + c.height(), area.height());
+    main->ProjTool_Click(6);  // side by side
+    for (MAPF* w : {&a, &b, &c}) {
+        EXPECT_EQ(w->y(), 0);
+        EXPECT_EQ(w->height(), area.height());
+    }
+    EXPECT_EQ(b.x(), a.width());
+    EXPECT_EQ(c.x() + c.width(), area.width());
+    main->ProjTool_Click(7);  // cascaded: each one down and to the right of the one before
+    QList<QPoint> corners;
+    for (QMdiSubWindow* w : main->MdiArea->subWindowList()) corners << w->pos();
+    ASSERT_EQ(corners.size(), 3);
+    std::sort(corners.begin(), corners.end(), [](QPoint p, QPoint q) { return p.y() < q.y(); });
+    EXPECT_LT(corners[0].x(), corners[1].x());
+    EXPECT_LT(corners[1].x(), corners[2].x());
+    EXPECT_LT(corners[0].y(), corners[1].y());
+    // The maps follow their windows: the window less 400 by 800 twips.
+    for (MAPF* w : {&a, &b, &c}) {
+        EXPECT_NEAR(w->Map1->Width(), vb::pixelsToTwipsX(w->width()) - 400, 15);
+        EXPECT_NEAR(w->Map1->Height(), vb::pixelsToTwipsY(w->height()) - 800, 15);
+    }
+}
+
+TEST_F(MapViewTest, MinimisedWindowKeepsItsMapSize) {
+    MAPF& w = addView();
+    const QSize before = w.Map1->size();
+    w.showMinimized();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Map1->size(), before);
+    w.showNormal();
+    w.resize(500, 400);
+    EXPECT_NEAR(w.Map1->Height(), vb::pixelsToTwipsY(400) - 800, 15);
+    EXPECT_NEAR(w.Map1->Width(), vb::pixelsToTwipsX(500) - 400, 15);
+}
+
+TEST_F(MapViewTest, MouseOverTheFrameEmptiesTheMeasurement) {
+    MAPF& w = addView();
+    main->setStatusPanel(4, "面積: 1,234.50");
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), w.Frame1->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.Frame1, &move);
+    EXPECT_EQ(main->statusPanel(4), "");
+}
+
+}  // namespace

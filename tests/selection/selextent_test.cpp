@@ -1,0 +1,76 @@
+// The extent of a theme's selection, read from a shapefile that GDAL's ogr2ogr writes.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "core/velmm1.h"
+#include "selection/selextent.h"
+
+namespace {
+
+class SelExtentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("ogr2ogr").isEmpty()) GTEST_SKIP() << "ogr2ogr is not installed";
+        const QString csv = dir.filePath("lines.csv");
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Three lines and a record without geometry.
+        f.write("WKT,NAME\n\"LINESTRING(0 0,10 5)\",a\n\"LINESTRING(-3 7,4 20)\",b\n,c\n\"LINESTRING(50 -8,60 2)\",d\n");
+        f.close();
+        QProcess p;
+        p.start("ogr2ogr", {"-f", "ESRI Shapefile", dir.filePath("LINES.shp"), csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT",
+                            "-oo", "KEEP_GEOM_COLUMNS=NO", "-nlt", "LINESTRING"});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        ThemeRecord& t = m1.ThemeTable(0, 3);
+        t.FilePath = dir.filePath("lines.SHP");  // found whatever the case
+        t.ShapeKind = 1;
+        m1.CurTheme(3) = 1;
+    }
+    selection::Bounds extentOf(const QString& flags) {
+        m1.ThemeTable(0, 3).SelFlags = flags;
+        return selection::Sel_Extent(m1, 3);
+    }
+    QTemporaryDir dir;
+    VELMM1 m1;
+};
+
+TEST_F(SelExtentTest, UnionOfTheSelectedBoxes) {
+    struct Case {
+        const char* flags;
+        double minX, minY, maxX, maxY;
+        bool selected;
+    } cases[] = {
+        {"1000", 0, 0, 10, 5, true},
+        {"1100", -3, 0, 10, 20, true},
+        {"1101", -3, -8, 60, 20, true},
+        {"0010", 999999999, 999999999, -999999999, -999999999, true},  // only the empty record
+        {"00001", 999999999, 999999999, -999999999, -999999999, true},  // past the records
+        {"0000", 999999999, 999999999, -999999999, -999999999, false},  // nothing flagged
+        {"", 0, 0, 0, 0, false},                                        // no selection at all
+    };
+    for (const Case& c : cases) {
+        const selection::Bounds b = extentOf(QString::fromLatin1(c.flags));
+        EXPECT_EQ(b.minX, c.minX) << c.flags;
+        EXPECT_EQ(b.minY, c.minY) << c.flags;
+        EXPECT_EQ(b.maxX, c.maxX) << c.flags;
+        EXPECT_EQ(b.maxY, c.maxY) << c.flags;
+        EXPECT_EQ(selection::HasSelection(m1, 3), c.selected) << c.flags;
+    }
+}
+
+TEST_F(SelExtentTest, FailsWithoutACurrentThemeOrItsFile) {
+    m1.ThemeTable(0, 3).SelFlags = "1";
+    m1.CurTheme(3) = 0;
+    EXPECT_THROW(selection::Sel_Extent(m1, 3), vb::Error);
+    EXPECT_THROW(selection::HasSelection(m1, 3), vb::Error);
+    m1.CurTheme(3) = 1;
+    m1.ThemeTable(0, 3).FilePath = dir.filePath("missing.shp");
+    EXPECT_THROW(selection::Sel_Extent(m1, 3), vb::Error);
+}
+
+}  // namespace
