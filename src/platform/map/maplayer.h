@@ -56,7 +56,7 @@ protected:
 };
 
 class LayerData;
-class SpatialIndex;
+class LayerSearch;
 
 class MapLayer : public Layer {
 public:
@@ -113,13 +113,15 @@ public:
     std::vector<int> featuresInBox(const Rectangle& box) const;
 
 private:
-    void ensureIndex() const;
+    // The layer's search: its spatial index and the features' geometries kept between queries
+    // (made on first use, once per file).
+    LayerSearch& search() const;
 
     QString file_;
     gis::Symbol symbol_;
     std::shared_ptr<gis::Renderer> renderer_;
     std::shared_ptr<const LayerData> data_;
-    mutable std::shared_ptr<SpatialIndex> index_;
+    mutable std::unique_ptr<LayerSearch> search_;
 };
 
 }  // namespace gis
