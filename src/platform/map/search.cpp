@@ -183,6 +183,24 @@ Geom outline(const GEOSGeometry* g) {
     return Geom(GEOSGeom_clone_r(geos(), g));
 }
 
+// Whether the box of a part of the feature meets the box.
+bool partNear(const LayerData& d, int i, const Rectangle& box) {
+    for (int j = 0; j < d.partCount(i); ++j) {
+        int n = 0;
+        const Point* p = d.partPoints(i, j, n);
+        if (n == 0) continue;
+        double x0 = p[0].X(), x1 = x0, y0 = p[0].Y(), y1 = y0;
+        for (int k = 1; k < n; ++k) {
+            x0 = std::min(x0, p[k].X());
+            x1 = std::max(x1, p[k].X());
+            y0 = std::min(y0, p[k].Y());
+            y1 = std::max(y1, p[k].Y());
+        }
+        if (x0 <= box.Right() && box.Left() <= x1 && y0 <= box.Top() && box.Bottom() <= y1) return true;
+    }
+    return false;
+}
+
 bool within(const Rectangle& inner, const Rectangle& outer) {
     return inner.Left() >= outer.Left() && inner.Right() <= outer.Right() && inner.Bottom() >= outer.Bottom() &&
            inner.Top() <= outer.Top();
@@ -248,13 +266,16 @@ class FeatureGeometries {
 public:
     FeatureGeometries(const LayerData& d, std::size_t budget) : d_(d), budget_(budget) {}
 
-    // The feature's geometry, built when it is not kept; nullptr for a null feature. Good until the
-    // next call, which may let it go.
-    KeptFeature* get(int record) {
+    // The feature's geometry for a test within the box, built when it is not kept; nullptr for a
+    // null feature, and for one not kept that has no part near the box (its box may still meet
+    // the box, as a country's with islands on both edges of the map does): it meets nothing there.
+    // Good until the next call, which may let it go.
+    KeptFeature* get(int record, const Rectangle& box) {
         if (const auto it = byRecord_.find(record); it != byRecord_.end()) {
             kept_.splice(kept_.begin(), kept_, it->second);
             return &kept_.front();
         }
+        if (!partNear(d_, record, box)) return nullptr;
         Geom g = featureGeom(d_, record);
         if (!g) return nullptr;
         kept_.push_front(KeptFeature{record, Form(std::move(g)), nullptr});
@@ -355,11 +376,12 @@ std::vector<int> LayerSearch::searchShape(const Shape& shape, int relation) {
     if (relation == SearchPointInPolygon) {
         Point p;
         if (!shape.firstPoint(p)) return out;
-        const std::vector<int>& cand = candidates(Rectangle(p.X(), p.Y(), p.X(), p.Y()));
+        const Rectangle at(p.X(), p.Y(), p.X(), p.Y());
+        const std::vector<int>& cand = candidates(at);
         const Geom pg(GEOSGeom_createPointFromXY_r(geos(), p.X(), p.Y()));
         const Prepared prep(GEOSPrepare_r(geos(), pg.get()));
         for (int i : cand) {
-            KeptFeature* f = kept.get(i);
+            KeptFeature* f = kept.get(i, at);
             if (f && kept.ask(*f, f->whole, Prepare::Shape, [&](const Form& g) {
                     return GEOSPreparedIntersects_r(geos(), prep.get(), g.geom.get());
                 }))
@@ -402,18 +424,18 @@ std::vector<int> LayerSearch::searchShape(const Shape& shape, int relation) {
                 out.push_back(i);
                 continue;
             }
-            KeptFeature* f = kept.get(i);
+            KeptFeature* f = kept.get(i, sb);
             if (f && meets(*f, f->whole)) out.push_back(i);
             break;
         }
         case SearchOutlinesCross: {
-            KeptFeature* f = kept.get(i);
+            KeptFeature* f = kept.get(i, sb);
             if (f && meets(*f, kept.outlineOf(*f))) out.push_back(i);
             break;
         }
         case SearchContainedByShape: {
             if (!within(fb, sb)) break;
-            KeptFeature* f = kept.get(i);
+            KeptFeature* f = kept.get(i, sb);
             if (f && kept.ask(*f, f->whole, Prepare::Shape, [&](const Form& g) {
                     return GEOSPreparedContains_r(geos(), prep.get(), g.geom.get());
                 }))
@@ -422,7 +444,7 @@ std::vector<int> LayerSearch::searchShape(const Shape& shape, int relation) {
         }
         case SearchContainingShape: {
             if (!within(sb, fb)) break;
-            KeptFeature* f = kept.get(i);
+            KeptFeature* f = kept.get(i, sb);
             if (f && kept.ask(*f, f->whole, Prepare::Feature, [&](const Form& g) {
                     return GEOSPreparedContains_r(geos(), g.prepared.get(), sg.get());
                 }))
@@ -447,7 +469,7 @@ std::vector<int> LayerSearch::searchByDistance(const Shape& shape, double distan
     const Prepared prep(GEOSPrepare_r(geos(), sg.get()));
     const Prepare side = GEOSGeomTypeId_r(geos(), sg.get()) == GEOS_POINT ? Prepare::Shape : Prepare::Feature;
     for (int i : cand) {
-        KeptFeature* f = geometries_->get(i);
+        KeptFeature* f = geometries_->get(i, grown);
         if (f && geometries_->ask(*f, f->whole, side, [&](const Form& g) {
                 return side == Prepare::Shape
                            ? GEOSPreparedDistanceWithin_r(geos(), prep.get(), g.geom.get(), distance)
@@ -461,15 +483,15 @@ std::vector<int> LayerSearch::searchByDistance(const Shape& shape, double distan
 
 int LayerSearch::identify(const Point& p, double tolerance) {
     if (!(tolerance >= 0) || !std::isfinite(tolerance)) tolerance = 0;
-    std::vector<int>& cand =
-        candidates(Rectangle(p.X() - tolerance, p.Y() - tolerance, p.X() + tolerance, p.Y() + tolerance));
+    const Rectangle near(p.X() - tolerance, p.Y() - tolerance, p.X() + tolerance, p.Y() + tolerance);
+    std::vector<int>& cand = candidates(near);
     finish(cand, data_->count());
     const Geom pg(GEOSGeom_createPointFromXY_r(geos(), p.X(), p.Y()));
     const Prepared prep(GEOSPrepare_r(geos(), pg.get()));
     int best = -1;
     double bestDistance = 0;
     for (int i : cand) {
-        KeptFeature* f = geometries_->get(i);
+        KeptFeature* f = geometries_->get(i, near);
         if (!f) continue;
         double dist = 0;
         if (!geometries_->ask(*f, f->whole, Prepare::Shape, [&](const Form& g) -> char {
