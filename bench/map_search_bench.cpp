@@ -74,13 +74,15 @@ const std::vector<Dataset>& datasets() {
 
 // Whole-process ogrinfo times, a query each (median of 3 runs after a warm-up).
 struct Gdal {
-    double seconds = -1;
-    long listed = -1;  // features in ogrinfo's listing under the same filter
+    bool asked = false;
+    double seconds = -1;  // negative without GDAL
+    long listed = -1;     // features in ogrinfo's listing under the same filter
 };
 Gdal& gdal(const QString& path, const Dataset& ds, const Query& q) {
     static std::map<std::string, Gdal> cache;
     Gdal& g = cache[path.toStdString() + "/" + q.name];
-    if (g.seconds >= 0 || g.listed == -2) return g;
+    if (g.asked) return g;
+    g.asked = true;
     const gis::Rectangle& r = q.rect;
     const QStringList spat = {"-spat", QString::number(r.Left(), 'f', 6), QString::number(r.Bottom(), 'f', 6),
                               QString::number(r.Right(), 'f', 6), QString::number(r.Top(), 'f', 6)};
@@ -90,7 +92,6 @@ Gdal& gdal(const QString& path, const Dataset& ds, const Query& q) {
                                           QStringList{path, ds.layerName},
                            0, &listing) >= 0)
         g.listed = listing.count("OGRFeature(");
-    if (g.seconds < 0) g.listed = -2;  // no GDAL: asked once
     return g;
 }
 
@@ -113,7 +114,8 @@ std::unique_ptr<gis::MapLayer> openLayer(const QString& path) {
     auto layer = std::make_unique<gis::MapLayer>();
     layer->setFile(path);
     layer->featuresInBox(layer->Extent());
-    if (const gis::AttributeTable* table = layer->data()->attributes()) benchmark::DoNotOptimize(table->recordCount());
+    if (const gis::AttributeTable* table = layer->data()->attributes())
+        benchmark::DoNotOptimize(table->recordCount());
     return layer;
 }
 

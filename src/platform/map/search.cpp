@@ -252,8 +252,6 @@ struct Form {
 // that is not a point go through the feature's prepared geometry, whose indexes are kept.
 enum class Prepare { Shape, Feature };
 
-}  // namespace
-
 // A feature as kept: its geometry, and its outline once relation 2 has asked for it.
 struct KeptFeature {
     int record;
@@ -261,6 +259,8 @@ struct KeptFeature {
     std::unique_ptr<Form> outline;
     std::size_t bytes = 0;
 };
+
+}  // namespace
 
 class FeatureGeometries {
 public:
