@@ -71,6 +71,13 @@ inline QString countries() {
     return QFile::exists(path) ? path : QString();
 }
 
+// The same countries densified to a vertex every 0.005 degrees at most: few features, millions of
+// vertices.
+inline QString denseCountries() {
+    const QString path = dataDir() + QStringLiteral("/countries10m_dense.shp");
+    return QFile::exists(path) ? path : QString();
+}
+
 // Median wall time in seconds of a GDAL tool run (process start included, as a user sees it);
 // the output is handed back from the last run. Negative when the tool is absent or fails.
 inline double timeTool(const char* tool, const QStringList& args, int runs, QByteArray* output = nullptr) {

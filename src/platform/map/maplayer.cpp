@@ -76,7 +76,7 @@ void MapLayer::setFile(const QString& path) {
     if (!data_ || data_->shapeType() != data->shapeType()) symbol_ = defaultSymbol(data->shapeType());
     file_ = file;
     data_ = std::move(data);
-    index_.reset();
+    search_.reset();
 }
 
 int MapLayer::ShapeType() const { return data_ ? data_->shapeType() : 0; }
@@ -85,15 +85,15 @@ Rectangle MapLayer::Extent() const { return data_ ? data_->extent() : Rectangle:
 
 int MapLayer::featureCount() const { return data_ ? data_->count() : 0; }
 
-void MapLayer::ensureIndex() const {
-    if (!index_ && data_) index_ = std::make_shared<SpatialIndex>(data_->boxes());
+LayerSearch& MapLayer::search() const {
+    if (!search_) search_ = std::make_unique<LayerSearch>(data_);
+    return *search_;
 }
 
 std::vector<int> MapLayer::featuresInBox(const Rectangle& box) const {
     std::vector<int> out;
     if (!data_) return out;
-    ensureIndex();
-    index_->query(box.normalized(), out);
+    search().index().query(box.normalized(), out);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -114,21 +114,18 @@ void checkSearch(const std::shared_ptr<const LayerData>& data, const QString& ex
 
 Recordset MapLayer::SearchShape(const Shape& shape, int relation, const QString& expression) const {
     checkSearch(data_, expression);
-    ensureIndex();
-    return std::make_shared<FeatureRecordset>(data_, searchShape(*data_, *index_, shape, relation));
+    return std::make_shared<FeatureRecordset>(data_, search().searchShape(shape, relation));
 }
 
 Recordset MapLayer::SearchByDistance(const Shape& shape, double distance, const QString& expression) const {
     checkSearch(data_, expression);
-    ensureIndex();
-    return std::make_shared<FeatureRecordset>(data_, searchByDistance(*data_, *index_, shape, distance));
+    return std::make_shared<FeatureRecordset>(data_, search().searchByDistance(shape, distance));
 }
 
 IdentifyResult MapLayer::Identify(const Point& point, double tolerance) const {
     IdentifyResult result;
     if (!data_) return result;
-    ensureIndex();
-    const int i = identify(*data_, *index_, point, tolerance);
+    const int i = search().identify(point, tolerance);
     if (i < 0) return result;
     FeatureRecordset rs(data_, {i});
     for (int f = 0; f < rs.FieldCount(); ++f) result.add(rs.Fields(f).Name(), rs.value(f));

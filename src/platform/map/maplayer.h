@@ -57,7 +57,7 @@ protected:
 };
 
 class LayerData;
-class SpatialIndex;
+class LayerSearch;
 
 class MapLayer : public Layer {
 public:
@@ -117,14 +117,16 @@ public:
     std::vector<int> featuresInBox(const Rectangle& box) const;
 
 private:
-    void ensureIndex() const;
+    // The layer's search: its spatial index and the features' geometries kept between queries
+    // (made on first use, once per file).
+    LayerSearch& search() const;
 
     vb::Io* io_;
     QString file_;
     gis::Symbol symbol_;
     std::shared_ptr<gis::Renderer> renderer_;
     std::shared_ptr<const LayerData> data_;
-    mutable std::shared_ptr<SpatialIndex> index_;
+    mutable std::unique_ptr<LayerSearch> search_;
 };
 
 }  // namespace gis

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/map/maplayer.h"
 #include "platform/map/shapefile.h"
@@ -180,18 +183,22 @@ Geom outline(const GEOSGeometry* g) {
     return Geom(GEOSGeom_clone_r(geos(), g));
 }
 
-// A predicate on a feature; GEOS fails on some invalid polygons (self-crossing rings), which are
-// then repaired and asked again. 0 when it still fails.
-template <typename F>
-bool ask(Geom& feature, F&& pred) {
-    char r = pred(feature.get());
-    if (r == 2) {
-        Geom valid(GEOSMakeValid_r(geos(), feature.get()));
-        if (!valid) return false;
-        feature = std::move(valid);
-        r = pred(feature.get());
+// Whether the box of a part of the feature meets the box.
+bool partNear(const LayerData& d, int i, const Rectangle& box) {
+    for (int j = 0; j < d.partCount(i); ++j) {
+        int n = 0;
+        const Point* p = d.partPoints(i, j, n);
+        if (n == 0) continue;
+        double x0 = p[0].X(), x1 = x0, y0 = p[0].Y(), y1 = y0;
+        for (int k = 1; k < n; ++k) {
+            x0 = std::min(x0, p[k].X());
+            x1 = std::max(x1, p[k].X());
+            y0 = std::min(y0, p[k].Y());
+            y1 = std::max(y1, p[k].Y());
+        }
+        if (x0 <= box.Right() && box.Left() <= x1 && y0 <= box.Top() && box.Bottom() <= y1) return true;
     }
-    return r == 1;
+    return false;
 }
 
 bool within(const Rectangle& inner, const Rectangle& outer) {
@@ -199,134 +206,298 @@ bool within(const Rectangle& inner, const Rectangle& outer) {
            inner.Top() <= outer.Top();
 }
 
-void finish(std::vector<int>& ids) {
+// Record numbers (below count) into ascending order, each once.
+void finish(std::vector<int>& ids, int count) {
+    // Many of a layer's records (a search over most of it): marked and read back in order, which
+    // costs less than sorting them.
+    if (ids.size() > 4096 && ids.size() * 8 > static_cast<size_t>(count)) {
+        std::vector<bool> found(static_cast<size_t>(count));
+        for (int i : ids) found[static_cast<size_t>(i)] = true;
+        ids.clear();
+        for (int i = 0; i < count; ++i)
+            if (found[static_cast<size_t>(i)]) ids.push_back(i);
+        return;
+    }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
+// Estimated bytes of what is kept of a feature: its geometry (GEOS keeps 24 bytes a vertex, and
+// objects around them) and, once a test has been asked of the feature's prepared side, the indexes
+// GEOS builds there (point in area, segment intersection, facet distance: about 80 bytes a vertex
+// between them, measured on GEOS 3.11).
+constexpr std::size_t kBytesPerGeometry = 512;
+constexpr std::size_t kGeometryBytesPerVertex = 24;
+constexpr std::size_t kIndexBytesPerVertex = 96;
+
+// A geometry the search tests, prepared; and its repair, once GEOS has failed on it.
+struct Form {
+    Geom geom;
+    Prepared prepared;
+    std::size_t vertices;
+    bool indexed = false;
+    std::unique_ptr<Form> repaired;
+    bool repairTried = false;
+    explicit Form(Geom g)
+        : geom(std::move(g)),
+          prepared(GEOSPrepare_r(geos(), geom.get())),
+          vertices(static_cast<std::size_t>(std::max(0, GEOSGetNumCoordinates_r(geos(), geom.get())))) {}
+    std::size_t bytes() const { return kBytesPerGeometry + kGeometryBytesPerVertex * vertices; }
+};
+
+// Which geometry of a test is the prepared one. A point or a rectangle searched for is tested
+// against a feature's plain geometry in one pass over the feature's parts near it, which costs
+// less than building the feature's indexes; so are the other intersection tests, whose shape's
+// indexes serve every candidate of the query. Containing the shape and distances from a shape
+// that is not a point go through the feature's prepared geometry, whose indexes are kept.
+enum class Prepare { Shape, Feature };
+
+// A feature as kept: its geometry, and its outline once relation 2 has asked for it.
+struct KeptFeature {
+    int record;
+    Form whole;
+    std::unique_ptr<Form> outline;
+    std::size_t bytes = 0;
+};
+
 }  // namespace
 
-std::vector<int> searchShape(const LayerData& d, const SpatialIndex& index, const Shape& shape, int relation) {
+class FeatureGeometries {
+public:
+    FeatureGeometries(const LayerData& d, std::size_t budget) : d_(d), budget_(budget) {}
+
+    // The feature's geometry for a test within the box, built when it is not kept; nullptr for a
+    // null feature, and for one not kept that has no part near the box (its box may still meet
+    // the box, as a country's with islands on both edges of the map does): it meets nothing there.
+    // Good until the next call, which may let it go.
+    KeptFeature* get(int record, const Rectangle& box) {
+        if (const auto it = byRecord_.find(record); it != byRecord_.end()) {
+            kept_.splice(kept_.begin(), kept_, it->second);
+            return &kept_.front();
+        }
+        if (!partNear(d_, record, box)) return nullptr;
+        Geom g = featureGeom(d_, record);
+        if (!g) return nullptr;
+        kept_.push_front(KeptFeature{record, Form(std::move(g)), nullptr});
+        byRecord_[record] = kept_.begin();
+        grow(kept_.front(), kept_.front().whole.bytes());
+        // The least recently used go, never the one just asked for.
+        while (bytes_ > budget_ && kept_.size() > 1) {
+            bytes_ -= kept_.back().bytes;
+            byRecord_.erase(kept_.back().record);
+            kept_.pop_back();
+        }
+        return &kept_.front();
+    }
+
+    // The outline of the feature: its own geometry for points and lines, a polygon's boundary
+    // (made on first use).
+    Form& outlineOf(KeptFeature& f) {
+        const int t = GEOSGeomTypeId_r(geos(), f.whole.geom.get());
+        if (t != GEOS_POLYGON && t != GEOS_MULTIPOLYGON) return f.whole;
+        if (!f.outline) {
+            f.outline = std::make_unique<Form>(outline(f.whole.geom.get()));
+            grow(f, f.outline->bytes());
+        }
+        return *f.outline;
+    }
+
+    // A test of one form of a feature (pred gives GEOS's answer: 1 true, 0 false, 2 failed). GEOS
+    // fails on some invalid geometries (self-crossing rings): the form is then repaired, once, and
+    // the repair tested instead. False when that fails too.
+    template <typename Pred>
+    bool ask(KeptFeature& f, Form& form, Prepare side, Pred&& pred) {
+        auto test = [&](Form& g) {
+            if (side == Prepare::Feature && !g.indexed) {
+                g.indexed = true;
+                grow(f, kIndexBytesPerVertex * g.vertices);
+            }
+            return pred(std::as_const(g));
+        };
+        const char r = test(form);
+        if (r != 2) return r == 1;
+        if (!form.repairTried) {
+            form.repairTried = true;
+            if (Geom valid(GEOSMakeValid_r(geos(), form.geom.get())); valid) {
+                form.repaired = std::make_unique<Form>(std::move(valid));
+                grow(f, form.repaired->bytes());
+            }
+        }
+        return form.repaired && test(*form.repaired) == 1;
+    }
+
+    int count() const { return static_cast<int>(kept_.size()); }
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    void grow(KeptFeature& f, std::size_t bytes) {
+        f.bytes += bytes;
+        bytes_ += bytes;
+    }
+
+    const LayerData& d_;
+    const std::size_t budget_;
+    std::size_t bytes_ = 0;
+    std::list<KeptFeature> kept_;  // the most recently used first
+    std::unordered_map<int, std::list<KeptFeature>::iterator> byRecord_;
+};
+
+LayerSearch::LayerSearch(std::shared_ptr<const LayerData> data, std::size_t geometryBudget)
+    : data_(std::move(data)),
+      index_(std::make_unique<SpatialIndex>(data_->boxes())),
+      geometries_(std::make_unique<FeatureGeometries>(*data_, geometryBudget)) {}
+
+LayerSearch::~LayerSearch() = default;
+
+std::vector<int>& LayerSearch::candidates(const Rectangle& box, std::vector<int>* inside) {
+    candidates_.clear();
+    if (inside) index_->query(box, *inside, candidates_);
+    else index_->query(box, candidates_);
+    return candidates_;
+}
+
+int LayerSearch::keptFeatures() const { return geometries_->count(); }
+std::size_t LayerSearch::keptBytes() const { return geometries_->bytes(); }
+
+std::vector<int> LayerSearch::searchShape(const Shape& shape, int relation) {
     switch (relation) {
     case SearchExtentOverlap: case SearchOutlinesCross: case SearchAreaIntersect: case SearchContainedByShape:
     case SearchContainingShape: case SearchPointInPolygon: break;
     default: vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("Unknown search relation %1").arg(relation));
     }
+    const LayerData& d = *data_;
+    FeatureGeometries& kept = *geometries_;
     std::vector<int> out;
     const Rectangle sb = shape.Extent();
     if (!sb.IsValid()) return out;
 
+    // The point is the prepared side, as in a search with a point: GEOS locates it in the feature in
+    // one pass, and answers at once where its unprepared test fails on an invalid feature.
     if (relation == SearchPointInPolygon) {
         Point p;
         if (!shape.firstPoint(p)) return out;
-        std::vector<int> cand;
-        index.query(Rectangle(p.X(), p.Y(), p.X(), p.Y()), cand);
-        Geom pg(GEOSGeom_createPointFromXY_r(geos(), p.X(), p.Y()));
+        const Rectangle at(p.X(), p.Y(), p.X(), p.Y());
+        const std::vector<int>& cand = candidates(at);
+        const Geom pg(GEOSGeom_createPointFromXY_r(geos(), p.X(), p.Y()));
+        const Prepared prep(GEOSPrepare_r(geos(), pg.get()));
         for (int i : cand) {
-            Geom f = featureGeom(d, i);
-            if (f && ask(f, [&](const GEOSGeometry* g) { return GEOSIntersects_r(geos(), g, pg.get()); })) out.push_back(i);
+            KeptFeature* f = kept.get(i, at);
+            if (f && kept.ask(*f, f->whole, Prepare::Shape, [&](const Form& g) {
+                    return GEOSPreparedIntersects_r(geos(), prep.get(), g.geom.get());
+                }))
+                out.push_back(i);
         }
-        finish(out);
+        finish(out, d.count());
         return out;
     }
 
-    std::vector<int> cand;
-    index.query(sb, cand);
+    // A feature whose box lies in a rectangle meets it: those are found without their geometry.
+    const bool plainRect = shape.kind() == Shape::Kind::Rectangle && sb.Width() > 0 && sb.Height() > 0;
+    const std::vector<int>& cand =
+        relation == SearchAreaIntersect && plainRect ? candidates(sb, &out) : candidates(sb);
     if (relation == SearchExtentOverlap) {
-        finish(cand);
-        return cand;
+        out = cand;
+        finish(out, d.count());
+        return out;
     }
     Geom sg = shapeGeom(shape);
-    if (!sg) return out;
+    if (!sg) return {};
     if (GEOSisValid_r(geos(), sg.get()) != 1) {
         Geom valid(GEOSMakeValid_r(geos(), sg.get()));
         if (valid) sg = std::move(valid);
     }
-    const bool plainRect = shape.kind() == Shape::Kind::Rectangle && sb.Width() > 0 && sb.Height() > 0;
     Geom so;
     if (relation == SearchOutlinesCross) so = outline(sg.get());
-    Prepared prep(GEOSPrepare_r(geos(), (relation == SearchOutlinesCross ? so : sg).get()));
+    const Prepared prep(GEOSPrepare_r(geos(), (relation == SearchOutlinesCross ? so : sg).get()));
+    auto meets = [&](KeptFeature& f, Form& form) {
+        return kept.ask(f, form, Prepare::Shape,
+                        [&](const Form& g) { return GEOSPreparedIntersects_r(geos(), prep.get(), g.geom.get()); });
+    };
 
+    out.reserve(out.size() + cand.size());
     for (int i : cand) {
         const Rectangle fb = d.box(i);
         switch (relation) {
         case SearchAreaIntersect: {
-            // A feature whose box lies in the rectangle meets it; points meet a rectangle their box meets.
-            if (plainRect && (within(fb, sb) || d.shapeType() == ShapeTypePoint)) {
+            // Points meet a rectangle their box meets.
+            if (plainRect && d.shapeType() == ShapeTypePoint) {
                 out.push_back(i);
                 continue;
             }
-            Geom f = featureGeom(d, i);
-            if (f && ask(f, [&](const GEOSGeometry* g) { return GEOSPreparedIntersects_r(geos(), prep.get(), g); }))
-                out.push_back(i);
+            KeptFeature* f = kept.get(i, sb);
+            if (f && meets(*f, f->whole)) out.push_back(i);
             break;
         }
         case SearchOutlinesCross: {
-            Geom f = featureGeom(d, i);
-            if (!f) break;
-            Geom fo = outline(f.get());
-            if (fo && ask(fo, [&](const GEOSGeometry* g) { return GEOSPreparedIntersects_r(geos(), prep.get(), g); }))
-                out.push_back(i);
+            KeptFeature* f = kept.get(i, sb);
+            if (f && meets(*f, kept.outlineOf(*f))) out.push_back(i);
             break;
         }
         case SearchContainedByShape: {
             if (!within(fb, sb)) break;
-            Geom f = featureGeom(d, i);
-            if (f && ask(f, [&](const GEOSGeometry* g) { return GEOSPreparedContains_r(geos(), prep.get(), g); }))
+            KeptFeature* f = kept.get(i, sb);
+            if (f && kept.ask(*f, f->whole, Prepare::Shape, [&](const Form& g) {
+                    return GEOSPreparedContains_r(geos(), prep.get(), g.geom.get());
+                }))
                 out.push_back(i);
             break;
         }
         case SearchContainingShape: {
             if (!within(sb, fb)) break;
-            Geom f = featureGeom(d, i);
-            if (f && ask(f, [&](const GEOSGeometry* g) { return GEOSPreparedWithin_r(geos(), prep.get(), g); }))
+            KeptFeature* f = kept.get(i, sb);
+            if (f && kept.ask(*f, f->whole, Prepare::Feature, [&](const Form& g) {
+                    return GEOSPreparedContains_r(geos(), g.prepared.get(), sg.get());
+                }))
                 out.push_back(i);
             break;
         }
         default: break;
         }
     }
-    finish(out);
+    finish(out, d.count());
     return out;
 }
 
-std::vector<int> searchByDistance(const LayerData& d, const SpatialIndex& index, const Shape& shape, double distance) {
+std::vector<int> LayerSearch::searchByDistance(const Shape& shape, double distance) {
     std::vector<int> out;
     const Rectangle sb = shape.Extent();
     if (!sb.IsValid() || !(distance >= 0) || !std::isfinite(distance)) return out;
-    Geom sg = shapeGeom(shape);
+    const Geom sg = shapeGeom(shape);
     if (!sg) return out;
     Rectangle grown(sb.Left() - distance, sb.Bottom() - distance, sb.Right() + distance, sb.Top() + distance);
-    std::vector<int> cand;
-    index.query(grown, cand);
-    Prepared prep(GEOSPrepare_r(geos(), sg.get()));
+    const std::vector<int>& cand = candidates(grown);
+    const Prepared prep(GEOSPrepare_r(geos(), sg.get()));
+    const Prepare side = GEOSGeomTypeId_r(geos(), sg.get()) == GEOS_POINT ? Prepare::Shape : Prepare::Feature;
     for (int i : cand) {
-        Geom f = featureGeom(d, i);
-        if (f && ask(f, [&](const GEOSGeometry* g) {
-                return GEOSPreparedDistanceWithin_r(geos(), prep.get(), g, distance);
+        KeptFeature* f = geometries_->get(i, grown);
+        if (f && geometries_->ask(*f, f->whole, side, [&](const Form& g) {
+                return side == Prepare::Shape
+                           ? GEOSPreparedDistanceWithin_r(geos(), prep.get(), g.geom.get(), distance)
+                           : GEOSPreparedDistanceWithin_r(geos(), g.prepared.get(), sg.get(), distance);
             }))
             out.push_back(i);
     }
-    finish(out);
+    finish(out, data_->count());
     return out;
 }
 
-int identify(const LayerData& d, const SpatialIndex& index, const Point& p, double tolerance) {
+int LayerSearch::identify(const Point& p, double tolerance) {
     if (!(tolerance >= 0) || !std::isfinite(tolerance)) tolerance = 0;
-    std::vector<int> cand;
-    index.query(Rectangle(p.X() - tolerance, p.Y() - tolerance, p.X() + tolerance, p.Y() + tolerance), cand);
-    finish(cand);
-    Geom pg(GEOSGeom_createPointFromXY_r(geos(), p.X(), p.Y()));
+    const Rectangle near(p.X() - tolerance, p.Y() - tolerance, p.X() + tolerance, p.Y() + tolerance);
+    std::vector<int>& cand = candidates(near);
+    finish(cand, data_->count());
+    const Geom pg(GEOSGeom_createPointFromXY_r(geos(), p.X(), p.Y()));
+    const Prepared prep(GEOSPrepare_r(geos(), pg.get()));
     int best = -1;
     double bestDistance = 0;
     for (int i : cand) {
-        Geom f = featureGeom(d, i);
+        KeptFeature* f = geometries_->get(i, near);
         if (!f) continue;
         double dist = 0;
-        if (GEOSDistance_r(geos(), f.get(), pg.get(), &dist) != 1) {
-            Geom valid(GEOSMakeValid_r(geos(), f.get()));
-            if (!valid || GEOSDistance_r(geos(), valid.get(), pg.get(), &dist) != 1) continue;
-        }
+        if (!geometries_->ask(*f, f->whole, Prepare::Shape, [&](const Form& g) -> char {
+                return GEOSPreparedDistance_r(geos(), prep.get(), g.geom.get(), &dist) == 1 ? 1 : 2;
+            }))
+            continue;
         // A point inside a polygon is at distance 0 from it.
         if (dist <= tolerance && (best < 0 || dist < bestDistance)) {
             best = i;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -158,45 +159,124 @@ SpatialIndex::SpatialIndex(std::span<const double> boxes) {
     }
 }
 
-void SpatialIndex::query(const Rectangle& r, std::vector<int>& out) const {
+template <class Take>
+void SpatialIndex::visit(const Rectangle& r, Take&& take) const {
     if (levels_.empty() || !r.IsValid()) return;
     const double qx0 = r.Left(), qy0 = r.Bottom(), qx1 = r.Right(), qy1 = r.Top();
     auto meets = [&](double x0, double y0, double x1, double y1) {
         return x0 <= qx1 && qx0 <= x1 && y0 <= qy1 && qy0 <= y1;
     };
+    auto inside = [&](double x0, double y0, double x1, double y1) {
+        return qx0 <= x0 && x1 <= qx1 && qy0 <= y0 && y1 <= qy1;
+    };
     struct Item {
         size_t level;
         uint32_t node;
+        bool inside;  // the node's box lies in r, and so does every box under it
     };
     std::vector<Item> stack;
     const size_t top = levels_.size() - 1;
-    for (uint32_t i = 0; i < levels_[top].size(); ++i) stack.push_back({top, i});
+    for (uint32_t i = 0; i < levels_[top].size(); ++i) stack.push_back({top, i, false});
     while (!stack.empty()) {
         const Item it = stack.back();
         stack.pop_back();
         const Node& nd = levels_[it.level][it.node];
-        if (!meets(nd.x0, nd.y0, nd.x1, nd.y1)) continue;
+        const bool in = it.inside || inside(nd.x0, nd.y0, nd.x1, nd.y1);
+        if (!in && !meets(nd.x0, nd.y0, nd.x1, nd.y1)) continue;
         if (it.level == 0) {
             for (uint32_t k = nd.begin; k < nd.end; ++k) {
                 const double* b = &itemBoxes_[size_t(k) * 4];
-                if (meets(b[0], b[1], b[2], b[3])) out.push_back(items_[k]);
+                if (in || inside(b[0], b[1], b[2], b[3])) take(items_[k], true);
+                else if (meets(b[0], b[1], b[2], b[3])) take(items_[k], false);
             }
         } else {
-            for (uint32_t k = nd.begin; k < nd.end; ++k) stack.push_back({it.level - 1, k});
+            for (uint32_t k = nd.begin; k < nd.end; ++k) stack.push_back({it.level - 1, k, in});
         }
     }
 }
 
+void SpatialIndex::query(const Rectangle& r, std::vector<int>& out) const {
+    visit(r, [&](int item, bool) { out.push_back(item); });
+}
+
+void SpatialIndex::query(const Rectangle& r, std::vector<int>& inside, std::vector<int>& meeting) const {
+    visit(r, [&](int item, bool in) { (in ? inside : meeting).push_back(item); });
+}
+
 namespace {
+
+bool crosses(const Point& a, const Point& b, double x, double y) {
+    return (b.Y() > y) != (a.Y() > y) && x < a.X() + (y - a.Y()) * (b.X() - a.X()) / (b.Y() - a.Y());
+}
 
 bool insideRingSpan(const RingSpan& r, double x, double y) {
     bool in = false;
-    for (int i = 0, j = r.n - 1; i < r.n; j = i++) {
-        const double xi = r.p[i].X(), yi = r.p[i].Y(), xj = r.p[j].X(), yj = r.p[j].Y();
-        if ((yi > y) != (yj > y) && x < xj + (y - yj) * (xi - xj) / (yi - yj)) in = !in;
-    }
+    for (int i = 0, j = r.n - 1; i < r.n; j = i++)
+        if (crosses(r.p[j], r.p[i], x, y)) in = !in;
     return in;
 }
+
+// The even-odd test of one ring for many points: the ring's edges sorted into horizontal bands, so a
+// test walks the edges of one band instead of the whole ring. An edge a horizontal ray can cross
+// spans the ray's height, so it is in the ray's band; the crossing arithmetic is insideRingSpan's,
+// and both give the same answer.
+class RingBands {
+public:
+    RingBands(const RingSpan& r, double y0, double y1) : r_(r), y0_(y0) {
+        const size_t n = static_cast<size_t>(r.n);
+        // About four edges a band; fewer bands when long edges would fill too many.
+        for (size_t bands = std::max<size_t>(1, n / 4);; bands = std::max<size_t>(1, bands / 2)) {
+            bands_ = bands;
+            scale_ = y1 > y0 ? static_cast<double>(bands) / (y1 - y0) : 0;
+            size_t entries = 0;
+            for (size_t i = 0; i < n; ++i) entries += span(i).second - span(i).first + 1;
+            if (entries <= 8 * n || bands == 1) break;
+        }
+        start_.assign(bands_ + 1, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const auto [b0, b1] = span(i);
+            for (size_t b = b0; b <= b1; ++b) ++start_[b + 1];
+        }
+        for (size_t b = 0; b < bands_; ++b) start_[b + 1] += start_[b];
+        edges_.resize(start_[bands_]);
+        std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+        for (size_t i = 0; i < n; ++i) {
+            const auto [b0, b1] = span(i);
+            for (size_t b = b0; b <= b1; ++b) edges_[fill[b]++] = static_cast<uint32_t>(i);
+        }
+    }
+
+    bool inside(double x, double y) const {
+        const size_t b = band(y);
+        bool in = false;
+        for (uint32_t k = start_[b]; k < start_[b + 1]; ++k) {
+            const int i = static_cast<int>(edges_[k]);
+            if (crosses(r_.p[i == 0 ? r_.n - 1 : i - 1], r_.p[i], x, y)) in = !in;
+        }
+        return in;
+    }
+
+private:
+    size_t band(double y) const {
+        const double f = std::floor((y - y0_) * scale_);
+        if (!(f > 0)) return 0;
+        return f >= static_cast<double>(bands_) ? bands_ - 1 : static_cast<size_t>(f);
+    }
+    // The bands of edge i, from the point before it to point i.
+    std::pair<size_t, size_t> span(size_t i) const {
+        const double ya = r_.p[i == 0 ? r_.n - 1 : i - 1].Y(), yb = r_.p[i].Y();
+        return {band(std::min(ya, yb)), band(std::max(ya, yb))};
+    }
+
+    RingSpan r_;
+    double y0_, scale_ = 0;
+    size_t bands_ = 1;
+    std::vector<uint32_t> start_;  // bands_ + 1 entries, into edges_
+    std::vector<uint32_t> edges_;
+};
+
+// Rings of more points than this are tested through their bands.
+constexpr int kBandedRing = 64;
 
 }  // namespace
 
@@ -224,6 +304,9 @@ void nestRings(const std::vector<RingSpan>& rings, std::vector<int>& depth, std:
     }
     std::unique_ptr<SpatialIndex> index;
     if (n > 32) index = std::make_unique<SpatialIndex>(boxes);
+    // A large ring around many others (a mainland among its islands) is tested once for each of
+    // them: banded on its first test.
+    std::vector<std::unique_ptr<RingBands>> banded(n);
     std::vector<int> cand;
     for (size_t i = 0; i < n; ++i) {
         if (rings[i].n < 3) continue;
@@ -241,7 +324,12 @@ void nestRings(const std::vector<RingSpan>& rings, std::vector<int>& depth, std:
             if (u == i || rings[u].n < 3) continue;
             const double* b = &boxes[u * 4];
             if (px < b[0] || px > b[2] || py < b[1] || py > b[3]) continue;
-            if (!insideRingSpan(rings[u], px, py)) continue;
+            if (rings[u].n > kBandedRing) {
+                if (!banded[u]) banded[u] = std::make_unique<RingBands>(rings[u], b[1], b[3]);
+                if (!banded[u]->inside(px, py)) continue;
+            } else if (!insideRingSpan(rings[u], px, py)) {
+                continue;
+            }
             ++depth[i];
             if (parent[i] < 0 || boxArea[u] < best) {
                 parent[i] = j;

@@ -38,9 +38,14 @@ public:
     explicit SpatialIndex(std::span<const double> boxes);
     // Appends the matching item numbers to out, in no particular order.
     void query(const Rectangle& r, std::vector<int>& out) const;
+    // The same, those whose boxes lie in r (sides included) to inside, the others to meeting.
+    void query(const Rectangle& r, std::vector<int>& inside, std::vector<int>& meeting) const;
     int size() const { return static_cast<int>(items_.size()); }
 
 private:
+    template <class Take>
+    void visit(const Rectangle& r, Take&& take) const;
+
     struct Node {
         double x0, y0, x1, y1;
         uint32_t begin, end;  // children: nodes of the level below, or items_ for the leaves

@@ -2,6 +2,7 @@
 // and by ogrinfo's SQLite dialect, relation by relation, on features that touch, cross, contain and
 // miss the search shapes. Skipped when the GDAL tools are absent.
 #include <gtest/gtest.h>
+#include <shapefil.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cmath>
+
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "platform/map/maplayer.h"
@@ -158,10 +163,38 @@ protected:
 
 }  // namespace
 
-TEST_F(SearchAgainstGdal, EveryRelationAndTheDistanceSearchAgree) {
+namespace {
+
+const int kRelations[] = {SearchExtentOverlap,   SearchOutlinesCross,   SearchAreaIntersect,
+                          SearchContainedByShape, SearchContainingShape, SearchPointInPolygon};
+
+// A layer's search as one of the ways it is asked: FeatureIds found.
+struct Searcher {
+    const char* name;
+    std::function<std::set<int>(const Shape&, int relation)> shape;
+    std::function<std::set<int>(const Shape&, double distance)> distance;
+};
+
+std::set<int> featureIds(const std::vector<int>& records) {
+    std::set<int> out;
+    for (int r : records) out.insert(r + 1);
+    return out;
+}
+
+// A search of its own over the layer's features, keeping at most `budget` bytes of geometry.
+Searcher ownSearch(const char* name, const MapLayer& layer, std::size_t budget) {
+    auto search = std::make_shared<LayerSearch>(layer.data(), budget);
+    return {name, [search](const Shape& s, int r) { return featureIds(search->searchShape(s, r)); },
+            [search](const Shape& s, double d) { return featureIds(search->searchByDistance(s, d)); }};
+}
+
+}  // namespace
+
+// Every relation and the distance search, each shape, asked three times of the layer (the first
+// builds the features' geometries, the others find them kept), and twice of searches whose budget
+// lets geometries go: all give GDAL's answers.
+TEST_F(SearchAgainstGdal, EveryRelationAndTheDistanceSearchAgreeHoweverOftenAsked) {
     const std::vector<Shape> shapes = searchShapes();
-    const int relations[] = {SearchExtentOverlap, SearchOutlinesCross, SearchAreaIntersect, SearchContainedByShape,
-                             SearchContainingShape, SearchPointInPolygon};
     int nonEmpty = 0;
     for (const Fixture& f : kLayers) {
         MapLayer layer;
@@ -169,22 +202,64 @@ TEST_F(SearchAgainstGdal, EveryRelationAndTheDistanceSearchAgree) {
         ASSERT_EQ(layer.featureCount(), static_cast<int>(f.wkt.size()));
         const auto gdal = gdalAnswers(f, shapes);
         ASSERT_FALSE(gdal.empty());
-        for (size_t s = 0; s < shapes.size(); ++s) {
-            for (int r : relations) {
-                SCOPED_TRACE(testing::Message() << f.name << " shape " << s << " relation " << r << " "
-                                                << toWkt(shapes[s]).toStdString());
-                const auto key = QStringLiteral("r%1_%2").arg(r).arg(s);
-                const std::set<int> expected = gdal.count(key) ? gdal.at(key) : std::set<int>{};
-                EXPECT_EQ(ids(layer.SearchShape(shapes[s], r, {})), expected);
-                nonEmpty += expected.empty() ? 0 : 1;
+        auto expected = [&](const QString& key) { return gdal.count(key) ? gdal.at(key) : std::set<int>{}; };
+        const Searcher searchers[] = {
+            {"layer", [&](const Shape& s, int r) { return ids(layer.SearchShape(s, r, {})); },
+             [&](const Shape& s, double d) { return ids(layer.SearchByDistance(s, d, {})); }},
+            ownSearch("one geometry kept", layer, 1),
+            ownSearch("two or three kept", layer, 2500),
+        };
+        for (const Searcher& searcher : searchers) {
+            const int passes = &searcher == &searchers[0] ? 3 : 2;
+            for (int pass = 1; pass <= passes; ++pass) {
+                for (size_t s = 0; s < shapes.size(); ++s) {
+                    for (int r : kRelations) {
+                        SCOPED_TRACE(testing::Message() << f.name << ", " << searcher.name << ", pass " << pass
+                                                        << ", shape " << s << " relation " << r << " "
+                                                        << toWkt(shapes[s]).toStdString());
+                        const std::set<int> want = expected(QStringLiteral("r%1_%2").arg(r).arg(s));
+                        EXPECT_EQ(searcher.shape(shapes[s], r), want);
+                        if (pass == 1 && &searcher == &searchers[0]) nonEmpty += want.empty() ? 0 : 1;
+                    }
+                    SCOPED_TRACE(testing::Message() << f.name << ", " << searcher.name << ", pass " << pass
+                                                    << ", distance from shape " << s);
+                    EXPECT_EQ(searcher.distance(shapes[s], kDistance), expected(QStringLiteral("d_%1").arg(s)));
+                }
             }
-            SCOPED_TRACE(testing::Message() << f.name << " distance from shape " << s);
-            const auto key = QStringLiteral("d_%1").arg(s);
-            const std::set<int> expected = gdal.count(key) ? gdal.at(key) : std::set<int>{};
-            EXPECT_EQ(ids(layer.SearchByDistance(shapes[s], kDistance, {})), expected);
         }
     }
     EXPECT_GT(nonEmpty, 60);  // the fixture really exercises the relations
+}
+
+TEST_F(SearchAgainstGdal, GeometriesAreKeptWithinTheBudget) {
+    MapLayer polys;
+    polys.setFile(dir->filePath("polys.shp"));
+    const std::vector<Shape> shapes = searchShapes();
+    auto everyQuery = [&](LayerSearch& search) {
+        for (const Shape& s : shapes) {
+            for (int r : kRelations) search.searchShape(s, r);
+            search.searchByDistance(s, kDistance);
+        }
+        search.searchShape(Rectangle(-100, -100, 100, 100), SearchContainedByShape);  // meets them all
+    };
+    // Unbounded: every feature met is built once and kept; asking again builds nothing more.
+    LayerSearch all(polys.data());
+    everyQuery(all);
+    const int kept = all.keptFeatures();
+    const std::size_t bytes = all.keptBytes();
+    EXPECT_EQ(kept, 8);  // every feature but the null one
+    everyQuery(all);
+    EXPECT_EQ(all.keptFeatures(), kept);
+    EXPECT_EQ(all.keptBytes(), bytes);
+    // Bounded: the least recently used go; the one in use stays even when it alone is too large.
+    for (std::size_t budget : {std::size_t(1), bytes / 3}) {
+        SCOPED_TRACE(budget);
+        LayerSearch bounded(polys.data(), budget);
+        everyQuery(bounded);
+        EXPECT_GE(bounded.keptFeatures(), 1);
+        EXPECT_LT(bounded.keptFeatures(), kept);
+        EXPECT_TRUE(bounded.keptBytes() <= budget || bounded.keptFeatures() == 1) << bounded.keptBytes();
+    }
 }
 
 TEST_F(SearchAgainstGdal, IdentifyTakesTheNearestFeatureAndFieldsLeadWithIdAndShape) {
@@ -209,4 +284,76 @@ TEST_F(SearchAgainstGdal, IdentifyTakesTheNearestFeatureAndFieldsLeadWithIdAndSh
     // In the hole of 6: 0.5 from its inner ring.
     EXPECT_EQ(polys.Identify(Point(35, 3.5), 0.4).Count(), 0);
     EXPECT_EQ(polys.Identify(Point(35, 3.5), 0.5).Item(0).toInt(), 6);
+}
+
+namespace {
+
+// One polygon feature of a single ring, moved right by dx.
+void writeRing(SHPHandle shp, std::vector<Point> ring, double dx) {
+    std::vector<double> x, y;
+    for (const Point& p : ring) {
+        x.push_back(p.X() + dx);
+        y.push_back(p.Y());
+    }
+    SHPObject* o = SHPCreateSimpleObject(SHPT_POLYGON, static_cast<int>(x.size()), x.data(), y.data(), nullptr);
+    SHPWriteObject(shp, -1, o);
+    SHPDestroyObject(o);
+}
+
+}  // namespace
+
+// Rings that cross or touch themselves, as shapefiles in the wild have them: the features are read
+// by the even-odd rule (a point on the outline is in the feature) through relation 12, a point
+// searched as a shape and Identify, the same the first time and once their geometry is kept.
+TEST(SearchInvalidFeatures, SelfCrossingAndSelfTouchingRingsThroughRelation12AndIdentify) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("invalid"));
+    SHPHandle shp = SHPCreate(QFile::encodeName(base).constData(), SHPT_POLYGON);
+    ASSERT_TRUE(shp);
+    // 1: a bow tie, its two sides crossing at (5,5).
+    writeRing(shp, {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}, 0);
+    // 2: two squares drawn as one ring that touches itself at (25,5).
+    writeRing(shp, {{0, 0}, {5, 0}, {5, 5}, {10, 5}, {10, 10}, {5, 10}, {5, 5}, {0, 5}, {0, 0}}, 20);
+    // 3: a square whose ring runs round a triangular hole touching the outline at (45,0).
+    writeRing(shp, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, 0}, {7, 3}, {3, 3}, {5, 0}, {0, 0}}, 40);
+    SHPClose(shp);
+    MapLayer layer;
+    layer.setFile(base + QStringLiteral(".shp"));
+    ASSERT_EQ(layer.featureCount(), 3);
+
+    struct Case {
+        Point p;
+        int feature;     // the feature the point is in or on; 0 for none
+        double distance; // to the nearest feature's outline, when in none
+        int nearest;
+    };
+    const double diagonal = 3 / std::sqrt(2.0);  // (5,8) and (5,2) from the bow tie's sides
+    const Case cases[] = {
+        {{2, 5}, 1, 0, 1},  {{8, 5}, 1, 0, 1},  {{5, 5}, 1, 0, 1},  {{5, 8}, 0, diagonal, 1}, {{5, 2}, 0, diagonal, 1},
+        {{22, 2}, 2, 0, 2}, {{28, 8}, 2, 0, 2}, {{25, 5}, 2, 0, 2}, {{28, 2}, 0, 3, 2},        {{22, 8}, 0, 3, 2},
+        {{41, 1}, 3, 0, 3}, {{45, 8}, 3, 0, 3}, {{45, 0}, 3, 0, 3}, {{45, 2}, 0, 1, 3},
+        {{45, 0.5}, 0, 1 / std::sqrt(13.0), 3},  // in the hole, near its slanting side
+    };
+    for (int pass = 1; pass <= 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << " at " << c.p.X() << "," << c.p.Y());
+            const std::set<int> in = c.feature ? std::set<int>{c.feature} : std::set<int>{};
+            std::set<int> found;
+            for (const int relation : {SearchPointInPolygon, SearchAreaIntersect}) {
+                SCOPED_TRACE(relation);
+                const Recordset rs = layer.SearchShape(c.p, relation);
+                found.clear();
+                for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) found.insert(rs->FeatureId());
+                EXPECT_EQ(found, in);
+            }
+            const IdentifyResult exact = layer.Identify(c.p, 0);
+            EXPECT_EQ(exact.Count() > 0 ? exact.Item(0).toInt() : 0, c.feature);
+            if (c.feature == 0) {
+                EXPECT_EQ(layer.Identify(c.p, c.distance * 0.99).Count(), 0);
+                const IdentifyResult near = layer.Identify(c.p, c.distance * 1.01);
+                ASSERT_GT(near.Count(), 0);
+                EXPECT_EQ(near.Item(0).toInt(), c.nearest);
+            }
+        }
+    }
 }

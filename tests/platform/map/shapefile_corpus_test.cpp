@@ -117,10 +117,10 @@ void exercise(const QString& shp, const QString& shx, vb::Io& io) {
         }
         if (const Line* l = s.line()) (void)l->Length();
     }
-    SpatialIndex index(d->boxes());
-    (void)searchShape(*d, index, Rectangle(-1, -1, 8, 8), 6);
-    (void)searchByDistance(*d, index, Point(4, 4), 3);
-    (void)identify(*d, index, Point(1, 1), 0.5);
+    LayerSearch search(d);
+    (void)search.searchShape(Rectangle(-1, -1, 8, 8), 6);
+    (void)search.searchByDistance(Point(4, 4), 3);
+    (void)search.identify(Point(1, 1), 0.5);
 }
 
 }  // namespace

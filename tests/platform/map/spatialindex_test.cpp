@@ -16,11 +16,13 @@ using namespace gis;
 
 namespace {
 
-std::vector<int> scan(const std::vector<double>& boxes, const Rectangle& r) {
+std::vector<int> scan(const std::vector<double>& boxes, const Rectangle& r, bool inside = false) {
     std::vector<int> out;
     for (size_t i = 0; i < boxes.size() / 4; ++i) {
         const double* b = &boxes[i * 4];
-        if (b[0] <= r.Right() && r.Left() <= b[2] && b[1] <= r.Top() && r.Bottom() <= b[3]) out.push_back(int(i));
+        if (inside ? r.Left() <= b[0] && b[2] <= r.Right() && r.Bottom() <= b[1] && b[3] <= r.Top()
+                   : b[0] <= r.Right() && r.Left() <= b[2] && b[1] <= r.Top() && r.Bottom() <= b[3])
+            out.push_back(int(i));
     }
     return out;
 }
@@ -65,6 +67,14 @@ TEST(SpatialIndex, QueriesFindWhatAScanOfTheBoxesFinds) {
         for (const Rectangle& r : rects) {
             SCOPED_TRACE(testing::Message() << r.Left() << " " << r.Bottom() << " " << r.Right() << " " << r.Top());
             EXPECT_EQ(query(index, r), scan(boxes, r));
+            // Split: the boxes that lie in the rectangle, and the others that meet it.
+            std::vector<int> inside, meeting;
+            index.query(r, inside, meeting);
+            std::sort(inside.begin(), inside.end());
+            EXPECT_EQ(inside, scan(boxes, r, true));
+            meeting.insert(meeting.end(), inside.begin(), inside.end());
+            std::sort(meeting.begin(), meeting.end());
+            EXPECT_EQ(meeting, scan(boxes, r));
         }
     }
 }
@@ -156,4 +166,89 @@ TEST(SpatialIndex, ALargeLayerReadsWholeThroughItsWindowsInAnyIndexOrder) {
         for (const Rectangle& r : {Rectangle(100, 100, 150, 130), Rectangle(3999, 0, 5000, 3749), Rectangle(-1, -1, 1e6, 1e6)})
             EXPECT_EQ(query(spatial, r), scan(boxes, r));
     }
+}
+
+namespace {
+
+// Ring nesting the plain way: every ring tested against every other, edge by edge.
+void nestPlainly(const std::vector<RingSpan>& rings, std::vector<int>& depth, std::vector<int>& parent) {
+    const size_t n = rings.size();
+    depth.assign(n, 0);
+    parent.assign(n, -1);
+    std::vector<Rectangle> boxes;
+    for (const RingSpan& r : rings) {
+        Rectangle b = Rectangle::invalid();
+        for (int k = 0; k < r.n; ++k) b.Union(Rectangle(r.p[k].X(), r.p[k].Y(), r.p[k].X(), r.p[k].Y()));
+        boxes.push_back(b);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (rings[i].n < 3) continue;
+        const Point probe((rings[i].p[0].X() + rings[i].p[1].X()) / 2, (rings[i].p[0].Y() + rings[i].p[1].Y()) / 2);
+        const double px = probe.X(), py = probe.Y();
+        double best = 0;
+        for (size_t u = 0; u < n; ++u) {
+            if (u == i || rings[u].n < 3 || !boxes[u].IsPointIn(probe)) continue;
+            bool in = false;
+            for (int a = 0, b = rings[u].n - 1; a < rings[u].n; b = a++) {
+                const Point &pa = rings[u].p[a], &pb = rings[u].p[b];
+                if ((pa.Y() > py) != (pb.Y() > py) &&
+                    px < pb.X() + (py - pb.Y()) * (pa.X() - pb.X()) / (pa.Y() - pb.Y()))
+                    in = !in;
+            }
+            if (!in) continue;
+            ++depth[i];
+            const double area = boxes[u].Width() * boxes[u].Height();
+            if (parent[i] < 0 || area < best) {
+                parent[i] = int(u);
+                best = area;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST(NestRings, LargeRingsTestedThroughTheirBandsNestAsWhenTestedWhole) {
+    // A wavy mainland of 3,000 vertices with a lake of 500, a comb whose long teeth cross every
+    // band, and 3,000 islands in the sea, on land, in the lake and among the teeth; some islands
+    // start exactly at the height of a mainland vertex.
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<double> pos(-220, 220), size(0.2, 3), jitter(-1, 1);
+    std::vector<std::vector<Point>> rings;
+    auto wavy = [&](double radius, int n) {
+        std::vector<Point> r;
+        for (int k = 0; k < n; ++k) {
+            const double t = -2 * M_PI * k / n;
+            const double rr = radius + radius / 10 * std::sin(7 * t) + jitter(rng);
+            r.emplace_back(rr * std::cos(t), std::round(rr * std::sin(t) * 4) / 4);
+        }
+        return r;
+    };
+    rings.push_back(wavy(150, 3000));
+    rings.push_back(wavy(50, 500));
+    std::vector<Point> comb;
+    for (int k = 0; k <= 100; ++k) comb.emplace_back(300 + k, k % 2 ? 200.0 : -200.0);
+    comb.emplace_back(400, -210);
+    comb.emplace_back(300, -210);
+    rings.push_back(comb);
+    for (int k = 0; k < 3000; ++k) {
+        const double x = k % 4 == 0 ? 300 + pos(rng) / 4.4 + 50 : pos(rng);
+        const double y = k % 5 == 0 ? rings[0][size_t(k) % 3000].Y() : pos(rng);
+        const double s = size(rng);
+        rings.push_back({{x, y}, {x + s, y}, {x + s, y + s * 0.7}, {x, y + s}});
+    }
+    std::vector<RingSpan> spans;
+    for (const auto& r : rings) spans.push_back({r.data(), int(r.size())});
+    std::vector<int> depth, parent, plainDepth, plainParent;
+    nestRings(spans, depth, parent);
+    nestPlainly(spans, plainDepth, plainParent);
+    EXPECT_EQ(depth, plainDepth);
+    EXPECT_EQ(parent, plainParent);
+    int lakeIslands = 0, combIslands = 0;
+    for (size_t i = 3; i < rings.size(); ++i) {
+        lakeIslands += depth[i] == 2 && parent[i] == 1;
+        combIslands += parent[i] == 2;
+    }
+    EXPECT_GT(lakeIslands, 20);
+    EXPECT_GT(combIslands, 20);
 }
