@@ -11,9 +11,9 @@
 #include "core/ui/splash.h"
 #include "core/ui/startup.h"
 #include "core/ui/velmf.h"
-#include "fixture.h"
+#include "support/context.h"
 
-using coretest::TestProgram;
+using vtest::TestContext;
 
 namespace {
 
@@ -35,10 +35,10 @@ protected:
 };
 
 TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
-    TestProgram p;
-    p.writeFile("TMPS2.shp", "x");
-    p.writeFile("SPTEMP/DRWALL.gen", "x");
-    p.writeFile("DEZADI.INI", "\"/\",\"/maps\"\r\n\"\"\r\n1000\r\n");
+    TestContext tc;
+    tc.writeFile("TMPS2.shp", "x");
+    tc.writeFile("SPTEMP/DRWALL.gen", "x");
+    tc.writeFile("DEZADI.INI", "\"/\",\"/maps\"\r\n\"\"\r\n1000\r\n");
     bool sawWindow = false, maximised = false, splashOpen = true;
     QSize windowSize, workArea;
     StartWatcher watcher;
@@ -49,7 +49,7 @@ TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
     int ticks = 0;
     probe.setInterval(20);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        VELMF* w = p.cx->mainWindow;
+        VELMF* w = tc.context().mainWindow;
         if (!w || !w->isVisible()) {
             if (++ticks > 200) QApplication::quit();  // never came up
             return;
@@ -68,7 +68,7 @@ TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
         w->close();
     });
     probe.start();
-    EXPECT_EQ(runProgram(*p.cx, {"VelmsLt"}), 0);
+    EXPECT_EQ(runProgram(tc.context(), {"VelmsLt"}), 0);
     qApp->removeEventFilter(&watcher);
     EXPECT_TRUE(sawWindow);
     EXPECT_TRUE(maximised);
@@ -81,21 +81,22 @@ TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
     EXPECT_TRUE(watcher.splashBeforeMain);
     EXPECT_FALSE(splashOpen);
     EXPECT_EQ(menus, (QStringList{"ファイル(&F)", "編集(&E)", "ビュー(&V)", "テーマ(&T)", "ヘルプ(&H)"}));
-    EXPECT_EQ(p.cx->m1.VertexCapacity, 1000);
-    EXPECT_EQ(p.cx->m1.ToolTipTable(1, 7), "ゲラデーション表示");
-    EXPECT_FALSE(p.exists("TMPS2.shp"));
-    EXPECT_FALSE(p.exists("SPTEMP/DRWALL.gen"));
-    EXPECT_EQ(p.readFile("DEZADI.INI"), QByteArray("\"/\",\"/maps\"\r\n\"\"\r\n1000\r\n"));
-    EXPECT_TRUE(p.dialogs->messages.empty());
+    EXPECT_EQ(tc.m1().VertexCapacity, 1000);
+    EXPECT_EQ(tc.m1().ToolTipTable(1, 7), "ゲラデーション表示");
+    EXPECT_FALSE(tc.exists("TMPS2.shp"));
+    EXPECT_FALSE(tc.exists("SPTEMP/DRWALL.gen"));
+    EXPECT_EQ(tc.readFile("DEZADI.INI"), QByteArray("\"/\",\"/maps\"\r\n\"\"\r\n1000\r\n"));
+    EXPECT_TRUE(tc.dialogs().shown().empty());
 }
 
 TEST(Program, MissingTemplateEndsBeforeAnyWindow) {
-    TestProgram p;
-    QFile::remove(p.folder() + "/TEMPPOL.shp");
-    EXPECT_EQ(runProgram(*p.cx, {"VelmsLt"}), 0);
-    EXPECT_EQ(p.cx->mainWindow, nullptr);
-    EXPECT_EQ(p.dialogs->texts(), QStringList{p.folder() + "フォルダに添付ファイルTEMPPOL.shpが存在しません：ERR"});
-    EXPECT_FALSE(p.exists("DEZADI.INI"));
+    TestContext tc;
+    ASSERT_TRUE(QFile::remove(tc.file("TEMPPOL.shp")));
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_EQ(runProgram(tc.context(), {"VelmsLt"}), 0);
+    EXPECT_EQ(tc.context().mainWindow, nullptr);
+    EXPECT_EQ(tc.dialogs().messages(), QStringList{tc.path() + "フォルダに添付ファイルTEMPPOL.shpが存在しません：ERR"});
+    EXPECT_FALSE(tc.exists("DEZADI.INI"));
 }
 
 }  // namespace

@@ -18,19 +18,19 @@
 #include "core/ui/splash.h"
 #include "core/ui/subf5.h"
 #include "core/ui/velmf.h"
-#include "fixture.h"
 #include "platform/ui/commandbuttons.h"
+#include "support/context.h"
 
-using coretest::TestProgram;
+using vtest::TestContext;
 
 namespace {
 
 class MainWindow : public ::testing::Test {
 protected:
     MainWindow() {
-        core::Main_Prepare(*p.cx, {});
-        core::Start_Values(*p.cx);
-        w = std::make_unique<VELMF>(*p.cx);
+        core::Main_Prepare(tc.context(), {});
+        core::Start_Values(tc.context());
+        w = std::make_unique<VELMF>(tc.context());
         w->Main_Load();
     }
     ~MainWindow() override {
@@ -41,7 +41,7 @@ protected:
         const int i = w->SSTab1->addTab(name);
         w->SSTab1->setTabData(i, QString::number(tag));
         w->SSTab1->setCurrentIndex(i);
-        p.cx->m1.ViewWindows.ReDimPreserve(tag + 1);
+        tc.m1().ViewWindows.ReDimPreserve(tag + 1);
     }
     std::vector<int> lefts(ui::CommandButtonArray& row) {
         std::vector<int> out;
@@ -49,12 +49,12 @@ protected:
             if (row(i).Visible()) out.push_back(row(i).Left());
         return out;
     }
-    TestProgram p;
+    TestContext tc;
     std::unique_ptr<VELMF> w;
 };
 
 TEST_F(MainWindow, LoadSetsColoursRelationsAndViewWindows) {
-    const VELMM1& m1 = p.cx->m1;
+    const VELMM1& m1 = tc.m1();
     EXPECT_EQ(w->windowTitle(), "Velms Lt Ver1.00");
     EXPECT_EQ(w->MdiArea->background().color(), QApplication::palette().color(QPalette::Button));
     EXPECT_EQ(m1.ToolbarColors(0), 0xFFFFC0);
@@ -99,7 +99,7 @@ TEST_F(MainWindow, ToolbarRows) {
     EXPECT_EQ((*w->CMBTN2)(12).ToolTipText(), "選択フューチャの大きさで表示");
     EXPECT_EQ((*w->CMBTN1)(5).BackColor(), vbColor(0xFFFFC0));
 
-    p.cx->m1.ToolTipTable(3, 0) = "ノードの追加";
+    tc.m1().ToolTipTable(3, 0) = "ノードの追加";
     w->CMDBTN_SEL(1);
     EXPECT_EQ(lefts(*w->CMBTN3), (V{6200, 6600, 7000}));
     EXPECT_EQ((*w->CMBTN3)(0).Tag(), "1");
@@ -122,11 +122,11 @@ TEST_F(MainWindow, ToolbarRows) {
 }
 
 TEST_F(MainWindow, CommandFieldIsClearedAfterEveryCommand) {
-    VELMM1& m1 = p.cx->m1;
+    VELMM1& m1 = tc.m1();
     m1.SelFirst = 42;
     for (const char* text : {"nodeadd", "NODEDEL", "unknown", "NODEADD "}) {
         m1.SelCount = 0;
-        p.cx->CMDTXT->setText(QString::fromLatin1(text));
+        tc.context().CMDTXT->setText(QString::fromLatin1(text));
         EXPECT_EQ(w->CMDTXT.Text(), "") << text;
         const bool runs = QByteArray(text).trimmed() == QByteArray(text) && QByteArray(text) != "unknown";
         EXPECT_EQ(m1.SelCount, runs ? 1 : 0) << text;
@@ -135,7 +135,7 @@ TEST_F(MainWindow, CommandFieldIsClearedAfterEveryCommand) {
 }
 
 TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
-    VELMM1& m1 = p.cx->m1;
+    VELMM1& m1 = tc.m1();
     addTab("View01", 0);
     m1.IdenIds(0) = 7;
     m1.CurTheme(1) = 0;  // no current theme: the move fails after the status text is set
@@ -151,11 +151,11 @@ TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
 }
 
 TEST_F(MainWindow, ViewLookupSetsTheThemeMenu) {
-    VELMM1& m1 = p.cx->m1;
-    EXPECT_EQ(p.cx->ActiveView(), 0);
+    VELMM1& m1 = tc.m1();
+    EXPECT_EQ(tc.context().ActiveView(), 0);
     addTab("View01", 0);
     addTab("View02", 1);
-    EXPECT_EQ(p.cx->ActiveView(), 2);  // headless code reaches the active view through the context
+    EXPECT_EQ(tc.context().ActiveView(), 2);  // headless code reaches the active view through the context
     m1.CurTheme(2) = 1;
     m1.ThemeTable(0, 2).EditState = 1;
     EXPECT_EQ(w->ActiveView(), 2);
@@ -169,16 +169,16 @@ TEST_F(MainWindow, ViewLookupSetsTheThemeMenu) {
 }
 
 TEST_F(MainWindow, DigitalMapLoaderQueuesTheFilesFound) {
-    VELMM1& m1 = p.cx->m1;
+    VELMM1& m1 = tc.m1();
     addTab("View01", 0);
     w->CMDTXT.setText("SMLOAD");
     EXPECT_EQ(m1.ThemeAddQueue.Mode, 2);
     EXPECT_EQ(m1.ThemeAddQueue.Count, 0);
 
-    p.writeFile("SPTEMP/DGM01_14.shp", "x");
-    p.writeFile("SPTEMP/DGM01_05.shp", "x");
-    p.writeFile("SPTEMP/DGM02_05.shp", "x");  // another view's
-    p.writeFile("SPTEMP/DGM01_07.shp", {});   // empty
+    tc.writeFile("SPTEMP/DGM01_14.shp", "x");
+    tc.writeFile("SPTEMP/DGM01_05.shp", "x");
+    tc.writeFile("SPTEMP/DGM02_05.shp", "x");  // another view's
+    tc.writeFile("SPTEMP/DGM01_07.shp", {});   // empty
     m1.ThemeAddQueue.Mode = 0;
     w->SMLOAD_SUB();
     ASSERT_EQ(m1.ThemeAddQueue.Count, 2);
@@ -189,7 +189,7 @@ TEST_F(MainWindow, DigitalMapLoaderQueuesTheFilesFound) {
 }
 
 TEST_F(MainWindow, LinkFieldQueuesOnePath) {
-    VELMM1& m1 = p.cx->m1;
+    VELMM1& m1 = tc.m1();
     w->LINKOPT.setText("/data/roads.shp");
     w->LINKSW.setText("1");
     EXPECT_EQ(m1.ThemeAddQueue.Count, 1);
@@ -202,10 +202,13 @@ TEST_F(MainWindow, LinkFieldQueuesOnePath) {
 }
 
 TEST_F(MainWindow, HelpSaysTheHelpFileIsNotShipped) {
+    tc.dialogs().answerMsgBox(ui::vbOK);
     w->Mnu_Help(1);
-    ASSERT_EQ(p.dialogs->messages.size(), 1u);
-    EXPECT_EQ(p.dialogs->messages[0].title, "Velms Lt Ver1.00");
-    EXPECT_TRUE(p.dialogs->messages[0].text.contains("VelmsLt.HLP"));
+    const auto& shown = tc.dialogs().shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message.title, "Velms Lt Ver1.00");
+    EXPECT_EQ(shown[0].message.text, "ヘルプファイル（VelmsLt.HLP）は添付されていません。");
+    EXPECT_EQ(shown[0].message.style, ui::vbOKOnly | ui::vbInformation);
     w->Mnu_Help(2);
     VelmF0* version = nullptr;
     for (QWidget* t : QApplication::topLevelWidgets())
@@ -217,23 +220,21 @@ TEST_F(MainWindow, HelpSaysTheHelpFileIsNotShipped) {
 
 TEST_F(MainWindow, PrintWithoutAViewShowsNothing) {
     w->Mnu_File(6);
-    EXPECT_TRUE(p.dialogs->commonShown.empty());
-    EXPECT_TRUE(p.dialogs->messages.empty());
+    EXPECT_TRUE(tc.dialogs().shown().empty());
 }
 
 TEST_F(MainWindow, ToolbarColourDialog) {
-    VELMM1& m1 = p.cx->m1;
+    VELMM1& m1 = tc.m1();
     w->Mnu_File(11);
     ASSERT_TRUE(w->ToolbarDialog);
     SUBF5& d = *w->ToolbarDialog;
     EXPECT_EQ(d.windowTitle(), "Velms Lt Ver1.00  　ツールバー設定");
     EXPECT_FALSE(d.col[5]->isEnabled());
     EXPECT_TRUE(d.col[1]->isEnabled());
-    p.dialogs->commonAnswers = {false};  // Cancel: the swatch stays
+    tc.dialogs().cancelCommon();  // Cancel: the swatch stays
     d.Col_Click(0);
     EXPECT_EQ(d.swatchColor(0), 0xFFFFC0);
-    p.dialogs->color = QColor(0, 0, 255);
-    p.dialogs->commonAnswers = {true};
+    tc.dialogs().answerColor(QColor(0, 0, 255));
     d.Col_Click(0);
     EXPECT_EQ(d.swatchColor(0), 0xFF0000);
     EXPECT_EQ(m1.ToolbarColors(0), 0xFFFFC0);  // not before OK
@@ -244,8 +245,7 @@ TEST_F(MainWindow, ToolbarColourDialog) {
     EXPECT_EQ(w->CMDTXT.Text(), "");
 
     w->Mnu_File(11);
-    p.dialogs->color = QColor(255, 0, 0);
-    p.dialogs->commonAnswers = {true};
+    tc.dialogs().answerColor(QColor(255, 0, 0));
     w->ToolbarDialog->Col_Click(1);
     w->ToolbarDialog->Cancel_Click();
     EXPECT_EQ(m1.ToolbarColors(1), 0xC0FFFF);
@@ -268,8 +268,8 @@ TEST_F(MainWindow, ToolbarColourDialog) {
 TEST_F(MainWindow, FourFieldDialogSendsItsTag) {
     QStringList seen;
     w->CMDTXT.setHandler([&] { seen << w->CMDTXT.Text(); });
-    VELMM1& m1 = p.cx->m1;
-    SUBF6 d(*p.cx);
+    VELMM1& m1 = tc.m1();
+    SUBF6 d(tc.context());
     d.Tag = "PMOV";
     d.Text1[0]->setText("12.5");
     d.Text1[1]->setText("30");
@@ -277,35 +277,35 @@ TEST_F(MainWindow, FourFieldDialogSendsItsTag) {
     EXPECT_EQ(m1.PickXY(0), 12.5);
     EXPECT_EQ(m1.PickXY(1), 30);
     EXPECT_EQ(m1.SelCount, 1);
-    SUBF6 other(*p.cx);
+    SUBF6 other(tc.context());
     other.Tag = "DELT";
     other.Text1[0]->setText("99");
     other.OK_Click();
     EXPECT_EQ(m1.PickXY(0), 12.5);
-    SUBF6 cancel(*p.cx);
+    SUBF6 cancel(tc.context());
     cancel.Cancel_Click();
     EXPECT_EQ(seen, (QStringList{"PMOV", "DELT", ""}));
 }
 
 TEST_F(MainWindow, UnloadCleansTheTemporaryFilesAndWritesTheSettings) {
-    p.writeFile("TMPS1.shp", "x");
-    p.writeFile("TMPS150.dbf", "x");
-    p.writeFile("temp/COL100.bmp", "x");
-    p.writeFile("SPTEMP/roads.shp", "x");
-    p.writeFile("DBTEMP.dbf", "x");
-    p.cx->m1.IniFolder = "/maps";
+    tc.writeFile("TMPS1.shp", "x");
+    tc.writeFile("TMPS150.dbf", "x");
+    tc.writeFile("temp/COL100.bmp", "x");
+    tc.writeFile("SPTEMP/roads.shp", "x");
+    tc.writeFile("DBTEMP.dbf", "x");
+    tc.m1().IniFolder = "/maps";
     w->close();
-    EXPECT_FALSE(p.exists("TMPS1.shp"));
-    EXPECT_FALSE(p.exists("TMPS150.dbf"));
-    EXPECT_FALSE(p.exists("temp/COL100.bmp"));
-    EXPECT_FALSE(p.exists("SPTEMP/roads.shp"));
-    EXPECT_FALSE(p.exists("DBTEMP.dbf"));
-    EXPECT_EQ(p.readFile("DEZADI.INI"), QByteArray("\"\",\"/maps\"\r\n\"\"\r\n360000\r\n"));
+    EXPECT_FALSE(tc.exists("TMPS1.shp"));
+    EXPECT_FALSE(tc.exists("TMPS150.dbf"));
+    EXPECT_FALSE(tc.exists("temp/COL100.bmp"));
+    EXPECT_FALSE(tc.exists("SPTEMP/roads.shp"));
+    EXPECT_FALSE(tc.exists("DBTEMP.dbf"));
+    EXPECT_EQ(tc.readFile("DEZADI.INI"), QByteArray("\"\",\"/maps\"\r\n\"\"\r\n360000\r\n"));
 }
 
 TEST(Splash, SixLampsThenTheTimerStops) {
-    TestProgram p;
-    VelmF0 s(*p.cx);
+    TestContext tc;
+    VelmF0 s(tc.context());
     EXPECT_TRUE(s.Timer1.isActive());
     EXPECT_EQ(s.Timer1.interval(), 500);
     for (int tick = 1; tick <= 6; ++tick) {
@@ -323,8 +323,8 @@ TEST(Splash, SixLampsThenTheTimerStops) {
 }
 
 TEST(Splash, ClickCloses) {
-    TestProgram p;
-    QPointer<VelmF0> s = new VelmF0(*p.cx);
+    TestContext tc;
+    QPointer<VelmF0> s = new VelmF0(tc.context());
     s->show();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(s->width() / 2, s->height() / 2),
                       s->mapToGlobal(QPointF(s->width() / 2, s->height() / 2)), Qt::LeftButton, Qt::LeftButton,
@@ -342,7 +342,7 @@ TEST_F(MainWindow, Screenshot) {
     w->show();
     QApplication::processEvents();
     EXPECT_TRUE(w->grab().save(QString::fromLocal8Bit(target)));
-    VelmF0 s(*p.cx);
+    VelmF0 s(tc.context());
     for (int i = 0; i < 3; ++i) s.Timer1_Timer();
     s.show();
     QApplication::processEvents();
