@@ -1,6 +1,7 @@
 // The main window on the offscreen platform: its load, the toolbars, the command channel, the
 // digital-map loader and link fields, the menus, the colour dialog, the splash and the four-field
 // dialog, and the unload's clean-up.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <functional>
 
 #include "core/settings.h"
 #include "core/ui/splash.h"
@@ -130,6 +132,8 @@ TEST_F(MainWindow, CommandFieldIsClearedAfterEveryCommand) {
         EXPECT_EQ(w->CMDTXT.Text(), "") << text;
         const bool runs = QByteArray(text).trimmed() == QByteArray(text) && QByteArray(text) != "unknown";
         EXPECT_EQ(m1.SelCount, runs ? 1 : 0) << text;
+        const QStringList calls{"themes: VELMF::LayLstDraw", "themes: VELMF::Layer_Del2", "editing: VELMF::ZUKEI_PNT"};
+        EXPECT_EQ(tc.takePendingCalls(), runs ? calls : QStringList()) << text;
     }
     EXPECT_EQ(m1.SelList(0), 42);
 }
@@ -143,11 +147,23 @@ TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
     EXPECT_EQ(w->CMDTXT.Text(), "");
     EXPECT_EQ(w->statusPanel(4), "");
     EXPECT_EQ(m1.IdenIds(0), 7);
+    // The pointer is put back although the move failed.
+    EXPECT_EQ(tc.takePendingCalls(),
+              (QStringList{"mapview: MAPF_SetBusy", "editing: VELMF::DELTBL_CNV", "mapview: MAPF_SetBusy"}));
     m1.CurTheme(1) = 1;
     m1.ThemeTable(0, 1).ShapeKind = 1;
-    w->CMDTXT.setText("PMOV");  // the same keyword runs again
+    w->CMDTXT.setText("PMOV");  // the same keyword runs again; a line theme moves no point
     EXPECT_EQ(m1.IdenIds(0), 0);
     EXPECT_EQ(w->CMDTXT.Text(), "");
+    EXPECT_EQ(tc.takePendingCalls(), (QStringList{"mapview: MAPF_SetBusy", "editing: VELMF::DELTBL_CNV",
+                                                  "mapview: MAPF_SetText1", "mapview: MAPF_SetBusy"}));
+    m1.ThemeTable(0, 1).ShapeKind = 0;
+    w->CMDTXT.setText("PMOV");
+    EXPECT_EQ(tc.takePendingCalls(),
+              (QStringList{"mapview: MAPF_SetBusy", "editing: VELMF::DELTBL_CNV", "editing: VELMF::POINT_MOV",
+                           "mapview: MAPF_SetText1", "mapview: MAPF_SetBusy"}));
+    EXPECT_EQ(w->statusPanel(4), "");
+    EXPECT_EQ(w->statusPanel(5), "この機能はまだ使えません");
 }
 
 TEST_F(MainWindow, ViewLookupSetsTheThemeMenu) {
@@ -174,6 +190,8 @@ TEST_F(MainWindow, DigitalMapLoaderQueuesTheFilesFound) {
     w->CMDTXT.setText("SMLOAD");
     EXPECT_EQ(m1.ThemeAddQueue.Mode, 2);
     EXPECT_EQ(m1.ThemeAddQueue.Count, 0);
+    // The queue goes to the theme tree, which is not built yet and leaves it as it is.
+    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::Tree_AddQueued"});
 
     tc.writeFile("SPTEMP/DGM01_14.shp", "x");
     tc.writeFile("SPTEMP/DGM01_05.shp", "x");
@@ -186,6 +204,7 @@ TEST_F(MainWindow, DigitalMapLoaderQueuesTheFilesFound) {
     EXPECT_TRUE(m1.ThemeAddQueue.Paths(0).endsWith("/SPTEMP/DGM01_05.shp"));
     EXPECT_TRUE(m1.ThemeAddQueue.Paths(1).endsWith("/SPTEMP/DGM01_14.shp"));
     EXPECT_EQ(m1.ThemeAddQueue.Paths.UBound(), 2);  // one spare entry
+    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::Tree_AddQueued"});
 }
 
 TEST_F(MainWindow, LinkFieldQueuesOnePath) {
@@ -195,10 +214,48 @@ TEST_F(MainWindow, LinkFieldQueuesOnePath) {
     EXPECT_EQ(m1.ThemeAddQueue.Count, 1);
     EXPECT_EQ(m1.ThemeAddQueue.Mode, 1);
     EXPECT_EQ(m1.ThemeAddQueue.Paths(0), "/data/roads.shp");
+    // Without a view one is added first (the project toolbar's fifth button).
+    EXPECT_EQ(tc.takePendingCalls(), (QStringList{"themes: VELMF::ProjTool_Click", "themes: VELMF::Tree_AddQueued"}));
     m1.ThemeAddQueue.Mode = 0;
     w->LINKSW.setText("2");
     w->LINKSW.setText("x");
     EXPECT_EQ(m1.ThemeAddQueue.Mode, 0);
+}
+
+// Commands of subsystems not built yet reach their placeholders: the call is noted and the status
+// bar tells the user.
+TEST_F(MainWindow, CommandsOfSubsystemsNotBuiltSaySo) {
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        QStringList calls;
+    } cases[] = {
+        {"theme toolbar", [&] { (*w->CMBTN1)(0).click(); }, {"themes: VELMF::ThemeTool_Click"}},
+        {"map toolbar", [&] { (*w->CMBTN2)(4).click(); }, {"mapview: VELMF::MapTool_Click"}},
+        {"project toolbar", [&] { (*w->ProBtn)(4).click(); }, {"themes: VELMF::ProjTool_Click"}},
+        {"file menu", [&] { w->MnuF1.at(1)->trigger(); }, {"themes: VELMF::ProjTool_Click"}},
+        {"edit menu", [&] { w->MnuED.at(5)->trigger(); }, {"themes: VELMF::ALLDEL_Theme"}},
+        {"view menu", [&] { w->MnuNewV->trigger(); }, {"themes: VELMF::ProjTool_Click"}},
+        {"theme menu", [&] { w->MnuTheme1.at(3)->trigger(); }, {"editing: VELMF::Mnu_Theme"}},
+        {"3D menu", [&] { w->Mnu3d1.at(1)->trigger(); }, {"relief: VELMF::Menu3D_Dispatch"}},
+        {"keyword", [&] { w->CMDTXT.setText("CONT"); }, {"relief: VELMF::ThreeD_Cont"}},
+        {"view sheet", [&] { w->CMDTXT.setText("VIEWP"); }, {"themes: VELMF::LayLstDraw", "themes: VELMF::ViewPChg"}},
+    };
+    for (const Case& c : cases) {
+        w->setStatusPanel(5, QString());
+        c.run();
+        EXPECT_EQ(tc.takePendingCalls(), c.calls) << c.what;
+        EXPECT_EQ(w->statusPanel(5), "この機能はまだ使えません") << c.what;
+    }
+}
+
+TEST(PendingCalls, CallsNobodyTookFailTheTest) {
+    const auto leaveACall = [] {
+        TestContext tc;
+        VELMF w(tc.context());
+        w.Layer_Del2(QStringLiteral("LTEMP"));
+    };
+    EXPECT_NONFATAL_FAILURE(leaveACall(), "placeholder calls nobody expected: themes: VELMF::Layer_Del2");
 }
 
 TEST_F(MainWindow, HelpSaysTheHelpFileIsNotShipped) {

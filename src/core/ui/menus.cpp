@@ -300,7 +300,7 @@ void VELMF::Print_sub() {
         CmDlog1.CancelError = true;
         cx.dialogs->ShowPrinter(CmDlog1);
         const bool landscape = CmDlog1.Orientation == 2;
-        MAPF_PrintMap(w, name, QString(), landscape);
+        MAPF_PrintMap(cx, w, name, QString(), landscape);
     } catch (const vb::Error&) {
     }
 }

@@ -339,18 +339,18 @@ void VELMF::PMOV() {
         VELMF* f;
         MAPF* w;
         ~Restore() {
-            MAPF_SetBusy(w, false);
+            MAPF_SetBusy(f->cx, w, false);
             f->setStatusPanel(4, QString());
         }
     } restore{this, w};
-    MAPF_SetBusy(w, true);
+    MAPF_SetBusy(cx, w, true);
     vb::doEvents();
     setStatusPanel(4, QStringLiteral("ただいま図形移動中です、しばらくお待ち下さい!!"));
     vb::doEvents();
     DELTBL_CNV();
     if (m1.ThemeTable(m1.CurTheme(v) - 1, v).ShapeKind == 0) POINT_MOV();
     m1.IdenIds(0) = 0;
-    MAPF_SetText1(w, QString());
+    MAPF_SetText1(cx, w, QString());
 }
 
 void VELMF::SMLOAD_SUB() {

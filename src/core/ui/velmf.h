@@ -156,9 +156,9 @@ private:
 
 // Call points into a view's map window (mapview/): its mouse pointer (hourglass or arrow), its
 // command field Text1, and printing its map (an empty file name prints to the printer).
-void MAPF_SetBusy(MAPF* window, bool busy);
-void MAPF_SetText1(MAPF* window, const QString& text);
-void MAPF_PrintMap(MAPF* window, const QString& documentName, const QString& fileName, bool landscape);
+void MAPF_SetBusy(AppContext& cx, MAPF* window, bool busy);
+void MAPF_SetText1(AppContext& cx, MAPF* window, const QString& text);
+void MAPF_PrintMap(AppContext& cx, MAPF* window, const QString& documentName, const QString& fileName, bool landscape);
 
 // Colours of the system (32-bit, red in the low byte) and Qt's.
 QColor vbColor(int32_t color);
