@@ -62,7 +62,7 @@ TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
         splashOpen = w->Splash && w->Splash->isVisible();
         for (QAction* a : w->menuBar()->actions())
             if (a->isVisible()) menus << a->text();
-        // Under a display: xvfb-run env QT_QPA_PLATFORM=xcb VELMS_SCREENSHOT=/tmp/v.png test_core
+        // Under a display: xvfb-run env QT_QPA_PLATFORM=xcb VELMS_SCREENSHOT=/tmp/v.png test_core_ui
         const QString shot = QString::fromLocal8Bit(qgetenv("VELMS_SCREENSHOT"));
         if (!shot.isEmpty()) w->grab().save(QString(shot).replace(".png", "-program.png"));
         w->close();
