@@ -167,7 +167,7 @@ void setToday(DBFHandle h) {
 QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 [[noreturn]] void writeFailed(const QString& path) {
-    raiseEngine(err::DiskFull, QStringLiteral("Could not write the table '%1': not enough space on disk or no "
+    raiseEngine(vb::err::DbDiskFull, QStringLiteral("Could not write the table '%1': not enough space on disk or no "
                                               "permission to write.")
                                    .arg(fileNameOf(path)));
 }
@@ -231,7 +231,7 @@ QString textOf(const QVariant& v) {
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 [[noreturn]] void conversionError() {
-    raiseEngine(err::ConversionError, QStringLiteral("Data type conversion error."));
+    raiseEngine(vb::err::DbConversionError, QStringLiteral("Data type conversion error."));
 }
 
 // Number of a value for a numeric field; false for Null.
@@ -286,7 +286,7 @@ QString findInFolder(vb::Io& io, const QString& folder, const QString& fileName)
 
 std::shared_ptr<TableData> TableData::parse(QByteArray bytes, const QString& name, const QByteArray& cpg) {
     auto bad = [&](const QString& why) {
-        raiseEngine(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1': %2.").arg(name, why));
+        raiseEngine(vb::err::DbUnrecognizedFormat, QStringLiteral("Unrecognized database format '%1': %2.").arg(name, why));
     };
     const qint64 size = bytes.size();
     const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
@@ -523,7 +523,7 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
     case 'C': {
         QByteArray bytes = encodeText(textOf(v));
         if (bytes.size() > n)
-            raiseEngine(err::FieldTooSmall,
+            raiseEngine(vb::err::DbFieldTooSmall,
                         QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to "
                                        "add (%2 bytes, the field holds %3).")
                             .arg(f.name)
@@ -542,7 +542,7 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
         }
         std::string s;
         if (!fixedText(x, f.decimals, s) || static_cast<int>(s.size()) > n)
-            raiseEngine(err::NumericOverflow,
+            raiseEngine(vb::err::DbNumericOverflow,
                         QStringLiteral("Numeric field overflow: %1 does not fit the field '%2' (N %3.%4).")
                             .arg(QString::number(x, 'g', 17), f.name)
                             .arg(n)
@@ -575,7 +575,7 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
         }
         }
         if (!date.isValid() || date.year() < 1 || date.year() > 9999) conversionError();
-        if (n < 8) raiseEngine(err::NumericOverflow, QStringLiteral("Field overflow in '%1'.").arg(f.name));
+        if (n < 8) raiseEngine(vb::err::DbNumericOverflow, QStringLiteral("Field overflow in '%1'.").arg(f.name));
         QByteArray s = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
         std::memcpy(p, s.constData(), 8);
         std::memset(p + 8, ' ', static_cast<size_t>(n - 8));
@@ -610,7 +610,7 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
             std::memset(p, ' ', static_cast<size_t>(n));
             return;
         }
-        raiseEngine(err::NotSupported, QStringLiteral("The memo field '%1' can only be cleared here.").arg(f.name));
+        raiseEngine(vb::err::DbNotSupported, QStringLiteral("The memo field '%1' can only be cleared here.").arg(f.name));
     default: conversionError();
     }
 }
@@ -663,7 +663,7 @@ bool TableData::openForWrite() {
 }
 
 int TableData::appendRow(const QByteArray& rec) {
-    if (!handle_) raiseEngine(err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+    if (!handle_) raiseEngine(vb::err::DbReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     if (writeFailed_) writeFailed(path);  // after a failed write nothing more goes to the file
     ScopedIo scope(*io);
     if (rowCount_ == INT_MAX / 2 || !DBFWriteTuple(static_cast<DBFHandle>(handle_), rowCount_,
@@ -681,7 +681,7 @@ int TableData::appendRow(const QByteArray& rec) {
 }
 
 void TableData::writeRow(int row, const QByteArray& rec) {
-    if (!handle_) raiseEngine(err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+    if (!handle_) raiseEngine(vb::err::DbReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     if (writeFailed_) writeFailed(path);
     ScopedIo scope(*io);
     if (!DBFWriteTuple(static_cast<DBFHandle>(handle_), row, const_cast<char*>(rec.constData())) ||
@@ -776,7 +776,7 @@ std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wa
         bool ok = false;
         QByteArray bytes = readAll(io, path, &ok);
         if (!ok)
-            raiseEngine(err::CannotOpenFile,
+            raiseEngine(vb::err::DbCannotOpenFile,
                         QStringLiteral("The engine cannot open the file '%1': it is missing, locked, or you have no "
                                        "permission to read it.")
                             .arg(path));

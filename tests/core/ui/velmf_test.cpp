@@ -147,6 +147,7 @@ TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
     EXPECT_EQ(w->CMDTXT.Text(), "");
     EXPECT_EQ(w->statusPanel(4), "");
     EXPECT_EQ(m1.IdenIds(0), 7);
+    EXPECT_EQ(m1.ErrNote, "9(Cmd_Dispatch)");  // no theme slot -1
     // The pointer is put back although the move failed.
     EXPECT_EQ(tc.takePendingCalls(),
               (QStringList{"mapview: MAPF_SetBusy", "editing: VELMF::DELTBL_CNV", "mapview: MAPF_SetBusy"}));

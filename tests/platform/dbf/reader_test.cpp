@@ -183,7 +183,7 @@ TEST(DbfReader, BrokenTablesGiveAnEngineErrorAndStayUntouched) {
             db->OpenRecordset("BAD#dbf", dbOpenDynaset);
             ADD_FAILURE() << c.what << ": opened";
         } catch (const vb::Error& e) {
-            EXPECT_EQ(e.Number(), err::UnrecognizedFormat) << c.what;
+            EXPECT_EQ(e.Number(), vb::err::DbUnrecognizedFormat) << c.what;
             EXPECT_TRUE(e.Description().contains(QLatin1String(c.says))) << c.what << ": " << e.what();
             EXPECT_TRUE(e.Description().contains("BAD.dbf")) << c.what;
         }
@@ -195,7 +195,7 @@ TEST(DbfReader, BrokenTablesGiveAnEngineErrorAndStayUntouched) {
     Data data;
     data.setDatabaseName(dir.path());
     data.setRecordSource("BAD");
-    EXPECT_EQ(errorOf([&] { data.Refresh(); }), err::UnrecognizedFormat);
+    EXPECT_EQ(errorOf([&] { data.Refresh(); }), vb::err::DbUnrecognizedFormat);
     EXPECT_FALSE(data.Recordset());
 }
 
@@ -264,7 +264,7 @@ TEST(DbfReader, MutatedTablesNeverCrashTheReader) {
             }
             ++opened;
         } catch (const vb::Error& e) {
-            ASSERT_EQ(e.Number(), err::UnrecognizedFormat) << "case " << n << ": " << e.what();
+            ASSERT_EQ(e.Number(), vb::err::DbUnrecognizedFormat) << "case " << n << ": " << e.what();
             ++refused;
         }
     }
