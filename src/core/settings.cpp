@@ -7,7 +7,6 @@
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 #include "platform/vb/itemfile.h"
-#include "platform/vb/paths.h"
 #include "platform/vb/text.h"
 
 namespace core {
