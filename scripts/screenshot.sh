@@ -12,11 +12,11 @@ mkdir -p "$(dirname "$OUT")"
 ./scripts/install-deps
 BUILD=${VELMS_TEST_BUILD:-build/test}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMS_SANITIZE=ON -DVELMS_TESTS=ON >/dev/null
-cmake --build "$BUILD" --target test_core test_mapview >/dev/null
+cmake --build "$BUILD" --target test_core_ui test_mapview_ui >/dev/null
 run() {
   ASAN_OPTIONS=detect_leaks=0 VELMS_SCREENSHOT="$OUT" QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s '-screen 0 1600x1000x24' "$@"
 }
-run "$BUILD/tests/test_core" --gtest_filter='Program*:*Screenshot*:Splash*'
-run "$BUILD/tests/test_mapview" --gtest_filter='*Screenshot*'
+run "$BUILD/tests/test_core_ui" --gtest_filter='Program*:*Screenshot*:Splash*'
+run "$BUILD/tests/test_mapview_ui" --gtest_filter='*Screenshot*'
 ls -1 "${OUT%.png}"*.png

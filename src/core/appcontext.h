@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/velmm1.h"
 #include "platform/dialogs/dialogs.h"
@@ -15,6 +16,13 @@ class VELMF;
 namespace ui {
 class CommandField;
 }
+
+// A call that reached a placeholder of a subsystem not built yet (core/ui/pending.cpp): the
+// subsystem's folder ("themes") and the member ("VELMF::LayLstDraw"), both literals.
+struct PendingCall {
+    const char* subsystem;
+    const char* member;
+};
 
 struct AppContext {
     AppContext(QString programFolder, std::shared_ptr<ui::Dialogs> dialogs, vb::Io& io = vb::Io::disk());
@@ -36,4 +44,7 @@ struct AppContext {
     ui::CommandField* CMDTXT = nullptr;
     std::function<int16_t()> activeViewHook;
     int16_t ActiveView() const { return activeViewHook ? activeViewHook() : 0; }
+
+    // Every call that reached a placeholder, in call order; tests take and check them.
+    std::vector<PendingCall> pendingCalls;
 };

@@ -71,12 +71,14 @@ bool Main_Unload_Files(AppContext& cx) {
     try {
         ok = Delete_SelFiles(cx) && ok;
         ok = TEMPDEL(cx) && ok;
-    } catch (const std::exception&) {
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Main_Unload", cx.m1.ErrNote);
         ok = false;
     }
     try {
         Write_Settings(cx);
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Main_Unload", cx.m1.ErrNote);
         ok = false;
     }
     return ok;

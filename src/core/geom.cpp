@@ -118,8 +118,9 @@ void Ido_To_Utm(AppContext& cx, double lat, double lon) {
             cx.m1.UtmEast = args.at(3).toDouble();
             cx.m1.UtmZone = static_cast<int16_t>(args.at(4).toInt());
         }
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
         // The library is missing or the call failed: the previous results stay.
+        vb::endSilently(e, "Ido_To_Utm", cx.m1.ErrNote);
     }
 }
 

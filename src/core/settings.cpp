@@ -7,7 +7,6 @@
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 #include "platform/vb/itemfile.h"
-#include "platform/vb/paths.h"
 #include "platform/vb/text.h"
 
 namespace core {
@@ -75,8 +74,9 @@ void Read_Settings(AppContext& cx) {
         bool ok = false;
         const double value = capacity.toDouble(&ok);
         if (ok) m1.VertexCapacity = vb::CLng(value);
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
         // A short or garbled file: what was read so far stays, the rest keeps its default.
+        vb::endSilently(e, "Read_Settings", m1.ErrNote);
     }
 }
 

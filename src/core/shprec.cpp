@@ -1,5 +1,6 @@
 #include "core/shprec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +9,6 @@
 #include "core/appcontext.h"
 #include "core/velmm1.h"
 #include "platform/vb/error.h"
-#include "platform/vb/paths.h"
 
 namespace core {
 namespace {

@@ -9,8 +9,6 @@
 
 namespace velmgeo::rt {
 
-inline constexpr int DivisionByZero = 11;
-
 // A whole number stored into a 16-bit integer variable (halves round to even, as the runtime's
 // assignment does; the callers pass whole numbers already).
 inline int16_t toI2(double v) {
@@ -27,7 +25,7 @@ inline int16_t i2(long v) {
 }
 
 inline double divide(double n, double d) {
-    if (d == 0.0) vb::raise(DivisionByZero);
+    if (d == 0.0) vb::raise(vb::err::DivisionByZero);
     return n / d;
 }
 

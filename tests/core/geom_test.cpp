@@ -8,11 +8,11 @@
 
 #include "core/geom.h"
 #include "core/velmm1.h"
-#include "fixture.h"
 #include "platform/com/com.h"
 #include "platform/vb/error.h"
+#include "support/context.h"
 
-using coretest::TestProgram;
+using vtest::TestContext;
 
 namespace {
 
@@ -146,51 +146,54 @@ TEST(MeshRect, RingOfAThirdLevelSquare) {
 }
 
 TEST(IdoToUtm, WithoutTheLibraryNothingChangesAndNothingIsShown) {
-    TestProgram p;  // no registry file beside this program
-    p.cx->m1.UtmNorth = 1;
-    p.cx->m1.UtmEast = 2;
-    p.cx->m1.UtmZone = 3;
-    core::Ido_To_Utm(*p.cx, 35, 139);
-    EXPECT_EQ(p.cx->m1.UtmNorth, 1);
-    EXPECT_EQ(p.cx->m1.UtmEast, 2);
-    EXPECT_EQ(p.cx->m1.UtmZone, 3);
-    EXPECT_TRUE(p.dialogs->messages.empty());
+    TestContext p;  // no registry file beside this program
+    p.m1().UtmNorth = 1;
+    p.m1().UtmEast = 2;
+    p.m1().UtmZone = 3;
+    core::Ido_To_Utm(p.context(), 35, 139);
+    EXPECT_EQ(p.m1().UtmNorth, 1);
+    EXPECT_EQ(p.m1().UtmEast, 2);
+    EXPECT_EQ(p.m1().UtmZone, 3);
+    EXPECT_TRUE(p.dialogs().shown().empty());
+    EXPECT_EQ(p.m1().ErrNote, "429(Ido_To_Utm)");
 }
 
 TEST(IdoToUtm, FalseResultShowsTheMessageAndGivesZeros) {
-    TestProgram p;
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMS_CORE_FAKEVELM), p.folder() + "/libfakevelm.so"));
-    com::registerClass(p.folder(), "VelmGeo.Velm", "libfakevelm.so", "CreateRefusingVelm");
-    VELMM1& m1 = p.cx->m1;
+    TestContext p;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMS_CORE_FAKEVELM), p.file("libfakevelm.so")));
+    com::registerClass(p.path(), "VelmGeo.Velm", "libfakevelm.so", "CreateRefusingVelm");
+    VELMM1& m1 = p.m1();
     m1.UtmNorth = 1;
     m1.UtmEast = 2;
     m1.UtmZone = 3;
-    core::Ido_To_Utm(*p.cx, 35, 139);
-    EXPECT_EQ(p.dialogs->texts(), QStringList{"VelmGeo Err "});
+    p.dialogs().answerMsgBox(ui::vbOK);
+    core::Ido_To_Utm(p.context(), 35, 139);
+    EXPECT_EQ(p.dialogs().messages(), QStringList{"VelmGeo Err "});
     EXPECT_EQ(m1.UtmNorth, 0);
     EXPECT_EQ(m1.UtmEast, 0);
     EXPECT_EQ(m1.UtmZone, 0);
 
     // A conversion that raises: silent, the results stay.
-    com::registerClass(p.folder(), "VelmGeo.Velm", "libfakevelm.so", "CreateRaisingVelm");
+    com::registerClass(p.path(), "VelmGeo.Velm", "libfakevelm.so", "CreateRaisingVelm");
     m1.UtmNorth = 5;
-    core::Ido_To_Utm(*p.cx, 35, 139);
-    EXPECT_EQ(p.dialogs->messages.size(), 1u);
+    core::Ido_To_Utm(p.context(), 35, 139);
+    EXPECT_EQ(p.dialogs().shown().size(), 1u);
     EXPECT_EQ(m1.UtmNorth, 5);
+    EXPECT_EQ(m1.ErrNote, "6(Ido_To_Utm)");
 }
 
 TEST(IdoToUtm, ThroughTheGeodesyLibrary) {
     // The built program folder holds the library and its registration.
-    TestProgram p;
-    p.cx->programFolder = QStringLiteral(VELMS_PROGRAM_DIR);
-    p.cx->m1.UtmZone = -1;
-    core::Ido_To_Utm(*p.cx, 35, 139);
-    if (p.cx->m1.UtmZone == -1) GTEST_SKIP() << "VelmGeo.Velm not available";
-    EXPECT_TRUE(p.dialogs->messages.empty());
+    TestContext p;
+    p.context().programFolder = QStringLiteral(VELMS_PROGRAM_DIR);
+    p.m1().UtmZone = -1;
+    core::Ido_To_Utm(p.context(), 35, 139);
+    if (p.m1().UtmZone == -1) GTEST_SKIP() << "VelmGeo.Velm not available";
+    EXPECT_TRUE(p.dialogs().shown().empty());
     // PROJ: +proj=utm +zone=54 +ellps=bessel gives N 3874485.714, E 317505.680.
-    EXPECT_EQ(p.cx->m1.UtmZone, 54);
-    EXPECT_NEAR(p.cx->m1.UtmNorth, 3874485.714, 0.01);
-    EXPECT_NEAR(p.cx->m1.UtmEast, 317505.680, 0.01);
+    EXPECT_EQ(p.m1().UtmZone, 54);
+    EXPECT_NEAR(p.m1().UtmNorth, 3874485.714, 0.01);
+    EXPECT_NEAR(p.m1().UtmEast, 317505.680, 0.01);
 }
 
 }  // namespace

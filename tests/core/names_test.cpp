@@ -1,10 +1,10 @@
 // View lookup, path names, the edit checks over every view and the vertex-buffer copy and paste.
 #include <gtest/gtest.h>
 
-#include "qtprint.h"
 #include "core/names.h"
 #include "core/velmm1.h"
 #include "platform/vb/error.h"
+#include "support/qtprint.h"
 
 namespace {
 

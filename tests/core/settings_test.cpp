@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/settings.h"
-#include "fixture.h"
 #include "platform/vb/cp932.h"
+#include "support/context.h"
 
-using coretest::TestProgram;
+using vtest::TestContext;
 
 namespace {
 
@@ -23,26 +23,27 @@ TEST(TemplateCheck, ReportsOnlyTheFirstMissingTemplate) {
         {{"TEMPPOL2.shp"}, "フォルダに添付ファイルTEMPPOL2.shpが存在しません：ERR"},
     };
     for (const Case& c : cases) {
-        TestProgram p;
-        for (const QString& m : c.missing) QFile::remove(p.folder() + u'/' + m);
-        EXPECT_FALSE(core::Main_Prepare(*p.cx, {}));
+        TestContext tc;
+        for (const QString& m : c.missing) ASSERT_TRUE(QFile::remove(tc.file(m)));
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        EXPECT_FALSE(core::Main_Prepare(tc.context(), {}));
         // The folder path and the message run together, without a separator.
-        EXPECT_EQ(p.dialogs->texts(), QStringList{p.folder() + c.message}) << c.missing.join(u',');
-        EXPECT_FALSE(p.exists("DEZADI.INI"));
+        EXPECT_EQ(tc.dialogs().messages(), QStringList{tc.path() + c.message}) << c.missing.join(u',');
+        EXPECT_FALSE(tc.exists("DEZADI.INI"));
     }
 }
 
 TEST(TemplateCheck, EmptyTemplateCountsAsMissingAndCaseDoesNot) {
-    TestProgram p;
+    TestContext p;
     p.writeFile("TEMPLIN.shp", {});
-    EXPECT_FALSE(core::Template_Chk(*p.cx));
-    ASSERT_EQ(p.dialogs->messages.size(), 1u);
-    EXPECT_TRUE(p.dialogs->messages[0].text.endsWith("TEMPLIN.shpが存在しません：ERR"));
+    p.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(core::Template_Chk(p.context()));
+    EXPECT_EQ(p.dialogs().messages(), QStringList{p.path() + "フォルダに添付ファイルTEMPLIN.shpが存在しません：ERR"});
 
-    TestProgram q;
-    QFile::rename(q.folder() + "/TEMPPOL.shp", q.folder() + "/temppol.SHP");
-    EXPECT_TRUE(core::Template_Chk(*q.cx));
-    EXPECT_TRUE(q.dialogs->messages.empty());
+    TestContext q;
+    ASSERT_TRUE(QFile::rename(q.file("TEMPPOL.shp"), q.file("temppol.SHP")));
+    EXPECT_TRUE(core::Template_Chk(q.context()));
+    EXPECT_TRUE(q.dialogs().shown().empty());
 }
 
 TEST(Settings, FallbacksOfTheSettingsFile) {
@@ -52,23 +53,25 @@ TEST(Settings, FallbacksOfTheSettingsFile) {
         QString drive, folder, block;
         int capacity;
         bool memoryMessage;
+        const char* note = "";  // the silent end of a short file, in the shared status text
     } cases[] = {
         {"missing", std::nullopt, "", "", "", 360000, false},
         {"empty", QByteArray(), "", "", "", 360000, false},
         {"whole", "\"/\",\"/data/maps\"\r\n\"/blk\"\r\n500000\r\n", "/", "/data/maps", "/blk", 500000, false},
         {"LF only", "\"/\",\"/data\"\n\"b\"\n1000\n", "/", "/data", "b", 1000, false},
-        {"two lines", "\"/\",\"/data\"\r\n\"/blk\"\r\n", "/", "/data", "/blk", 360000, false},
-        {"one item", "\"/\"\r\n", "/", "", "", 360000, false},
+        {"two lines", "\"/\",\"/data\"\r\n\"/blk\"\r\n", "/", "/data", "/blk", 360000, false, "62(Read_Settings)"},
+        {"one item", "\"/\"\r\n", "/", "", "", 360000, false, "62(Read_Settings)"},
         {"garbled capacity", "\"/\",\"/d\"\r\n\"b\"\r\nabc\r\n", "/", "/d", "b", 360000, false},
         {"too large", "\"/\",\"/d\"\r\n\"b\"\r\n2000000000\r\n", "/", "/d", "b", 360000, true},
         {"negative", "\"/\",\"/d\"\r\n\"b\"\r\n-5\r\n", "/", "/d", "b", 360000, true},
         {"zero", "\"/\",\"/d\"\r\n\"b\"\r\n0\r\n", "/", "/d", "b", 360000, false},
     };
     for (const Case& c : cases) {
-        TestProgram p;
+        TestContext p;
         if (c.file) p.writeFile("DEZADI.INI", *c.file);
-        ASSERT_TRUE(core::Main_Prepare(*p.cx, {})) << c.what;
-        const VELMM1& m1 = p.cx->m1;
+        if (c.memoryMessage) p.dialogs().answerMsgBox(ui::vbOK);
+        ASSERT_TRUE(core::Main_Prepare(p.context(), {})) << c.what;
+        const VELMM1& m1 = p.m1();
         EXPECT_EQ(m1.IniDrive, c.drive) << c.what;
         EXPECT_EQ(m1.IniFolder, c.folder) << c.what;
         EXPECT_EQ(m1.BlockFolder, c.block) << c.what;
@@ -76,77 +79,81 @@ TEST(Settings, FallbacksOfTheSettingsFile) {
         EXPECT_EQ(m1.VertexX.UBound(), c.capacity) << c.what;
         EXPECT_EQ(m1.VertexY.UBound(), c.capacity) << c.what;
         EXPECT_EQ(m1.VertexX(c.capacity), 0.0);
-        EXPECT_EQ(p.dialogs->texts(), c.memoryMessage ? QStringList{Memory} : QStringList{}) << c.what;
+        EXPECT_EQ(p.dialogs().messages(), c.memoryMessage ? QStringList{Memory} : QStringList{}) << c.what;
+        EXPECT_EQ(m1.ErrNote, c.note) << c.what;
     }
 }
 
 TEST(Settings, CapacityFallbackIsWrittenBack) {
-    TestProgram p;
+    TestContext p;
     p.writeFile("DEZADI.INI", "\"/\",\"/d\"\r\n\"b\"\r\n2000000000\r\n");
-    ASSERT_TRUE(core::Main_Prepare(*p.cx, {}));
-    core::Write_Settings(*p.cx);
+    p.dialogs().answerMsgBox(ui::vbOK);
+    ASSERT_TRUE(core::Main_Prepare(p.context(), {}));
+    EXPECT_EQ(p.dialogs().messages(), QStringList{Memory});
+    core::Write_Settings(p.context());
     EXPECT_EQ(p.readFile("DEZADI.INI"), QByteArray("\"/\",\"/d\"\r\n\"b\"\r\n360000\r\n"));
 }
 
 TEST(Settings, MissingFileIsCreatedAtExit) {
-    TestProgram p;
-    ASSERT_TRUE(core::Main_Prepare(*p.cx, {}));
-    p.cx->m1.IniDrive = "/";
-    p.cx->m1.IniFolder = "/home/user/maps";
-    core::Write_Settings(*p.cx);
+    TestContext p;
+    ASSERT_TRUE(core::Main_Prepare(p.context(), {}));
+    p.m1().IniDrive = "/";
+    p.m1().IniFolder = "/home/user/maps";
+    core::Write_Settings(p.context());
     EXPECT_EQ(p.readFile("DEZADI.INI"), QByteArray("\"/\",\"/home/user/maps\"\r\n\"\"\r\n360000\r\n"));
 }
 
 TEST(Settings, JapaneseFolderNamesRoundTripInCp932) {
     // The program folder itself has a Japanese name, and so does the folder kept in the settings.
-    TestProgram p(QStringLiteral("地図プログラム"));
-    const QString folder = p.root.path() + QStringLiteral("/測量データ/道路");
-    ASSERT_TRUE(core::Main_Prepare(*p.cx, {}));
-    p.cx->m1.IniDrive = "/";
-    p.cx->m1.IniFolder = folder;
-    p.cx->m1.BlockFolder = QStringLiteral("ブロック");
-    core::Write_Settings(*p.cx);
+    TestContext p(QStringLiteral("地図プログラム"));
+    const QString folder = p.root() + QStringLiteral("/測量データ/道路");
+    ASSERT_TRUE(core::Main_Prepare(p.context(), {}));
+    p.m1().IniDrive = "/";
+    p.m1().IniFolder = folder;
+    p.m1().BlockFolder = QStringLiteral("ブロック");
+    core::Write_Settings(p.context());
     const QByteArray bytes = p.readFile("DEZADI.INI");
     EXPECT_TRUE(bytes.contains(vb::toCp932(folder)));
     EXPECT_TRUE(bytes.contains(vb::toCp932(QStringLiteral("ブロック"))));
     EXPECT_FALSE(bytes.contains(folder.toUtf8()));
 
-    TestProgram again(QStringLiteral("地図プログラム2"));
+    TestContext again(QStringLiteral("地図プログラム2"));
     again.writeFile("DEZADI.INI", bytes);
-    ASSERT_TRUE(core::Main_Prepare(*again.cx, {}));
-    EXPECT_EQ(again.cx->m1.IniFolder, folder);
-    EXPECT_EQ(again.cx->m1.BlockFolder, QStringLiteral("ブロック"));
-    EXPECT_EQ(again.cx->m1.VertexCapacity, 360000);
+    ASSERT_TRUE(core::Main_Prepare(again.context(), {}));
+    EXPECT_EQ(again.m1().IniFolder, folder);
+    EXPECT_EQ(again.m1().BlockFolder, QStringLiteral("ブロック"));
+    EXPECT_EQ(again.m1().VertexCapacity, 360000);
 }
 
 TEST(Settings, FoldersTheCodePageCannotHoldAreNotWrittenGarbled) {
-    TestProgram p;
-    ASSERT_TRUE(core::Main_Prepare(*p.cx, {}));
-    p.cx->m1.IniDrive = "/";
-    p.cx->m1.IniFolder = QStringLiteral("/home/josé/maps");  // no "é" in CP932
-    p.cx->m1.BlockFolder = QStringLiteral("/a\"b");
-    core::Write_Settings(*p.cx);
+    TestContext p;
+    ASSERT_TRUE(core::Main_Prepare(p.context(), {}));
+    p.m1().IniDrive = "/";
+    p.m1().IniFolder = QStringLiteral("/home/josé/maps");  // no "é" in CP932
+    p.m1().BlockFolder = QStringLiteral("/a\"b");
+    core::Write_Settings(p.context());
     EXPECT_EQ(p.readFile("DEZADI.INI"), QByteArray("\"/\",\"\"\r\n\"\"\r\n360000\r\n"));
 }
 
 TEST(Settings, FailedWriteLeavesTheOldFileWhole) {
-    TestProgram p;
     vb::MemoryIo memory;
-    AppContext cx(p.folder(), p.dialogs, memory);
-    const QString ini = p.folder() + "/DEZADI.INI";
+    TestContext p(memory);
     const QByteArray old("\"/\",\"/old\"\r\n\"b\"\r\n1000\r\n");
-    memory.put(ini, old);
-    cx.m1.IniFolder = "/a much longer folder name than before";
+    p.writeFile("DEZADI.INI", old);
+    ASSERT_TRUE(core::Main_Prepare(p.context(), {}));
+    EXPECT_EQ(p.m1().IniFolder, "/old");
+    p.m1().IniFolder = "/a much longer folder name than before";
     memory.failWritesAfter(10);
-    EXPECT_THROW(core::Write_Settings(cx), vb::Error);
-    EXPECT_EQ(memory.get(ini), old);
+    EXPECT_THROW(core::Write_Settings(p.context()), vb::Error);
+    EXPECT_EQ(p.readFile("DEZADI.INI"), old);
+    EXPECT_EQ(memory.get(p.file("DEZADI.INI")), old);
 }
 
 TEST(StartValues, ColoursCountersAndTooltips) {
-    TestProgram p;
-    ASSERT_TRUE(core::Main_Prepare(*p.cx, {}));
-    core::Start_Values(*p.cx);
-    const VELMM1& m1 = p.cx->m1;
+    TestContext p;
+    ASSERT_TRUE(core::Main_Prepare(p.context(), {}));
+    core::Start_Values(p.context());
+    const VELMM1& m1 = p.m1();
     EXPECT_EQ(m1.SelDrawMode, 1);
     EXPECT_EQ(m1.NewThemeNo, 1);
     EXPECT_EQ(m1.TmpsNo, 0);
@@ -164,14 +171,14 @@ TEST(StartValues, ColoursCountersAndTooltips) {
 }
 
 TEST(CommandLine, KeptOnlyForAnExistingFileWithData) {
-    TestProgram p;
+    TestContext p;
     p.writeFile("a.vpj", "x");
     p.writeFile("empty.vpj", {});
-    const QString a = p.folder() + "/a.vpj";
+    const QString a = p.file("a.vpj");
     EXPECT_EQ(core::Command_File({"VelmsLt", a}, vb::Io::disk()), a);
     EXPECT_EQ(core::Command_File({"VelmsLt", '"' + a + '"'}, vb::Io::disk()), a);
-    EXPECT_EQ(core::Command_File({"VelmsLt", p.folder() + "/empty.vpj"}, vb::Io::disk()), "");
-    EXPECT_EQ(core::Command_File({"VelmsLt", p.folder() + "/none.vpj"}, vb::Io::disk()), "");
+    EXPECT_EQ(core::Command_File({"VelmsLt", p.file("empty.vpj")}, vb::Io::disk()), "");
+    EXPECT_EQ(core::Command_File({"VelmsLt", p.file("none.vpj")}, vb::Io::disk()), "");
     EXPECT_EQ(core::Command_File({"VelmsLt"}, vb::Io::disk()), "");
 }
 

@@ -8,10 +8,10 @@
 
 #include "core/shprec.h"
 #include "core/velmm1.h"
-#include "fixture.h"
 #include "platform/vb/error.h"
+#include "support/context.h"
 
-using coretest::TestProgram;
+using vtest::TestContext;
 
 namespace {
 
@@ -70,16 +70,23 @@ TEST(HexVal, Digits) {
 }
 
 TEST(FileChk, DataFilesOnly) {
-    TestProgram p;
-    p.writeFile("empty.dat", {});
-    p.writeFile("one.dat", "x");
-    p.writeFile("Mixed.DAT", "xy");
-    EXPECT_EQ(core::File_Chk(p.folder() + "/empty.dat", vb::Io::disk()), 0);
-    EXPECT_EQ(core::File_Chk(p.folder() + "/one.dat", vb::Io::disk()), 1);
-    EXPECT_EQ(core::File_Chk(p.folder() + "/mixed.dat", vb::Io::disk()), 1);  // names resolve without regard to case
-    EXPECT_EQ(core::File_Chk(p.folder() + "/none.dat", vb::Io::disk()), 0);
-    EXPECT_EQ(core::File_Chk(p.folder() + "/SPTEMP", vb::Io::disk()), 0);
-    EXPECT_EQ(core::File_Chk("", vb::Io::disk()), 0);
+    // The same on the disk and in memory: the test goes through the Io it is given.
+    vb::MemoryIo memory;
+    TestContext onDisk, inMemory(memory);
+    for (TestContext* p : {&onDisk, &inMemory}) {
+        vb::Io& io = p->context().io;
+        p->writeFile("empty.dat", {});
+        p->writeFile("one.dat", "x");
+        p->writeFile("Mixed.DAT", "xy");
+        EXPECT_EQ(core::File_Chk(p->file("empty.dat"), io), 0);
+        EXPECT_EQ(core::File_Chk(p->file("one.dat"), io), 1);
+        EXPECT_EQ(core::File_Chk(p->file("mixed.dat"), io), 1);  // names resolve without regard to case
+        EXPECT_EQ(core::File_Chk(p->file("none.dat"), io), 0);
+        EXPECT_EQ(core::File_Chk(p->file("SPTEMP"), io), 0);
+        EXPECT_EQ(core::File_Chk("", io), 0);
+    }
+    EXPECT_EQ(memory.get(inMemory.file("Mixed.DAT")), "xy");
+    EXPECT_FALSE(QFile::exists(inMemory.file("Mixed.DAT")));
 }
 
 // Shapefiles made by ogr2ogr from WKT.
@@ -89,12 +96,12 @@ protected:
         if (QStandardPaths::findExecutable("ogr2ogr").isEmpty()) GTEST_SKIP() << "ogr2ogr not installed";
     }
     QString make(const QString& base, const QString& type, const QStringList& wkts) {
-        const QString csv = p.folder() + u'/' + base + ".csv";
+        const QString csv = p.file(base + ".csv");
         QByteArray text("id,WKT\n");
         int id = 1;
         for (const QString& w : wkts) text += QByteArray::number(id++) + ",\"" + w.toLatin1() + "\"\n";
         p.writeFile(base + ".csv", text);
-        const QString shp = p.folder() + u'/' + base + ".shp";
+        const QString shp = p.file(base + ".shp");
         QProcess ogr;
         ogr.start("ogr2ogr", {"-f", "ESRI Shapefile", shp, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
                               "KEEP_GEOM_COLUMNS=NO", "-nlt", type});
@@ -112,7 +119,7 @@ protected:
         auto f5 = vb::Io::disk().open(shp, "rb");
         ASSERT_TRUE(f5);
         ASSERT_TRUE(f5->seek(100, SEEK_SET));
-        VELMM1& m1 = p.cx->m1;
+        VELMM1& m1 = p.m1();
         int partsSeen = 0;
         for (int r = 0; r < count; ++r) {
             SHPObject* o = SHPReadObject(h, r);
@@ -141,7 +148,7 @@ protected:
                     m1.RecX.ReDim(0, n - 1);
                     m1.RecY.ReDim(0, n - 1);
                     m1.ReadErr = 0;
-                    core::Pnt_dou(*p.cx, *f5, shp, 0, 16 * n);
+                    core::Pnt_dou(p.context(), *f5, shp, 0, 16 * n);
                     ASSERT_EQ(m1.ReadErr, 0);
                     for (int j = 0; j < n; ++j) {
                         EXPECT_EQ(m1.RecX(j), o->padfX[first[k] + j]);
@@ -154,10 +161,10 @@ protected:
             SHPDestroyObject(o);
         }
         EXPECT_EQ(partsSeen, expectParts);
-        EXPECT_TRUE(p.dialogs->messages.empty());
+        EXPECT_TRUE(p.dialogs().shown().empty());
         SHPClose(h);
     }
-    TestProgram p;
+    TestContext p;
 };
 
 TEST_F(Ogr, ShapeTypeFromTheHeader) {
@@ -165,14 +172,19 @@ TEST_F(Ogr, ShapeTypeFromTheHeader) {
     EXPECT_EQ(core::Shp_Type(make("lin", "LINESTRING", {"LINESTRING (0 0,1 1)"}), vb::Io::disk()), 3);
     EXPECT_EQ(core::Shp_Type(make("pol", "POLYGON", {"POLYGON ((0 0,0 1,1 1,0 0))"}), vb::Io::disk()), 5);
     EXPECT_EQ(core::Shp_Type(make("mpt", "MULTIPOINT", {"MULTIPOINT ((0 0),(1 1))"}), vb::Io::disk()), 8);
-    EXPECT_EQ(core::Shp_Type(p.folder() + "/PNT.SHP", vb::Io::disk()), 1);  // resolved without regard to case
+    EXPECT_EQ(core::Shp_Type(p.file("PNT.SHP"), vb::Io::disk()), 1);  // resolved without regard to case
     // A read-only file still gives its type; a missing path gives 0 and creates nothing.
-    QFile::setPermissions(p.folder() + "/lin.shp", QFile::ReadOwner);
-    EXPECT_EQ(core::Shp_Type(p.folder() + "/lin.shp", vb::Io::disk()), 3);
-    EXPECT_EQ(core::Shp_Type(p.folder() + "/none.shp", vb::Io::disk()), 0);
+    QFile::setPermissions(p.file("lin.shp"), QFile::ReadOwner);
+    EXPECT_EQ(core::Shp_Type(p.file("lin.shp"), vb::Io::disk()), 3);
+    EXPECT_EQ(core::Shp_Type(p.file("none.shp"), vb::Io::disk()), 0);
     EXPECT_FALSE(p.exists("none.shp"));
     p.writeFile("short.shp", "abc");
-    EXPECT_EQ(core::Shp_Type(p.folder() + "/short.shp", vb::Io::disk()), 0);
+    EXPECT_EQ(core::Shp_Type(p.file("short.shp"), vb::Io::disk()), 0);
+    // The templates of the program folder: point, line, polygon, polygon.
+    EXPECT_EQ(core::Shp_Type(p.file("TEMPPNT.shp"), vb::Io::disk()), 1);
+    EXPECT_EQ(core::Shp_Type(p.file("TEMPLIN.shp"), vb::Io::disk()), 3);
+    EXPECT_EQ(core::Shp_Type(p.file("TEMPPOL.shp"), vb::Io::disk()), 5);
+    EXPECT_EQ(core::Shp_Type(p.file("TEMPPOL2.shp"), vb::Io::disk()), 5);
 }
 
 TEST_F(Ogr, PointsReadByTheirRecords) {
@@ -180,7 +192,7 @@ TEST_F(Ogr, PointsReadByTheirRecords) {
     // A point record: number, length, type, then X and Y; Pnt_dou2 passes over the 12-byte head.
     auto f5 = vb::Io::disk().open(shp, "rb");
     ASSERT_TRUE(f5 && f5->seek(100, SEEK_SET));
-    VELMM1& m1 = p.cx->m1;
+    VELMM1& m1 = p.m1();
     m1.RecX.ReDim(0, 0);
     m1.RecY.ReDim(0, 0);
     core::Pnt_dou2(m1, *f5, shp, 12, 28);
@@ -209,7 +221,7 @@ TEST_F(Ogr, PolygonsWithHoles) {
 
 TEST_F(Ogr, ReadFailures) {
     const QString shp = make("one", "LINESTRING", {"LINESTRING (0 0,1 1,2 2)"});
-    VELMM1& m1 = p.cx->m1;
+    VELMM1& m1 = p.m1();
     auto open = [&] {
         auto f = vb::Io::disk().open(shp, "rb");
         f->seek(100, SEEK_SET);
@@ -235,17 +247,18 @@ TEST_F(Ogr, ReadFailures) {
     m1.RecY.ReDim(0, 1000);
     core::Pnt_dou2(m1, *f, shp, 4, 4 + 16 * 1000);  // past the end of the file
     EXPECT_EQ(m1.ReadErr, 1);
-    EXPECT_TRUE(p.dialogs->messages.empty());
+    EXPECT_TRUE(p.dialogs().shown().empty());
 
     // Pnt_dou tells the user, and ReadErr stays 1 through later good parts.
     f = open();
     core::Get_Long(*f);
-    core::Pnt_dou(*p.cx, *f, shp, 0, 16 * 1000);
+    p.dialogs().answerMsgBox(ui::vbOK);
+    core::Pnt_dou(p.context(), *f, shp, 0, 16 * 1000);
     EXPECT_EQ(m1.ReadErr, 1);
-    EXPECT_EQ(p.dialogs->texts(), QStringList{"処理失敗:Pnt_dou"});
+    EXPECT_EQ(p.dialogs().messages(), QStringList{"処理失敗:Pnt_dou"});
     f = open();
     core::Get_Long(*f);
-    core::Pnt_dou(*p.cx, *f, shp, 0, 16);
+    core::Pnt_dou(p.context(), *f, shp, 0, 16);
     EXPECT_EQ(m1.ReadErr, 1);
     EXPECT_EQ(m1.RecX(0), 0.0);
 

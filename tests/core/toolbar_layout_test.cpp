@@ -4,7 +4,7 @@
 #include "core/settings.h"
 #include "core/toolbar_layout.h"
 #include "core/velmm1.h"
-#include "fixture.h"
+#include "support/context.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ TEST(ToolbarLayout, TagsDecideRowAndGapWithoutRegardToCase) {
 }
 
 TEST(ToolbarLayout, TooltipsComeFromTheTable) {
-    coretest::TestProgram p;
-    core::Start_Values(*p.cx);
-    const auto l = core::Toolbar_Layout(p.cx->m1, 0, 400);
+    vtest::TestContext p;
+    core::Start_Values(p.context());
+    const auto l = core::Toolbar_Layout(p.m1(), 0, 400);
     ASSERT_EQ(l.count[1], 9);
     ASSERT_EQ(l.count[2], 13);
     EXPECT_EQ(l.count[3], 0);

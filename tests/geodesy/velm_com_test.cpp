@@ -61,7 +61,7 @@ TEST(VelmByName, NamesTypesAndErrors) {
         return 0;
     };
     EXPECT_EQ(error(QStringLiteral("IdoToUtm2"), {}), vb::err::NoSuchMethod);
-    EXPECT_EQ(error(QStringLiteral("IdoToUtm"), {QVariant(35.0), QVariant(139.0)}), com::WrongArgumentCount);
+    EXPECT_EQ(error(QStringLiteral("IdoToUtm"), {QVariant(35.0), QVariant(139.0)}), vb::err::WrongArgumentCount);
     // An overflow fails the call (it is not a False result); the zone written before it stays.
     com::Args over{QVariant(35.0), QVariant(32586.0), QVariant(1.0), QVariant(2.0), QVariant(short(0))};
     try {

@@ -157,20 +157,20 @@ TEST_F(ViewCloseTest, DeletesOnlyFilesWithData) {
     slot(0, 1, "roads", "TMPS1");
     for (const QString& name : {QStringLiteral("TMPS1.shp"), QStringLiteral("TMPS1.GEN"), QStringLiteral("SPTEMP/roads.dbf"),
                                 QStringLiteral("SPTEMP/roads.shx"), QStringLiteral("keep.shp")}) {
-        QFile f(folder().file(name));
+        QFile f(tc.file(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
     }
-    QFile empty(folder().file("TMPS1.dbf"));
+    QFile empty(tc.file("TMPS1.dbf"));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
     mapview::DeleteViewWorkFiles(ctx(), 1);
-    EXPECT_FALSE(QFile::exists(folder().file("TMPS1.shp")));
-    EXPECT_FALSE(QFile::exists(folder().file("TMPS1.GEN")));  // the name is found in any case
-    EXPECT_FALSE(QFile::exists(folder().file("SPTEMP/roads.dbf")));
-    EXPECT_FALSE(QFile::exists(folder().file("SPTEMP/roads.shx")));
-    EXPECT_TRUE(QFile::exists(folder().file("TMPS1.dbf")));  // empty: File_Chk fails
-    EXPECT_TRUE(QFile::exists(folder().file("keep.shp")));
+    EXPECT_FALSE(QFile::exists(tc.file("TMPS1.shp")));
+    EXPECT_FALSE(QFile::exists(tc.file("TMPS1.GEN")));  // the name is found in any case
+    EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/roads.dbf")));
+    EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/roads.shx")));
+    EXPECT_TRUE(QFile::exists(tc.file("TMPS1.dbf")));  // empty: File_Chk fails
+    EXPECT_TRUE(QFile::exists(tc.file("keep.shp")));
 }
 
 TEST_F(ViewCloseTest, ClearingKeepsOrgPathAndGradation) {

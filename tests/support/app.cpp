@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <cstdlib>
 #include <memory>
+
+// Built twice: with VELMS_TEST_WIDGETS 1 for the test programs of windows, 0 for the headless ones.
+#if VELMS_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 namespace vtest {
 
 namespace {
 
-std::unique_ptr<QApplication>& ownedApp() {
-    static std::unique_ptr<QApplication> app;
+std::unique_ptr<TestApplication>& ownedApp() {
+    static std::unique_ptr<TestApplication> app;
     return app;
 }
 
@@ -27,13 +35,13 @@ public:
 
 }  // namespace
 
-QApplication& ensureApp() {
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+QCoreApplication& ensureApp() {
+    if (QCoreApplication* existing = QCoreApplication::instance()) return *existing;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "velms_test";
     static char* argv[] = {name, nullptr};
-    ownedApp() = std::make_unique<QApplication>(argc, argv);
+    ownedApp() = std::make_unique<TestApplication>(argc, argv);
     return *ownedApp();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// The QApplication of a test program. Widgets, pixmaps and fonts need one; every test program that
-// links the test support gets one before its first test (offscreen unless QT_QPA_PLATFORM says
-// otherwise) and loses it after its last. ensureApp() is for code that runs earlier.
-class QApplication;
+// The application object of a test program. Pixmaps, fonts and widgets need one; every test program
+// that links the test support gets one before its first test (offscreen unless QT_QPA_PLATFORM says
+// otherwise) and loses it after its last: a QApplication in the programs that test windows, a
+// QGuiApplication in the headless ones, which link no Qt Widgets. ensureApp() is for code that runs
+// earlier.
+class QCoreApplication;
 
 namespace vtest {
 
-QApplication& ensureApp();
+QCoreApplication& ensureApp();
 
 }  // namespace vtest

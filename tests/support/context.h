@@ -1,25 +1,36 @@
 #pragma once
-// Test fixtures: a temporary program folder laid out as the build lays out the real one, and an
-// application context on it whose dialogs are scripted.
+// Test fixtures: a program folder laid out as the build lays out the real one, on the disk or in an
+// in-memory file system, and an application context on it whose dialogs are scripted. The context is
+// strict: a dialog that no test scripted fails the running test at once; answers that nobody used
+// and placeholder calls that the test did not take fail it at the end.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "core/appcontext.h"
 #include "platform/dialogs/scripted.h"
+#include "platform/vb/io.h"
+#include "support/qtprint.h"
 
 namespace vtest {
 
-// A temporary program folder with the four template shapefiles (TEMPPNT, TEMPLIN, TEMPPOL, TEMPPOL2
-// with .shp, .shx and .dbf) and the empty folders SPTEMP and temp. It goes when the object goes.
+// The name of a test's program folder unless the test names it.
+inline const QString DefaultFolderName = QStringLiteral("VelmsLt");
+
+// A temporary folder holding a program folder of the given name: the four template shapefiles
+// (TEMPPNT, TEMPLIN, TEMPPOL, TEMPPOL2 with .shp, .shx and .dbf), copied from the build, and the
+// empty folders SPTEMP and temp. Everything goes when the object goes.
 class TempProgramFolder {
 public:
-    TempProgramFolder();
+    explicit TempProgramFolder(const QString& name = DefaultFolderName);
+    // The program folder.
     const QString& path() const { return path_; }
-    // A path inside the folder ("SPTEMP/x.shp").
-    QString file(const QString& name) const;
+    // The temporary folder around it: room for files that lie outside the program folder.
+    QString root() const { return dir_.path(); }
 
     // Where the templates are copied from: the built program folder when it holds them, else the
     // source tree's assets.
@@ -30,35 +41,57 @@ private:
     QString path_;
 };
 
-// An application context on a temporary program folder with scripted dialogs. A dialog that no
-// test scripted fails the running test; at the end, answers that nobody used fail it too.
+// Lays out a program folder in an in-memory file system: the templates (read from templateSource())
+// and the folders SPTEMP and temp.
+void layOutProgramFolder(vb::MemoryIo& io, const QString& path);
+
+// An application context on a program folder with scripted dialogs.
 class TestContext {
 public:
-    explicit TestContext(vb::Io& io = vb::Io::disk());
+    // On the disk, in a fresh temporary folder. folderName is the program folder's own name.
+    explicit TestContext(const QString& folderName = DefaultFolderName);
+    // In memory: the program folder is laid out in io under a path that names nothing on the disk.
+    explicit TestContext(vb::MemoryIo& io, const QString& folderName = DefaultFolderName);
     ~TestContext();
     TestContext(const TestContext&) = delete;
     TestContext& operator=(const TestContext&) = delete;
 
     AppContext& context() { return *context_; }
     ui::ScriptedDialogs& dialogs() { return *dialogs_; }
-    TempProgramFolder& folder() { return folder_; }
     VELMM1& m1() { return context_->m1; }
 
+    // The program folder, and the folder around it (the test's own, outside the program folder).
+    const QString& path() const { return path_; }
+    const QString& root() const { return root_; }
+    // A path inside the program folder ("SPTEMP/x.shp").
+    QString file(const QString& relative) const;
+    // Files of the program folder, through the context's Io. Writing makes missing folders on the way;
+    // reading a file that is not there gives no bytes.
+    void writeFile(const QString& relative, const QByteArray& bytes);
+    QByteArray readFile(const QString& relative);
+    bool exists(const QString& relative);
+
+    // The calls that reached placeholders of subsystems not built yet, "subsystem: member" in call
+    // order ("themes: VELMF::LayLstDraw"); taking them clears the record. A test that reaches a
+    // placeholder takes its calls and checks them; calls left over fail the test at the end.
+    QStringList takePendingCalls();
+
 private:
-    TempProgramFolder folder_;
+    void build(vb::Io& io);
+
+    std::unique_ptr<TempProgramFolder> folder_;  // on the disk only
+    QString path_, root_;
     std::shared_ptr<ui::ScriptedDialogs> dialogs_;
     std::unique_ptr<AppContext> context_;
 };
 
-// The gtest fixture around a TestContext.
+// The gtest fixture around a TestContext on the disk.
 class ContextTest : public ::testing::Test {
 protected:
-    AppContext& ctx() { return test_.context(); }
-    ui::ScriptedDialogs& dialogs() { return test_.dialogs(); }
-    TempProgramFolder& folder() { return test_.folder(); }
+    AppContext& ctx() { return tc.context(); }
+    ui::ScriptedDialogs& dialogs() { return tc.dialogs(); }
 
-private:
-    TestContext test_;
+    TestContext tc;
 };
 
 }  // namespace vtest

@@ -211,7 +211,8 @@ void VELMF::Mnu_File(int16_t index) {
         case 99: close(); break;
         default: break;
         }
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Mnu_File", cx.m1.ErrNote);
     }
 }
 
@@ -219,14 +220,16 @@ void VELMF::Mnu_Edit(int16_t index) {
     try {
         if (index >= 0 && index <= 4) ThemeTool_Click(index);
         else if (index == 5) ALLDEL_Theme();
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Mnu_Edit", cx.m1.ErrNote);
     }
 }
 
 void VELMF::Mnu_NewView() {
     try {
         ProjTool_Click(4);
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Mnu_NewView", cx.m1.ErrNote);
     }
 }
 
@@ -243,7 +246,8 @@ void VELMF::Mnu_Help(int16_t index) {
             Splash->raise();
             Splash->activateWindow();
         }
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Mnu_Help", cx.m1.ErrNote);
     }
 }
 
@@ -266,7 +270,8 @@ void VELMF::Mnu_Point(int16_t index) {
     try {
         const int16_t button = index == 1 ? 0 : index == 2 ? 2 : index == 3 ? 1 : -1;
         shapeEditForward(0, button, true);
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Mnu_Point", cx.m1.ErrNote);
     }
 }
 
@@ -274,7 +279,8 @@ void VELMF::Mnu_Arc(int16_t index) {
     try {
         const int16_t button = index == 1 ? 0 : (index >= 3 && index <= 12) ? int16_t(index - 2) : int16_t(-1);
         shapeEditForward(1, button, true);
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Mnu_Arc", cx.m1.ErrNote);
     }
 }
 
@@ -282,7 +288,8 @@ void VELMF::Mnu_Poly(int16_t index) {
     try {
         const int16_t button = (index >= 3 && index <= 12) ? index : int16_t(-1);
         shapeEditForward(2, button, index != 1);
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Mnu_Poly", cx.m1.ErrNote);
     }
 }
 
@@ -290,7 +297,8 @@ void VELMF::Mnu_PolyAdd(int16_t index) {
     try {
         const int16_t button = index == 1 ? 0 : index == 2 ? 1 : index == 3 ? 2 : -1;
         shapeEditForward(2, button, true);
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Mnu_PolyAdd", cx.m1.ErrNote);
     }
 }
 
@@ -307,6 +315,7 @@ void VELMF::Print_sub() {
         cx.dialogs->ShowPrinter(CmDlog1);
         const bool landscape = CmDlog1.Orientation == 2;
         w->PrintMap(name, QString(), landscape);
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Print_sub", cx.m1.ErrNote);
     }
 }

@@ -1,33 +1,46 @@
 // Call points of the main window into subsystems that are not part of the core. Each block belongs
 // to the subsystem named above it; its folder defines these members in their place, and the block
-// then leaves this file. Until then each call does nothing.
+// then leaves this file. Until then each call is noted on the context and the status bar tells the
+// user that the command is not available yet.
 #include "core/ui/velmf.h"
 
+namespace {
+
+// The status panel beside the one that long operations write: the notice stays after they clear theirs.
+constexpr int NoticePanel = 5;
+
+void notYet(AppContext& cx, const char* subsystem, const char* member) {
+    cx.pendingCalls.push_back({subsystem, member});
+    if (cx.mainWindow) cx.mainWindow->setStatusPanel(NoticePanel, QStringLiteral("この機能はまだ使えません"));
+}
+
+}  // namespace
+
 // ---- themes (subsystem 2) ------------------------------------------------------------------------
-void VELMF::LayLstDraw() {}
-void VELMF::LayLstDraw2() {}
-void VELMF::ViewPChg() {}
-void VELMF::ThemePChg(const QString&) {}
-void VELMF::ThemeTool_Click(int16_t) {}
-void VELMF::Layer_Del2(const QString&) {}
-void VELMF::ALLDEL_Theme() {}
-void VELMF::NewTheme_Menu(int16_t) {}
-void VELMF::Tree_AddQueued() {}
+void VELMF::LayLstDraw() { notYet(cx, "themes", "VELMF::LayLstDraw"); }
+void VELMF::LayLstDraw2() { notYet(cx, "themes", "VELMF::LayLstDraw2"); }
+void VELMF::ViewPChg() { notYet(cx, "themes", "VELMF::ViewPChg"); }
+void VELMF::ThemePChg(const QString&) { notYet(cx, "themes", "VELMF::ThemePChg"); }
+void VELMF::ThemeTool_Click(int16_t) { notYet(cx, "themes", "VELMF::ThemeTool_Click"); }
+void VELMF::Layer_Del2(const QString&) { notYet(cx, "themes", "VELMF::Layer_Del2"); }
+void VELMF::ALLDEL_Theme() { notYet(cx, "themes", "VELMF::ALLDEL_Theme"); }
+void VELMF::NewTheme_Menu(int16_t) { notYet(cx, "themes", "VELMF::NewTheme_Menu"); }
+void VELMF::Tree_AddQueued() { notYet(cx, "themes", "VELMF::Tree_AddQueued"); }
 
 // ---- project (subsystem 4) -----------------------------------------------------------------------
-void VELMF::New_Proj() {}
-void VELMF::RED_Proj() {}
-void VELMF::REWRT_Proj() {}
-void VELMF::WRT_Proj() {}
+void VELMF::New_Proj() { notYet(cx, "project", "VELMF::New_Proj"); }
+void VELMF::RED_Proj() { notYet(cx, "project", "VELMF::RED_Proj"); }
+void VELMF::REWRT_Proj() { notYet(cx, "project", "VELMF::REWRT_Proj"); }
+void VELMF::WRT_Proj() { notYet(cx, "project", "VELMF::WRT_Proj"); }
 
 // ---- editing (subsystem 7) -----------------------------------------------------------------------
-void VELMF::EditTool_Click(int16_t) {}
-void VELMF::SINKI2(int16_t) {}
-void VELMF::Mnu_Theme(int16_t) {}
-void VELMF::DELTBL_CNV() {}
-void VELMF::POINT_MOV() {}
-void VELMF::ZUKEI_PNT(int16_t) {}
+void VELMF::EditTool_Click(int16_t) { notYet(cx, "editing", "VELMF::EditTool_Click"); }
+void VELMF::SINKI2(int16_t) { notYet(cx, "editing", "VELMF::SINKI2"); }
+void VELMF::Mnu_Theme(int16_t) { notYet(cx, "editing", "VELMF::Mnu_Theme"); }
+void VELMF::DELTBL_CNV() { notYet(cx, "editing", "VELMF::DELTBL_CNV"); }
+void VELMF::POINT_MOV() { notYet(cx, "editing", "VELMF::POINT_MOV"); }
+void VELMF::ZUKEI_PNT(int16_t) { notYet(cx, "editing", "VELMF::ZUKEI_PNT"); }
 
 // ---- relief (subsystem 11) -----------------------------------------------------------------------
-void VELMF::Menu3D_Dispatch(int16_t) {}
-void VELMF::ThreeD_Cont() {}
+void VELMF::Menu3D_Dispatch(int16_t) { notYet(cx, "relief", "VELMF::Menu3D_Dispatch"); }
+void VELMF::ThreeD_Cont() { notYet(cx, "relief", "VELMF::ThreeD_Cont"); }

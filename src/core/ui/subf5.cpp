@@ -74,8 +74,8 @@ void SUBF5::Col_Click(int i) {
         CmDlog1.Color = vbColor(colors_[size_t(i)]);
         cx.dialogs->ShowColor(CmDlog1);
         setSwatch(i, vbColorOf(CmDlog1.Color));
-    } catch (const vb::Error&) {
-        // Cancel: the swatch stays.
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Col_Click", cx.m1.ErrNote);  // Cancel: the swatch stays
     }
 }
 

@@ -38,8 +38,8 @@ void VELMF::CMDBTN_SEL(int16_t index) {
                 if (layout.count[r] == 0) (*rows[r])(0).setVisible(false);
             if (index >= 1) (*CMBTN1)(6).setValue(0);
         }
-    } catch (const vb::Error&) {
-        // The buttons built so far stay.
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "CMDBTN_SEL", cx.m1.ErrNote);  // the buttons built so far stay
     }
     setFocus();
 }

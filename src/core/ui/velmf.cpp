@@ -242,8 +242,8 @@ void VELMF::Main_Load() {
             {u"距離によってフューチャを検索", 99}};
         for (auto [text, data] : relations) SELCMB->addItem(QString::fromUtf16(text), data);
         SELCMB->setCurrentIndex(2);
-    } catch (const vb::Error&) {
-        // The load ends silently at its first error.
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Main_Load", cx.m1.ErrNote);
     }
 }
 
@@ -307,7 +307,7 @@ void VELMF::Cmd_Dispatch() {
         runCommand(text);
     } catch (const vb::Error& e) {
         // A command that fails ends at that point, as its procedures' traps would end it.
-        cx.m1.ErrNote = QStringLiteral("ERR:") + QString::number(e.Number());
+        vb::endSilently(e, "Cmd_Dispatch", cx.m1.ErrNote);
     }
     // The field is cleared after every command, also one that failed, so that the next write of
     // the same keyword runs it again.
@@ -403,7 +403,8 @@ void VELMF::SMLOAD_SUB() {
         q.Mode = 2;
         TreeView1->setFocus();
         Tree_AddQueued();
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "SMLOAD_SUB", cx.m1.ErrNote);
     }
 }
 
@@ -425,7 +426,8 @@ void VELMF::Link_Dispatch() {
         q.Mode = 1;
         TreeView1->setFocus();
         Tree_AddQueued();
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Link_Dispatch", cx.m1.ErrNote);
     }
 }
 

@@ -25,7 +25,7 @@ int16_t MAPF::currentSlot() const { return static_cast<int16_t>(cx.m1.CurTheme(V
 
 void MAPF::LayDraw() {
     int slot = -1;
-    if (vb::trapSilently([&] { slot = currentSlot(); })) LayDraw(slot);
+    if (vb::trapSilently("LayDraw", cx.m1.ErrNote, [&] { slot = currentSlot(); })) LayDraw(slot);
 }
 
 // Adds the theme's layer unless the map holds a layer of its name, below the layers of the shown
@@ -33,7 +33,7 @@ void MAPF::LayDraw() {
 void MAPF::LayDraw(int slot) {
     VELMM1& m1 = cx.m1;
     const ThemeRecord* theme = nullptr;
-    if (!vb::trapSilently([&] { theme = &m1.ThemeTable(slot, ViewNo); })) return;
+    if (!vb::trapSilently("LayDraw", cx.m1.ErrNote, [&] { theme = &m1.ThemeTable(slot, ViewNo); })) return;
     if (Map1->Layers().indexOf(theme->ThemeName) >= 0) return;
     try {
         Map1->Layers().Add(mapview::ThemeLayer(*theme, m1.GlobalColors(EditColorIndex)));
@@ -53,13 +53,13 @@ void MAPF::LayDraw(int slot) {
 
 void MAPF::LayReDraw() {
     int slot = -1;
-    if (vb::trapSilently([&] { slot = currentSlot(); })) LayReDraw(slot);
+    if (vb::trapSilently("LayReDraw", cx.m1.ErrNote, [&] { slot = currentSlot(); })) LayReDraw(slot);
 }
 
 // Takes the theme's layer, and its selection layer when it has a selection, off the map; the theme
 // stays shown. The map is redrawn whether or not anything went.
 void MAPF::LayReDraw(int slot) {
-    vb::trapSilently([&] {
+    vb::trapSilently("LayReDraw", cx.m1.ErrNote, [&] {
         const ThemeRecord& theme = cx.m1.ThemeTable(slot, ViewNo);
         removeLayersNamed(Map1->Layers(), theme.ThemeName, Qt::CaseSensitive);
         if (!theme.SelFlags.isEmpty()) removeLayersNamed(Map1->Layers(), theme.SelLayer, Qt::CaseSensitive);
@@ -70,13 +70,13 @@ void MAPF::LayReDraw(int slot) {
 // The legend panel that Layer_Del2 hides when it shows the removed theme belongs to the main
 // window's theme sheets, which do not carry it yet.
 void MAPF::Layer_Del2(const QString& name) {
-    vb::trapSilently([&] {
+    vb::trapSilently("Layer_Del2", cx.m1.ErrNote, [&] {
         if (removeLayersNamed(Map1->Layers(), name, Qt::CaseSensitive) > 0) Map1->Refresh();
     });
 }
 
 void MAPF::LayReDraw2() {
-    vb::trapSilently([&] { dropSelection(Qt::CaseSensitive); });
+    vb::trapSilently("LayReDraw2", cx.m1.ErrNote, [&] { dropSelection(Qt::CaseSensitive); });
 }
 
 void MAPF::dropSelection(Qt::CaseSensitivity cs) {

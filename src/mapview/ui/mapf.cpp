@@ -98,7 +98,7 @@ void MAPF::View_Load() {
 }
 
 void MAPF::View_Resize() {
-    vb::trapSilently([&] {
+    vb::trapSilently("View_Resize", cx.m1.ErrNote, [&] {
         if (!isMinimized()) sizeControls();
     });
 }
@@ -109,7 +109,7 @@ void MAPF::resizeEvent(QResizeEvent* e) {
 }
 
 void MAPF::View_Activate() {
-    vb::trapSilently([&] {
+    vb::trapSilently("View_Activate", cx.m1.ErrNote, [&] {
         // The first activation follows the load: the creator selects the new view's tab itself.
         if (JustLoaded == 1) {
             JustLoaded = 0;
@@ -135,7 +135,7 @@ void MAPF::View_Unload() {
     unloaded_ = true;
     VELMM1& m1 = cx.m1;
     const int16_t v = ViewNo;
-    vb::trapSilently([&] {
+    vb::trapSilently("View_Unload", cx.m1.ErrNote, [&] {
         m1.MapToolMode(v) = 0;
         m1.MapEditMode(v) = 0;
         m1.CurTheme(v) = 0;
@@ -143,9 +143,9 @@ void MAPF::View_Unload() {
     Map1->Layers().Clear();
     // From here on a failing step is skipped and the next one runs. The files go before the records
     // that name them.
-    vb::trapSilently([&] { mapview::DeleteViewWorkFiles(cx, v); });
-    vb::trapSilently([&] { mapview::ClearView(m1, v); });
-    vb::trapSilently([&] {
+    vb::trapSilently("View_Unload", cx.m1.ErrNote, [&] { mapview::DeleteViewWorkFiles(cx, v); });
+    vb::trapSilently("View_Unload", cx.m1.ErrNote, [&] { mapview::ClearView(m1, v); });
+    vb::trapSilently("View_Unload", cx.m1.ErrNote, [&] {
         QTabBar* tabs = mainWindow().SSTab1;
         if (tabs->count() == 1) {
             // The last view: its tab stays in the hidden strip for the next view to take.
@@ -168,7 +168,7 @@ bool MAPF::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void MAPF::Frame_Move() {
-    vb::trapSilently([&] { mainWindow().setStatusPanel(4, QString()); });
+    vb::trapSilently("Frame_Move", cx.m1.ErrNote, [&] { mainWindow().setStatusPanel(4, QString()); });
 }
 
 // ---- pointer, busy, print -----------------------------------------------------------------------
@@ -195,7 +195,7 @@ void MAPF::Cmd_Dispatch() {
     const QString text = Text1.Text();
     auto is = [&](const char* keyword) { return text == QLatin1String(keyword); };
     VELMM1& m1 = cx.m1;
-    vb::trapSilently([&] {
+    vb::trapSilently("Cmd_Dispatch", cx.m1.ErrNote, [&] {
         if (is("LNADD")) {
             return;
         } else if (is("JYO")) {

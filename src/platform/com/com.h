@@ -11,9 +11,6 @@
 
 namespace com {
 
-// Error numbers of late-bound calls beyond the runtime's common ones.
-inline constexpr int WrongArgumentCount = 450;
-
 // An argument of a late-bound call; by-reference arguments are written back.
 using Args = std::vector<QVariant>;
 

@@ -19,14 +19,14 @@ namespace dbf {
 namespace {
 
 [[noreturn]] void objectClosed() {
-    raiseEngine(err::ObjectClosed, QStringLiteral("Object invalid or no longer set."));
+    raiseEngine(vb::err::DbObjectClosed, QStringLiteral("Object invalid or no longer set."));
 }
-[[noreturn]] void noCurrentRecord() { raiseEngine(err::NoCurrentRecord, QStringLiteral("No current record.")); }
-[[noreturn]] void recordDeleted() { raiseEngine(err::RecordDeleted, QStringLiteral("Record is deleted.")); }
+[[noreturn]] void noCurrentRecord() { raiseEngine(vb::err::DbNoCurrentRecord, QStringLiteral("No current record.")); }
+[[noreturn]] void recordDeleted() { raiseEngine(vb::err::DbRecordDeleted, QStringLiteral("Record is deleted.")); }
 [[noreturn]] void readOnlyError() {
-    raiseEngine(err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+    raiseEngine(vb::err::DbReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
 }
-[[noreturn]] void invalidArgument() { raiseEngine(err::InvalidArgument, QStringLiteral("Invalid argument.")); }
+[[noreturn]] void invalidArgument() { raiseEngine(vb::err::DbInvalidArgument, QStringLiteral("Invalid argument.")); }
 
 bool validType(int type) { return type == dbOpenTable || type == dbOpenDynaset || type == dbOpenSnapshot; }
 
@@ -162,7 +162,7 @@ std::vector<SortKey> Recordset::Impl::parseSort(const QString& text) const {
         if (part.startsWith(u'[') && part.endsWith(u']')) part = part.mid(1, part.size() - 2);
         k.field = table->fieldIndex(part);
         if (k.field < 0)
-            raiseEngine(err::TooFewParameters,
+            raiseEngine(vb::err::DbTooFewParameters,
                         QStringLiteral("The sort names a field that the table does not have: '%1'.").arg(part));
         keys.push_back(k);
     }
@@ -372,7 +372,7 @@ QByteArray Recordset::Bookmark() const {
 void Recordset::setBookmark(const QByteArray& bookmark) {
     d->checkOpen();
     d->sync();
-    auto bad = [] { raiseEngine(err::InvalidBookmark, QStringLiteral("Not a valid bookmark.")); };
+    auto bad = [] { raiseEngine(vb::err::DbInvalidBookmark, QStringLiteral("Not a valid bookmark.")); };
     if (bookmark.size() != 8) bad();
     uint32_t s = 0, r = 0;
     for (int i = 0; i < 4; ++i) {
@@ -420,7 +420,7 @@ void Recordset::Edit() {
 void Recordset::Update() {
     d->checkOpen();
     if (d->editMode == dbEditNone)
-        raiseEngine(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        raiseEngine(vb::err::DbUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     d->sync();
     if (d->editMode == dbEditAdd) {
         const bool atEnd = d->cur >= d->size();
@@ -440,7 +440,7 @@ void Recordset::Update() {
 void Recordset::CancelUpdate() {
     d->checkOpen();
     if (d->editMode == dbEditNone)
-        raiseEngine(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        raiseEngine(vb::err::DbUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     d->dropEdit();
 }
 
@@ -527,7 +527,7 @@ void Field::setValue(const QVariant& value) {
     rs_->d->checkOpen();
     if (rs_->d->editMode == dbEditNone) {
         if (!rs_->d->updatable) readOnlyError();
-        raiseEngine(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        raiseEngine(vb::err::DbUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     }
     rs_->d->table->encode(rs_->d->buffer.data(), index_, value);
 }
@@ -538,13 +538,13 @@ int FieldList::Count() const {
 }
 Field FieldList::Item(int index) const {
     if (index < 0 || index >= Count())
-        raiseEngine(err::ItemNotFound, QStringLiteral("Item not found in this collection (field %1).").arg(index));
+        raiseEngine(vb::err::DbItemNotFound, QStringLiteral("Item not found in this collection (field %1).").arg(index));
     return Field(rs_, index);
 }
 Field FieldList::Item(const QString& name) const {
     int i = indexOf(name);
     if (i < 0)
-        raiseEngine(err::ItemNotFound, QStringLiteral("Item not found in this collection (field '%1').").arg(name));
+        raiseEngine(vb::err::DbItemNotFound, QStringLiteral("Item not found in this collection (field '%1').").arg(name));
     return Field(rs_, i);
 }
 int FieldList::indexOf(const QString& name) const {
@@ -617,7 +617,7 @@ RecordsetPtr Database::OpenRecordset(const QString& name, int type) {
     if (!validType(type)) invalidArgument();
     QString path = tablePath(name);
     if (path.isEmpty())
-        raiseEngine(err::ObjectNotFound, QStringLiteral("Could not find the object '%1'. Make sure the object exists "
+        raiseEngine(vb::err::DbObjectNotFound, QStringLiteral("Could not find the object '%1'. Make sure the object exists "
                                                         "and that you spell its name and the path name correctly.")
                                              .arg(name));
     auto table = acquireTable(*d->io, path, false);
@@ -683,12 +683,12 @@ NewField newField(const FieldDef& f) {
         n.type = 'C';
         n.width = f.Size == 0 ? 50 : f.Size;
         if (n.width < 1 || n.width > 254)
-            raiseEngine(err::InvalidArgument,
+            raiseEngine(vb::err::DbInvalidArgument,
                         QStringLiteral("Invalid argument: text field '%1' of size %2 (1 to 254).").arg(f.Name).arg(f.Size));
         break;
     case dbMemo: n.type = 'M'; n.width = 10; break;
     default:
-        raiseEngine(err::InvalidFieldType,
+        raiseEngine(vb::err::DbInvalidFieldType,
                     QStringLiteral("Invalid field data type %1 for field '%2'.").arg(f.Type).arg(f.Name));
     }
     return n;
@@ -700,25 +700,25 @@ void TableDefList::Append(const TableDef& def) {
     if (db_->d->readOnly) readOnlyError();
     QStringList names = tableFileNames(def.Name);
     if (names.isEmpty())
-        raiseEngine(err::InvalidName, QStringLiteral("'%1' is not a valid name for a table.").arg(def.Name));
+        raiseEngine(vb::err::DbInvalidName, QStringLiteral("'%1' is not a valid name for a table.").arg(def.Name));
     const QString file = names.first();
     for (const QString& n : names)
         if (!findInFolder(*db_->d->io, db_->d->folder, n).isEmpty() &&
             n.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive))
-            raiseEngine(err::TableExists, QStringLiteral("Table '%1' already exists.").arg(file));
+            raiseEngine(vb::err::DbTableExists, QStringLiteral("Table '%1' already exists.").arg(file));
     if (def.Fields.isEmpty())
-        raiseEngine(err::NoIndexOrFields, QStringLiteral("No field defined--cannot append the table '%1'.").arg(file));
+        raiseEngine(vb::err::DbNoIndexOrFields, QStringLiteral("No field defined--cannot append the table '%1'.").arg(file));
     std::vector<NewField> fields;
     QStringList seen;
     for (const FieldDef& f : def.Fields) {
         QString name = f.Name.trimmed();
         QByteArray bytes = vb::toCp932(name);
         if (name.isEmpty() || bytes.size() > 10 || name.contains(QChar(0)) || bytes.contains('?'))
-            raiseEngine(err::InvalidName,
+            raiseEngine(vb::err::DbInvalidName,
                         QStringLiteral("'%1' is not a valid field name (1 to 10 bytes in Shift-JIS).").arg(f.Name));
         for (const QString& s : seen)
             if (s.compare(name, Qt::CaseInsensitive) == 0)
-                raiseEngine(err::DuplicateField, QStringLiteral("Cannot define field '%1' more than once.").arg(name));
+                raiseEngine(vb::err::DbDuplicateField, QStringLiteral("Cannot define field '%1' more than once.").arg(name));
         seen << name;
         fields.push_back(newField(f));
     }
@@ -742,7 +742,7 @@ TableDef TableDefList::Item(const QString& name) const {
     db_->d->checkOpen();
     QString path = db_->tablePath(name);
     if (path.isEmpty())
-        raiseEngine(err::ItemNotFound, QStringLiteral("Item not found in this collection (table '%1').").arg(name));
+        raiseEngine(vb::err::DbItemNotFound, QStringLiteral("Item not found in this collection (table '%1').").arg(name));
     auto table = acquireTable(*db_->d->io, path, false);
     TableDef def{table->name(), {}};
     for (int i = 0; i < table->fieldCount(); ++i)
@@ -764,22 +764,22 @@ DatabasePtr DBEngine::OpenDatabase(vb::Io& io, const QString& name, bool exclusi
     if (!driver.isEmpty() && driver.compare(QStringLiteral("dBASE IV"), Qt::CaseInsensitive) != 0 &&
         driver.compare(QStringLiteral("dBASE III"), Qt::CaseInsensitive) != 0 &&
         driver.compare(QStringLiteral("dBASE 5.0"), Qt::CaseInsensitive) != 0)
-        raiseEngine(err::NoInstallableIsam, QStringLiteral("Could not find installable ISAM '%1'.").arg(driver));
+        raiseEngine(vb::err::DbNoInstallableIsam, QStringLiteral("Could not find installable ISAM '%1'.").arg(driver));
     QString folder = name;
     while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
     if (folder.isEmpty())
-        raiseEngine(err::InvalidPath, QStringLiteral("'' is not a valid path."));
+        raiseEngine(vb::err::DbInvalidPath, QStringLiteral("'' is not a valid path."));
     if (!folder.startsWith(u'/')) folder = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
     folder = io.resolve(folder);
     if (io.stat(folder).kind != vb::Io::Kind::Folder)
-        raiseEngine(err::InvalidPath, QStringLiteral("'%1' is not a valid path. Make sure that the path name is "
+        raiseEngine(vb::err::DbInvalidPath, QStringLiteral("'%1' is not a valid path. Make sure that the path name is "
                                                      "spelled correctly.")
                                           .arg(name));
     {
         std::lock_guard<std::mutex> lock(g_foldersMutex);
         FolderUse& use = folders()[std::make_pair(&io, folder)];
         if (use.opens > 0 && (use.exclusive || exclusive))
-            raiseEngine(err::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(name));
+            raiseEngine(vb::err::DbFileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(name));
         ++use.opens;
         use.exclusive = exclusive;
     }

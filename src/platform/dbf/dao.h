@@ -19,7 +19,8 @@
 // ANSI code page, is CP932 too), unless a .cpg file beside the table names UTF-8 or Latin-1; text
 // with a character that the table's code page cannot hold is refused (3421), never stored as "?".
 // A field that is all blanks reads as Null (an invalid QVariant). Every failure throws vb::Error
-// with the engine's error number (dbf::err). Every file access goes through the database's vb::Io.
+// with the engine's error number (vb::err, the Db numbers). Every file access goes through the
+// database's vb::Io.
 //
 // Engine type codes reported for fields read from a file: C text 10, M memo 12, N and F double 7,
 // D date 8 (QDate), L boolean 1 (bool). Creating a field maps the engine type to a dBASE type:
@@ -74,37 +75,6 @@ enum EditModeEnum : int {
     dbEditInProgress = 1,
     dbEditAdd = 2,
 };
-
-// Engine error numbers (vb::Error::Number()).
-namespace err {
-inline constexpr int InvalidArgument = 3001;        // "Invalid argument."
-inline constexpr int TableExists = 3010;            // "Table 'X' already exists."
-inline constexpr int ObjectNotFound = 3011;         // "Could not find the object 'X'. ..."
-inline constexpr int UpdateWithoutEdit = 3020;      // "Update or CancelUpdate without AddNew or Edit."
-inline constexpr int NoCurrentRecord = 3021;        // "No current record."
-inline constexpr int FileNotFound = 3024;           // "Could not find file 'X'."
-inline constexpr int DiskFull = 3026;               // "Not enough space on disk."
-inline constexpr int ReadOnly = 3027;               // "Cannot update. Database or object is read-only."
-inline constexpr int InvalidPath = 3044;            // "'X' is not a valid path."
-inline constexpr int FileInUse = 3045;              // "Could not use 'X'; file already in use."
-inline constexpr int CannotOpenFile = 3051;         // "The engine cannot open the file 'X'. ..."
-inline constexpr int TooFewParameters = 3061;       // unknown field name in a sort
-inline constexpr int InvalidName = 3125;            // "'X' is not a valid name."
-inline constexpr int NoIndexOrFields = 3264;        // table definition without fields
-inline constexpr int FieldTooSmall = 3163;          // text longer than the field
-inline constexpr int RecordDeleted = 3167;          // "Record is deleted."
-inline constexpr int DuplicateField = 3191;         // "Cannot define field more than once."
-inline constexpr int InvalidOperation = 3219;       // "Invalid operation."
-inline constexpr int NotSupported = 3251;           // "Operation is not supported for this type of object."
-inline constexpr int InvalidFieldType = 3259;       // "Invalid field data type."
-inline constexpr int ItemNotFound = 3265;           // "Item not found in this collection."
-inline constexpr int InvalidBookmark = 3159;        // "Not a valid bookmark."
-inline constexpr int UnrecognizedFormat = 3343;     // "Unrecognized database format 'X'."
-inline constexpr int NumericOverflow = 3349;        // "Numeric field overflow."
-inline constexpr int ObjectClosed = 3420;           // "Object invalid or no longer set."
-inline constexpr int ConversionError = 3421;        // "Data type conversion error."
-inline constexpr int NoInstallableIsam = 3170;      // "Could not find installable ISAM." (connect text)
-}  // namespace err
 
 class Database;
 class Recordset;

@@ -171,7 +171,7 @@ void setToday(DBFHandle h) {
 }
 
 [[noreturn]] void writeFailed(const QString& path) {
-    raiseEngine(err::DiskFull, QStringLiteral("Could not write the table '%1': not enough space on disk or no "
+    raiseEngine(vb::err::DbDiskFull, QStringLiteral("Could not write the table '%1': not enough space on disk or no "
                                               "permission to write.")
                                    .arg(fileNameOf(path)));
 }
@@ -291,7 +291,7 @@ QString textOf(const QVariant& v) {
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 [[noreturn]] void conversionError() {
-    raiseEngine(err::ConversionError, QStringLiteral("Data type conversion error."));
+    raiseEngine(vb::err::DbConversionError, QStringLiteral("Data type conversion error."));
 }
 
 // Number of a value for a numeric field; false for Null.
@@ -352,7 +352,7 @@ QString findInFolder(vb::Io& io, const QString& folder, const QString& fileName)
 
 std::shared_ptr<TableData> TableData::parse(QByteArray bytes, const QString& name, const QByteArray& cpg) {
     auto bad = [&](const QString& why) {
-        raiseEngine(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1': %2.").arg(name, why));
+        raiseEngine(vb::err::DbUnrecognizedFormat, QStringLiteral("Unrecognized database format '%1': %2.").arg(name, why));
     };
     const qint64 size = bytes.size();
     const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
@@ -505,7 +505,7 @@ QByteArray TableData::encodeText(const QString& s, const FieldInfo& f) const {
             const bool pair = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
             const QStringView c = QStringView(s).mid(i, pair ? 2 : 1);
             if (!fits(c))
-                raiseEngine(err::ConversionError,
+                raiseEngine(vb::err::DbConversionError,
                             QStringLiteral("Data type conversion error: the text for the field '%1' holds a "
                                            "character (U+%2) that the table's code page (%3) cannot hold.")
                                 .arg(f.name)
@@ -626,7 +626,7 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
     case 'C': {
         QByteArray bytes = encodeText(textOf(v), f);
         if (bytes.size() > n)
-            raiseEngine(err::FieldTooSmall,
+            raiseEngine(vb::err::DbFieldTooSmall,
                         QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to "
                                        "add (%2 bytes, the field holds %3).")
                             .arg(f.name)
@@ -645,7 +645,7 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
         }
         std::string s;
         if (!fixedText(x, f.decimals, s) || static_cast<int>(s.size()) > n)
-            raiseEngine(err::NumericOverflow,
+            raiseEngine(vb::err::DbNumericOverflow,
                         QStringLiteral("Numeric field overflow: %1 does not fit the field '%2' (N %3.%4).")
                             .arg(QString::number(x, 'g', 17), f.name)
                             .arg(n)
@@ -678,7 +678,7 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
         }
         }
         if (!date.isValid() || date.year() < 1 || date.year() > 9999) conversionError();
-        if (n < 8) raiseEngine(err::NumericOverflow, QStringLiteral("Field overflow in '%1'.").arg(f.name));
+        if (n < 8) raiseEngine(vb::err::DbNumericOverflow, QStringLiteral("Field overflow in '%1'.").arg(f.name));
         QByteArray s = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
         std::memcpy(p, s.constData(), 8);
         std::memset(p + 8, ' ', static_cast<size_t>(n - 8));
@@ -713,7 +713,7 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
             std::memset(p, ' ', static_cast<size_t>(n));
             return;
         }
-        raiseEngine(err::NotSupported, QStringLiteral("The memo field '%1' can only be cleared here.").arg(f.name));
+        raiseEngine(vb::err::DbNotSupported, QStringLiteral("The memo field '%1' can only be cleared here.").arg(f.name));
     default: conversionError();
     }
 }
@@ -769,7 +769,7 @@ bool TableData::openForWrite() {
 
 // Before each write: the table must be writable and sound, and the first write cuts off dead bytes.
 void TableData::beginWrite() {
-    if (!handle_) raiseEngine(err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+    if (!handle_) raiseEngine(vb::err::DbReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     if (writeFailed_) writeFailed(path);  // after a failed write nothing more goes to the file
     if (deadBytes_) trimDeadBytes();
 }
@@ -917,7 +917,7 @@ std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wa
         bool ok = false;
         QByteArray bytes = readAll(io, path, &ok);
         if (!ok)
-            raiseEngine(err::CannotOpenFile,
+            raiseEngine(vb::err::DbCannotOpenFile,
                         QStringLiteral("The engine cannot open the file '%1': it is missing, locked, or you have no "
                                        "permission to read it.")
                             .arg(path));

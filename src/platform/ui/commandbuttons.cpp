@@ -13,7 +13,7 @@ int toPixelsX(int twips) { return static_cast<int>(std::lround(vb::twipsToPixels
 int toPixelsY(int twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
 
 [[noreturn]] void missing(int index) {
-    vb::raise(err::ControlArrayElementMissing,
+    vb::raise(vb::err::ControlArrayElementMissing,
               QStringLiteral("Control array element '%1' doesn't exist").arg(index));
 }
 
@@ -122,7 +122,7 @@ CommandButton* CommandButtonArray::create(int index) {
 
 CommandButton& CommandButtonArray::Load(int index) {
     if (index < 0) vb::raise(vb::err::SubscriptOutOfRange);
-    if (exists(index)) vb::raise(err::ObjectAlreadyLoaded, QStringLiteral("Object already loaded"));
+    if (exists(index)) vb::raise(vb::err::ObjectAlreadyLoaded, QStringLiteral("Object already loaded"));
     const CommandButton* lowest = nullptr;
     for (const auto& [i, b] : elements_) {
         if (b) {
@@ -138,7 +138,7 @@ CommandButton& CommandButtonArray::Load(int index) {
 
 void CommandButtonArray::Unload(int index) {
     if (index == 0 && exists(0)) {
-        vb::raise(err::CannotUnloadDesignControl, QStringLiteral("Can't unload controls created at design time"));
+        vb::raise(vb::err::CannotUnloadDesignControl, QStringLiteral("Can't unload controls created at design time"));
     }
     const auto it = elements_.find(index);
     if (it == elements_.end() || !it->second) missing(index);

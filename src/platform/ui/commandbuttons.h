@@ -16,13 +16,6 @@
 
 namespace ui {
 
-// Runtime errors of control arrays.
-namespace err {
-inline constexpr int ControlArrayElementMissing = 340;  // "Control array element 'n' doesn't exist"
-inline constexpr int ObjectAlreadyLoaded = 360;
-inline constexpr int CannotUnloadDesignControl = 362;
-}  // namespace err
-
 class CommandButton : public QToolButton {
     Q_OBJECT
 public:

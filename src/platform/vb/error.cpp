@@ -12,6 +12,7 @@ QString standardText(int number) {
     case err::Overflow: return QStringLiteral("Overflow");
     case err::OutOfMemory: return QStringLiteral("Out of memory");
     case err::SubscriptOutOfRange: return QStringLiteral("Subscript out of range");
+    case err::DivisionByZero: return QStringLiteral("Division by zero");
     case err::TypeMismatch: return QStringLiteral("Type mismatch");
     case err::BadFileNameOrNumber: return QStringLiteral("Bad file name or number");
     case err::FileNotFound: return QStringLiteral("File not found");
@@ -22,9 +23,14 @@ QString standardText(int number) {
     case err::PermissionDenied: return QStringLiteral("Permission denied");
     case err::PathFileAccess: return QStringLiteral("Path/File access error");
     case err::PathNotFound: return QStringLiteral("Path not found");
+    case err::ControlArrayElementMissing: return QStringLiteral("Control array element doesn't exist");
+    case err::ObjectAlreadyLoaded: return QStringLiteral("Object already loaded");
+    case err::CannotUnloadDesignControl: return QStringLiteral("Can't unload controls created at design time");
     case err::ObjectRequired: return QStringLiteral("Object required");
     case err::CannotCreateObject: return QStringLiteral("ActiveX component can't create object");
     case err::NoSuchMethod: return QStringLiteral("Object doesn't support this property or method");
+    case err::WrongArgumentCount: return QStringLiteral("Wrong number of arguments or invalid property assignment");
+    case err::PrintFailed: return QStringLiteral("Printer error");
     case err::InvalidPropertyValue: return QStringLiteral("Invalid property value");
     case err::CommonDialogCancel: return QStringLiteral("Cancel was selected.");
     default: return QStringLiteral("Application-defined or object-defined error");
@@ -33,5 +39,9 @@ QString standardText(int number) {
 
 void raise(int number) { throw Error(number, standardText(number)); }
 void raise(int number, const QString& description) { throw Error(number, description); }
+
+void endSilently(const Error& e, const char* where, QString& statusText) {
+    statusText = QString::number(e.Number()) + u'(' + QLatin1String(where) + u')';
+}
 
 }  // namespace vb

@@ -1,18 +1,20 @@
 #pragma once
 // The runtime error that platform calls throw and error traps catch: a number and a text, as the
-// system's handlers test them (Err.Number, Err.Description).
+// system's handlers test them (Err.Number, Err.Description). Every error number of the program is
+// named here, whichever layer raises it.
 #include <QString>
 #include <exception>
 #include <string>
 
 namespace vb {
 
-// Error numbers that the system's handlers and our platform layers use.
 namespace err {
+// The runtime's own.
 inline constexpr int InvalidProcedureCall = 5;
 inline constexpr int Overflow = 6;
 inline constexpr int OutOfMemory = 7;
 inline constexpr int SubscriptOutOfRange = 9;
+inline constexpr int DivisionByZero = 11;
 inline constexpr int TypeMismatch = 13;
 inline constexpr int BadFileNameOrNumber = 52;
 inline constexpr int FileNotFound = 53;
@@ -23,11 +25,49 @@ inline constexpr int InputPastEnd = 62;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccess = 75;
 inline constexpr int PathNotFound = 76;
+inline constexpr int ControlArrayElementMissing = 340;  // "Control array element 'n' doesn't exist"
+inline constexpr int ObjectAlreadyLoaded = 360;
+inline constexpr int CannotUnloadDesignControl = 362;
+inline constexpr int InvalidPropertyValue = 380;
 inline constexpr int ObjectRequired = 424;
 inline constexpr int CannotCreateObject = 429;
 inline constexpr int NoSuchMethod = 438;
-inline constexpr int InvalidPropertyValue = 380;
+inline constexpr int WrongArgumentCount = 450;    // a late-bound call with the wrong number of arguments
+inline constexpr int PrintFailed = 482;           // a print that cannot start (no printer, an unwritable file)
 inline constexpr int CommonDialogCancel = 32755;  // a common dialog closed with Cancel and CancelError set
+
+// The map control's: a track call or Pan ended by Esc, or by the map hidden or closed while the call
+// waits for the mouse.
+inline constexpr int TrackCanceled = 287;
+
+// The dBASE engine's (platform/dbf), with their texts.
+inline constexpr int DbInvalidArgument = 3001;     // "Invalid argument."
+inline constexpr int DbTableExists = 3010;         // "Table 'X' already exists."
+inline constexpr int DbObjectNotFound = 3011;      // "Could not find the object 'X'. ..."
+inline constexpr int DbUpdateWithoutEdit = 3020;   // "Update or CancelUpdate without AddNew or Edit."
+inline constexpr int DbNoCurrentRecord = 3021;     // "No current record."
+inline constexpr int DbFileNotFound = 3024;        // "Could not find file 'X'."
+inline constexpr int DbDiskFull = 3026;            // "Not enough space on disk."
+inline constexpr int DbReadOnly = 3027;            // "Cannot update. Database or object is read-only."
+inline constexpr int DbInvalidPath = 3044;         // "'X' is not a valid path."
+inline constexpr int DbFileInUse = 3045;           // "Could not use 'X'; file already in use."
+inline constexpr int DbCannotOpenFile = 3051;      // "The engine cannot open the file 'X'. ..."
+inline constexpr int DbTooFewParameters = 3061;    // unknown field name in a sort
+inline constexpr int DbInvalidName = 3125;         // "'X' is not a valid name."
+inline constexpr int DbInvalidBookmark = 3159;     // "Not a valid bookmark."
+inline constexpr int DbFieldTooSmall = 3163;       // text longer than the field
+inline constexpr int DbRecordDeleted = 3167;       // "Record is deleted."
+inline constexpr int DbNoInstallableIsam = 3170;   // "Could not find installable ISAM." (connect text)
+inline constexpr int DbDuplicateField = 3191;      // "Cannot define field more than once."
+inline constexpr int DbInvalidOperation = 3219;    // "Invalid operation."
+inline constexpr int DbNotSupported = 3251;        // "Operation is not supported for this type of object."
+inline constexpr int DbInvalidFieldType = 3259;    // "Invalid field data type."
+inline constexpr int DbNoIndexOrFields = 3264;     // table definition without fields
+inline constexpr int DbItemNotFound = 3265;        // "Item not found in this collection."
+inline constexpr int DbUnrecognizedFormat = 3343;  // "Unrecognized database format 'X'."
+inline constexpr int DbNumericOverflow = 3349;     // "Numeric field overflow."
+inline constexpr int DbObjectClosed = 3420;        // "Object invalid or no longer set."
+inline constexpr int DbConversionError = 3421;     // "Data type conversion error."
 }  // namespace err
 
 class Error : public std::exception {
@@ -50,19 +90,22 @@ private:
 // The runtime's own text for an error number ("Overflow", "File not found", ...).
 QString standardText(int number);
 
-}  // namespace vb
+// The trap of a handler that the system ends silently on an error: the handler stops there, nothing
+// is shown and what it did so far stays. Every such trap calls this in its catch, so that it reads
+// apart from a swallowed error; a catch that does not call it handles the error by the handler's own
+// failure rules or lets it go on. The error is noted as its number followed by the handler's name in
+// brackets ("9(Mnu_File)") in statusText, the shared status text that no window shows.
+void endSilently(const Error& e, const char* where, QString& statusText);
 
-namespace vb {
-
-// The error trap of a procedure that the system ends silently on any runtime error: runs the body
-// and drops such an error, shows nothing and undoes nothing that the body did before it. True when
-// the body ran to its end. Other exceptions pass.
+// The same trap around a body: runs it and ends silently (through endSilently) on a runtime error.
+// True when the body ran to its end. Other exceptions pass.
 template <class Body>
-bool trapSilently(Body&& body) {
+bool trapSilently(const char* where, QString& statusText, Body&& body) {
     try {
         body();
         return true;
-    } catch (const Error&) {
+    } catch (const Error& e) {
+        endSilently(e, where, statusText);
         return false;
     }
 }

@@ -121,7 +121,7 @@ TEST_F(ComTest, MethodsByNameWithArgumentsByReference) {
     };
     EXPECT_EQ(callError(QStringLiteral("Add"), {QVariant(QStringLiteral("seven")), QVariant(1.0)}), vb::err::TypeMismatch);
     EXPECT_EQ(callError(QStringLiteral("Add"), {QVariant(40000), QVariant(1.0)}), vb::err::Overflow);
-    EXPECT_EQ(callError(QStringLiteral("Add"), {QVariant(1)}), com::WrongArgumentCount);
+    EXPECT_EQ(callError(QStringLiteral("Add"), {QVariant(1)}), vb::err::WrongArgumentCount);
     EXPECT_EQ(callError(QStringLiteral("Subtract"), {QVariant(1), QVariant(1.0)}), vb::err::NoSuchMethod);
 }
 

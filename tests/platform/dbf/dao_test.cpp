@@ -103,16 +103,16 @@ TEST_F(DaoTest, TableDefinitionsThatFail) {
         QList<FieldDef> fields;
         int error;
     } cases[] = {
-        {"exists", "EXIST.dbf", {{"ID", dbInteger, 0}}, err::TableExists},
-        {"exists in another case", "exist#DBF", {{"ID", dbInteger, 0}}, err::TableExists},
-        {"exists without extension", "Exist", {{"ID", dbInteger, 0}}, err::TableExists},
-        {"unknown type", "A.dbf", {{"ID", 99, 0}}, err::InvalidFieldType},
-        {"field twice", "A.dbf", {{"ID", dbInteger, 0}, {"id", dbLong, 0}}, err::DuplicateField},
-        {"name too long", "A.dbf", {{"ABCDEFGHIJK", dbInteger, 0}}, err::InvalidName},
-        {"Japanese name too long", "A.dbf", {{QStringLiteral("統計統計統計"), dbInteger, 0}}, err::InvalidName},
-        {"no fields", "A.dbf", {}, err::NoIndexOrFields},
-        {"text too wide", "A.dbf", {{"T", dbText, 300}}, err::InvalidArgument},
-        {"path in the name", "../A.dbf", {{"ID", dbInteger, 0}}, err::InvalidName},
+        {"exists", "EXIST.dbf", {{"ID", dbInteger, 0}}, vb::err::DbTableExists},
+        {"exists in another case", "exist#DBF", {{"ID", dbInteger, 0}}, vb::err::DbTableExists},
+        {"exists without extension", "Exist", {{"ID", dbInteger, 0}}, vb::err::DbTableExists},
+        {"unknown type", "A.dbf", {{"ID", 99, 0}}, vb::err::DbInvalidFieldType},
+        {"field twice", "A.dbf", {{"ID", dbInteger, 0}, {"id", dbLong, 0}}, vb::err::DbDuplicateField},
+        {"name too long", "A.dbf", {{"ABCDEFGHIJK", dbInteger, 0}}, vb::err::DbInvalidName},
+        {"Japanese name too long", "A.dbf", {{QStringLiteral("統計統計統計"), dbInteger, 0}}, vb::err::DbInvalidName},
+        {"no fields", "A.dbf", {}, vb::err::DbNoIndexOrFields},
+        {"text too wide", "A.dbf", {{"T", dbText, 300}}, vb::err::DbInvalidArgument},
+        {"path in the name", "../A.dbf", {{"ID", dbInteger, 0}}, vb::err::DbInvalidName},
     };
     for (const Case& c : cases) {
         TableDef tdf{c.name, c.fields};
@@ -121,7 +121,7 @@ TEST_F(DaoTest, TableDefinitionsThatFail) {
     EXPECT_FALSE(QFile::exists(file("A.dbf")));
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
     auto ro = DBEngine::OpenDatabase(folder(), false, true);
-    EXPECT_EQ(errorOf([&] { ro->TableDefs().Append(TableDef{"B.dbf", {{"ID", dbInteger, 0}}}); }), err::ReadOnly);
+    EXPECT_EQ(errorOf([&] { ro->TableDefs().Append(TableDef{"B.dbf", {{"ID", dbInteger, 0}}}); }), vb::err::DbReadOnly);
     TableDef def = db->TableDefs().Item("exist");
     ASSERT_EQ(def.Fields.size(), 6);
     EXPECT_EQ(def.Fields[5].Name, QStringLiteral("統計１"));
@@ -157,8 +157,8 @@ TEST_F(DaoTest, TypeCodesValuesAndNull) {
     EXPECT_EQ(rs->Fields("ID").Value().toDouble(), 0.0);
     EXPECT_EQ(rs->Fields("DAY").Value().toDate(), QDate(1999, 12, 31));
     EXPECT_EQ(rs->Fields("OK").Value().toBool(), false);
-    EXPECT_EQ(errorOf([&] { rs->Fields(6); }), err::ItemNotFound);
-    EXPECT_EQ(errorOf([&] { rs->Fields("NOPE"); }), err::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { rs->Fields(6); }), vb::err::DbItemNotFound);
+    EXPECT_EQ(errorOf([&] { rs->Fields("NOPE"); }), vb::err::DbItemNotFound);
 }
 
 // Rows appended to a kept table of any kind: text and memo " ", every other field 0.
@@ -172,7 +172,7 @@ TEST_F(DaoTest, ZeroAndBlankInEveryType) {
     rs->Fields("T").setValue(" ");
     rs->Fields("M").setValue(" ");
     for (const char* f : {"D", "L", "B", "C", "S"}) rs->Fields(f).setValue(0);
-    EXPECT_EQ(errorOf([&] { rs->Fields("M").setValue("memo text"); }), err::NotSupported);
+    EXPECT_EQ(errorOf([&] { rs->Fields("M").setValue("memo text"); }), vb::err::DbNotSupported);
     rs->Update();
     rs->MoveFirst();
     EXPECT_EQ(rs->Fields("M").Type(), dbMemo);
@@ -208,21 +208,21 @@ TEST_F(DaoTest, ValuesTheFieldRefuses) {
         int error;
     } cases[] = {
         {"8 bytes fit C(8)", rs, "NAME", QStringLiteral("abcdefgh"), 0},
-        {"9 bytes", rs, "NAME", QStringLiteral("abcdefghi"), err::FieldTooSmall},
+        {"9 bytes", rs, "NAME", QStringLiteral("abcdefghi"), vb::err::DbFieldTooSmall},
         {"4 full-width = 8 bytes", rs, "NAME", QStringLiteral("あいうえ"), 0},
-        {"5 full-width = 10 bytes", rs, "NAME", QStringLiteral("あいうえお"), err::FieldTooSmall},
+        {"5 full-width = 10 bytes", rs, "NAME", QStringLiteral("あいうえお"), vb::err::DbFieldTooSmall},
         {"64 full-width in C(128)", memo, "MEMO1", QString(64, QChar(0x3042)), 0},
-        {"65 full-width in C(128)", memo, "MEMO1", QString(65, QChar(0x3042)), err::FieldTooSmall},
+        {"65 full-width in C(128)", memo, "MEMO1", QString(65, QChar(0x3042)), vb::err::DbFieldTooSmall},
         {"999999 fits N(6)", rs, "ID", 999999, 0},
         {"-99999 fits N(6)", rs, "ID", -99999, 0},
-        {"1000000 overflows N(6)", rs, "ID", 1000000, err::NumericOverflow},
-        {"-100000 overflows N(6)", rs, "ID", -100000, err::NumericOverflow},
+        {"1000000 overflows N(6)", rs, "ID", 1000000, vb::err::DbNumericOverflow},
+        {"-100000 overflows N(6)", rs, "ID", -100000, vb::err::DbNumericOverflow},
         {"11 digits fit N(11)", rs, QStringLiteral("統計１"), 99999999999.0, 0},
-        {"12 digits overflow N(11)", rs, QStringLiteral("統計１"), 999999999999.0, err::NumericOverflow},
+        {"12 digits overflow N(11)", rs, QStringLiteral("統計１"), 999999999999.0, vb::err::DbNumericOverflow},
         {"text number", rs, "ID", QStringLiteral("12"), 0},
-        {"not a number", rs, "ID", QStringLiteral("abc"), err::ConversionError},
-        {"not a date", rs, "DAY", QStringLiteral("yesterday"), err::ConversionError},
-        {"infinity", rs, "VAL", std::numeric_limits<double>::infinity(), err::NumericOverflow},
+        {"not a number", rs, "ID", QStringLiteral("abc"), vb::err::DbConversionError},
+        {"not a date", rs, "DAY", QStringLiteral("yesterday"), vb::err::DbConversionError},
+        {"infinity", rs, "VAL", std::numeric_limits<double>::infinity(), vb::err::DbNumericOverflow},
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorOf([&] { c.rs->Fields(c.field).setValue(c.value); }), c.error) << c.what;
@@ -246,10 +246,10 @@ TEST_F(DaoTest, MovesOnAnEmptyTableAndAtTheEnds) {
                                                        [&] { rs->Bookmark(); }, [&] { rs->Edit(); },
                                                        [&] { rs->Delete(); }, [&] { rs->Update(); }})
         EXPECT_NE(errorOf(op), 0);
-    EXPECT_EQ(errorOf([&] { rs->MoveFirst(); }), err::NoCurrentRecord);
-    EXPECT_EQ(errorOf([&] { rs->Update(); }), err::UpdateWithoutEdit);
-    EXPECT_EQ(errorOf([&] { rs->CancelUpdate(); }), err::UpdateWithoutEdit);
-    EXPECT_EQ(errorOf([&] { rs->Fields(0).setValue(1); }), err::UpdateWithoutEdit);
+    EXPECT_EQ(errorOf([&] { rs->MoveFirst(); }), vb::err::DbNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs->Update(); }), vb::err::DbUpdateWithoutEdit);
+    EXPECT_EQ(errorOf([&] { rs->CancelUpdate(); }), vb::err::DbUpdateWithoutEdit);
+    EXPECT_EQ(errorOf([&] { rs->Fields(0).setValue(1); }), vb::err::DbUpdateWithoutEdit);
 
     rs->AddNew();
     rs->Fields("ID").setValue(1);
@@ -264,14 +264,14 @@ TEST_F(DaoTest, MovesOnAnEmptyTableAndAtTheEnds) {
     rs->MoveNext();
     EXPECT_TRUE(rs->Eof());
     EXPECT_FALSE(rs->Bof());
-    EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), err::NoCurrentRecord);
-    EXPECT_EQ(errorOf([&] { rs->Fields(0).Value(); }), err::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), vb::err::DbNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs->Fields(0).Value(); }), vb::err::DbNoCurrentRecord);
     rs->MovePrevious();
     rs->MovePrevious();
     EXPECT_TRUE(rs->Bof());
-    EXPECT_EQ(errorOf([&] { rs->MovePrevious(); }), err::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs->MovePrevious(); }), vb::err::DbNoCurrentRecord);
     rs->Close();
-    EXPECT_EQ(errorOf([&] { rs->MoveFirst(); }), err::ObjectClosed);
+    EXPECT_EQ(errorOf([&] { rs->MoveFirst(); }), vb::err::DbObjectClosed);
 }
 
 TEST_F(DaoTest, WalkPositionsAndEdits) {
@@ -284,7 +284,7 @@ TEST_F(DaoTest, WalkPositionsAndEdits) {
     EXPECT_EQ(rs->AbsolutePosition(), 4);
     rs->setAbsolutePosition(2);
     EXPECT_EQ(rs->Fields("ID").Value().toInt(), 3);
-    EXPECT_EQ(errorOf([&] { rs->setAbsolutePosition(5); }), err::InvalidArgument);
+    EXPECT_EQ(errorOf([&] { rs->setAbsolutePosition(5); }), vb::err::DbInvalidArgument);
     rs->Move(-2);
     EXPECT_EQ(rs->Fields("ID").Value().toInt(), 1);
     rs->Move(10);
@@ -312,12 +312,12 @@ TEST_F(DaoTest, WalkPositionsAndEdits) {
     again->setAbsolutePosition(1);
     EXPECT_EQ(again->Fields("NAME").Value().toString(), QStringLiteral("二"));
     EXPECT_FALSE(again->Updatable()) << "a snapshot is read-only";
-    EXPECT_EQ(errorOf([&] { again->Edit(); }), err::ReadOnly);
-    EXPECT_EQ(errorOf([&] { again->AddNew(); }), err::ReadOnly);
+    EXPECT_EQ(errorOf([&] { again->Edit(); }), vb::err::DbReadOnly);
+    EXPECT_EQ(errorOf([&] { again->AddNew(); }), vb::err::DbReadOnly);
 
     auto ro = DBEngine::OpenDatabase(folder(), false, true);
     auto rors = ro->OpenRecordset("W", dbOpenDynaset);
-    EXPECT_EQ(errorOf([&] { rors->Delete(); }), err::ReadOnly);
+    EXPECT_EQ(errorOf([&] { rors->Delete(); }), vb::err::DbReadOnly);
 }
 
 TEST_F(DaoTest, EditsAndAppendsInTurnAllReachTheFile) {
@@ -355,7 +355,7 @@ TEST_F(DaoTest, DeleteGoesOnToTheNextRowAndPacksByClose) {
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++k)
         if (k == 2 || k == 3 || k == 6) {
             rs->Delete();
-            EXPECT_EQ(errorOf([&] { rs->Fields(0).Value(); }), err::RecordDeleted);
+            EXPECT_EQ(errorOf([&] { rs->Fields(0).Value(); }), vb::err::DbRecordDeleted);
             EXPECT_FALSE(rs->Eof());
         }
     EXPECT_EQ(k, 7);
@@ -404,7 +404,7 @@ TEST_F(DaoTest, SortByTwoKeysWithDescThenNewRecordsets) {
     }
     EXPECT_EQ(ids(r1), (std::vector<int>{1, 2, 3, 4, 5, 6})) << "the sort applies to recordsets opened afterwards";
     r1->setSort("NOPE DESC");
-    EXPECT_EQ(errorOf([&] { r1->OpenRecordset(); }), err::TooFewParameters);
+    EXPECT_EQ(errorOf([&] { r1->OpenRecordset(); }), vb::err::DbTooFewParameters);
 }
 
 TEST_F(DaoTest, BookmarksFindTheirRowsInEveryRecordsetOfTheTable) {
@@ -423,11 +423,11 @@ TEST_F(DaoTest, BookmarksFindTheirRowsInEveryRecordsetOfTheTable) {
         EXPECT_EQ(sorted->Bookmark(), marks[static_cast<size_t>(i)]);
     }
     auto c = db->OpenRecordset("C#dbf");
-    EXPECT_EQ(errorOf([&] { c->setBookmark(marks[0]); }), err::InvalidBookmark) << "another table's bookmark";
-    EXPECT_EQ(errorOf([&] { rs->setBookmark("junk"); }), err::InvalidBookmark);
+    EXPECT_EQ(errorOf([&] { c->setBookmark(marks[0]); }), vb::err::DbInvalidBookmark) << "another table's bookmark";
+    EXPECT_EQ(errorOf([&] { rs->setBookmark("junk"); }), vb::err::DbInvalidBookmark);
     rs->setBookmark(marks[2]);
     rs->Delete();
-    EXPECT_EQ(errorOf([&] { sorted->setBookmark(marks[2]); }), err::InvalidBookmark) << "a deleted row";
+    EXPECT_EQ(errorOf([&] { sorted->setBookmark(marks[2]); }), vb::err::DbInvalidBookmark) << "a deleted row";
     rs->AddNew();
     rs->Fields("ID").setValue(99);
     rs->Update();
@@ -440,10 +440,10 @@ TEST_F(DaoTest, NamesResolveWithoutRegardToCase) {
     auto db = DBEngine::OpenDatabase(folder() + "/");
     for (const char* name : {"Theme1#DBF", "THEME1#dbf", "theme1.dbf", "THEME1"})
         EXPECT_EQ(db->OpenRecordset(name)->RecordCount(), 2) << name;
-    EXPECT_EQ(errorOf([&] { db->OpenRecordset("NOPE#dbf"); }), err::ObjectNotFound);
-    EXPECT_EQ(errorOf([&] { db->OpenRecordset("../x"); }), err::ObjectNotFound);
-    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(folder() + "/missing"); }), err::InvalidPath);
-    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(folder(), false, false, "Paradox 4.x;"); }), err::NoInstallableIsam);
+    EXPECT_EQ(errorOf([&] { db->OpenRecordset("NOPE#dbf"); }), vb::err::DbObjectNotFound);
+    EXPECT_EQ(errorOf([&] { db->OpenRecordset("../x"); }), vb::err::DbObjectNotFound);
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(folder() + "/missing"); }), vb::err::DbInvalidPath);
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(folder(), false, false, "Paradox 4.x;"); }), vb::err::DbNoInstallableIsam);
     // the edit path goes through the file's own spelling too
     auto rs = db->OpenRecordset("theme1");
     rs->AddNew();
@@ -466,10 +466,10 @@ TEST_F(DaoTest, NamesResolveWithoutRegardToCase) {
 
 TEST_F(DaoTest, ExclusiveOpenHoldsTheFolder) {
     auto a = DBEngine::OpenDatabase(folder(), true);
-    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(folder()); }), err::FileInUse);
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(folder()); }), vb::err::DbFileInUse);
     a->Close();
     auto b = DBEngine::OpenDatabase(folder());
-    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(folder(), true); }), err::FileInUse);
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(folder(), true); }), vb::err::DbFileInUse);
 }
 
 TEST_F(DaoTest, DataControlBindsReleasesAndLetsTheFileBeCopiedOver) {
@@ -506,10 +506,10 @@ TEST_F(DaoTest, DataControlBindsReleasesAndLetsTheFileBeCopiedOver) {
     EXPECT_EQ(changes, 4);
 
     data.setRecordSource("MISSING");
-    EXPECT_EQ(errorOf([&] { data.Refresh(); }), err::ObjectNotFound);
+    EXPECT_EQ(errorOf([&] { data.Refresh(); }), vb::err::DbObjectNotFound);
     EXPECT_FALSE(data.Recordset());
     EXPECT_FALSE(data.Database());
-    EXPECT_EQ(errorOf([&] { data.setRecordsetType(3); }), err::InvalidArgument);
+    EXPECT_EQ(errorOf([&] { data.setRecordsetType(3); }), vb::err::DbInvalidArgument);
     data.setRecordSource("OTHER");
     data.setReadOnly(true);
     data.Refresh();
@@ -527,7 +527,7 @@ TEST_F(DaoTest, PackThatFailsLeavesTheOldFileWhole) {
     rs->MoveFirst();
     rs->Delete();
     io.failWritesAfter(10);
-    EXPECT_EQ(errorOf([&] { rs->Close(); }), err::DiskFull);
+    EXPECT_EQ(errorOf([&] { rs->Close(); }), vb::err::DbDiskFull);
     EXPECT_EQ(io.get("/m/T.dbf"), before);
     for (const QString& p : io.paths()) EXPECT_EQ(p, "/m/T.dbf") << "temporary file removed";
 
@@ -541,10 +541,10 @@ TEST_F(DaoTest, PackThatFailsLeavesTheOldFileWhole) {
             rs->AddNew();
             rs->Fields(0).setValue(10 + i);
             rs->Update();
-        }) == err::DiskFull;
+        }) == vb::err::DbDiskFull;
     }
     io.failWritesAfter(-1);
-    failures += errorOf([&] { rs->Close(); }) == err::DiskFull;
+    failures += errorOf([&] { rs->Close(); }) == vb::err::DbDiskFull;
     EXPECT_GT(failures, 0);
     auto reread = db->OpenRecordset("T#dbf");
     EXPECT_GE(reread->RecordCount(), 4);
@@ -561,7 +561,7 @@ TEST_F(DaoTest, PackThatFailsLeavesTheOldFileWhole) {
     auto db2 = DBEngine::OpenDatabase(io2, "/n");
     io2.failWritesAfter(40);
     EXPECT_EQ(errorOf([&] { db2->TableDefs().Append(TableDef{"N.dbf", {{"ID", dbInteger, 0}, {"T", dbText, 9}}}); }),
-              err::DiskFull);
+              vb::err::DbDiskFull);
     EXPECT_TRUE(io2.paths().isEmpty());
 }
 
@@ -581,17 +581,17 @@ TEST(DbfIo, EveryFileAccessGoesThroughTheDatabaseIo) {
         EXPECT_EQ(db->TableDefs().Names(), (QStringList{"Theme1.DBF", "b.dbf"}));
         EXPECT_EQ(db->TableDefs().Count(), 2);
         EXPECT_EQ(errorOf([&] { db->TableDefs().Append(TableDef{"THEME1", {{"ID", dbInteger, 0}}}); }),
-                  err::TableExists);
+                  vb::err::DbTableExists);
         EXPECT_EQ(db->tablePath("theme1"), "/Data/Sub/Theme1.DBF");
         auto rs = db->OpenRecordset("THEME1#dbf");
         rs->AddNew();
         rs->Fields(0).setValue(7);
         rs->Update();
         rs->Close();
-        EXPECT_EQ(errorOf([&] { db->OpenRecordset("dir"); }), err::ObjectNotFound) << "a folder is no table";
-        EXPECT_EQ(errorOf([&] { db->OpenRecordset("notes"); }), err::ObjectNotFound);
+        EXPECT_EQ(errorOf([&] { db->OpenRecordset("dir"); }), vb::err::DbObjectNotFound) << "a folder is no table";
+        EXPECT_EQ(errorOf([&] { db->OpenRecordset("notes"); }), vb::err::DbObjectNotFound);
         io.failOpens(true);
-        EXPECT_EQ(errorOf([&] { db->OpenRecordset("theme1"); }), err::CannotOpenFile) << "found, but unreadable";
+        EXPECT_EQ(errorOf([&] { db->OpenRecordset("theme1"); }), vb::err::DbCannotOpenFile) << "found, but unreadable";
         io.failOpens(false);
         db->Close();
     }
@@ -603,12 +603,12 @@ TEST(DbfIo, EveryFileAccessGoesThroughTheDatabaseIo) {
     EXPECT_EQ(back->Fields(0).Value().toInt(), 7);
     back->Close();
 
-    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(io, "/Data/Other"); }), err::InvalidPath);
-    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(io, "/Data/Sub/notes.txt"); }), err::InvalidPath)
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(io, "/Data/Other"); }), vb::err::DbInvalidPath);
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(io, "/Data/Sub/notes.txt"); }), vb::err::DbInvalidPath)
         << "a file is no folder";
     // two databases on one folder spelled two ways are one folder
     auto a = DBEngine::OpenDatabase(io, "/data/sub", true);
-    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(io, "/DATA/SUB"); }), err::FileInUse);
+    EXPECT_EQ(errorOf([&] { DBEngine::OpenDatabase(io, "/DATA/SUB"); }), vb::err::DbFileInUse);
 }
 
 // Bytes past the counted records (the rows of a writer killed before it counted them, or junk

@@ -201,8 +201,8 @@ TEST(DbfGdal, AnsiTablesAreCp932) {
     rs->Update();
     rs->AddNew();
     rs->Fields(0).setValue(4);
-    EXPECT_EQ(errorOf([&] { rs->Fields(1).setValue(QStringLiteral("Café")); }), err::ConversionError);
-    EXPECT_EQ(errorOf([&] { rs->Fields(1).setValue(QStringLiteral("\U0001F5FE")); }), err::ConversionError);
+    EXPECT_EQ(errorOf([&] { rs->Fields(1).setValue(QStringLiteral("Café")); }), vb::err::DbConversionError);
+    EXPECT_EQ(errorOf([&] { rs->Fields(1).setValue(QStringLiteral("\U0001F5FE")); }), vb::err::DbConversionError);
     rs->CancelUpdate();
     db->Close();
 

@@ -163,8 +163,8 @@ TEST(DbfReader, TextInTheTablesCodePage) {
             rs->Update();
         }
         rs->AddNew();
-        EXPECT_EQ(errorOf([&] { rs->Fields(0).setValue(c.refused); }), err::ConversionError) << c.what;
-        EXPECT_EQ(errorOf([&] { rs->Fields(0).setValue(QStringLiteral("ab") + c.refused); }), err::ConversionError)
+        EXPECT_EQ(errorOf([&] { rs->Fields(0).setValue(c.refused); }), vb::err::DbConversionError) << c.what;
+        EXPECT_EQ(errorOf([&] { rs->Fields(0).setValue(QStringLiteral("ab") + c.refused); }), vb::err::DbConversionError)
             << c.what;
         rs->CancelUpdate();
         db->Close();
@@ -217,7 +217,7 @@ TEST(DbfReader, TableCutShortGivesItsWholeRowsAndSaysSo) {
             EXPECT_TRUE(rs->Damage().contains(QStringLiteral("ends after %1 whole records").arg(c.rows)))
                 << c.what << ": " << rs->Damage().toStdString();
             EXPECT_FALSE(rs->Updatable()) << c.what;
-            EXPECT_EQ(errorOf([&] { rs->AddNew(); }), err::ReadOnly) << c.what;
+            EXPECT_EQ(errorOf([&] { rs->AddNew(); }), vb::err::DbReadOnly) << c.what;
         } else {
             EXPECT_TRUE(rs->Damage().isEmpty()) << c.what;
         }
@@ -262,7 +262,7 @@ TEST(DbfReader, BrokenTablesGiveAnEngineErrorAndStayUntouched) {
             db->OpenRecordset("BAD#dbf", dbOpenDynaset);
             ADD_FAILURE() << c.what << ": opened";
         } catch (const vb::Error& e) {
-            EXPECT_EQ(e.Number(), err::UnrecognizedFormat) << c.what;
+            EXPECT_EQ(e.Number(), vb::err::DbUnrecognizedFormat) << c.what;
             EXPECT_TRUE(e.Description().contains(QLatin1String(c.says))) << c.what << ": " << e.what();
             EXPECT_TRUE(e.Description().contains("BAD.dbf")) << c.what;
         }
@@ -274,7 +274,7 @@ TEST(DbfReader, BrokenTablesGiveAnEngineErrorAndStayUntouched) {
     Data data;
     data.setDatabaseName(dir.path());
     data.setRecordSource("BAD");
-    EXPECT_EQ(errorOf([&] { data.Refresh(); }), err::UnrecognizedFormat);
+    EXPECT_EQ(errorOf([&] { data.Refresh(); }), vb::err::DbUnrecognizedFormat);
     EXPECT_FALSE(data.Recordset());
 }
 
@@ -343,7 +343,7 @@ TEST(DbfReader, MutatedTablesNeverCrashTheReader) {
             }
             ++opened;
         } catch (const vb::Error& e) {
-            ASSERT_EQ(e.Number(), err::UnrecognizedFormat) << "case " << n << ": " << e.what();
+            ASSERT_EQ(e.Number(), vb::err::DbUnrecognizedFormat) << "case " << n << ": " << e.what();
             ++refused;
         }
     }

@@ -224,7 +224,7 @@ TEST_F(MapMouseTest, EscapeFailsEveryTrackCall) {
             QWidget other;
             QTest::keyClick(&other, Qt::Key_Escape);
         });
-        EXPECT_EQ(error, gis::TrackCanceled);
+        EXPECT_EQ(error, vb::err::TrackCanceled);
         EXPECT_FALSE(map->isTracking());
     }
     EXPECT_EQ(map->Extent(), before);
@@ -232,7 +232,7 @@ TEST_F(MapMouseTest, EscapeFailsEveryTrackCall) {
 
 TEST_F(MapMouseTest, HidingTheMapEndsATrackWithAnError) {
     trackFrom(QPoint(100, 100), [&] { map->TrackLine(); }, [&] { map->setVisible(false); });
-    EXPECT_EQ(error, gis::TrackCanceled);
+    EXPECT_EQ(error, vb::err::TrackCanceled);
     // A track call on a hidden map fails at once.
     error = 0;
     try {
@@ -240,7 +240,7 @@ TEST_F(MapMouseTest, HidingTheMapEndsATrackWithAnError) {
     } catch (const vb::Error& e) {
         error = e.Number();
     }
-    EXPECT_EQ(error, gis::TrackCanceled);
+    EXPECT_EQ(error, vb::err::TrackCanceled);
 }
 
 TEST_F(MapMouseTest, CursorsFromTheProgramFolder) {
@@ -286,6 +286,6 @@ TEST_F(MapMouseTest, ClosingTheWindowEndsATrackWithAnError) {
         }
     });
     QTest::mousePress(child, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(number, gis::TrackCanceled);
+    EXPECT_EQ(number, vb::err::TrackCanceled);
     EXPECT_FALSE(child->isTracking());
 }

@@ -49,7 +49,7 @@ TEST_F(MapWidgetTest, PrintToAFileThatCannotBeWrittenFails) {
         map->PrintMap("doc", "/nonexistent-folder/x/map.pdf", false);
         FAIL() << "no error";
     } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), gis::PrintFailed);
+        EXPECT_EQ(e.Number(), vb::err::PrintFailed);
     }
 }
 

@@ -62,17 +62,17 @@ TEST_F(CommandButtonArrayTest, LoadTakesTheLookOfTheFirstElementAndStartsHidden)
 }
 
 TEST_F(CommandButtonArrayTest, LoadAndUnloadErrors) {
-    EXPECT_EQ(errorOf([&] { row->Load(0); }), ui::err::ObjectAlreadyLoaded);
+    EXPECT_EQ(errorOf([&] { row->Load(0); }), vb::err::ObjectAlreadyLoaded);
     row->Load(1);
-    EXPECT_EQ(errorOf([&] { row->Load(1); }), ui::err::ObjectAlreadyLoaded);
-    EXPECT_EQ(errorOf([&] { row->Unload(2); }), ui::err::ControlArrayElementMissing);
-    EXPECT_EQ(errorOf([&] { (*row)(2).setValue(0); }), ui::err::ControlArrayElementMissing);
-    EXPECT_EQ(errorOf([&] { row->Unload(0); }), ui::err::CannotUnloadDesignControl);
+    EXPECT_EQ(errorOf([&] { row->Load(1); }), vb::err::ObjectAlreadyLoaded);
+    EXPECT_EQ(errorOf([&] { row->Unload(2); }), vb::err::ControlArrayElementMissing);
+    EXPECT_EQ(errorOf([&] { (*row)(2).setValue(0); }), vb::err::ControlArrayElementMissing);
+    EXPECT_EQ(errorOf([&] { row->Unload(0); }), vb::err::CannotUnloadDesignControl);
     EXPECT_EQ(errorOf([&] { row->Load(-1); }), vb::err::SubscriptOutOfRange);
     row->Unload(1);
     EXPECT_FALSE(row->exists(1));
     EXPECT_EQ(row->element(1), nullptr);
-    EXPECT_EQ(errorOf([&] { row->Unload(1); }), ui::err::ControlArrayElementMissing);
+    EXPECT_EQ(errorOf([&] { row->Unload(1); }), vb::err::ControlArrayElementMissing);
     // Removing the created elements the way the toolbar does: until the first missing one.
     for (int i = 1; i <= 5; ++i) row->Load(i);
     int removed = 0;

@@ -293,21 +293,21 @@ void MapControl::trackChanged() {
 
 const TrackSession& MapControl::runTrack(TrackKind kind) {
     if (track_) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("A track call is already running"));
-    if (!Visible() || !isEnabled()) vb::raise(TrackCanceled, QStringLiteral("Tracking canceled"));
+    if (!Visible() || !isEnabled()) vb::raise(vb::err::TrackCanceled, QStringLiteral("Tracking canceled"));
     track_.emplace(kind, lastPress_, buttonDown_);
     QPointer<MapControl> self(this);
     QEventLoop loop;
     trackLoop_ = &loop;
     qApp->installEventFilter(this);
     loop.exec();
-    if (!self) vb::raise(TrackCanceled, QStringLiteral("Tracking canceled"));
+    if (!self) vb::raise(vb::err::TrackCanceled, QStringLiteral("Tracking canceled"));
     qApp->removeEventFilter(this);
     trackLoop_ = nullptr;
     buttonDown_ = false;
     lastTrack_ = *track_;
     track_.reset();
     update();
-    if (lastTrack_->canceled()) vb::raise(TrackCanceled, QStringLiteral("Tracking canceled"));
+    if (lastTrack_->canceled()) vb::raise(vb::err::TrackCanceled, QStringLiteral("Tracking canceled"));
     return *lastTrack_;
 }
 
@@ -456,7 +456,7 @@ void MapControl::PrintMap(const QString& docName, const QString& outputFile, boo
 
 void MapControl::PrintMap(const QString& docName, QPrinter& printer, bool landscape) {
     const QString outputFile = printer.outputFileName();
-    if (!printer.isValid()) vb::raise(PrintFailed, QStringLiteral("No printer is available"));
+    if (!printer.isValid()) vb::raise(vb::err::PrintFailed, QStringLiteral("No printer is available"));
     printer.setDocName(docName);
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     map_.setSize(size());
@@ -473,9 +473,9 @@ void MapControl::PrintMap(const QString& docName, QPrinter& printer, bool landsc
         MapRenderer::renderTo(ip, map_, map_.transformFor(pageW, pageH));
     }
     QPainter p;
-    if (!p.begin(&printer)) vb::raise(PrintFailed, QStringLiteral("Printing could not start: ") + outputFile);
+    if (!p.begin(&printer)) vb::raise(vb::err::PrintFailed, QStringLiteral("Printing could not start: ") + outputFile);
     p.drawImage(QRectF(0, 0, printer.width(), printer.height()), page);
-    if (!p.end()) vb::raise(PrintFailed, QStringLiteral("Printing failed: ") + outputFile);
+    if (!p.end()) vb::raise(vb::err::PrintFailed, QStringLiteral("Printing failed: ") + outputFile);
 }
 
 }  // namespace gis

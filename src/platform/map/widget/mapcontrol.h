@@ -32,12 +32,6 @@ class QPrinter;
 
 namespace gis {
 
-// The error a track call or Pan fails with when the user presses Esc, or when the map is hidden
-// or closed while the call waits for the mouse.
-inline constexpr int TrackCanceled = 287;
-// A print that cannot start (no printer, an output file that cannot be written).
-inline constexpr int PrintFailed = 482;
-
 // MousePointer values.
 enum MousePointerCode { PointerDefault = 0, PointerArrow = 1, PointerCross = 2, PointerIBeam = 3,
                         PointerHourglass = 11, PointerCustom = 99 };

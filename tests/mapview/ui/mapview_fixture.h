@@ -49,10 +49,10 @@ protected:
         core::Main_Prepare(ctx(), {});
         core::Start_Values(ctx());
         // The cursor files of the map tools, as the program folder holds them.
-        QDir().mkpath(folder().file("cur"));
+        QDir().mkpath(tc.file("cur"));
         for (const char* name : {"ZOOMIN.cur", "ZOOMOUT.cur", "HANDS.cur"})
             QFile::copy(QStringLiteral(VELMS_PROGRAM_DIR "/cur/") + QLatin1String(name),
-                        folder().file(QStringLiteral("cur/") + QLatin1String(name)));
+                        tc.file(QStringLiteral("cur/") + QLatin1String(name)));
         main = std::make_unique<VELMF>(ctx());
         main->Main_Load();
         main->resize(1200, 800);
@@ -73,6 +73,8 @@ protected:
     // Adds a view with the project toolbar's button, as the user does; returns its window.
     MAPF& addView() {
         main->ProjTool_Click(4);
+        // Adding a view redraws the theme tree, which the themes code draws.
+        EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::LayLstDraw2"});
         return window(m1().ViewCount);
     }
     QStringList tabTexts() const {
@@ -172,9 +174,9 @@ protected:
     bool registerGeodesy() {
         const auto reg = com::findClass(QStringLiteral(VELMS_PROGRAM_DIR), QStringLiteral("VelmGeo.Velm"));
         if (!reg) return false;
-        if (!QFile::copy(QStringLiteral(VELMS_PROGRAM_DIR "/") + reg->libraryFile, folder().file(reg->libraryFile)))
+        if (!QFile::copy(QStringLiteral(VELMS_PROGRAM_DIR "/") + reg->libraryFile, tc.file(reg->libraryFile)))
             return false;
-        com::registerClass(folder().path(), reg->progId, reg->libraryFile, reg->factorySymbol);
+        com::registerClass(tc.path(), reg->progId, reg->libraryFile, reg->factorySymbol);
         return true;
     }
 

@@ -35,8 +35,8 @@ protected:
     // The theme's shapefile as its selection layer's files, with a generate text beside them.
     void copySelectionLayer(const QString& name) {
         for (const QString& ext : QStringList{".shp", ".shx", ".dbf"})
-            ASSERT_TRUE(QFile::copy(shp.left(shp.size() - 4) + ext, folder().file(name + ext)));
-        QFile gen(folder().file(name + ".gen"));
+            ASSERT_TRUE(QFile::copy(shp.left(shp.size() - 4) + ext, tc.file(name + ext)));
+        QFile gen(tc.file(name + ".gen"));
         ASSERT_TRUE(gen.open(QIODevice::WriteOnly));
         gen.write("1\r\n");
     }
@@ -233,7 +233,7 @@ TEST_F(MapWindowTest, ToolButtonsToggleTheViewsTool) {
     EXPECT_EQ(m1().MapToolMode(1), 0);
 
     // A missing cursor: the button shows pressed, the view's tool stays as it was.
-    QFile::remove(folder().file("cur/HANDS.cur"));
+    QFile::remove(tc.file("cur/HANDS.cur"));
     main->MapTool_Click(6);
     EXPECT_EQ(look(6), 0);
     EXPECT_EQ(m1().MapToolMode(1), 0);
@@ -270,8 +270,8 @@ TEST_F(MapWindowTest, ClearSelectionButton) {
     EXPECT_EQ(w->Text1.Text(), "");
     EXPECT_EQ(w->SelRecs, nullptr);
     EXPECT_EQ(main->cursor().shape(), Qt::ArrowCursor);
-    for (const QString& ext : QStringList{".shp", ".shx", ".dbf"}) EXPECT_FALSE(QFile::exists(folder().file(t.SelLayer + ext)));
-    EXPECT_TRUE(QFile::exists(folder().file(t.SelLayer + ".gen")));
+    for (const QString& ext : QStringList{".shp", ".shx", ".dbf"}) EXPECT_FALSE(QFile::exists(tc.file(t.SelLayer + ext)));
+    EXPECT_TRUE(QFile::exists(tc.file(t.SelLayer + ".gen")));
     // Without a view the pointer still comes back.
     closeView(1);
     main->MapTool_Click(7);
@@ -289,6 +289,8 @@ TEST_F(MapWindowTest, SelectAllGoesToTheWindow) {
     m1().CurTheme(1) = 0;
     main->MapTool_Click(13);
     EXPECT_EQ(w->Pending.size(), 2);
+    // Each selection drops the old selection layer first.
+    EXPECT_EQ(tc.takePendingCalls(), QStringList(2, "themes: VELMF::Layer_Del2"));
 }
 
 TEST_F(MapWindowTest, APressWithNoToolDropsTheSelection) {
@@ -303,8 +305,8 @@ TEST_F(MapWindowTest, APressWithNoToolDropsTheSelection) {
     QTest::mouseClick(w->Map1, Qt::RightButton, {}, QPoint(30, 30));
     EXPECT_EQ(t.SelFlags, "");
     EXPECT_EQ(layerNames(1), QStringList{"parcels"});
-    for (const QString& ext : QStringList{".shp", ".shx", ".dbf"}) EXPECT_FALSE(QFile::exists(folder().file(t.SelLayer + ext)));
-    EXPECT_TRUE(QFile::exists(folder().file(t.SelLayer + ".gen")));
+    for (const QString& ext : QStringList{".shp", ".shx", ".dbf"}) EXPECT_FALSE(QFile::exists(tc.file(t.SelLayer + ext)));
+    EXPECT_TRUE(QFile::exists(tc.file(t.SelLayer + ".gen")));
     EXPECT_EQ(map().Extent(), e);
     EXPECT_TRUE(w->Pending.isEmpty());
 }

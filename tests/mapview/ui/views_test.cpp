@@ -52,11 +52,15 @@ TEST_F(MapViewTest, AddViewByButtonKeywordAndMenu) {
     EXPECT_EQ(main->MdiArea->subWindowList().size(), 3);
     EXPECT_EQ(m1().ViewWindows.UBound(), 3);
     EXPECT_TRUE(dialogs().messages().isEmpty());
+    // Each way redraws the (empty) theme tree of the new view.
+    EXPECT_EQ(tc.takePendingCalls(), QStringList(3, "themes: VELMF::LayLstDraw2"));
 }
 
 TEST_F(MapViewTest, ProjectButtonsLeaveTheViewsAlone) {
     addView();
     for (int16_t i : {0, 1, 2, 3, 8, -1}) main->ProjTool_Click(i);
+    EXPECT_EQ(tc.takePendingCalls(), (QStringList{"project: VELMF::New_Proj", "project: VELMF::RED_Proj",
+                                                  "project: VELMF::REWRT_Proj", "project: VELMF::WRT_Proj"}));
     EXPECT_EQ(m1().ViewCount, 1);
     EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
 }
@@ -121,10 +125,10 @@ TEST_F(MapViewTest, ClosingTheOnlyView) {
     m1().ViewTable(1).CoordSys = 2;
     const QString sel = m1().ThemeTable(0, 1).SelLayer;
     for (const QString& ext : QStringList{".shp", ".shx", ".dbf", ".gen"}) {
-        touch(folder().file(sel + ext));
-        touch(folder().file("SPTEMP/parcels" + ext));
+        touch(tc.file(sel + ext));
+        touch(tc.file("SPTEMP/parcels" + ext));
     }
-    touch(folder().file("SPTEMP/other.shp"));
+    touch(tc.file("SPTEMP/other.shp"));
     QPointer<MAPF> gone(&w);
     closeView(1);
     EXPECT_TRUE(gone.isNull());
@@ -137,10 +141,10 @@ TEST_F(MapViewTest, ClosingTheOnlyView) {
     EXPECT_TRUE(m1().ThemeTable(0, 1).ThemeName.isEmpty());
     EXPECT_EQ(m1().ViewTable(1).CoordSys, 0);
     for (const QString& ext : QStringList{".shp", ".shx", ".dbf", ".gen"}) {
-        EXPECT_FALSE(QFile::exists(folder().file(sel + ext))) << ext.toStdString();
-        EXPECT_FALSE(QFile::exists(folder().file("SPTEMP/parcels" + ext))) << ext.toStdString();
+        EXPECT_FALSE(QFile::exists(tc.file(sel + ext))) << ext.toStdString();
+        EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/parcels" + ext))) << ext.toStdString();
     }
-    EXPECT_TRUE(QFile::exists(folder().file("SPTEMP/other.shp")));
+    EXPECT_TRUE(QFile::exists(tc.file("SPTEMP/other.shp")));
 }
 
 TEST_F(MapViewTest, ClosingOneOfSeveralViewsTakesOnlyItsOwn) {
@@ -160,7 +164,7 @@ TEST_F(MapViewTest, ClosingOneOfSeveralViewsTakesOnlyItsOwn) {
     m1().CurTheme(2) = 1;
     m1().MapToolMode(2) = 140;
     m1().MapToolMode(3) = 2;
-    for (const char* f : {"SPTEMP/roads.shp", "TMPS1.shp", "TMPS2.shp"}) touch(folder().file(f));
+    for (const char* f : {"SPTEMP/roads.shp", "TMPS1.shp", "TMPS2.shp"}) touch(tc.file(f));
     // View 3 is active while view 2 closes: the closing window takes its own view.
     ASSERT_EQ(main->ActiveView(), 3);
     closeView(2);
@@ -171,9 +175,9 @@ TEST_F(MapViewTest, ClosingOneOfSeveralViewsTakesOnlyItsOwn) {
     EXPECT_EQ(m1().MapToolMode(3), 2);
     EXPECT_TRUE(m1().ThemeTable(0, 2).ThemeName.isEmpty());
     EXPECT_EQ(m1().ThemeTable(0, 1).ThemeName, "roads");
-    EXPECT_TRUE(QFile::exists(folder().file("SPTEMP/roads.shp")));  // view 1 still works on it
-    EXPECT_TRUE(QFile::exists(folder().file("TMPS1.shp")));
-    EXPECT_FALSE(QFile::exists(folder().file("TMPS2.shp")));
+    EXPECT_TRUE(QFile::exists(tc.file("SPTEMP/roads.shp")));  // view 1 still works on it
+    EXPECT_TRUE(QFile::exists(tc.file("TMPS1.shp")));
+    EXPECT_FALSE(QFile::exists(tc.file("TMPS2.shp")));
 }
 
 TEST_F(MapViewTest, ArrangingTheWindows) {

@@ -249,7 +249,7 @@ TEST_F(PostDrawTest, LayersFollowTheThemeSlots) {
     // A file that cannot be opened: noted, nothing shown to the user.
     ThemeRecord& broken = m1().ThemeTable(3, 1);
     broken.ThemeName = "broken";
-    broken.FilePath = folder().file("missing.shp");
+    broken.FilePath = tc.file("missing.shp");
     m1().CurTheme(1) = 4;
     w.LayDraw();
     EXPECT_TRUE(m1().ErrNote.startsWith("ERR:"));

@@ -1,6 +1,7 @@
 // The main window on the offscreen platform: its load, the toolbars, the command channel, the
 // digital-map loader and link fields, the menus, the colour dialog, the splash and the four-field
 // dialog, and the unload's clean-up.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 #include "core/settings.h"
 #include "core/ui/splash.h"
@@ -22,20 +24,20 @@
 #include "core/ui/subf5.h"
 #include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
-#include "fixture.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/ui/qtdialogs.h"
+#include "support/context.h"
 
-using coretest::TestProgram;
+using vtest::TestContext;
 
 namespace {
 
 class MainWindow : public ::testing::Test {
 protected:
     MainWindow() {
-        core::Main_Prepare(*p.cx, {});
-        core::Start_Values(*p.cx);
-        w = std::make_unique<VELMF>(*p.cx);
+        core::Main_Prepare(tc.context(), {});
+        core::Start_Values(tc.context());
+        w = std::make_unique<VELMF>(tc.context());
         w->Main_Load();
     }
     ~MainWindow() override {
@@ -46,7 +48,7 @@ protected:
         const int i = w->SSTab1->addTab(name);
         w->SSTab1->setTabData(i, QString::number(tag));
         w->SSTab1->setCurrentIndex(i);
-        p.cx->m1.ViewWindows.ReDimPreserve(tag + 1);
+        tc.m1().ViewWindows.ReDimPreserve(tag + 1);
     }
     std::vector<int> lefts(ui::CommandButtonArray& row) {
         std::vector<int> out;
@@ -54,12 +56,12 @@ protected:
             if (row(i).Visible()) out.push_back(row(i).Left());
         return out;
     }
-    TestProgram p;
+    TestContext tc;
     std::unique_ptr<VELMF> w;
 };
 
 TEST_F(MainWindow, LoadSetsColoursRelationsAndViewWindows) {
-    const VELMM1& m1 = p.cx->m1;
+    const VELMM1& m1 = tc.m1();
     EXPECT_EQ(w->windowTitle(), "Velms Lt Ver1.00");
     EXPECT_EQ(w->MdiArea->background().color(), QApplication::palette().color(QPalette::Button));
     EXPECT_EQ(m1.ToolbarColors(0), 0xFFFFC0);
@@ -124,7 +126,7 @@ TEST_F(MainWindow, ToolbarRows) {
     EXPECT_EQ((*w->CMBTN2)(12).ToolTipText(), "選択フューチャの大きさで表示");
     EXPECT_EQ((*w->CMBTN1)(5).BackColor(), vbColor(0xFFFFC0));
 
-    p.cx->m1.ToolTipTable(3, 0) = "ノードの追加";
+    tc.m1().ToolTipTable(3, 0) = "ノードの追加";
     w->CMDBTN_SEL(1);
     EXPECT_EQ(lefts(*w->CMBTN3), (V{6200, 6600, 7000}));
     EXPECT_EQ((*w->CMBTN3)(0).Tag(), "1");
@@ -222,20 +224,22 @@ TEST_F(MainWindow, ToolbarPicturesShowTheirActions) {
 }
 
 TEST_F(MainWindow, CommandFieldIsClearedAfterEveryCommand) {
-    VELMM1& m1 = p.cx->m1;
+    VELMM1& m1 = tc.m1();
     m1.SelFirst = 42;
     for (const char* text : {"nodeadd", "NODEDEL", "unknown", "NODEADD "}) {
         m1.SelCount = 0;
-        p.cx->CMDTXT->setText(QString::fromLatin1(text));
+        tc.context().CMDTXT->setText(QString::fromLatin1(text));
         EXPECT_EQ(w->CMDTXT.Text(), "") << text;
         const bool runs = QByteArray(text).trimmed() == QByteArray(text) && QByteArray(text) != "unknown";
         EXPECT_EQ(m1.SelCount, runs ? 1 : 0) << text;
+        const QStringList calls{"themes: VELMF::LayLstDraw", "themes: VELMF::Layer_Del2", "editing: VELMF::ZUKEI_PNT"};
+        EXPECT_EQ(tc.takePendingCalls(), runs ? calls : QStringList()) << text;
     }
     EXPECT_EQ(m1.SelList(0), 42);
 }
 
 TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
-    VELMM1& m1 = p.cx->m1;
+    VELMM1& m1 = tc.m1();
     addTab("View01", 0);
     m1.IdenIds(0) = 7;
     m1.CurTheme(1) = 0;  // no current theme: the move fails after the status text is set
@@ -243,19 +247,28 @@ TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
     EXPECT_EQ(w->CMDTXT.Text(), "");
     EXPECT_EQ(w->statusPanel(4), "");
     EXPECT_EQ(m1.IdenIds(0), 7);
+    EXPECT_EQ(m1.ErrNote, "9(Cmd_Dispatch)");  // no theme slot -1
+    // The pointer is put back although the move failed.
+    EXPECT_EQ(tc.takePendingCalls(), QStringList{"editing: VELMF::DELTBL_CNV"});
     m1.CurTheme(1) = 1;
     m1.ThemeTable(0, 1).ShapeKind = 1;
-    w->CMDTXT.setText("PMOV");  // the same keyword runs again
+    w->CMDTXT.setText("PMOV");  // the same keyword runs again; a line theme moves no point
     EXPECT_EQ(m1.IdenIds(0), 0);
     EXPECT_EQ(w->CMDTXT.Text(), "");
+    EXPECT_EQ(tc.takePendingCalls(), QStringList{"editing: VELMF::DELTBL_CNV"});
+    m1.ThemeTable(0, 1).ShapeKind = 0;
+    w->CMDTXT.setText("PMOV");
+    EXPECT_EQ(tc.takePendingCalls(), (QStringList{"editing: VELMF::DELTBL_CNV", "editing: VELMF::POINT_MOV"}));
+    EXPECT_EQ(w->statusPanel(4), "");
+    EXPECT_EQ(w->statusPanel(5), "この機能はまだ使えません");
 }
 
 TEST_F(MainWindow, ViewLookupSetsTheThemeMenu) {
-    VELMM1& m1 = p.cx->m1;
-    EXPECT_EQ(p.cx->ActiveView(), 0);
+    VELMM1& m1 = tc.m1();
+    EXPECT_EQ(tc.context().ActiveView(), 0);
     addTab("View01", 0);
     addTab("View02", 1);
-    EXPECT_EQ(p.cx->ActiveView(), 2);  // headless code reaches the active view through the context
+    EXPECT_EQ(tc.context().ActiveView(), 2);  // headless code reaches the active view through the context
     m1.CurTheme(2) = 1;
     m1.ThemeTable(0, 2).EditState = 1;
     EXPECT_EQ(w->ActiveView(), 2);
@@ -269,16 +282,18 @@ TEST_F(MainWindow, ViewLookupSetsTheThemeMenu) {
 }
 
 TEST_F(MainWindow, DigitalMapLoaderQueuesTheFilesFound) {
-    VELMM1& m1 = p.cx->m1;
+    VELMM1& m1 = tc.m1();
     addTab("View01", 0);
     w->CMDTXT.setText("SMLOAD");
     EXPECT_EQ(m1.ThemeAddQueue.Mode, 2);
     EXPECT_EQ(m1.ThemeAddQueue.Count, 0);
+    // The queue goes to the theme tree, which is not built yet and leaves it as it is.
+    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::Tree_AddQueued"});
 
-    p.writeFile("SPTEMP/DGM01_14.shp", "x");
-    p.writeFile("SPTEMP/DGM01_05.shp", "x");
-    p.writeFile("SPTEMP/DGM02_05.shp", "x");  // another view's
-    p.writeFile("SPTEMP/DGM01_07.shp", {});   // empty
+    tc.writeFile("SPTEMP/DGM01_14.shp", "x");
+    tc.writeFile("SPTEMP/DGM01_05.shp", "x");
+    tc.writeFile("SPTEMP/DGM02_05.shp", "x");  // another view's
+    tc.writeFile("SPTEMP/DGM01_07.shp", {});   // empty
     m1.ThemeAddQueue.Mode = 0;
     w->SMLOAD_SUB();
     ASSERT_EQ(m1.ThemeAddQueue.Count, 2);
@@ -286,26 +301,68 @@ TEST_F(MainWindow, DigitalMapLoaderQueuesTheFilesFound) {
     EXPECT_TRUE(m1.ThemeAddQueue.Paths(0).endsWith("/SPTEMP/DGM01_05.shp"));
     EXPECT_TRUE(m1.ThemeAddQueue.Paths(1).endsWith("/SPTEMP/DGM01_14.shp"));
     EXPECT_EQ(m1.ThemeAddQueue.Paths.UBound(), 2);  // one spare entry
+    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::Tree_AddQueued"});
 }
 
 TEST_F(MainWindow, LinkFieldQueuesOnePath) {
-    VELMM1& m1 = p.cx->m1;
+    VELMM1& m1 = tc.m1();
     w->LINKOPT.setText("/data/roads.shp");
     w->LINKSW.setText("1");
     EXPECT_EQ(m1.ThemeAddQueue.Count, 1);
     EXPECT_EQ(m1.ThemeAddQueue.Mode, 1);
     EXPECT_EQ(m1.ThemeAddQueue.Paths(0), "/data/roads.shp");
+    // Without a view one is added first (the project toolbar's fifth button), with its empty tree.
+    EXPECT_EQ(tc.takePendingCalls(), (QStringList{"themes: VELMF::LayLstDraw2", "themes: VELMF::Tree_AddQueued"}));
+    EXPECT_EQ(tc.m1().ViewCount, 1);
     m1.ThemeAddQueue.Mode = 0;
     w->LINKSW.setText("2");
     w->LINKSW.setText("x");
     EXPECT_EQ(m1.ThemeAddQueue.Mode, 0);
 }
 
+// Commands of subsystems not built yet reach their placeholders: the call is noted and the status
+// bar tells the user.
+TEST_F(MainWindow, CommandsOfSubsystemsNotBuiltSaySo) {
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        QStringList calls;
+    } cases[] = {
+        {"theme toolbar", [&] { (*w->CMBTN1)(0).click(); }, {"themes: VELMF::ThemeTool_Click"}},
+        {"project toolbar", [&] { (*w->ProBtn)(1).click(); }, {"project: VELMF::RED_Proj"}},
+        {"file menu", [&] { w->MnuF1.at(1)->trigger(); }, {"project: VELMF::RED_Proj"}},
+        {"edit menu", [&] { w->MnuED.at(5)->trigger(); }, {"themes: VELMF::ALLDEL_Theme"}},
+        {"view menu", [&] { w->MnuNewV->trigger(); }, {"themes: VELMF::LayLstDraw2"}},
+        {"theme menu", [&] { w->MnuTheme1.at(3)->trigger(); }, {"editing: VELMF::Mnu_Theme"}},
+        {"3D menu", [&] { w->Mnu3d1.at(1)->trigger(); }, {"relief: VELMF::Menu3D_Dispatch"}},
+        {"keyword", [&] { w->CMDTXT.setText("CONT"); }, {"relief: VELMF::ThreeD_Cont"}},
+        {"view sheet", [&] { w->CMDTXT.setText("VIEWP"); }, {"themes: VELMF::LayLstDraw", "themes: VELMF::ViewPChg"}},
+    };
+    for (const Case& c : cases) {
+        w->setStatusPanel(5, QString());
+        c.run();
+        EXPECT_EQ(tc.takePendingCalls(), c.calls) << c.what;
+        EXPECT_EQ(w->statusPanel(5), "この機能はまだ使えません") << c.what;
+    }
+}
+
+TEST(PendingCalls, CallsNobodyTookFailTheTest) {
+    const auto leaveACall = [] {
+        TestContext tc;
+        VELMF w(tc.context());
+        w.Layer_Del2(QStringLiteral("LTEMP"));
+    };
+    EXPECT_NONFATAL_FAILURE(leaveACall(), "placeholder calls nobody expected: themes: VELMF::Layer_Del2");
+}
+
 TEST_F(MainWindow, HelpSaysTheHelpFileIsNotShipped) {
+    tc.dialogs().answerMsgBox(ui::vbOK);
     w->Mnu_Help(1);
-    ASSERT_EQ(p.dialogs->messages.size(), 1u);
-    EXPECT_EQ(p.dialogs->messages[0].title, "Velms Lt Ver1.00");
-    EXPECT_TRUE(p.dialogs->messages[0].text.contains("VelmsLt.HLP"));
+    const auto& shown = tc.dialogs().shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message.title, "Velms Lt Ver1.00");
+    EXPECT_EQ(shown[0].message.text, "ヘルプファイル（VelmsLt.HLP）は添付されていません。");
+    EXPECT_EQ(shown[0].message.style, ui::vbOKOnly | ui::vbInformation);
     w->Mnu_Help(2);
     VelmF0* version = nullptr;
     for (QWidget* t : QApplication::topLevelWidgets())
@@ -332,12 +389,11 @@ TEST_F(MainWindow, HelpSaysTheHelpFileIsNotShipped) {
 
 TEST_F(MainWindow, PrintWithoutAViewShowsNothing) {
     w->Mnu_File(6);
-    EXPECT_TRUE(p.dialogs->commonShown.empty());
-    EXPECT_TRUE(p.dialogs->messages.empty());
+    EXPECT_TRUE(tc.dialogs().shown().empty());
 }
 
 TEST_F(MainWindow, ToolbarColourDialog) {
-    VELMM1& m1 = p.cx->m1;
+    VELMM1& m1 = tc.m1();
     w->Mnu_File(11);
     ASSERT_TRUE(w->ToolbarDialog);
     SUBF5& d = *w->ToolbarDialog;
@@ -351,11 +407,10 @@ TEST_F(MainWindow, ToolbarColourDialog) {
     EXPECT_EQ(d.minimumSize(), d.maximumSize());
     EXPECT_FALSE(d.col[5]->isEnabled());
     EXPECT_TRUE(d.col[1]->isEnabled());
-    p.dialogs->commonAnswers = {false};  // Cancel: the swatch stays
+    tc.dialogs().cancelCommon();  // Cancel: the swatch stays
     d.Col_Click(0);
     EXPECT_EQ(d.swatchColor(0), 0xFFFFC0);
-    p.dialogs->color = QColor(0, 0, 255);
-    p.dialogs->commonAnswers = {true};
+    tc.dialogs().answerColor(QColor(0, 0, 255));
     d.Col_Click(0);
     EXPECT_EQ(d.swatchColor(0), 0xFF0000);
     EXPECT_EQ(m1.ToolbarColors(0), 0xFFFFC0);  // not before OK
@@ -366,8 +421,7 @@ TEST_F(MainWindow, ToolbarColourDialog) {
     EXPECT_EQ(w->CMDTXT.Text(), "");
 
     w->Mnu_File(11);
-    p.dialogs->color = QColor(255, 0, 0);
-    p.dialogs->commonAnswers = {true};
+    tc.dialogs().answerColor(QColor(255, 0, 0));
     w->ToolbarDialog->Col_Click(1);
     w->ToolbarDialog->Cancel_Click();
     EXPECT_EQ(m1.ToolbarColors(1), 0xC0FFFF);
@@ -390,8 +444,8 @@ TEST_F(MainWindow, ToolbarColourDialog) {
 TEST_F(MainWindow, FourFieldDialogSendsItsTag) {
     QStringList seen;
     w->CMDTXT.setHandler([&] { seen << w->CMDTXT.Text(); });
-    VELMM1& m1 = p.cx->m1;
-    SUBF6 d(*p.cx);
+    VELMM1& m1 = tc.m1();
+    SUBF6 d(tc.context());
     d.Tag = "PMOV";
     d.Text1[0]->setText("12.5");
     d.Text1[1]->setText("30");
@@ -399,35 +453,35 @@ TEST_F(MainWindow, FourFieldDialogSendsItsTag) {
     EXPECT_EQ(m1.PickXY(0), 12.5);
     EXPECT_EQ(m1.PickXY(1), 30);
     EXPECT_EQ(m1.SelCount, 1);
-    SUBF6 other(*p.cx);
+    SUBF6 other(tc.context());
     other.Tag = "DELT";
     other.Text1[0]->setText("99");
     other.OK_Click();
     EXPECT_EQ(m1.PickXY(0), 12.5);
-    SUBF6 cancel(*p.cx);
+    SUBF6 cancel(tc.context());
     cancel.Cancel_Click();
     EXPECT_EQ(seen, (QStringList{"PMOV", "DELT", ""}));
 }
 
 TEST_F(MainWindow, UnloadCleansTheTemporaryFilesAndWritesTheSettings) {
-    p.writeFile("TMPS1.shp", "x");
-    p.writeFile("TMPS150.dbf", "x");
-    p.writeFile("temp/COL100.bmp", "x");
-    p.writeFile("SPTEMP/roads.shp", "x");
-    p.writeFile("DBTEMP.dbf", "x");
-    p.cx->m1.IniFolder = "/maps";
+    tc.writeFile("TMPS1.shp", "x");
+    tc.writeFile("TMPS150.dbf", "x");
+    tc.writeFile("temp/COL100.bmp", "x");
+    tc.writeFile("SPTEMP/roads.shp", "x");
+    tc.writeFile("DBTEMP.dbf", "x");
+    tc.m1().IniFolder = "/maps";
     w->close();
-    EXPECT_FALSE(p.exists("TMPS1.shp"));
-    EXPECT_FALSE(p.exists("TMPS150.dbf"));
-    EXPECT_FALSE(p.exists("temp/COL100.bmp"));
-    EXPECT_FALSE(p.exists("SPTEMP/roads.shp"));
-    EXPECT_FALSE(p.exists("DBTEMP.dbf"));
-    EXPECT_EQ(p.readFile("DEZADI.INI"), QByteArray("\"\",\"/maps\"\r\n\"\"\r\n360000\r\n"));
+    EXPECT_FALSE(tc.exists("TMPS1.shp"));
+    EXPECT_FALSE(tc.exists("TMPS150.dbf"));
+    EXPECT_FALSE(tc.exists("temp/COL100.bmp"));
+    EXPECT_FALSE(tc.exists("SPTEMP/roads.shp"));
+    EXPECT_FALSE(tc.exists("DBTEMP.dbf"));
+    EXPECT_EQ(tc.readFile("DEZADI.INI"), QByteArray("\"\",\"/maps\"\r\n\"\"\r\n360000\r\n"));
 }
 
 TEST(Splash, SixLampsThenTheTimerStops) {
-    TestProgram p;
-    VelmF0 s(*p.cx);
+    TestContext tc;
+    VelmF0 s(tc.context());
     EXPECT_TRUE(s.Timer1.isActive());
     EXPECT_EQ(s.Timer1.interval(), 500);
     for (int tick = 1; tick <= 6; ++tick) {
@@ -445,8 +499,8 @@ TEST(Splash, SixLampsThenTheTimerStops) {
 }
 
 TEST(Splash, ClickCloses) {
-    TestProgram p;
-    QPointer<VelmF0> s = new VelmF0(*p.cx);
+    TestContext tc;
+    QPointer<VelmF0> s = new VelmF0(tc.context());
     s->show();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(s->width() / 2, s->height() / 2),
                       s->mapToGlobal(QPointF(s->width() / 2, s->height() / 2)), Qt::LeftButton, Qt::LeftButton,
@@ -464,7 +518,7 @@ TEST_F(MainWindow, Screenshot) {
     w->show();
     QApplication::processEvents();
     EXPECT_TRUE(w->grab().save(QString::fromLocal8Bit(target)));
-    VelmF0 s(*p.cx);
+    VelmF0 s(tc.context());
     for (int i = 0; i < 3; ++i) s.Timer1_Timer();
     s.show();
     QApplication::processEvents();
@@ -473,7 +527,7 @@ TEST_F(MainWindow, Screenshot) {
     // The toolbar colour dialog, and Qt's colour dialog that a swatch opens, as the program shows
     // them: in Japanese.
     useJapanese(*qApp);
-    p.cx->dialogs = std::make_shared<ui::QtDialogs>();
+    tc.context().dialogs = std::make_shared<ui::QtDialogs>();
     w->Mnu_File(11);
     ASSERT_TRUE(w->ToolbarDialog);
     QApplication::processEvents();

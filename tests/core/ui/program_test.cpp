@@ -19,9 +19,9 @@
 #include "core/ui/splash.h"
 #include "core/ui/startup.h"
 #include "core/ui/velmf.h"
-#include "fixture.h"
+#include "support/context.h"
 
-using coretest::TestProgram;
+using vtest::TestContext;
 
 namespace {
 
@@ -56,10 +56,10 @@ bool qtSpeaksJapanese() { return QCoreApplication::translate("QPlatformTheme", "
 TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
     RestoreLanguage restore;
     ASSERT_FALSE(qtSpeaksJapanese());
-    TestProgram p;
-    p.writeFile("TMPS2.shp", "x");
-    p.writeFile("SPTEMP/DRWALL.gen", "x");
-    p.writeFile("DEZADI.INI", "\"/\",\"/maps\"\r\n\"\"\r\n1000\r\n");
+    TestContext tc;
+    tc.writeFile("TMPS2.shp", "x");
+    tc.writeFile("SPTEMP/DRWALL.gen", "x");
+    tc.writeFile("DEZADI.INI", "\"/\",\"/maps\"\r\n\"\"\r\n1000\r\n");
     bool sawWindow = false, maximised = false, splashOpen = true;
     QSize windowSize, workArea;
     StartWatcher watcher;
@@ -70,7 +70,7 @@ TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
     int ticks = 0;
     probe.setInterval(20);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        VELMF* w = p.cx->mainWindow;
+        VELMF* w = tc.context().mainWindow;
         if (!w || !w->isVisible()) {
             if (++ticks > 200) QApplication::quit();  // never came up
             return;
@@ -83,13 +83,13 @@ TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
         splashOpen = w->Splash && w->Splash->isVisible();
         for (QAction* a : w->menuBar()->actions())
             if (a->isVisible()) menus << a->text();
-        // Under a display: xvfb-run env QT_QPA_PLATFORM=xcb VELMS_SCREENSHOT=/tmp/v.png test_core
+        // Under a display: xvfb-run env QT_QPA_PLATFORM=xcb VELMS_SCREENSHOT=/tmp/v.png test_core_ui
         const QString shot = QString::fromLocal8Bit(qgetenv("VELMS_SCREENSHOT"));
         if (!shot.isEmpty()) w->grab().save(QString(shot).replace(".png", "-program.png"));
         w->close();
     });
     probe.start();
-    EXPECT_EQ(runProgram(*p.cx, {"VelmsLt"}), 0);
+    EXPECT_EQ(runProgram(tc.context(), {"VelmsLt"}), 0);
     qApp->removeEventFilter(&watcher);
     EXPECT_TRUE(sawWindow);
     EXPECT_TRUE(maximised);
@@ -102,12 +102,12 @@ TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
     EXPECT_TRUE(watcher.splashBeforeMain);
     EXPECT_FALSE(splashOpen);
     EXPECT_EQ(menus, (QStringList{"ファイル(&F)", "編集(&E)", "ビュー(&V)", "テーマ(&T)", "ヘルプ(&H)"}));
-    EXPECT_EQ(p.cx->m1.VertexCapacity, 1000);
-    EXPECT_EQ(p.cx->m1.ToolTipTable(1, 7), "ゲラデーション表示");
-    EXPECT_FALSE(p.exists("TMPS2.shp"));
-    EXPECT_FALSE(p.exists("SPTEMP/DRWALL.gen"));
-    EXPECT_EQ(p.readFile("DEZADI.INI"), QByteArray("\"/\",\"/maps\"\r\n\"\"\r\n1000\r\n"));
-    EXPECT_TRUE(p.dialogs->messages.empty());
+    EXPECT_EQ(tc.m1().VertexCapacity, 1000);
+    EXPECT_EQ(tc.m1().ToolTipTable(1, 7), "ゲラデーション表示");
+    EXPECT_FALSE(tc.exists("TMPS2.shp"));
+    EXPECT_FALSE(tc.exists("SPTEMP/DRWALL.gen"));
+    EXPECT_EQ(tc.readFile("DEZADI.INI"), QByteArray("\"/\",\"/maps\"\r\n\"\"\r\n1000\r\n"));
+    EXPECT_TRUE(tc.dialogs().shown().empty());
     EXPECT_TRUE(qtSpeaksJapanese());
     EXPECT_EQ(QLocale().language(), QLocale::Japanese);
 }
@@ -132,12 +132,13 @@ TEST(Program, QtDialogsSpeakJapanese) {
 
 TEST(Program, MissingTemplateEndsBeforeAnyWindow) {
     RestoreLanguage restore;
-    TestProgram p;
-    QFile::remove(p.folder() + "/TEMPPOL.shp");
-    EXPECT_EQ(runProgram(*p.cx, {"VelmsLt"}), 0);
-    EXPECT_EQ(p.cx->mainWindow, nullptr);
-    EXPECT_EQ(p.dialogs->texts(), QStringList{p.folder() + "フォルダに添付ファイルTEMPPOL.shpが存在しません：ERR"});
-    EXPECT_FALSE(p.exists("DEZADI.INI"));
+    TestContext tc;
+    ASSERT_TRUE(QFile::remove(tc.file("TEMPPOL.shp")));
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_EQ(runProgram(tc.context(), {"VelmsLt"}), 0);
+    EXPECT_EQ(tc.context().mainWindow, nullptr);
+    EXPECT_EQ(tc.dialogs().messages(), QStringList{tc.path() + "フォルダに添付ファイルTEMPPOL.shpが存在しません：ERR"});
+    EXPECT_FALSE(tc.exists("DEZADI.INI"));
 }
 
 }  // namespace
