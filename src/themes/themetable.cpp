@@ -48,8 +48,8 @@ struct Probe {
     int16_t size = 0;
 };
 
-Probe probeShapefile(const QString& path, const QString& name) {
-    gis::MapLayer layer;
+Probe probeShapefile(vb::Io& io, const QString& path, const QString& name) {
+    gis::MapLayer layer(io);
     layer.setFile(path);
     layer.setName(name);
     const gis::Symbol& sym = layer.Symbol();
@@ -123,10 +123,9 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
         rec.ThemeName = newThemeName(m1, v, base);
         Probe p;
         try {
-            p = probeShapefile(path, rec.ThemeName);
-        } catch (const vb::Error& e) {
-            return refused(InsertResult::Unreadable,
-                           QStringLiteral("%1 をテーマに追加できません（%2）").arg(path, e.Description()));
+            p = probeShapefile(cx.io, path, rec.ThemeName);
+        } catch (const vb::Error&) {
+            return refused(InsertResult::Unreadable, QStringLiteral("%1 をテーマに追加できません").arg(path));
         }
         rec.ShapeKind = p.kind;
         rec.SymStyle = p.style;
