@@ -63,7 +63,8 @@ std::pair<int, int> gridColumnWidths(int gridWidth) {
 FieldRange fieldRange(vb::Io& io, const QString& filePath, const QString& fieldName) {
     // The table's name is the file's name without its last four characters (".shp").
     const qsizetype slash = filePath.lastIndexOf(u'/');
-    const QString table = slash < 0 ? QString() : filePath.mid(slash + 1).chopped(std::min<qsizetype>(4, filePath.size() - slash - 1));
+    const QString file = slash < 0 ? QString() : filePath.mid(slash + 1);
+    const QString table = file.chopped(std::min<qsizetype>(4, file.size()));
     auto db = dbf::DBEngine::OpenDatabase(io, folderOf(filePath));
     auto rs = db->OpenRecordset(table, dbf::dbOpenSnapshot);
 
@@ -81,12 +82,12 @@ FieldRange fieldRange(vb::Io& io, const QString& filePath, const QString& fieldN
             double x;
             if (numeric) {
                 x = value.toDouble();
-                if (!std::isfinite(x)) continue;
             } else {
                 const QString text = value.toString();
                 if (text.isEmpty()) continue;
                 x = vb::Val(text);
             }
+            if (!std::isfinite(x)) continue;
             lo = std::min(lo, x);
             hi = std::max(hi, x);
             ++r.values;

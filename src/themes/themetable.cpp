@@ -15,11 +15,18 @@ namespace {
 
 bool isView(int16_t v) { return v >= 1 && v <= 100; }
 
-bool nameTaken(const VELMM1& m1, int16_t v, const QString& name, int exceptSlot) {
+// The first slot of the view but exceptSlot whose theme carries the name (without regard to
+// case); -1 when none does.
+int16_t slotNamed(const VELMM1& m1, int16_t v, const QString& name, int exceptSlot) {
     const int n = m1.ThemeCount(v);
     for (int s = 0; s < n && s < ThemeSlots; ++s)
-        if (s != exceptSlot && m1.ThemeTable(s, v).ThemeName.compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
+        if (s != exceptSlot && m1.ThemeTable(s, v).ThemeName.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int16_t>(s);
+    return -1;
+}
+
+bool nameTaken(const VELMM1& m1, int16_t v, const QString& name, int exceptSlot) {
+    return slotNamed(m1, v, name, exceptSlot) >= 0;
 }
 
 // The first free name of the form name + number, from the given number up.
@@ -63,12 +70,7 @@ Probe probeShapefile(vb::Io& io, const QString& path, const QString& name) {
 
 }  // namespace
 
-int16_t findTheme(const VELMM1& m1, int16_t v, const QString& name) {
-    const int n = m1.ThemeCount(v);
-    for (int s = 0; s < n && s < ThemeSlots; ++s)
-        if (m1.ThemeTable(s, v).ThemeName.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int16_t>(s);
-    return -1;
-}
+int16_t findTheme(const VELMM1& m1, int16_t v, const QString& name) { return slotNamed(m1, v, name, -1); }
 
 QString newThemeName(const VELMM1& m1, int16_t v, const QString& base) {
     int n = 1;

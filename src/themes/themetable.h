@@ -45,10 +45,10 @@ void clearRecord(VELMM1& m1, int16_t v, int slot);
 
 enum class InsertResult {
     Added,
-    NoView,      // v is no view number (1..100)
-    NoName,      // the path has no extension, or no name before it: nothing is added, silently
-    ViewFull,    // the view holds 121 themes
-    Unreadable,  // the shapefile cannot be opened as a map layer, or the image file is missing
+    NoView,         // v is no view number (1..100)
+    NoName,         // the path has no extension, or no name before it: nothing is added, silently
+    ViewFull,       // the view holds 121 themes
+    Unreadable,     // the shapefile cannot be opened as a map layer, or the image file is missing
     NothingCopied,  // paste before any copy
 };
 
