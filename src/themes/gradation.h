@@ -114,10 +114,11 @@ struct ApplyOutcome {
     GradationRamp ramp;
 };
 
-// Grad_Apply's data part, on the view's current theme: the count and the rows are checked first,
-// and a refused gradation writes nothing. Applied: GradField, TopColor, BottomColor, GradCount,
-// GradFile and GradOn := 1 in the record; the classes of the theme's slot in ClassBreakTable get
-// the break values and the class colours, and the class after the last the bottom colour.
+// Grad_Apply on the view's current theme, from what the panel holds: the count and the rows are
+// checked first, and a refused gradation writes nothing. Applied: GradField, TopColor,
+// BottomColor, GradCount, GradFile and GradOn := 1 in the record; the classes of the theme's slot
+// in ClassBreakTable get the break values and the class colours, and the class after the last the
+// bottom colour.
 ApplyOutcome Grad_Apply(VELMM1& m1, int16_t v, const GradationInput& in);
 
 // Class_black: gives the theme's layer (the first of its name, without regard to case) a

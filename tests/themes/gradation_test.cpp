@@ -321,7 +321,8 @@ protected:
 };
 
 TEST_F(RangeAgainstGdal, MinimumAndMaximumOfEachNumericField) {
-    for (const QString& field : {QStringLiteral("標高"), QStringLiteral("POP"), QStringLiteral("AREA"), QStringLiteral("id")}) {
+    for (const QString& field :
+         {QStringLiteral("標高"), QStringLiteral("POP"), QStringLiteral("AREA"), QStringLiteral("id")}) {
         SCOPED_TRACE(field.toStdString());
         const themes::FieldRange ours = themes::fieldRange(vb::Io::disk(), shp_, field.toLower());
         const auto [lo, hi] = gdalRange(field);

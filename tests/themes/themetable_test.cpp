@@ -133,8 +133,8 @@ TEST_F(ThemeTable, SuccessiveAddsNumberAndPutTheLastOnTop) {
 TEST_F(ThemeTable, PathsWithoutAnExtensionOrANameAddNothing) {
     setThemes(m1(), V, QStringLiteral("AB"));
     QDir().mkpath(data(QStringLiteral("my.data")));
-    for (const QString& p : {data(QStringLiteral("my.data/roads")), data(QStringLiteral(".shp")), data(QStringLiteral(".tif")),
-                             data(QStringLiteral("noext"))}) {
+    for (const QString& p : {data(QStringLiteral("my.data/roads")), data(QStringLiteral(".shp")),
+                             data(QStringLiteral(".tif")), data(QStringLiteral("noext"))}) {
         SCOPED_TRACE(p.toStdString());
         const themes::Insertion r = add(p);
         EXPECT_EQ(r.result, themes::InsertResult::NoName);
