@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/dbf/dao.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -122,18 +123,6 @@ std::string gdalSort() {
     return "ogr2ogr -f CSV /vsistdout/ '" + tablePath().toStdString() + "' -sql 'SELECT * FROM BENCH ORDER BY " +
            kSort + "' > /dev/null";
 }
-
-// Keeps the real time of each run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 

@@ -67,6 +67,10 @@ class ClassBreakTableType {
 public:
     ClassBreakRecord& operator()(int64_t slot, int64_t view, int64_t cls);
     void Erase() { blocks_.clear(); }
+    // The classes of two slots of a view trade places, so a theme's classes move with its record.
+    void SwapSlots(int64_t slotA, int64_t slotB, int64_t view);
+    // Every class of the slot back to zero.
+    void ClearSlot(int64_t slot, int64_t view);
 
 private:
     std::vector<std::unique_ptr<ClassBreakRecord[]>> blocks_;

@@ -1,0 +1,105 @@
+#pragma once
+// The theme table's operations on one view's list: inserting a theme for a file at the top,
+// moving a theme to another place, deleting the current theme, copy and paste through ThemeClip,
+// and the deferred adding of the files in ThemeAddQueue. The main window's members of the same
+// names read the active view and its map and call these.
+//
+// A view's themes are slots 0..ThemeCount-1 of its row (slot 0 the top of the list and of the
+// map); theme number t is slot t - 1. Every record move carries the whole record, gradation
+// fields and OrgPath included, and the slot's classes in ClassBreakTable, so nothing of one theme
+// is left behind for another. A view holds at most 121 themes: an insertion into a full view is
+// refused. Theme names are unique within a view (compared without regard to case), since the map's
+// layers, the tree and the sheets find a theme by its name.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+#include "core/velmm1.h"
+
+struct AppContext;
+namespace gis {
+class Layers;
+}
+
+namespace themes {
+
+inline constexpr int16_t ThemeSlots = 121;             // slots 0..120 of a view
+inline constexpr auto DefaultLabelFont = u"ＭＳ ゴシック";  // the label font a new shapefile theme gets
+
+// The slot of the view's theme with that name (without regard to case); -1 when none has it.
+int16_t findTheme(const VELMM1& m1, int16_t v, const QString& name);
+
+// A name for a new theme of the view from the file's base name: the base name itself when no theme
+// name begins with it, else the base name followed by 1 + the number of theme names that begin with
+// it (roads, roads2, roads3; road2 beside roads), and when that name is taken, the next free number.
+QString newThemeName(const VELMM1& m1, int16_t v, const QString& base);
+// The name itself when no theme of the view other than exceptSlot carries it, else the name
+// followed by the first free number from 2.
+QString uniqueThemeName(const VELMM1& m1, int16_t v, const QString& name, int exceptSlot = -1);
+
+// Record moves. Two slots of a view trade their records and their classes; a cleared slot is free
+// (every field its zero, ThemeName empty) and its classes are zero.
+void swapRecords(VELMM1& m1, int16_t v, int slotA, int slotB);
+void clearRecord(VELMM1& m1, int16_t v, int slot);
+
+enum class InsertResult {
+    Added,
+    NoView,         // v is no view number (1..100)
+    NoName,         // the path has no extension, or no name before it: nothing is added, silently
+    ViewFull,       // the view holds 121 themes
+    Unreadable,     // the shapefile cannot be opened as a map layer, or the image file is missing
+    NothingCopied,  // paste before any copy
+};
+
+struct Insertion {
+    InsertResult result = InsertResult::Added;
+    QString message;  // the text to show the user; empty where the refusal is silent
+    bool added() const { return result == InsertResult::Added; }
+};
+
+// Read_Layer2: inserts a hidden theme for the file at the top of the view's list. A shapefile
+// (extension "shp", any case) is opened as a map layer first, for its shape kind and default
+// symbol; it gets a selection layer name "TMPS" + the raised TmpsNo and the label defaults. Any
+// other extension makes an image theme named by the file's name up to its first ".". A refused
+// insertion changes nothing (TmpsNo included). CurTheme keeps its number, so it designates the
+// theme that stood one place higher.
+Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path);
+
+// CHGLayLst: moves theme number `from` to position `to` (both 1..ThemeCount); CurTheme becomes
+// `from`. From 0 (the view's own node dragged) makes CurTheme 0 and moves nothing; a target outside
+// the list (a drop on the view's own node) moves nothing. When the moved theme is shown and the
+// view's map layers are given, the shown themes' layers are put in list order at the top
+// (orderThemeLayers). Returns true when the layers were reordered: the caller refreshes the map.
+bool CHGLayLst(VELMM1& m1, int16_t v, int16_t from, int16_t to, gis::Layers* mapLayers);
+// The layer of each shown theme (the first of its name from where the ordered ones end, without
+// regard to case), in slot order, moved to the top; a shown theme without a layer is passed over.
+// Other layers end below them.
+void orderThemeLayers(const VELMM1& m1, int16_t v, gis::Layers& layers);
+
+// Del_Theme: deletes the view's current theme. When it is shown, its layer (the first of its name,
+// without regard to case) leaves mapLayers; then yield runs with whether a layer was removed (the
+// caller refreshes the map and lets pending events run). The records below move up, the last slot
+// is cleared, ThemeCount falls and CurTheme is kept within it. False when there is no current
+// theme. No file is deleted.
+bool Del_Theme(VELMM1& m1, int16_t v, gis::Layers* mapLayers, const std::function<void(bool)>& yield = {});
+
+// Copy_Theme: ThemeClip's FilePath := the current theme's file (its own file, OrgPath, while it is
+// under shape edit, since the working copy goes when the edit ends). False without a current theme.
+bool Copy_Theme(VELMM1& m1, int16_t v);
+// Past_Theme: Read_Layer2 of ThemeClip's FilePath in the view.
+Insertion Past_Theme(AppContext& cx, int16_t v);
+
+// The theme tree's consumer of ThemeAddQueue: with mode 1 or 2 and a count above 0, takes the
+// queued paths and empties the queue (mode 0) before inserting, so a failure part-way never makes
+// a later focus add the files again; inserts each path in queue order (the last ends on top); in
+// mode 2 restyles the themes this load inserted (SMLOAD_SHP_CHG), not those the view held before.
+// A mode of 1 or 2 with a count of 0 is left as it is.
+struct QueueOutcome {
+    int16_t mode = 0;           // the mode the queue had; 0 when nothing was taken
+    int added = 0;
+    QStringList refused;        // the messages of refused paths that have one
+};
+QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v);
+
+}  // namespace themes
