@@ -138,7 +138,7 @@ void readThemeLine(Items& items, ThemeRecord& theme) {
     }
 }
 
-void readView(Items& items, View& view) {
+void readView(Items& items, View& view, int k) {
     items.i32(QStringLiteral("position"));
     Place w;
     w.left = items.i32(QStringLiteral("window left"));
@@ -169,7 +169,8 @@ void readView(Items& items, View& view) {
     if (count < 0) throw items.outOfRange(QStringLiteral("theme count"), count);
     for (int32_t t = 0; t < count; ++t) {
         if (t >= MaxThemes)
-            throw Stop{Outcome::Failed, QStringLiteral("view %1: more than %2 themes").arg(view.record.ViewName).arg(MaxThemes)};
+            throw Stop{Outcome::Failed, QStringLiteral("view %1: more than %2 themes").arg(k).arg(MaxThemes)};
+        items.setScope(QStringLiteral("view %1 theme %2: ").arg(k).arg(t + 1));
         ThemeRecord theme;
         readThemeLine(items, theme);
         view.themes.push_back(std::move(theme));
@@ -210,7 +211,7 @@ void readAll(Items& items, ReadResult& r) {
         if (k > MaxViews) throw Stop{Outcome::Failed, QStringLiteral("more than %1 views").arg(MaxViews)};
         items.setScope(QStringLiteral("view %1: ").arg(k));
         p.views.emplace_back().stage = View::Stage::Begun;
-        readView(items, p.views.back());
+        readView(items, p.views.back(), k);
     }
 }
 
@@ -258,7 +259,7 @@ class Encoder {
 public:
     QByteArray bytes;
 
-    void line(std::initializer_list<QByteArray> items) {
+    void line(const std::vector<QByteArray>& items) {
         bool first = true;
         for (const QByteArray& item : items) {
             if (!first) bytes += ',';
@@ -302,19 +303,16 @@ private:
     QString viewName_, themeName_;
 };
 
-QByteArray themeLine(Encoder& out, const ThemeRecord& theme) {
-    QByteArray line;
-    bool first = true;
+std::vector<QByteArray> themeLine(Encoder& out, const ThemeRecord& theme) {
+    std::vector<QByteArray> line;
     for (const ThemeItem& item : ThemeLine) {
-        if (!first) line += ',';
-        first = false;
-        line += std::visit(Overload{
+        line.push_back(std::visit(Overload{
                                [&](QString ThemeRecord::*m) { return out.str(item.name, theme.*m); },
                                [&](int16_t ThemeRecord::*m) { return Encoder::num(int64_t{theme.*m}); },
                                [&](int32_t ThemeRecord::*m) { return Encoder::num(int64_t{theme.*m}); },
                                [&](double ThemeRecord::*m) { return Encoder::num(theme.*m); },
                            },
-                           item.member);
+                           item.member));
     }
     return line;
 }
@@ -401,7 +399,7 @@ QByteArray encode(const Project& p) {
         int slot = 0;
         for (const ThemeRecord& theme : view.themes) {
             out.enterTheme(slot++, theme.ThemeName);
-            out.line({themeLine(out, theme)});
+            out.line(themeLine(out, theme));
         }
     }
     return out.bytes;
