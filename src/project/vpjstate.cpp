@@ -1,0 +1,137 @@
+#include "project/vpjstate.h"
+
+#include <QSet>
+#include <algorithm>
+#include <optional>
+
+namespace project {
+namespace {
+
+// The largest selection-layer number a restored name may carry: far more than a run can use up,
+// and low enough that counting on from it never overflows TmpsNo.
+constexpr int32_t MaxTmpsNumber = 999999999;
+
+// A name that stays inside the folder it is joined to.
+bool plainName(const QString& name) {
+    if (name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral(".."))) return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+// The number of a "TMPS" name (any letter case). A larger number than a run could reach is left
+// out: no name the run gives can meet it.
+std::optional<int32_t> tmpsNumber(const QString& name) {
+    if (!name.startsWith(QStringLiteral("TMPS"), Qt::CaseInsensitive) || name.size() == 4) return std::nullopt;
+    int64_t n = 0;
+    for (qsizetype i = 4; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c < u'0' || c > u'9') return std::nullopt;
+        n = n * 10 + (c - u'0');
+        if (n > MaxTmpsNumber) return std::nullopt;
+    }
+    return static_cast<int32_t>(n);
+}
+
+// The shapefile's name without its folder and its last extension, as a theme's WorkName is made.
+QString baseName(const QString& path) {
+    const QString file = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = file.lastIndexOf(u'.');
+    return dot < 0 ? file : file.left(dot);
+}
+
+QString freshName(int32_t& TmpsNo) { return QStringLiteral("TMPS") + QString::number(++TmpsNo); }
+
+}  // namespace
+
+Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<ViewWindow>& tabs) {
+    Project p;
+    p.ProjName = m1.ProjName;
+    p.ProjPath = m1.ProjPath;
+    p.mainWindow = mainWindow;
+    for (size_t i = 0; i < p.GlobalColors.size(); ++i) p.GlobalColors[i] = m1.GlobalColors(static_cast<int64_t>(i));
+    for (size_t i = 0; i < p.ToolbarColors.size(); ++i) p.ToolbarColors[i] = m1.ToolbarColors(static_cast<int64_t>(i));
+    for (const ViewWindow& tab : tabs) {
+        View& view = p.views.emplace_back();
+        view.window = tab.window;
+        view.record = m1.ViewTable(tab.viewNo);
+        view.extent = tab.extent;
+        view.centerX = tab.centerX;
+        view.centerY = tab.centerY;
+        const int count = std::min<int>(m1.ThemeCount(tab.viewNo), MaxThemes);
+        for (int t = 0; t < count; ++t) {
+            ThemeRecord theme = m1.ThemeTable(t, tab.viewNo);
+            if (theme.ThemeName.isEmpty()) break;
+            if (theme.EditState == 1 && !theme.OrgPath.isEmpty()) theme.FilePath = theme.OrgPath;
+            theme.EditState = 0;
+            view.themes.push_back(std::move(theme));
+        }
+    }
+    return p;
+}
+
+void clearTables(VELMM1& m1) {
+    m1.ThemeTable.Erase();
+    m1.ThemeCount.Erase();
+    m1.MapToolMode.Erase();
+    m1.MapEditMode.Erase();
+    m1.ViewTable.Erase();
+    m1.CurTheme.Erase();
+}
+
+void adoptNames(Project& p, int32_t& TmpsNo) {
+    for (const View& view : p.views)
+        for (const ThemeRecord& theme : view.themes)
+            if (plainName(theme.SelLayer))
+                if (const auto n = tmpsNumber(theme.SelLayer)) TmpsNo = std::max(TmpsNo, *n);
+
+    QSet<QString> taken;  // selection layers in use, upper case
+    for (View& view : p.views)
+        for (ThemeRecord& theme : view.themes) {
+            if (!plainName(theme.WorkName)) {
+                const QString base = baseName(theme.FilePath);
+                theme.WorkName = plainName(base) ? base : freshName(TmpsNo);
+            }
+            if (theme.SelLayer.isEmpty()) continue;  // an image theme has no selection layer
+            if (!plainName(theme.SelLayer) || taken.contains(theme.SelLayer.toUpper()))
+                theme.SelLayer = freshName(TmpsNo);
+            taken.insert(theme.SelLayer.toUpper());
+        }
+}
+
+void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath) {
+    adoptNames(r.project, m1.TmpsNo);
+    if (r.reached >= Section::Colors) {
+        for (size_t i = 0; i < r.project.GlobalColors.size(); ++i)
+            m1.GlobalColors(static_cast<int64_t>(i)) = r.project.GlobalColors[i];
+        for (size_t i = 0; i < r.project.ToolbarColors.size(); ++i)
+            m1.ToolbarColors(static_cast<int64_t>(i)) = r.project.ToolbarColors[i];
+    }
+    m1.ProjName = r.complete() ? r.project.ProjName : QString();
+    m1.ProjPath = r.complete() ? openedPath : QString();
+}
+
+void applyView(const View& view, int16_t v, VELMM1& m1) {
+    m1.ViewTable(v) = view.record;
+    int16_t current = 0;
+    for (int t = 0; t < MaxThemes; ++t) {
+        ThemeRecord& slot = m1.ThemeTable(t, v);
+        if (t < static_cast<int>(view.themes.size())) {
+            slot = view.themes[static_cast<size_t>(t)];
+            slot.EditState = 0;
+            if (slot.Shown == 1) current = static_cast<int16_t>(t + 1);
+        } else {
+            slot = ThemeRecord();
+        }
+    }
+    m1.ThemeCount(v) = static_cast<int16_t>(std::min<size_t>(view.themes.size(), MaxThemes));
+    m1.CurTheme(v) = current;
+}
+
+void toState(ReadResult& r, VELMM1& m1, const QString& openedPath) {
+    clearTables(m1);
+    applyProject(r, m1, openedPath);
+    int16_t v = 0;
+    for (const View& view : r.project.views) applyView(view, ++v, m1);
+    m1.ViewCount = v;
+}
+
+}  // namespace project
