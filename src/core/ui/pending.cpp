@@ -20,6 +20,7 @@ void VELMF::MapTool_Click(int16_t) {}
 void MAPF_SetBusy(MAPF*, bool) {}
 void MAPF_SetText1(MAPF*, const QString&) {}
 void MAPF_PrintMap(MAPF*, const QString&, const QString&, bool) {}
+gis::MapControl* MAPF_Map1(MAPF*) { return nullptr; }
 
 // ---- editing (subsystem 7) -----------------------------------------------------------------------
 void VELMF::EditTool_Click(int16_t) {}

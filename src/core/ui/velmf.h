@@ -24,8 +24,13 @@ class QStatusBar;
 class QTabBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class SUBF1;
+class SUBF2;
 class SUBF5;
 class VelmF0;
+namespace gis {
+class MapControl;
+}
 namespace ui {
 class CommandButtonArray;
 }
@@ -117,6 +122,9 @@ public:
     // while it is open.
     QPointer<VelmF0> Splash;
     QPointer<SUBF5> ToolbarDialog;
+    // The add-theme dialog and the display-style dialog while they are loaded (themes/).
+    QPointer<SUBF1> AddThemeDialog;
+    QPointer<SUBF2> StyleDialog;
 
     // ---- themes (subsystem 2) --------------------------------------------------------------------
     QTreeWidgetItem* PickedNode = nullptr;  // the tree node last clicked
@@ -165,6 +173,8 @@ private:
 void MAPF_SetBusy(MAPF* window, bool busy);
 void MAPF_SetText1(MAPF* window, const QString& text);
 void MAPF_PrintMap(MAPF* window, const QString& documentName, const QString& fileName, bool landscape);
+// The map control Map1 of a view's map window (nullptr without one).
+gis::MapControl* MAPF_Map1(MAPF* window);
 
 // Colours of the system (32-bit, red in the low byte) and Qt's.
 QColor vbColor(int32_t color);
