@@ -8,7 +8,7 @@
 #include "core/velmm1.h"
 #include "platform/vb/cp932.h"
 #include "project/vpj.h"
-#include "core/qtprint.h"
+#include "support/qtprint.h"
 
 namespace projtest {
 

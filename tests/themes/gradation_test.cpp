@@ -208,7 +208,7 @@ class ClassRenderer : public vtest::ContextTest {
 protected:
     std::shared_ptr<gis::MapLayer> layer(const char* templ, const QString& name) {
         auto l = std::make_shared<gis::MapLayer>();
-        l->setFile(copyTemplate(folder().path(), QLatin1String(templ), templ));
+        l->setFile(copyTemplate(tc.path(), QLatin1String(templ), templ));
         l->setName(name);
         layers.Add(l);
         return l;

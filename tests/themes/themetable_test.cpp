@@ -23,7 +23,7 @@ protected:
     VELMM1& m1() { return ctx().m1; }
     // A data folder inside the program folder for the theme files.
     QString data(const QString& name = {}) {
-        const QString dir = folder().file(QStringLiteral("data"));
+        const QString dir = tc.file(QStringLiteral("data"));
         QDir().mkpath(dir);
         return name.isEmpty() ? dir : dir + u'/' + name;
     }
@@ -429,14 +429,14 @@ TEST_F(ThemeTable, CopyOfAThemeUnderEditTakesItsOwnFile) {
     setThemes(m1(), V, QStringLiteral("A"));
     ThemeRecord& a = m1().ThemeTable(0, V);
     a.EditState = 1;
-    a.FilePath = folder().file(QStringLiteral("SPTEMP/a.shp"));
+    a.FilePath = tc.file(QStringLiteral("SPTEMP/a.shp"));
     a.OrgPath = QStringLiteral("/data/A.shp");
     m1().CurTheme(V) = 1;
     ASSERT_TRUE(themes::Copy_Theme(m1(), V));
     EXPECT_EQ(m1().ThemeClip.FilePath, "/data/A.shp");
     a.EditState = 2;  // a table edit works on the theme's own file
     ASSERT_TRUE(themes::Copy_Theme(m1(), V));
-    EXPECT_EQ(m1().ThemeClip.FilePath, folder().file(QStringLiteral("SPTEMP/a.shp")));
+    EXPECT_EQ(m1().ThemeClip.FilePath, tc.file(QStringLiteral("SPTEMP/a.shp")));
 }
 
 // ---- the queue of files to add ---------------------------------------------------------------------

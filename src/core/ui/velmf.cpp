@@ -29,6 +29,8 @@
 #include "platform/vb/paths.h"
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
+#include "themes/ui/subf1.h"
+#include "themes/ui/subf2.h"
 
 namespace {
 
@@ -448,6 +450,9 @@ void VELMF::Main_Unload() {
     MdiArea->closeAllSubWindows();
     for (QMdiSubWindow* w : MdiArea->subWindowList()) w->close();
     if (ToolbarDialog) ToolbarDialog->close();
+    // The add-theme dialog's unload records its drive and folder before the settings are written.
+    if (AddThemeDialog) AddThemeDialog->close();
+    if (StyleDialog) StyleDialog->close();
     if (Splash) Splash->close();
     core::Main_Unload_Files(cx);
 }

@@ -24,8 +24,13 @@ class QStatusBar;
 class QTabBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class SUBF1;
+class SUBF2;
 class SUBF5;
 class VelmF0;
+namespace gis {
+class MapControl;
+}
 namespace ui {
 class CommandButtonArray;
 }
@@ -117,6 +122,9 @@ public:
     // while it is open.
     QPointer<VelmF0> Splash;
     QPointer<SUBF5> ToolbarDialog;
+    // The add-theme dialog and the display-style dialog while they are loaded (themes/).
+    QPointer<SUBF1> AddThemeDialog;
+    QPointer<SUBF2> StyleDialog;
 
     // ---- themes (subsystem 2) --------------------------------------------------------------------
     QTreeWidgetItem* PickedNode = nullptr;  // the tree node last clicked

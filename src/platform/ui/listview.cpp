@@ -1,0 +1,301 @@
+#include "platform/ui/listview.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QStackedLayout>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/vb/error.h"
+#include "platform/vb/screen.h"
+
+namespace ui {
+
+namespace {
+
+// The roles of a cell: its text folded for the case-blind comparison of the sort, and in column 0
+// the item's picture keys and tag.
+constexpr int SortRole = Qt::UserRole + 1;
+constexpr int IconKeyRole = Qt::UserRole + 2;
+constexpr int SmallIconKeyRole = Qt::UserRole + 3;
+constexpr int TagRole = Qt::UserRole + 4;
+
+[[noreturn]] void outOfBounds() { vb::raise(err::ListIndexOutOfBounds, QStringLiteral("Index out of bounds")); }
+
+QStandardItem* makeCell(const QString& text) {
+    auto* cell = new QStandardItem(text);
+    cell->setData(text.toCaseFolded(), SortRole);
+    cell->setEditable(false);
+    return cell;
+}
+
+void setCellText(QStandardItem* cell, const QString& text) {
+    cell->setText(text);
+    cell->setData(text.toCaseFolded(), SortRole);
+}
+
+}  // namespace
+
+// ---- ListItem -------------------------------------------------------------------------------------
+
+int ListItem::Index() const { return isValid() ? index_.row() + 1 : 0; }
+
+QString ListItem::Text() const { return isValid() ? index_.data(Qt::DisplayRole).toString() : QString(); }
+
+void ListItem::setText(const QString& text) {
+    if (!isValid()) outOfBounds();
+    setCellText(view_->model_->itemFromIndex(index_), text);
+    if (view_->sortKey_ == 0) view_->sortNow();
+}
+
+QString ListItem::SubItems(int k) const {
+    if (!isValid() || k < 1) outOfBounds();
+    if (k >= view_->model_->columnCount()) return {};
+    return view_->model_->index(index_.row(), k).data(Qt::DisplayRole).toString();
+}
+
+void ListItem::setSubItems(int k, const QString& text) {
+    if (!isValid() || k < 1) outOfBounds();
+    QStandardItemModel* m = view_->model_;
+    if (k >= m->columnCount()) {
+        const int old = m->columnCount();
+        m->setColumnCount(k + 1);
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = old; c <= k; ++c) m->setItem(r, c, makeCell({}));
+        view_->applyHeaders();
+    }
+    setCellText(m->item(index_.row(), k), text);
+    if (view_->sortKey_ == k) view_->sortNow();
+}
+
+QString ListItem::Icon() const { return isValid() ? index_.data(IconKeyRole).toString() : QString(); }
+QString ListItem::SmallIcon() const { return isValid() ? index_.data(SmallIconKeyRole).toString() : QString(); }
+
+bool ListItem::Selected() const {
+    return isValid() && view_->icons_->selectionModel()->isSelected(view_->model_->index(index_.row(), 0));
+}
+
+void ListItem::setSelected(bool selected) {
+    if (!isValid()) outOfBounds();
+    QItemSelectionModel* s = view_->icons_->selectionModel();
+    if (selected && !view_->multiSelect_) s->clearSelection();
+    s->select(view_->model_->index(index_.row(), 0),
+              (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
+}
+
+QString ListItem::Tag() const { return isValid() ? index_.data(TagRole).toString() : QString(); }
+
+void ListItem::setTag(const QString& tag) {
+    if (!isValid()) outOfBounds();
+    view_->model_->itemFromIndex(index_)->setData(tag, TagRole);
+}
+
+// ---- ListView -------------------------------------------------------------------------------------
+
+ListView::ListView(QWidget* parent) : QWidget(parent) {
+    model_ = new QStandardItemModel(0, 1, this);
+    model_->setSortRole(SortRole);
+    icons_ = new QListView(this);
+    icons_->setObjectName(QStringLiteral("ListViewIcons"));
+    icons_->setModel(model_);
+    icons_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    icons_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    icons_->setResizeMode(QListView::Adjust);
+    icons_->setWrapping(true);
+    report_ = new QTreeView(this);
+    report_->setObjectName(QStringLiteral("ListViewReport"));
+    report_->setModel(model_);
+    report_->setSelectionModel(icons_->selectionModel());  // one selection, whatever the style shown
+    report_->setRootIsDecorated(false);
+    report_->setItemsExpandable(false);
+    report_->setUniformRowHeights(true);
+    report_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    report_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    report_->header()->setSectionsClickable(true);
+    report_->header()->setSectionsMovable(false);
+    report_->header()->setStretchLastSection(false);
+    connect(report_->header(), &QHeaderView::sectionClicked, this, [this](int logical) { emit ColumnClick(logical + 1); });
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(report_)})
+        v->viewport()->installEventFilter(this);
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(icons_);
+    stack_->addWidget(report_);
+    setMultiSelect(false);
+    setView(lvwIcon);
+    applyHeaders();
+}
+
+ListView::~ListView() = default;
+
+bool ListView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == icons_->viewport() || watched == report_->viewport()))
+        emit DblClick();
+    return QWidget::eventFilter(watched, event);
+}
+
+QAbstractItemView* ListView::currentView() const {
+    return view_ == lvwReport ? static_cast<QAbstractItemView*>(report_) : static_cast<QAbstractItemView*>(icons_);
+}
+
+int ListView::columns() const { return model_->columnCount(); }
+
+void ListView::setView(int style) {
+    if (style < lvwIcon || style > lvwReport) vb::raise(vb::err::InvalidPropertyValue);
+    view_ = style;
+    switch (style) {
+    case lvwIcon: {
+        // Large icons stand in a grid of cells wide enough for a short name under the picture.
+        icons_->setViewMode(QListView::IconMode);
+        icons_->setFlow(QListView::LeftToRight);
+        icons_->setIconSize(QSize(32, 32));
+        icons_->setMovement(QListView::Static);
+        const int line = icons_->fontMetrics().height();
+        icons_->setGridSize(QSize(std::max(76, 6 * line), 32 + 3 * line));
+        icons_->setWordWrap(true);
+        break;
+    }
+    case lvwSmallIcon:
+        icons_->setViewMode(QListView::ListMode);
+        icons_->setFlow(QListView::LeftToRight);
+        icons_->setIconSize(QSize(16, 16));
+        icons_->setGridSize(QSize());
+        icons_->setSpacing(2);
+        break;
+    case lvwList:
+        icons_->setViewMode(QListView::ListMode);
+        icons_->setFlow(QListView::TopToBottom);
+        icons_->setIconSize(QSize(16, 16));
+        icons_->setGridSize(QSize());
+        icons_->setSpacing(0);
+        break;
+    default:
+        report_->setIconSize(QSize(16, 16));
+        break;
+    }
+    icons_->setWrapping(true);
+    stack_->setCurrentWidget(currentView());
+    applyPictures();
+}
+
+void ListView::setIcons(const ImageList* list) {
+    iconList_ = list;
+    applyPictures();
+}
+
+void ListView::setSmallIcons(const ImageList* list) {
+    smallIconList_ = list;
+    applyPictures();
+}
+
+void ListView::applyPicture(int row) {
+    QStandardItem* cell = model_->item(row, 0);
+    const ImageList* list = view_ == lvwIcon ? iconList_ : smallIconList_;
+    const QString key = cell->data(view_ == lvwIcon ? IconKeyRole : SmallIconKeyRole).toString();
+    cell->setIcon(list ? list->Picture(key) : QIcon());
+}
+
+void ListView::applyPictures() {
+    for (int r = 0; r < model_->rowCount(); ++r) applyPicture(r);
+}
+
+void ListView::applyHeaders() {
+    const int n = static_cast<int>(headers_.size());
+    if (model_->columnCount() < n) {
+        const int old = model_->columnCount();
+        model_->setColumnCount(n);
+        for (int r = 0; r < model_->rowCount(); ++r)
+            for (int c = old; c < n; ++c) model_->setItem(r, c, makeCell({}));
+    }
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        model_->setHorizontalHeaderItem(c, new QStandardItem(c < n ? headers_[c].text : QString()));
+        report_->setColumnHidden(c, c >= n);
+        if (c < n) report_->header()->resizeSection(c, static_cast<int>(std::lround(vb::twipsToPixelsX(headers_[c].width))));
+    }
+    report_->header()->setVisible(n > 0);
+}
+
+void ListView::setSorted(bool sorted) {
+    sorted_ = sorted;
+    sortNow();
+}
+
+void ListView::setSortKey(int key) {
+    if (key < 0) vb::raise(vb::err::InvalidPropertyValue);
+    sortKey_ = key;
+    sortNow();
+}
+
+void ListView::setSortOrder(int order) {
+    if (order != lvwAscending && order != lvwDescending) vb::raise(vb::err::InvalidPropertyValue);
+    sortOrder_ = order;
+    sortNow();
+}
+
+void ListView::sortNow() {
+    // A key past the columns sorts nothing: every item has "" there.
+    if (!sorted_ || sortKey_ >= model_->columnCount()) return;
+    model_->sort(sortKey_, sortOrder_ == lvwDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void ListView::setMultiSelect(bool multi) {
+    multiSelect_ = multi;
+    const auto mode = multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+    icons_->setSelectionMode(mode);
+    report_->setSelectionMode(mode);
+}
+
+// ---- the collections ------------------------------------------------------------------------------
+
+int ListView::ColumnHeaderList::Add(const QString& text, double widthTwips) {
+    v_.headers_.append({text, widthTwips});
+    v_.applyHeaders();
+    return static_cast<int>(v_.headers_.size());
+}
+
+void ListView::ColumnHeaderList::Clear() {
+    v_.headers_.clear();
+    v_.applyHeaders();
+}
+
+int ListView::ColumnHeaderList::Count() const { return static_cast<int>(v_.headers_.size()); }
+
+QString ListView::ColumnHeaderList::Text(int index) const {
+    if (index < 1 || index > Count()) outOfBounds();
+    return v_.headers_[index - 1].text;
+}
+
+double ListView::ColumnHeaderList::Width(int index) const {
+    if (index < 1 || index > Count()) outOfBounds();
+    return v_.headers_[index - 1].width;
+}
+
+ListItem ListView::ListItemList::Add(const QString& text, const QString& icon, const QString& smallIcon) {
+    QStandardItemModel* m = v_.model_;
+    QList<QStandardItem*> row;
+    row.append(makeCell(text));
+    row[0]->setData(icon, IconKeyRole);
+    row[0]->setData(smallIcon, SmallIconKeyRole);
+    for (int c = 1; c < m->columnCount(); ++c) row.append(makeCell({}));
+    m->appendRow(row);
+    const QPersistentModelIndex index(m->index(m->rowCount() - 1, 0));
+    v_.applyPicture(index.row());
+    v_.sortNow();
+    return ListItem(&v_, index);
+}
+
+void ListView::ListItemList::Clear() { v_.model_->removeRows(0, v_.model_->rowCount()); }
+
+int ListView::ListItemList::Count() const { return v_.model_->rowCount(); }
+
+ListItem ListView::ListItemList::operator()(int index) const {
+    if (index < 1 || index > Count()) outOfBounds();
+    return ListItem(&v_, QPersistentModelIndex(v_.model_->index(index - 1, 0)));
+}
+
+}  // namespace ui

@@ -1,0 +1,41 @@
+#pragma once
+// The display styles a theme can take, without a window: the style boxes of each kind, the theme a
+// style is stored into, and pushing a theme's style onto its layer on the map.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+struct ThemeRecord;
+struct VELMM1;
+
+namespace gis {
+class Layers;
+}
+
+namespace themes {
+
+// The captions of the style boxes of a theme kind (0 point: markers, 1 line, 2 polygon: fills), in
+// the order of their style codes; empty for any other kind (an image).
+QStringList styleCaptions(int kind);
+
+// The theme that a style dialog opened for: its view, its slot then, and what tells it apart.
+struct StyleTarget {
+    int16_t view = 0;
+    int16_t slot = -1;
+    QString name;        // ThemeName
+    int16_t kind = 0;    // ShapeKind
+};
+// The target of the theme in that slot of the view (slot -1 when the view has no theme there).
+StyleTarget styleTarget(const VELMM1& m1, int16_t view, int16_t slot);
+// The slot of the view that holds the target's theme now: its own slot while the record there has
+// the same name and kind, else the first slot of the view's list that has them (the list may have
+// changed while the dialog was open); -1 when the theme is gone.
+int16_t findStyleTarget(const VELMM1& m1, const StyleTarget& target);
+
+// Sets the symbol style of the theme's layer to its SymStyle: the first layer from the top whose
+// name equals ThemeName with regard to case, when the theme is shown (Shown 1), is a point, line or
+// polygon theme and that layer shows a shapefile. Returns whether a layer changed; the caller then
+// refreshes the map.
+bool restyleThemeLayer(gis::Layers& layers, const ThemeRecord& theme);
+
+}  // namespace themes
