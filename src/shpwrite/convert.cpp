@@ -76,6 +76,7 @@ void writePair(vb::Io& io, const GenScan& scan, const QString& genPath, Window w
     if (scan.coords > 0) {  // else an empty pair
         GenReader reader(io, genPath, scan.kind, window);
         FeatureParts feature(true);
+        feature.reserve(scan.largestFeature);
         for (GenReader::Event e; (e = reader.next()) != GenReader::End;) {
             switch (e) {
             case GenReader::Vertex:

@@ -275,6 +275,10 @@ void FeatureParts::clear() {
     starts_.assign(1, 0);
 }
 
+void FeatureParts::reserve(int64_t vertices) {
+    if (keep_) xy_.reserve(static_cast<size_t>(2 * vertices));
+}
+
 // ---- the scan
 
 GenScan FileLenG(vb::Io& io, const QString& genPath, GenKind kind, Window window) {
@@ -300,7 +304,6 @@ GenScan FileLenG(vb::Io& io, const QString& genPath, GenKind kind, Window window
             ++s.features;
             s.parts += feature.parts() - 1;
             s.largestFeature = std::max(s.largestFeature, feature.vertices());
-            s.largestParts = std::max(s.largestParts, feature.parts());
             words += 4 + feature.contentWords();
             feature.clear();
             break;
@@ -315,7 +318,6 @@ GenScan FileLenG(vb::Io& io, const QString& genPath, GenKind kind, Window window
         // Nothing to draw: an empty pair, not records without vertices.
         s.features = 0;
         s.parts = 0;
-        s.largestParts = 0;
         words = 50;
     } else {
         auto pad = [](double v, double dir) { return v + dir * 0.0001 * std::fabs(v); };

@@ -63,7 +63,6 @@ struct GenScan {
                                                      // 0 for a file without coordinates
     int64_t shpWords = 50;  // ShpWords: the .shp's length in 16-bit words, header included
     int64_t largestFeature = 0;  // vertices of the largest feature (lines and polygons)
-    int64_t largestParts = 0;    // parts of the feature with most parts
 };
 
 // FileLenG: reads the generate file once. Raises FileNotFound (53) for a missing file, InputPastEnd
@@ -111,6 +110,7 @@ public:
     // A part break: the next vertex opens a part, if the current part holds one.
     void breakPart() { pending_ = vertices_ > 0; }
     void clear();
+    void reserve(int64_t vertices);
 
     int64_t vertices() const { return vertices_; }
     int64_t parts() const { return vertices_ == 0 ? 1 : static_cast<int64_t>(1 + extraParts_); }

@@ -21,10 +21,10 @@ protected:
         EXPECT_EQ(written(), (QStringList{"T.dbf", "T.shp", "T.shx"})) << "no temporary file left";
     }
     // The table's IDs as GDAL reads them.
-    QStringList ids(const QString& listing) {
+    static QStringList ids(const QString& text) {
         QStringList out;
         static const QRegularExpression id(QStringLiteral("ID \\(Integer\\) = (\\d+)"));
-        for (auto it = id.globalMatch(listing); it.hasNext();) out << it.next().captured(1);
+        for (auto it = id.globalMatch(text); it.hasNext();) out << it.next().captured(1);
         return out;
     }
 };
@@ -41,7 +41,6 @@ TEST_F(PairBytes, OnePoint) {
     EXPECT_EQ(shp.b.size(), 128);
     EXPECT_EQ(c.scan.features, 1);
     if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    QString listing = readsClean(c.shpPath, 1);
     EXPECT_EQ(geometries(listing), QStringList{"POINT (3.5 -7.25)"});
     EXPECT_EQ(ids(listing), QStringList{"1"});
 }
@@ -62,7 +61,6 @@ TEST_F(PairBytes, MultiPartLine) {
     shx.header(58, 3, box[0], box[1], box[2], box[3]).be(50).be(66).be(120).be(40);
     expectPair(c, shp.b, shx.b);
     if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    QString listing = readsClean(c.shpPath, 2);
     EXPECT_EQ(geometries(listing), (QStringList{"MULTILINESTRING ((0 0,10 5),(20 5,30 0,40 10))", "LINESTRING (1 1,2 2)"}));
     EXPECT_EQ(ids(listing), (QStringList{"1", "2"}));
 }
@@ -80,7 +78,6 @@ TEST_F(PairBytes, PolygonWithHole) {
     shx.header(54, 5, box[0], box[1], box[2], box[3]).be(50).be(106);
     expectPair(c, shp.b, shx.b);
     if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    QString listing = readsClean(c.shpPath, 1);
     EXPECT_EQ(geometries(listing), QStringList{"POLYGON ((0 0,0 10,10 10,10 0,0 0),(2 2,8 2,8 8,2 8,2 2))"});
     EXPECT_EQ(validity(c.shpPath, "T"), QStringList{"1"});
 }
@@ -102,9 +99,6 @@ TEST_F(PairBytes, ThreePointsAndTwoLinesHaveTheLengthsOfTheFormat) {
     shx = readFile(l.shxPath);
     EXPECT_EQ(readFile(l.shpPath).mid(24, 4).toHex(), "00000092");  // 146 words
     EXPECT_EQ(shx.mid(100).toHex(), "00000032000000280000005e00000030");  // (50, 40), (94, 48)
-    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    readsClean(p.shpPath, 3);
-    readsClean(l.shpPath, 2);
 }
 
 // Part breaks with no vertex before them, features without vertices and files without coordinates:
@@ -146,8 +140,9 @@ TEST_F(PairBytes, EmptyPartsFeaturesAndFiles) {
             EXPECT_EQ(readFile(done.shxPath).size(), 100);
             EXPECT_EQ(shp.mid(36, 32), QByteArray(32, '\0')) << "a zero box";
         }
-        if (!haveOgr()) continue;
-        EXPECT_EQ(geometries(readsClean(done.shpPath, c.shapes)), c.geometry);
+        if (haveOgr()) {
+            EXPECT_EQ(geometries(listing), c.geometry);
+        }
     }
 }
 
@@ -180,8 +175,6 @@ TEST_F(PairBytes, LargeFeatureAndManyPartsAreWrittenWhole) {
     Bytes xy;
     xy.d((parts - 1) * 1000 + perPart - 1).d((perPart - 1) % 7);
     EXPECT_EQ(shp.right(16), xy.b);
-    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    readsClean(c.shpPath, 1);
 }
 
 TEST_F(PairBytes, OverwriteKeepsTheSpellingOfTheFilesThere) {
@@ -192,8 +185,6 @@ TEST_F(PairBytes, OverwriteKeepsTheSpellingOfTheFilesThere) {
     EXPECT_EQ(written(), (QStringList{"T.Dbf", "T.SHP", "T.shx"}));
     EXPECT_TRUE(c.shpPath.endsWith("T.SHP"));
     EXPECT_EQ(readFile(sp("T.SHP")).size(), 128);
-    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    readsClean(c.shpPath, 1);
 }
 
 TEST_F(PairBytes, MissingFolderAndBadFilesChangeNothing) {
@@ -203,6 +194,18 @@ TEST_F(PairBytes, MissingFolderAndBadFilesChangeNothing) {
     EXPECT_EQ(errorOf([&] { convert(GenKind::Line, crlf({"1", "  1   2", "END"})); }), vb::err::InputPastEnd);
     EXPECT_EQ(errorOf([&] { convert(GenKind::Line, crlf({"1", "  1   x", "END", "END"})); }), vb::err::TypeMismatch);
     EXPECT_TRUE(written().isEmpty()) << written().join(' ').toStdString();
+}
+
+// More features than the table's ID column numbers: refused before anything is written.
+TEST(ConvertLimits, TooManyRowsRefusedBeforeWriting) {
+    vb::MemoryIo io;
+    io.addFolder("/p");
+    QByteArray text;
+    text.reserve(13 * 1000001);
+    for (int i = 0; i <= 1000000; ++i) text += "0  1   2\r\n";
+    io.put("/p/big.gen", text + "END\r\nEND\r\n");
+    EXPECT_EQ(errorOf([&] { convertGen(io, GenKind::Point, "/p/big.gen", "/p/big", TableStep{}); }), vb::err::Overflow);
+    EXPECT_EQ(io.paths(), QStringList{"/p/big.gen"});
 }
 
 }  // namespace

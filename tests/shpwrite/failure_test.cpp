@@ -126,14 +126,23 @@ TEST_P(FailingWrites, LeaveThePreviousFilesWhole) {
     }
 
     if (!haveOgr()) return;
-    // The conversion that went through is a sound layer.
-    QTemporaryDir dir;
-    for (const char* ext : {".shp", ".shx", ".dbf"}) {
-        QFile f(dir.filePath(QStringLiteral("W") + ext));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(clean.get(kBase + ext));
+    // The files there before and those of the conversion that went through are sound layers.
+    auto readsCleanIn = [](const vb::MemoryIo& io, int shapes) {
+        QTemporaryDir dir;
+        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+            QFile f(dir.filePath(QStringLiteral("W") + ext));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(io.get(kBase + ext));
+        }
+        readsClean(dir.filePath("W.shp"), shapes);
+    };
+    readsCleanIn(clean, static_cast<int>(done.scan.features));
+    if (!GetParam().before.isEmpty()) {
+        vb::MemoryIo before;
+        before.addFolder(kFolder);
+        before.put(kGen, GetParam().before);
+        readsCleanIn(before, static_cast<int>(convertGen(before, GetParam().kind, kGen, kBase, TableStep{}).scan.features));
     }
-    readsClean(dir.filePath("W.shp"), static_cast<int>(done.scan.features));
 }
 
 const QByteArray kPoints = crlf({"0  1   2", "1  3   4", "2  5   6", "END", "END"});

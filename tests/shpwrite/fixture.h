@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ogrcheck.h"
 #include "shpwrite/convert.h"
 #include "support/context.h"
 
@@ -78,11 +79,20 @@ protected:
         return out;
     }
 
+    // Every pair a test writes is read by GDAL at once (when it is installed): without a word on
+    // standard error, a table row for each shape. listing holds what ogrinfo -al printed.
+    QString listing;
+    shpwrite::Converted checked(const shpwrite::Converted& c) {
+        listing.clear();
+        if (haveOgr()) listing = readsClean(c.shpPath, static_cast<int>(c.scan.features));
+        return c;
+    }
+
     shpwrite::Converted convert(shpwrite::GenKind kind, const QByteArray& text, const QString& base = "T",
                                 const shpwrite::TableStep& step = {},
                                 shpwrite::Window window = shpwrite::Window::Map) {
         writeFile(sp(base + ".gen"), text);
-        return shpwrite::convertGen(ctx().io, kind, sp(base + ".gen"), sp(base), step, window);
+        return checked(shpwrite::convertGen(ctx().io, kind, sp(base + ".gen"), sp(base), step, window));
     }
 };
 

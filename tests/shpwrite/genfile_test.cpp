@@ -290,7 +290,6 @@ TEST(GenScanTest, PrintedBuffersScanAsTheyWereBuilt) {
     EXPECT_EQ(s.features, 2);
     EXPECT_EQ(s.parts, 1);
     EXPECT_EQ(s.largestFeature, 4);
-    EXPECT_EQ(s.largestParts, 2);
     EXPECT_EQ(s.shpWords, 50 + (4 + (44 + 8 + 64) / 2) + (4 + (44 + 4 + 32) / 2));
 }
 

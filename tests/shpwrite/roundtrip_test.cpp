@@ -56,10 +56,10 @@ protected:
         const int64_t count = toBuffer(src, kind);
         const QString gen = sp("RT.gen");
         printGen(ctx().io, gen, kind, ctx().m1.VertexX.data(), ctx().m1.VertexY.data(), count);
-        Converted c = convertGen(ctx().io, kind, gen, sp("RT"), TableStep{});
+        Converted c = checked(convertGen(ctx().io, kind, gen, sp("RT"), TableStep{}));
         EXPECT_EQ(c.scan.features, wkt.size());
         const QStringList want = geometries(run("ogrinfo", {"-al", src}).out);
-        const QStringList got = geometries(readsClean(c.shpPath, static_cast<int>(wkt.size())));
+        const QStringList got = geometries(listing);
         ASSERT_EQ(want.size(), wkt.size());
         EXPECT_EQ(got, want);
         if (kind == GenKind::Polygon) {

@@ -42,7 +42,7 @@ protected:
 
     Converted digitise(Window window, GenKind kind, const QByteArray& text, const ConvertHooks& hooks = {}) {
         writeFile(sp("W.gen"), text);
-        return convertGen(ctx(), window, kind, sp("W.gen"), sp("W"), hooks);
+        return checked(convertGen(ctx(), window, kind, sp("W.gen"), sp("W"), hooks));
     }
 
     static QByteArray points(int n) {
@@ -90,7 +90,6 @@ TEST_F(TableSteps, MemoPointsKeepTheirRowsAndAskOncePerNewPoint) {
         EXPECT_EQ(r[i][4].toInt(), (i + 1) * 10);
     }
     if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    const QString listing = readsClean(c.shpPath, 3);
     EXPECT_TRUE(listing.contains(QStringLiteral("MEMO1 (String) = 東京タワー3"))) << listing.toStdString();
     EXPECT_TRUE(listing.contains(QStringLiteral("MEMO2 (String) = ｱｲｳ"))) << listing.toStdString();
 }
@@ -132,9 +131,9 @@ TEST_F(TableSteps, KeptTableGetsRowsOfItsOwnColumns) {
     // A table that already holds the rows gets none.
     digitise(Window::Map, GenKind::Line, lines(2));
     EXPECT_EQ(rows(c.dbfPath).size(), 3);
-    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
     digitise(Window::Map, GenKind::Line, lines(4));
-    const QString listing = readsClean(c.shpPath, 4);
+    EXPECT_EQ(rows(c.dbfPath).size(), 4);
+    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
     EXPECT_TRUE(listing.contains(QStringLiteral("名称 (String) = 川"))) << listing.toStdString();
 }
 
@@ -173,7 +172,6 @@ TEST_F(TableSteps, MainWindowReliefTable) {
         for (int k = 1; k < 11; ++k) EXPECT_FALSE(r[i][k].isValid());
     }
     if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    const QString listing = readsClean(c.shpPath, 3);
     EXPECT_TRUE(listing.contains(QStringLiteral("統計２: Integer"))) << listing.toStdString();
 }
 
@@ -186,8 +184,6 @@ TEST_F(TableSteps, DrwAllCopyIsBroughtToTheFeatureCount) {
                                  "  6   6", "  5   5", "END", "END"}));
     EXPECT_EQ(rows(c.dbfPath), (QList<QVariantList>{{1.0}, {2.0}}));
     EXPECT_EQ(ctx().m1.DrwAllFlag(1), 0);
-    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    readsClean(c.shpPath, 2);
 }
 
 // A failed append (here a memo the column cannot hold) leaves the kept table and the pair exactly as
