@@ -22,10 +22,11 @@ constexpr std::array<const char*, kFiles> kExt{".shp", ".shx", ".dbf"};
 class NewFiles {
 public:
     NewFiles(vb::Io& io, const QString& shpBase) : io_(io) {
-        const QString folder = dbf::folderOf(shpBase);
-        // "#" would read as "." in the engine's table names.
-        const QString name = dbf::fileNameOf(shpBase).replace(u'#', u'_');
         for (int f = 0; f < kFiles; ++f) target_[f] = io.resolve(shpBase + QLatin1String(kExt[f]));
+        // Beside the targets, in their folder as it is spelled on disk; "#" would read as "." in the
+        // engine's table names.
+        const QString folder = dbf::folderOf(target_[Shp]);
+        const QString name = dbf::fileNameOf(shpBase).replace(u'#', u'_');
         for (;;) {
             const QString tag = QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
             const QString base = vb::joinPath(folder, u'.' + name + u'.' + tag);
@@ -120,10 +121,11 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, const Ne
 }
 
 // Files beside the target that would no longer describe it: spatial indexes of the old geometry,
-// and the code page of an old table where the new one names its own (CP932).
-void removeStaleCompanions(vb::Io& io, const QString& shpBase, bool newTable) {
+// and the code page of an old table when the table is another one now (ours name CP932 in their
+// header; a kept table keeps its own).
+void removeStaleCompanions(vb::Io& io, const QString& shpBase, bool otherTable) {
     for (const char* ext : {".qix", ".sbn", ".sbx", ".cpg"}) {
-        if (!newTable && QLatin1String(ext) == QLatin1String(".cpg")) continue;
+        if (!otherTable && QLatin1String(ext) == QLatin1String(".cpg")) continue;
         vb::removeFileIfExists(shpBase + QLatin1String(ext), io);
     }
 }
@@ -141,7 +143,7 @@ Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QSt
     writePair(io, scan, genPath, window, files);
     writeTable(io, scan, table, files, letEventsRun);
     files.renameIntoPlace();
-    removeStaleCompanions(io, shpBase, table.kind == TableStep::Create);
+    removeStaleCompanions(io, shpBase, table.kind != TableStep::Append);
     return Converted{scan, files.target(Shp), files.target(Shx), files.target(Dbf)};
 }
 

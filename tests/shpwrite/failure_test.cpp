@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <map>
+#include <ostream>
 #include <vector>
 
 #include "fixture.h"
@@ -74,6 +75,8 @@ struct Case {
     QByteArray after;
     TableStep::Kind table;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class FailingWrites : public ::testing::TestWithParam<Case> {
 protected:

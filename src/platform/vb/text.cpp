@@ -28,7 +28,8 @@ struct Decimal {
 // |value| is 0.d1d2d3... x 10^exp. std::to_chars rounds correctly from the binary value and ignores
 // the locale.
 int significantDigits(double value, char (&digits)[16], int& exp) {
-    if (value == 0.0) return exp = 0;
+    exp = 0;
+    if (value == 0.0) return 0;
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
     // d.dddddddddddddde+XX
