@@ -1,10 +1,10 @@
 #include "platform/vb/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -24,21 +24,32 @@ struct Decimal {
     int exp = 0;
 };
 
+// The 15 significant digits of |value| (no trailing zeros, none for zero) and its exponent, so that
+// |value| is 0.d1d2d3... x 10^exp. std::to_chars rounds correctly from the binary value and ignores
+// the locale.
+int significantDigits(double value, char (&digits)[16], int& exp) {
+    exp = 0;
+    if (value == 0.0) return 0;
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    // d.dddddddddddddde+XX
+    const char* e = std::find(buf, r.ptr, 'e');
+    int n = 0;
+    digits[n++] = buf[0];
+    for (const char* p = buf + 2; p < e; ++p) digits[n++] = *p;
+    while (n > 0 && digits[n - 1] == '0') --n;
+    int x = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, x);
+    exp = x + 1;
+    return n;
+}
+
 Decimal toDecimal(double value) {
     Decimal d;
-    d.negative = std::signbit(value);
-    if (value == 0.0) {
-        d.negative = false;
-        return d;
-    }
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));  // d.dddddddddddddde+XX
-    std::string s(buf);
-    const auto e = s.find('e');
-    d.digits = s.substr(0, 1) + s.substr(2, e - 2);
-    d.exp = std::atoi(s.c_str() + e + 1) + 1;
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-    if (d.digits.empty()) d.negative = false;
+    char digits[16];
+    const int n = significantDigits(value, digits, d.exp);
+    d.digits.assign(digits, static_cast<size_t>(n));
+    d.negative = n > 0 && std::signbit(value);
     return d;
 }
 
@@ -137,31 +148,48 @@ double Val(const QString& text) {
     return v;
 }
 
-QString numToText(double value) {
+int numToChars(double value, char* out) {
     checkFinite(value);
-    const Decimal d = toDecimal(value);
-    if (d.digits.empty()) return QStringLiteral("0");
-    const int n = static_cast<int>(d.digits.size());
-    const int sci = d.exp - 1;  // exponent of the scientific form
-    std::string out = d.negative ? "-" : "";
-    if (sci < -4 || sci >= 15) {
-        out += d.digits[0];
-        if (n > 1) {
-            // Appended in two steps: GCC 12 warns falsely (-Wrestrict) on "." + string here.
-            out += '.';
-            out.append(d.digits, 1);
-        }
-        char ex[16];
-        std::snprintf(ex, sizeof ex, "E%c%02d", sci < 0 ? '-' : '+', std::abs(sci));
-        out += ex;
-    } else if (d.exp <= 0) {
-        out += "0." + std::string(static_cast<size_t>(-d.exp), '0') + d.digits;
-    } else if (d.exp >= n) {
-        out += d.digits + std::string(static_cast<size_t>(d.exp - n), '0');
-    } else {
-        out += d.digits.substr(0, static_cast<size_t>(d.exp)) + "." + d.digits.substr(static_cast<size_t>(d.exp));
+    char digits[16];
+    int exp = 0;
+    const int n = significantDigits(value, digits, exp);
+    char* p = out;
+    if (n == 0) {
+        *p++ = '0';
+        return static_cast<int>(p - out);
     }
-    return QString::fromLatin1(out);
+    if (std::signbit(value)) *p++ = '-';
+    const int sci = exp - 1;  // exponent of the scientific form
+    if (sci < -4 || sci >= 15) {
+        *p++ = digits[0];
+        if (n > 1) {
+            *p++ = '.';
+            p = std::copy(digits + 1, digits + n, p);
+        }
+        *p++ = 'E';
+        *p++ = sci < 0 ? '-' : '+';
+        const int a = std::abs(sci);
+        if (a < 10) *p++ = '0';
+        p = std::to_chars(p, p + 4, a).ptr;
+    } else if (exp <= 0) {
+        *p++ = '0';
+        *p++ = '.';
+        p = std::fill_n(p, -exp, '0');
+        p = std::copy(digits, digits + n, p);
+    } else if (exp >= n) {
+        p = std::copy(digits, digits + n, p);
+        p = std::fill_n(p, exp - n, '0');
+    } else {
+        p = std::copy(digits, digits + exp, p);
+        *p++ = '.';
+        p = std::copy(digits + exp, digits + n, p);
+    }
+    return static_cast<int>(p - out);
+}
+
+QString numToText(double value) {
+    char buf[kNumTextMax];
+    return QString::fromLatin1(buf, numToChars(value, buf));
 }
 
 QString Str(double value) {

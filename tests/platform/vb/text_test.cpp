@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
 #include <limits>
 
 #include "platform/vb/error.h"
@@ -159,6 +162,26 @@ TEST(Text, NumberToTextAndStr) {
     EXPECT_EQ(vb::Str(25), QStringLiteral(" 25"));
     EXPECT_EQ(vb::Str(-3.5), QStringLiteral("-3.5"));
     EXPECT_EQ(errorOf([] { vb::numToText(HUGE_VAL); }), vb::err::Overflow);
+}
+
+// The runtime's number text is C's "%.15G" (in the C locale) but for negative zero: the same digits,
+// the same switch to the exponent form, the same two-digit exponent.
+TEST(Text, NumToTextIsPercent15GAcrossMagnitudes) {
+    std::mt19937_64 random(20240611);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-320, 308);
+    for (int i = 0; i < 200000; ++i) {
+        double v = mantissa(random) * std::pow(10.0, exponent(random));
+        if (i % 2) v = -v;
+        if (i % 7 == 0) v = std::round(v * 1000) / 1000;  // short decimals and whole numbers too
+        if (!std::isfinite(v) || v == 0) continue;
+        char want[64];
+        std::snprintf(want, sizeof want, "%.15G", v);
+        char got[vb::kNumTextMax];
+        const int n = vb::numToChars(v, got);
+        ASSERT_EQ(std::string(got, static_cast<size_t>(n)), std::string(want)) << v;
+    }
+    EXPECT_EQ(vb::numToText(-0.0), QStringLiteral("0"));
 }
 
 // Each pattern the system uses, at its rounding boundaries. Values like 2.675, 1.005 or 0.015 lie just

@@ -1,0 +1,184 @@
+#include "shpwrite/convert.h"
+
+#include <QRandomGenerator>
+#include <array>
+#include <cerrno>
+
+#include "core/appcontext.h"
+#include "core/shprec.h"
+#include "platform/dbf/table.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+#include "shpwrite/shpfile.h"
+
+namespace shpwrite {
+namespace {
+
+enum File { Shp, Shx, Dbf, kFiles };
+constexpr std::array<const char*, kFiles> kExt{".shp", ".shx", ".dbf"};
+
+// The new files under temporary names beside their targets, removed again unless they were renamed
+// into place.
+class NewFiles {
+public:
+    NewFiles(vb::Io& io, const QString& shpBase) : io_(io) {
+        for (int f = 0; f < kFiles; ++f) target_[f] = io.resolve(shpBase + QLatin1String(kExt[f]));
+        // Beside the targets, in their folder as it is spelled on disk; "#" would read as "." in the
+        // engine's table names.
+        const QString folder = dbf::folderOf(target_[Shp]);
+        const QString name = dbf::fileNameOf(shpBase).replace(u'#', u'_');
+        for (;;) {
+            const QString tag = QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            const QString base = vb::joinPath(folder, u'.' + name + u'.' + tag);
+            bool free = true;
+            for (int f = 0; f < kFiles; ++f) {
+                temp_[f] = base + QLatin1String(kExt[f]);
+                free = free && io.stat(temp_[f]).kind == vb::Io::Kind::None;
+            }
+            if (free) break;
+        }
+    }
+    ~NewFiles() {
+        for (int f = 0; f < kFiles; ++f)
+            if (!renamed_[f]) io_.remove(temp_[f]);
+    }
+    NewFiles(const NewFiles&) = delete;
+    NewFiles& operator=(const NewFiles&) = delete;
+
+    const QString& temp(File f) const { return temp_[f]; }
+    const QString& target(File f) const { return target_[f]; }
+
+    void renameIntoPlace() {
+        for (int f = 0; f < kFiles; ++f) {
+            errno = 0;
+            if (!io_.rename(temp_[f], target_[f])) raiseFileError(errno, vb::err::PathFileAccess, target_[f]);
+            renamed_[f] = true;
+        }
+    }
+
+private:
+    vb::Io& io_;
+    std::array<QString, kFiles> temp_, target_;
+    std::array<bool, kFiles> renamed_{};
+};
+
+int32_t shapeType(GenKind kind) {
+    switch (kind) {
+    case GenKind::Point: return shp::kPoint;
+    case GenKind::Line: return shp::kPolyLine;
+    case GenKind::Polygon: return shp::kPolygon;
+    }
+    return 0;
+}
+
+void writePair(vb::Io& io, const GenScan& scan, const QString& genPath, Window window, const NewFiles& files) {
+    PairWriter pair(io, files.temp(Shp), files.temp(Shx), shapeType(scan.kind), scan.shpWords, scan.features,
+                    Box{scan.xmin, scan.ymin, scan.xmax, scan.ymax});
+    if (scan.coords > 0) {  // else an empty pair
+        GenReader reader(io, genPath, scan.kind, window);
+        FeatureParts feature(true);
+        feature.reserve(scan.largestFeature);
+        for (GenReader::Event e; (e = reader.next()) != GenReader::End;) {
+            switch (e) {
+            case GenReader::Vertex:
+                if (scan.kind == GenKind::Point) pair.point(reader.xy.x, reader.xy.y);
+                else feature.add(reader.xy.x, reader.xy.y);
+                break;
+            case GenReader::PartBreak: feature.breakPart(); break;
+            case GenReader::FeatureEnd:
+                pair.feature(feature.xy().data(), feature.vertices(), feature.starts().data(), feature.parts());
+                feature.clear();
+                break;
+            case GenReader::End: break;
+            }
+        }
+    }
+    pair.finish();
+}
+
+void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, const NewFiles& files,
+                const std::function<void()>& letEventsRun) {
+    const QString& dbfPath = files.temp(Dbf);
+    auto eventsRun = [&] {
+        if (letEventsRun) letEventsRun();
+    };
+    switch (step.kind) {
+    case TableStep::Create:
+        CreateTabl(io, dbfPath, step.columns);
+        eventsRun();
+        AddData(io, dbfPath, scan.features, step.memo);
+        break;
+    case TableStep::Append:
+        vb::copyFile(files.target(Dbf), dbfPath, io);
+        AddData2(io, dbfPath, scan.features, scan.kind, step.memo);
+        break;
+    case TableStep::CopyFrom:
+        vb::copyFile(step.source, dbfPath, io);
+        AddData2(io, dbfPath, scan.features, scan.kind);
+        break;
+    }
+    eventsRun();
+}
+
+// Files beside the target that would no longer describe it: spatial indexes of the old geometry,
+// and the code page of an old table when the table is another one now (ours name CP932 in their
+// header; a kept table keeps its own).
+void removeStaleCompanions(vb::Io& io, const QString& shpBase, bool otherTable) {
+    for (const char* ext : {".qix", ".sbn", ".sbx", ".cpg"}) {
+        if (!otherTable && QLatin1String(ext) == QLatin1String(".cpg")) continue;
+        vb::removeFileIfExists(shpBase + QLatin1String(ext), io);
+    }
+}
+
+}  // namespace
+
+Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QString& shpBase,
+                     const TableStep& table, Window window, const std::function<void()>& letEventsRun) {
+    const GenScan scan = FileLenG(io, genPath, kind, window);
+    if (scan.features > kMaxRows)
+        vb::raise(vb::err::Overflow, QStringLiteral("%1 features are more than the attribute table numbers (%2).")
+                                         .arg(scan.features)
+                                         .arg(kMaxRows));
+    NewFiles files(io, shpBase);
+    writePair(io, scan, genPath, window, files);
+    writeTable(io, scan, table, files, letEventsRun);
+    files.renameIntoPlace();
+    removeStaleCompanions(io, shpBase, table.kind != TableStep::Append);
+    return Converted{scan, files.target(Shp), files.target(Shx), files.target(Dbf)};
+}
+
+TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QString& dbfPath, const ConvertHooks& hooks) {
+    const int16_t view = cx.ActiveView();
+    const int16_t mode = cx.m1.MapEditMode(view);
+    TableStep step;
+    if (kind == GenKind::Polygon && cx.m1.DrwAllFlag(view) == 1) {
+        step.kind = TableStep::CopyFrom;
+        step.source = cx.path(QStringLiteral("DRWALL.dbf"));
+        return step;
+    }
+    if (window == Window::Main) {
+        if (hooks.reliefColumns) step.columns = Columns::Relief;
+        return step;
+    }
+    const bool memoInput = mode == 1 && cx.m1.MemoTheme == 1;
+    if (memoInput) step.memo = hooks.askMemo;
+    const bool digitisingKind = kind == GenKind::Point     ? mode == 1
+                                : kind == GenKind::Line    ? mode == 2
+                                                           : mode >= 3 && mode <= 5;
+    if (digitisingKind && core::File_Chk(dbfPath, cx.io) == 1) {
+        step.kind = TableStep::Append;
+    } else if (memoInput) {
+        step.columns = Columns::Memo;
+    }
+    return step;
+}
+
+Converted convertGen(AppContext& cx, Window window, GenKind kind, const QString& genPath, const QString& shpBase,
+                     const ConvertHooks& hooks) {
+    const TableStep step = tableStepFor(cx, window, kind, shpBase + QStringLiteral(".dbf"), hooks);
+    Converted done = convertGen(cx.io, kind, genPath, shpBase, step, window, hooks.letEventsRun);
+    if (step.kind == TableStep::CopyFrom) cx.m1.DrwAllFlag(cx.ActiveView()) = 0;
+    return done;
+}
+
+}  // namespace shpwrite

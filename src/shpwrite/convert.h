@@ -1,0 +1,71 @@
+#pragma once
+// The converters: a generate file (genfile.h) into a shapefile pair (shpfile.h) and its attribute
+// table (shptable.h) at a base path (folder and base name, no extension). One core serves every
+// writer of both windows; what differs between the window's converters (Line_Ent, Poly_Ent,
+// Point_Ent of the map window and of the main window) is the table step and how END is compared.
+//
+// The new .shp, .shx and .dbf are written under temporary names beside the target (".<base>.<tag>")
+// and renamed over the old files only when all three are complete, so a failure at any point leaves
+// the previous files whole (or no files, for a new layer) and raises the error to the caller. The
+// generate file is scanned first and every check (a cut-off or garbled file, a layer too large for
+// the format or the table) is made before anything is written.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "platform/vb/io.h"
+#include "shpwrite/genfile.h"
+#include "shpwrite/shptable.h"
+
+struct AppContext;
+
+namespace shpwrite {
+
+// What becomes of the table <base>.dbf.
+struct TableStep {
+    enum Kind {
+        Create,    // CreateTabl and AddData: a new table, rows numbered 1 .. features
+        Append,    // AddData2 on the table there now (kept while its kind is digitised)
+        CopyFrom,  // source copied as the table, then AddData2 up to the feature count
+    };
+    Kind kind = Create;
+    Columns columns = Columns::Plain;  // Create
+    QString source;                    // CopyFrom
+    MemoAsker memo;                    // memo rows (Create, Append)
+};
+
+struct Converted {
+    GenScan scan;                       // the counts: scan.features records and rows
+    QString shpPath, shxPath, dbfPath;  // the files as they are now spelled on disk
+};
+
+// The core. letEventsRun, when given, runs after each table step, as the windows' converters let
+// pending events run there. Raises vb::Error (the file's, the format's or the engine's) with
+// nothing changed at the base path.
+Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QString& shpBase,
+                     const TableStep& table, Window window = Window::Map,
+                     const std::function<void()>& letEventsRun = {});
+
+// What the windows hand to their converters.
+struct ConvertHooks {
+    MemoAsker askMemo;                   // the memo dialog: map window, memo theme in point input
+    std::function<void()> letEventsRun;  // the window's event loop
+    bool reliefColumns = false;          // Elev_Fld_Flag = 1: the main window's relief table
+};
+
+// The table step of the window's converter of the kind, from the active view's state:
+//   map window: the table at dbfPath is kept and appended to while the view digitises the kind
+//     (MapEditMode 1 points, 2 lines, 3 to 5 polygons) and it holds a byte; else a new table, with
+//     the memo columns while a memo theme is digitised as points (MapEditMode 1, MemoTheme 1);
+//   main window: always a new table, with the relief columns when hooks.reliefColumns;
+//   polygons of either window: while the view's DrwAllFlag is 1, a copy of the program folder's
+//     DRWALL.dbf instead.
+TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QString& dbfPath, const ConvertHooks& hooks);
+
+// Line_Ent, Poly_Ent and Point_Ent of either window: convertGen with the window's table step, on the
+// context's Io. A DRWALL copy clears the view's DrwAllFlag once it is in place. The main window
+// keeps the table's path (LastDbfPath) from the result.
+Converted convertGen(AppContext& cx, Window window, GenKind kind, const QString& genPath, const QString& shpBase,
+                     const ConvertHooks& hooks = {});
+
+}  // namespace shpwrite

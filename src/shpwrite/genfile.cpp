@@ -1,0 +1,333 @@
+#include "shpwrite/genfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "core/velmm1.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+#include "platform/vb/text.h"
+#include "shpwrite/outfile.h"
+
+namespace shpwrite {
+namespace {
+
+constexpr std::string_view kEnd = "END";
+constexpr std::string_view kPartBreak = "-99999";
+constexpr std::string_view kCrLf = "\r\n";
+// No line the printer writes comes near this; a longer one is no generate text.
+constexpr size_t kMaxLine = 4096;
+
+std::string_view dropLeadingBlanks(std::string_view s) {
+    const size_t i = s.find_first_not_of(' ');
+    return i == std::string_view::npos ? std::string_view() : s.substr(i);
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    s = dropLeadingBlanks(s);
+    const size_t j = s.find_last_not_of(' ');
+    return j == std::string_view::npos ? std::string_view() : s.substr(0, j + 1);
+}
+
+// The next blank-separated token of s (advanced past it); empty at the end.
+std::string_view nextToken(std::string_view& s) {
+    s = dropLeadingBlanks(s);
+    const size_t j = std::min(s.find(' '), s.size());
+    std::string_view token = s.substr(0, j);
+    s.remove_prefix(j);
+    return token;
+}
+
+// A whole token as a finite number: optional sign, digits with an optional "." part, an optional
+// exponent. from_chars reads no "+" and would read "inf" and "nan", hence the checks around it.
+bool parseNumber(std::string_view token, double& out) {
+    if (token.empty()) return false;
+    const char* p = token.data();
+    const char* end = p + token.size();
+    const bool minus = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    if (p == end || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.')) return false;
+    double v = 0;
+    auto r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return false;
+    out = minus ? -v : v;
+    return true;
+}
+
+}  // namespace
+
+// ---- printing
+
+void printGen(vb::Io& io, const QString& genPath, GenKind kind, const double* x, const double* y, int64_t count,
+              int64_t firstId) {
+    ForwardFile out(io, io.resolve(genPath));
+    // The longest line: an index or id of 20 digits, two numbers, five blanks, CR LF.
+    constexpr size_t kLine = 24 + 2 * vb::kNumTextMax + 8;
+    auto line = [&](std::string_view text) {
+        out.put(text.data(), text.size());
+        out.put(kCrLf.data(), kCrLf.size());
+    };
+    auto integer = [&](int64_t v) {
+        char* p = out.reserve(kLine);
+        p = std::to_chars(p, p + 24, v).ptr;
+        p = std::copy(kCrLf.begin(), kCrLf.end(), p);
+        out.commit(p);
+    };
+    auto coordinates = [&](int64_t index, double vx, double vy) {
+        char* p = out.reserve(kLine);
+        if (index >= 0) p = std::to_chars(p, p + 24, index).ptr;
+        *p++ = ' ';
+        *p++ = ' ';
+        p += vb::numToChars(vx, p);
+        *p++ = ' ';
+        *p++ = ' ';
+        *p++ = ' ';
+        p += vb::numToChars(vy, p);
+        p = std::copy(kCrLf.begin(), kCrLf.end(), p);
+        out.commit(p);
+    };
+
+    if (kind == GenKind::Point) {
+        for (int64_t i = 0; i < count; ++i) coordinates(i, x[i], y[i]);
+    } else {
+        int64_t id = firstId;
+        integer(id);
+        for (int64_t i = 0; i < count; ++i) {
+            if (x[i] == FeatureMarkX && y[i] == 0) {
+                line(kEnd);
+                integer(++id);
+            } else if (x[i] == PartMarkX && y[i] == 0) {
+                line(kEnd);
+                line(kPartBreak);
+            } else {
+                coordinates(-1, x[i], y[i]);
+            }
+        }
+    }
+    line(kEnd);
+    line(kEnd);
+    out.finish();
+}
+
+// ---- the line parser
+
+GenXY Rec_hen(std::string_view line, GenKind kind) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view rest = line;
+    GenXY xy;
+    double index = 0;
+    if (kind == GenKind::Point && !parseNumber(nextToken(rest), index))
+        vb::raise(vb::err::TypeMismatch, QStringLiteral("a point line begins with its index"));
+    if (!parseNumber(nextToken(rest), xy.x) || !parseNumber(nextToken(rest), xy.y))
+        vb::raise(vb::err::TypeMismatch, QStringLiteral("a coordinate line holds X and Y"));
+    return xy;
+}
+
+// ---- reading lines
+
+struct GenReader::Lines {
+    std::unique_ptr<vb::IoFile> file;
+    std::vector<char> buffer = std::vector<char>(size_t(1) << 20);
+    size_t begin = 0, end = 0;
+    bool eof = false;
+};
+
+GenReader::GenReader(vb::Io& io, const QString& genPath, GenKind kind, Window window)
+    : lines_(std::make_unique<Lines>()), path_(io.resolve(genPath)), kind_(kind), window_(window) {
+    if (io.stat(path_).kind != vb::Io::Kind::File)
+        vb::raise(vb::err::FileNotFound, QStringLiteral("%1: '%2'").arg(vb::standardText(vb::err::FileNotFound),
+                                                                         vb::displayPath(path_)));
+    errno = 0;
+    lines_->file = io.open(path_, "rb");
+    if (!lines_->file) raiseFileError(errno, vb::err::PathFileAccess, path_);
+}
+
+GenReader::~GenReader() = default;
+
+bool GenReader::readLine(std::string_view& line) {
+    Lines& l = *lines_;
+    for (;;) {
+        const char* from = l.buffer.data() + l.begin;
+        const char* nl = static_cast<const char*>(std::memchr(from, '\n', l.end - l.begin));
+        if (nl || (l.eof && l.end > l.begin)) {
+            const char* stop = nl ? nl : l.buffer.data() + l.end;
+            line = std::string_view(from, static_cast<size_t>(stop - from));
+            l.begin = nl ? static_cast<size_t>(nl + 1 - l.buffer.data()) : l.end;
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            ++lineNo_;
+            if (line.size() > kMaxLine) garbled("is too long for a line of generate text");
+            return true;
+        }
+        if (l.eof) return false;
+        if (l.end - l.begin > kMaxLine) {
+            ++lineNo_;
+            garbled("is too long for a line of generate text");
+        }
+        // Keep the unfinished line and read on behind it.
+        std::memmove(l.buffer.data(), from, l.end - l.begin);
+        l.end -= l.begin;
+        l.begin = 0;
+        const int64_t n = l.file->read(l.buffer.data() + l.end, static_cast<int64_t>(l.buffer.size() - l.end));
+        if (n < 0)
+            vb::raise(vb::err::PathFileAccess, QStringLiteral("The generate file '%1' could not be read.")
+                                                   .arg(vb::displayPath(path_)));
+        if (n == 0) l.eof = true;
+        l.end += static_cast<size_t>(n);
+    }
+}
+
+bool GenReader::isEnd(std::string_view item) const {
+    item = dropLeadingBlanks(item);
+    if (window_ == Window::Map) return item == kEnd;
+    return item.size() == kEnd.size() &&
+           std::equal(item.begin(), item.end(), kEnd.begin(),
+                      [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+}
+
+void GenReader::garbled(const char* what) const {
+    vb::raise(vb::err::TypeMismatch, QStringLiteral("The generate file '%1' is not sound: line %2 %3.")
+                                         .arg(vb::displayPath(path_))
+                                         .arg(lineNo_)
+                                         .arg(QLatin1String(what)));
+}
+
+void GenReader::cutOff() const {
+    vb::raise(vb::err::InputPastEnd, QStringLiteral("The generate file '%1' is cut off: it ends after line %2, "
+                                                    "before its closing END.")
+                                         .arg(vb::displayPath(path_))
+                                         .arg(lineNo_));
+}
+
+// After the closing END only blank lines may follow.
+void GenReader::expectNothingMore() {
+    std::string_view line;
+    while (readLine(line))
+        if (!trimBlanks(line).empty()) garbled("follows the closing END");
+    ended_ = true;
+}
+
+GenReader::Event GenReader::next() {
+    if (ended_) return End;
+    std::string_view line;
+    if (!started_) {
+        started_ = true;
+        if (kind_ != GenKind::Point) {
+            // The first id: its value is layout only.
+            double id = 0;
+            if (!readLine(line)) cutOff();
+            if (!parseNumber(trimBlanks(line), id)) garbled("should hold the id of the first feature");
+        }
+    }
+    if (!readLine(line)) cutOff();
+    if (!isEnd(line)) {
+        try {
+            xy = Rec_hen(line, kind_);
+        } catch (const vb::Error&) {
+            garbled(kind_ == GenKind::Point ? "should hold a point (index, X, Y) or END"
+                                            : "should hold a vertex (X, Y) or END");
+        }
+        return Vertex;
+    }
+    if (kind_ == GenKind::Point) {
+        // The point data ends at its first END; a second one may follow (the save-as writer prints
+        // one only).
+        if (readLine(line) && !isEnd(line) && !trimBlanks(line).empty()) garbled("follows the END of the points");
+        expectNothingMore();
+        return End;
+    }
+    if (!readLine(line)) cutOff();
+    const std::string_view item = trimBlanks(line);
+    if (item == kPartBreak) return PartBreak;
+    if (isEnd(line)) {
+        expectNothingMore();
+        return FeatureEnd;  // the last feature; End comes next
+    }
+    double id = 0;
+    if (!parseNumber(item, id)) garbled("should hold the id of the next feature, -99999 or END after END");
+    return FeatureEnd;
+}
+
+// ---- one feature
+
+void FeatureParts::add(double x, double y) {
+    if (pending_) {
+        ++extraParts_;
+        if (keep_) starts_.push_back(static_cast<int32_t>(vertices_));
+        pending_ = false;
+    }
+    if (keep_) {
+        xy_.push_back(x);
+        xy_.push_back(y);
+    }
+    ++vertices_;
+}
+
+void FeatureParts::clear() {
+    pending_ = false;
+    vertices_ = 0;
+    extraParts_ = 0;
+    xy_.clear();
+    starts_.assign(1, 0);
+}
+
+void FeatureParts::reserve(int64_t vertices) {
+    if (keep_) xy_.reserve(static_cast<size_t>(2 * vertices));
+}
+
+// ---- the scan
+
+GenScan FileLenG(vb::Io& io, const QString& genPath, GenKind kind, Window window) {
+    GenReader reader(io, genPath, kind, window);
+    GenScan s;
+    s.kind = kind;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    double x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
+    FeatureParts feature(false);
+    int64_t words = 50;
+    for (GenReader::Event e; (e = reader.next()) != GenReader::End;) {
+        switch (e) {
+        case GenReader::Vertex:
+            ++s.coords;
+            x0 = std::min(x0, reader.xy.x);
+            x1 = std::max(x1, reader.xy.x);
+            y0 = std::min(y0, reader.xy.y);
+            y1 = std::max(y1, reader.xy.y);
+            if (kind != GenKind::Point) feature.add(reader.xy.x, reader.xy.y);
+            break;
+        case GenReader::PartBreak: feature.breakPart(); break;
+        case GenReader::FeatureEnd:
+            ++s.features;
+            s.parts += feature.parts() - 1;
+            s.largestFeature = std::max(s.largestFeature, feature.vertices());
+            words += 4 + feature.contentWords();
+            feature.clear();
+            break;
+        case GenReader::End: break;
+        }
+    }
+    if (kind == GenKind::Point) {
+        s.features = s.coords;
+        words = 50 + 14 * s.coords;
+    }
+    if (s.coords == 0) {
+        // Nothing to draw: an empty pair, not records without vertices.
+        s.features = 0;
+        s.parts = 0;
+        words = 50;
+    } else {
+        auto pad = [](double v, double dir) { return v + dir * 0.0001 * std::fabs(v); };
+        s.xmax = pad(x1, 1);
+        s.xmin = pad(x0, -1);
+        s.ymax = pad(y1, 1);
+        s.ymin = pad(y0, -1);
+    }
+    s.shpWords = words;
+    return s;
+}
+
+}  // namespace shpwrite

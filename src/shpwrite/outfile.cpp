@@ -1,0 +1,71 @@
+#include "shpwrite/outfile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+
+namespace shpwrite {
+
+void raiseFileError(int error, int fallback, const QString& path) {
+    int number = fallback;
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: number = vb::err::PathNotFound; break;
+    case EACCES:
+    case EPERM:
+    case EROFS: number = vb::err::PermissionDenied; break;
+    case ENOSPC:
+    case EDQUOT: number = vb::err::DiskFull; break;
+    default: break;
+    }
+    vb::raise(number, QStringLiteral("%1: '%2'").arg(vb::standardText(number), vb::displayPath(path)));
+}
+
+ForwardFile::ForwardFile(vb::Io& io, const QString& path) : io_(io), path_(path) {
+    errno = 0;
+    file_ = io_.open(path_, "wb");
+    if (!file_) raiseFileError(errno, vb::err::PathFileAccess, path_);
+    buffer_.resize(kChunk);
+}
+
+ForwardFile::~ForwardFile() {
+    if (file_) file_->close();
+}
+
+void ForwardFile::put(const void* bytes, size_t n) {
+    const char* p = static_cast<const char*>(bytes);
+    while (n > 0) {
+        if (used_ == buffer_.size()) drain();
+        const size_t k = std::min(n, buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, p, k);
+        used_ += k;
+        p += k;
+        n -= k;
+    }
+}
+
+void ForwardFile::drain() {
+    if (used_ == 0) return;
+    errno = 0;
+    if (file_->write(buffer_.data(), static_cast<int64_t>(used_)) != static_cast<int64_t>(used_)) failed();
+    drained_ += static_cast<int64_t>(used_);
+    used_ = 0;
+}
+
+void ForwardFile::finish() {
+    drain();
+    errno = 0;
+    if (!file_->flush()) failed();
+    const bool closed = file_->close();
+    file_.reset();
+    if (!closed) failed();
+}
+
+void ForwardFile::failed() {
+    const int error = errno ? errno : ENOSPC;
+    raiseFileError(error, vb::err::DiskFull, path_);
+}
+
+}  // namespace shpwrite

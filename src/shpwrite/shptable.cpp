@@ -1,0 +1,153 @@
+#include "shpwrite/shptable.h"
+
+#include <algorithm>
+
+#include "platform/dbf/dao.h"
+#include "platform/dbf/table.h"
+
+namespace shpwrite {
+namespace {
+
+// The table's folder, its file name (the table definition's name) and its recordset name
+// ("THEME1.dbf" gives "THEME1#dbf").
+struct TableName {
+    QString folder, file, recordset;
+};
+
+TableName splitTablePath(const QString& dbfPath) {
+    TableName t{dbf::folderOf(dbfPath), dbf::fileNameOf(dbfPath), {}};
+    const qsizetype dot = t.file.lastIndexOf(u'.');
+    t.recordset = dot < 0 ? t.file : t.file.left(dot) + u'#' + t.file.mid(dot + 1);
+    return t;
+}
+
+// A recordset on the table and its database, closed in every case: on the way out of an error the
+// error in hand is the one that counts, and one from closing would only hide it.
+class OpenTable {
+public:
+    OpenTable(vb::Io& io, const QString& dbfPath) {
+        const TableName t = splitTablePath(dbfPath);
+        db_ = dbf::DBEngine::OpenDatabase(io, t.folder);
+        try {
+            rs_ = db_->OpenRecordset(t.recordset);
+        } catch (...) {
+            closeAfterError();
+            throw;
+        }
+    }
+    ~OpenTable() {
+        if (db_) closeAfterError();
+    }
+    OpenTable(const OpenTable&) = delete;
+    OpenTable& operator=(const OpenTable&) = delete;
+
+    dbf::Recordset& rs() { return *rs_; }
+    // The normal end: errors of the close (rows that did not reach the file) pass on.
+    void close() {
+        try {
+            rs_->Close();
+        } catch (...) {
+            closeAfterError();
+            throw;
+        }
+        auto db = std::move(db_);
+        db->Close();
+    }
+
+private:
+    void closeAfterError() noexcept {
+        try {
+            if (rs_) rs_->Close();
+        } catch (const vb::Error&) {  // the error being handled already says the table failed
+        }
+        try {
+            db_->Close();
+        } catch (const vb::Error&) {
+        }
+        db_.reset();
+    }
+
+    dbf::DatabasePtr db_;
+    dbf::RecordsetPtr rs_;
+};
+
+void setMemo(dbf::Recordset& rs, const MemoValues& m) {
+    for (int i = 0; i < 3; ++i) rs.Fields(1 + i).setValue(m.text[static_cast<size_t>(i)]);
+    for (int i = 0; i < 3; ++i) rs.Fields(4 + i).setValue(m.num[static_cast<size_t>(i)]);
+}
+
+QString kindWord(GenKind kind) {
+    switch (kind) {
+    case GenKind::Point: return QStringLiteral("Point");
+    case GenKind::Line: return QStringLiteral("PolyLine");
+    case GenKind::Polygon: return QStringLiteral("Polygon");
+    }
+    return {};
+}
+
+}  // namespace
+
+void CreateTabl(vb::Io& io, const QString& dbfPath, Columns columns) {
+    const TableName t = splitTablePath(dbfPath);
+    auto db = dbf::DBEngine::OpenDatabase(io, t.folder);
+    dbf::TableDef tdf = db->CreateTableDef();
+    tdf.Name = t.file;
+    auto add = [&](const QString& name, int type, int size = 0) { tdf.Fields.append(tdf.CreateField(name, type, size)); };
+    add(QStringLiteral("ID"), dbf::dbInteger);
+    if (columns == Columns::Memo) {
+        for (const char* name : {"MEMO1", "MEMO2", "MEMO3"}) add(QLatin1String(name), dbf::dbText, 128);
+        for (const char* name : {"SMEMO1", "SMEMO2", "SMEMO3"}) add(QLatin1String(name), dbf::dbLong);
+    } else if (columns == Columns::Relief) {
+        for (const char* name : {"ELEV", "ANGXX", "ANGYY", "ANGXY1", "ANGXY2"}) add(QLatin1String(name), dbf::dbInteger);
+        for (const char* name : {"MESH1", "MESH2", "MESH3"}) add(QLatin1String(name), dbf::dbText, 8);
+        add(QStringLiteral("統計１"), dbf::dbInteger);
+        add(QStringLiteral("統計２"), dbf::dbInteger);
+    }
+    try {
+        db->TableDefs().Append(tdf);
+    } catch (...) {
+        db->Close();
+        throw;
+    }
+    db->Close();
+}
+
+void AddData(vb::Io& io, const QString& dbfPath, int64_t rows, const MemoAsker& memo) {
+    OpenTable table(io, dbfPath);
+    dbf::Recordset& rs = table.rs();
+    for (int64_t k = 1; k <= rows; ++k) {
+        rs.AddNew();
+        rs.Fields(0).setValue(static_cast<qlonglong>(k));
+        if (memo) setMemo(rs, memo(static_cast<int32_t>(k)));
+        rs.Update();
+    }
+    table.close();
+}
+
+int64_t AddData2(vb::Io& io, const QString& dbfPath, int64_t rows, GenKind kind, const MemoAsker& memo) {
+    OpenTable table(io, dbfPath);
+    dbf::Recordset& rs = table.rs();
+    const int64_t base = rs.RecordCount();
+    const int fields = rs.Fields().Count();
+    for (int64_t id = base + 1; id <= rows; ++id) {
+        rs.AddNew();
+        if (memo) {
+            rs.Fields(0).setValue(static_cast<qlonglong>(id));
+            setMemo(rs, memo(static_cast<int32_t>(id)));
+        } else {
+            for (int i = 0; i < fields; ++i) {
+                dbf::Field f = rs.Fields(i);
+                const QString name = f.Name().toUpper();
+                if (f.Type() == dbf::dbText || f.Type() == dbf::dbMemo)
+                    f.setValue(f.Type() == dbf::dbText && name == u"SHAPE" ? kindWord(kind) : QStringLiteral(" "));
+                else
+                    f.setValue(name == u"ID" ? static_cast<qlonglong>(id) : 0);
+            }
+        }
+        rs.Update();
+    }
+    table.close();
+    return std::max<int64_t>(0, rows - base);
+}
+
+}  // namespace shpwrite

@@ -1,0 +1,51 @@
+#pragma once
+// The attribute table of a sketch layer (<base>.dbf beside the shapefile, dBASE IV through the
+// engine): row k belongs to shape record k.
+//
+//   plain   ID                                               (dbInteger: N(6), IDs up to 999999)
+//   memo    ID, MEMO1..MEMO3 (text 128), SMEMO1..SMEMO3 (dbLong)   a memo theme being digitised
+//   relief  ID, ELEV, ANGXX, ANGYY, ANGXY1, ANGXY2 (dbInteger), MESH1..MESH3 (text 8),
+//           統計１, 統計２ (dbInteger)                                relief polygons of the 3D views
+//
+// Every procedure opens its own database on the table's folder and closes it before it returns.
+// A failure raises the engine's error (dbf::err) after closing what it opened; the rows stored
+// before it stay, so callers write into a table that replaces the real one only when complete.
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "platform/vb/io.h"
+#include "shpwrite/genfile.h"
+
+namespace shpwrite {
+
+enum class Columns { Plain, Memo, Relief };
+
+// The most rows a table of these columns numbers: the ID column holds six digits.
+inline constexpr int64_t kMaxRows = 999999;
+
+// What the memo dialog registered for a row.
+struct MemoValues {
+    std::array<QString, 3> text;   // MEMO1..MEMO3
+    std::array<int32_t, 3> num{};  // SMEMO1..SMEMO3
+};
+// Asks the memo of the row with the given ID (the memo dialog, modal) and returns what it holds when
+// it closes.
+using MemoAsker = std::function<MemoValues(int32_t id)>;
+
+// CreateTabl: creates the table with the columns; TableExists (3010) when a table of that name is
+// there.
+void CreateTabl(vb::Io& io, const QString& dbfPath, Columns columns);
+
+// AddData: appends rows numbered 1 .. rows (ID) to the table just created; with memo, asks each
+// row's memo and fills MEMO1..SMEMO3 from it.
+void AddData(vb::Io& io, const QString& dbfPath, int64_t rows, const MemoAsker& memo = {});
+
+// AddData2: appends rows to a kept table until it holds rows rows; the IDs go on from its row count.
+// A memo row takes its ID and memo; any other row: a text column named SHAPE (any case) gets the
+// kind's word ("Point", "PolyLine", "Polygon"), a non-text column named ID the row's number, other
+// number, date and logical columns 0, other text and memo columns stay blank. Returns the rows added.
+int64_t AddData2(vb::Io& io, const QString& dbfPath, int64_t rows, GenKind kind, const MemoAsker& memo = {});
+
+}  // namespace shpwrite

@@ -1,0 +1,219 @@
+// The table steps of the windows' converters: a kept working table appended to while its kind is
+// digitised (memo rows asked once each), a new table otherwise, the relief columns of the main
+// window, the DRWALL copy; and a failed append that leaves the table and the pair as they were.
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+#include "fixture.h"
+#include "ogrcheck.h"
+#include "platform/dbf/dao.h"
+#include "support/errors.h"
+
+using namespace shpwrite;
+using namespace shpwtest;
+using testsupport::errorOf;
+
+namespace {
+
+class TableSteps : public ShpWriteTest {
+protected:
+    void SetUp() override { ctx().activeViewHook = [] { return int16_t(1); }; }
+
+    // Rows of the table as the engine reads them: one list of values a row.
+    QList<QVariantList> rows(const QString& dbfPath) {
+        QList<QVariantList> out;
+        auto rs = dbf::openTable(dbfPath);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QVariantList row;
+            for (int i = 0; i < rs->Fields().Count(); ++i) row << rs->Fields(i).Value();
+            out << row;
+        }
+        rs->Close();
+        return out;
+    }
+    QStringList fieldNames(const QString& dbfPath) {
+        QStringList out;
+        auto rs = dbf::openTable(dbfPath);
+        for (int i = 0; i < rs->Fields().Count(); ++i) out << rs->Fields(i).Name();
+        rs->Close();
+        return out;
+    }
+
+    Converted digitise(Window window, GenKind kind, const QByteArray& text, const ConvertHooks& hooks = {}) {
+        writeFile(sp("W.gen"), text);
+        return checked(convertGen(ctx(), window, kind, sp("W.gen"), sp("W"), hooks));
+    }
+
+    static QByteArray points(int n) {
+        QByteArray t;
+        for (int i = 0; i < n; ++i) t += QByteArray::number(i) + "  " + QByteArray::number(100 + i) + "   200\r\n";
+        return t + "END\r\nEND\r\n";
+    }
+    static QByteArray lines(int n) {
+        QByteArray t = "1\r\n";
+        for (int i = 0; i < n; ++i) {
+            if (i > 0) t += "END\r\n" + QByteArray::number(i + 1) + "\r\n";
+            t += "  " + QByteArray::number(i) + "   0\r\n  " + QByteArray::number(i) + "   5\r\n";
+        }
+        return t + "END\r\nEND\r\n";
+    }
+};
+
+TEST_F(TableSteps, MemoPointsKeepTheirRowsAndAskOncePerNewPoint) {
+    ctx().m1.MapEditMode(1) = 1;
+    ctx().m1.MemoTheme = 1;
+    QList<int32_t> asked;
+    ConvertHooks hooks;
+    hooks.askMemo = [&](int32_t id) {
+        asked << id;
+        MemoValues m;
+        m.text = {QStringLiteral("東京タワー%1").arg(id), QStringLiteral("ｱｲｳ"), QString()};
+        m.num = {id * 10, -id, 0};
+        return m;
+    };
+    int events = 0;
+    hooks.letEventsRun = [&] { ++events; };
+
+    digitise(Window::Map, GenKind::Point, points(1), hooks);
+    EXPECT_EQ(asked, QList<int32_t>{1});
+    EXPECT_EQ(events, 2) << "after the table is created and after its rows";
+    EXPECT_EQ(fieldNames(sp("W.dbf")), (QStringList{"ID", "MEMO1", "MEMO2", "MEMO3", "SMEMO1", "SMEMO2", "SMEMO3"}));
+
+    Converted c = digitise(Window::Map, GenKind::Point, points(3), hooks);
+    EXPECT_EQ(asked, (QList<int32_t>{1, 2, 3}));
+    QList<QVariantList> r = rows(c.dbfPath);
+    ASSERT_EQ(r.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r[i][0].toInt(), i + 1);
+        EXPECT_EQ(r[i][1].toString(), QStringLiteral("東京タワー%1").arg(i + 1));
+        EXPECT_EQ(r[i][4].toInt(), (i + 1) * 10);
+    }
+    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
+    EXPECT_TRUE(listing.contains(QStringLiteral("MEMO1 (String) = 東京タワー3"))) << listing.toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("MEMO2 (String) = ｱｲｳ"))) << listing.toStdString();
+}
+
+TEST_F(TableSteps, KeptTableGetsRowsOfItsOwnColumns) {
+    ctx().m1.MapEditMode(1) = 2;
+    {
+        auto db = dbf::DBEngine::OpenDatabase(ctx().io, sp({}));
+        db->TableDefs().Append(dbf::TableDef{"W.dbf",
+                                             {{"Id", dbf::dbLong, 0},
+                                              {"shape", dbf::dbText, 10},
+                                              {QStringLiteral("名称"), dbf::dbText, 20},
+                                              {"DAY", dbf::dbDate, 0},
+                                              {"OK", dbf::dbBoolean, 0},
+                                              {"ID2", dbf::dbText, 5},
+                                              {"VAL", dbf::dbDouble, 0}}});
+        auto rs = db->OpenRecordset("W#dbf");
+        rs->AddNew();
+        for (auto [i, v] : {std::pair<int, QVariant>{0, 1}, {1, "kept"}, {2, QStringLiteral("川")},
+                            {3, QDate(2001, 2, 3)}, {4, true}, {5, "x"}, {6, 1.5}})
+            rs->Fields(i).setValue(v);
+        rs->Update();
+        rs->Close();
+        db->Close();
+    }
+    Converted c = digitise(Window::Map, GenKind::Line, lines(3));
+    QList<QVariantList> r = rows(c.dbfPath);
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_EQ(r[0], (QVariantList{1.0, "kept", QStringLiteral("川"), QDate(2001, 2, 3), true, "x", 1.5}));
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(r[i][0].toInt(), i + 1) << "IDs go on from the rows there";
+        EXPECT_EQ(r[i][1].toString(), "PolyLine");
+        EXPECT_FALSE(r[i][2].isValid()) << "text blank";
+        EXPECT_EQ(r[i][3].toDate(), QDate(1899, 12, 30)) << "date 0";
+        EXPECT_EQ(r[i][4].toBool(), false);
+        EXPECT_FALSE(r[i][5].isValid()) << "a text column named like ID stays blank";
+        EXPECT_EQ(r[i][6].toDouble(), 0);
+    }
+    // A table that already holds the rows gets none.
+    digitise(Window::Map, GenKind::Line, lines(2));
+    EXPECT_EQ(rows(c.dbfPath).size(), 3);
+    digitise(Window::Map, GenKind::Line, lines(4));
+    EXPECT_EQ(rows(c.dbfPath).size(), 4);
+    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
+    EXPECT_TRUE(listing.contains(QStringLiteral("名称 (String) = 川"))) << listing.toStdString();
+}
+
+TEST_F(TableSteps, EmptyKeptTableNumbersFromOne) {
+    ctx().m1.MapEditMode(1) = 3;
+    CreateTabl(ctx().io, sp("W.dbf"), Columns::Plain);
+    Converted c = digitise(Window::Map, GenKind::Polygon,
+                           crlf({"1", "  0   0", "  0   1", "  1   1", "  0   0", "END", "END"}));
+    QList<QVariantList> r = rows(c.dbfPath);
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0][0].toInt(), 1);
+}
+
+TEST_F(TableSteps, OutsideDigitisingTheTableIsNew) {
+    ctx().m1.MapEditMode(1) = 1;  // point input keeps a point table, not a line table
+    CreateTabl(ctx().io, sp("W.dbf"), Columns::Memo);
+    AddData(ctx().io, sp("W.dbf"), 5);
+    Converted c = digitise(Window::Map, GenKind::Line, lines(2));
+    EXPECT_EQ(fieldNames(c.dbfPath), QStringList{"ID"});
+    EXPECT_EQ(rows(c.dbfPath), (QList<QVariantList>{{1.0}, {2.0}}));
+}
+
+TEST_F(TableSteps, MainWindowReliefTable) {
+    ConvertHooks hooks;
+    hooks.reliefColumns = true;
+    Converted c = digitise(Window::Main, GenKind::Polygon,
+                           crlf({"1", "  0   0", "  0   1", "  1   1", "  0   0", "END", "2", "  5   5", "  5   6",
+                                 "  6   6", "  5   5", "END", "3", "END", "END"}),
+                           hooks);
+    EXPECT_EQ(fieldNames(c.dbfPath), (QStringList{"ID", "ELEV", "ANGXX", "ANGYY", "ANGXY1", "ANGXY2", "MESH1", "MESH2",
+                                                  "MESH3", QStringLiteral("統計１"), QStringLiteral("統計２")}));
+    QList<QVariantList> r = rows(c.dbfPath);
+    ASSERT_EQ(r.size(), 3) << "the trailing mark's empty record has its row";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r[i][0].toInt(), i + 1);
+        for (int k = 1; k < 11; ++k) EXPECT_FALSE(r[i][k].isValid());
+    }
+    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
+    EXPECT_TRUE(listing.contains(QStringLiteral("統計２: Integer"))) << listing.toStdString();
+}
+
+TEST_F(TableSteps, DrwAllCopyIsBroughtToTheFeatureCount) {
+    ctx().m1.DrwAllFlag(1) = 1;
+    CreateTabl(ctx().io, folder().file("DRWALL.dbf"), Columns::Plain);
+    AddData(ctx().io, folder().file("DRWALL.dbf"), 1);
+    Converted c = digitise(Window::Main, GenKind::Polygon,
+                           crlf({"1", "  0   0", "  0   1", "  1   1", "  0   0", "END", "2", "  5   5", "  5   6",
+                                 "  6   6", "  5   5", "END", "END"}));
+    EXPECT_EQ(rows(c.dbfPath), (QList<QVariantList>{{1.0}, {2.0}}));
+    EXPECT_EQ(ctx().m1.DrwAllFlag(1), 0);
+}
+
+// A failed append (here a memo the column cannot hold) leaves the kept table and the pair exactly as
+// they were, and the next conversion appends as before.
+TEST_F(TableSteps, FailedAppendDestroysNothing) {
+    ctx().m1.MapEditMode(1) = 1;
+    ctx().m1.MemoTheme = 1;
+    QString memo = QStringLiteral("最初");
+    ConvertHooks hooks;
+    hooks.askMemo = [&](int32_t) {
+        MemoValues m;
+        m.text[0] = memo;
+        return m;
+    };
+    digitise(Window::Map, GenKind::Point, points(2), hooks);
+    const QByteArray shp = readFile(sp("W.shp")), shx = readFile(sp("W.shx")), dbf = readFile(sp("W.dbf"));
+
+    memo = QString(65, QChar(u'長'));  // 130 bytes in CP932, the column holds 128
+    EXPECT_EQ(errorOf([&] { digitise(Window::Map, GenKind::Point, points(3), hooks); }), dbf::err::FieldTooSmall);
+    EXPECT_EQ(readFile(sp("W.shp")), shp);
+    EXPECT_EQ(readFile(sp("W.shx")), shx);
+    EXPECT_EQ(readFile(sp("W.dbf")), dbf);
+    EXPECT_EQ(written(), (QStringList{"W.dbf", "W.shp", "W.shx"}));
+
+    memo = QStringLiteral("三番目");
+    Converted c = digitise(Window::Map, GenKind::Point, points(3), hooks);
+    QList<QVariantList> r = rows(c.dbfPath);
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_EQ(r[0][1].toString(), QStringLiteral("最初"));
+    EXPECT_EQ(r[2][1].toString(), QStringLiteral("三番目"));
+}
+
+}  // namespace
