@@ -7,7 +7,7 @@
 //
 //   condition = term { connector term }
 //   term      = field-name operator value
-//   operator  = " <" | " =" | " >" (the blank is part of the sign) | "<=" | "<>" | ">=" (with or
+//   operator  = " <" | " =" | " >" (the blank belongs to the sign) | "<=" | "<>" | ">=" (with or
 //               without a blank in front) | "LIKE"
 //   connector = " AND" | " OR"
 //
@@ -28,7 +28,7 @@
 // So A OR B AND C holds when (A or B) and C hold, and A AND B OR C only when A and B hold.
 //
 // A condition that the language cannot evaluate as written is refused as a whole (Refused, with the
-// message "条件式に矛盾があります") instead of being evaluated in part: no operator; connectors whose
+// message "条件式に矛盾があります") instead of being evaluated halfway: no operator; connectors whose
 // number is not one less than the operators'; terms without a connector between them; a field text
 // that names no field; a term without a value; signs that run into each other ("<>="); more than 21
 // terms; " OR" run into the next word; a Like pattern that the runtime refuses; a number beyond the
@@ -102,10 +102,9 @@ public:
     // ConnText: connector k stands between term k and term k + 1.
     const std::vector<Connector>& connectors() const { return connectors_; }
 
+private:
     // Whether one term holds for a field value.
     static bool holds(const Term& term, const QVariant& value);
-
-private:
     template <class ValueOf>
     bool evaluateWith(const ValueOf& valueOf) const;
 

@@ -15,9 +15,9 @@ using namespace attributes;
 
 namespace {
 
-// The corpus: pieces of the language and of what users type, joined at random and then mutated.
+// The corpus: fragments of the language and of what users type, joined at random and then mutated.
 // Names, then operators, connectors, blanks and values (kOperators etc. give where each kind starts).
-const char16_t* const kPieces[] = {
+const char16_t* const kFragments[] = {
     u"NAME", u"KIND", u"名称", u"D", u"L", u"name", u"NAM", u"KIND2", u"",
     u" <", u" =", u" >", u" <=", u" <>", u" >=", u"<=", u"<>", u">=", u"<", u"=", u">", u" LIKE ", u"LIKE",
     u" AND ", u" OR ", u" AND", u" OR", u"AND", u" ORANGE", u" ANDY", u" and ", u" or ",
@@ -41,20 +41,20 @@ private:
     uint64_t state_;
 };
 
-QString piece(Lcg& rng, int first, int count) { return QString::fromUtf16(kPieces[first + rng.below(count)]); }
+QString fragment(Lcg& rng, int first, int count) { return QString::fromUtf16(kFragments[first + rng.below(count)]); }
 
 QString randomCondition(Lcg& rng) {
     QString s;
     if (rng.below(2) == 0) {
-        // terms and connectors in their places, each from its own kind of pieces
+        // terms and connectors in their places, each from its own kind of fragments
         const int terms = 1 + (rng.below(4) == 0 ? rng.below(23) : rng.below(3));
         for (int t = 0; t < terms; ++t) {
-            if (t > 0) s += piece(rng, kConnectors, kBlanks - kConnectors);
-            s += piece(rng, 0, kOperators) + piece(rng, kOperators, kConnectors - kOperators) + piece(rng, kBlanks, std::size(kPieces) - kBlanks);
+            if (t > 0) s += fragment(rng, kConnectors, kBlanks - kConnectors);
+            s += fragment(rng, 0, kOperators) + fragment(rng, kOperators, kConnectors - kOperators) + fragment(rng, kBlanks, std::size(kFragments) - kBlanks);
         }
     } else {
-        const int pieces = rng.below(24);
-        for (int i = 0; i < pieces; ++i) s += piece(rng, 0, std::size(kPieces));
+        const int count = rng.below(24);
+        for (int i = 0; i < count; ++i) s += fragment(rng, 0, std::size(kFragments));
     }
     // mutations: drop, repeat or replace characters, now and then a stray code unit (lone surrogates too)
     const int mutations = std::max(0, rng.below(6) - 2);
