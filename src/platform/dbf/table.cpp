@@ -891,11 +891,22 @@ QByteArray readAll(vb::Io& io, const QString& path, bool* ok) {
     auto f = io.open(path, "rb");
     if (!f) return {};
     QByteArray out;
+    // Read straight into the array: a table of a million rows is a hundred megabytes, and a copy
+    // through a buffer doubles the time of every open.
     if (f->seek(0, SEEK_END)) {
         int64_t len = f->tell();
-        if (len >= 0 && len < (int64_t(1) << 40) && f->seek(0, SEEK_SET)) out.reserve(static_cast<qsizetype>(len));
+        if (len > 0 && len < (int64_t(1) << 40)) out.resize(static_cast<qsizetype>(len));
     }
     f->seek(0, SEEK_SET);
+    qsizetype have = 0;
+    while (have < out.size()) {
+        const int64_t n = f->read(out.data() + have, out.size() - have);
+        if (n < 0) return {};
+        if (n == 0) break;
+        have += static_cast<qsizetype>(n);
+    }
+    out.truncate(have);
+    // What lies past the length the file gave (a file that grew meanwhile, or one without a length).
     char buf[1 << 16];
     for (;;) {
         int64_t n = f->read(buf, sizeof buf);

@@ -1,0 +1,74 @@
+#pragma once
+// The condition search without its dialog: the walk over the dialog's table copy that rebuilds a
+// theme's selection, and the theme the dialog searches for.
+//
+// The dialog binds itself at load to the theme whose table it copied (searchTargetOf) and hands
+// that target to every search, so a search always writes to the theme whose table it walked, also
+// when the user has meanwhile switched the active view or theme. A condition that is refused, or a
+// target that no longer holds its theme, throws Refused before anything changes: the dialog then
+// shows the message and neither redraws the map nor sends "JYO", so the selection stays as it was.
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "attributes/condition.h"
+
+struct VELMM1;
+
+namespace dbf {
+class Recordset;
+}
+
+namespace attributes {
+
+// The search modes, by the index of the button pressed.
+enum SearchMode : int16_t {
+    NewSelection = 0,     // "新規の選択フューチャとする": the condition holds
+    AddToSelection = 1,   // "既存選択フューチャに追加": the condition holds or the record was selected
+    WithinSelection = 2,  // "既存選択フューチャから選択": the record was selected and the condition
+                          // holds (evaluated for selected records only)
+};
+
+struct SearchResult {
+    QString SelFlags;           // one "1" or "0" per record walked, in record order
+    std::vector<int32_t> hits;  // the 1-based numbers of the selected records, in record order
+    int32_t records = 0;        // the records read
+};
+
+// Walks rs from its first row to its end. Character r of oldFlags is the earlier selection of record
+// r ("1" selected; a record beyond the flags' length counts as not selected). A mode other than the
+// three selects nothing.
+SearchResult searchTable(dbf::Recordset& rs, const SearchCondition& condition, int mode, const QString& oldFlags);
+
+// The theme a condition search dialog was opened for.
+struct SearchTarget {
+    int16_t view = 0;   // view number
+    int16_t slot = 0;   // theme slot (CurTheme - 1)
+    QString filePath;   // the theme's FilePath when its table was copied
+};
+
+// The current theme of a view; none when the view number is out of range or the view has no current
+// theme with a name.
+std::optional<SearchTarget> searchTargetOf(const VELMM1& m1, int16_t view);
+
+// Whether the target's slot still holds the theme it was taken from (a name and the same FilePath;
+// a shape edit begun since then switches FilePath to the working copy, whose table the copy no
+// longer matches).
+bool targetHolds(const VELMM1& m1, const SearchTarget& target);
+
+// KENSAKU for the target theme: parses conditionText against rs's fields, walks rs with the theme's
+// SelFlags as the earlier selection, then stores the result as the theme's SelFlags, JyoList (sized
+// 0 to the record count) and JyoCount, and sets JyoMode to 1, ready for "JYO". Throws Refused
+// (condition, or ThemeGone) before anything changes.
+SearchResult KENSAKU(VELMM1& m1, const SearchTarget& target, dbf::Recordset& rs, const QString& conditionText,
+                     int mode);
+
+// The result line: "120レコード中 7件を検出しました".
+QString resultLine(const SearchResult& result);
+
+// A record number as the result list shows it: six digits with leading zeros ("000001"), more from
+// 1000000 on.
+QString recordNumberText(int32_t record);
+
+}  // namespace attributes
