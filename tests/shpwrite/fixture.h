@@ -60,7 +60,7 @@ inline double padMax(double v) { return v + 0.0001 * std::fabs(v); }
 
 class ShpWriteTest : public vtest::ContextTest {
 protected:
-    QString sp(const QString& name) { return folder().file(QStringLiteral("SPTEMP/") + name); }
+    QString sp(const QString& name) { return tc.file(QStringLiteral("SPTEMP/") + name); }
 
     static void writeFile(const QString& path, const QByteArray& bytes) {
         QFile f(path);

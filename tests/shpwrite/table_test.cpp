@@ -177,8 +177,8 @@ TEST_F(TableSteps, MainWindowReliefTable) {
 
 TEST_F(TableSteps, DrwAllCopyIsBroughtToTheFeatureCount) {
     ctx().m1.DrwAllFlag(1) = 1;
-    CreateTabl(ctx().io, folder().file("DRWALL.dbf"), Columns::Plain);
-    AddData(ctx().io, folder().file("DRWALL.dbf"), 1);
+    CreateTabl(ctx().io, tc.file("DRWALL.dbf"), Columns::Plain);
+    AddData(ctx().io, tc.file("DRWALL.dbf"), 1);
     Converted c = digitise(Window::Main, GenKind::Polygon,
                            crlf({"1", "  0   0", "  0   1", "  1   1", "  0   0", "END", "2", "  5   5", "  5   6",
                                  "  6   6", "  5   5", "END", "END"}));
@@ -202,7 +202,7 @@ TEST_F(TableSteps, FailedAppendDestroysNothing) {
     const QByteArray shp = readFile(sp("W.shp")), shx = readFile(sp("W.shx")), dbf = readFile(sp("W.dbf"));
 
     memo = QString(65, QChar(u'長'));  // 130 bytes in CP932, the column holds 128
-    EXPECT_EQ(errorOf([&] { digitise(Window::Map, GenKind::Point, points(3), hooks); }), dbf::err::FieldTooSmall);
+    EXPECT_EQ(errorOf([&] { digitise(Window::Map, GenKind::Point, points(3), hooks); }), vb::err::DbFieldTooSmall);
     EXPECT_EQ(readFile(sp("W.shp")), shp);
     EXPECT_EQ(readFile(sp("W.shx")), shx);
     EXPECT_EQ(readFile(sp("W.dbf")), dbf);
