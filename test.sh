@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps
 BUILD=${VELMS_TEST_BUILD:-build/test}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMS_SANITIZE=ON -DVELMS_TESTS=ON >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMS_SANITIZE=ON -DVELMS_TESTS=ON -DVELMS_WERROR=ON >/dev/null
 cmake --build "$BUILD"
 export QT_QPA_PLATFORM=offscreen
 # Fontconfig keeps its caches to the end of the process; they are no leak of ours.

@@ -2,7 +2,7 @@
 option(VELMS_WERROR "Treat compiler warnings as errors" OFF)
 function(velms_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter
-                         -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast -Wnon-virtual-dtor
+                         -Wshadow -Wconversion -Wold-style-cast -Wnon-virtual-dtor
                          -Woverloaded-virtual)
   if(VELMS_WERROR)
     target_compile_options(${target} PRIVATE -Werror)

@@ -80,12 +80,12 @@ std::optional<GridSquare::LatLon> GridSquare::decode(const QString& code, const 
     if (code.size() != 8) return std::nullopt;
     const std::optional<Offset> off = anchor(anchorName);
     if (!off) return std::nullopt;
-    const long lat1 = rt::textToInteger(code.mid(0, 2));
-    const long lon1 = rt::textToInteger(code.mid(2, 2));
-    const long lon2 = rt::textToInteger(code.mid(4, 1));
-    const long lat2 = rt::textToInteger(code.mid(5, 1));
-    const long lon3 = rt::textToInteger(code.mid(6, 1));
-    const long lat3 = rt::textToInteger(code.mid(7, 1));
+    const double lat1 = static_cast<double>(rt::textToInteger(code.mid(0, 2)));
+    const double lon1 = static_cast<double>(rt::textToInteger(code.mid(2, 2)));
+    const double lon2 = static_cast<double>(rt::textToInteger(code.mid(4, 1)));
+    const double lat2 = static_cast<double>(rt::textToInteger(code.mid(5, 1)));
+    const double lon3 = static_cast<double>(rt::textToInteger(code.mid(6, 1)));
+    const double lat3 = static_cast<double>(rt::textToInteger(code.mid(7, 1)));
     LatLon p;
     p.lat = lat1 / 1.5 + lat2 * kLat2 + lat3 * kLat3 + off->lat;
     p.lon = lon1 + 100.0 + lon2 * kLon2 + lon3 * kLon3 + off->lon;

@@ -196,8 +196,8 @@ bool Velm::GetNConv(QString& Block, QString& Mesh, QString& Zahyou, QString& NS,
     NS = corner.ns;
     if (len == 2) return true;
     const int k = static_cast<int>(len / 2);
-    const long x = rt::textToInteger(Zahyou.left(k));
-    const long y = rt::textToInteger(Zahyou.right(k));
+    const auto x = static_cast<double>(rt::textToInteger(Zahyou.left(k)));
+    const auto y = static_cast<double>(rt::textToInteger(Zahyou.right(k)));
     // The centre of the sub-cell: converting it again gives the same cell and the same numbers.
     const double units = std::pow(10.0, k);
     const WorldBlockGrid::Point p =

@@ -19,7 +19,7 @@ Bounds Sel_Extent(const VELMM1& m1, int16_t v, vb::Io& io) {
     const QString base = core::File_Base(t.FilePath);
     const auto data = gis::LayerData::open(io.resolve(t.FilePath), io.resolve(base + QStringLiteral(".shx")),
                                            io.resolve(base + QStringLiteral(".dbf")), io);
-    const int n = std::min<qsizetype>(t.SelFlags.size(), data->count());
+    const auto n = static_cast<int>(std::min<qsizetype>(t.SelFlags.size(), data->count()));
     for (int i = 0; i < n; ++i) {
         if (t.SelFlags[i] != u'1' || data->isNull(i)) continue;
         const gis::Rectangle box = data->box(i);

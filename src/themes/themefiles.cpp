@@ -13,12 +13,12 @@ namespace themes {
 namespace {
 
 QString extensionOf(const QString& name) {
-    const int dot = name.lastIndexOf(u'.');
+    const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
 QString withoutExtension(const QString& name) {
-    const int dot = name.lastIndexOf(u'.');
+    const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? name : name.left(dot);
 }
 

@@ -126,7 +126,7 @@ TEST(Statistics, TheRecordsListedAfterASearch) {
     m1->JyoList(2) = 3;
     m1->JyoList(3) = 2;
     m1->JyoCount = 3;
-    for (int16_t mode : {0, 1}) {
+    for (int16_t mode : std::initializer_list<int16_t>{0, 1}) {
         m1->JyoMode = mode;
         EXPECT_FALSE(listedRecords(*m1, 5)) << "mode " << mode << " lists every record";
     }

@@ -43,13 +43,13 @@ double angleDiff(double a, double b) {
 // difference would be off by 0.06° here; an unresolved quadrant by 180°.
 TEST(BesselAzimuth, PublishedValuesThroughTheClass) {
     struct Case {
-        int kd, km;
+        Velm::I2 kd, km;
         double ks;
-        int id, im;
+        Velm::I2 id, im;
         double is;
-        int kd2, km2;
+        Velm::I2 kd2, km2;
         double ks2;
-        int id2, im2;
+        Velm::I2 id2, im2;
         double is2;
         double az;
     } cases[] = {

@@ -159,7 +159,7 @@ void checkLatticePoint(long k, long m) {
     const auto same = [&](const Codes& got, const char* how) {
         EXPECT_EQ(spaced(got), spaced(want)) << how << " " << where(latSec, lonSec);
     };
-    const double lat = k / 120.0, lon = m / 80.0;  // nearest doubles of the edges
+    const double lat = static_cast<double>(k) / 120.0, lon = static_cast<double>(m) / 80.0;  // nearest doubles of the edges
     same(encode(lat, lon), "nearest double");
     same(encode(viaDms(latSec), viaDms(lonSec)), "through DMS");
     same(encode(lat + 1e-10, lon - 1e-10), "within rounding of the edge");

@@ -73,7 +73,7 @@ TEST_F(ScaleTest, ReadoutOfAMetricView) {
         EXPECT_EQ(mapview::ScaleText(*s), c.text) << c.extentHeight;
     }
     // Any coordinate system but latitude and longitude reads map units as metres.
-    for (int16_t sys : {1, 3, -1})
+    for (int16_t sys : std::initializer_list<int16_t>{1, 3, -1})
         EXPECT_EQ(mapview::ScaleText(*mapview::ScaleDenominator(ctx(), sys, Rectangle(0, 0, 1, 1000), 4092)),
                   "13856.30");
     // A map without height has no scale.

@@ -83,7 +83,7 @@ TEST(VpjState, RoundTripThroughTheSharedState) {
     EXPECT_EQ(m1->CurTheme(1), 4);  // the image, the last shown theme
     EXPECT_EQ(m1->CurTheme(2), 0);  // nothing shown
     EXPECT_EQ(m1->CurTheme(3), 0);  // no theme
-    for (int16_t v : {4, 5, 7}) EXPECT_TRUE(m1->ViewTable(v).ViewName.isEmpty());
+    for (int16_t v : std::initializer_list<int16_t>{4, 5, 7}) EXPECT_TRUE(m1->ViewTable(v).ViewName.isEmpty());
 }
 
 // What a save writes of a view's slots: up to ThemeCount, ending before the first empty name; a

@@ -166,9 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"polygons over polygons", GenKind::Polygon, kOnePolygon, kPolygons, TableStep::Create},
                       Case{"polygons appended to a kept table", GenKind::Polygon, kOnePolygon, kPolygons,
                            TableStep::Append}),
-    [](const ::testing::TestParamInfo<Case>& info) {
+    [](const ::testing::TestParamInfo<Case>& param) {
         std::string name;
-        for (const char* p = info.param.what; *p; ++p)
+        for (const char* p = param.param.what; *p; ++p)
             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
         return name;
     });

@@ -242,7 +242,7 @@ void VELMF::Main_Load() {
             {u"シェープとフューチャの内部でのインターセプト", 6}, {u"フューチャを包含するシェープ", 8},
             {u"シェープを包含するフューチャ", 9},                 {u"シェープの最初のポイントをするフューチャ", 12},
             {u"距離によってフューチャを検索", 99}};
-        for (auto [text, data] : relations) SELCMB->addItem(QString::fromUtf16(text), data);
+        for (auto [text, code] : relations) SELCMB->addItem(QString::fromUtf16(text), code);
         SELCMB->setCurrentIndex(2);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "Main_Load", cx.m1.ErrNote);

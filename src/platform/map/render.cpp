@@ -289,7 +289,7 @@ void thinPart(const Point* pts, int n, const MapTransform& t, QPolygonF& out) {
     long long lastX = std::numeric_limits<long long>::min(), lastY = lastX;
     for (int k = 0; k < n; ++k) {
         const QPointF p = t.toPixel(pts[k].X(), pts[k].Y());
-        const long long ix = (long long)std::floor(p.x()), iy = (long long)std::floor(p.y());
+        const auto ix = static_cast<long long>(std::floor(p.x())), iy = static_cast<long long>(std::floor(p.y()));
         if (ix == lastX && iy == lastY && k != n - 1) continue;
         lastX = ix;
         lastY = iy;

@@ -198,7 +198,7 @@ TEST_F(MainWindow, ToolbarPicturesShowTheirActions) {
     collect(*w->CMBTN1, "theme");
     collect(*w->CMBTN2, "map");
     collect(*w->ProBtn, "project");
-    for (int16_t kind : {1, 2, 3}) {
+    for (int16_t kind : std::initializer_list<int16_t>{1, 2, 3}) {
         w->CMDBTN_SEL(kind);
         collect(*w->CMBTN3, QStringLiteral("edit%1.").arg(kind));
     }

@@ -247,7 +247,7 @@ TEST_F(MapWindowTest, ToolButtonsToggleTheViewsTool) {
     EXPECT_EQ(look(2), 0);
     EXPECT_EQ(m1().MapToolMode(2), 142);
     EXPECT_EQ(m1().MapToolMode(1), 140);
-    for (int16_t i : {14, -1}) main->MapTool_Click(i);
+    for (int16_t i : std::initializer_list<int16_t>{14, -1}) main->MapTool_Click(i);
 }
 
 TEST_F(MapWindowTest, ClearSelectionButton) {

@@ -58,7 +58,7 @@ TEST_F(MapViewTest, AddViewByButtonKeywordAndMenu) {
 
 TEST_F(MapViewTest, ProjectButtonsLeaveTheViewsAlone) {
     addView();
-    for (int16_t i : {0, 1, 2, 3, 8, -1}) main->ProjTool_Click(i);
+    for (int16_t i : std::initializer_list<int16_t>{0, 1, 2, 3, 8, -1}) main->ProjTool_Click(i);
     EXPECT_EQ(tc.takePendingCalls(), (QStringList{"project: VELMF::New_Proj", "project: VELMF::RED_Proj",
                                                   "project: VELMF::REWRT_Proj", "project: VELMF::WRT_Proj"}));
     EXPECT_EQ(m1().ViewCount, 1);

@@ -667,7 +667,7 @@ public:
 
 private:
     struct File : vb::IoFile {
-        File(LoggingIo* io, QString path, std::unique_ptr<vb::IoFile> f) : io(io), path(std::move(path)), f(std::move(f)) {}
+        File(LoggingIo* owner, QString name, std::unique_ptr<vb::IoFile> file) : io(owner), path(std::move(name)), f(std::move(file)) {}
         int64_t read(void* b, int64_t n) override { return f->read(b, n); }
         int64_t write(const void* b, int64_t n) override {
             if (io->log.isEmpty() || io->log.back() != "write " + path) io->log << "write " + path;

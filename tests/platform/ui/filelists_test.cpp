@@ -74,7 +74,7 @@ TEST_F(FolderList, ShowsTheWayDownFromTheRootAndTheSubFolders) {
     EXPECT_EQ(dir.List(-1), root + "/maps");
     EXPECT_EQ(dir.List(-2), root);
     // Up to "/", one step at a time.
-    const int depth = root.count(u'/') + 1;
+    const auto depth = static_cast<int>(root.count(u'/') + 1);
     EXPECT_EQ(dir.List(-1 - depth), "/");
     EXPECT_EQ(errorOf([&] { dir.List(-2 - depth); }), 381);
     // Sub-folders without regard to case, hidden ones and files left out.
