@@ -288,7 +288,7 @@ void VELMF::Grid_KeyIn(int16_t key) {
     const QString ch(QChar(static_cast<char16_t>(key)));
     QString text = Grid1->TextMatrix(r, c);
     if (GridCellFresh == 1) text = ch;
-    else if (key == 8) text.chop(text.isEmpty() ? 0 : 1);
+    else if (key == 8) text.chop(1);
     else text += ch;
     Grid1->setTextMatrix(r, c, text);
     GridCellFresh = 0;
