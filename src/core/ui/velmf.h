@@ -11,8 +11,10 @@
 #include "core/names.h"
 #include "platform/controls/commandfield.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/listview.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -20,6 +22,7 @@ class QLineEdit;
 class QMdiArea;
 class QMenu;
 class QProgressBar;
+class QPushButton;
 class QStatusBar;
 class QTabBar;
 class QTreeWidget;
@@ -33,6 +36,7 @@ class MapControl;
 }
 namespace ui {
 class CommandButtonArray;
+class FlexGrid;
 }
 
 class VELMF : public QMainWindow {
@@ -139,6 +143,47 @@ public:
     void NewTheme_Menu(int16_t index);
     void Tree_AddQueued();  // the tree's focus handler: consumes ThemeAddQueue
 
+    // ---- themes: gradation -----------------------------------------------------------------------
+    // The gradation panel ClassPic: its controls are made the first time the panel is used.
+    QPushButton* Command11 = nullptr;    // "X": hides the panel
+    QComboBox* Combo3 = nullptr;         // the classifiable fields
+    QFrame* ClsCol[2] = {};              // ramp colours: top (0), bottom (1)
+    QCheckBox* OUTL = nullptr;           // "OutLine"
+    QLineEdit* Text3 = nullptr;          // class count
+    QPushButton* Command3 = nullptr;     // "展開"
+    QLineEdit* GRDPATH = nullptr;        // the break file
+    QPushButton* Command6 = nullptr;     // "参照"
+    QPushButton* Command7 = nullptr;     // "保存"
+    ui::FlexGrid* Grid1 = nullptr;       // class numbers and break values
+    QPushButton* Command4 = nullptr;     // "グラデーション表示"
+    // What the last apply handed to the renderer.
+    std::vector<double> BreakValues;
+    int32_t RampColorTop = 0;
+    int32_t RampColorBottom = 0;
+    int16_t GridCellFresh = 0;           // 1: the next key typed replaces the current cell's text
+    void CLASS_INI();
+    void Grid_DataSet(int16_t count);
+    void Class_black(const ThemeRecord& record, const QString& fieldName, int16_t count);
+    void RampColor_Pick(int16_t index);
+    void ClassCount_Change();
+    void Grad_Expand();
+    void Grid_CellMove();
+    void Grid_KeyIn(int16_t key);
+    void Grad_Apply();
+    void GradPanel_Close();
+    void Gin_Write();
+    void Gin_Read();
+    // The gradation legend list Picture6.
+    QLabel* Label8 = nullptr;            // the theme whose legend is listed
+    QPushButton* Command10 = nullptr;    // "X"
+    ui::ListView* LView = nullptr;
+    QPushButton* Command9 = nullptr;     // "消去"
+    ui::ImageList ImageList1;            // the colour chips
+    void Class_DSP(int16_t slot, int16_t view);
+    void Legend_Close();
+    void Legend_Erase();
+    // ---- themes: gradation (end) -----------------------------------------------------------------
+
     // ---- mapview (subsystem 3) -------------------------------------------------------------------
     void MapTool_Click(int16_t index);
     void LayReDraw2();
@@ -173,6 +218,8 @@ private:
     void PMOV();
     void shapeEditForward(int16_t kind, int16_t editButton, bool switchToolbar);
     bool unloaded_ = false;
+    void ClassPic_Build();
+    void Picture6_Build();
 };
 
 // Colours of the system (32-bit, red in the low byte) and Qt's.

@@ -1,0 +1,80 @@
+#pragma once
+// A main window with one view and a polygon theme made by ogr2ogr from a table with numeric
+// fields: the gradation panel and the legend list work on it.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "mapview/ui/mapview_fixture.h"
+#include "platform/ui/flexgrid.h"
+
+namespace gradtest {
+
+class GradTest : public mapviewtest::MapViewTest {
+protected:
+    // Square k (k = 0..) of the theme: 10 units wide, 10 apart along x.
+    static QString square(int k) {
+        const int x = 20 * k;
+        return QStringLiteral("POLYGON((%1 0,%2 0,%2 10,%1 10,%1 0))").arg(x).arg(x + 10);
+    }
+    // A polygon shapefile `name` (one square per value) with the text field NAME, the real field
+    // VAL and the integer field CNT; VAL holds the values, CNT their count. The theme is put into
+    // slot 0 of a new view and drawn.
+    ThemeRecord& numericTheme(const QString& name, const QStringList& values) {
+        if (main->SSTab1->isHidden() || m1().ViewCount == 0) addView();
+        const QString csv = data_.path() + u'/' + name + QStringLiteral(".csv");
+        QFile f(csv);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("WKT,NAME,VAL,CNT\n");
+        for (int i = 0; i < values.size(); ++i)
+            f.write(QStringLiteral("\"%1\",N%2x,%3,%2\n").arg(square(i)).arg(i + 1).arg(values[i]).toUtf8());
+        f.close();
+        shp_ = data_.path() + u'/' + name + QStringLiteral(".shp");
+        QProcess p;
+        p.start("ogr2ogr", {"-f", "ESRI Shapefile", shp_, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
+                            "KEEP_GEOM_COLUMNS=NO", "-oo", "AUTODETECT_TYPE=YES"});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QFile::remove(csv);
+        return showTheme(1, 0, name, shp_);
+    }
+    // Opens the panel as the theme toolbar's gradation command does: the grid cleared, CLASS_INI,
+    // the panel shown unless it refused.
+    bool openPanel() {
+        if (main->Grid1) main->Grid1->Clear();
+        main->CLASS_INI();
+        if (m1().ReadErr == 1) {
+            m1().ReadErr = 0;
+            return false;
+        }
+        main->ClassPic->setVisible(true);
+        return true;
+    }
+    QStringList breakColumn() const {
+        QStringList t;
+        for (int r = 1; r < main->Grid1->Rows(); ++r) t << main->Grid1->TextMatrix(r, 1);
+        return t;
+    }
+    QStringList comboItems() const {
+        QStringList t;
+        for (int i = 0; i < main->Combo3->count(); ++i) t << main->Combo3->itemText(i);
+        return t;
+    }
+    // The colour drawn at the centre of square k.
+    QColor colorAt(int k) {
+        MAPF& w = window(1);
+        w.Map1->Refresh();
+        QApplication::processEvents();
+        const QPointF tw = w.Map1->FromMapPoint(gis::Point(20 * k + 5, 5));
+        const QPoint px(static_cast<int>(vb::twipsToPixelsX(tw.x())), static_cast<int>(vb::twipsToPixelsY(tw.y())));
+        return w.Map1->image().pixelColor(px);
+    }
+
+    QString shp_;
+};
+
+}  // namespace gradtest

@@ -1,0 +1,94 @@
+// The gradation legend list: its rows and ranges from the class-break table, the chip bitmaps in
+// the program folder's temp folder, and a build that cannot write its chips.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "grad_fixture.h"
+
+namespace {
+
+class LegendTest : public gradtest::GradTest {
+protected:
+    // Theme slot 0 of view 1 with the breaks, their colours and the colour after the last.
+    void classes(const std::vector<double>& breaks, const std::vector<int32_t>& colors) {
+        ThemeRecord& t = m1().ThemeTable(0, 1);
+        t.ThemeName = "区域";
+        t.GradField = "VAL";
+        t.GradCount = static_cast<int16_t>(breaks.size());
+        for (size_t k = 0; k < colors.size(); ++k) {
+            if (k < breaks.size()) m1().ClassBreakTable(0, 1, static_cast<int64_t>(k)).BreakValue = breaks[k];
+            m1().ClassBreakTable(0, 1, static_cast<int64_t>(k)).BreakColor = colors[k];
+        }
+    }
+    QStringList rows() {
+        QStringList out;
+        auto items = main->LView->ListItems();
+        for (int i = 1; i <= items.Count(); ++i)
+            out << items(i).Text() + u'|' + items(i).SmallIcon() + u'|' + items(i).SubItems(1);
+        return out;
+    }
+    QString chip(int k) { return tc.file(QStringLiteral("temp/COL%1.bmp").arg(k)); }
+};
+
+TEST_F(LegendTest, RowsShowTheRangesOfTheClasses) {
+    struct Case {
+        std::vector<double> breaks;
+        QStringList rows;
+    } cases[] = {
+        {{0, 25, 50, 75, 100},
+         {"1|COL1| 0未満", "2|COL2| 0～ 25", "3|COL3| 25～ 50", "4|COL4| 50～ 75", "5|COL5| 75～ 100",
+          "6|COL6| 100以上"}},
+        {{-10, 0}, {"1|COL1|-10未満", "2|COL2|-10～ 0", "3|COL3| 0以上"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.breaks.size());
+        classes(c.breaks, std::vector<int32_t>(c.breaks.size() + 1, 0x123456));
+        main->Class_DSP(0, 1);
+        EXPECT_EQ(rows(), c.rows);
+        ASSERT_EQ(main->LView->ColumnHeaders().Count(), 2);
+        EXPECT_EQ(main->LView->ColumnHeaders().Text(1), "COLOR");
+        EXPECT_EQ(main->LView->ColumnHeaders().Text(2), "VAL");
+        EXPECT_EQ(main->Label8->text(), "区域");
+        EXPECT_EQ(main->ImageList1.Count(), static_cast<int>(c.breaks.size()) + 1);
+    }
+}
+
+TEST_F(LegendTest, ChipsAreWrittenInTheClassColours) {
+    const std::vector<int32_t> colors = {0x0000FF, 0x00FF00, 0xFF0000, 0x808080};
+    classes({1, 2, 3}, colors);
+    QFile::remove(chip(9));
+    main->Class_DSP(0, 1);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        QImage img(chip(k));
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2), vbColor(colors[static_cast<size_t>(k)]));
+        EXPECT_TRUE(main->ImageList1.contains(QStringLiteral("COL%1").arg(k + 1)));
+    }
+    EXPECT_FALSE(QFile::exists(chip(4)));
+    // No temporary file is left beside the chips.
+    EXPECT_EQ(QDir(tc.file("temp")).entryList(QDir::Files).filter(".tmp"), QStringList{});
+}
+
+TEST_F(LegendTest, WithoutTheTempFolderTheListKeepsItsHeadersOnly) {
+    classes({0, 25}, {1, 2, 3});
+    QDir(tc.file("temp")).removeRecursively();
+    main->Class_DSP(0, 1);
+    EXPECT_EQ(main->LView->ColumnHeaders().Count(), 2);
+    EXPECT_EQ(main->LView->ListItems().Count(), 0);
+}
+
+TEST_F(LegendTest, ButtonsHideTheList) {
+    classes({0, 25}, {1, 2, 3});
+    main->Picture6->setVisible(true);
+    main->Class_DSP(0, 1);
+    main->Command10->click();
+    EXPECT_FALSE(main->Picture6->isVisible());
+    main->Picture6->setVisible(true);
+    main->Command9->click();
+    EXPECT_FALSE(main->Picture6->isVisible());
+}
+
+}  // namespace
