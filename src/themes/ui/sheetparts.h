@@ -1,5 +1,5 @@
 #pragma once
-// Pieces the view sheet and the theme sheet share: the two-column rows, the colour boxes and the
+// What the view sheet and the theme sheet share: the two-column rows, the colour boxes and the
 // key hook of their name boxes.
 #include <QObject>
 
