@@ -59,6 +59,7 @@ VELMF::VELMF(AppContext& context, QWidget* parent) : QMainWindow(parent), cx(con
     CMDTXT.setHandler([this] { Cmd_Dispatch(); });
     LINKSW.setHandler([this] { Link_Dispatch(); });
     buildWindow();
+    buildSheets();
     buildMenus();
 }
 

@@ -4,6 +4,7 @@
 // own members (start, command channel, menus, toolbars, shutdown) are defined in core/ui/.
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 #include <cstdint>
 #include <map>
 
@@ -23,6 +24,7 @@ class QMdiArea;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 class QStatusBar;
 class QTabBar;
 class QTreeWidget;
@@ -183,6 +185,48 @@ public:
     void Legend_Close();
     void Legend_Erase();
     // ---- themes: gradation (end) -----------------------------------------------------------------
+    // ---- themes: sheets -------------------------------------------------------------------------
+    // The view sheet (ViewP) and the theme sheet (ThemeP) in the left panel, and the help line under
+    // them. Both sheets hold no state of their own: a fill shows the records, a handler writes them.
+    // Captions of both sheets by row index (Label3), value captions (Label5), colour boxes (VCOL).
+    std::map<int, QLabel*> Label3, Label5;
+    std::array<QPushButton*, 6> VCOL{};
+    QLineEdit* VWTXT = nullptr;       // view name; red while an edit is not confirmed with Enter
+    QComboBox* Combo2 = nullptr;      // coordinate system (CoordSys 0..3)
+    QLineEdit* LAYTX = nullptr;       // theme name; red until Enter
+    QToolButton* HDlog = nullptr;     // opens the display-style dialog
+    QLineEdit* Text1 = nullptr;       // display size
+    std::array<QPushButton*, 3> Check1{};  // gradation, unique values (hidden), labels
+    QComboBox* Combo1 = nullptr;      // label field
+    QToolButton* Command5 = nullptr;  // opens the font dialog
+    QLineEdit* RMin = nullptr;
+    QLineEdit* RMax = nullptr;
+    QLabel* PROMSG = nullptr;         // help line
+    void buildSheets();  // the rows of both sheets and the help line, once from the constructor
+    void View_info_chg();
+    void ViewName_Key(int16_t& key);
+    void PanelColor_Pick(int16_t index);
+    void Tabs_Focus();
+    void Row_Highlight(int16_t index);
+    void Row_Help(int16_t index);
+    void LABEL_SET();
+    void LabelField_Pick();
+    void LabelFont_Pick();
+    void Style_Open();
+    void SymSize_Edit();
+    void MinScale_Edit();
+    void MaxScale_Edit();
+    void ThemeName_Key(int16_t& key);
+    // The theme the theme sheet shows (view, slot); slot -1 before the first fill. Its handlers
+    // write this theme, whatever theme is current by then.
+    int16_t SheetView = 0;
+    int16_t SheetSlot = -1;
+    // Boxes 1..5 of PanelColor_Pick: the picked colour into the sheet's theme.
+    void ThemeColor_Store(int16_t box, int32_t color);
+
+    // ---- themes: built by another helper -------------------------------------------------------
+    void DRW_CHG();
+    void ThemeChk_Toggle(int16_t index);
 
     // ---- mapview (subsystem 3) -------------------------------------------------------------------
     void MapTool_Click(int16_t index);

@@ -1,4 +1,4 @@
-# The gradation tests build a main window with views through the map window fixture, which drives
-# the mouse with QTest.
+# The window tests of the themes drive the mouse and type into boxes with QTest (the gradation tests
+# build their views through the map window fixture).
 find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(${TEST_TARGET} PRIVATE Qt6::Test)

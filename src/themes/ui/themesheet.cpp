@@ -1,0 +1,323 @@
+// The theme sheet of the left panel: the settings of one theme of the active view. A fill shows the
+// theme's record and changes nothing, neither the record nor the map: the boxes are set quietly.
+// Each handler writes the theme the sheet shows at once, so there is no apply step.
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+#include "core/appcontext.h"
+#include "core/names.h"
+#include "core/ui/velmf.h"
+#include "mapview/ui/mapf.h"
+#include "platform/dbf/dao.h"
+#include "platform/map/widget/mapcontrol.h"
+#include "platform/vb/error.h"
+#include "platform/vb/text.h"
+#include "themes/displaystyle.h"
+#include "themes/themetable.h"
+#include "themes/ui/sheetparts.h"
+#include "themes/ui/subf2.h"
+
+namespace {
+
+const char* const KindCaption[] = {"ポイント", "ライン", "ポリゴン"};
+void setCheck(QPushButton* box, bool ticked) {
+    box->setChecked(ticked);
+    box->setText(ticked ? QStringLiteral("使用") : QStringLiteral("未使用"));
+}
+
+}  // namespace
+
+namespace sheets {
+
+void buildThemeSheet(VELMF& f) {
+    QWidget* p = f.ThemeP;
+    auto* grid = new QGridLayout(p);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setVerticalSpacing(1);
+    auto caption = [&](int index, const char* text) { return f.Label3[index] = makeCaption(QString::fromUtf8(text), p); };
+    auto value = [&](int index, const char* text) { return f.Label5[index] = new QLabel(QString::fromUtf8(text), p); };
+    auto box = [&](int index) {
+        QPushButton* b = makeColorBox(p);
+        b->setObjectName(QStringLiteral("VCOL%1").arg(index));
+        f.VCOL[static_cast<size_t>(index)] = b;
+        return b;
+    };
+    auto check = [&](int index) {
+        auto* b = new QPushButton(QStringLiteral("未使用"), p);
+        b->setObjectName(QStringLiteral("Check1_%1").arg(index));
+        b->setCheckable(true);
+        f.Check1[static_cast<size_t>(index)] = b;
+        return b;
+    };
+    auto withButton = [&](QWidget* left, QToolButton*& button, const char* name) {
+        auto* cell = new QWidget(p);
+        auto* line = new QHBoxLayout(cell);
+        line->setContentsMargins(0, 0, 0, 0);
+        left->setParent(cell);
+        line->addWidget(left, 1);
+        button = new QToolButton(cell);
+        button->setObjectName(QString::fromUtf8(name));
+        button->setText(QStringLiteral("…"));
+        button->setFixedSize(17, 17);
+        line->addWidget(button);
+        return cell;
+    };
+
+    f.LAYTX = makeValueEdit(p);
+    f.LAYTX->setObjectName(QStringLiteral("LAYTX"));
+    addRow(grid, caption(7, "テーマ名"), f.LAYTX);
+    addRow(grid, caption(6, "背景色"), colorCell(p, box(1), value(5, "16777215")));
+    addRow(grid, caption(5, "アウトライン色"), colorCell(p, box(2), value(6, "16777215")));
+    addRow(grid, caption(4, "種類"), value(7, "ポリゴン"));
+    addRow(grid, caption(8, "表示形式"), withButton(value(8, "塗りつぶし"), f.HDlog, "HDlog"));
+    f.Text1 = makeValueEdit(p);
+    f.Text1->setObjectName(QStringLiteral("Text1"));
+    f.Text1->setText(QStringLiteral("5"));
+    addRow(grid, caption(13, "表示サイズ"), f.Text1);
+    addRow(grid, caption(9, "グラデーション"), check(0));
+    addRow(grid, caption(10, "ランプカラー"), colorCell(p, box(3), value(9, "16777215")));
+    addRow(grid, caption(11, "ダークカラー"), colorCell(p, box(4), value(10, "16777215")));
+    addRow(grid, caption(14, "ラベル表示"), check(2));
+    f.Combo1 = new QComboBox(p);
+    f.Combo1->setObjectName(QStringLiteral("Combo1"));
+    f.Combo1->setEditable(true);
+    addRow(grid, caption(15, "ラベル項目"), f.Combo1);
+    addRow(grid, caption(16, "フォント"), withButton(value(11, "ＭＳ Ｐゴシック"), f.Command5, "Command5"));
+    QPushButton* labelBox = box(5);
+    setBoxColor(labelBox, 0);
+    addRow(grid, caption(17, "ラベルカラー"), colorCell(p, labelBox, value(12, "0")));
+    f.RMin = makeValueEdit(p);
+    f.RMin->setObjectName(QStringLiteral("RMin"));
+    f.RMin->setText(QStringLiteral("0"));
+    addRow(grid, caption(19, "最小縮尺"), f.RMin);
+    f.RMax = makeValueEdit(p);
+    f.RMax->setObjectName(QStringLiteral("RMax"));
+    f.RMax->setText(QStringLiteral("0"));
+    addRow(grid, caption(20, "最大縮尺"), f.RMax);
+    // The unique-value switch is kept on the sheet but never offered.
+    const int uniqueRow = addRow(grid, caption(12, "個別値分類"), check(1));
+    f.Label3[12]->setVisible(false);
+    f.Check1[1]->setVisible(false);
+    grid->setRowStretch(uniqueRow + 1, 1);
+
+    onKey(f.LAYTX, [&f](int16_t& key) { f.ThemeName_Key(key); });
+    for (int16_t i = 1; i <= 5; ++i)
+        QObject::connect(f.VCOL[static_cast<size_t>(i)], &QPushButton::clicked, &f, [&f, i] { f.PanelColor_Pick(i); });
+    for (int16_t i = 0; i <= 2; ++i)
+        QObject::connect(f.Check1[static_cast<size_t>(i)], &QPushButton::clicked, &f, [&f, i] { f.ThemeChk_Toggle(i); });
+    QObject::connect(f.HDlog, &QToolButton::clicked, &f, [&f] { f.Style_Open(); });
+    QObject::connect(f.Command5, &QToolButton::clicked, &f, [&f] { f.LabelFont_Pick(); });
+    // Only the user's edits reach the handlers: a fill sets the texts without them.
+    QObject::connect(f.Text1, &QLineEdit::textEdited, &f, [&f] { f.SymSize_Edit(); });
+    QObject::connect(f.RMin, &QLineEdit::textEdited, &f, [&f] { f.MinScale_Edit(); });
+    QObject::connect(f.RMax, &QLineEdit::textEdited, &f, [&f] { f.MaxScale_Edit(); });
+    QObject::connect(f.Combo1, &QComboBox::activated, &f, [&f] { f.LabelField_Pick(); });
+    QObject::connect(f.Combo1, &QComboBox::editTextChanged, &f, [&f](const QString& text) {
+        if (f.Combo1->signalsBlocked()) return;
+        if (f.Combo1->currentIndex() >= 0 && f.Combo1->itemText(f.Combo1->currentIndex()) == text) return;
+        {
+            const QSignalBlocker quiet(f.Combo1);
+            f.Combo1->setCurrentIndex(-1);
+            f.Combo1->setEditText(text);
+        }
+        f.LabelField_Pick();
+    });
+}
+
+}  // namespace sheets
+
+namespace {
+
+// The record the theme sheet shows; throws when it shows none (or its slot was freed since).
+ThemeRecord& sheetTheme(VELMM1& m1, int16_t v, int16_t slot) {
+    if (v < 1 || slot < 0 || slot >= m1.ThemeCount(v) || m1.ThemeTable(slot, v).ThemeName.isEmpty())
+        vb::raise(9);
+    return m1.ThemeTable(slot, v);
+}
+
+}  // namespace
+
+void VELMF::ThemePChg(const QString& name) {
+    vb::trapSilently("ThemePChg", cx.m1.ErrNote, [&] {
+        VELMM1& m1 = cx.m1;
+        LAYTX->setText(name);
+        const int16_t v = ActiveView();
+        const int16_t s = themes::findTheme(m1, v, name);
+        if (s < 0) return;
+        SheetView = v;
+        SheetSlot = s;
+        const ThemeRecord& t = m1.ThemeTable(s, v);
+        const QWidgetList imageHidden{VCOL[1], VCOL[2], VCOL[3], VCOL[4], Label5[5], Label5[6], Label5[9],
+                                      Label5[10], Text1, Check1[0], Check1[2], HDlog};
+        if (t.ShapeKind == 4) {
+            Label5[7]->setText(QStringLiteral("イメージ"));
+            Label5[8]->setText(core::File_Ext(t.FilePath) + QStringLiteral("ファイル"));
+            for (QWidget* w : imageHidden) w->setVisible(false);
+            return;
+        }
+        for (QWidget* w : imageHidden) w->setVisible(true);
+        sheets::setBoxColor(VCOL[1], t.SymColor);
+        Label5[5]->setText(sheets::plainNumber(t.SymColor));
+        sheets::setBoxColor(VCOL[2], t.OutColor);
+        Label5[6]->setText(sheets::plainNumber(t.OutColor));
+        if (t.ShapeKind >= 0 && t.ShapeKind <= 2) {
+            const auto kind = static_cast<qsizetype>(t.ShapeKind);
+            Label5[7]->setText(QString::fromUtf8(KindCaption[kind]));
+            const QStringList styles = themes::styleCaptions(t.ShapeKind);
+            if (t.SymStyle >= 0 && t.SymStyle < styles.size()) Label5[8]->setText(styles[t.SymStyle]);
+        }
+        Text1->setText(sheets::plainNumber(t.SymSize));
+        Label5[11]->setText(t.LabelFont);
+        sheets::setBoxColor(VCOL[5], t.LabelColor);
+        setCheck(Check1[0], t.GradOn != 0);
+        sheets::setBoxColor(VCOL[3], t.TopColor);
+        Label5[9]->setText(sheets::plainNumber(t.TopColor));
+        sheets::setBoxColor(VCOL[4], t.BottomColor);
+        Label5[10]->setText(sheets::plainNumber(t.BottomColor));
+        setCheck(Check1[1], t.UniqueOn != 0);
+        RMin->setText(sheets::plainNumber(t.MinScale));
+        RMax->setText(sheets::plainNumber(t.MaxScale));
+        LABEL_SET();
+        setCheck(Check1[2], !t.LabelField.isEmpty());
+    });
+}
+
+void VELMF::LABEL_SET() {
+    vb::trapSilently("LABEL_SET", cx.m1.ErrNote, [&] {
+        const ThemeRecord& t = sheetTheme(cx.m1, SheetView, SheetSlot);
+        const qsizetype cut = std::max(t.FilePath.lastIndexOf(u'/'), t.FilePath.lastIndexOf(u'\\'));
+        const QString folder = cut < 0 ? QString() : t.FilePath.left(cut);
+        auto db = dbf::DBEngine::OpenDatabase(cx.io, folder, false, true, QStringLiteral("dBASE IV;"));
+        auto rs = db->OpenRecordset(t.WorkName);
+        rs->MoveFirst();
+        QStringList names;
+        for (int i = 0; i < rs->Fields().Count(); ++i) names << rs->Fields(i).Name();
+        rs->Close();
+        db->Close();
+        const QSignalBlocker quiet(Combo1);
+        Combo1->clear();
+        Combo1->addItems(names);
+        int selected = -1;
+        for (int i = 0; i < names.size() && selected < 0; ++i)
+            if (!t.LabelField.isEmpty() && names[i].compare(t.LabelField, Qt::CaseInsensitive) == 0) selected = i;
+        Combo1->setCurrentIndex(selected);
+        if (selected < 0) Combo1->setEditText(QString());
+    });
+}
+
+void VELMF::LabelField_Pick() {
+    vb::trapSilently("LabelField_Pick", cx.m1.ErrNote, [&] {
+        sheetTheme(cx.m1, SheetView, SheetSlot);
+        if (Check1[2]->isChecked()) {
+            setCheck(Check1[2], false);
+            ThemeChk_Toggle(2);
+        }
+        // A typed name that is no field of the table would label by nothing: it stores no field.
+        const int i = Combo1->currentIndex();
+        sheetTheme(cx.m1, SheetView, SheetSlot).LabelField = i < 0 ? QString() : Combo1->itemText(i);
+    });
+}
+
+void VELMF::LabelFont_Pick() {
+    vb::trapSilently("LabelFont_Pick", cx.m1.ErrNote, [&] {
+        ThemeRecord& t = sheetTheme(cx.m1, SheetView, SheetSlot);
+        CmDlog1.Flags = ui::cdlCFScreenFonts | ui::cdlCFPrinterFonts;
+        CmDlog1.FontName = t.LabelFont.isEmpty() ? QString::fromUtf16(themes::DefaultLabelFont) : t.LabelFont;
+        CmDlog1.FontSize = t.LabelSize == 0 ? 10 : t.LabelSize;
+        CmDlog1.FontBold = t.LabelBold != 0;
+        CmDlog1.FontItalic = t.LabelItalic != 0;
+        CmDlog1.CancelError = true;
+        cx.dialogs->ShowFont(CmDlog1);
+        const int16_t size = vb::CInt(CmDlog1.FontSize);
+        Label5[11]->setText(CmDlog1.FontName);
+        t.LabelFont = CmDlog1.FontName;
+        t.LabelSize = size;
+        t.LabelBold = CmDlog1.FontBold ? int16_t{-1} : int16_t{0};
+        t.LabelItalic = CmDlog1.FontItalic ? int16_t{-1} : int16_t{0};
+    });
+}
+
+void VELMF::Style_Open() {
+    vb::trapSilently("Style_Open", cx.m1.ErrNote, [&] {
+        sheetTheme(cx.m1, SheetView, SheetSlot);
+        SUBF2::showFor(*this, SheetView, SheetSlot);
+    });
+}
+
+// The sheet's theme becomes the view's current theme before the layer procedures run, since they
+// work on the current theme.
+static void makeSheetThemeCurrent(VELMM1& m1, int16_t v, int16_t slot) {
+    m1.CurTheme(v) = static_cast<int16_t>(slot + 1);
+}
+
+void VELMF::SymSize_Edit() {
+    vb::trapSilently("SymSize_Edit", cx.m1.ErrNote, [&] {
+        ThemeRecord& t = sheetTheme(cx.m1, SheetView, SheetSlot);
+        t.SymSize = vb::CInt(vb::Val(Text1->text()));
+        makeSheetThemeCurrent(cx.m1, SheetView, SheetSlot);
+        DRW_CHG();
+    });
+}
+
+void VELMF::MinScale_Edit() {
+    vb::trapSilently("MinScale_Edit", cx.m1.ErrNote,
+                     [&] { sheetTheme(cx.m1, SheetView, SheetSlot).MinScale = vb::Val(RMin->text()); });
+}
+
+void VELMF::MaxScale_Edit() {
+    vb::trapSilently("MaxScale_Edit", cx.m1.ErrNote,
+                     [&] { sheetTheme(cx.m1, SheetView, SheetSlot).MaxScale = vb::Val(RMax->text()); });
+}
+
+void VELMF::ThemeColor_Store(int16_t box, int32_t color) {
+    ThemeRecord& t = sheetTheme(cx.m1, SheetView, SheetSlot);
+    switch (box) {
+        case 1: Label5[5]->setText(vb::Str(color)); t.SymColor = color; break;
+        case 2: Label5[6]->setText(vb::Str(color)); t.OutColor = color; break;
+        case 3: Label5[9]->setText(vb::Str(color)); t.TopColor = color; return;
+        case 4: Label5[10]->setText(vb::Str(color)); t.BottomColor = color; return;
+        default: t.LabelColor = color; return;
+    }
+    makeSheetThemeCurrent(cx.m1, SheetView, SheetSlot);
+    DRW_CHG();
+}
+
+void VELMF::ThemeName_Key(int16_t& key) {
+    if (key != 13) {
+        sheets::setTextRed(LAYTX, true);
+        return;
+    }
+    key = 0;
+    vb::trapSilently("ThemeName_Key", cx.m1.ErrNote, [&] {
+        VELMM1& m1 = cx.m1;
+        const int16_t v = SheetView;
+        ThemeRecord& t = sheetTheme(m1, v, SheetSlot);
+        // An empty name would mark the slot free, and a name another theme of the view carries would
+        // make the map's layers and the tree find the wrong theme: the first keeps the old name, the
+        // second is numbered.
+        QString name = LAYTX->text();
+        if (name.trimmed().isEmpty()) name = t.ThemeName;
+        name = themes::uniqueThemeName(m1, v, name, SheetSlot);
+        if (t.Shown == 1) {
+            if (MAPF* w = m1.ViewWindows(v - 1)) {
+                for (const auto& layer : w->Map1->Layers()) {
+                    if (layer->Name().compare(t.ThemeName, Qt::CaseInsensitive) != 0) continue;
+                    layer->setName(name);
+                    break;
+                }
+            }
+        }
+        sheets::setTextRed(LAYTX, false);
+        t.ThemeName = name;
+        LayLstDraw();
+        m1.ThemeAddQueue.Mode = 0;
+        ViewP->setVisible(false);
+        ThemeP->setVisible(true);
+        ThemePChg(name);
+    });
+}

@@ -1,0 +1,380 @@
+// The view sheet and the theme sheet of the left panel: a fill shows the records and changes
+// neither them nor the map; each handler writes the view or theme the sheet shows; renames keep
+// names unique; the background colour goes through the colour dialog onto the map.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include "mapview/ui/mapview_fixture.h"
+#include "platform/map/maplayer.h"
+#include "platform/map/widget/mapcontrol.h"
+
+namespace {
+
+using mapviewtest::MapViewTest;
+
+// Every field of a record, to see that nothing of it changed.
+QStringList fields(const ThemeRecord& t) {
+    return {t.ThemeName, t.WorkName, t.FilePath, t.OrgPath, QString::number(t.ShapeKind),
+            QString::number(t.SymStyle), QString::number(t.SymColor), QString::number(t.Shown),
+            QString::number(t.OutColor), QString::number(t.SymSize), t.SelLayer, t.SelFlags, t.LabelField,
+            t.LabelFont, QString::number(t.LabelSize), QString::number(t.LabelBold),
+            QString::number(t.LabelItalic), QString::number(t.LabelColor), QString::number(t.EditState),
+            QString::number(t.GradOn), t.GradField, QString::number(t.GradCount), t.GradFile,
+            QString::number(t.TopColor), QString::number(t.BottomColor), QString::number(t.UniqueOn),
+            QString::number(t.MinScale), QString::number(t.MaxScale)};
+}
+
+// The fill colour of the view's top layer.
+auto symbolColor(MAPF& w) { return std::dynamic_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(0))->Symbol().Color(); }
+
+QColor textColor(const QLineEdit* e) { return e->palette().color(QPalette::Text); }
+
+class SheetTest : public MapViewTest {
+protected:
+    void enter(QLineEdit* edit, const QString& text) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // A polygon theme from a small shapefile, shown on the view's map.
+    ThemeRecord& polygonTheme(int v, int slot, const QString& name) {
+        const QString shp = shapefile(name, {"POLYGON((0 0,10 0,10 10,0 10,0 0))"});
+        return showTheme(v, slot, name, shp);
+    }
+};
+
+class ViewSheet : public SheetTest {};
+class ThemeSheet : public SheetTest {};
+
+// ---- the view sheet ----------------------------------------------------------------------------------
+
+TEST_F(ViewSheet, FillShowsTheViewAndChangesNothing) {
+    addView();
+    MAPF& w = addView();
+    const int16_t v = m1().ViewCount;
+    main->SSTab1->setCurrentIndex(1);
+    for (int s = 0; s < 3; ++s) {
+        m1().ThemeTable(s, v).ThemeName = QStringLiteral("T%1").arg(s);
+        m1().ThemeTable(s, v).Shown = s == 1 ? 0 : 1;
+    }
+    m1().ThemeCount(v) = 3;
+    m1().ViewTable(v).CoordSys = 2;
+    w.Map1->setBackColor(0xFFFFFF);
+    m1().ViewTable(v).BackColor = 0xFFFFFF;
+    const QString name = m1().ViewTable(v).ViewName;
+    const QString caption = main->SSTab1->tabText(1);
+
+    main->ViewPChg();
+
+    EXPECT_EQ(main->VWTXT->text(), caption);
+    EXPECT_EQ(main->Label5[1]->text(), " 16777215");
+    EXPECT_EQ(main->Label5[2]->text(), " 3");
+    EXPECT_EQ(main->Label5[3]->text(), " 2");
+    EXPECT_EQ(main->Combo2->currentIndex(), 2);
+    EXPECT_EQ(main->Combo2->currentText(), "十進緯度経度");
+    EXPECT_EQ(m1().ViewTable(v).ViewName, name);
+    EXPECT_EQ(m1().ViewTable(v).CoordSys, 2);
+    EXPECT_EQ(m1().ViewTable(v).BackColor, 0xFFFFFF);
+    EXPECT_EQ(w.Map1->BackColor(), 0xFFFFFFu);
+    EXPECT_EQ(w.Caption(), caption);
+    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
+}
+
+TEST_F(ViewSheet, TabClickSwitchesThePanelToThatView) {
+    addView();
+    addView();
+    m1().ViewTable(1).CoordSys = 3;
+    main->ThemeP->setVisible(true);
+    emit main->SSTab1->tabBarClicked(0);
+    EXPECT_EQ(main->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::LayLstDraw2"});
+    EXPECT_FALSE(main->ViewP->isHidden());
+    EXPECT_TRUE(main->ThemeP->isHidden());
+    EXPECT_EQ(main->VWTXT->text(), main->SSTab1->tabText(0));
+    EXPECT_EQ(main->Combo2->currentIndex(), 3);
+}
+
+TEST_F(ViewSheet, EnterConfirmsTheName) {
+    MAPF& w = addView();
+    addView();
+    main->SSTab1->setCurrentIndex(0);
+    main->ViewPChg();
+    main->VWTXT->clear();
+    QTest::keyClicks(main->VWTXT, "Roads");
+    // Until Enter only the record may follow (through other edits); the tab and the window keep the name.
+    EXPECT_EQ(textColor(main->VWTXT), QColor(Qt::red));
+    EXPECT_NE(main->SSTab1->tabText(0), "Roads");
+    QTest::keyClick(main->VWTXT, Qt::Key_Return);
+    EXPECT_EQ(textColor(main->VWTXT), QColor(Qt::black));
+    EXPECT_EQ(main->SSTab1->tabText(0), "Roads");
+    EXPECT_EQ(w.Caption(), "Roads");
+    EXPECT_EQ(w.Tag, "Roads");
+    EXPECT_EQ(m1().ViewTable(1).ViewName, "Roads");
+    EXPECT_EQ(main->View_No("Roads"), 1);
+
+    // An empty name is refused: the view keeps its name.
+    enter(main->VWTXT, "");
+    EXPECT_EQ(main->SSTab1->tabText(0), "Roads");
+    EXPECT_EQ(m1().ViewTable(1).ViewName, "Roads");
+}
+
+TEST_F(ViewSheet, DuplicateNamesAreNumberedUntilUnique) {
+    struct Case {
+        const char* label;
+        QStringList tabs;     // tab 2 (index 1) is renamed
+        QString typed;
+        QString expected;
+        int messages;
+    };
+    const Case cases[] = {
+        {"other tab in other case", {"A", "x", "View02"}, "view02", "view02 3", 1},
+        {"suffix meets an earlier tab", {"A 3", "x", "A"}, "A", "A 3 1", 2},
+        {"own name again", {"A", "x", "B"}, "x", "x", 0},
+    };
+    for (int i = 0; i < 3; ++i) addView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (int i = 0; i < 3; ++i) {
+            main->SSTab1->setTabText(i, c.tabs[i]);
+            window(i + 1).setWindowTitle(c.tabs[i]);
+        }
+        main->SSTab1->setCurrentIndex(1);
+        for (int m = 0; m < c.messages; ++m) dialogs().answerMsgBox(ui::vbOK);
+        const auto before = dialogs().messages().size();
+        enter(main->VWTXT, c.typed);
+        EXPECT_EQ(dialogs().messages().size() - before, c.messages);
+        if (c.messages) {
+            EXPECT_EQ(dialogs().messages().last(), "既に同一View名が存在します：同一名不可");
+        }
+        EXPECT_EQ(main->SSTab1->tabText(1), c.expected);
+        EXPECT_EQ(window(2).Caption(), c.expected);
+        EXPECT_EQ(m1().ViewTable(2).ViewName, c.expected);
+    }
+}
+
+TEST_F(ViewSheet, CoordinateListWritesCoordSys) {
+    addView();
+    main->ViewPChg();
+    for (int i : {3, 1, 0, 2}) {
+        main->Combo2->setCurrentIndex(i);
+        emit main->Combo2->activated(i);
+        EXPECT_EQ(m1().ViewTable(1).CoordSys, i);
+    }
+    // Typing leaves no entry selected, at each keystroke; a fill then selects none.
+    QTest::keyClicks(main->Combo2->lineEdit(), "x");
+    EXPECT_EQ(main->Combo2->currentIndex(), -1);
+    EXPECT_EQ(m1().ViewTable(1).CoordSys, -1);
+    main->ViewPChg();
+    EXPECT_EQ(main->Combo2->currentIndex(), -1);
+    EXPECT_EQ(m1().ViewTable(1).CoordSys, -1);
+}
+
+TEST_F(ViewSheet, BackgroundColourPaintsTheMap) {
+    MAPF& w = addView();
+    main->ViewPChg();
+    dialogs().answerColor(QColor(255, 0, 0));
+    QTest::mouseClick(main->VCOL[0], Qt::LeftButton);
+    EXPECT_EQ(w.Map1->BackColor(), 0x0000FFu);
+    EXPECT_EQ(m1().ViewTable(1).BackColor, 0x0000FF);
+    EXPECT_EQ(main->Label5[1]->text(), " 255");
+    QApplication::processEvents();
+    const QImage shot = w.Map1->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(255, 0, 0));
+
+    // Cancel leaves box, caption, map and record as they were.
+    dialogs().cancelCommon();
+    main->PanelColor_Pick(0);
+    EXPECT_EQ(w.Map1->BackColor(), 0x0000FFu);
+    EXPECT_EQ(m1().ViewTable(1).BackColor, 0x0000FF);
+    EXPECT_EQ(main->Label5[1]->text(), " 255");
+}
+
+TEST_F(ViewSheet, HelpLineExplainsTheValues) {
+    const QStringList titles{"(背景色)", "(読込テーマ数)", "(表示テーマ数)"};
+    for (int16_t i = 1; i <= 3; ++i) {
+        main->Row_Help(i);
+        EXPECT_TRUE(main->PROMSG->text().startsWith(titles[i - 1] + u'\r')) << i;
+    }
+    main->Row_Help(5);
+    EXPECT_TRUE(main->PROMSG->text().isEmpty());
+}
+
+// ---- the theme sheet ---------------------------------------------------------------------------------
+
+TEST_F(ThemeSheet, FillShowsTheRecordAndChangesNothing) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    MAPF& w = addView();
+    ThemeRecord& t = polygonTheme(1, 0, "parcels");
+    t.SymStyle = 9;
+    t.SymColor = 255;
+    t.OutColor = 0x00FF00;
+    t.SymSize = 3;
+    t.MinScale = 25000;
+    t.MaxScale = 1e20;
+    t.LabelField = "name";
+    t.LabelFont = "Sans";
+    t.GradOn = 1;
+    t.TopColor = 0xFFFFFF;
+    const QStringList before = fields(t);
+    const QStringList layersBefore = layerNames(1);
+    const auto symbolBefore = symbolColor(w);
+
+    main->ThemePChg("PARCELS");
+
+    EXPECT_EQ(main->LAYTX->text(), "PARCELS");
+    EXPECT_EQ(main->Label5[5]->text(), "255");
+    EXPECT_EQ(main->Label5[6]->text(), "65280");
+    EXPECT_EQ(main->Label5[7]->text(), "ポリゴン");
+    EXPECT_EQ(main->Label5[8]->text(), "網掛　中");
+    EXPECT_EQ(main->Label5[9]->text(), "16777215");
+    EXPECT_EQ(main->Label5[11]->text(), "Sans");
+    EXPECT_EQ(main->Text1->text(), "3");
+    EXPECT_EQ(main->RMin->text(), "25000");
+    EXPECT_EQ(main->RMax->text(), "1E+20");
+    EXPECT_EQ(main->Combo1->currentText(), "NAME");
+    EXPECT_TRUE(main->Check1[0]->isChecked());
+    EXPECT_TRUE(main->Check1[2]->isChecked());
+    EXPECT_EQ(main->Check1[2]->text(), "使用");
+    EXPECT_EQ(fields(t), before);
+    EXPECT_EQ(layerNames(1), layersBefore);
+    EXPECT_EQ(symbolColor(w), symbolBefore);
+    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
+
+    // A line style outside its list keeps the style caption; a label field the table lacks selects nothing.
+    ThemeRecord& line = m1().ThemeTable(1, 1);
+    line = t;
+    line.ThemeName = "roads";
+    line.ShapeKind = 1;
+    line.SymStyle = 7;
+    line.LabelField = "NOPE";
+    line.Shown = 0;
+    m1().ThemeCount(1) = 2;
+    main->ThemePChg("roads");
+    EXPECT_EQ(main->Label5[7]->text(), "ライン");
+    EXPECT_EQ(main->Label5[8]->text(), "網掛　中");
+    EXPECT_EQ(main->Combo1->currentIndex(), -1);
+    EXPECT_TRUE(main->Check1[2]->isChecked());  // the box follows LabelField, not the table
+
+    // An image theme hides the symbol rows; the next polygon fill shows them again.
+    ThemeRecord& image = m1().ThemeTable(2, 1);
+    image.ThemeName = "photo";
+    image.ShapeKind = 4;
+    image.FilePath = data_.filePath("photo.tif");
+    m1().ThemeCount(1) = 3;
+    main->ThemePChg("photo");
+    EXPECT_EQ(main->Label5[7]->text(), "イメージ");
+    EXPECT_EQ(main->Label5[8]->text(), "tifファイル");
+    EXPECT_FALSE(main->VCOL[1]->isVisibleTo(main->ThemeP));
+    EXPECT_FALSE(main->Text1->isVisibleTo(main->ThemeP));
+    EXPECT_TRUE(main->Combo1->isVisibleTo(main->ThemeP));
+    main->ThemePChg("parcels");
+    EXPECT_TRUE(main->VCOL[1]->isVisibleTo(main->ThemeP));
+    EXPECT_TRUE(main->Text1->isVisibleTo(main->ThemeP));
+    EXPECT_EQ(fields(t), before);
+    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
+}
+
+TEST_F(ThemeSheet, HandlersWriteTheThemeTheSheetShows) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    addView();
+    ThemeRecord& a = polygonTheme(1, 0, "alpha");
+    ThemeRecord& b = polygonTheme(1, 1, "beta");
+    main->ThemePChg("alpha");
+    m1().CurTheme(1) = 2;  // the current theme moved on to beta meanwhile
+    const QStringList betaBefore = fields(b);
+
+    struct Typed {
+        QLineEdit* box;
+        const char* text;
+        std::function<double()> stored;
+        double expected;
+    };
+    const Typed typed[] = {
+        {main->Text1, "12.5", [&] { return a.SymSize; }, 12},
+        {main->Text1, "13.5", [&] { return a.SymSize; }, 14},
+        {main->RMin, "abc", [&] { return a.MinScale; }, 0},
+        {main->RMin, "1.5e4", [&] { return a.MinScale; }, 15000},
+        {main->RMax, "2 500", [&] { return a.MaxScale; }, 2500},
+    };
+    for (const Typed& c : typed) {
+        SCOPED_TRACE(c.text);
+        c.box->clear();
+        QTest::keyClicks(c.box, c.text);
+        EXPECT_EQ(c.stored(), c.expected);
+    }
+    tc.takePendingCalls();  // the size box pushes the size onto the layer at each keystroke
+
+    dialogs().answerColor(QColor(255, 0, 0));
+    main->PanelColor_Pick(1);
+    EXPECT_EQ(a.SymColor, 255);
+    EXPECT_EQ(main->Label5[5]->text(), " 255");
+    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::DRW_CHG"});
+    dialogs().answerColor(QColor(0, 0, 255));
+    main->PanelColor_Pick(4);
+    EXPECT_EQ(a.BottomColor, 0xFF0000);
+    dialogs().answerColor(QColor(0, 255, 0));
+    main->PanelColor_Pick(5);
+    EXPECT_EQ(a.LabelColor, 0x00FF00);
+
+    ui::ScriptedDialogs::CommonAnswer font;
+    font.FontName = "Serif";
+    font.FontSize = 10.5;
+    font.FontBold = true;
+    dialogs().answerCommon(font);
+    main->LabelFont_Pick();
+    EXPECT_EQ(a.LabelFont, "Serif");
+    EXPECT_EQ(a.LabelSize, 10);
+    EXPECT_EQ(a.LabelBold, -1);
+    EXPECT_EQ(a.LabelItalic, 0);
+    EXPECT_EQ(main->Label5[11]->text(), "Serif");
+    dialogs().cancelCommon();
+    main->LabelFont_Pick();
+    EXPECT_EQ(a.LabelFont, "Serif");
+
+    // Picking a label field while labels are on turns them off first.
+    main->Check1[2]->setChecked(true);
+    main->Combo1->setCurrentIndex(0);
+    emit main->Combo1->activated(0);
+    EXPECT_EQ(a.LabelField, "NAME");
+    EXPECT_FALSE(main->Check1[2]->isChecked());
+    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::ThemeChk_Toggle"});
+
+    EXPECT_EQ(fields(b), betaBefore);
+}
+
+TEST_F(ThemeSheet, RenameKeepsNamesUnique) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    addView();
+    polygonTheme(1, 0, "alpha");
+    ThemeRecord& b = polygonTheme(1, 1, "beta");
+    main->ThemePChg("beta");
+
+    main->LAYTX->clear();
+    QTest::keyClicks(main->LAYTX, "gamma");
+    EXPECT_EQ(textColor(main->LAYTX), QColor(Qt::red));
+    EXPECT_EQ(b.ThemeName, "beta");
+    QTest::keyClick(main->LAYTX, Qt::Key_Return);
+    EXPECT_EQ(textColor(main->LAYTX), QColor(Qt::black));
+    EXPECT_EQ(b.ThemeName, "gamma");
+    EXPECT_TRUE(layerNames(1).contains("gamma"));
+    EXPECT_FALSE(layerNames(1).contains("beta"));
+    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::LayLstDraw"});
+
+    // Another theme's name (in any case) is not given twice; an empty name keeps the old one.
+    enter(main->LAYTX, "ALPHA");
+    EXPECT_EQ(b.ThemeName, "ALPHA2");
+    EXPECT_EQ(m1().ThemeTable(0, 1).ThemeName, "alpha");
+    EXPECT_EQ(main->LAYTX->text(), "ALPHA2");
+    enter(main->LAYTX, "");
+    EXPECT_EQ(b.ThemeName, "ALPHA2");
+    EXPECT_EQ(tc.takePendingCalls(), QStringList(2, "themes: VELMF::LayLstDraw"));
+}
+
+}  // namespace
