@@ -60,6 +60,7 @@ VELMF::VELMF(AppContext& context, QWidget* parent) : QMainWindow(parent), cx(con
     LINKSW.setHandler([this] { Link_Dispatch(); });
     buildWindow();
     buildMenus();
+    buildThemeTree();
 }
 
 VELMF::~VELMF() {
