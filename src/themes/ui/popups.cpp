@@ -53,7 +53,7 @@ void VELMF::ThemePop_Hidden(int16_t item) {
             LayLstDraw();
             break;
         case 2:
-            if (deleteCurrentTheme(*this, v)) afterListChange(*this);
+            if (deleteCurrentTheme(*this, v, false)) afterListChange(*this);
             break;
         case 3: renameCurrent(*this, v); break;
         default: break;
@@ -77,8 +77,7 @@ void VELMF::ThemePop_Shown(int16_t item) {
             break;
         }
         case 2:
-            Layer_Del2(t->SelLayer);
-            if (deleteCurrentTheme(*this, v)) afterListChange(*this);
+            if (deleteCurrentTheme(*this, v, true)) afterListChange(*this);
             break;
         case 3: renameCurrent(*this, v); break;
         case 4:

@@ -25,7 +25,7 @@ QString damagedTableMessage(const QString& detail) {
     return QStringLiteral("属性テーブル（.dbf）が壊れています。読めた行だけを表示します。\n") + detail;
 }
 
-bool deleteCurrentTheme(VELMF& main, int16_t v) {
+bool deleteCurrentTheme(VELMF& main, int16_t v, bool dropSelection) {
     VELMM1& m1 = main.cx.m1;
     const ThemeRecord* t = currentTheme(main, v);
     if (!t) return false;
@@ -35,6 +35,7 @@ bool deleteCurrentTheme(VELMF& main, int16_t v) {
                                     .arg(t->ThemeName),
                                 ::ui::vbYesNo | ::ui::vbQuestion) != ::ui::vbYes)
         return false;
+    if (dropSelection) main.Layer_Del2(t->SelLayer);
     gis::MapControl* map = viewMap(main, v);
     themes::Del_Theme(m1, v, map ? &map->Layers() : nullptr, [map](bool removed) {
         if (removed && map) map->Refresh();
@@ -67,8 +68,7 @@ void VELMF::ThemeTool_Click(int16_t index) {
             break;
         case 1:
             if (!current) break;
-            Layer_Del2(current->SelLayer);
-            if (deleteCurrentTheme(*this, v)) afterListChange(*this);
+            if (deleteCurrentTheme(*this, v, true)) afterListChange(*this);
             break;
         case 2:
             if (current) themes::Copy_Theme(m1, v);

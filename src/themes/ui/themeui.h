@@ -30,9 +30,9 @@ std::shared_ptr<gis::MapLayer> namedLayer(gis::MapControl& map, const QString& n
 QString damagedTableMessage(const QString& detail);
 // Tells the user of a refused insertion (when it has a message) and of a damaged table.
 void reportInsertion(VELMF& main, const themes::Insertion& r, const QString& path);
-// Deletes the view's current theme (its layer off the map); a theme under edit only when the user
-// agrees. False when nothing was deleted.
-bool deleteCurrentTheme(VELMF& main, int16_t v);
+// Deletes the view's current theme (its layer, and with dropSelection its selection layer, off the
+// map); a theme under edit only when the user agrees. False when nothing was deleted.
+bool deleteCurrentTheme(VELMF& main, int16_t v, bool dropSelection);
 // After the list changed: the tree rebuilt, the queue idle, the view sheet shown and filled.
 void afterListChange(VELMF& main);
 

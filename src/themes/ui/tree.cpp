@@ -139,7 +139,7 @@ void VELMF::Sel_Change() {
         VELMM1& m1 = cx.m1;
         const ThemeRecord* t = currentTheme(*this, ActiveView());
         m1.SelCount = 0;
-        for (int i = m1.SelList.LBound(); i <= m1.SelList.UBound(); ++i) m1.SelList(i) = 0;
+        for (int64_t i = m1.SelList.LBound(); i <= m1.SelList.UBound(); ++i) m1.SelList(i) = 0;
         if (!t || t->SelFlags.isEmpty()) return;
         int32_t m = 0;
         for (qsizetype j = 0; j < t->SelFlags.size(); ++j) {
