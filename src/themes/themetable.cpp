@@ -6,6 +6,7 @@
 #include "core/names.h"
 #include "platform/map/layers.h"
 #include "platform/map/maplayer.h"
+#include "platform/map/shapefile.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "themes/digitalmap.h"
@@ -45,7 +46,7 @@ int layerPosition(const gis::Layers& layers, const QString& name, int from = 0) 
     return -1;
 }
 
-Insertion refused(InsertResult result, QString message = {}) { return Insertion{result, std::move(message)}; }
+Insertion refused(InsertResult result, QString message = {}) { return Insertion{result, std::move(message), {}}; }
 
 // What the map engine tells of a shapefile: the shape kind and default symbol of a fresh layer.
 struct Probe {
@@ -53,6 +54,7 @@ struct Probe {
     int16_t style = 0;
     int32_t color = 0;
     int16_t size = 0;
+    QString damage;
 };
 
 Probe probeShapefile(vb::Io& io, const QString& path, const QString& name) {
@@ -65,6 +67,7 @@ Probe probeShapefile(vb::Io& io, const QString& path, const QString& name) {
     p.style = static_cast<int16_t>(sym.Style());
     p.color = static_cast<int32_t>(sym.Color());
     p.size = p.kind == 2 ? int16_t(sym.Outline() ? 1 : 0) : static_cast<int16_t>(sym.Size());
+    if (const auto data = layer.data(); data && data->attributes()) p.damage = data->attributes()->damage();
     return p;
 }
 
@@ -121,6 +124,7 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
     ThemeRecord rec;
     rec.WorkName = base;
     rec.FilePath = path;
+    QString damage;
     if (shapefile) {
         rec.ThemeName = newThemeName(m1, v, base);
         Probe p;
@@ -129,6 +133,7 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
         } catch (const vb::Error&) {
             return refused(InsertResult::Unreadable, QStringLiteral("%1 をテーマに追加できません").arg(path));
         }
+        damage = p.damage;
         rec.ShapeKind = p.kind;
         rec.SymStyle = p.style;
         rec.SymColor = p.color;
@@ -149,7 +154,7 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
     m1.ThemeTable(0, v) = std::move(rec);
     if (shapefile) ++m1.TmpsNo;
     m1.ThemeCount(v) = static_cast<int16_t>(count + 1);
-    return {};
+    return Insertion{InsertResult::Added, {}, damage};
 }
 
 bool CHGLayLst(VELMM1& m1, int16_t v, int16_t from, int16_t to, gis::Layers* mapLayers) {
@@ -234,7 +239,10 @@ QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v) {
 
     for (const QString& path : paths) {
         const Insertion r = Read_Layer2(cx, v, path);
-        if (r.added()) ++out.added;
+        if (r.added()) {
+            ++out.added;
+            if (!r.damage.isEmpty()) out.damaged << path + QStringLiteral(": ") + r.damage;
+        }
         else if (!r.message.isEmpty()) out.refused << r.message;
     }
     if (out.mode == 2) {

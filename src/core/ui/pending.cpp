@@ -17,15 +17,10 @@ void notYet(AppContext& cx, const char* subsystem, const char* member) {
 }  // namespace
 
 // ---- themes (subsystem 2) ------------------------------------------------------------------------
-void VELMF::LayLstDraw() { notYet(cx, "themes", "VELMF::LayLstDraw"); }
-void VELMF::LayLstDraw2() { notYet(cx, "themes", "VELMF::LayLstDraw2"); }
-void VELMF::ThemeTool_Click(int16_t) { notYet(cx, "themes", "VELMF::ThemeTool_Click"); }
-void VELMF::Layer_Del2(const QString&) { notYet(cx, "themes", "VELMF::Layer_Del2"); }
-void VELMF::ALLDEL_Theme() { notYet(cx, "themes", "VELMF::ALLDEL_Theme"); }
-void VELMF::NewTheme_Menu(int16_t) { notYet(cx, "themes", "VELMF::NewTheme_Menu"); }
-void VELMF::Tree_AddQueued() { notYet(cx, "themes", "VELMF::Tree_AddQueued"); }
-void VELMF::DRW_CHG() { notYet(cx, "themes", "VELMF::DRW_CHG"); }
 void VELMF::ThemeChk_Toggle(int16_t) { notYet(cx, "themes", "VELMF::ThemeChk_Toggle"); }
+void VELMF::SINKI() { notYet(cx, "editing", "VELMF::SINKI"); }
+void VELMF::OpenAttrWindow() { notYet(cx, "attributes", "VELMF::OpenAttrWindow"); }
+void VELMF::OpenCondSearch() { notYet(cx, "attributes", "VELMF::OpenCondSearch"); }
 
 // ---- project (subsystem 4) -----------------------------------------------------------------------
 void VELMF::New_Proj() { notYet(cx, "project", "VELMF::New_Proj"); }

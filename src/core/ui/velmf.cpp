@@ -61,6 +61,7 @@ VELMF::VELMF(AppContext& context, QWidget* parent) : QMainWindow(parent), cx(con
     buildWindow();
     buildSheets();
     buildMenus();
+    buildThemeTree();
 }
 
 VELMF::~VELMF() {

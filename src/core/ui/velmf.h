@@ -224,9 +224,35 @@ public:
     // Boxes 1..5 of PanelColor_Pick: the picked colour into the sheet's theme.
     void ThemeColor_Store(int16_t box, int32_t color);
 
-    // ---- themes: built by another helper -------------------------------------------------------
-    void DRW_CHG();
+    // The theme sheet's check boxes (gradation, unique values, labels): not built yet.
     void ThemeChk_Toggle(int16_t index);
+    // ---- themes: tree and layers ---------------------------------------------------------------
+    // The theme layers of the active view's map: the current theme shown (at its place in the
+    // drawing order, with its labels), its symbol and labels pushed onto its layer, every theme
+    // shown or hidden at once.
+    void LayDraw();
+    void DRW_CHG();
+    void AUTO_LAB();
+    void DEL_LAB();
+    void ALL_Theme();
+    // The theme tree: picking a node (any button; the right one opens POP1 or POP2), dragging a
+    // theme onto another node, the selection list of the current theme.
+    void Tree_NodePick(Qt::MouseButton button, const QPoint& pos);
+    void Tree_DragStart(Qt::MouseButtons buttons);
+    void Tree_DragTrack(const QPoint& pos);
+    void Tree_DropMove();
+    void Sel_Change();
+    bool TreeDragging = false;
+    // The theme toolbar's shape-edit tooltips (row 3 of ToolTipTable) for a kind 1..3.
+    void Tip3_Set(int16_t kind);
+    // The items of the tree's popup menus: POP1 for a hidden theme, POP2 for a shown one.
+    void ThemePop_Hidden(int16_t item);
+    void ThemePop_Shown(int16_t item);
+
+    // Commands of subsystems not built yet that the theme toolbar and menus reach.
+    void SINKI();
+    void OpenAttrWindow();   // the theme toolbar's attribute window (SUBF3) for the current theme
+    void OpenCondSearch();   // the theme toolbar's condition search (SUBF7)
 
     // ---- mapview (subsystem 3) -------------------------------------------------------------------
     void MapTool_Click(int16_t index);
@@ -258,6 +284,7 @@ protected:
 private:
     void buildWindow();
     void buildMenus();
+    void buildThemeTree();  // themes/: the tree's mouse handlers and the popup menus' items
     void runCommand(const QString& keyword);
     void PMOV();
     void shapeEditForward(int16_t kind, int16_t editButton, bool switchToolbar);

@@ -232,7 +232,7 @@ TEST_F(MainWindow, CommandFieldIsClearedAfterEveryCommand) {
         EXPECT_EQ(w->CMDTXT.Text(), "") << text;
         const bool runs = QByteArray(text).trimmed() == QByteArray(text) && QByteArray(text) != "unknown";
         EXPECT_EQ(m1.SelCount, runs ? 1 : 0) << text;
-        const QStringList calls{"themes: VELMF::LayLstDraw", "themes: VELMF::Layer_Del2", "editing: VELMF::ZUKEI_PNT"};
+        const QStringList calls{"editing: VELMF::ZUKEI_PNT"};
         EXPECT_EQ(tc.takePendingCalls(), runs ? calls : QStringList()) << text;
     }
     EXPECT_EQ(m1.SelList(0), 42);
@@ -287,32 +287,35 @@ TEST_F(MainWindow, DigitalMapLoaderQueuesTheFilesFound) {
     w->CMDTXT.setText("SMLOAD");
     EXPECT_EQ(m1.ThemeAddQueue.Mode, 2);
     EXPECT_EQ(m1.ThemeAddQueue.Count, 0);
-    // The queue goes to the theme tree, which is not built yet and leaves it as it is.
-    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::Tree_AddQueued"});
+    // An empty queue goes to the theme tree, which leaves it as it is.
+    EXPECT_EQ(tc.takePendingCalls(), QStringList());
 
     tc.writeFile("SPTEMP/DGM01_14.shp", "x");
     tc.writeFile("SPTEMP/DGM01_05.shp", "x");
     tc.writeFile("SPTEMP/DGM02_05.shp", "x");  // another view's
     tc.writeFile("SPTEMP/DGM01_07.shp", {});   // empty
     m1.ThemeAddQueue.Mode = 0;
+    // The tree takes the two files found, in code order; neither is a shapefile it can read.
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    tc.dialogs().answerMsgBox(ui::vbOK);
     w->SMLOAD_SUB();
-    ASSERT_EQ(m1.ThemeAddQueue.Count, 2);
-    EXPECT_EQ(m1.ThemeAddQueue.Mode, 2);
-    EXPECT_TRUE(m1.ThemeAddQueue.Paths(0).endsWith("/SPTEMP/DGM01_05.shp"));
-    EXPECT_TRUE(m1.ThemeAddQueue.Paths(1).endsWith("/SPTEMP/DGM01_14.shp"));
-    EXPECT_EQ(m1.ThemeAddQueue.Paths.UBound(), 2);  // one spare entry
-    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::Tree_AddQueued"});
+    const QStringList shown = tc.dialogs().messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].contains("/SPTEMP/DGM01_05.shp"));
+    EXPECT_TRUE(shown[1].contains("/SPTEMP/DGM01_14.shp"));
+    EXPECT_EQ(m1.ThemeAddQueue.Mode, 0);
 }
 
 TEST_F(MainWindow, LinkFieldQueuesOnePath) {
     VELMM1& m1 = tc.m1();
     w->LINKOPT.setText("/data/roads.shp");
+    // Without a view one is added first (the project toolbar's fifth button); the tree then takes
+    // the one path, a file that is not there.
+    tc.dialogs().answerMsgBox(ui::vbOK);
     w->LINKSW.setText("1");
-    EXPECT_EQ(m1.ThemeAddQueue.Count, 1);
-    EXPECT_EQ(m1.ThemeAddQueue.Mode, 1);
-    EXPECT_EQ(m1.ThemeAddQueue.Paths(0), "/data/roads.shp");
-    // Without a view one is added first (the project toolbar's fifth button), with its empty tree.
-    EXPECT_EQ(tc.takePendingCalls(), (QStringList{"themes: VELMF::LayLstDraw2", "themes: VELMF::Tree_AddQueued"}));
+    EXPECT_EQ(m1.ThemeAddQueue.Mode, 0);
+    ASSERT_EQ(tc.dialogs().messages().size(), 1);
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains("/data/roads.shp"));
     EXPECT_EQ(tc.m1().ViewCount, 1);
     m1.ThemeAddQueue.Mode = 0;
     w->LINKSW.setText("2");
@@ -328,15 +331,12 @@ TEST_F(MainWindow, CommandsOfSubsystemsNotBuiltSaySo) {
         std::function<void()> run;
         QStringList calls;
     } cases[] = {
-        {"theme toolbar", [&] { (*w->CMBTN1)(0).click(); }, {"themes: VELMF::ThemeTool_Click"}},
         {"project toolbar", [&] { (*w->ProBtn)(1).click(); }, {"project: VELMF::RED_Proj"}},
         {"file menu", [&] { w->MnuF1.at(1)->trigger(); }, {"project: VELMF::RED_Proj"}},
-        {"edit menu", [&] { w->MnuED.at(5)->trigger(); }, {"themes: VELMF::ALLDEL_Theme"}},
-        {"view menu", [&] { w->MnuNewV->trigger(); }, {"themes: VELMF::LayLstDraw2"}},
         {"theme menu", [&] { w->MnuTheme1.at(3)->trigger(); }, {"editing: VELMF::Mnu_Theme"}},
         {"3D menu", [&] { w->Mnu3d1.at(1)->trigger(); }, {"relief: VELMF::Menu3D_Dispatch"}},
         {"keyword", [&] { w->CMDTXT.setText("CONT"); }, {"relief: VELMF::ThreeD_Cont"}},
-        {"view sheet", [&] { w->CMDTXT.setText("VIEWP"); }, {"themes: VELMF::LayLstDraw"}},
+        {"theme sheet box", [&] { w->ThemeChk_Toggle(2); }, {"themes: VELMF::ThemeChk_Toggle"}},
     };
     for (const Case& c : cases) {
         w->setStatusPanel(5, QString());
@@ -350,9 +350,9 @@ TEST(PendingCalls, CallsNobodyTookFailTheTest) {
     const auto leaveACall = [] {
         TestContext tc;
         VELMF w(tc.context());
-        w.Layer_Del2(QStringLiteral("LTEMP"));
+        w.RED_Proj();
     };
-    EXPECT_NONFATAL_FAILURE(leaveACall(), "placeholder calls nobody expected: themes: VELMF::Layer_Del2");
+    EXPECT_NONFATAL_FAILURE(leaveACall(), "placeholder calls nobody expected: project: VELMF::RED_Proj");
 }
 
 TEST_F(MainWindow, HelpSaysTheHelpFileIsNotShipped) {

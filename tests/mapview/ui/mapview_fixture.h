@@ -73,8 +73,6 @@ protected:
     // Adds a view with the project toolbar's button, as the user does; returns its window.
     MAPF& addView() {
         main->ProjTool_Click(4);
-        // Adding a view redraws the theme tree, which the themes code draws.
-        EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::LayLstDraw2"});
         return window(m1().ViewCount);
     }
     QStringList tabTexts() const {

@@ -289,8 +289,6 @@ TEST_F(MapWindowTest, SelectAllGoesToTheWindow) {
     m1().CurTheme(1) = 0;
     main->MapTool_Click(13);
     EXPECT_EQ(w->Pending.size(), 2);
-    // Each selection drops the old selection layer first.
-    EXPECT_EQ(tc.takePendingCalls(), QStringList(2, "themes: VELMF::Layer_Del2"));
 }
 
 TEST_F(MapWindowTest, APressWithNoToolDropsTheSelection) {

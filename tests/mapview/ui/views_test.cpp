@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QTabBar>
+#include <QTreeWidget>
 
 #include "mapview_fixture.h"
 
@@ -52,8 +53,8 @@ TEST_F(MapViewTest, AddViewByButtonKeywordAndMenu) {
     EXPECT_EQ(main->MdiArea->subWindowList().size(), 3);
     EXPECT_EQ(m1().ViewWindows.UBound(), 3);
     EXPECT_TRUE(dialogs().messages().isEmpty());
-    // Each way redraws the (empty) theme tree of the new view.
-    EXPECT_EQ(tc.takePendingCalls(), QStringList(3, "themes: VELMF::LayLstDraw2"));
+    // Each way redraws the theme tree of the new view, which has no themes: the tree stays empty.
+    EXPECT_EQ(main->TreeView1->topLevelItemCount(), 0);
 }
 
 TEST_F(MapViewTest, ProjectButtonsLeaveTheViewsAlone) {

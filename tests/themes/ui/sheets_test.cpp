@@ -93,7 +93,7 @@ TEST_F(ViewSheet, TabClickSwitchesThePanelToThatView) {
     main->ThemeP->setVisible(true);
     emit main->SSTab1->tabBarClicked(0);
     EXPECT_EQ(main->SSTab1->currentIndex(), 0);
-    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::LayLstDraw2"});
+    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
     EXPECT_FALSE(main->ViewP->isHidden());
     EXPECT_TRUE(main->ThemeP->isHidden());
     EXPECT_EQ(main->VWTXT->text(), main->SSTab1->tabText(0));
@@ -315,7 +315,7 @@ TEST_F(ThemeSheet, HandlersWriteTheThemeTheSheetShows) {
     main->PanelColor_Pick(1);
     EXPECT_EQ(a.SymColor, 255);
     EXPECT_EQ(main->Label5[5]->text(), " 255");
-    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::DRW_CHG"});
+    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
     dialogs().answerColor(QColor(0, 0, 255));
     main->PanelColor_Pick(4);
     EXPECT_EQ(a.BottomColor, 0xFF0000);
@@ -365,7 +365,7 @@ TEST_F(ThemeSheet, RenameKeepsNamesUnique) {
     EXPECT_EQ(b.ThemeName, "gamma");
     EXPECT_TRUE(layerNames(1).contains("gamma"));
     EXPECT_FALSE(layerNames(1).contains("beta"));
-    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::LayLstDraw"});
+    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 
     // Another theme's name (in any case) is not given twice; an empty name keeps the old one.
     enter(main->LAYTX, "ALPHA");
@@ -374,7 +374,7 @@ TEST_F(ThemeSheet, RenameKeepsNamesUnique) {
     EXPECT_EQ(main->LAYTX->text(), "ALPHA2");
     enter(main->LAYTX, "");
     EXPECT_EQ(b.ThemeName, "ALPHA2");
-    EXPECT_EQ(tc.takePendingCalls(), QStringList(2, "themes: VELMF::LayLstDraw"));
+    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,173 @@
+// The theme layers of the active view's map, as the main window handles them: a theme is always
+// drawn in its own view's map window, whichever child window is active (an attribute window, or
+// the map window of another view, may be).
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+
+#include "core/ui/velmf.h"
+#include "mapview/ui/mapf.h"
+#include "platform/map/maplayer.h"
+#include "platform/map/renderers.h"
+#include "platform/map/widget/mapcontrol.h"
+#include "platform/vb/error.h"
+#include "themes/ui/themeui.h"
+
+namespace themes::ui {
+
+MAPF* viewWindow(VELMF& main, int16_t v) {
+    VELMM1& m1 = main.cx.m1;
+    if (v < 1 || !m1.ViewWindows.allocated() || v - 1 > m1.ViewWindows.UBound()) return nullptr;
+    return m1.ViewWindows(v - 1);
+}
+
+gis::MapControl* viewMap(VELMF& main, int16_t v) {
+    MAPF* w = viewWindow(main, v);
+    return w ? w->Map1 : nullptr;
+}
+
+ThemeRecord* currentTheme(VELMF& main, int16_t v) {
+    VELMM1& m1 = main.cx.m1;
+    if (v < 1) return nullptr;
+    const int16_t c = m1.CurTheme(v);
+    if (c < 1 || c > m1.ThemeCount(v)) return nullptr;
+    return &m1.ThemeTable(c - 1, v);
+}
+
+// The map layer of that name (without regard to case), or null.
+std::shared_ptr<gis::MapLayer> namedLayer(gis::MapControl& map, const QString& name) {
+    const int i = map.Layers().indexOf(name, Qt::CaseInsensitive);
+    if (i < 0) return nullptr;
+    return std::dynamic_pointer_cast<gis::MapLayer>(map.Layers().Item(i));
+}
+
+}  // namespace themes::ui
+
+using namespace themes::ui;
+
+void VELMF::LayDraw() {
+    vb::trapSilently("LayDraw", cx.m1.ErrNote, [&] {
+        const int16_t v = ActiveView();
+        ThemeRecord* theme = currentTheme(*this, v);
+        MAPF* w = viewWindow(*this, v);
+        if (!theme || !w) return;
+        // A layer of the name, in any case, means the theme is drawn already.
+        if (w->Map1->Layers().indexOf(theme->ThemeName, Qt::CaseInsensitive) >= 0) return;
+        // The map window puts the layer at its place and marks the theme shown only once the
+        // layer is on its map.
+        w->LayDraw(cx.m1.CurTheme(v) - 1);
+        if (theme->Shown == 1 && !theme->LabelField.isEmpty()) AUTO_LAB();
+    });
+}
+
+void VELMF::Layer_Del2(const QString& name) {
+    vb::trapSilently("Layer_Del2", cx.m1.ErrNote, [&] {
+        const int16_t v = ActiveView();
+        // The legend panel goes when it lists the theme whose layers go.
+        const QLabel* caption = Picture6 ? Picture6->findChild<QLabel*>(QStringLiteral("Label8")) : nullptr;
+        if (caption && caption->text().compare(name, Qt::CaseInsensitive) == 0) Picture6->setVisible(false);
+        gis::MapControl* map = viewMap(*this, v);
+        if (!map) return;
+        const ThemeRecord* theme = currentTheme(*this, v);
+        const QString sel = theme ? theme->SelLayer : QString();
+        bool removed = false;
+        gis::Layers& layers = map->Layers();
+        for (int i = layers.Count() - 1; i >= 0; --i) {
+            const QString n = layers.Item(i)->Name();
+            if (n.compare(name, Qt::CaseInsensitive) == 0 || (!sel.isEmpty() && n.compare(sel, Qt::CaseInsensitive) == 0)) {
+                layers.Remove(i);
+                removed = true;
+            }
+        }
+        if (removed) map->Refresh();
+    });
+}
+
+void VELMF::DRW_CHG() {
+    vb::trapSilently("DRW_CHG", cx.m1.ErrNote, [&] {
+        const int16_t v = ActiveView();
+        const ThemeRecord* theme = currentTheme(*this, v);
+        gis::MapControl* map = viewMap(*this, v);
+        if (!theme || !map) return;
+        const auto layer = namedLayer(*map, theme->ThemeName);
+        if (!layer) return;
+        gis::Symbol& sym = layer->Symbol();
+        sym.setColor(static_cast<gis::ColorRef>(theme->SymColor));
+        if (theme->ShapeKind == 2) sym.setOutlineColor(static_cast<gis::ColorRef>(theme->OutColor));
+        else sym.setSize(theme->SymSize);
+        map->Refresh();
+    });
+}
+
+void VELMF::AUTO_LAB() {
+    vb::trapSilently("AUTO_LAB", cx.m1.ErrNote, [&] {
+        const int16_t v = ActiveView();
+        const ThemeRecord* theme = currentTheme(*this, v);
+        gis::MapControl* map = viewMap(*this, v);
+        if (!theme || !map || theme->LabelField.isEmpty() || theme->Shown == 0) return;
+        const auto layer = namedLayer(*map, theme->ThemeName);
+        if (!layer) return;
+        auto labels = std::make_shared<gis::LabelRenderer>();
+        labels->setDrawBackground(true);
+        labels->setField(theme->LabelField);
+        labels->setHeightField(QString());
+        QFont font(theme->LabelFont);
+        font.setPointSize(theme->LabelSize > 0 ? theme->LabelSize : 8);
+        font.setBold(theme->LabelBold != 0);
+        font.setItalic(theme->LabelItalic != 0);
+        labels->Symbol(0).setFont(font);
+        labels->Symbol(0).setColor(static_cast<gis::ColorRef>(theme->LabelColor));
+        layer->setRenderer(labels);
+        map->Refresh();
+    });
+}
+
+void VELMF::DEL_LAB() {
+    vb::trapSilently("DEL_LAB", cx.m1.ErrNote, [&] {
+        const int16_t v = ActiveView();
+        const ThemeRecord* theme = currentTheme(*this, v);
+        gis::MapControl* map = viewMap(*this, v);
+        if (!theme || !map || theme->Shown == 0) return;
+        const auto layer = namedLayer(*map, theme->ThemeName);
+        if (!layer) return;
+        layer->setRenderer(nullptr);
+        map->Refresh();
+    });
+}
+
+void VELMF::ALL_Theme() {
+    vb::trapSilently("ALL_Theme", cx.m1.ErrNote, [&] {
+        VELMM1& m1 = cx.m1;
+        const int16_t v = ActiveView();
+        gis::MapControl* map = viewMap(*this, v);
+        if (!map) return;
+        map->setVisible(false);
+        for (int16_t s = 0; s < m1.ThemeCount(v); ++s) {
+            if (m1.ThemeTable(s, v).Shown != 0) continue;
+            // Shown only once the layer is on the map: a theme that cannot be drawn stays hidden.
+            m1.CurTheme(v) = static_cast<int16_t>(s + 1);
+            LayDraw();
+            LayLstDraw();
+        }
+        map->setVisible(true);
+    });
+}
+
+void VELMF::ALLDEL_Theme() {
+    vb::trapSilently("ALLDEL_Theme", cx.m1.ErrNote, [&] {
+        VELMM1& m1 = cx.m1;
+        const int16_t v = ActiveView();
+        gis::MapControl* map = viewMap(*this, v);
+        if (!map) return;
+        map->setVisible(false);
+        for (int16_t s = 0; s < m1.ThemeCount(v); ++s) {
+            ThemeRecord& t = m1.ThemeTable(s, v);
+            if (t.Shown != 1) continue;
+            t.Shown = 0;
+            m1.CurTheme(v) = static_cast<int16_t>(s + 1);
+            Layer_Del2(t.ThemeName);
+        }
+        LayLstDraw();
+        map->setVisible(true);
+    });
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What the main window's theme members share: the active view's window, map and current theme.
+#include <cstdint>
+#include <memory>
+
+#include <QString>
+
+class MAPF;
+namespace themes {
+struct Insertion;
+}
+class VELMF;
+struct ThemeRecord;
+namespace gis {
+class MapControl;
+class MapLayer;
+}  // namespace gis
+
+namespace themes::ui {
+
+// The map window of view v and its map; null when the view has no window.
+MAPF* viewWindow(VELMF& main, int16_t v);
+gis::MapControl* viewMap(VELMF& main, int16_t v);
+// The record of the view's current theme; null without one.
+ThemeRecord* currentTheme(VELMF& main, int16_t v);
+// The first layer of the map with that name (without regard to case), or null.
+std::shared_ptr<gis::MapLayer> namedLayer(gis::MapControl& map, const QString& name);
+
+// The message that tells the user a shapefile's attribute table was not read whole.
+QString damagedTableMessage(const QString& detail);
+// Tells the user of a refused insertion (when it has a message) and of a damaged table.
+void reportInsertion(VELMF& main, const themes::Insertion& r, const QString& path);
+// Deletes the view's current theme (its layer, and with dropSelection its selection layer, off the
+// map); a theme under edit only when the user agrees. False when nothing was deleted.
+bool deleteCurrentTheme(VELMF& main, int16_t v, bool dropSelection);
+// After the list changed: the tree rebuilt, the queue idle, the view sheet shown and filled.
+void afterListChange(VELMF& main);
+
+}  // namespace themes::ui

@@ -1,0 +1,298 @@
+// The theme tree of the active view: rebuilt as a whole from the theme table, picked with the
+// mouse, reordered by dragging a theme onto another node, and fed by the deferred adding of files.
+#include <QApplication>
+#include <QFrame>
+#include <QHash>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTreeWidget>
+
+#include "core/ui/velmf.h"
+#include "mapview/ui/mapf.h"
+#include "platform/map/widget/mapcontrol.h"
+#include "platform/ui/commandbuttons.h"
+#include "platform/vb/error.h"
+#include "themes/themetable.h"
+#include "themes/ui/themeui.h"
+#include "themes/ui/treeimages.h"
+
+namespace themes::ui {
+
+QString nodeImageKey(const ThemeRecord& t) {
+    if (t.Shown != 1) return QStringLiteral("none");
+    const bool underShapeEdit = t.EditState == 1;
+    switch (t.ShapeKind) {
+    case 0: return underShapeEdit ? QStringLiteral("pointr") : QStringLiteral("point");
+    case 1: return underShapeEdit ? QStringLiteral("liner") : QStringLiteral("line");
+    case 2: return underShapeEdit ? QStringLiteral("polyr") : QStringLiteral("poly");
+    case 4: return QStringLiteral("image");
+    default: return QStringLiteral("none");
+    }
+}
+
+namespace {
+
+// The node images, drawn once: a theme under shape edit shows its kind in red.
+QIcon drawImage(const QString& key) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool red = key.endsWith(u'r') && key != QLatin1String("theme");
+    const QColor ink = red ? QColor(220, 0, 0) : QColor(0, 90, 0);
+    p.setPen(QPen(ink, 1.5));
+    if (key == QLatin1String("theme")) {
+        p.setPen(QColor(120, 90, 0));
+        p.setBrush(QColor(250, 210, 90));
+        p.drawRect(1, 4, 13, 10);
+        p.drawRect(1, 2, 6, 2);
+    } else if (key.startsWith(QLatin1String("point"))) {
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(8, 8), 3.5, 3.5);
+    } else if (key.startsWith(QLatin1String("line"))) {
+        p.drawPolyline(QPolygonF({{2, 13}, {6, 5}, {10, 11}, {14, 3}}));
+    } else if (key.startsWith(QLatin1String("poly"))) {
+        p.setBrush(red ? QColor(255, 160, 160) : QColor(150, 220, 150));
+        p.drawPolygon(QPolygonF({{2, 12}, {5, 3}, {13, 4}, {14, 13}}));
+    } else if (key == QLatin1String("image")) {
+        p.setPen(QColor(40, 40, 140));
+        p.setBrush(QColor(170, 200, 255));
+        p.drawRect(2, 3, 12, 10);
+    } else {  // "none": a hidden theme
+        p.setPen(QColor(150, 150, 150));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(3, 3, 10, 10);
+    }
+    return QIcon(pm);
+}
+
+}  // namespace
+
+QIcon nodeImage(const QString& key) {
+    static QHash<QString, QIcon> images;
+    auto it = images.find(key);
+    if (it == images.end()) it = images.insert(key, drawImage(key));
+    return *it;
+}
+
+// Node 1 is the root, node n >= 2 the theme of slot n - 2; 0 for no node.
+int16_t nodeNumber(const QTreeWidget& tree, const QTreeWidgetItem* item) {
+    if (!item) return 0;
+    if (!item->parent()) return tree.indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) == 0 ? 1 : 0;
+    return static_cast<int16_t>(item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item)) + 2);
+}
+
+QTreeWidgetItem* nodeAt(const QTreeWidget& tree, int16_t n) {
+    QTreeWidgetItem* root = tree.topLevelItemCount() > 0 ? tree.topLevelItem(0) : nullptr;
+    if (!root || n < 1) return nullptr;
+    if (n == 1) return root;
+    return root->child(n - 2);
+}
+
+}  // namespace themes::ui
+
+using namespace themes::ui;
+
+namespace {
+
+void rebuildTree(VELMF& main, const QString& rootText) {
+    QTreeWidget* tree = main.TreeView1;
+    // The picked node is remembered by its number: its item goes with the rebuild.
+    const int16_t picked = nodeNumber(*tree, main.PickedNode);
+    main.PickedNode = nullptr;
+    tree->clear();
+    auto* root = new QTreeWidgetItem(tree, QStringList{rootText});
+    root->setIcon(0, nodeImage(QStringLiteral("theme")));
+    root->setData(0, NodeImageRole, QStringLiteral("theme"));
+    const VELMM1& m1 = main.cx.m1;
+    const int16_t v = main.ActiveView();
+    const int16_t n = v >= 1 ? m1.ThemeCount(v) : int16_t(0);
+    for (int16_t k = 0; k < n; ++k) {
+        const ThemeRecord& t = m1.ThemeTable(k, v);
+        auto* node = new QTreeWidgetItem(root, QStringList{t.ThemeName});
+        const QString key = nodeImageKey(t);
+        node->setIcon(0, nodeImage(key));
+        node->setData(0, NodeImageRole, key);
+        node->setData(0, NodeTagRole, t.WorkName);
+    }
+    root->setExpanded(true);
+    main.PickedNode = nodeAt(*tree, picked);
+}
+
+}  // namespace
+
+void VELMF::LayLstDraw() {
+    vb::trapSilently("LayLstDraw", cx.m1.ErrNote, [&] { rebuildTree(*this, QStringLiteral("【　View　】")); });
+}
+
+void VELMF::LayLstDraw2() {
+    vb::trapSilently("LayLstDraw2", cx.m1.ErrNote, [&] {
+        const int16_t v = ActiveView();
+        if (v < 1 || cx.m1.ThemeCount(v) == 0) return;
+        rebuildTree(*this, QStringLiteral("【　ビュー　】"));
+    });
+}
+
+void VELMF::Sel_Change() {
+    vb::trapSilently("Sel_Change", cx.m1.ErrNote, [&] {
+        VELMM1& m1 = cx.m1;
+        const ThemeRecord* t = currentTheme(*this, ActiveView());
+        m1.SelCount = 0;
+        for (int64_t i = m1.SelList.LBound(); i <= m1.SelList.UBound(); ++i) m1.SelList(i) = 0;
+        if (!t || t->SelFlags.isEmpty()) return;
+        int32_t m = 0;
+        for (qsizetype j = 0; j < t->SelFlags.size(); ++j) {
+            if (t->SelFlags[j] != u'1') continue;
+            if (m > m1.SelList.UBound()) {
+                // More selected records than the list holds: no partial list.
+                for (int i = 0; i < m; ++i) m1.SelList(i) = 0;
+                return;
+            }
+            m1.SelList(m++) = static_cast<int32_t>(j + 1);
+        }
+        m1.SelCount = m;
+    });
+}
+
+void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
+    vb::trapSilently("Tree_NodePick", cx.m1.ErrNote, [&] {
+        QTreeWidgetItem* item = TreeView1->itemAt(pos);
+        TreeView1->setCurrentItem(item);
+        if (!item) return;
+        PickedNode = item;
+        const int16_t picked = nodeNumber(*TreeView1, item);
+        QApplication::processEvents();
+        VELMM1& m1 = cx.m1;
+        const int16_t v = ActiveView();
+        if (v < 1) return;
+        if (picked >= 2) m1.CurTheme(v) = static_cast<int16_t>(picked - 1);
+        if (picked == 1) {
+            ViewP->setVisible(true);
+            ThemeP->setVisible(false);
+            ViewPChg();
+            QApplication::processEvents();
+        } else {
+            ViewP->setVisible(false);
+            ThemeP->setVisible(true);
+            ThemePChg(item->text(0));
+            QApplication::processEvents();
+            Sel_Change();
+            const ThemeRecord* t = currentTheme(*this, v);
+            if (t && t->EditState == 0 &&
+                (*CMBTN1)(6).Tag().compare(QStringLiteral("ON"), Qt::CaseInsensitive) == 0)
+                ThemeTool_Click(6);
+        }
+        if (picked > 1 && button == Qt::RightButton && picked - 2 < m1.ThemeCount(v)) {
+            QMenu* menu = m1.ThemeTable(picked - 2, v).Shown != 0 ? POP2 : POP1;
+            menu->popup(TreeView1->viewport()->mapToGlobal(pos));
+        }
+    });
+}
+
+void VELMF::Tree_DragStart(Qt::MouseButtons buttons) {
+    if (buttons & Qt::LeftButton) TreeDragging = true;
+}
+
+void VELMF::Tree_DragTrack(const QPoint& pos) {
+    if (TreeDragging) TreeView1->setCurrentItem(TreeView1->itemAt(pos));
+}
+
+void VELMF::Tree_DropMove() {
+    vb::trapSilently("Tree_DropMove", cx.m1.ErrNote, [&] {
+        QTreeWidgetItem* target = TreeView1->currentItem();
+        if (!target) {
+            TreeDragging = false;
+            return;
+        }
+        const int16_t d = nodeNumber(*TreeView1, target);
+        const int16_t from = nodeNumber(*TreeView1, PickedNode);
+        // A drop on the node it started from moves nothing and ends the drag.
+        TreeDragging = false;
+        if (d == from || from == 0) return;
+        const int16_t v = ActiveView();
+        gis::MapControl* map = viewMap(*this, v);
+        if (themes::CHGLayLst(cx.m1, v, static_cast<int16_t>(from - 1), static_cast<int16_t>(d - 1),
+                              map ? &map->Layers() : nullptr) &&
+            map)
+            map->Refresh();
+        LayLstDraw();
+        TreeView1->setCurrentItem(nodeAt(*TreeView1, d));
+    });
+}
+
+void VELMF::Tree_AddQueued() {
+    vb::trapSilently("Tree_AddQueued", cx.m1.ErrNote, [&] {
+        VELMM1& m1 = cx.m1;
+        const int16_t v = ActiveView();
+        if (v < 1) return;
+        const themes::QueueOutcome out = themes::Tree_AddQueued(cx, v);
+        if (out.mode == 0) return;
+        for (const QString& message : out.refused) cx.dialogs->MsgBox(message, ::ui::vbOKOnly | ::ui::vbExclamation);
+        // The theme is added with the rows that could be read; the user is told the table is not whole.
+        for (const QString& damaged : out.damaged)
+            cx.dialogs->MsgBox(damagedTableMessage(damaged), ::ui::vbOKOnly | ::ui::vbExclamation);
+        LayLstDraw();
+        m1.ThemeAddQueue.Mode = 0;
+        ViewPChg();
+        if (out.mode == 2) {
+            ALL_Theme();
+            if (gis::MapControl* map = viewMap(*this, v)) map->setExtent(map->FullExtent());
+        }
+    });
+}
+
+namespace {
+
+// The tree's mouse: a press picks, a move with the left button held drags, the release drops.
+class TreeMouse : public QObject {
+public:
+    explicit TreeMouse(VELMF& main) : QObject(&main), main_(main) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            main_.Tree_NodePick(e->button(), e->position().toPoint());
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (!main_.TreeDragging) main_.Tree_DragStart(e->buttons());
+            else main_.Tree_DragTrack(e->position().toPoint());
+            return main_.TreeDragging;
+        }
+        case QEvent::MouseButtonRelease:
+            if (main_.TreeDragging) {
+                main_.Tree_DropMove();
+                return true;
+            }
+            return false;
+        default: return false;
+        }
+    }
+
+private:
+    VELMF& main_;
+};
+
+}  // namespace
+
+void VELMF::buildThemeTree() {
+    TreeView1->viewport()->installEventFilter(new TreeMouse(*this));
+    TreeView1->setIconSize(QSize(16, 16));
+    auto item = [this](QMenu* menu, std::map<int, QAction*>& items, int index, const QString& text,
+                       void (VELMF::*handler)(int16_t)) {
+        QAction* a = menu->addAction(text);
+        items[index] = a;
+        connect(a, &QAction::triggered, this, [this, handler, index] { (this->*handler)(static_cast<int16_t>(index)); });
+    };
+    item(POP1, PM1, 1, QStringLiteral("テーマの表示"), &VELMF::ThemePop_Hidden);
+    item(POP1, PM1, 2, QStringLiteral("テーマ削除"), &VELMF::ThemePop_Hidden);
+    item(POP1, PM1, 3, QStringLiteral("テーマ名称変更"), &VELMF::ThemePop_Hidden);
+    item(POP2, PM2, 1, QStringLiteral("テーマの非表示"), &VELMF::ThemePop_Shown);
+    item(POP2, PM2, 2, QStringLiteral("テーマの削除"), &VELMF::ThemePop_Shown);
+    item(POP2, PM2, 3, QStringLiteral("テーマ名称変更"), &VELMF::ThemePop_Shown);
+    item(POP2, PM2, 4, QStringLiteral("グラデーション凡例表示"), &VELMF::ThemePop_Shown);
+}

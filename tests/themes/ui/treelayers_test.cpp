@@ -1,0 +1,207 @@
+// The theme tree and the theme layers of the main window, on real shapefiles: files added through
+// the queue, a theme drawn in its own view's map, reordering by dragging, deleting, labels, and the
+// message for a shapefile whose attribute table is cut short.
+#include <QTreeWidget>
+
+#include "mapview/ui/mapview_fixture.h"
+#include "platform/map/maplayer.h"
+#include "platform/map/renderers.h"
+#include "platform/map/widget/mapcontrol.h"
+#include "themes/ui/treeimages.h"
+
+namespace {
+
+using mapviewtest::MapViewTest;
+
+class TreeLayers : public MapViewTest {
+protected:
+    void SetUp() override {
+        if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    }
+    // Queues the files as the add-theme dialog does and hands them to the tree.
+    void queue(const QStringList& paths) {
+        auto& q = m1().ThemeAddQueue;
+        q.Paths.ReDim(0, static_cast<int>(paths.size()));
+        for (int i = 0; i < paths.size(); ++i) q.Paths(i) = paths[i];
+        q.Count = static_cast<int16_t>(paths.size());
+        q.Mode = 1;
+        main->TreeView1->setFocus();
+        main->Tree_AddQueued();
+    }
+    QStringList nodeTexts() {
+        QStringList texts;
+        QTreeWidgetItem* root = main->TreeView1->topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i) texts << root->child(i)->text(0);
+        return texts;
+    }
+    QString nodeImage(int slot) {
+        return main->TreeView1->topLevelItem(0)->child(slot)->data(0, themes::ui::NodeImageRole).toString();
+    }
+    QString square(const QString& base, double x0, double y0, double size) {
+        return shapefile(base, {QStringLiteral("POLYGON((%1 %2,%3 %2,%3 %4,%1 %4,%1 %2))")
+                                    .arg(x0).arg(y0).arg(x0 + size).arg(y0 + size)});
+    }
+    QPoint pixelOf(MAPF& w, double x, double y) {
+        const QPointF twips = w.Map1->FromMapPoint(gis::Point(x, y));
+        return QPoint(static_cast<int>(vb::twipsToPixelsX(twips.x())), static_cast<int>(vb::twipsToPixelsY(twips.y())));
+    }
+    QColor colourAt(MAPF& w, double x, double y) {
+        w.Map1->Refresh();
+        QApplication::processEvents();
+        return w.Map1->image().pixelColor(pixelOf(w, x, y));
+    }
+    // One point at (50, 50) with the text field 名称 = "東京駅", written by ogr2ogr in CP932.
+    QString japaneseShapefile() {
+        const QString csv = data_.filePath("jp.csv");
+        QFile f(csv);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("WKT,名称\n\"POINT (50 50)\",東京駅\n").toUtf8());
+        f.close();
+        const QString shp = data_.filePath("jp.shp");
+        QProcess p;
+        p.start("ogr2ogr", {"-f", "ESRI Shapefile", "-lco", "ENCODING=CP932", shp, csv, "-oo",
+                            "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return shp;
+    }
+    void pressNode(int node, Qt::MouseButton button = Qt::LeftButton) {
+        QTreeWidgetItem* item = themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(node));
+        ASSERT_NE(item, nullptr);
+        main->Tree_NodePick(button, main->TreeView1->visualItemRect(item).center());
+        tc.takePendingCalls();  // the sheets are filled by the sheet code
+    }
+};
+
+TEST_F(TreeLayers, QueuedFilesAreListedLastFirstAndHidden) {
+    addView();
+    queue({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
+    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
+    EXPECT_EQ(main->TreeView1->topLevelItem(0)->text(0), "【　View　】");
+    EXPECT_EQ(nodeTexts(), (QStringList{"C", "B", "A"}));
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(nodeImage(s), "none");
+    EXPECT_TRUE(layerNames(1).isEmpty());
+    EXPECT_EQ(m1().ThemeAddQueue.Mode, 0);
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+}
+
+TEST_F(TreeLayers, ShowingDrawsInTheThemesOwnViewAtItsPlace) {
+    MAPF& w1 = addView();
+    queue({square("Lower", 0, 0, 100), square("Upper", 40, 40, 20)});
+    MAPF& w2 = addView();
+    tc.takePendingCalls();
+    // The second view's window is the active child; the first view's tab is selected.
+    main->SSTab1->setCurrentIndex(0);
+    ThemeRecord& upper = m1().ThemeTable(0, 1);
+    ThemeRecord& lower = m1().ThemeTable(1, 1);
+    upper.SymColor = 0x0000FF;  // red
+    lower.SymColor = 0xFF0000;  // blue
+    m1().CurTheme(1) = 2;
+    main->LayDraw();
+    m1().CurTheme(1) = 1;
+    main->LayDraw();
+    EXPECT_EQ(layerNames(1), (QStringList{"Upper", "Lower"}));
+    EXPECT_TRUE(layerNames(2).isEmpty());
+    EXPECT_EQ(upper.Shown, 1);
+    main->LayLstDraw();
+    EXPECT_EQ(nodeImage(0), "poly");
+    w1.Map1->setExtent(gis::Rectangle(-10, -10, 110, 110));
+    EXPECT_EQ(colourAt(w1, 50, 50), QColor(255, 0, 0));
+    EXPECT_EQ(colourAt(w1, 10, 10), QColor(0, 0, 255));
+    // Showing again, in another case, adds nothing.
+    upper.ThemeName = "UPPER";
+    main->LayDraw();
+    EXPECT_EQ(layerNames(1).size(), 2);
+    (void)w2;
+}
+
+TEST_F(TreeLayers, DraggingAThemeOntoAnotherReordersTheMap) {
+    addView();
+    queue({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
+    tc.takePendingCalls();
+    main->ALL_Theme();
+    EXPECT_EQ(layerNames(1), (QStringList{"C", "B", "A"}));
+    main->LayLstDraw();
+    // Node 4 (A) dragged onto node 2 (C).
+    pressNode(4);
+    QTreeWidgetItem* target = themes::ui::nodeAt(*main->TreeView1, 2);
+    main->Tree_DragStart(Qt::LeftButton);
+    main->Tree_DragTrack(main->TreeView1->visualItemRect(target).center());
+    main->Tree_DropMove();
+    EXPECT_EQ(nodeTexts(), (QStringList{"A", "C", "B"}));
+    EXPECT_EQ(layerNames(1), (QStringList{"A", "C", "B"}));
+    EXPECT_FALSE(main->TreeDragging);
+    EXPECT_EQ(themes::ui::nodeNumber(*main->TreeView1, main->TreeView1->currentItem()), 2);
+}
+
+TEST_F(TreeLayers, DeletingAShownThemeRemovesItsLayer) {
+    addView();
+    queue({square("A", 0, 0, 10), square("B", 0, 0, 10)});
+    main->ALL_Theme();
+    m1().CurTheme(1) = 1;  // B
+    main->ThemeTool_Click(1);
+    tc.takePendingCalls();
+    EXPECT_EQ(layerNames(1), QStringList{"A"});
+    EXPECT_EQ(nodeTexts(), QStringList{"A"});
+    EXPECT_EQ(m1().ThemeCount(1), 1);
+}
+
+TEST_F(TreeLayers, DeletingAThemeUnderEditAsksFirst) {
+    addView();
+    queue({square("A", 0, 0, 10)});
+    tc.takePendingCalls();
+    m1().CurTheme(1) = 1;
+    m1().ThemeTable(0, 1).EditState = 1;
+    dialogs().answerMsgBox(ui::vbNo);
+    main->ThemeTool_Click(1);
+    EXPECT_EQ(m1().ThemeCount(1), 1);
+    dialogs().answerMsgBox(ui::vbYes);
+    main->ThemeTool_Click(1);
+    tc.takePendingCalls();
+    EXPECT_EQ(m1().ThemeCount(1), 0);
+}
+
+TEST_F(TreeLayers, LabelsOfAJapaneseFieldAreDrawn) {
+    MAPF& w = addView();
+    // A point whose label text is Japanese, in the CP932 table of a Japanese shapefile.
+    const QString shp = japaneseShapefile();
+    queue({shp});
+    tc.takePendingCalls();
+    w.Map1->setExtent(gis::Rectangle(0, 0, 100, 100));
+    ThemeRecord& t = m1().ThemeTable(0, 1);
+    t.SymSize = 1;
+    m1().CurTheme(1) = 1;
+    main->LayDraw();
+    const QImage before = (w.Map1->Refresh(), QApplication::processEvents(), w.Map1->image());
+    t.LabelField = "名称";
+    t.LabelColor = 0x0000FF;
+    main->AUTO_LAB();
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(0));
+    ASSERT_TRUE(layer);
+    auto labels = std::dynamic_pointer_cast<gis::LabelRenderer>(layer->Renderer());
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(labels->Field(), "名称");
+    w.Map1->Refresh();
+    QApplication::processEvents();
+    EXPECT_NE(w.Map1->image(), before);
+    main->DEL_LAB();
+    EXPECT_EQ(layer->Renderer(), nullptr);
+}
+
+TEST_F(TreeLayers, ATableCutShortIsReportedWhenTheThemeIsAdded) {
+    addView();
+    const QString shp = shapefile("cut", {"POINT (1 1)", "POINT (2 2)", "POINT (3 3)"});
+    QFile dbf(QString(shp).replace(".shp", ".dbf"));
+    ASSERT_TRUE(dbf.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(dbf.resize(dbf.size() - 20));
+    dbf.close();
+    dialogs().answerMsgBox(ui::vbOK);
+    queue({shp});
+    tc.takePendingCalls();
+    ASSERT_EQ(dialogs().messages().size(), 1);
+    EXPECT_TRUE(dialogs().messages()[0].startsWith("属性テーブル（.dbf）が壊れています。読めた行だけを表示します。"));
+    EXPECT_TRUE(dialogs().messages()[0].contains("cut.shp"));
+    EXPECT_EQ(nodeTexts(), QStringList{"cut"});
+}
+
+}  // namespace
