@@ -17,7 +17,6 @@ void notYet(AppContext& cx, const char* subsystem, const char* member) {
 }  // namespace
 
 // ---- themes (subsystem 2) ------------------------------------------------------------------------
-void VELMF::ThemeChk_Toggle(int16_t) { notYet(cx, "themes", "VELMF::ThemeChk_Toggle"); }
 void VELMF::SINKI() { notYet(cx, "editing", "VELMF::SINKI"); }
 void VELMF::OpenAttrWindow() { notYet(cx, "attributes", "VELMF::OpenAttrWindow"); }
 void VELMF::OpenCondSearch() { notYet(cx, "attributes", "VELMF::OpenCondSearch"); }

@@ -224,7 +224,7 @@ public:
     // Boxes 1..5 of PanelColor_Pick: the picked colour into the sheet's theme.
     void ThemeColor_Store(int16_t box, int32_t color);
 
-    // The theme sheet's check boxes (gradation, unique values, labels): not built yet.
+    // A check box of the theme sheet changed (0 gradation, 1 unique values, 2 labels).
     void ThemeChk_Toggle(int16_t index);
     // ---- themes: tree and layers ---------------------------------------------------------------
     // The theme layers of the active view's map: the current theme shown (at its place in the

@@ -3,7 +3,10 @@
 // the map window of another view, may be).
 #include <QFont>
 #include <QFrame>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
@@ -169,5 +172,44 @@ void VELMF::ALLDEL_Theme() {
         }
         LayLstDraw();
         map->setVisible(true);
+    });
+}
+
+// A box of the theme sheet changed (also when the user picks another label field): labels and
+// gradation follow it at once. The theme sheet makes its own theme current before it calls here.
+void VELMF::ThemeChk_Toggle(int16_t index) {
+    vb::trapSilently("ThemeChk_Toggle", cx.m1.ErrNote, [&] {
+        QPushButton* box = index >= 0 && index <= 2 ? Check1[static_cast<size_t>(index)] : nullptr;
+        if (!box) return;
+        DISTN->setFocus();
+        const int16_t v = ActiveView();
+        ThemeRecord* theme = currentTheme(*this, v);
+        if (!theme) return;
+        gis::MapControl* map = viewMap(*this, v);
+        const gis::Rectangle extent = map ? map->Extent() : gis::Rectangle();
+        const QString name = theme->ThemeName;
+        if (box->isChecked()) {
+            box->setText(QStringLiteral("使用"));
+            if (index == 2) {
+                theme->LabelField = Combo1->currentIndex() >= 0 ? Combo1->currentText() : QString();
+                theme->LabelFont = Label5[11]->text();
+                if (theme->LabelSize == 0) theme->LabelSize = 8;
+                AUTO_LAB();
+            } else if (index == 0) {
+                ThemeTool_Click(7);
+            }
+        } else {
+            box->setText(QStringLiteral("未使用"));
+            if (index == 2) {
+                theme->LabelField.clear();
+                DEL_LAB();
+            } else if (index == 0) {
+                // The layer comes back with its single symbol, in its place and with its labels.
+                Layer_Del2(name);
+                LayDraw();
+                if (map) map->setExtent(extent);
+                theme->GradOn = 0;
+            }
+        }
     });
 }

@@ -336,7 +336,6 @@ TEST_F(MainWindow, CommandsOfSubsystemsNotBuiltSaySo) {
         {"theme menu", [&] { w->MnuTheme1.at(3)->trigger(); }, {"editing: VELMF::Mnu_Theme"}},
         {"3D menu", [&] { w->Mnu3d1.at(1)->trigger(); }, {"relief: VELMF::Menu3D_Dispatch"}},
         {"keyword", [&] { w->CMDTXT.setText("CONT"); }, {"relief: VELMF::ThreeD_Cont"}},
-        {"theme sheet box", [&] { w->ThemeChk_Toggle(2); }, {"themes: VELMF::ThemeChk_Toggle"}},
     };
     for (const Case& c : cases) {
         w->setStatusPanel(5, QString());

@@ -344,7 +344,7 @@ TEST_F(ThemeSheet, HandlersWriteTheThemeTheSheetShows) {
     emit main->Combo1->activated(0);
     EXPECT_EQ(a.LabelField, "NAME");
     EXPECT_FALSE(main->Check1[2]->isChecked());
-    EXPECT_EQ(tc.takePendingCalls(), QStringList{"themes: VELMF::ThemeChk_Toggle"});
+    EXPECT_EQ(main->Check1[2]->text(), "未使用");
 
     EXPECT_EQ(fields(b), betaBefore);
 }

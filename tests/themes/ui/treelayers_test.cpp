@@ -1,6 +1,8 @@
 // The theme tree and the theme layers of the main window, on real shapefiles: files added through
 // the queue, a theme drawn in its own view's map, reordering by dragging, deleting, labels, and the
 // message for a shapefile whose attribute table is cut short.
+#include <QComboBox>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "mapview/ui/mapview_fixture.h"
@@ -202,6 +204,37 @@ TEST_F(TreeLayers, ATableCutShortIsReportedWhenTheThemeIsAdded) {
     EXPECT_TRUE(dialogs().messages()[0].startsWith("属性テーブル（.dbf）が壊れています。読めた行だけを表示します。"));
     EXPECT_TRUE(dialogs().messages()[0].contains("cut.shp"));
     EXPECT_EQ(nodeTexts(), QStringList{"cut"});
+}
+
+// The label box of the theme sheet, as the user ticks and clears it: the picked field labels the
+// layer at once in size 8, clearing it takes the labels away.
+TEST_F(TreeLayers, TheSheetsLabelBoxLabelsTheLayer) {
+    MAPF& w = addView();
+    queue({japaneseShapefile()});
+    tc.takePendingCalls();
+    ThemeRecord& t = m1().ThemeTable(0, 1);
+    m1().CurTheme(1) = 1;
+    main->LayDraw();
+    main->ThemePChg(t.ThemeName);
+    ASSERT_GE(main->Combo1->findText("名称"), 0);
+    main->Combo1->setCurrentIndex(main->Combo1->findText("名称"));
+    t.LabelField.clear();
+    t.LabelSize = 0;
+    main->Check1[2]->click();
+    EXPECT_EQ(t.LabelField, "名称");
+    EXPECT_EQ(t.LabelSize, 8);
+    EXPECT_EQ(main->Check1[2]->text(), "使用");
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(0));
+    ASSERT_TRUE(layer);
+    auto labels = std::dynamic_pointer_cast<gis::LabelRenderer>(layer->Renderer());
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(labels->Field(), "名称");
+
+    main->Check1[2]->click();
+    EXPECT_TRUE(t.LabelField.isEmpty());
+    EXPECT_EQ(main->Check1[2]->text(), "未使用");
+    EXPECT_EQ(layer->Renderer(), nullptr);
+    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 }
 
 }  // namespace
