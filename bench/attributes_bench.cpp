@@ -18,6 +18,7 @@
 #include "attributes/search.h"
 #include "attributes/statistics.h"
 #include "platform/dbf/dao.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -120,17 +121,6 @@ void gdalAverage(benchmark::State& state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("ogrinfo failed");
 }
 
-// Keeps the real time of each run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 

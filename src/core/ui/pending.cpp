@@ -16,11 +16,6 @@ void notYet(AppContext& cx, const char* subsystem, const char* member) {
 
 }  // namespace
 
-// ---- themes (subsystem 2) ------------------------------------------------------------------------
-void VELMF::SINKI() { notYet(cx, "editing", "VELMF::SINKI"); }
-void VELMF::OpenAttrWindow() { notYet(cx, "attributes", "VELMF::OpenAttrWindow"); }
-void VELMF::OpenCondSearch() { notYet(cx, "attributes", "VELMF::OpenCondSearch"); }
-
 // ---- project (subsystem 4) -----------------------------------------------------------------------
 void VELMF::New_Proj() { notYet(cx, "project", "VELMF::New_Proj"); }
 void VELMF::RED_Proj() { notYet(cx, "project", "VELMF::RED_Proj"); }
@@ -28,12 +23,17 @@ void VELMF::REWRT_Proj() { notYet(cx, "project", "VELMF::REWRT_Proj"); }
 void VELMF::WRT_Proj() { notYet(cx, "project", "VELMF::WRT_Proj"); }
 
 // ---- editing (subsystem 7) -----------------------------------------------------------------------
+void VELMF::SINKI() { notYet(cx, "editing", "VELMF::SINKI"); }
 void VELMF::EditTool_Click(int16_t) { notYet(cx, "editing", "VELMF::EditTool_Click"); }
 void VELMF::SINKI2(int16_t) { notYet(cx, "editing", "VELMF::SINKI2"); }
 void VELMF::Mnu_Theme(int16_t) { notYet(cx, "editing", "VELMF::Mnu_Theme"); }
 void VELMF::DELTBL_CNV() { notYet(cx, "editing", "VELMF::DELTBL_CNV"); }
 void VELMF::POINT_MOV() { notYet(cx, "editing", "VELMF::POINT_MOV"); }
 void VELMF::ZUKEI_PNT(int16_t) { notYet(cx, "editing", "VELMF::ZUKEI_PNT"); }
+
+// ---- attributes (subsystem 8) --------------------------------------------------------------------
+void VELMF::OpenAttrWindow() { notYet(cx, "attributes", "VELMF::OpenAttrWindow"); }
+void VELMF::OpenCondSearch() { notYet(cx, "attributes", "VELMF::OpenCondSearch"); }
 
 // ---- relief (subsystem 11) -----------------------------------------------------------------------
 void VELMF::Menu3D_Dispatch(int16_t) { notYet(cx, "relief", "VELMF::Menu3D_Dispatch"); }
