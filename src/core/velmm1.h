@@ -185,4 +185,8 @@ struct VELMM1 {
     VbArray<double> SegX{0, 3}, SegY{0, 3};
     double ClickX = 0, ClickY = 0;
     int16_t MoveBusy = 0;
+
+    // ---- shpwrite: save as and the fixed-path writers
+    int16_t SaveFailed = 0;     // 1 after a save as that was cancelled or failed; never set back
+    int16_t Elev_Fld_Flag = 0;  // 1 while relief polygons are written: their table gets the relief columns
 };

@@ -114,6 +114,7 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, const Ne
         break;
     case TableStep::CopyFrom:
         vb::copyFile(step.source, dbfPath, io);
+        if (step.keepRows) step.keepRows(io, dbfPath);
         AddData2(io, dbfPath, scan.features, scan.kind);
         break;
     }
@@ -121,12 +122,25 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, const Ne
 }
 
 // Files beside the target that would no longer describe it: spatial indexes of the old geometry,
-// and the code page of an old table when the table is another one now (ours name CP932 in their
-// header; a kept table keeps its own).
+// and the code page of an old table when the table is a new one of ours (ours name CP932 in their
+// header; a kept table keeps its own, a copied one takes its source's).
 void removeStaleCompanions(vb::Io& io, const QString& shpBase, bool otherTable) {
     for (const char* ext : {".qix", ".sbn", ".sbx", ".cpg"}) {
         if (!otherTable && QLatin1String(ext) == QLatin1String(".cpg")) continue;
         vb::removeFileIfExists(shpBase + QLatin1String(ext), io);
+    }
+}
+
+// A copied table reads in the code page of its source: the .cpg beside the source comes along (or
+// none, when the source has none).
+void carryCodePage(vb::Io& io, const QString& source, const QString& shpBase) {
+    const QString target = shpBase + QStringLiteral(".cpg");
+    const qsizetype dot = source.lastIndexOf(u'.');
+    const QString cpg = dot > source.lastIndexOf(u'/') ? source.left(dot) + QStringLiteral(".cpg") : QString();
+    if (cpg.isEmpty() || !vb::fileExists(cpg, io)) {
+        vb::removeFileIfExists(target, io);
+    } else if (io.resolve(cpg) != io.resolve(target)) {
+        vb::copyFile(cpg, target, io);
     }
 }
 
@@ -143,7 +157,8 @@ Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QSt
     writePair(io, scan, genPath, window, files);
     writeTable(io, scan, table, files, letEventsRun);
     files.renameIntoPlace();
-    removeStaleCompanions(io, shpBase, table.kind != TableStep::Append);
+    removeStaleCompanions(io, shpBase, table.kind == TableStep::Create);
+    if (table.kind == TableStep::CopyFrom) carryCodePage(io, table.source, shpBase);
     return Converted{scan, files.target(Shp), files.target(Shx), files.target(Dbf)};
 }
 

@@ -26,12 +26,16 @@ struct TableStep {
     enum Kind {
         Create,    // CreateTabl and AddData: a new table, rows numbered 1 .. features
         Append,    // AddData2 on the table there now (kept while its kind is digitised)
-        CopyFrom,  // source copied as the table, then AddData2 up to the feature count
+        CopyFrom,  // source copied as the table (its .cpg too), then AddData2 up to the feature count
     };
     Kind kind = Create;
     Columns columns = Columns::Plain;  // Create
     QString source;                    // CopyFrom
     MemoAsker memo;                    // memo rows (Create, Append)
+    // CopyFrom: runs on the copy, still under its temporary name, before its rows are brought up to
+    // the feature count (a rewrite drops the rows of deleted features and adds those of pasted ones
+    // here, so the table changes together with the pair or not at all).
+    std::function<void(vb::Io& io, const QString& dbfPath)> keepRows;
 };
 
 struct Converted {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "callsio.h"
 #include "fixture.h"
 #include "ogrcheck.h"
 #include "platform/vb/io.h"
@@ -19,54 +20,6 @@ namespace {
 const QString kFolder = QStringLiteral("/prog/SPTEMP");
 const QString kGen = kFolder + QStringLiteral("/W.gen");
 const QString kBase = kFolder + QStringLiteral("/W");
-
-std::map<QString, QByteArray> snapshot(const vb::MemoryIo& io) {
-    std::map<QString, QByteArray> out;
-    for (const QString& p : io.paths()) out[p] = io.get(p);
-    return out;
-}
-
-// Forwards to a MemoryIo and notes where each write call starts, counted in bytes written, so
-// that a run can make exactly that call fail (failWritesAfter counts bytes).
-class CallsIo : public vb::Io {
-public:
-    explicit CallsIo(vb::MemoryIo& io) : io_(io) {}
-    std::vector<int64_t> starts;  // bytes written before each write call
-    int64_t total = 0;
-
-    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
-        auto f = io_.open(path, mode);
-        return f ? std::make_unique<File>(std::move(f), *this) : nullptr;
-    }
-    bool remove(const QString& path) override { return io_.remove(path); }
-    bool rename(const QString& from, const QString& to) override { return io_.rename(from, to); }
-    QString resolve(const QString& path) override { return io_.resolve(path); }
-    Stat stat(const QString& path) override { return io_.stat(path); }
-    QStringList list(const QString& folder) override { return io_.list(folder); }
-    bool removeTree(const QString& folder) override { return io_.removeTree(folder); }
-
-private:
-    class File : public vb::IoFile {
-    public:
-        File(std::unique_ptr<vb::IoFile> f, CallsIo& io) : f_(std::move(f)), io_(io) {}
-        int64_t read(void* b, int64_t n) override { return f_->read(b, n); }
-        int64_t write(const void* b, int64_t n) override {
-            io_.starts.push_back(io_.total);
-            const int64_t k = f_->write(b, n);
-            io_.total += k;
-            return k;
-        }
-        bool seek(int64_t o, int w) override { return f_->seek(o, w); }
-        int64_t tell() const override { return f_->tell(); }
-        bool flush() override { return f_->flush(); }
-        bool close() override { return f_->close(); }
-
-    private:
-        std::unique_ptr<vb::IoFile> f_;
-        CallsIo& io_;
-    };
-    vb::MemoryIo& io_;
-};
 
 struct Case {
     const char* what;
@@ -107,13 +60,7 @@ TEST_P(FailingWrites, LeaveThePreviousFilesWhole) {
     EXPECT_EQ(clean.paths().size(), 4u) << clean.paths().join(' ').toStdString();
 
     // Each call fails in turn: at its first byte, and past it for a call of more than one byte.
-    std::vector<int64_t> limits;
-    for (size_t i = 0; i < calls.starts.size(); ++i) {
-        limits.push_back(calls.starts[i]);
-        const int64_t next = i + 1 < calls.starts.size() ? calls.starts[i + 1] : calls.total;
-        if (next - calls.starts[i] > 1) limits.push_back(calls.starts[i] + 1);
-    }
-    for (int64_t k : limits) {
+    for (int64_t k : failurePoints(calls)) {
         vb::MemoryIo io;
         prepare(io);
         const auto before = snapshot(io);

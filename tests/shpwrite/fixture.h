@@ -11,7 +11,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/velmm1.h"
 #include "ogrcheck.h"
+#include "platform/map/shapefile.h"
 #include "shpwrite/convert.h"
 #include "support/context.h"
 
@@ -58,6 +60,42 @@ struct Bytes {
 inline double padMin(double v) { return v - 0.0001 * std::fabs(v); }
 inline double padMax(double v) { return v + 0.0001 * std::fabs(v); }
 
+// Every feature of a shapefile into the vertex buffer as the system holds it: parts split by
+// PartMark, features by FeatureMark, points one entry each; the entry after the data is (0, 0) and
+// the buffer's capacity ends there. Returns the entries of data.
+inline int64_t readIntoBuffer(VELMM1& m1, const QString& shp, shpwrite::GenKind kind) {
+    const QString base = shp.left(shp.size() - 4);
+    auto layer = gis::LayerData::open(shp, base + ".shx", base + ".dbf");
+    std::vector<double> x, y;
+    for (int i = 0; i < layer->count(); ++i) {
+        if (i > 0 && kind != shpwrite::GenKind::Point) x.push_back(FeatureMarkX), y.push_back(0);
+        for (int j = 0; j < layer->partCount(i); ++j) {
+            if (j > 0) x.push_back(PartMarkX), y.push_back(0);
+            int n = 0;
+            const gis::Point* p = layer->partPoints(i, j, n);
+            for (int k = 0; k < n; ++k) x.push_back(p[k].X()), y.push_back(p[k].Y());
+        }
+    }
+    const auto n = static_cast<int64_t>(x.size());
+    m1.VertexX.ReDim(0, n);
+    m1.VertexY.ReDim(0, n);
+    std::copy(x.begin(), x.end(), m1.VertexX.data());
+    std::copy(y.begin(), y.end(), m1.VertexY.data());
+    m1.VertexCapacity = static_cast<int32_t>(n);
+    return m1.VertexCount = static_cast<int32_t>(n);
+}
+
+// The record count in a table's header; -1 when it cannot be read.
+inline int64_t dbfRows(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray h = f.read(8);
+    if (h.size() < 8) return -1;
+    int64_t n = 0;
+    for (int i = 7; i >= 4; --i) n = n << 8 | static_cast<uint8_t>(h[i]);
+    return n;
+}
+
 class ShpWriteTest : public vtest::ContextTest {
 protected:
     QString sp(const QString& name) { return tc.file(QStringLiteral("SPTEMP/") + name); }
@@ -85,6 +123,9 @@ protected:
     shpwrite::Converted checked(const shpwrite::Converted& c) {
         listing.clear();
         if (haveOgr()) listing = readsClean(c.shpPath, static_cast<int>(c.scan.features));
+        // GDAL counts the shapes when it opens a table beside its shapefile: the header tells the
+        // rows. A kept table may hold more rows than shapes, never fewer.
+        EXPECT_GE(dbfRows(c.dbfPath), c.scan.features) << c.dbfPath.toStdString();
         return c;
     }
 

@@ -7,7 +7,6 @@
 
 #include "fixture.h"
 #include "ogrcheck.h"
-#include "platform/map/shapefile.h"
 
 using namespace shpwrite;
 using namespace shpwtest;
@@ -27,33 +26,10 @@ protected:
         return shp;
     }
 
-    // Every feature into the vertex buffer as the system holds it: parts split by PartMark,
-    // features by FeatureMark; points one entry each.
-    int64_t toBuffer(const QString& shp, GenKind kind) {
-        const QString base = shp.left(shp.size() - 4);
-        auto layer = gis::LayerData::open(shp, base + ".shx", base + ".dbf");
-        std::vector<double> x, y;
-        for (int i = 0; i < layer->count(); ++i) {
-            if (i > 0 && kind != GenKind::Point) x.push_back(FeatureMarkX), y.push_back(0);
-            for (int j = 0; j < layer->partCount(i); ++j) {
-                if (j > 0) x.push_back(PartMarkX), y.push_back(0);
-                int n = 0;
-                const gis::Point* p = layer->partPoints(i, j, n);
-                for (int k = 0; k < n; ++k) x.push_back(p[k].X()), y.push_back(p[k].Y());
-            }
-        }
-        VELMM1& m1 = ctx().m1;
-        m1.VertexX.ReDim(0, static_cast<int64_t>(x.size()));
-        m1.VertexY.ReDim(0, static_cast<int64_t>(x.size()));
-        std::copy(x.begin(), x.end(), m1.VertexX.data());
-        std::copy(y.begin(), y.end(), m1.VertexY.data());
-        return m1.VertexCount = static_cast<int32_t>(x.size());
-    }
-
     // The source through buffer, generate text and converter: GDAL's listings of both.
     void roundTrip(GenKind kind, const QStringList& wkt) {
         const QString src = source(QStringLiteral("src"), wkt);
-        const int64_t count = toBuffer(src, kind);
+        const int64_t count = readIntoBuffer(ctx().m1, src, kind);
         const QString gen = sp("RT.gen");
         printGen(ctx().io, gen, kind, ctx().m1.VertexX.data(), ctx().m1.VertexY.data(), count);
         Converted c = checked(convertGen(ctx().io, kind, gen, sp("RT"), TableStep{}));

@@ -272,6 +272,28 @@ public:
     void POINT_MOV();
     void ZUKEI_PNT(int16_t mode);
 
+    // ---- shpwrite: save as, whole rewrites, buffer resets (rewrite) ------------------------------
+    // The vertex buffer saved as a new shapefile of the kind under a name chosen in the save dialog,
+    // registered as a theme of the active view unless the view already has it; SaveFailed is 1 after a
+    // cancel or a failure. DFX_WRT_Line saves lines for the DXF conversion and leaves every error to
+    // its caller.
+    void SHP_WRT_Point();
+    void SHP_WRT_Line();
+    void SHP_WRT_Poly();
+    void DFX_WRT_Line();
+    // The active view's current theme rebuilt in its working copy from the buffer, the rows of the
+    // features in DelList dropped and PasteRecCount rows added, and shown again in its own symbol.
+    void Line_DrawALL();
+    void Poly_DrawALL();
+    // The buffer emptied before a new theme is digitised (Poly_Ini leaves a polygon, rectangle or
+    // circle being digitised alone).
+    void Point_Ini();
+    void Line_Ini();
+    void Poly_Ini();
+    // The buffer as <folder>/<name>.gen, .shp, .shx and .dbf; no layer.
+    void Poly_Draw_New(const QString& folder, const QString& name);
+    void Line_Draw_New(const QString& folder, const QString& name);
+
     // ---- relief (subsystem 11) -------------------------------------------------------------------
     void Menu3D_Dispatch(int16_t index);
     void ThreeD_Cont();

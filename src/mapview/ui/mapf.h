@@ -91,6 +91,20 @@ public:
     void Tool_Move(int button, int shift, float x, float y);
     void Tool_Up(int button, int shift, float x, float y);
 
+    // ---- shpwrite: save as and rewrites of the working copy (rewrite) ---------------------------------
+    // The buffer saved as a new shapefile chosen in the save dialog (VELMF::SHP_WRT_Point and its
+    // siblings, with this window's layer removal and exact name compares).
+    void SHP_WRT_Point();
+    void SHP_WRT_Line();
+    void SHP_WRT_Poly();
+    // The current theme's working copy rebuilt on this window's map: with its table kept in step
+    // (as VELMF::Line_DrawALL), or, after a vertex, split or cut edit, with the theme's source table
+    // again, brought up to one row per feature and the layer put back at its place.
+    void Line_DrawALL();
+    void Poly_DrawALL();
+    void Line_DrawALL2();
+    void Poly_DrawALL2();
+
     // ---- members of other subsystems that this window does not carry yet -----------------------------
     // Each records its call in Pending (its name and the arguments that matter) and does nothing else.
     QStringList Pending;

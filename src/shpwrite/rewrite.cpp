@@ -1,0 +1,191 @@
+#include "shpwrite/rewrite.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+
+#include "core/appcontext.h"
+#include "core/shprec.h"
+#include "core/velmm1.h"
+#include "platform/dbf/dao.h"
+#include "platform/dbf/table.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+#include "shpwrite/outfile.h"
+
+namespace shpwrite {
+namespace {
+
+// A generate file printed under a temporary name beside its target and renamed over it only when
+// the conversion has gone through; removed again otherwise.
+class ScratchGen {
+public:
+    ScratchGen(vb::Io& io, const QString& target) : io_(io), target_(io.resolve(target)) {
+        const QString folder = dbf::folderOf(target_);
+        const QString name = dbf::fileNameOf(target_);
+        do {
+            const QString tag = QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            temp_ = vb::joinPath(folder, u'.' + name + u'.' + tag);
+        } while (io.stat(temp_).kind != vb::Io::Kind::None);
+    }
+    ~ScratchGen() {
+        if (!kept_) io_.remove(temp_);
+    }
+    ScratchGen(const ScratchGen&) = delete;
+    ScratchGen& operator=(const ScratchGen&) = delete;
+
+    const QString& path() const { return temp_; }
+    void keep() {
+        errno = 0;
+        if (!io_.rename(temp_, target_)) raiseFileError(errno, vb::err::PathFileAccess, target_);
+        kept_ = true;
+    }
+
+private:
+    vb::Io& io_;
+    QString target_, temp_;
+    bool kept_ = false;
+};
+
+void printBuffer(vb::Io& io, const VELMM1& m1, const QString& genPath, GenKind kind, int64_t firstId) {
+    const int64_t count = bufferDataCount(m1);
+    printGen(io, genPath, kind, m1.VertexX.data(), m1.VertexY.data(), count, firstId);
+}
+
+// The buffer into the working copy at base, with the table the step gives.
+Converted writeWorkingCopy(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, const QString& base,
+                           const TableStep& table) {
+    ScratchGen gen(io, base + QStringLiteral(".gen"));
+    printBuffer(io, m1, gen.path(), kind, 1);
+    Converted done = convertGen(io, kind, gen.path(), base, table, window);
+    gen.keep();
+    return done;
+}
+
+// The rows of the deleted features go (positions counted as they were before the walk, so the
+// order of the numbers does not matter), then blank rows are added for the pasted ones.
+void keepRows(vb::Io& io, const QString& dbfPath, std::vector<int32_t> deleted, int32_t blankRows) {
+    std::sort(deleted.begin(), deleted.end());
+    dbf::RecordsetPtr rs = dbf::openTable(io, dbfPath, dbf::dbOpenTable, false);
+    try {
+        // A table without rows has nothing to walk; its blank rows are added all the same.
+        if (!deleted.empty() && rs->RecordCount() > 0) {
+            rs->MoveFirst();
+            for (int32_t position = 1; !rs->Eof(); ++position) {
+                if (std::binary_search(deleted.begin(), deleted.end(), position)) rs->Delete();
+                rs->MoveNext();
+            }
+        }
+        for (int32_t k = 0; k < blankRows; ++k) {
+            rs->AddNew();
+            rs->Update();
+        }
+    } catch (...) {
+        try {
+            rs->Close();
+        } catch (const vb::Error&) {  // the error in hand already says the table failed
+        }
+        throw;
+    }
+    rs->Close();
+}
+
+TableStep copiedTable(const QString& source) {
+    TableStep step;
+    step.kind = TableStep::CopyFrom;
+    step.source = source;
+    return step;
+}
+
+}  // namespace
+
+int64_t bufferDataCount(const VELMM1& m1) {
+    if (!m1.VertexX.allocated() || !m1.VertexY.allocated()) return 0;
+    const int64_t last = std::min({static_cast<int64_t>(m1.VertexCapacity), m1.VertexX.UBound(), m1.VertexY.UBound()});
+    const double* x = m1.VertexX.data();
+    const double* y = m1.VertexY.data();
+    for (int64_t i = 0; i <= last; ++i)
+        if (x[i] == 0 && y[i] == 0) return i;
+    return std::max<int64_t>(0, last + 1);
+}
+
+// ---- save as
+
+QString saveAsBase(const QString& chosen) {
+    const qsizetype slash = chosen.lastIndexOf(u'/');
+    const qsizetype dot = chosen.lastIndexOf(u'.');
+    return dot > slash + 1 ? chosen.left(dot) : chosen;
+}
+
+QString saveAsScratch(GenKind kind) {
+    switch (kind) {
+    case GenKind::Point: return QStringLiteral("PNTTEMP");
+    case GenKind::Line: return QStringLiteral("LINTEMP");
+    case GenKind::Polygon: return QStringLiteral("POLTEMP");
+    }
+    return {};
+}
+
+Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, const QString& programFolder,
+                 const QString& chosen) {
+    const QString base = saveAsBase(chosen);
+    if (base.isEmpty() || base.endsWith(u'/'))
+        vb::raise(vb::err::BadFileNameOrNumber, QStringLiteral("No file name: '%1'").arg(vb::displayPath(chosen)));
+    const QString gen = vb::joinPath(programFolder, saveAsScratch(kind) + QStringLiteral(".gen"));
+    struct RemoveGen {
+        vb::Io& io;
+        const QString& path;
+        ~RemoveGen() { vb::removeFileIfExists(path, io); }
+    } removeGen{io, gen};
+    printBuffer(io, m1, gen, kind, 0);
+    // The table is the one the converter writes for these shapes: one numbered row per shape.
+    return convertGen(io, kind, gen, base, TableStep{}, window);
+}
+
+// ---- working copies
+
+QString tableBeside(const QString& shpPath) {
+    const qsizetype slash = shpPath.lastIndexOf(u'/');
+    const qsizetype dot = shpPath.lastIndexOf(u'.');
+    return dot > slash ? shpPath.left(dot + 1) + QStringLiteral("dbf") : QString();
+}
+
+Converted rewriteWhole(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, const WholeRewrite& how) {
+    const QString base = vb::joinPath(how.folder, theme.WorkName);
+    TableStep table = how.converterTable;
+    if (theme.EditState == 1 || theme.EditState == 0) {
+        QString source = theme.EditState == 1 ? base + QStringLiteral(".dbf") : tableBeside(theme.FilePath);
+        if (source.isEmpty())
+            vb::raise(vb::err::FileNotFound,
+                      QStringLiteral("No table beside '%1'").arg(vb::displayPath(theme.FilePath)));
+        table = copiedTable(io.resolve(source));
+        table.keepRows = [&how](vb::Io& tio, const QString& dbfPath) {
+            keepRows(tio, dbfPath, how.deleted, how.pasteRows);
+        };
+    }
+    return writeWorkingCopy(io, m1, how.kind, how.window, base, table);
+}
+
+Converted rewriteAfterEdit(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, GenKind kind,
+                           const QString& folder, const TableStep& converterTable) {
+    const QString base = vb::joinPath(folder, theme.WorkName);
+    const QString source = tableBeside(theme.EditState == 1 ? theme.OrgPath : theme.FilePath);
+    TableStep table = converterTable;
+    if (!source.isEmpty() && core::File_Chk(source, io) == 1 &&
+        io.resolve(source) != io.resolve(base + QStringLiteral(".dbf")))
+        table = copiedTable(io.resolve(source));
+    return writeWorkingCopy(io, m1, kind, Window::Map, base, table);
+}
+
+Converted drawNew(AppContext& cx, GenKind kind, const QString& folder, const QString& name) {
+    const QString base = vb::joinPath(folder, name);
+    ScratchGen gen(cx.io, base + QStringLiteral(".gen"));
+    printBuffer(cx.io, cx.m1, gen.path(), kind, 1);
+    ConvertHooks hooks;
+    hooks.reliefColumns = cx.m1.Elev_Fld_Flag == 1;
+    Converted done = convertGen(cx, Window::Main, kind, gen.path(), base, hooks);
+    gen.keep();
+    return done;
+}
+
+}  // namespace shpwrite

@@ -1,0 +1,80 @@
+#pragma once
+// The writers that rebuild a whole layer from the vertex buffer: save as a new shapefile, the whole
+// rewrite of a theme's working copy (its table kept in step with the deleted and pasted features),
+// the rewrite after vertex, split and cut edits (the table taken again from the theme's source and
+// brought up to the feature count), and the relief polygons written at a path the caller gives.
+//
+// Each prints the buffer as generate text and hands it to the one converter (convert.h). The new
+// shapefile, index, table and (for working copies) generate text replace the old ones only when all
+// of them are complete: a failure at any point raises the error and leaves the previous files whole,
+// or no files where there were none.
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "platform/vb/io.h"
+#include "shpwrite/convert.h"
+
+struct AppContext;
+struct ThemeRecord;
+struct VELMM1;
+
+namespace shpwrite {
+
+// The entries of the vertex buffer that hold data: those before the first (0, 0) entry, or every
+// entry up to VertexCapacity when there is none. A point at X = 0 (or Y = 0) is data.
+int64_t bufferDataCount(const VELMM1& m1);
+
+// ---- save as a new shapefile
+
+// The base path (without extension) of the name chosen in the save dialog: the name up to the last
+// "." of its file name; a file name without "." (or only a leading one) is the base itself. A "." in
+// a folder name never cuts the path.
+QString saveAsBase(const QString& chosen);
+
+// The program folder's scratch name of a kind ("PNTTEMP", "LINTEMP", "POLTEMP"): its generate file
+// and the map layer that a save removes first.
+QString saveAsScratch(GenKind kind);
+
+// Prints the buffer as <programFolder>/<scratch>.gen (lines and polygons numbered from 0), converts it
+// into <base>.shp, .shx and .dbf with a new table of one numbered row per shape, and removes the
+// generate file again, whether the save succeeds or fails.
+Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, const QString& programFolder,
+                 const QString& chosen);
+
+// ---- working copies (<folder>/<WorkName>.gen, .shp, .shx, .dbf)
+
+// The table beside a shapefile: the path up to and including the last "." of its file name followed
+// by "dbf"; "" when the file name has no ".".
+QString tableBeside(const QString& shpPath);
+
+// The whole rewrite of a line or polygon working copy (points take the same table keeping). Its table:
+//   EditState 1: the working table itself, carried over the conversion;
+//   EditState 0: a copy of the theme's own table (beside FilePath); none there raises FileNotFound;
+//   otherwise: the table that the window's converter writes (converterTable).
+// From a carried or copied table the rows numbered in `deleted` (1-based, in the order before the
+// rewrite; repeats and numbers past the end change nothing) go, and pasteRows blank rows are added at
+// its end; a table without rows takes the blank rows all the same.
+struct WholeRewrite {
+    QString folder;                 // SPTEMP
+    GenKind kind = GenKind::Line;
+    Window window = Window::Main;
+    std::vector<int32_t> deleted;   // DelList(0 .. DelCount - 1)
+    int32_t pasteRows = 0;          // PasteRecCount
+    TableStep converterTable;
+};
+Converted rewriteWhole(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, const WholeRewrite& how);
+
+// The rewrite after a vertex, split or cut edit (map window): the table is the theme's source table
+// (beside OrgPath under shape edit, else beside FilePath) copied over the working table, when it is
+// there and is not the working table itself; otherwise the table that the window's converter writes.
+// Either way it ends with at least one row per feature (rows are added, never removed).
+Converted rewriteAfterEdit(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, GenKind kind,
+                           const QString& folder, const TableStep& converterTable);
+
+// Relief polygons (and lines) at a path the caller gives: the buffer as <folder>/<name>.gen, converted
+// by the main window's converter of the kind into <folder>/<name>.shp, .shx and .dbf (the relief
+// columns while Elev_Fld_Flag is 1). The generate file stays.
+Converted drawNew(AppContext& cx, GenKind kind, const QString& folder, const QString& name);
+
+}  // namespace shpwrite

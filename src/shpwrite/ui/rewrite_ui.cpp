@@ -1,0 +1,230 @@
+// The window members that save the vertex buffer as a new shapefile and rebuild a theme's working
+// copy from it: what they read of the windows (the save dialog, the active view, the current theme,
+// the map) around the headless writers of shpwrite/rewrite.h.
+#include <algorithm>
+#include <functional>
+
+#include "core/names.h"
+#include "core/ui/velmf.h"
+#include "mapview/themelayer.h"
+#include "mapview/ui/mapf.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+#include "shpwrite/rewrite.h"
+
+using shpwrite::GenKind;
+using shpwrite::Window;
+
+namespace {
+
+QString saveTitle(GenKind kind) {
+    switch (kind) {
+    case GenKind::Point: return QStringLiteral("シェープファイル保存(Point Shape)");
+    case GenKind::Line: return QStringLiteral("シェープファイル保存(Line Shape)");
+    case GenKind::Polygon: return QStringLiteral("シェープファイル保存(Polygon Shape)");
+    }
+    return {};
+}
+
+QString saveErrorText(GenKind kind) {
+    return kind == GenKind::Point ? QStringLiteral("SHPファイル書き込みエラー") : QStringLiteral("SHPファイル読込エラー");
+}
+
+gis::MapControl* viewMap(AppContext& cx, int16_t v) {
+    if (v < 1 || v > cx.m1.ViewWindows.UBound() + 1) return nullptr;
+    MAPF* w = cx.m1.ViewWindows(v - 1);
+    return w ? w->Map1 : nullptr;
+}
+
+// The save dialog as every save-as writer sets it up; the chosen name, or the cancel error.
+QString chooseSaveName(AppContext& cx, ui::CommonDialog& dialog, GenKind kind) {
+    dialog.DialogTitle = saveTitle(kind);
+    dialog.Filter = QStringLiteral("All files(*.*)|*.*|SHP files (*.SHP)|*.SHP");
+    dialog.FilterIndex = 2;
+    dialog.FileName.clear();
+    dialog.CancelError = true;
+    cx.dialogs->ShowSave(dialog);
+    return dialog.FileName;
+}
+
+// Whether a theme of the view holds the file (compared as the window compares names).
+bool viewHasFile(const VELMM1& m1, int16_t v, const QString& shpPath, Qt::CaseSensitivity cs) {
+    for (int slot = 0; slot <= 120; ++slot) {
+        const ThemeRecord& t = m1.ThemeTable(slot, v);
+        if (!t.ThemeName.isEmpty() && t.FilePath.compare(shpPath, cs) == 0) return true;
+    }
+    return false;
+}
+
+// The save as of either window. The saved file becomes a theme of the active view through the
+// add-theme queue, as a file picked in the add-theme dialog does, unless the view already shows it.
+void saveAsFrom(AppContext& cx, ui::CommonDialog& dialog, Window window, GenKind kind,
+                const std::function<void(const QString&)>& layerDel) {
+    VELMM1& m1 = cx.m1;
+    QString chosen;
+    try {
+        chosen = chooseSaveName(cx, dialog, kind);
+    } catch (const vb::Error& e) {
+        m1.SaveFailed = 1;
+        if (e.Number() == vb::err::CommonDialogCancel) return;
+        throw;
+    }
+    try {
+        layerDel(shpwrite::saveAsScratch(kind));
+        const shpwrite::Converted saved =
+            shpwrite::saveAs(cx.io, m1, kind, window, cx.programFolder, chosen);
+        const int16_t v = cx.ActiveView();
+        const Qt::CaseSensitivity cs = window == Window::Map ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        if (v >= 1 && cx.mainWindow && !viewHasFile(m1, v, saved.shpPath, cs)) {
+            m1.ThemeAddQueue.Paths.ReDim(0, 0);
+            m1.ThemeAddQueue.Paths(0) = saved.shpPath;
+            m1.ThemeAddQueue.Count = 1;
+            m1.ThemeAddQueue.Mode = 1;
+            cx.mainWindow->Tree_AddQueued();
+        }
+        if (gis::MapControl* map = viewMap(cx, v)) map->Refresh();
+    } catch (const vb::Error& e) {
+        m1.SaveFailed = 1;
+        if (gis::MapControl* map = viewMap(cx, cx.ActiveView())) map->Refresh();
+        cx.dialogs->MsgBox(saveErrorText(kind), ui::vbOKOnly);
+    }
+}
+
+// What a rewrite of the working copy needs of the window it runs in.
+struct RewriteSite {
+    AppContext& cx;
+    Window window;
+    int16_t view;
+    gis::MapControl* map;
+    std::function<void(const QString&)> layerDel;
+};
+
+enum class Rewrite { Whole, AfterEdit };
+
+// Rebuilds the current theme's working copy and puts its layer back on the map in the theme's own
+// symbol, named by the theme so that the next rewrite finds it. The old layer goes only once the new
+// files are in place: a failed rewrite leaves the working copy and its layer as they were. With
+// reportLayer, a layer that cannot be shown from the new files is told to the user.
+void rewriteFrom(const RewriteSite& site, GenKind kind, Rewrite what, bool reportLayer = false) {
+    AppContext& cx = site.cx;
+    VELMM1& m1 = cx.m1;
+    const ThemeRecord theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
+    const QString folder = cx.path(QStringLiteral("SPTEMP"));
+    const QString dbf = vb::joinPath(folder, theme.WorkName + QStringLiteral(".dbf"));
+    shpwrite::Converted done;
+    if (what == Rewrite::Whole) {
+        shpwrite::WholeRewrite how;
+        how.folder = folder;
+        how.kind = kind;
+        how.window = site.window;
+        const int32_t deletes = std::clamp<int32_t>(m1.DelCount, 0, static_cast<int32_t>(m1.DelList.size()));
+        for (int32_t i = 0; i < deletes; ++i) how.deleted.push_back(m1.DelList(i));
+        how.pasteRows = m1.PasteRecCount;
+        how.converterTable = shpwrite::tableStepFor(cx, site.window, kind, dbf, {});
+        done = shpwrite::rewriteWhole(cx.io, m1, theme, how);
+    } else {
+        done = shpwrite::rewriteAfterEdit(cx.io, m1, theme, kind, folder,
+                                          shpwrite::tableStepFor(cx, Window::Map, kind, dbf, {}));
+    }
+    if (!site.map) return;
+    gis::Layers& layers = site.map->Layers();
+    const Qt::CaseSensitivity cs = site.window == Window::Map ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const int place = layers.indexOf(theme.ThemeName, cs);
+    site.layerDel(theme.ThemeName);
+    ThemeRecord shown = theme;
+    shown.FilePath = done.shpPath;
+    shown.EditState = 0;  // its own colour, not the colour of a theme under edit
+    try {
+        layers.Add(mapview::ThemeLayer(shown, 0));
+    } catch (const vb::Error&) {
+        if (!reportLayer) throw;
+        site.map->Refresh();
+        cx.dialogs->MsgBox(QStringLiteral("SHPファイル読込エラー"), ui::vbOKOnly);
+        return;
+    }
+    if (what == Rewrite::AfterEdit && place > 0) layers.MoveTo(0, std::min(place, layers.Count() - 1));
+    site.map->Refresh();
+}
+
+RewriteSite mainSite(VELMF& main) {
+    const int16_t v = main.ActiveView();
+    return {main.cx, Window::Main, v, viewMap(main.cx, v), [&main](const QString& n) { main.Layer_Del2(n); }};
+}
+
+RewriteSite mapSite(MAPF& map) {
+    return {map.cx, Window::Map, map.ViewNo, map.Map1, [&map](const QString& n) { map.Layer_Del2(n); }};
+}
+
+}  // namespace
+
+// ---- the main window
+
+void VELMF::SHP_WRT_Point() {
+    saveAsFrom(cx, CmDlog1, Window::Main, GenKind::Point, [this](const QString& n) { Layer_Del2(n); });
+}
+void VELMF::SHP_WRT_Line() {
+    saveAsFrom(cx, CmDlog1, Window::Main, GenKind::Line, [this](const QString& n) { Layer_Del2(n); });
+}
+void VELMF::SHP_WRT_Poly() {
+    saveAsFrom(cx, CmDlog1, Window::Main, GenKind::Polygon, [this](const QString& n) { Layer_Del2(n); });
+}
+
+void VELMF::DFX_WRT_Line() {
+    ui::CommonDialog& dialog = CmDlog1;
+    const QString chosen = chooseSaveName(cx, dialog, GenKind::Line);
+    Layer_Del2(shpwrite::saveAsScratch(GenKind::Line));
+    shpwrite::saveAs(cx.io, cx.m1, GenKind::Line, Window::Main, cx.programFolder, chosen);
+}
+
+void VELMF::Line_DrawALL() {
+    vb::trapSilently("Line_DrawALL", cx.m1.ErrNote, [&] { rewriteFrom(mainSite(*this), GenKind::Line, Rewrite::Whole); });
+}
+void VELMF::Poly_DrawALL() {
+    vb::trapSilently("POLY_DrawALL", cx.m1.ErrNote,
+                     [&] { rewriteFrom(mainSite(*this), GenKind::Polygon, Rewrite::Whole); });
+}
+
+void VELMF::Point_Ini() { core::Buf_Clear(cx.m1); }
+void VELMF::Line_Ini() { core::Buf_Clear(cx.m1); }
+void VELMF::Poly_Ini() {
+    if (cx.m1.MapEditMode(ActiveView()) <= 2) core::Buf_Clear(cx.m1);
+}
+
+void VELMF::Poly_Draw_New(const QString& folder, const QString& name) {
+    vb::trapSilently("Poly_Draw_New", cx.m1.ErrNote,
+                     [&] { shpwrite::drawNew(cx, GenKind::Polygon, folder, name); });
+}
+void VELMF::Line_Draw_New(const QString& folder, const QString& name) {
+    vb::trapSilently("Line_Draw_New", cx.m1.ErrNote, [&] { shpwrite::drawNew(cx, GenKind::Line, folder, name); });
+}
+
+// ---- the map window
+
+void MAPF::SHP_WRT_Point() {
+    ui::CommonDialog dialog;
+    saveAsFrom(cx, dialog, Window::Map, GenKind::Point, [this](const QString& n) { Layer_Del2(n); });
+}
+void MAPF::SHP_WRT_Line() {
+    ui::CommonDialog dialog;
+    saveAsFrom(cx, dialog, Window::Map, GenKind::Line, [this](const QString& n) { Layer_Del2(n); });
+}
+void MAPF::SHP_WRT_Poly() {
+    ui::CommonDialog dialog;
+    saveAsFrom(cx, dialog, Window::Map, GenKind::Polygon, [this](const QString& n) { Layer_Del2(n); });
+}
+
+void MAPF::Line_DrawALL() {
+    vb::trapSilently("Line_DrawALL", cx.m1.ErrNote,
+                     [&] { rewriteFrom(mapSite(*this), GenKind::Line, Rewrite::Whole, true); });
+}
+void MAPF::Poly_DrawALL() {
+    vb::trapSilently("Poly_DrawALL", cx.m1.ErrNote, [&] { rewriteFrom(mapSite(*this), GenKind::Polygon, Rewrite::Whole); });
+}
+void MAPF::Line_DrawALL2() {
+    vb::trapSilently("Line_DrawALL2", cx.m1.ErrNote,
+                     [&] { rewriteFrom(mapSite(*this), GenKind::Line, Rewrite::AfterEdit); });
+}
+void MAPF::Poly_DrawALL2() {
+    vb::trapSilently("Poly_DrawALL2", cx.m1.ErrNote,
+                     [&] { rewriteFrom(mapSite(*this), GenKind::Polygon, Rewrite::AfterEdit); });
+}

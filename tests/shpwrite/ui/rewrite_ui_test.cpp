@@ -1,0 +1,201 @@
+// The windows' save-as writers and rewrites of a working copy: the save dialog, the theme the saved
+// file becomes, the layer a rewrite puts back on the map, and what a failure leaves.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "mapview/ui/mapview_fixture.h"
+#include "platform/map/maplayer.h"
+#include "support/scenario.h"
+
+namespace {
+
+using XY = std::pair<double, double>;
+
+void setBuffer(VELMM1& m1, const std::vector<XY>& entries) {
+    const auto capacity = static_cast<int32_t>(entries.size()) + 2;
+    m1.VertexX.ReDim(0, capacity);
+    m1.VertexY.ReDim(0, capacity);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        m1.VertexX(static_cast<int64_t>(i)) = entries[i].first;
+        m1.VertexY(static_cast<int64_t>(i)) = entries[i].second;
+    }
+    m1.VertexCapacity = capacity;
+    m1.VertexCount = static_cast<int32_t>(entries.size());
+}
+
+// Squares k = 1, 2, ...: (10k, 0) - (10k + 5, 5), a FeatureMark between them.
+std::vector<XY> squares(int n) {
+    std::vector<XY> out;
+    for (int k = 1; k <= n; ++k) {
+        if (k > 1) out.push_back({FeatureMarkX, 0});
+        const double x = 10.0 * k;
+        for (XY p : std::vector<XY>{{x, 0}, {x, 5}, {x + 5, 5}, {x + 5, 0}, {x, 0}}) out.push_back(p);
+    }
+    return out;
+}
+
+QStringList squareWkts(int n) {
+    QStringList out;
+    for (int k = 1; k <= n; ++k)
+        out << QStringLiteral("POLYGON ((%1 0,%1 5,%2 5,%2 0,%1 0))").arg(10 * k).arg(10 * k + 5);
+    return out;
+}
+
+class RewriteWindows : public mapviewtest::MapViewTest {
+protected:
+    gis::MapLayer* layerNamed(int v, const QString& name) {
+        for (const auto& l : window(v).Map1->Layers())
+            if (l->Name() == name) return dynamic_cast<gis::MapLayer*>(l.get());
+        return nullptr;
+    }
+};
+
+TEST_F(RewriteWindows, SaveAsRegistersTheSavedFileOnce) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    const int v = (addView(), m1().ViewCount);
+    setBuffer(m1(), squares(2));
+    const QString chosen = tc.root() + "/v1.2/parcels";
+    ASSERT_TRUE(QDir().mkpath(tc.root() + "/v1.2"));
+    dialogs().answerFile(chosen);
+    main->SHP_WRT_Poly();
+    const auto& shown = dialogs().shown().back();
+    EXPECT_EQ(shown.state.DialogTitle, "シェープファイル保存(Polygon Shape)");
+    EXPECT_EQ(shown.state.FilterIndex, 2);
+    EXPECT_EQ(m1().SaveFailed, 0);
+    EXPECT_TRUE(QFile::exists(chosen + ".shp"));
+    ASSERT_EQ(m1().ThemeCount(v), 1);
+    EXPECT_EQ(m1().ThemeTable(0, v).FilePath, chosen + ".shp");
+    EXPECT_EQ(m1().ThemeTable(0, v).ShapeKind, 2);
+
+    // The same file again from the map window: rewritten in place, no second theme.
+    dialogs().answerFile(chosen + ".shp");
+    window(v).SHP_WRT_Poly();
+    EXPECT_EQ(m1().ThemeCount(v), 1);
+    EXPECT_FALSE(tc.exists("POLTEMP.gen"));
+}
+
+TEST_F(RewriteWindows, ACancelledOrFailedSaveSaysSo) {
+    const int v = (addView(), m1().ViewCount);
+    setBuffer(m1(), {{1, 2}, {3, 4}});
+    dialogs().cancelCommon();
+    window(v).SHP_WRT_Point();
+    EXPECT_EQ(m1().SaveFailed, 1);
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+
+    m1().SaveFailed = 0;
+    dialogs().answerFile(tc.root() + "/no such folder/points.shp");
+    dialogs().answerMsgBox(ui::vbOK);
+    window(v).SHP_WRT_Point();
+    EXPECT_EQ(m1().SaveFailed, 1);
+    EXPECT_EQ(dialogs().messages(), QStringList({"SHPファイル書き込みエラー"}));
+    EXPECT_EQ(m1().ThemeCount(v), 0);
+
+    dialogs().answerFile(tc.root() + "/no such folder/lines.shp");
+    dialogs().answerMsgBox(ui::vbOK);
+    main->SHP_WRT_Line();
+    EXPECT_EQ(dialogs().messages().last(), "SHPファイル読込エラー");
+}
+
+TEST_F(RewriteWindows, WholeRewriteShowsTheWorkingCopyInTheThemesSymbol) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    const int v = (addView(), m1().ViewCount);
+    const QString own = shapefile("parcels", squareWkts(3));
+    ThemeRecord& t = showTheme(v, 0, "parcels", own, 2);
+    t.SymColor = 0x123456;
+    m1().GlobalColors(EditColorIndex) = 255;
+    setBuffer(m1(), squares(2));  // the third feature deleted
+    m1().DelList(0) = 3;
+    m1().DelCount = 1;
+    main->Poly_DrawALL();
+    EXPECT_TRUE(m1().ErrNote.isEmpty()) << m1().ErrNote.toStdString();
+    EXPECT_EQ(layerNames(v).count("parcels"), 1);
+    gis::MapLayer* layer = layerNamed(v, "parcels");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(QFileInfo(layer->File()).canonicalFilePath(), QFileInfo(tc.file("SPTEMP/parcels.shp")).canonicalFilePath());
+    EXPECT_EQ(layer->Symbol().Color(), 0x123456u);
+    EXPECT_EQ(layer->Records()->Count(), 2);
+
+    // Under edit, a failed rewrite (its working table gone) leaves the layer as it was.
+    t.EditState = 1;
+    t.FilePath = tc.file("SPTEMP/parcels.shp");
+    QFile::remove(tc.file("SPTEMP/parcels.dbf"));
+    m1().DelCount = 0;
+    main->Poly_DrawALL();
+    EXPECT_TRUE(m1().ErrNote.contains("POLY_DrawALL")) << m1().ErrNote.toStdString();
+    EXPECT_EQ(layerNamed(v, "parcels"), layer);
+}
+
+TEST_F(RewriteWindows, RewriteAfterAnEditPutsTheLayerBackInItsPlace) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    const int v = (addView(), m1().ViewCount);
+    showTheme(v, 1, "below", shapefile("below", squareWkts(1)), 2);
+    const QString own = shapefile("lines", {"LINESTRING (0 0,1 1)", "LINESTRING (2 2,3 3)"});
+    showTheme(v, 0, "lines", own, 1);
+    window(v).Map1->Layers().MoveTo(0, 1);  // the edited theme under the other one
+    ASSERT_EQ(layerNames(v), QStringList({"below", "lines"}));
+    // A split: the second line became two.
+    setBuffer(m1(), {{0, 0}, {1, 1}, {FeatureMarkX, 0}, {2, 2}, {2.5, 2.5}, {FeatureMarkX, 0}, {2.5, 2.5}, {3, 3}});
+    m1().VertexX(0) = 0.5;  // (0, 0) would end the data
+    window(v).Line_DrawALL2();
+    EXPECT_TRUE(m1().ErrNote.isEmpty()) << m1().ErrNote.toStdString();
+    EXPECT_EQ(layerNames(v), QStringList({"below", "lines"}));
+    EXPECT_EQ(layerNamed(v, "lines")->Records()->Count(), 3);
+}
+
+TEST_F(RewriteWindows, BufferResetsAndReliefFiles) {
+    const int v = (addView(), m1().ViewCount);
+    setBuffer(m1(), squares(1));
+    m1().MapEditMode(v) = 3;  // a polygon being digitised keeps its vertices
+    main->Poly_Ini();
+    EXPECT_EQ(m1().VertexX(0), 10);
+    m1().MapEditMode(v) = 2;
+    main->Poly_Ini();
+    EXPECT_EQ(m1().VertexX(0), 0);
+    EXPECT_EQ(m1().VertexCount, 0);
+
+    setBuffer(m1(), squares(2));
+    main->Line_Ini();
+    EXPECT_EQ(m1().VertexCount, 0);
+    EXPECT_EQ(m1().VertexX.UBound(), m1().VertexCapacity);
+
+    setBuffer(m1(), squares(2));
+    main->Poly_Draw_New(tc.file("SPTEMP"), "THREED");
+    EXPECT_TRUE(tc.exists("SPTEMP/THREED.shp") && tc.exists("SPTEMP/THREED.dbf") && tc.exists("SPTEMP/THREED.gen"));
+    main->Poly_Draw_New(tc.file("no such folder"), "THREED");
+    EXPECT_TRUE(m1().ErrNote.contains("Poly_Draw_New")) << m1().ErrNote.toStdString();
+}
+
+TEST_F(RewriteWindows, RewriteScenario) {
+    VTEST_SCENARIO_ONLY();
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    MAPF& w = addView();
+    const int v = m1().ViewCount;
+    showTheme(v, 0, "parcels", shapefile("parcels", squareWkts(4)), 2);
+    m1().ThemeTable(0, v).Shown = 1;
+    main->LayLstDraw();
+    w.Map1->setExtent(w.Map1->FullExtent());
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, "10-rewrite-theme");
+    // The second and fourth parcels deleted: the working copy holds the others.
+    std::vector<XY> kept;
+    for (int k : {1, 3}) {
+        if (!kept.empty()) kept.push_back({FeatureMarkX, 0});
+        for (XY p : std::vector<XY>{{10.0 * k, 0}, {10.0 * k, 5}, {10.0 * k + 5, 5}, {10.0 * k + 5, 0}, {10.0 * k, 0}})
+            kept.push_back(p);
+    }
+    setBuffer(m1(), kept);
+    m1().DelList(0) = 2;
+    m1().DelList(1) = 4;
+    m1().DelCount = 2;
+    main->Poly_DrawALL();
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, "20-rewrite-working-copy");
+    // Saved under a new name: a theme of the view.
+    dialogs().answerFile(tc.root() + "/kept.shp");
+    main->SHP_WRT_Poly();
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, "30-rewrite-saved-as-theme");
+}
+
+}  // namespace
