@@ -124,9 +124,9 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, const Ne
 // Files beside the target that would no longer describe it: spatial indexes of the old geometry,
 // and the code page of an old table when the table is a new one of ours (ours name CP932 in their
 // header; a kept table keeps its own, a copied one takes its source's).
-void removeStaleCompanions(vb::Io& io, const QString& shpBase, bool otherTable) {
+void removeStaleCompanions(vb::Io& io, const QString& shpBase, bool newTable) {
     for (const char* ext : {".qix", ".sbn", ".sbx", ".cpg"}) {
-        if (!otherTable && QLatin1String(ext) == QLatin1String(".cpg")) continue;
+        if (!newTable && QLatin1String(ext) == QLatin1String(".cpg")) continue;
         vb::removeFileIfExists(shpBase + QLatin1String(ext), io);
     }
 }

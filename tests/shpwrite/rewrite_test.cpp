@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -310,6 +311,39 @@ TEST_F(Rewrite, CountriesRoundTripThroughTheWholeRewrite) {
     ASSERT_FALSE(want.isEmpty());
     EXPECT_TRUE(features(listing) == want) << "the rewritten countries differ from the source";
     EXPECT_EQ(geometries(listing), geometries(want));
+}
+
+// No feature is too large: 120 rings of 500 vertices in one polygon (60,000 vertices) go through a
+// save as and a whole rewrite whole.
+TEST_F(Rewrite, LargeFeaturesKeepEveryVertexAndPart) {
+    std::vector<XY> big;
+    for (int ring = 0; ring < 120; ++ring) {
+        if (ring > 0) big.push_back(kPart);
+        const double cx = 100.0 * ring, r = 40;
+        for (int i = 0; i < 500; ++i) {
+            const double a = -2 * 3.141592653589793 * (i % 499) / 499;
+            big.push_back({cx + r * std::cos(a), 1000 + r * std::sin(a)});
+        }
+    }
+    big.push_back(kFeature);
+    for (XY p : square(1)) big.push_back(p);
+    setBuffer(m1(), big);
+    CreateTabl(ctx().io, dir_.filePath("own.dbf"), Columns::Plain);
+    AddData(ctx().io, dir_.filePath("own.dbf"), 2);
+    for (const QString& shp : {saveAs(ctx().io, m1(), GenKind::Polygon, Window::Main, tc.path(), tc.root() + "/big").shpPath,
+                               whole(theme(dir_.filePath("own.shp"), 0)).shpPath}) {
+        auto layer = gis::LayerData::open(shp, shp.chopped(4) + ".shx", shp.chopped(4) + ".dbf");
+        ASSERT_EQ(layer->count(), 2) << shp.toStdString();
+        EXPECT_EQ(layer->partCount(0), 120);
+        int n = 0;
+        for (int j = 0; j < layer->partCount(0); ++j) {
+            int k = 0;
+            const gis::Point* p = layer->partPoints(0, j, k);
+            n += k;
+            EXPECT_EQ(p[k - 1].X(), p[0].X());
+        }
+        EXPECT_EQ(n, 60000);
+    }
 }
 
 TEST_F(Rewrite, ReliefPolygonsAtTheGivenPath) {

@@ -100,6 +100,13 @@ TEST_F(RewriteWindows, ACancelledOrFailedSaveSaysSo) {
 TEST_F(RewriteWindows, WholeRewriteShowsTheWorkingCopyInTheThemesSymbol) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
     const int v = (addView(), m1().ViewCount);
+    // Without a current theme nothing is written.
+    setBuffer(m1(), squares(1));
+    main->Line_DrawALL();
+    EXPECT_TRUE(m1().ErrNote.contains("Line_DrawALL")) << m1().ErrNote.toStdString();
+    EXPECT_EQ(QDir(tc.file("SPTEMP")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    m1().ErrNote.clear();
+
     const QString own = shapefile("parcels", squareWkts(3));
     ThemeRecord& t = showTheme(v, 0, "parcels", own, 2);
     t.SymColor = 0x123456;
