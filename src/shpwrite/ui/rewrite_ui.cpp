@@ -57,7 +57,8 @@ bool viewHasFile(const VELMM1& m1, int16_t v, const QString& shpPath, Qt::CaseSe
 }
 
 // The save as of either window. The saved file becomes a theme of the active view through the
-// add-theme queue, as a file picked in the add-theme dialog does, unless the view already shows it.
+// add-theme queue, as a file picked in the add-theme dialog does, unless a theme of the view holds
+// that file already. A save that did not happen says so: the kind's message and SaveFailed.
 void saveAsFrom(AppContext& cx, ui::CommonDialog& dialog, Window window, GenKind kind,
                 const std::function<void(const QString&)>& layerDel) {
     VELMM1& m1 = cx.m1;
@@ -83,7 +84,7 @@ void saveAsFrom(AppContext& cx, ui::CommonDialog& dialog, Window window, GenKind
             cx.mainWindow->Tree_AddQueued();
         }
         if (gis::MapControl* map = viewMap(cx, v)) map->Refresh();
-    } catch (const vb::Error& e) {
+    } catch (const vb::Error&) {
         m1.SaveFailed = 1;
         if (gis::MapControl* map = viewMap(cx, cx.ActiveView())) map->Refresh();
         cx.dialogs->MsgBox(saveErrorText(kind), ui::vbOKOnly);
