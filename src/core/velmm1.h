@@ -185,4 +185,10 @@ struct VELMM1 {
     VbArray<double> SegX{0, 3}, SegY{0, 3};
     double ClickX = 0, ClickY = 0;
     int16_t MoveBusy = 0;
+
+    // ---- sketch: shape input on the map
+    // Where the ring begins that the polygon input started, and whether it has been set since
+    // polygon input was chosen (the edit toolbar sets it back to 0 when polygon input starts).
+    int32_t RingStart = 0;
+    int16_t RingStartSet = 0;
 };
