@@ -20,7 +20,12 @@ namespace shpwrite {
 // How many entries from 0 the writer prints.
 int64_t sketchEntries(const VELMM1& m1, GenKind kind);
 
-// Prints them as the generate file genPath of the kind (first id 1), replacing the file.
+// Prints them as the generate file genPath of the kind (first id 1).
 void printSketch(vb::Io& io, const QString& genPath, GenKind kind, const VELMM1& m1);
+
+// printGen of count entries of x, y, written under a scratch name beside genPath and renamed over
+// it when complete: a failure raises and leaves the old file as it was.
+void printReplacing(vb::Io& io, const QString& genPath, GenKind kind, const double* x, const double* y,
+                    int64_t count);
 
 }  // namespace shpwrite

@@ -9,6 +9,7 @@
 #include "core/velmm1.h"
 #include "mapview/shapeinput.h"
 #include "platform/vb/error.h"
+#include "platform/vb/io.h"
 #include "shpwrite/sketch.h"
 
 using mapview::XY;
@@ -139,6 +140,24 @@ TEST(SketchPrint, TheCountEndsTheDataAndTheLastMarkPrintsNothing) {
               (QStringList{"1", "  1   2", "  3   4", "END", "2", "  0   0", "  5   6", "END", "END"}));
     // The point layout has no marks: a mark is printed as a point.
     EXPECT_EQ(shpwrite::sketchEntries(m1, shpwrite::GenKind::Point), 6);
+}
+
+TEST(SketchPrint, AFailedPrintLeavesTheOldFile) {
+    vb::MemoryIo io;
+    io.addFolder("/p");
+    io.put("/p/W.gen", "old");
+    VELMM1 m1 = buffer(5);
+    mapview::AppendShape(m1, {{1, 2}, {3, 4}}, false);
+    for (int64_t k : {0, 5}) {
+        io.failWritesAfter(k);
+        EXPECT_THROW(shpwrite::printSketch(io, "/p/W.gen", shpwrite::GenKind::Point, m1), vb::Error) << k;
+        EXPECT_EQ(io.paths(), QStringList{"/p/W.gen"}) << k;
+        EXPECT_EQ(io.get("/p/W.gen"), "old") << k;
+    }
+    io.failWritesAfter(-1);
+    shpwrite::printSketch(io, "/p/W.gen", shpwrite::GenKind::Point, m1);
+    EXPECT_EQ(io.paths(), QStringList{"/p/W.gen"});
+    EXPECT_EQ(io.get("/p/W.gen"), "0  1   2\r\n1  3   4\r\nEND\r\nEND\r\n");
 }
 
 }  // namespace

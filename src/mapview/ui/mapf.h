@@ -14,6 +14,7 @@
 #include "mapview/navigation.h"
 #include "platform/controls/commandfield.h"
 #include "platform/map/widget/mapcontrol.h"
+#include "shpwrite/shptable.h"
 
 class QFrame;
 class QLabel;
@@ -135,6 +136,9 @@ public:
     void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);
     void Hover_Search(int16_t kind, const gis::Point& p);
     void Vertex_DragEnd();
+    // The memo row dialog SUBF16 of feature editing: the memo of the new row MemoId of a memo theme
+    // whose points are digitised.
+    shpwrite::MemoValues SUBF16_Show(int32_t MemoId);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

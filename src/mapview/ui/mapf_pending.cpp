@@ -43,3 +43,9 @@ void MAPF::Hover_Search(int16_t kind, const gis::Point& p) {
     pending(QStringLiteral("Hover_Search %1 ").arg(kind) + pointText(p));
 }
 void MAPF::Vertex_DragEnd() { pending(QStringLiteral("Vertex_DragEnd")); }
+
+// The memo row dialog of feature editing; until it is there the row's memo stays blank.
+shpwrite::MemoValues MAPF::SUBF16_Show(int32_t MemoId) {
+    pending(QStringLiteral("SUBF16_Show %1").arg(MemoId));
+    return {};
+}

@@ -1,14 +1,14 @@
-// The layers that the map window draws from the vertex buffer: the digitising writers of the
-// working copy, the rubber band, the working-copy writers of a whole result, the selection
-// highlight and the all-points layer. Each prints the buffer as a generate file, converts it into a
-// shapefile pair and table (the converter replaces the old files only when the new ones are
-// complete) and puts a layer of the new file on this window's map.
+// The layers drawn from the vertex buffer: of the map window the digitising writers of the working
+// copy, the rubber band, the working-copy writers of a whole result, the selection highlight and
+// the all-points layer; of the main window the vertex markers and the edited line. Each prints the
+// buffer as a generate file, converts it into a shapefile pair and table (the converter replaces
+// the old files only when the new ones are complete) and puts a layer of the new file on the
+// view's map.
 //
 // Every layer is named: the working copy by its theme's ThemeName, the others by their file's base
 // name, so the next removal by name finds the layer whatever the file is called.
 #include <QFont>
 
-#include "core/shprec.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "mapview/viewclose.h"
@@ -38,12 +38,15 @@ QString spTemp(const AppContext& cx, const QString& base) {
 }
 
 // Prints the buffer as <base>.gen and converts it into <base>.shp, .shx, .dbf. With letEventsRun
-// the window's events run after the printing, within the table step and after the conversion.
-void writeFiles(AppContext& cx, shpwrite::Window window, GenKind kind, const QString& base, bool letEventsRun) {
+// the window's events run after the printing, within the table step and after the conversion;
+// memo asks the memo of each new row while a memo theme's points are digitised.
+void writeFiles(AppContext& cx, shpwrite::Window window, GenKind kind, const QString& base, bool letEventsRun,
+                shpwrite::MemoAsker memo = {}) {
     const QString gen = base + QStringLiteral(".gen");
     shpwrite::printSketch(cx.io, gen, kind, cx.m1);
     if (letEventsRun) vb::doEvents();
     shpwrite::ConvertHooks hooks;
+    hooks.askMemo = std::move(memo);
     if (letEventsRun) hooks.letEventsRun = vb::doEvents;
     shpwrite::convertGen(cx, window, kind, gen, base, hooks);
     if (letEventsRun) vb::doEvents();
@@ -80,12 +83,6 @@ int findTheme(VELMM1& m1, int16_t v, const QString& name) {
     for (int slot = 0; slot < m1.ThemeCount(v) && slot < kThemeSlots; ++slot)
         if (m1.ThemeTable(slot, v).ThemeName == name) return slot;
     return -1;
-}
-
-// The theme that the new-theme command created last is shown once something is drawn into it.
-void markNewThemeShown(VELMM1& m1, int16_t v) {
-    const int slot = findTheme(m1, v, m1.EditThemeName);
-    if (slot >= 0 && m1.ThemeTable(slot, v).Shown == 0) m1.ThemeTable(slot, v).Shown = 1;
 }
 
 // A working copy that no theme of the view lists becomes a theme of its own in slot 0: the view's
@@ -142,11 +139,13 @@ void drawWorkingCopy(MAPF& w, const char* where, const WorkingCopy& c) {
         const QString base = spTemp(cx, theme.WorkName);
         shp = base + QStringLiteral(".shp");
         w.Layer_Del2(name);
-        writeFiles(cx, shpwrite::Window::Map, c.kind, base, c.letEventsRun);
+        writeFiles(cx, shpwrite::Window::Map, c.kind, base, c.letEventsRun,
+                   [&w](int32_t id) { return w.SUBF16_Show(id); });
         if (c.refreshBeforeAdd) w.Map1->Refresh();
         if (c.searchNewTheme) {
+            // The theme that the new-theme command created last is shown once something is drawn into it.
             const int slot = findTheme(m1, v, m1.EditThemeName);
-            if (slot >= 0) markNewThemeShown(m1, v);
+            if (slot >= 0) m1.ThemeTable(slot, v).Shown = 1;
             else if (c.listAs >= 0) listWorkingCopy(m1, v, name, shp, c.listAs);
         } else if (c.listAs >= 0 && findTheme(m1, v, name) < 0) {
             listWorkingCopy(m1, v, name, shp, c.listAs);
@@ -224,7 +223,7 @@ void MAPF::Line_DrawX(int16_t n) {
         Layer_Del2(name);
         const QString base = spTemp(cx, name);
         shp = base + QStringLiteral(".shp");
-        shpwrite::printGen(cx.io, base + QStringLiteral(".gen"), GenKind::Line, cx.m1.SegX.data(), cx.m1.SegY.data(), n);
+        shpwrite::printReplacing(cx.io, base + QStringLiteral(".gen"), GenKind::Line, cx.m1.SegX.data(), cx.m1.SegY.data(), n);
         vb::doEvents();
         shpwrite::convertGen(cx, shpwrite::Window::Map, GenKind::Line, base + QStringLiteral(".gen"), base);
         vb::doEvents();

@@ -135,6 +135,17 @@ TEST_F(SketchTest, PointInputWritesEachClickAsAPoint) {
     EXPECT_EQ(pixel(clicks[1]), gis::toQColor(kRed));
 }
 
+TEST_F(SketchTest, MemoThemeAsksTheMemoOfEachNewPoint) {
+    editTheme("memopt", 0, 1);
+    m1().MemoTheme = 1;
+    clickOnMap(*w, {100, 100});
+    clickOnMap(*w, {150, 120});
+    // The first point creates the memo table, the second appends its row: one question a point.
+    EXPECT_EQ(w->Pending, (QStringList{"SUBF16_Show 1", "SUBF16_Show 2"}));
+    const QString listing = shpwtest::readsClean(work("memopt"), 2);
+    EXPECT_TRUE(listing.contains("MEMO1")) << listing.toStdString();
+}
+
 TEST_F(SketchTest, LineInputWritesTheClickedVertices) {
     editTheme("sketchln", 1, 2);
     const std::vector<QPoint> a{{50, 50}, {150, 120}, {250, 60}}, b{{60, 240}, {280, 250}};
