@@ -3,6 +3,7 @@
 // clicked (pixels turned into map units by the map's own transform); holes made with Ctrl + right
 // press are valid polygons; the rubber band, the highlight, working-copy, all-points, marker and
 // edited-line layers are drawn where their data lies.
+#include <QFrame>
 #include <QRegularExpression>
 
 #include "mapview/shapeinput.h"
@@ -119,7 +120,13 @@ protected:
 TEST_F(SketchTest, PointInputWritesEachClickAsAPoint) {
     editTheme("sketchpt", 0, 1);
     const std::vector<QPoint> clicks{{100, 100}, {220, 150}, {300, 90}, {40, 200}};
-    for (size_t i = 0; i < 3; ++i) clickOnMap(*w, clicks[i]);
+    main->ViewP->setVisible(false);
+    main->ThemeP->setVisible(true);
+    clickOnMap(*w, clicks[0]);
+    // The main window heard that a shape was drawn: it shows the view sheet.
+    EXPECT_TRUE(main->ViewP->isVisible());
+    EXPECT_FALSE(main->ThemeP->isVisible());
+    for (size_t i = 1; i < 3; ++i) clickOnMap(*w, clicks[i]);
     // A right press digitises a point too.
     QTest::mouseClick(w->Map1, Qt::RightButton, {}, clicks[3]);
     EXPECT_EQ(m1().VertexCount, 4);
@@ -245,6 +252,16 @@ TEST_F(SketchTest, AShapeThatDoesNotFitChangesNothing) {
     QFile f(work("sketchfull"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(SketchTest, AWorkNameThatLeadsOutOfSptempWritesNothing) {
+    ThemeRecord& t = editTheme("sketchpt", 0, 1);
+    t.WorkName = "../outside";
+    clickOnMap(*w, {100, 100});
+    EXPECT_FALSE(QFile::exists(tc.file("outside.shp")));
+    EXPECT_FALSE(QFile::exists(tc.file("outside.gen")));
+    EXPECT_FALSE(layerNames(1).contains("sketchpt"));
+    EXPECT_TRUE(dialogs().messages().isEmpty());
 }
 
 TEST_F(SketchTest, PointPickAndAreaPickReachTheMainWindow) {
