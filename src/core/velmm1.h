@@ -187,8 +187,9 @@ struct VELMM1 {
     int16_t MoveBusy = 0;
 
     // ---- sketch: shape input on the map
-    // Where the ring begins that the polygon input started, and whether it has been set since
-    // polygon input was chosen (the edit toolbar sets it back to 0 when polygon input starts).
+    // The buffer position right after the first polygon drawn since polygon input was chosen (or
+    // since the last Ctrl + right press), and whether it is set: the edit toolbar sets RingStartSet
+    // back to 0 when polygon input starts.
     int32_t RingStart = 0;
     int16_t RingStartSet = 0;
 };
