@@ -264,6 +264,13 @@ public:
     void REWRT_Proj();
     void WRT_Proj();
 
+    // ---- sketch (subsystem 5): the vertex markers and the edited-line layer ----------------------
+    // The vertex buffer (entries 0 .. VertexCount - 1) on the active view's map during vertex
+    // editing: every vertex as a marker of the layer "PPTEMP" (labelled from its ID when Lab_Flag
+    // is 1), or the buffer's lines as the layer "LTEMP", both in SPTEMP and on top of all layers.
+    void Point_Draw4(int16_t Lab_Flag);
+    void Line_Draw4();
+
     // ---- editing (subsystem 7) -------------------------------------------------------------------
     void EditTool_Click(int16_t index);
     void SINKI2(int16_t kind);

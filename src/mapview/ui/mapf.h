@@ -14,6 +14,7 @@
 #include "mapview/navigation.h"
 #include "platform/controls/commandfield.h"
 #include "platform/map/widget/mapcontrol.h"
+#include "shpwrite/shptable.h"
 
 class QFrame;
 class QLabel;
@@ -104,6 +105,32 @@ public:
     void Poly_DrawALL();
     void Line_DrawALL2();
     void Poly_DrawALL2();
+    // ---- sketch: shape input on the map and the sketch layers ----------------------------------------
+    // The arms of the press dispatcher for shape input (edit modes 1 point, 2 line, 3 polygon,
+    // 4 rectangle, 5 circle), the Ctrl + right press of polygon input, the point pick that gives a
+    // point move its target, and the area pick of a 3D view (edit mode 30).
+    void Shape_Input(int16_t editMode, int button, int shift, const gis::Point& p);
+    void Shape_RightButton(int shift);
+    void Point_Pick(const gis::Point& p);
+    void Area_Pick();
+    // Layers drawn from the vertex buffer (its entries 0 .. VertexCount - 1) on this window's map,
+    // for the current theme of the window's view:
+    //   the digitising writers: the theme's working copy SPTEMP/<WorkName> and its layer;
+    void Point_Draw3();
+    void Line_Draw3();
+    void Poly_Draw3();
+    //   the rubber band: SegX, SegY positions 0 .. n - 1 (n 1 to 4) as the layer "DRAWLIN";
+    void Line_DrawX(int16_t n);
+    //   the working-copy writers of a whole result another operation left in the buffer;
+    void Point_Draw();
+    void Line_Draw();
+    void Poly_Draw();
+    //   the selection highlight: <SelLayer> in the program folder, directly above the theme's layer;
+    void Point_Draw2();
+    void Line_Draw2();
+    void Poly_Draw2();
+    //   the all-points layer "DRWALL" in the program folder, with a copy of the theme's table.
+    void Point_DrawALL();
 
     // ---- members of other subsystems that this window does not carry yet -----------------------------
     // Each records its call in Pending (its name and the arguments that matter) and does nothing else.
@@ -111,24 +138,20 @@ public:
     void Sel_Draw(gis::Recordset records, int32_t color, bool outline);
     void Sel_Mask();
     void ALL_Select();
-    void Point_Draw2();
     void CLEAN_SEC();
-    void Poly_Draw3();
     void BunL1_sec();
     void HEN_START();
     void SP_Line();
-    void Line_DrawX(int16_t n);
     void Labels_Draw();
     void Select_Arm(int16_t toolMode, int button, int shift, const gis::Point& p);
     void Label_Place(const gis::Point& p);
     void Height_Sample(const gis::Point& p);
-    void Shape_RightButton(int shift);
-    void Point_Pick(const gis::Point& p);
-    void Shape_Input(int16_t editMode, int button, int shift, const gis::Point& p);
-    void Area_Pick();
     void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);
     void Hover_Search(int16_t kind, const gis::Point& p);
     void Vertex_DragEnd();
+    // The memo row dialog SUBF16 of feature editing: the memo of the new row MemoId of a memo theme
+    // whose points are digitised.
+    shpwrite::MemoValues SUBF16_Show(int32_t MemoId);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

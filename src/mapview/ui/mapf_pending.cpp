@@ -1,7 +1,6 @@
 // ---- Members of the map window that are not built yet --------------------------------------------
-// The selection and its highlight, label placing, shape input, the paste, vertex, split and cut
-// arms, the height samples, the sketch writers and the geometry operations that the window's
-// handlers reach. Each only records its call in MAPF::Pending, where a test (and whoever builds
+// The selection and its highlight, label placing, the paste, vertex, split and cut arms, the
+// height samples and the geometry operations that the window's handlers reach. Each only records its call in MAPF::Pending, where a test (and whoever builds
 // it) can see that the dispatch arrived; it does nothing else. A member defined for real leaves
 // this block.
 #include "mapview/ui/mapf.h"
@@ -19,30 +18,21 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
 void MAPF::Sel_Mask() { pending(QStringLiteral("Sel_Mask")); }
 void MAPF::ALL_Select() { pending(QStringLiteral("ALL_Select")); }
 
-// Sketch layers and the geometry operations run from the command box and the mouse.
-void MAPF::Point_Draw2() { pending(QStringLiteral("Point_Draw2")); }
+// The geometry operations run from the command box.
 void MAPF::CLEAN_SEC() { pending(QStringLiteral("CLEAN_SEC")); }
-void MAPF::Poly_Draw3() { pending(QStringLiteral("Poly_Draw3")); }
 void MAPF::BunL1_sec() { pending(QStringLiteral("BunL1_sec")); }
 void MAPF::HEN_START() { pending(QStringLiteral("HEN_START")); }
 void MAPF::SP_Line() { pending(QStringLiteral("SP_Line")); }
-void MAPF::Line_DrawX(int16_t n) { pending(QStringLiteral("Line_DrawX %1").arg(n)); }
 
 // Placed labels, drawn after each draw while the label tool is on.
 void MAPF::Labels_Draw() { pending(QStringLiteral("Labels_Draw")); }
 
-// The arms of the press dispatcher.
+// The arms of the press dispatcher that other subsystems carry.
 void MAPF::Select_Arm(int16_t toolMode, int button, int shift, const gis::Point& p) {
     pending(QStringLiteral("Select_Arm %1 %2 %3 %4").arg(toolMode).arg(button).arg(shift).arg(pointText(p)));
 }
 void MAPF::Label_Place(const gis::Point& p) { pending(QStringLiteral("Label_Place ") + pointText(p)); }
 void MAPF::Height_Sample(const gis::Point& p) { pending(QStringLiteral("Height_Sample ") + pointText(p)); }
-void MAPF::Shape_RightButton(int shift) { pending(QStringLiteral("Shape_RightButton %1").arg(shift)); }
-void MAPF::Point_Pick(const gis::Point& p) { pending(QStringLiteral("Point_Pick ") + pointText(p)); }
-void MAPF::Shape_Input(int16_t editMode, int button, int shift, const gis::Point& p) {
-    pending(QStringLiteral("Shape_Input %1 %2 %3 %4").arg(editMode).arg(button).arg(shift).arg(pointText(p)));
-}
-void MAPF::Area_Pick() { pending(QStringLiteral("Area_Pick")); }
 void MAPF::Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p) {
     pending(QStringLiteral("Edit_Arm %1 %2 %3 %4").arg(editMode).arg(button).arg(shift).arg(pointText(p)));
 }
@@ -53,3 +43,9 @@ void MAPF::Hover_Search(int16_t kind, const gis::Point& p) {
     pending(QStringLiteral("Hover_Search %1 ").arg(kind) + pointText(p));
 }
 void MAPF::Vertex_DragEnd() { pending(QStringLiteral("Vertex_DragEnd")); }
+
+// The memo row dialog of feature editing; until it is there the row's memo stays blank.
+shpwrite::MemoValues MAPF::SUBF16_Show(int32_t MemoId) {
+    pending(QStringLiteral("SUBF16_Show %1").arg(MemoId));
+    return {};
+}

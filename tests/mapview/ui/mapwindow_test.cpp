@@ -118,16 +118,17 @@ TEST_F(MapWindowTest, ZoomPanAndTheExtentHistory) {
 }
 
 TEST_F(MapWindowTest, ANavigationStepDuringShapeInputActsOnce) {
-    m1().MapEditMode(1) = 3;
+    m1().MapEditMode(1) = 1;
     main->MapTool_Click(4);
-    EXPECT_EQ(m1().MapEditMode(1), 3);  // the zoom tools leave the shape input
+    EXPECT_EQ(m1().MapEditMode(1), 1);  // the zoom tools leave the shape input
     dragOnMap(*w, {40, 60}, {140, 150});
     EXPECT_EQ(m1().MapToolMode(1), 0);
     EXPECT_EQ(w->ZoomHist.count(), 1);
+    EXPECT_EQ(m1().VertexCount, 0);
     // The next press digitises again.
     clickOnMap(*w, {10, 10});
-    ASSERT_FALSE(w->Pending.isEmpty());
-    EXPECT_TRUE(w->Pending.last().startsWith("Shape_Input 3 1 0")) << w->Pending.last().toStdString();
+    EXPECT_EQ(m1().VertexCount, 1);
+    EXPECT_EQ(w->ZoomHist.count(), 1);
 }
 
 TEST_F(MapWindowTest, EscapeEndsAZoomWithNothingChanged) {
@@ -321,14 +322,9 @@ TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
         {143, 3, "", Qt::RightButton, "Select_Arm 143 2 0", false},
         {14, 0, "", Qt::LeftButton, "Select_Arm 14 1 0", false},
         {19, 0, "", Qt::LeftButton, "Label_Place", true},
-        {0, 1, "", Qt::LeftButton, "Shape_Input 1 1 0", false},
-        {0, 1, "", Qt::RightButton, "Shape_Input 1 2 0", false},  // a right press in point mode digitises
-        {0, 3, "", Qt::RightButton, "Shape_RightButton 0", false},
-        {1, 3, "XY", Qt::LeftButton, "Point_Pick", false},        // the point pick wins over every tool
         {55, 0, "", Qt::LeftButton, "Height_Sample", false},
         {0, 15, "", Qt::LeftButton, "Edit_Arm 15 1 0", false},
         {0, 40, "", Qt::LeftButton, "Edit_Arm 40 1 0", false},
-        {0, 30, "", Qt::LeftButton, "Area_Pick", true},
         {0, 6, "", Qt::LeftButton, nullptr, true},
     };
     for (const Case& c : cases) {
@@ -377,7 +373,8 @@ TEST_F(MapWindowTest, VertexDragStartsOnlyOnAVertexUnderTheMouse) {
     EXPECT_EQ(m1().SegY(2), 60);
     EXPECT_TRUE(main->statusPanel(1).startsWith("Angle:"));
     EXPECT_TRUE(main->statusPanel(1).endsWith("km"));
-    EXPECT_EQ(w->Pending, QStringList{"Line_DrawX 3"});
+    EXPECT_TRUE(w->Pending.isEmpty());
+    EXPECT_EQ(layerNames(1).count("DRAWLIN"), 1);
     QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, QPoint(40, 30));
     EXPECT_EQ(w->Pending.last(), "Vertex_DragEnd");
     // Without a feature under the mouse the press drops the selection instead.
@@ -408,7 +405,8 @@ TEST_F(MapWindowTest, MouseMoveReadoutAndABandThatFailsFreesTheBusyFlag) {
     w->DragIndex = 2;
     const gis::Point q = at(*w, {62, 70});
     moveOnMap(*w, {62, 70});
-    EXPECT_EQ(w->Pending, QStringList{"Line_DrawX 3"});
+    EXPECT_TRUE(w->Pending.isEmpty());
+    EXPECT_EQ(layerNames(1).count("DRAWLIN"), 1);
     // From the dragged vertex's place (100, 0) to the mouse, map units read as metres.
     const QString angle = vb::Format(core::Azimuth(100, 0, q.X(), q.Y()), "##0.00");
     EXPECT_TRUE(main->statusPanel(1).startsWith("Angle:" + angle + "°Distance:")) << main->statusPanel(1).toStdString();

@@ -191,8 +191,8 @@ TEST_F(PostDrawTest, CommandBox) {
         const char* keyword;
         QStringList calls;
     } cases[] = {
-        {"JYO", {"Sel_Mask"}},  {"MAPON", {"Point_Draw2"}},         {"CLEAN", {"CLEAN_SEC"}},
-        {"DRAW3", {"Poly_Draw3"}}, {"BUN1", {"BunL1_sec"}},         {"SPL", {"HEN_START", "SP_Line"}},
+        {"JYO", {"Sel_Mask"}},  {"MAPON", {}},                      {"CLEAN", {"CLEAN_SEC"}},
+        {"DRAW3", {}},          {"BUN1", {"BunL1_sec"}},            {"SPL", {"HEN_START", "SP_Line"}},
         {"ALLSEL", {"ALL_Select"}}, {"LNADD", {}},                  {"XY", {}},
     };
     for (const Case& c : cases) {
@@ -207,9 +207,17 @@ TEST_F(PostDrawTest, CommandBox) {
     w.Text1.setText("JYO");
     EXPECT_EQ(w.Pending, (QStringList{"Sel_Mask", "Sel_Mask"}));
     EXPECT_EQ(w.Text1.Text(), "");
+    // "MAPON" drew the buffer's points as the selection layer, "DRAW3" the theme's working copy.
+    const ThemeRecord& t = m1().ThemeTable(0, 1);
+    EXPECT_EQ(layerNames(1), (QStringList{"blocks", t.SelLayer}));
+    EXPECT_TRUE(QFile::exists(tc.file(t.SelLayer + ".shp")));
+    w.Layer_Del2(t.SelLayer);
+    ASSERT_TRUE(QFile::remove(tc.file("SPTEMP/blocks.gen")));
     w.Text1.setText("DRAW3");
+    EXPECT_TRUE(QFile::exists(tc.file("SPTEMP/blocks.gen")));
+    ASSERT_TRUE(QFile::remove(tc.file("SPTEMP/blocks.gen")));
     w.Text1.setText("DRAW3");
-    EXPECT_EQ(w.Pending.count("Poly_Draw3"), 1);
+    EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/blocks.gen")));
 
     // "LDEL" removes the current theme's layers; with no current theme it does nothing.
     m1().CurTheme(1) = 0;

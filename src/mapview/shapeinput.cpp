@@ -1,0 +1,78 @@
+#include "mapview/shapeinput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/velmm1.h"
+#include "platform/vb/error.h"
+
+namespace mapview {
+namespace {
+
+bool isMark(const VELMM1& m1, int64_t i, double markX) { return m1.VertexX(i) == markX && m1.VertexY(i) == 0; }
+
+// Twice the signed area of a closed ring: positive when it turns counter-clockwise (Y up).
+double signedArea2(const std::vector<XY>& ring) {
+    double a = 0;
+    for (size_t i = 0; i + 1 < ring.size(); ++i) a += ring[i].x * ring[i + 1].y - ring[i + 1].x * ring[i].y;
+    return a;
+}
+
+}  // namespace
+
+void AppendShape(VELMM1& m1, const std::vector<XY>& points, bool featureMark) {
+    const int64_t n = static_cast<int64_t>(points.size()) + (featureMark ? 1 : 0);
+    const int64_t start = m1.VertexCount;
+    // The buffer holds entries 0 .. its upper bound; the whole shape must fit before any of it goes in.
+    if (!m1.VertexX.allocated() || start + n - 1 > std::min(m1.VertexX.UBound(), m1.VertexY.UBound()))
+        vb::raise(vb::err::SubscriptOutOfRange);
+    int64_t i = start;
+    for (const XY& p : points) {
+        m1.VertexX(i) = p.x;
+        m1.VertexY(i) = p.y;
+        ++i;
+    }
+    if (featureMark) {
+        m1.VertexX(i) = FeatureMarkX;
+        m1.VertexY(i) = 0;
+    }
+    m1.VertexCount = static_cast<int32_t>(start + n);
+}
+
+void AppendRing(VELMM1& m1, std::vector<XY> ring) {
+    if (!ring.empty() && !(ring.back() == ring.front())) ring.push_back(ring.front());
+    const bool hole = m1.VertexCount > 0 && isMark(m1, m1.VertexCount - 1, PartMarkX);
+    const double area = signedArea2(ring);
+    if ((hole && area < 0) || (!hole && area > 0)) std::reverse(ring.begin(), ring.end());
+    AppendShape(m1, ring, true);
+}
+
+std::vector<XY> CirclePoints(double top, double left, double bottom, double) {
+    const double r = std::abs(bottom - top) / 2;
+    std::vector<XY> points;
+    points.reserve(359);
+    for (int n = 360; n >= 2; --n) {
+        const double a = n * 3.14159265358979 / 180;
+        points.push_back({left + r + r * std::cos(a), top + r * std::sin(a) - r});
+    }
+    return points;
+}
+
+std::vector<XY> RectangleRing(double left, double top, double right, double bottom) {
+    return {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
+}
+
+void RingBreak(VELMM1& m1) {
+    m1.RingStartSet = 0;
+    if (m1.VertexCount == 0) return;
+    const int64_t last = m1.VertexCount - 1;
+    if (isMark(m1, last, FeatureMarkX)) m1.VertexX(last) = PartMarkX;
+}
+
+void NoteRingStart(VELMM1& m1) {
+    if (m1.RingStartSet != 0) return;
+    m1.RingStart = m1.VertexCount;
+    m1.RingStartSet = 1;
+}
+
+}  // namespace mapview

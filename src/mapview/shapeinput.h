@@ -1,0 +1,49 @@
+#pragma once
+// What the shape input of the map window puts into the vertex buffer: one point a press, a line or
+// polygon as its vertices and a FeatureMark, a ring of a polygon feature closed and turned the way
+// the shapefile format reads it, and the part break of Ctrl + right press.
+//
+// A shape goes into the buffer whole or not at all: a shape that does not fit raises
+// SubscriptOutOfRange (9) with the buffer as it was, so the buffer never counts the first vertices
+// of a shape without its closing mark.
+#include <cstdint>
+#include <vector>
+
+struct VELMM1;
+
+namespace mapview {
+
+struct XY {
+    double x = 0, y = 0;
+    bool operator==(const XY&) const = default;
+};
+
+// Appends the points, then a FeatureMark when featureMark is true.
+void AppendShape(VELMM1& m1, const std::vector<XY>& points, bool featureMark);
+
+// Appends a polygon ring and its FeatureMark. The ring is closed (its first point repeated when the
+// last differs) and turned clockwise as the outer ring of a new feature, or counter-clockwise when
+// it follows a PartMark and so is a hole of the feature before it: readers of the format tell outer
+// rings from holes by their turn.
+void AppendRing(VELMM1& m1, std::vector<XY> ring);
+
+// EN_Draw: the 359 points of the circle within the bounds of a tracked circle, from 360 degrees down
+// to 2 (clockwise, the first east of the centre). The height of the bounds is the diameter; the
+// centre is (left + r, top - r); right is not used.
+std::vector<XY> CirclePoints(double top, double left, double bottom, double right);
+
+// The rectangle's corners as the input appends them: (left, top), (right, top), (right, bottom),
+// (left, bottom) and (left, top) again.
+std::vector<XY> RectangleRing(double left, double top, double right, double bottom);
+
+// Ctrl + right press in polygon input: the polygon drawn last becomes the outer ring of a feature
+// that the next polygon drawn joins as a hole. Its closing FeatureMark turns into a PartMark; a
+// buffer that ends otherwise (empty, or a part break already made) is left as it is, so a press
+// never makes a part without vertices. The polygon input then sets RingStart again.
+void RingBreak(VELMM1& m1);
+
+// The polygon input's note of where the next ring begins: set after the first polygon drawn since
+// polygon input was chosen.
+void NoteRingStart(VELMM1& m1);
+
+}  // namespace mapview

@@ -1,0 +1,345 @@
+// The layers drawn from the vertex buffer: of the map window the digitising writers of the working
+// copy, the rubber band, the working-copy writers of a whole result, the selection highlight and
+// the all-points layer; of the main window the vertex markers and the edited line. Each prints the
+// buffer as a generate file, converts it into a shapefile pair and table (the converter replaces
+// the old files only when the new ones are complete) and puts a layer of the new file on the
+// view's map.
+//
+// Every layer is named: the working copy by its theme's ThemeName, the others by their file's base
+// name, so the next removal by name finds the layer whatever the file is called.
+#include <QFont>
+
+#include "core/ui/velmf.h"
+#include "mapview/ui/mapf.h"
+#include "mapview/viewclose.h"
+#include "platform/map/maplayer.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+#include "platform/vb/screen.h"
+#include "shpwrite/convert.h"
+#include "shpwrite/sketch.h"
+
+using shpwrite::GenKind;
+
+namespace {
+
+constexpr int kThemeSlots = 121;
+
+ThemeRecord& currentTheme(MAPF& w) { return w.cx.m1.ThemeTable(w.cx.m1.CurTheme(w.ViewNo) - 1, w.ViewNo); }
+
+// A file name the writers build paths from: a plain base name, never a path that leads elsewhere.
+const QString& plainName(const QString& name) {
+    if (!mapview::PlainFileName(name)) vb::raise(vb::err::BadFileNameOrNumber, name);
+    return name;
+}
+
+QString spTemp(const AppContext& cx, const QString& base) {
+    return vb::joinPath(cx.path(QStringLiteral("SPTEMP")), plainName(base));
+}
+
+// Prints the buffer as <base>.gen and converts it into <base>.shp, .shx, .dbf. With letEventsRun
+// the window's events run after the printing, within the table step and after the conversion;
+// memo asks the memo of each new row while a memo theme's points are digitised.
+void writeFiles(AppContext& cx, shpwrite::Window window, GenKind kind, const QString& base, bool letEventsRun,
+                shpwrite::MemoAsker memo = {}) {
+    const QString gen = base + QStringLiteral(".gen");
+    shpwrite::printSketch(cx.io, gen, kind, cx.m1);
+    if (letEventsRun) vb::doEvents();
+    shpwrite::ConvertHooks hooks;
+    hooks.askMemo = std::move(memo);
+    if (letEventsRun) hooks.letEventsRun = vb::doEvents;
+    shpwrite::convertGen(cx, window, kind, gen, base, hooks);
+    if (letEventsRun) vb::doEvents();
+}
+
+std::shared_ptr<gis::MapLayer> newLayer(AppContext& cx, const QString& shp, const QString& name) {
+    auto layer = std::make_shared<gis::MapLayer>(cx.io);
+    layer->setFile(shp);
+    layer->setName(name);
+    return layer;
+}
+
+void setSymbol(gis::MapLayer& layer, int32_t color, int size, int style) {
+    layer.Symbol().setColor(static_cast<gis::ColorRef>(color));
+    layer.Symbol().setSize(size);
+    layer.Symbol().setStyle(style);
+}
+
+// The step that puts the new layer on the map: a failure there refreshes the map and says that the
+// file could not be read.
+template <class Body>
+void layerStep(MAPF& w, Body&& body) {
+    try {
+        body();
+    } catch (const vb::Error&) {
+        w.Map1->Refresh();
+        w.cx.dialogs->MsgBox(QStringLiteral("SHPファイル読込エラー"));
+    }
+}
+
+// The first of the view's themes that bears the name; -1 when none does.
+int findTheme(VELMM1& m1, int16_t v, const QString& name) {
+    if (name.isEmpty()) return -1;
+    for (int slot = 0; slot < m1.ThemeCount(v) && slot < kThemeSlots; ++slot)
+        if (m1.ThemeTable(slot, v).ThemeName == name) return slot;
+    return -1;
+}
+
+// A working copy that no theme of the view lists becomes a theme of its own in slot 0: the view's
+// themes move one slot down (the current theme with them) and the new one is drawn in the edit
+// colour. A view whose slots are all taken gets no further theme.
+void listWorkingCopy(VELMM1& m1, int16_t v, const QString& name, const QString& shp, int16_t kind) {
+    int used = 0;
+    while (used < kThemeSlots && !m1.ThemeTable(used, v).ThemeName.isEmpty()) ++used;
+    if (used == kThemeSlots) vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("The view holds no further theme."));
+    for (int slot = used; slot > 0; --slot) {
+        m1.ThemeTable(slot, v) = m1.ThemeTable(slot - 1, v);
+        m1.ClassBreakTable.SwapSlots(slot, slot - 1, v);
+    }
+    if (m1.CurTheme(v) > 0) ++m1.CurTheme(v);
+    ThemeRecord t;
+    t.ThemeName = name;
+    t.WorkName = name;
+    t.FilePath = shp;
+    t.ShapeKind = kind;
+    t.Shown = 1;
+    t.SymColor = m1.GlobalColors(EditColorIndex);
+    t.SymSize = kind == 0 ? 5 : 1;
+    if (m1.MapEditMode(v) == 6) {
+        t.OutColor = m1.GlobalColors(EditColorIndex);
+        t.SymSize = 1;
+        t.SymStyle = 1;
+    }
+    t.SelLayer = QStringLiteral("TMPS%1").arg(++m1.TmpsNo);
+    m1.ThemeTable(0, v) = t;
+    m1.ThemeCount(v) = static_cast<int16_t>(used + 1);
+}
+
+// What distinguishes the writers of a theme's working copy.
+struct WorkingCopy {
+    GenKind kind;
+    bool letEventsRun = false;        // the point writers let events run during the conversion
+    bool searchNewTheme = false;      // marks EditThemeName's theme shown
+    int16_t listAs = -1;              // an unlisted copy becomes a theme of this ShapeKind; -1 never
+    bool refreshBeforeAdd = false;    // the polygon writers refresh after the conversion, not after the add
+    bool secondRemoval = true;        // the theme's layers removed again before the new layer goes on
+    bool editColourSymbol = false;    // EditColor, size 5, style 0 instead of the theme's symbol
+    int16_t editMode = 0;             // MapEditMode set at the end; 0 leaves it
+};
+
+void drawWorkingCopy(MAPF& w, const char* where, const WorkingCopy& c) {
+    AppContext& cx = w.cx;
+    VELMM1& m1 = cx.m1;
+    const int16_t v = w.ViewNo;
+    QString name, shp;
+    ThemeRecord theme;
+    const bool written = vb::trapSilently(where, m1.ErrNote, [&] {
+        theme = currentTheme(w);
+        name = theme.ThemeName;
+        const QString base = spTemp(cx, theme.WorkName);
+        shp = base + QStringLiteral(".shp");
+        w.Layer_Del2(name);
+        writeFiles(cx, shpwrite::Window::Map, c.kind, base, c.letEventsRun,
+                   [&w](int32_t id) { return w.SUBF16_Show(id); });
+        if (c.refreshBeforeAdd) w.Map1->Refresh();
+        if (c.searchNewTheme) {
+            // The theme that the new-theme command created last is shown once something is drawn into it.
+            const int slot = findTheme(m1, v, m1.EditThemeName);
+            if (slot >= 0) m1.ThemeTable(slot, v).Shown = 1;
+            else if (c.listAs >= 0) listWorkingCopy(m1, v, name, shp, c.listAs);
+        } else if (c.listAs >= 0 && findTheme(m1, v, name) < 0) {
+            listWorkingCopy(m1, v, name, shp, c.listAs);
+        }
+        if (c.secondRemoval) w.Layer_Del2(name);
+    });
+    if (!written) return;
+    layerStep(w, [&] {
+        auto layer = newLayer(cx, shp, name);
+        if (c.editColourSymbol) setSymbol(*layer, m1.GlobalColors(EditColorIndex), 5, 0);
+        else setSymbol(*layer, theme.SymColor, theme.SymSize, theme.SymStyle);
+        w.Map1->Layers().Add(layer);
+        if (c.refreshBeforeAdd) return;
+        w.Map1->Refresh();
+        if (c.editMode != 0) m1.MapEditMode(v) = c.editMode;
+    });
+}
+
+// The selection highlight: the buffer as the theme's selection layer <SelLayer> in the program
+// folder, in the highlight colour, moved directly in front of the theme's own layer.
+void drawHighlight(MAPF& w, const char* where, GenKind kind) {
+    AppContext& cx = w.cx;
+    VELMM1& m1 = cx.m1;
+    const bool done = vb::trapSilently(where, m1.ErrNote, [&] {
+        const ThemeRecord theme = currentTheme(w);
+        const QString base = cx.path(plainName(theme.SelLayer));
+        shpwrite::printSketch(cx.io, base + QStringLiteral(".gen"), kind, m1);
+        if (kind == GenKind::Line) w.Layer_Del2(theme.SelLayer);
+        shpwrite::convertGen(cx, shpwrite::Window::Map, kind, base + QStringLiteral(".gen"), base);
+        auto layer = newLayer(cx, base + QStringLiteral(".shp"), theme.SelLayer);
+        const int32_t hilite = m1.GlobalColors(HiliteColorIndex);
+        switch (kind) {
+        case GenKind::Point: setSymbol(*layer, hilite, theme.SymSize, theme.SymStyle); break;
+        case GenKind::Line: setSymbol(*layer, hilite, theme.SymSize, layer->Symbol().Style()); break;
+        case GenKind::Polygon: setSymbol(*layer, hilite, 1, layer->Symbol().Style()); break;
+        }
+        gis::Layers& layers = w.Map1->Layers();
+        layers.Add(layer);
+        for (int k = 1; k < layers.Count(); ++k) {
+            if (layers.Item(k)->Name() != theme.ThemeName) continue;
+            layers.MoveTo(0, k - 1);
+            w.Map1->Refresh();
+            vb::doEvents();
+            break;
+        }
+    });
+    if (!done && kind == GenKind::Polygon) w.Map1->Refresh();
+}
+
+}  // namespace
+
+// ---- the digitising writers -------------------------------------------------------------------------
+
+void MAPF::Point_Draw3() {
+    drawWorkingCopy(*this, "Point_Draw3",
+                    {.kind = GenKind::Point, .letEventsRun = true, .searchNewTheme = true, .editMode = 1});
+}
+
+void MAPF::Line_Draw3() {
+    drawWorkingCopy(*this, "Line_Draw3", {.kind = GenKind::Line, .searchNewTheme = true, .editMode = 2});
+}
+
+void MAPF::Poly_Draw3() {
+    drawWorkingCopy(*this, "Poly_Draw3",
+                    {.kind = GenKind::Polygon, .searchNewTheme = true, .refreshBeforeAdd = true, .secondRemoval = false});
+}
+
+// The band follows the mouse: it replaces the previous one and is drawn with the next turn of the
+// event loop. More points than SegX holds draw nothing.
+void MAPF::Line_DrawX(int16_t n) {
+    if (n < 1 || n > 4) return;
+    const QString name = QStringLiteral("DRAWLIN");
+    QString shp;
+    const bool written = vb::trapSilently("Line_DrawX", cx.m1.ErrNote, [&] {
+        Layer_Del2(name);
+        const QString base = spTemp(cx, name);
+        shp = base + QStringLiteral(".shp");
+        shpwrite::printReplacing(cx.io, base + QStringLiteral(".gen"), GenKind::Line, cx.m1.SegX.data(), cx.m1.SegY.data(), n);
+        vb::doEvents();
+        shpwrite::convertGen(cx, shpwrite::Window::Map, GenKind::Line, base + QStringLiteral(".gen"), base);
+        vb::doEvents();
+        Layer_Del2(name);
+    });
+    if (!written) return;
+    layerStep(*this, [&] {
+        auto layer = newLayer(cx, shp, name);
+        setSymbol(*layer, 0, 1, 0);
+        Map1->Layers().Add(layer);
+    });
+    vb::doEvents();
+}
+
+// ---- the working-copy writers -------------------------------------------------------------------------
+
+void MAPF::Point_Draw() {
+    drawWorkingCopy(*this, "Point_Draw", {.kind = GenKind::Point, .letEventsRun = true, .searchNewTheme = true, .listAs = 0,
+                                          .editColourSymbol = true, .editMode = 1});
+}
+
+void MAPF::Line_Draw() {
+    drawWorkingCopy(*this, "Line_Draw", {.kind = GenKind::Line, .editMode = 2});
+}
+
+void MAPF::Poly_Draw() {
+    drawWorkingCopy(*this, "Poly_Draw",
+                    {.kind = GenKind::Polygon, .listAs = 2, .refreshBeforeAdd = true, .secondRemoval = false});
+}
+
+// ---- the selection highlight ---------------------------------------------------------------------------
+
+void MAPF::Point_Draw2() { drawHighlight(*this, "Point_Draw2", GenKind::Point); }
+void MAPF::Line_Draw2() { drawHighlight(*this, "Line_Draw2", GenKind::Line); }
+void MAPF::Poly_Draw2() { drawHighlight(*this, "Poly_Draw2", GenKind::Polygon); }
+
+// ---- the all-points layer ------------------------------------------------------------------------------
+
+// The buffer's points as DRWALL in the program folder. Its table is a copy of the current theme's
+// table (the working copy's while the theme is under edit), brought to a row for every point.
+void MAPF::Point_DrawALL() {
+    const QString name = QStringLiteral("DRWALL");
+    vb::trapSilently("Point_DrawALL", cx.m1.ErrNote, [&] {
+        Layer_Del2(name);
+        const QString base = cx.path(name);
+        const QString gen = base + QStringLiteral(".gen");
+        shpwrite::printSketch(cx.io, gen, GenKind::Point, cx.m1);
+        const QString filePath = currentTheme(*this).FilePath;
+        const qsizetype dot = filePath.lastIndexOf(u'.');
+        if (dot < 0) vb::raise(vb::err::FileNotFound, filePath);
+        shpwrite::TableStep table;
+        table.kind = shpwrite::TableStep::CopyFrom;
+        table.source = cx.io.resolve(filePath.left(dot + 1) + QStringLiteral("dbf"));
+        shpwrite::convertGen(cx.io, GenKind::Point, gen, base, table, shpwrite::Window::Map, vb::doEvents);
+        auto layer = newLayer(cx, base + QStringLiteral(".shp"), name);
+        layer->Symbol().setColor(static_cast<gis::ColorRef>(cx.m1.GlobalColors(EditColorIndex)));
+        layer->Symbol().setSize(3);
+        Map1->Layers().Add(layer);
+        Map1->Refresh();
+    });
+}
+
+// ---- the vertex markers and the edited-line layer of the main window ------------------------------------
+
+namespace {
+
+gis::MapControl& activeMap(AppContext& cx) {
+    MAPF* w = cx.m1.ViewWindows(cx.ActiveView() - 1);
+    if (!w) vb::raise(vb::err::ObjectRequired);
+    return *w->Map1;
+}
+
+}  // namespace
+
+void VELMF::Point_Draw4(int16_t Lab_Flag) {
+    const QString name = QStringLiteral("PPTEMP");
+    const QString base = spTemp(cx, name);
+    const bool written = vb::trapSilently("Point_Draw4", cx.m1.ErrNote, [&] {
+        Layer_Del2(name);
+        writeFiles(cx, shpwrite::Window::Main, GenKind::Point, base, true);
+    });
+    if (!written || !vb::trapSilently("Point_Draw4", cx.m1.ErrNote, [&] { Layer_Del2(name); })) return;
+    vb::trapSilently("Point_Draw4", cx.m1.ErrNote, [&] {
+        try {
+            gis::MapControl& map = activeMap(cx);
+            auto layer = newLayer(cx, base + QStringLiteral(".shp"), name);
+            layer->Symbol().setColor(static_cast<gis::ColorRef>(cx.m1.GlobalColors(EditColorIndex)));
+            layer->Symbol().setSize(8);
+            layer->Symbol().setStyle(gis::MarkerTrueType);
+            layer->Symbol().setFont(QFont(QStringLiteral("ESRI Geometric Symbols"), 12));
+            layer->Symbol().setCharacterIndex(33);
+            if (Lab_Flag == 1) {
+                layer->setProperty(QStringLiteral("LabelField"), QStringLiteral("ID"));
+                layer->setProperty(QStringLiteral("LabelFont"), QFont(QStringLiteral("ＭＳ Ｐゴシック"), 8));
+            }
+            map.Layers().Add(layer);
+            map.Refresh();
+        } catch (const vb::Error&) {
+            activeMap(cx).Refresh();
+            throw;
+        }
+    });
+}
+
+void VELMF::Line_Draw4() {
+    vb::trapSilently("Line_Draw4", cx.m1.ErrNote, [&] {
+        const QString name = QStringLiteral("LTEMP");
+        const QString base = spTemp(cx, name);
+        Layer_Del2(name);
+        writeFiles(cx, shpwrite::Window::Main, GenKind::Line, base, false);
+        const int16_t v = cx.ActiveView();
+        const ThemeRecord& theme = cx.m1.ThemeTable(cx.m1.CurTheme(v) - 1, v);
+        auto layer = newLayer(cx, base + QStringLiteral(".shp"), name);
+        setSymbol(*layer, 0xFF0000, theme.SymSize, theme.SymStyle);
+        gis::MapControl& map = activeMap(cx);
+        map.Layers().Add(layer);
+        map.Refresh();
+    });
+}

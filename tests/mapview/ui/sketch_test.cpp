@@ -1,0 +1,407 @@
+// Shape input with the mouse on a real map window, and the layers drawn from the vertex buffer:
+// each input mode digitises into the theme's working copy, which GDAL reads back with the vertices
+// clicked (pixels turned into map units by the map's own transform); holes made with Ctrl + right
+// press are valid polygons; the rubber band, the highlight, working-copy, all-points, marker and
+// edited-line layers are drawn where their data lies.
+#include <QFrame>
+#include <QRegularExpression>
+
+#include "mapview/shapeinput.h"
+#include "mapview_fixture.h"
+#include "platform/map/maplayer.h"
+#include "shpwrite/ogrcheck.h"
+#include "support/scenario.h"
+
+using namespace mapviewtest;
+
+namespace {
+
+constexpr gis::ColorRef kRed = gis::color::Red;
+
+// The numbers of a WKT text, in order.
+std::vector<double> numbers(const QString& wkt) {
+    std::vector<double> out;
+    static const QRegularExpression num(QStringLiteral("-?\\d+(\\.\\d+)?([eE][-+]?\\d+)?"));
+    for (auto it = num.globalMatch(wkt); it.hasNext();) out.push_back(it.next().captured(0).toDouble());
+    return out;
+}
+
+::testing::AssertionResult SameCoordinates(const std::vector<double>& got, const std::vector<double>& want) {
+    if (got.size() != want.size())
+        return ::testing::AssertionFailure() << got.size() << " numbers where " << want.size() << " were expected";
+    for (size_t i = 0; i < got.size(); ++i)
+        if (std::abs(got[i] - want[i]) > 1e-9 * std::max(1.0, std::abs(want[i])))
+            return ::testing::AssertionFailure() << "number " << i << " is " << got[i] << ", not " << want[i];
+    return ::testing::AssertionSuccess();
+}
+
+class SketchTest : public MapViewTest {
+protected:
+    void SetUp() override {
+        if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
+        w = &addView();
+        // A background theme across (0, 0)-(1000, 800) gives the map its extent.
+        base = shapefile("base", {"POLYGON((0 0,1000 0,1000 800,0 800,0 0))"});
+        ThemeRecord& b = showTheme(1, 1, "base", base);
+        b.SymColor = 0xFFFFFF;
+        w->Map1->Layers().Item(0)->setVisible(true);
+        w->Map1->Refresh();
+    }
+
+    // The theme under edit in slot 0: a new theme whose working copy does not exist yet.
+    ThemeRecord& editTheme(const QString& name, int16_t kind, int16_t editMode) {
+        ThemeRecord& t = m1().ThemeTable(0, 1);
+        t.ThemeName = name;
+        t.WorkName = name;
+        t.FilePath = tc.file("SPTEMP/" + name + ".shp");
+        t.ShapeKind = kind;
+        t.SymColor = static_cast<int32_t>(kRed);
+        t.SymSize = kind == 0 ? 8 : 2;
+        t.EditState = 1;
+        t.SelLayer = QStringLiteral("TMPS%1").arg(++m1().TmpsNo);
+        m1().ThemeCount(1) = 2;
+        m1().CurTheme(1) = 1;
+        m1().EditThemeName = name;
+        m1().MapEditMode(1) = editMode;
+        m1().RingStartSet = 0;
+        return t;
+    }
+    QString work(const QString& name) { return tc.file("SPTEMP/" + name + ".shp"); }
+
+    // Clicks the points of a line or polygon and ends it with a double-click on the last.
+    void trackClicks(const std::vector<QPoint>& pts) {
+        pressOnMap(*w, pts.front(), [this, pts] {
+            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.front());
+            for (size_t i = 1; i < pts.size(); ++i) {
+                moveOnMap(*w, pts[i]);
+                QTest::mousePress(w->Map1, Qt::LeftButton, {}, pts[i]);
+                QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts[i]);
+            }
+            QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(pts.back()), w->Map1->mapToGlobal(QPointF(pts.back())),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w->Map1, &dbl);
+            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.back());
+        });
+    }
+    void ctrlRight(QPoint p) { QTest::mouseClick(w->Map1, Qt::RightButton, Qt::ControlModifier, p); }
+
+    std::vector<double> mapXY(const std::vector<QPoint>& pts) {
+        std::vector<double> out;
+        for (const QPoint& p : pts) {
+            const gis::Point m = at(*w, p);
+            out.push_back(m.X());
+            out.push_back(m.Y());
+        }
+        return out;
+    }
+    QColor pixel(QPoint p) {
+        QApplication::processEvents();
+        return w->Map1->image().pixelColor(p);
+    }
+    // A pixel of the colour within two of p: thin lines fall between pixels.
+    bool drawnNear(QPoint p, const QColor& c) {
+        QApplication::processEvents();
+        const QImage& img = w->Map1->image();
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                if (img.valid(p + QPoint(dx, dy)) && img.pixelColor(p + QPoint(dx, dy)) == c) return true;
+        return false;
+    }
+    // The pixel of a map point.
+    QPoint px(double x, double y) {
+        const QPointF t = w->Map1->FromMapPoint(gis::Point(x, y));
+        return QPoint(qRound(vb::twipsToPixelsX(t.x())), qRound(vb::twipsToPixelsY(t.y())));
+    }
+
+    MAPF* w = nullptr;
+    QString base;
+};
+
+TEST_F(SketchTest, PointInputWritesEachClickAsAPoint) {
+    editTheme("sketchpt", 0, 1);
+    const std::vector<QPoint> clicks{{100, 100}, {220, 150}, {300, 90}, {40, 200}};
+    main->ViewP->setVisible(false);
+    main->ThemeP->setVisible(true);
+    clickOnMap(*w, clicks[0]);
+    // The main window heard that a shape was drawn: it shows the view sheet.
+    EXPECT_TRUE(main->ViewP->isVisible());
+    EXPECT_FALSE(main->ThemeP->isVisible());
+    for (size_t i = 1; i < 3; ++i) clickOnMap(*w, clicks[i]);
+    // A right press digitises a point too.
+    QTest::mouseClick(w->Map1, Qt::RightButton, {}, clicks[3]);
+    EXPECT_EQ(m1().VertexCount, 4);
+    const QString listing = shpwtest::readsClean(work("sketchpt"), 4);
+    const QStringList g = shpwtest::geometries(listing);
+    ASSERT_EQ(g.size(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(SameCoordinates(numbers(g[i]), mapXY({clicks[size_t(i)]}))) << i;
+    // The new theme is shown, its layer is the working copy in the theme's colour, the input stays on.
+    EXPECT_EQ(m1().ThemeTable(0, 1).Shown, 1);
+    EXPECT_EQ(layerNames(1).front(), "sketchpt");
+    EXPECT_EQ(m1().MapEditMode(1), 1);
+    EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
+    EXPECT_EQ(pixel(clicks[1]), gis::toQColor(kRed));
+}
+
+TEST_F(SketchTest, MemoThemeAsksTheMemoOfEachNewPoint) {
+    editTheme("memopt", 0, 1);
+    m1().MemoTheme = 1;
+    clickOnMap(*w, {100, 100});
+    clickOnMap(*w, {150, 120});
+    // The first point creates the memo table, the second appends its row: one question a point.
+    EXPECT_EQ(w->Pending, (QStringList{"SUBF16_Show 1", "SUBF16_Show 2"}));
+    const QString listing = shpwtest::readsClean(work("memopt"), 2);
+    EXPECT_TRUE(listing.contains("MEMO1")) << listing.toStdString();
+}
+
+TEST_F(SketchTest, LineInputWritesTheClickedVertices) {
+    editTheme("sketchln", 1, 2);
+    const std::vector<QPoint> a{{50, 50}, {150, 120}, {250, 60}}, b{{60, 240}, {280, 250}};
+    trackClicks(a);
+    trackClicks(b);
+    EXPECT_EQ(m1().VertexCount, 7);  // 3 + mark, 2 + mark
+    const QStringList g = shpwtest::geometries(shpwtest::readsClean(work("sketchln"), 2));
+    ASSERT_EQ(g.size(), 2);
+    EXPECT_TRUE(g[0].startsWith("LINESTRING"));
+    EXPECT_TRUE(SameCoordinates(numbers(g[0]), mapXY(a)));
+    EXPECT_TRUE(SameCoordinates(numbers(g[1]), mapXY(b)));
+    // A Ctrl + right press in line input changes nothing; a right press alone neither.
+    ctrlRight({10, 10});
+    QTest::mouseClick(w->Map1, Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_EQ(m1().VertexCount, 7);
+    EXPECT_EQ(m1().VertexX(6), FeatureMarkX);
+    EXPECT_EQ(pixel({200, 90}), gis::toQColor(kRed));  // on the first line's second segment
+}
+
+TEST_F(SketchTest, PolygonWithAHoleByCtrlRightIsValid) {
+    editTheme("sketchpg", 2, 3);
+    // Outer ring drawn counter-clockwise on the map (clockwise on the screen), the hole any way.
+    const std::vector<QPoint> outer{{50, 50}, {250, 50}, {250, 200}, {50, 200}};
+    const std::vector<QPoint> hole{{100, 100}, {150, 100}, {150, 150}, {100, 150}};
+    const std::vector<QPoint> other{{260, 20}, {315, 20}, {315, 120}, {260, 120}};
+    trackClicks(outer);
+    ctrlRight({10, 10});
+    trackClicks(hole);
+    trackClicks(other);
+    const QString shp = work("sketchpg");
+    const QStringList g = shpwtest::geometries(shpwtest::readsClean(shp, 2));
+    ASSERT_EQ(g.size(), 2);
+    EXPECT_TRUE(g[0].startsWith("POLYGON ((")) << g[0].toStdString();
+    EXPECT_EQ(g[0].count("),("), 1) << "one outer ring and one hole: " << g[0].toStdString();
+    EXPECT_EQ(shpwtest::validity(shp, "sketchpg"), (QStringList{"1", "1"}));
+    // The rings hold the clicked vertices, closed.
+    std::vector<double> ring = mapXY(outer);
+    EXPECT_EQ(numbers(g[0]).size(), 2u * 10u);
+    const std::vector<double> got = numbers(g[0]);
+    for (double v : ring)
+        EXPECT_TRUE(std::any_of(got.begin(), got.end(), [v](double n) { return std::abs(n - v) < 1e-6; }))
+            << v << " is not in " << g[0].toStdString();
+    // Filled between the rings, the background in the hole.
+    EXPECT_EQ(pixel({75, 75}), gis::toQColor(kRed));
+    EXPECT_NE(pixel({125, 125}), gis::toQColor(kRed));
+    // Pressed twice, Ctrl + right still makes one hole and no empty part.
+    ctrlRight({10, 10});
+    ctrlRight({10, 10});
+    trackClicks({{275, 50}, {300, 50}, {290, 90}});
+    const QStringList g2 = shpwtest::geometries(shpwtest::readsClean(shp, 2));
+    ASSERT_EQ(g2.size(), 2);
+    EXPECT_EQ(g2[1].count("),("), 1) << g2[1].toStdString();
+    EXPECT_EQ(shpwtest::validity(shp, "sketchpg"), (QStringList{"1", "1"}));
+}
+
+TEST_F(SketchTest, RectangleAndCircleInput) {
+    editTheme("sketchrc", 2, 4);
+    dragOnMap(*w, {100, 130}, {300, 250});
+    const gis::Point tl = at(*w, {100, 130}), br = at(*w, {300, 250});
+    m1().MapEditMode(1) = 5;
+    dragOnMap(*w, {150, 60}, {190, 60});  // from the centre to the rim
+    EXPECT_EQ(m1().MapEditMode(1), 5);
+    EXPECT_EQ(m1().VertexCount, 6 + 361);
+    const QString shp = work("sketchrc");
+    const QStringList g = shpwtest::geometries(shpwtest::readsClean(shp, 2));
+    ASSERT_EQ(g.size(), 2);
+    EXPECT_TRUE(SameCoordinates(numbers(g[0]), {tl.X(), tl.Y(), br.X(), tl.Y(), br.X(), br.Y(), tl.X(), br.Y(), tl.X(), tl.Y()}));
+    const std::vector<double> c = numbers(g[1]);
+    ASSERT_EQ(c.size(), 2u * 360u);
+    const gis::Point centre = at(*w, {150, 60});
+    const double r = at(*w, {190, 60}).X() - centre.X();
+    for (size_t i = 0; i < c.size(); i += 2) EXPECT_NEAR(std::hypot(c[i] - centre.X(), c[i + 1] - centre.Y()), r, 1e-6 * r);
+    EXPECT_EQ(shpwtest::validity(shp, "sketchrc"), (QStringList{"1", "1"}));
+    EXPECT_EQ(pixel({200, 190}), gis::toQColor(kRed));
+    EXPECT_EQ(pixel({150, 60}), gis::toQColor(kRed));
+    EXPECT_TRUE(w->Map1->isEnabled());
+}
+
+TEST_F(SketchTest, AShapeThatDoesNotFitChangesNothing) {
+    editTheme("sketchfull", 1, 2);
+    trackClicks({{50, 50}, {150, 120}});
+    const QByteArray before = [&] {
+        QFile f(work("sketchfull"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    // Room for four more entries: a line of four points and its mark does not fit.
+    m1().VertexX.ReDim(0, 6);
+    m1().VertexY.ReDim(0, 6);
+    m1().VertexX(0) = at(*w, {50, 50}).X();
+    m1().VertexY(0) = at(*w, {50, 50}).Y();
+    m1().VertexX(1) = at(*w, {150, 120}).X();
+    m1().VertexY(1) = at(*w, {150, 120}).Y();
+    m1().VertexX(2) = FeatureMarkX;
+    trackClicks({{10, 10}, {20, 20}, {30, 10}, {40, 20}});
+    EXPECT_EQ(m1().VertexCount, 3);
+    QFile f(work("sketchfull"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(SketchTest, AWorkNameThatLeadsOutOfSptempWritesNothing) {
+    ThemeRecord& t = editTheme("sketchpt", 0, 1);
+    t.WorkName = "../outside";
+    clickOnMap(*w, {100, 100});
+    EXPECT_FALSE(QFile::exists(tc.file("outside.shp")));
+    EXPECT_FALSE(QFile::exists(tc.file("outside.gen")));
+    EXPECT_FALSE(layerNames(1).contains("sketchpt"));
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+}
+
+TEST_F(SketchTest, PointPickAndAreaPickReachTheMainWindow) {
+    editTheme("sketchpt", 0, 1);
+    m1().MapToolMode(1) = 1;  // the zoom tool: the pick still wins
+    w->Text1.setText("XY");
+    clickOnMap(*w, {120, 130});
+    const gis::Point p = at(*w, {120, 130});
+    EXPECT_EQ(m1().PickXY(0), p.X());
+    EXPECT_EQ(m1().PickXY(1), p.Y());
+    EXPECT_EQ(m1().SelCount, 1);
+    EXPECT_EQ(w->Text1.Text(), "");  // the move's command empties the box
+    EXPECT_EQ(tc.takePendingCalls(), (QStringList{"editing: VELMF::DELTBL_CNV", "editing: VELMF::POINT_MOV"}));
+    EXPECT_EQ(m1().VertexCount, 0);
+
+    m1().MapToolMode(1) = 0;
+    m1().MapEditMode(1) = 30;
+    m1().ThemeTable(0, 1).SelFlags = "1";
+    dragOnMap(*w, {100, 100}, {300, 250});
+    const gis::Point tl = at(*w, {100, 100}), br = at(*w, {300, 250});
+    EXPECT_EQ(m1().Area3D(0), tl.X());
+    EXPECT_EQ(m1().Area3D(1), br.X());
+    EXPECT_EQ(m1().Area3D(2), tl.Y());
+    EXPECT_EQ(m1().Area3D(3), br.Y());
+    EXPECT_EQ(tc.takePendingCalls(), QStringList{"relief: VELMF::ThreeD_Cont"});
+    EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "");  // then the selection is dropped
+}
+
+TEST_F(SketchTest, RubberBandFollowsTheDraggedVertex) {
+    editTheme("sketchln", 1, 0);
+    const std::vector<QPoint> v{{50, 250}, {150, 50}, {250, 250}};
+    for (size_t i = 0; i < v.size(); ++i) {
+        m1().VertexX(int64_t(i)) = at(*w, v[i]).X();
+        m1().VertexY(int64_t(i)) = at(*w, v[i]).Y();
+    }
+    m1().VertexCount = 3;
+    w->DragFlag = 1;
+    w->DragIndex = 2;
+    moveOnMap(*w, {150, 150});
+    moveOnMap(*w, {160, 170});
+    QApplication::processEvents();
+    EXPECT_EQ(layerNames(1).count("DRAWLIN"), 1);  // each move replaces the band
+    const QStringList g = shpwtest::geometries(shpwtest::readsClean(tc.file("SPTEMP/DRAWLIN.shp"), 1));
+    ASSERT_EQ(g.size(), 1);
+    EXPECT_TRUE(SameCoordinates(numbers(g[0]), mapXY({v[0], {160, 170}, v[2]})));
+    EXPECT_TRUE(main->statusPanel(1).startsWith("Angle:"));
+    EXPECT_EQ(m1().MoveBusy, 0);
+    EXPECT_TRUE(drawnNear({105, 210}, Qt::black));  // halfway along the band's first leg
+    w->DragFlag = 0;
+    // More points than the band holds draw nothing.
+    w->Line_DrawX(5);
+    EXPECT_EQ(layerNames(1).count("DRAWLIN"), 1);
+}
+
+TEST_F(SketchTest, HighlightWorkingCopyAndAllPointsLayers) {
+    // A polygon theme on the map, its selection drawn from the buffer.
+    ThemeRecord& t = showTheme(1, 0, "parcels", shapefile("parcels", {"POLYGON((100 100,400 100,400 400,100 400,100 100))"}));
+    t.SymColor = static_cast<int32_t>(gis::color::Green);
+    mapview::AppendRing(m1(), {{100, 100}, {400, 100}, {400, 400}, {100, 400}});
+    w->Poly_Draw2();
+    EXPECT_EQ(layerNames(1), (QStringList{t.SelLayer, "parcels", "base"}));
+    shpwtest::readsClean(tc.file(t.SelLayer + ".shp"), 1);
+    const QPoint inside = px(250, 250);
+    EXPECT_EQ(pixel(inside), gis::toQColor(gis::color::Yellow));
+
+    // The working copy of a whole result, listed as a theme of its own when the view has none.
+    t.WorkName = "parcelsw";
+    w->Poly_Draw();
+    shpwtest::readsClean(work("parcelsw"), 1);
+    EXPECT_EQ(layerNames(1).front(), "parcels");
+    EXPECT_EQ(m1().ThemeCount(1), 2);  // "parcels" is listed already
+
+    // The all-points layer, with a row of the theme's table for every point.
+    m1().VertexCount = 0;
+    mapview::AppendShape(m1(), {{150, 150}, {0, 300}}, false);
+    w->Point_DrawALL();
+    const QStringList g = shpwtest::geometries(shpwtest::readsClean(tc.file("DRWALL.shp"), 2));
+    EXPECT_EQ(g, (QStringList{"POINT (150 150)", "POINT (0 300)"}));
+    EXPECT_EQ(layerNames(1).front(), "DRWALL");
+    EXPECT_EQ(pixel(px(150, 150)), gis::toQColor(kRed));
+
+    // "MAPON" draws the buffer's points as the highlight.
+    w->Text1.setText(QString());
+    w->Text1.setText("MAPON");
+    shpwtest::readsClean(tc.file(t.SelLayer + ".shp"), 2);
+}
+
+TEST_F(SketchTest, PointWorkingCopyOfAnUnlistedThemeIsListed) {
+    editTheme("sketchpt", 0, 0);
+    m1().EditThemeName = "nosuch";
+    mapview::AppendShape(m1(), {{100, 100}, {200, 200}}, false);
+    w->Point_Draw();
+    EXPECT_EQ(m1().ThemeCount(1), 3);
+    EXPECT_EQ(m1().ThemeTable(0, 1).ThemeName, "sketchpt");
+    EXPECT_EQ(m1().ThemeTable(0, 1).ShapeKind, 0);
+    EXPECT_EQ(m1().ThemeTable(2, 1).ThemeName, "base");
+    EXPECT_EQ(m1().CurTheme(1), 2);  // the current theme moved with its record
+    EXPECT_EQ(m1().MapEditMode(1), 1);
+    shpwtest::readsClean(work("sketchpt"), 2);
+}
+
+TEST_F(SketchTest, VertexMarkersAndTheEditedLineOnTop) {
+    editTheme("sketchln", 1, 0);
+    mapview::AppendShape(m1(), {{100, 700}, {900, 700}}, true);
+    main->Line_Draw4();
+    EXPECT_EQ(layerNames(1).front(), "LTEMP");
+    EXPECT_EQ(pixel(px(500, 700)), gis::toQColor(gis::color::Blue));
+    m1().VertexCount = 2;
+    main->Point_Draw4(1);
+    EXPECT_EQ(layerNames(1).front(), "PPTEMP");
+    shpwtest::readsClean(tc.file("SPTEMP/PPTEMP.shp"), 2);
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w->Map1->Layers().Item(0));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Symbol().Style(), gis::MarkerTrueType);
+    EXPECT_EQ(layer->Symbol().CharacterIndex(), 33);
+    EXPECT_EQ(layer->Symbol().Color(), gis::color::Red);
+}
+
+TEST_F(SketchTest, SketchScenario) {
+    VTEST_SCENARIO_ONLY();
+    editTheme("sketchpg", 2, 3);
+    vtest::scenarioShot(*main, "sketch-01-empty-view");
+    trackClicks({{50, 50}, {250, 50}, {250, 200}, {50, 200}});
+    vtest::scenarioShot(*main, "sketch-02-outer-ring");
+    ctrlRight({10, 10});
+    trackClicks({{100, 100}, {150, 100}, {150, 150}, {100, 150}});
+    vtest::scenarioShot(*main, "sketch-03-polygon-with-hole");
+    ThemeRecord& line = m1().ThemeTable(2, 1);
+    line = m1().ThemeTable(0, 1);
+    line.ThemeName = line.WorkName = "sketchln";
+    line.ShapeKind = 1;
+    line.SymColor = static_cast<int32_t>(gis::color::Blue);
+    m1().ThemeCount(1) = 3;
+    m1().CurTheme(1) = 3;
+    m1().EditThemeName = "sketchln";
+    m1().MapEditMode(1) = 2;
+    m1().VertexCount = 0;
+    trackClicks({{25, 250}, {150, 225}, {300, 260}});
+    moveOnMap(*w, {200, 240});
+    vtest::scenarioShot(*main, "sketch-04-line-and-readout");
+}
+
+}  // namespace
