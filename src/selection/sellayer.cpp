@@ -248,6 +248,12 @@ QString SelLayerBase(const QString& programFolder, const ThemeRecord& theme) {
     return programFolder + u'/' + theme.SelLayer;
 }
 
+void DeleteSelShapefile(vb::Io& io, const QString& programFolder, const ThemeRecord& theme) {
+    const QString base = SelLayerBase(programFolder, theme);
+    removeIfPresent(io, base + QStringLiteral(".shp"));
+    removeIfPresent(io, base + QStringLiteral(".shx"));
+}
+
 bool Sel_Buf(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io) {
     m1.VertexX.ReDim(0, m1.VertexCapacity);
     m1.VertexY.ReDim(0, m1.VertexCapacity);
@@ -288,8 +294,7 @@ void Sel_Shp_Write(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& 
     if (t.SelFlags.isEmpty()) return;
     const QString base = SelLayerBase(programFolder, t);
     const QString shpPath = base + QStringLiteral(".shp"), shxPath = base + QStringLiteral(".shx");
-    removeIfPresent(io, shpPath);
-    removeIfPresent(io, shxPath);
+    DeleteSelShapefile(io, programFolder, t);
     RecordReader reader(io, t.FilePath);
     FileOut shp(io, shpPath), shx(io, shxPath);
     shp.put(reader.header().constData(), kHeaderBytes);

@@ -37,6 +37,10 @@ int32_t TableRecordCount(vb::Io& io, const QString& shpPath);
 // The selection layer's file base in the program folder (folder + "/" + SelLayer).
 QString SelLayerBase(const QString& programFolder, const ThemeRecord& theme);
 
+// Deletes the selection layer's .shp and .shx, so that a rebuild that writes none leaves no earlier
+// selection's geometry behind (a symbolic link is removed, never followed).
+void DeleteSelShapefile(vb::Io& io, const QString& programFolder, const ThemeRecord& theme);
+
 // Sel_Buf: the vertex buffer anew (VertexCapacity + 1 entries, VertexCount 0), then the points of
 // view v's current theme's selected records in record order: a PartMark between the parts of a
 // record and a FeatureMark after each line or polygon record, the last one taken back (point files

@@ -263,11 +263,7 @@ void MAPF::rebuildSelLayer() {
     // A name that another theme holds too is not this theme's to remove or overwrite.
     if (!selection::UniqueSelLayer(m1, ViewNo, slot)) Layer_Del2(oldName);
     const ThemeRecord& theme = m1.ThemeTable(slot, ViewNo);
-    const QString base = selection::SelLayerBase(cx.programFolder, theme);
-    for (const char* ext : {".shp", ".shx"}) {
-        const QString f = cx.io.resolve(base + QLatin1String(ext));
-        if (cx.io.stat(f).kind == vb::Io::Kind::File) cx.io.remove(f);
-    }
+    selection::DeleteSelShapefile(cx.io, cx.programFolder, theme);
     vb::trapSilently("Sel_Buf", m1.ErrNote, [&] { selection::Sel_Buf(m1, ViewNo, cx.programFolder, cx.io); });
     vb::doEvents();
     if (theme.ShapeKind >= 0 && theme.ShapeKind <= 2) DaiRec3(theme.FilePath, static_cast<int16_t>(theme.ShapeKind + 1));
