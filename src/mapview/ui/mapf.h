@@ -153,6 +153,8 @@ private:
     void pushExtent();
     void bearingReadout(double ax, double ay, double bx, double by);
     void pending(const QString& call) { Pending << call; }
+    // The current theme's new flags, with their scratch file.
+    void storeFlags(const QString& flags);
     // The layer steps of the selection: the current theme's selection layer made anew from SelFlags.
     void rebuildSelLayer();
     // The readout of a selected shape in status panel 4 (lines and polygons, not in latitude and

@@ -186,8 +186,7 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
         const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
         const int32_t tableRows = selection::TableRecordCount(cx.io, theme.FilePath);
         const QString flags = selection::FlagsText(m1.SelList, m1.SelCount, tableRows);
-        selection::WriteFlagsScratch(cx.io, cx.programFolder, flags);
-        m1.ThemeTable(currentSlot(), ViewNo).SelFlags = flags;
+        storeFlags(flags);
         SelRecs.reset();
         if (m1.SelDrawMode == 1) {
             rebuildSelLayer();
@@ -217,8 +216,7 @@ void MAPF::Sel_Mask() {
         for (int32_t k = 0; k < m1.JyoCount; ++k) m1.SelList(k) = m1.JyoList(k);
         m1.SelCount = m1.JyoCount;
         const QString flags = selection::FlagsText(m1.SelList, m1.SelCount, tableRows);
-        selection::WriteFlagsScratch(cx.io, cx.programFolder, flags);
-        m1.ThemeTable(currentSlot(), ViewNo).SelFlags = flags;
+        storeFlags(flags);
         SelRecs.reset();
         if (m1.SelDrawMode == 1) {
             rebuildSelLayer();
@@ -244,11 +242,16 @@ void MAPF::ALL_Select() {
                 m1.JyoList(m1.JyoCount++) = j;
             }
             const QString flags = selection::FlagsText(m1.SelList, m1.SelCount, n, '1');
-            selection::WriteFlagsScratch(cx.io, cx.programFolder, flags);
-            m1.ThemeTable(currentSlot(), ViewNo).SelFlags = flags;
+            storeFlags(flags);
             rebuildSelLayer();
         }))
         setMousePointer(gis::PointerArrow);
+}
+
+// The new flags of the current theme, with the scratch copy the program keeps of them.
+void MAPF::storeFlags(const QString& flags) {
+    selection::WriteFlagsScratch(cx.io, cx.programFolder, flags);
+    cx.m1.ThemeTable(currentSlot(), ViewNo).SelFlags = flags;
 }
 
 // The layer steps: the selection layer's shapefile from the flagged records, then its table and map
