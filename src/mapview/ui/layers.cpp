@@ -83,6 +83,8 @@ void MAPF::dropSelection(Qt::CaseSensitivity cs) {
     ThemeRecord& theme = cx.m1.ThemeTable(currentSlot(), ViewNo);
     theme.SelFlags.clear();
     removeLayersNamed(Map1->Layers(), theme.SelLayer, cs);
+    // A search result still waiting would be drawn by this redraw and bring the selection back.
+    SelRecs.reset();
     Map1->Refresh();
     // The generate text of the selection layer stays.
     if (!mapview::PlainFileName(theme.SelLayer)) return;

@@ -81,7 +81,8 @@ public:
     void LayReDraw2();
     void map2Layer_Del() {}
     // Empties the current theme's selection flags, removes its selection layer from the map (names
-    // compared as `cs` says), redraws and deletes the selection layer's .shp, .shx and .dbf.
+    // compared as `cs` says), drops a waiting search result, redraws and deletes the selection
+    // layer's .shp, .shx and .dbf.
     void dropSelection(Qt::CaseSensitivity cs);
 
     // ---- after each draw -----------------------------------------------------------------------------
@@ -131,23 +132,46 @@ public:
     void Poly_Draw2();
     //   the all-points layer "DRWALL" in the program folder, with a copy of the theme's table.
     void Point_DrawALL();
+    // ---- selection: the search, the highlight, the flags and the selection layer ---------------------
+    // The result of the last hover search (its own object: a hover never leaves a result for the
+    // next redraw's highlight).
+    gis::Recordset HoverRecs;
+    // Searches the current theme's layer with SelShape by the relation chosen in the main window's
+    // SELCMB (or by the distance in DISTN), or, with HoverKind 1 to 3, a hover layer by distance;
+    // a selection search leaves its result in SelRecs and redraws, whose after-draw step hands it
+    // to Sel_Draw. Ends silently on a failure with SelRecs empty and HoverKind back at 0.
+    void Sel_Search();
+    // Highlights a search result, shows the first feature's measures in status panel 4, appends
+    // the record numbers to SelList and JyoList and rebuilds SelFlags and the selection layer.
+    void Sel_Draw(gis::Recordset records, int32_t color, bool outline);
+    // Rebuilds SelList, SelFlags and the selection layer from JyoList (all records with JyoMode 2).
+    void Sel_Mask();
+    // Selects every feature of the current theme.
+    void ALL_Select();
+    // The press of a selection tool (tool modes 140 to 143, and 14).
+    void Select_Arm(int16_t toolMode, int button, int shift, const gis::Point& p);
+    // The hover searches of the mouse-move: 1 segments on "LTEMP", 2 vertices on "PPTEMP", 3 the top
+    // layer; HoverNo gets the feature under the mouse, 0 for none.
+    void Hover_Search(int16_t kind, const gis::Point& p);
+    // The selection layer's table and map layer, placed directly above the theme's layer.
+    void DaiRec3(const QString& path, int16_t kind);
+
+    // ---- built by another helper (recsel) ------------------------------------------------------------
+    // The rectangle selection that reads the current theme's shapefile records (top, left, bottom,
+    // right).
+    void Select_hantei(double top, double left, double bottom, double right);
 
     // ---- members of other subsystems that this window does not carry yet -----------------------------
     // Each records its call in Pending (its name and the arguments that matter) and does nothing else.
     QStringList Pending;
-    void Sel_Draw(gis::Recordset records, int32_t color, bool outline);
-    void Sel_Mask();
-    void ALL_Select();
     void CLEAN_SEC();
     void BunL1_sec();
     void HEN_START();
     void SP_Line();
     void Labels_Draw();
-    void Select_Arm(int16_t toolMode, int button, int shift, const gis::Point& p);
     void Label_Place(const gis::Point& p);
     void Height_Sample(const gis::Point& p);
     void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);
-    void Hover_Search(int16_t kind, const gis::Point& p);
     void Vertex_DragEnd();
     // The memo row dialog SUBF16 of feature editing: the memo of the new row MemoId of a memo theme
     // whose points are digitised.
@@ -165,6 +189,13 @@ private:
     void pushExtent();
     void bearingReadout(double ax, double ay, double bx, double by);
     void pending(const QString& call) { Pending << call; }
+    // The current theme's new flags, with their scratch file.
+    void storeFlags(const QString& flags);
+    // The layer steps of the selection: the current theme's selection layer made anew from SelFlags.
+    void rebuildSelLayer();
+    // The readout of a selected shape in status panel 4 (lines and polygons, not in latitude and
+    // longitude).
+    void selectionReadout(const gis::Shape& shape);
 
     bool loaded_ = false;
     bool unloaded_ = false;

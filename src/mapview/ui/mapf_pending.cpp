@@ -1,6 +1,6 @@
 // ---- Members of the map window that are not built yet --------------------------------------------
-// The selection and its highlight, label placing, the paste, vertex, split and cut arms, the
-// height samples and the geometry operations that the window's handlers reach. Each only records its call in MAPF::Pending, where a test (and whoever builds
+// Label placing, the paste, vertex, split and cut arms, the height samples and the geometry
+// operations that the window's handlers reach. Each only records its call in MAPF::Pending, where a test (and whoever builds
 // it) can see that the dispatch arrived; it does nothing else. A member defined for real leaves
 // this block.
 #include "mapview/ui/mapf.h"
@@ -11,13 +11,6 @@ QString pointText(const gis::Point& p) { return QStringLiteral("%1,%2").arg(p.X(
 
 }  // namespace
 
-// Selection highlight, readout and flags.
-void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
-    pending(QStringLiteral("Sel_Draw %1 %2 %3").arg(records ? records->Count() : 0).arg(color).arg(outline));
-}
-void MAPF::Sel_Mask() { pending(QStringLiteral("Sel_Mask")); }
-void MAPF::ALL_Select() { pending(QStringLiteral("ALL_Select")); }
-
 // The geometry operations run from the command box.
 void MAPF::CLEAN_SEC() { pending(QStringLiteral("CLEAN_SEC")); }
 void MAPF::BunL1_sec() { pending(QStringLiteral("BunL1_sec")); }
@@ -27,9 +20,9 @@ void MAPF::SP_Line() { pending(QStringLiteral("SP_Line")); }
 // Placed labels, drawn after each draw while the label tool is on.
 void MAPF::Labels_Draw() { pending(QStringLiteral("Labels_Draw")); }
 
-// The arms of the press dispatcher that other subsystems carry.
-void MAPF::Select_Arm(int16_t toolMode, int button, int shift, const gis::Point& p) {
-    pending(QStringLiteral("Select_Arm %1 %2 %3 %4").arg(toolMode).arg(button).arg(shift).arg(pointText(p)));
+// The arms of the press dispatcher.
+void MAPF::Select_hantei(double top, double left, double bottom, double right) {
+    pending(QStringLiteral("Select_hantei %1 %2 %3 %4").arg(top).arg(left).arg(bottom).arg(right));
 }
 void MAPF::Label_Place(const gis::Point& p) { pending(QStringLiteral("Label_Place ") + pointText(p)); }
 void MAPF::Height_Sample(const gis::Point& p) { pending(QStringLiteral("Height_Sample ") + pointText(p)); }
@@ -37,11 +30,7 @@ void MAPF::Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p
     pending(QStringLiteral("Edit_Arm %1 %2 %3 %4").arg(editMode).arg(button).arg(shift).arg(pointText(p)));
 }
 
-// The hover searches of the mouse-move (1 "LTEMP", 2 "PPTEMP", 3 the top layer) and the end of a
-// vertex drag.
-void MAPF::Hover_Search(int16_t kind, const gis::Point& p) {
-    pending(QStringLiteral("Hover_Search %1 ").arg(kind) + pointText(p));
-}
+// The end of a vertex drag.
 void MAPF::Vertex_DragEnd() { pending(QStringLiteral("Vertex_DragEnd")); }
 
 // The memo row dialog of feature editing; until it is there the row's memo stays blank.

@@ -101,6 +101,14 @@ void VELMF::MapTool_Click(int16_t index) {
             gis::MapControl& map = *viewWindow(m1, v).Map1;
             gis::Rectangle r = map.Extent();
             const selection::Bounds b = selection::Sel_Extent(m1, v, cx.io);
+            // Flags whose records the file does not hold leave the bounds inverted: nothing to show.
+            if (b.minX > b.maxX || b.minY > b.maxY) return;
+            if (b.minX == b.maxX && b.minY == b.maxY) {
+                // One point has no size to fit: the map centres on it at its present scale.
+                const double halfW = r.Width() / 2, halfH = r.Height() / 2;
+                map.setExtent({b.minX - halfW, b.minY - halfH, b.minX + halfW, b.minY + halfH});
+                break;
+            }
             r.setTop(b.maxY);
             r.setBottom(b.minY);
             r.setLeft(b.minX);

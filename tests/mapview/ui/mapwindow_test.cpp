@@ -282,14 +282,17 @@ TEST_F(MapWindowTest, ClearSelectionButton) {
 TEST_F(MapWindowTest, SelectAllGoesToTheWindow) {
     const Rectangle e = map().Extent();
     main->MapTool_Click(13);
-    EXPECT_EQ(w->Pending, QStringList{"ALL_Select"});
+    EXPECT_EQ(m1().SelCount, 3);
+    EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "111");
     EXPECT_EQ(w->Text1.Text(), "ALLSEL");
     EXPECT_EQ(map().Extent(), e);
+    m1().SelCount = 0;
     main->MapTool_Click(13);  // the empty text first: it runs again
-    EXPECT_EQ(w->Pending.size(), 2);
+    EXPECT_EQ(m1().SelCount, 3);
+    m1().SelCount = 0;
     m1().CurTheme(1) = 0;
     main->MapTool_Click(13);
-    EXPECT_EQ(w->Pending.size(), 2);
+    EXPECT_EQ(m1().SelCount, 0);
 }
 
 TEST_F(MapWindowTest, APressWithNoToolDropsTheSelection) {
@@ -318,9 +321,6 @@ TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
         const char* call;
         bool dropsSelection;
     } cases[] = {
-        {140, 0, "", Qt::LeftButton, "Select_Arm 140 1 0", false},
-        {143, 3, "", Qt::RightButton, "Select_Arm 143 2 0", false},
-        {14, 0, "", Qt::LeftButton, "Select_Arm 14 1 0", false},
         {19, 0, "", Qt::LeftButton, "Label_Place", true},
         {55, 0, "", Qt::LeftButton, "Height_Sample", false},
         {0, 15, "", Qt::LeftButton, "Edit_Arm 15 1 0", false},
@@ -416,9 +416,11 @@ TEST_F(MapWindowTest, MouseMoveReadoutAndABandThatFailsFreesTheBusyFlag) {
     w->Pending.clear();
     w->Text1.setText("POMOV");
     EXPECT_EQ(w->Tag, "View01");
+    m1().HoverNo = 9;
     moveOnMap(*w, {63, 70});
-    ASSERT_EQ(w->Pending.size(), 1);
-    EXPECT_TRUE(w->Pending[0].startsWith("Hover_Search 3"));
+    EXPECT_TRUE(w->Pending.isEmpty());
+    EXPECT_NE(m1().HoverNo, 9);
+    EXPECT_EQ(m1().HoverKind, 0);
 }
 
 }  // namespace

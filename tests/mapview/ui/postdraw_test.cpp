@@ -160,10 +160,20 @@ TEST_F(PostDrawTest, AWaitingResultIsDrawnOnce) {
     showTheme(1, 0, "blocks", shp);
     w.SelRecs = std::static_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(0))->Records();
     w.Map1->Refresh();
-    EXPECT_EQ(w.Pending, QStringList{"Sel_Draw 1 65535 0"});
     EXPECT_EQ(w.SelRecs, nullptr);
+    EXPECT_EQ(m1().SelCount, 1);
+    EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "1");
     w.Map1->Refresh();
-    EXPECT_EQ(w.Pending.size(), 1);
+    EXPECT_EQ(m1().SelCount, 1);
+    // A result that fails to draw (its record is past the table) is not appended again at every
+    // later redraw.
+    m1().ThemeTable(0, 1).FilePath = tc.file("missing.shp");
+    w.SelRecs = std::static_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(1))->Records();
+    w.Map1->Refresh();
+    EXPECT_EQ(m1().SelCount, 2);
+    w.Map1->Refresh();
+    EXPECT_EQ(m1().SelCount, 2);
+    EXPECT_EQ(w.SelRecs, nullptr);
     // The label tool draws the placed labels after every draw.
     m1().MapToolMode(1) = 19;
     w.Map1->Refresh();
@@ -191,9 +201,9 @@ TEST_F(PostDrawTest, CommandBox) {
         const char* keyword;
         QStringList calls;
     } cases[] = {
-        {"JYO", {"Sel_Mask"}},  {"MAPON", {}},                      {"CLEAN", {"CLEAN_SEC"}},
-        {"DRAW3", {}},          {"BUN1", {"BunL1_sec"}},            {"SPL", {"HEN_START", "SP_Line"}},
-        {"ALLSEL", {"ALL_Select"}}, {"LNADD", {}},                  {"XY", {}},
+        {"MAPON", {}},           {"CLEAN", {"CLEAN_SEC"}},           {"DRAW3", {}},
+        {"BUN1", {"BunL1_sec"}}, {"SPL", {"HEN_START", "SP_Line"}}, {"LNADD", {}},
+        {"XY", {}},
     };
     for (const Case& c : cases) {
         w.Pending.clear();
@@ -202,10 +212,14 @@ TEST_F(PostDrawTest, CommandBox) {
         EXPECT_EQ(w.Pending, c.calls) << c.keyword;
     }
     // "JYO" empties the box, so it runs twice in a row; "DRAW3" does not.
-    w.Pending.clear();
+    m1().JyoList.ReDim(0, 1);
+    m1().JyoList(0) = 1;
+    m1().JyoCount = 1;
     w.Text1.setText("JYO");
+    EXPECT_EQ(m1().SelCount, 1);
+    m1().SelCount = 0;
     w.Text1.setText("JYO");
-    EXPECT_EQ(w.Pending, (QStringList{"Sel_Mask", "Sel_Mask"}));
+    EXPECT_EQ(m1().SelCount, 1);
     EXPECT_EQ(w.Text1.Text(), "");
     // "MAPON" drew the buffer's points as the selection layer, "DRAW3" the theme's working copy.
     const ThemeRecord& t = m1().ThemeTable(0, 1);
@@ -213,6 +227,9 @@ TEST_F(PostDrawTest, CommandBox) {
     EXPECT_TRUE(QFile::exists(tc.file(t.SelLayer + ".shp")));
     w.Layer_Del2(t.SelLayer);
     ASSERT_TRUE(QFile::remove(tc.file("SPTEMP/blocks.gen")));
+    w.Text1.setText("ALLSEL");
+    EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "1");
+    w.LayReDraw2();
     w.Text1.setText("DRAW3");
     EXPECT_TRUE(QFile::exists(tc.file("SPTEMP/blocks.gen")));
     ASSERT_TRUE(QFile::remove(tc.file("SPTEMP/blocks.gen")));

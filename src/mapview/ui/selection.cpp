@@ -1,0 +1,318 @@
+// Selection on the map: the press of a selection tool, the spatial search, the highlight with its
+// readout, the selection list and flags, the rebuild from the record list ("JYO"), select all and
+// the hover searches of the mouse-move. The selection layer itself is made by Sel_Buf and DaiRec3.
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "core/ui/velmf.h"
+#include "core/shprec.h"
+#include "mapview/scale.h"
+#include "mapview/ui/mapf.h"
+#include "platform/map/maplayer.h"
+#include "platform/vb/error.h"
+#include "platform/vb/screen.h"
+#include "platform/vb/text.h"
+#include "selection/sellayer.h"
+
+namespace {
+
+constexpr int16_t ImageKind = 4;
+constexpr int DistanceSearch = 99;  // SELCMB's code for a search by distance
+
+// The hover layers: "LTEMP" (segments of the line under vertex edit), "PPTEMP" (its vertex markers),
+// the top layer.
+gis::MapLayer& hoverLayer(gis::Layers& layers, int16_t kind) {
+    gis::LayerPtr l;
+    if (kind == 1) l = layers.Item(QStringLiteral("LTEMP"));
+    else if (kind == 2) l = layers.Item(QStringLiteral("PPTEMP"));
+    else l = layers.Item(0);
+    auto* m = dynamic_cast<gis::MapLayer*>(l.get());
+    if (!m) vb::raise(vb::err::ObjectRequired);
+    return *m;
+}
+
+// The map layer of a theme by its name (exact case, as the window names layers).
+gis::MapLayer& themeLayer(gis::Layers& layers, const QString& name) {
+    auto* m = dynamic_cast<gis::MapLayer*>(layers.Item(name).get());
+    if (!m) vb::raise(vb::err::ObjectRequired);
+    return *m;
+}
+
+}  // namespace
+
+// ---- the press of a selection tool ---------------------------------------------------------------
+
+void MAPF::Select_Arm(int16_t toolMode, int, int shift, const gis::Point& p) {
+    VELMM1& m1 = cx.m1;
+    const int16_t v = ViewNo;
+    // No current theme, an image theme or a free slot: the press ends, the selection stays.
+    if (m1.CurTheme(v) == 0) return;
+    const ThemeRecord& theme = m1.ThemeTable(currentSlot(), v);
+    if (theme.ShapeKind == ImageKind || theme.ThemeName.isEmpty()) return;
+
+    auto storeRect = [&](const gis::Rectangle& r) {
+        auto rounded = [](double d) { return vb::Val(vb::Format(d, QStringLiteral("#########0.0000"))); };
+        m1.SelRect(0) = rounded(r.Top());
+        m1.SelRect(1) = rounded(r.Bottom());
+        m1.SelRect(2) = rounded(r.Left());
+        m1.SelRect(3) = rounded(r.Right());
+    };
+
+    if (toolMode == 14) {
+        LayReDraw2();
+        const gis::Rectangle r = Map1->TrackRectangle();
+        storeRect(r);
+        vb::doEvents();
+        setMousePointer(gis::PointerHourglass);
+        vb::doEvents();
+        mainWindow().setStatusPanel(4, QStringLiteral("ただいま選択範囲設定中です、しばらくお待ち下さい!!"));
+        vb::doEvents();
+        if (shift == 0) {
+            m1.SelList.fill(0);
+            m1.SelCount = 0;
+        }
+        Select_hantei(m1.SelRect(0), m1.SelRect(2), m1.SelRect(1), m1.SelRect(3));
+        vb::doEvents();
+        m1.SelFirst = m1.SelList(0);
+        mainWindow().setStatusPanel(4, QString());
+        return;
+    }
+
+    // Without a modifier key the new result replaces the selection; with Shift, Ctrl or Alt it adds.
+    if (shift == 0) {
+        m1.SelList.fill(0);
+        m1.SelCount = 0;
+        m1.JyoList.Erase();
+        m1.JyoCount = 0;
+    }
+    gis::Shape shape;
+    switch (toolMode) {
+    case 140: shape = Map1->TrackRectangle(); break;
+    case 141: shape = Map1->TrackLine(); break;
+    case 142: shape = Map1->TrackPolygon(); break;
+    default: shape = p; break;
+    }
+    SelShape = shape;
+    ShapeRecs.reset();
+    Sel_Search();
+    if (toolMode == 140) {
+        storeRect(*shape.rectangle());
+        // Record numbers are 32-bit: a first record past 32767 is kept like any other.
+        m1.SelFirst = m1.SelList(0);
+    }
+}
+
+// ---- the search ------------------------------------------------------------------------------------
+
+void MAPF::Sel_Search() {
+    VELMM1& m1 = cx.m1;
+    if (SelShape.isEmpty()) return;
+    SelRecs.reset();
+    // A hover request lasts for one call, whatever becomes of it.
+    const int16_t hover = m1.HoverKind;
+    m1.HoverKind = 0;
+    vb::trapSilently("Sel_Search", m1.ErrNote, [&] {
+        VELMF& f = mainWindow();
+        auto distance = [&] { return vb::CDbl(f.DISTN->text()); };
+        if (hover >= 1 && hover <= 3) {
+            HoverRecs.reset();
+            HoverRecs = hoverLayer(Map1->Layers(), hover).SearchByDistance(SelShape, distance());
+            return;
+        }
+        const int code = f.SELCMB->currentData().toInt();
+        gis::MapLayer& layer = themeLayer(Map1->Layers(), m1.ThemeTable(currentSlot(), ViewNo).ThemeName);
+        gis::Recordset found = code == DistanceSearch ? layer.SearchByDistance(SelShape, distance())
+                                                      : layer.SearchShape(SelShape, code);
+        SelRecs = std::move(found);
+        Map1->Refresh();
+    });
+}
+
+// ---- the highlight, the lists and the flags --------------------------------------------------------
+
+void MAPF::selectionReadout(const gis::Shape& shape) {
+    if (mainWindow().Combo2->currentIndex() == mapview::CoordSysLatLong) return;
+    const int16_t kind = cx.m1.ThemeTable(currentSlot(), ViewNo).ShapeKind;
+    const QString pattern = QStringLiteral("###,###,##0.00");
+    auto n = [&](double d) { return vb::Format(d, pattern); };
+    if (kind == 1 && shape.line()) {
+        mainWindow().setStatusPanel(4, QStringLiteral("長さ: ") + n(shape.line()->Length()));
+    } else if (kind == 2 && shape.polygon()) {
+        const gis::Polygon& g = *shape.polygon();
+        const gis::Point c = g.Centroid();
+        mainWindow().setStatusPanel(4, QStringLiteral("面積: ") + n(g.Area()) + QStringLiteral("  重心　X:") + n(c.X()) +
+                                           QStringLiteral(" y:") + n(c.Y()) + QStringLiteral("  周長:") +
+                                           n(g.Perimeter()));
+    }
+}
+
+void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
+    VELMM1& m1 = cx.m1;
+    if (!records) return;
+    vb::trapSilently("Sel_Draw", m1.ErrNote, [&] {
+        gis::FeatureRecordset& rs = *records;
+        if (!rs.EOF_()) selectionReadout(rs.shape());
+        rs.MoveFirst();
+        if (rs.Count() == 0) return;
+
+        gis::Symbol sym;
+        switch (rs.shape().ShapeType()) {
+        case gis::ShapeTypePoint:
+        case gis::ShapeTypeMultipoint:
+            sym.setSymbolType(0);
+            sym.setSize(6);
+            break;
+        case gis::ShapeTypeLine: sym.setSymbolType(1); break;
+        default:
+            sym.setSymbolType(2);
+            if (outline) {
+                sym.setStyle(1);
+                sym.setOutlineColor(static_cast<gis::ColorRef>(color));
+            }
+            break;
+        }
+        sym.setColor(static_cast<gis::ColorRef>(color));
+        Map1->DrawShape(rs, sym);
+
+        // The lists: SelList has 100001 places; a result that does not fit fills them and ends here.
+        const int32_t n = rs.Count();
+        m1.JyoList.ReDimPreserve(int64_t(n) + m1.SelCount);
+        for (int id : rs.ids()) {
+            m1.SelList(m1.SelCount) = id + 1;
+            m1.JyoList(m1.SelCount) = id + 1;
+            ++m1.SelCount;
+            ++m1.JyoCount;
+        }
+        const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
+        const int32_t tableRows = selection::TableRecordCount(cx.io, theme.FilePath);
+        const QString flags = selection::FlagsText(m1.SelList, m1.SelCount, tableRows);
+        storeFlags(flags);
+        SelRecs.reset();
+        if (m1.SelDrawMode == 1) {
+            rebuildSelLayer();
+            return;
+        }
+        m1.JyoMode = 1;
+        Map1->Refresh();
+        Text1.setText(QString());
+        Text1.setText(QStringLiteral("JYO"));
+    });
+}
+
+void MAPF::Sel_Mask() {
+    VELMM1& m1 = cx.m1;
+    vb::trapSilently("Sel_Mask", m1.ErrNote, [&] {
+        const QString path = m1.ThemeTable(currentSlot(), ViewNo).FilePath;
+        if (core::File_Chk(path, cx.io) == 0) return;
+        const int32_t tableRows = selection::TableRecordCount(cx.io, path);
+        if (m1.JyoMode == 2) {
+            m1.JyoList.ReDim(0, tableRows);
+            for (int32_t r = 0; r < tableRows; ++r) m1.JyoList(r) = r + 1;
+            m1.JyoCount = tableRows;
+        }
+        // A record list longer than SelList's places is refused before anything changes.
+        if (m1.JyoCount > m1.SelList.size()) vb::raise(vb::err::SubscriptOutOfRange);
+        m1.SelList.fill(0);
+        for (int32_t k = 0; k < m1.JyoCount; ++k) m1.SelList(k) = m1.JyoList(k);
+        m1.SelCount = m1.JyoCount;
+        const QString flags = selection::FlagsText(m1.SelList, m1.SelCount, tableRows);
+        storeFlags(flags);
+        SelRecs.reset();
+        if (m1.SelDrawMode == 1) {
+            rebuildSelLayer();
+        } else {
+            m1.JyoMode = 1;
+            Map1->Refresh();
+        }
+    });
+}
+
+void MAPF::ALL_Select() {
+    VELMM1& m1 = cx.m1;
+    if (!vb::trapSilently("ALL_Select", m1.ErrNote, [&] {
+            const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
+            const int32_t n = themeLayer(Map1->Layers(), theme.ThemeName).featureCount();
+            if (n < 1) return;
+            if (n > m1.SelList.size()) vb::raise(vb::err::SubscriptOutOfRange);
+            m1.SelCount = 0;
+            m1.JyoCount = 0;
+            m1.JyoList.ReDim(0, n);
+            for (int32_t j = 1; j <= n; ++j) {
+                m1.SelList(m1.SelCount++) = j;
+                m1.JyoList(m1.JyoCount++) = j;
+            }
+            const QString flags = selection::FlagsText(m1.SelList, m1.SelCount, n, '1');
+            storeFlags(flags);
+            rebuildSelLayer();
+        }))
+        setMousePointer(gis::PointerArrow);
+}
+
+// The new flags of the current theme, with the scratch copy the program keeps of them.
+void MAPF::storeFlags(const QString& flags) {
+    selection::WriteFlagsScratch(cx.io, cx.programFolder, flags);
+    cx.m1.ThemeTable(currentSlot(), ViewNo).SelFlags = flags;
+}
+
+// The layer steps: the selection layer's shapefile from the flagged records, then its table and map
+// layer above the theme. The files of an earlier selection go first, so that a selection that
+// writes no shapefile (nothing flagged, a record the file does not hold) never shows the old one.
+void MAPF::rebuildSelLayer() {
+    VELMM1& m1 = cx.m1;
+    setMousePointer(gis::PointerHourglass);
+    vb::doEvents();
+    const int slot = currentSlot();
+    const QString oldName = m1.ThemeTable(slot, ViewNo).SelLayer;
+    // A name that another theme holds too is not this theme's to remove or overwrite.
+    if (!selection::UniqueSelLayer(m1, ViewNo, slot)) Layer_Del2(oldName);
+    const ThemeRecord& theme = m1.ThemeTable(slot, ViewNo);
+    selection::DeleteSelShapefile(cx.io, cx.programFolder, theme);
+    vb::trapSilently("Sel_Buf", m1.ErrNote, [&] { selection::Sel_Buf(m1, ViewNo, cx.programFolder, cx.io); });
+    vb::doEvents();
+    if (theme.ShapeKind >= 0 && theme.ShapeKind <= 2) DaiRec3(theme.FilePath, static_cast<int16_t>(theme.ShapeKind + 1));
+    setMousePointer(gis::PointerArrow);
+}
+
+// ---- the hover searches -------------------------------------------------------------------------
+
+void MAPF::Hover_Search(int16_t kind, const gis::Point& p) {
+    VELMM1& m1 = cx.m1;
+    // Whatever happens, no hover result is left waiting: the next redraw must not take it for a
+    // selection of the current theme.
+    struct Clear {
+        MAPF* w;
+        ~Clear() {
+            w->HoverRecs.reset();
+            w->SelRecs.reset();
+        }
+    } clear{this};
+    if (kind != 3) setMousePointer(gis::PointerArrow);
+    SelShape = p;
+    m1.HoverKind = kind;
+    Sel_Search();
+    if (HoverRecs && HoverRecs->Count() > 0) {
+        HoverRecs->MoveFirst();
+        m1.HoverNo = HoverRecs->FeatureId();
+        mainWindow().setStatusPanel(1, QStringLiteral("HIT: %1").arg(m1.HoverNo));
+        if (kind == 3) {
+            setMousePointer(gis::PointerCross);
+            return;
+        }
+        setMousePointer(gis::PointerCustom);
+        setMouseIcon(kind == 1 ? QStringLiteral("icon3/MusePoint2.ico") : QStringLiteral("icon3/MusePoint3.ico"));
+        if (kind == 1) {
+            const int64_t i = 3 * (int64_t(m1.HoverNo) - 1);
+            m1.SegX(0) = m1.VertexX(i);
+            m1.SegY(0) = m1.VertexY(i);
+            m1.SegX(1) = m1.VertexX(i + 1);
+            m1.SegY(1) = m1.VertexY(i + 1);
+        } else {
+            m1.SegX(0) = m1.VertexX(m1.HoverNo - 1);
+            m1.SegY(0) = m1.VertexY(m1.HoverNo - 1);
+        }
+        vb::doEvents();
+    } else {
+        setMousePointer(gis::PointerArrow);
+        m1.HoverNo = 0;
+    }
+}

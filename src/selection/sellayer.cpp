@@ -1,0 +1,384 @@
+#include "selection/sellayer.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/names.h"
+#include "core/velmm1.h"
+#include "mapview/viewclose.h"
+#include "platform/vb/error.h"
+#include "shpwrite/outfile.h"
+
+namespace selection {
+
+namespace {
+
+// Byte positions of the shapefile format that the copy reads (from the start of a record, its 8-byte
+// header included) and of the files' headers.
+constexpr int kHeaderBytes = 100;
+constexpr int kFileLengthAt = 24;    // BE, 16-bit words
+constexpr int kShapeTypeAt = 32;     // LE
+constexpr int kRecordHeader = 8;     // BE number, BE content length in words
+constexpr int kRecTypeAt = 8;        // LE shape type of the record
+constexpr int kPointXAt = 12, kPointYAt = 20;
+constexpr int kNumPartsAt = 44, kNumPointsAt = 48, kPartsAt = 52;
+constexpr int kIndexEntry = 8;       // .shx: BE offset, BE content length, in words
+
+// dBASE header positions.
+constexpr int kDbfCountAt = 4;       // LE uint32
+constexpr int kDbfHeaderLenAt = 8;   // LE uint16
+constexpr int kDbfRecordLenAt = 10;  // LE uint16
+constexpr int kDbfMinHeader = 33;    // one terminator after the 32-byte file header
+constexpr char kDbfDeleted = '*';
+constexpr char kDbfEnd = 0x1A;
+
+uint32_t be32(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return (uint32_t(u[0]) << 24) | (uint32_t(u[1]) << 16) | (uint32_t(u[2]) << 8) | uint32_t(u[3]);
+}
+uint32_t le32(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t(u[0]) | (uint32_t(u[1]) << 8) | (uint32_t(u[2]) << 16) | (uint32_t(u[3]) << 24);
+}
+uint16_t le16(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<uint16_t>(u[0] | (u[1] << 8));
+}
+double leDouble(const char* p) {
+    double d;
+    std::memcpy(&d, p, sizeof d);  // the format's doubles are little-endian, as the machine's
+    return d;
+}
+void putBe32(char* p, uint32_t v) {
+    p[0] = static_cast<char>(v >> 24);
+    p[1] = static_cast<char>(v >> 16);
+    p[2] = static_cast<char>(v >> 8);
+    p[3] = static_cast<char>(v);
+}
+void putLe32(char* p, uint32_t v) {
+    p[0] = static_cast<char>(v);
+    p[1] = static_cast<char>(v >> 8);
+    p[2] = static_cast<char>(v >> 16);
+    p[3] = static_cast<char>(v >> 24);
+}
+
+std::unique_ptr<vb::IoFile> openRead(vb::Io& io, const QString& path) {
+    const QString resolved = io.resolve(path);
+    auto f = io.open(resolved, "rb");
+    if (!f) vb::raise(vb::err::FileNotFound, resolved);
+    return f;
+}
+
+QByteArray readAll(vb::IoFile& f) {
+    if (!f.seek(0, SEEK_END)) vb::raise(vb::err::PathFileAccess);
+    const int64_t size = f.tell();
+    if (size < 0 || !f.seek(0, SEEK_SET)) vb::raise(vb::err::PathFileAccess);
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    if (f.read(bytes.data(), size) != size) vb::raise(vb::err::InputPastEnd);
+    return bytes;
+}
+
+void readExactly(vb::IoFile& f, int64_t at, char* out, int64_t n) {
+    if (!f.seek(at, SEEK_SET) || f.read(out, n) != n) vb::raise(vb::err::InputPastEnd);
+}
+
+// A theme's shapefile opened for reading its records by number through the index: the index is read
+// whole, every record is read with its length checked against the main file.
+class RecordReader {
+public:
+    RecordReader(vb::Io& io, const QString& shpPath) {
+        const QString base = core::File_Base(shpPath);
+        shp_ = openRead(io, base + QStringLiteral(".shp"));
+        auto shx = openRead(io, base + QStringLiteral(".shx"));
+        index_ = readAll(*shx);
+        if (!shp_->seek(0, SEEK_END)) vb::raise(vb::err::PathFileAccess);
+        shpSize_ = shp_->tell();
+        header_.resize(kHeaderBytes);
+        readExactly(*shp_, 0, header_.data(), kHeaderBytes);
+    }
+
+    const QByteArray& header() const { return header_; }
+    int32_t shapeType() const { return static_cast<int32_t>(le32(header_.constData() + kShapeTypeAt)); }
+    // Records the index holds.
+    int64_t count() const { return std::max<int64_t>(0, (index_.size() - kHeaderBytes) / kIndexEntry); }
+
+    // Record i (1-based), its 8-byte header included, into rec.
+    void read(int64_t i, QByteArray& rec) {
+        if (i < 1 || i > count()) vb::raise(vb::err::SubscriptOutOfRange);
+        const int64_t at = int64_t(be32(index_.constData() + kHeaderBytes + kIndexEntry * (i - 1))) * 2;
+        char head[kRecordHeader];
+        if (at < kHeaderBytes || at + kRecordHeader > shpSize_) vb::raise(vb::err::InputPastEnd);
+        readExactly(*shp_, at, head, kRecordHeader);
+        const int64_t bytes = kRecordHeader + int64_t(be32(head + 4)) * 2;
+        if (bytes < kRecordHeader + 4 || at + bytes > shpSize_) vb::raise(vb::err::InputPastEnd);
+        rec.resize(static_cast<qsizetype>(bytes));
+        std::memcpy(rec.data(), head, kRecordHeader);
+        readExactly(*shp_, at + kRecordHeader, rec.data() + kRecordHeader, bytes - kRecordHeader);
+    }
+
+private:
+    std::unique_ptr<vb::IoFile> shp_;
+    int64_t shpSize_ = 0;
+    QByteArray index_;
+    QByteArray header_;
+};
+
+// Appends points to the vertex buffer until it is full; remembers whether everything fitted.
+struct BufferFill {
+    VELMM1& m1;
+    bool complete = true;
+    void add(double x, double y) {
+        if (m1.VertexCount > m1.VertexCapacity || m1.VertexCount > m1.VertexX.UBound()) {
+            complete = false;
+            return;
+        }
+        m1.VertexX(m1.VertexCount) = x;
+        m1.VertexY(m1.VertexCount) = y;
+        ++m1.VertexCount;
+    }
+};
+
+// The points of one line or polygon record, with a PartMark between its parts. Counts are 32-bit:
+// a part of any length is read. False for a null record (or one too short for its counts).
+bool addParts(BufferFill& fill, const QByteArray& rec) {
+    const char* p = rec.constData();
+    const int64_t size = rec.size();
+    if (size < kPartsAt || le32(p + kRecTypeAt) == 0) return false;
+    const int64_t parts = le32(p + kNumPartsAt), points = le32(p + kNumPointsAt);
+    const int64_t pointsAt = kPartsAt + 4 * parts;
+    if (pointsAt + 16 * points > size) vb::raise(vb::err::InputPastEnd);
+    // Parts out of order or past the points are taken as far as they make sense.
+    int64_t start = 0;
+    for (int64_t k = 0; k < parts; ++k) {
+        const int64_t end = k + 1 < parts ? std::clamp<int64_t>(le32(p + kPartsAt + 4 * (k + 1)), start, points) : points;
+        if (k > 0) fill.add(PartMarkX, 0);
+        for (int64_t j = start; j < end; ++j)
+            fill.add(leDouble(p + pointsAt + 16 * j), leDouble(p + pointsAt + 16 * j + 8));
+        start = end;
+    }
+    return true;
+}
+
+const ThemeRecord& currentTheme(const VELMM1& m1, int16_t v) { return m1.ThemeTable(m1.CurTheme(v) - 1, v); }
+
+// Streams bytes to a file in large writes; the caller patches the header when done.
+class FileOut {
+public:
+    FileOut(vb::Io& io, const QString& path) : path_(path) {
+        file_ = io.open(path, "wb+");
+        if (!file_) shpwrite::raiseFileError(errno, vb::err::PathFileAccess, path);
+        buf_.reserve(kChunk);
+    }
+    void put(const char* p, int64_t n) {
+        buf_.append(p, static_cast<qsizetype>(n));
+        written_ += n;
+        if (buf_.size() >= kChunk) drain();
+    }
+    int64_t written() const { return written_; }
+    void patch(int64_t at, const char* p, int64_t n) {
+        drain();
+        if (!file_->seek(at, SEEK_SET) || file_->write(p, n) != n) fail();
+    }
+    void finish() {
+        drain();
+        if (!file_->flush() || !file_->close()) fail();
+    }
+
+private:
+    static constexpr qsizetype kChunk = qsizetype(1) << 20;
+    void drain() {
+        if (buf_.isEmpty()) return;
+        if (file_->write(buf_.constData(), buf_.size()) != buf_.size()) fail();
+        buf_.clear();
+    }
+    [[noreturn]] void fail() { shpwrite::raiseFileError(errno, vb::err::DiskFull, path_); }
+
+    QString path_;
+    std::unique_ptr<vb::IoFile> file_;
+    QByteArray buf_;
+    int64_t written_ = 0;
+};
+
+void removeIfPresent(vb::Io& io, const QString& path) {
+    const QString resolved = io.resolve(path);
+    const vb::Io::Stat st = io.stat(resolved);
+    if (st.kind == vb::Io::Kind::File || st.link) io.remove(resolved);
+}
+
+}  // namespace
+
+QString FlagsText(const VbArray<int32_t>& list, int32_t count, int32_t records, char fill) {
+    if (count <= 0) return {};
+    QByteArray flags(records, fill);
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t r = list(k);
+        if (r < 1 || r > records) vb::raise(vb::err::SubscriptOutOfRange);
+        flags[r - 1] = '1';
+    }
+    return QString::fromLatin1(flags);
+}
+
+void WriteFlagsScratch(vb::Io& io, const QString& programFolder, const QString& flags) {
+    if (flags.isEmpty()) return;
+    const QString path = programFolder + QStringLiteral("/TEMPTXT.TXT");
+    removeIfPresent(io, path);
+    FileOut out(io, path);
+    const QByteArray bytes = flags.toLatin1();
+    out.put(bytes.constData(), bytes.size());
+    out.finish();
+}
+
+int32_t TableRecordCount(vb::Io& io, const QString& shpPath) {
+    const QString dbf = core::File_Base(shpPath) + QStringLiteral(".dbf");
+    auto f = openRead(io, dbf);
+    char head[12];
+    if (f->read(head, sizeof head) != qint64(sizeof head)) vb::raise(vb::err::DbUnrecognizedFormat, dbf);
+    const int64_t headerLen = le16(head + kDbfHeaderLenAt), recLen = le16(head + kDbfRecordLenAt);
+    if (headerLen < kDbfMinHeader || recLen < 1 || !f->seek(0, SEEK_END)) vb::raise(vb::err::DbUnrecognizedFormat, dbf);
+    const int64_t whole = std::max<int64_t>(0, (f->tell() - headerLen) / recLen);
+    const int64_t rows = std::min<int64_t>(le32(head + kDbfCountAt), whole);
+    // A table without rows has no last row to count up to.
+    if (rows < 1) vb::raise(vb::err::DbNoCurrentRecord);
+    return static_cast<int32_t>(std::min<int64_t>(rows, INT32_MAX));
+}
+
+QString SelLayerBase(const QString& programFolder, const ThemeRecord& theme) {
+    return programFolder + u'/' + theme.SelLayer;
+}
+
+void DeleteSelShapefile(vb::Io& io, const QString& programFolder, const ThemeRecord& theme) {
+    const QString base = SelLayerBase(programFolder, theme);
+    removeIfPresent(io, base + QStringLiteral(".shp"));
+    removeIfPresent(io, base + QStringLiteral(".shx"));
+}
+
+bool Sel_Buf(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io) {
+    m1.VertexX.ReDim(0, m1.VertexCapacity);
+    m1.VertexY.ReDim(0, m1.VertexCapacity);
+    m1.VertexCount = 0;
+    const ThemeRecord& t = currentTheme(m1, v);
+    if (t.SelFlags.isEmpty()) return true;
+    RecordReader reader(io, t.FilePath);
+    const bool pointFile = reader.shapeType() == 1;
+    BufferFill fill{m1};
+    QByteArray rec;
+    bool marked = false;  // the buffer ends with a FeatureMark
+    for (qsizetype i = 0; i < t.SelFlags.size(); ++i) {
+        if (t.SelFlags[i] != u'1') continue;
+        reader.read(i + 1, rec);
+        if (t.ShapeKind == 0) {
+            if (rec.size() < kPointYAt + 8 || le32(rec.constData() + kRecTypeAt) == 0) continue;
+            fill.add(leDouble(rec.constData() + kPointXAt), leDouble(rec.constData() + kPointYAt));
+        } else if (!addParts(fill, rec)) {
+            continue;
+        }
+        if (!pointFile) {
+            fill.add(FeatureMarkX, 0);
+            marked = fill.complete;
+        }
+    }
+    // The last feature needs no mark: the entry after the data is (0, 0).
+    if (marked) {
+        --m1.VertexCount;
+        m1.VertexX(m1.VertexCount) = 0;
+        m1.VertexY(m1.VertexCount) = 0;
+    }
+    Sel_Shp_Write(m1, v, programFolder, io);
+    return fill.complete;
+}
+
+void Sel_Shp_Write(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io) {
+    const ThemeRecord& t = currentTheme(m1, v);
+    if (t.SelFlags.isEmpty()) return;
+    const QString base = SelLayerBase(programFolder, t);
+    const QString shpPath = base + QStringLiteral(".shp"), shxPath = base + QStringLiteral(".shx");
+    DeleteSelShapefile(io, programFolder, t);
+    RecordReader reader(io, t.FilePath);
+    FileOut shp(io, shpPath), shx(io, shxPath);
+    shp.put(reader.header().constData(), kHeaderBytes);
+    shx.put(reader.header().constData(), kHeaderBytes);
+    QByteArray rec;
+    uint32_t number = 1;
+    for (qsizetype i = 0; i < t.SelFlags.size(); ++i) {
+        if (t.SelFlags[i] != u'1') continue;
+        reader.read(i + 1, rec);
+        const int64_t offsetWords = shp.written() / 2;
+        if (offsetWords > INT32_MAX) vb::raise(vb::err::Overflow);
+        char entry[kIndexEntry];
+        putBe32(entry, static_cast<uint32_t>(offsetWords));
+        std::memcpy(entry + 4, rec.constData() + 4, 4);  // the content length
+        shx.put(entry, kIndexEntry);
+        putBe32(rec.data(), number++);
+        shp.put(rec.constData(), rec.size());
+    }
+    for (FileOut* f : {&shp, &shx}) {
+        char words[4];
+        putBe32(words, static_cast<uint32_t>(f->written() / 2));
+        f->patch(kFileLengthAt, words, 4);
+        f->finish();
+    }
+}
+
+void WriteSelTable(vb::Io& io, const QString& themeShp, const QString& targetDbf, const QString& flags) {
+    const QString source = core::File_Base(themeShp) + QStringLiteral(".dbf");
+    QByteArray bytes;
+    {
+        auto f = openRead(io, source);
+        bytes = readAll(*f);
+    }
+    if (bytes.size() < kDbfMinHeader) vb::raise(vb::err::DbUnrecognizedFormat, source);
+    const int64_t headerLen = le16(bytes.constData() + kDbfHeaderLenAt);
+    const int64_t recLen = le16(bytes.constData() + kDbfRecordLenAt);
+    if (headerLen < kDbfMinHeader || recLen < 1 || headerLen > bytes.size())
+        vb::raise(vb::err::DbUnrecognizedFormat, source);
+    const int64_t rows =
+        std::min<int64_t>(le32(bytes.constData() + kDbfCountAt), (bytes.size() - headerLen) / recLen);
+
+    removeIfPresent(io, targetDbf);
+    FileOut out(io, targetDbf);
+    out.put(bytes.constData(), headerLen);
+    uint32_t copied = 0;
+    qsizetype r = 0;  // rows as the engine returns them: deleted ones are not among them
+    for (int64_t k = 0; k < rows; ++k) {
+        const char* row = bytes.constData() + headerLen + k * recLen;
+        if (*row == kDbfDeleted) continue;
+        if (r < flags.size() && flags[r] == u'1') {
+            out.put(row, recLen);
+            ++copied;
+        }
+        ++r;
+    }
+    const char end = kDbfEnd;
+    out.put(&end, 1);
+    char count[4];
+    putLe32(count, copied);
+    out.patch(kDbfCountAt, count, 4);
+    out.finish();
+}
+
+bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot) {
+    static const QRegularExpression numbered(QStringLiteral("^TMPS(\\d{1,9})$"), QRegularExpression::CaseInsensitiveOption);
+    ThemeRecord& own = m1.ThemeTable(slot, v);
+    int64_t highest = m1.TmpsNo;
+    bool shared = false;
+    const auto& table = m1.ThemeTable;
+    for (int64_t view = 0; view <= table.UBound2(); ++view) {
+        for (int64_t s = 0; s <= table.UBound1(); ++s) {
+            const ThemeRecord& t = table(s, view);
+            if (t.SelLayer.isEmpty()) continue;
+            if (const auto m = numbered.match(t.SelLayer); m.hasMatch()) highest = std::max<int64_t>(highest, m.captured(1).toLongLong());
+            if (&t != &own && t.ThemeName.size() + t.FilePath.size() > 0 &&
+                t.SelLayer.compare(own.SelLayer, Qt::CaseInsensitive) == 0)
+                shared = true;
+        }
+    }
+    if (mapview::PlainFileName(own.SelLayer) && !shared) return false;
+    if (highest >= INT32_MAX) vb::raise(vb::err::Overflow);
+    m1.TmpsNo = static_cast<int32_t>(highest + 1);
+    own.SelLayer = QStringLiteral("TMPS%1").arg(m1.TmpsNo);
+    return true;
+}
+
+}  // namespace selection

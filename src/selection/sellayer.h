@@ -1,0 +1,71 @@
+#pragma once
+// The selection layer of a theme: its selected records (the "1" characters of SelFlags, character i
+// for record i) copied out of the theme's shapefile and table into the program folder as
+// <SelLayer>.shp, .shx and .dbf, and the selected features into the vertex buffer.
+//
+// The selection .shp and .shx keep the theme's 100-byte header (shape type and the whole theme's
+// box) but for the file length at bytes 24-27; each selected record follows with its new number
+// (1, 2, ... in record order, BE) and the source record's length and content unchanged; each index
+// entry holds the new record's offset (50 for the first) and its content length, in 16-bit words,
+// BE. The .dbf keeps the theme table's header (fields, code page) with the count of the rows copied,
+// then those rows byte for byte, in record order.
+#include <QString>
+#include <cstdint>
+
+#include "core/vbarray.h"
+#include "platform/vb/io.h"
+
+struct ThemeRecord;
+struct VELMM1;
+
+namespace selection {
+
+// The flags text of a theme with `records` records: "0" for each (`fill` "1" for all), then "1" at
+// each of the first `count` record numbers of `list`. Empty when count is 0. A number outside 1 ..
+// records (shapefile and table out of step) raises SubscriptOutOfRange (9).
+QString FlagsText(const VbArray<int32_t>& list, int32_t count, int32_t records, char fill = '0');
+
+// Writes the flags into TEMPTXT.TXT in the program folder, one byte each (the scratch copy that the
+// program keeps of the last flags it set). An empty text leaves the file alone.
+void WriteFlagsScratch(vb::Io& io, const QString& programFolder, const QString& flags);
+
+// The number of rows of the table beside the shapefile (<path without extension>.dbf), as its header
+// counts them (no more than the file holds). A table that cannot be read, or one without rows,
+// raises the data engine's error: there is nothing to flag.
+int32_t TableRecordCount(vb::Io& io, const QString& shpPath);
+
+// The selection layer's file base in the program folder (folder + "/" + SelLayer).
+QString SelLayerBase(const QString& programFolder, const ThemeRecord& theme);
+
+// Deletes the selection layer's .shp and .shx, so that a rebuild that writes none leaves no earlier
+// selection's geometry behind (a symbolic link is removed, never followed).
+void DeleteSelShapefile(vb::Io& io, const QString& programFolder, const ThemeRecord& theme);
+
+// Sel_Buf: the vertex buffer anew (VertexCapacity + 1 entries, VertexCount 0), then the points of
+// view v's current theme's selected records in record order: a PartMark between the parts of a
+// record and a FeatureMark after each line or polygon record, the last one taken back (point files
+// have none). Null records add nothing. Then Sel_Shp_Write.
+//
+// The buffer holds no more than its capacity: a selection with more points fills it and stops
+// there, and the function returns false; the selection layer's files are written all the same, so
+// the highlight shows the whole selection. True when the buffer holds the whole selection.
+// A flagged record past the end of the index raises SubscriptOutOfRange (9), a record that the file
+// does not hold whole InputPastEnd (62); the selection files are then not written.
+bool Sel_Buf(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io);
+
+// Sel_Shp_Write: writes the selected records of view v's current theme as <SelLayer>.shp and .shx.
+// Nothing is written for an empty SelFlags. The targets are removed first.
+void Sel_Shp_Write(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io);
+
+// The selection table: <targetDbf> made from the table beside the theme's shapefile, holding its
+// header and the rows whose flag is "1" (a row past the end of the flags is not selected). Rows
+// marked deleted are passed over without being counted, as the data engine passes over them.
+void WriteSelTable(vb::Io& io, const QString& themeShp, const QString& targetDbf, const QString& flags);
+
+// Gives the theme of slot `slot` of view v a selection-layer name that no other theme record holds
+// ("TMPS" and a number above every number handed out or in use; TmpsNo follows), when its own is
+// empty, not a plain file name, or shared with another record (a project read back can bring a name
+// that this run has handed out again). True when the name changed.
+bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot);
+
+}  // namespace selection

@@ -1,0 +1,42 @@
+// The selection layer of the map window: the table of the selected rows beside the shapefile that
+// Sel_Buf wrote, and the map layer in the highlight colour directly above the theme's layer.
+#include "mapview/ui/mapf.h"
+#include "platform/map/maplayer.h"
+#include "platform/vb/screen.h"
+#include "selection/sellayer.h"
+
+namespace {
+constexpr int16_t PolygonKind = 2;
+}  // namespace
+
+// path: the theme's shapefile, whose table is copied. The kind is the theme's ShapeKind + 1 and
+// changes nothing here. Failures reach the caller.
+void MAPF::DaiRec3(const QString& path, int16_t) {
+    VELMM1& m1 = cx.m1;
+    const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
+    Layer_Del2(theme.SelLayer);
+    vb::doEvents();
+    const QString base = selection::SelLayerBase(cx.programFolder, theme);
+    selection::WriteSelTable(cx.io, path, base + QStringLiteral(".dbf"), theme.SelFlags);
+    vb::doEvents();
+    // Nothing selected, or no shapefile written for this selection: no layer, rather than one
+    // drawn from an earlier selection's files.
+    const QString shp = cx.io.resolve(base + QStringLiteral(".shp"));
+    if (!theme.SelFlags.contains(u'1') || cx.io.stat(shp).kind != vb::Io::Kind::File) return;
+    auto layer = std::make_shared<gis::MapLayer>(cx.io);
+    layer->setFile(shp);
+    layer->setName(theme.SelLayer);
+    gis::Symbol& s = layer->Symbol();
+    s.setColor(static_cast<gis::ColorRef>(m1.GlobalColors(HiliteColorIndex)));
+    s.setSize(theme.SymSize);
+    if (theme.ShapeKind != PolygonKind) s.setStyle(theme.SymStyle);
+    gis::Layers& layers = Map1->Layers();
+    layers.Add(layer);
+    // Directly above the theme's layer, so that it is drawn right after it; a theme not on the map
+    // leaves it at the top.
+    const int k = layers.indexOf(theme.ThemeName);
+    if (k < 0) return;
+    layers.MoveTo(0, k - 1);
+    Map1->Refresh();
+    vb::doEvents();
+}

@@ -1,0 +1,271 @@
+// The selection layer's files and the vertex buffer of a selection, against GDAL: the selection
+// layer of a set of flags must read in ogrinfo exactly as ogr2ogr's extract of the same FIDs, and
+// the buffer must hold the records' points with their marks.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "core/velmm1.h"
+#include "platform/vb/error.h"
+#include "selection/sellayer.h"
+
+namespace {
+
+struct Output {
+    int code = -1;
+    QString out, err;
+};
+Output run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// ogrinfo's listing of every feature of a shapefile (fields and geometry), without the lines that
+// name the file or the layer, so two files of the same content list alike.
+QString listing(const QString& shp, QString* warnings = nullptr) {
+    const Output r = run("ogrinfo", {"-ro", "-al", "-q", shp});
+    if (warnings) *warnings = r.err;
+    QString text = r.out;
+    const QString layer = QFileInfo(shp).completeBaseName();
+    text.replace(QRegularExpression(QStringLiteral("OGRFeature\\(%1\\)").arg(layer)), QStringLiteral("OGRFeature"));
+    text.replace(QRegularExpression(QStringLiteral("Layer name: [^\\n]*\\n")), QString());
+    text.replace(QRegularExpression(QStringLiteral("DBF_DATE_LAST_UPDATE=[^\\n]*\\n")), QString());
+    return text;
+}
+
+class SelLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("ogr2ogr").isEmpty()) GTEST_SKIP() << "ogr2ogr is not installed";
+        m1.VertexCapacity = 360000;
+    }
+    // A theme of view 1 on the shapefile, current.
+    ThemeRecord& theme(const QString& shp, int16_t kind, const QString& flags) {
+        ThemeRecord& t = m1.ThemeTable(0, 1);
+        t.ThemeName = QStringLiteral("T");
+        t.FilePath = shp;
+        t.ShapeKind = kind;
+        t.SelLayer = QStringLiteral("TMPS1");
+        t.SelFlags = flags;
+        m1.CurTheme(1) = 1;
+        return t;
+    }
+    // A shapefile of WKT geometries made by ogr2ogr (field NAME = "N" and the row number).
+    QString fromWkt(const QString& base, const QStringList& wkts, const QString& nlt) {
+        const QString csv = dir.filePath(base + ".csv");
+        QFile f(csv);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("WKT,NAME\n");
+        for (int i = 0; i < wkts.size(); ++i) f.write(QStringLiteral("\"%1\",N%2\n").arg(wkts[i]).arg(i + 1).toUtf8());
+        f.close();
+        const QString shp = dir.filePath(base + ".shp");
+        const Output r = run("ogr2ogr", {"-f", "ESRI Shapefile", shp, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
+                                      "KEEP_GEOM_COLUMNS=NO", "-nlt", nlt});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        return shp;
+    }
+    // ogr2ogr's extract of the FIDs (0-based) of the flags.
+    QString extract(const QString& shp, const QString& flags) {
+        QStringList fids;
+        for (int i = 0; i < flags.size(); ++i)
+            if (flags[i] == u'1') fids << QString::number(i);
+        const QString out = dir.filePath(QStringLiteral("ref%1.shp").arg(++refs));
+        const Output r = run("ogr2ogr", {"-f", "ESRI Shapefile", out, shp, "-where", "FID IN (" + fids.join(',') + ")"});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        return out;
+    }
+    QString programFolder() const { return dir.path(); }
+
+    VELMM1 m1;
+    QTemporaryDir dir;
+    int refs = 0;
+};
+
+const QString Countries = QStringLiteral(VELMS_SOURCE_DIR "/tests/data/natural-earth/countries.shp");
+
+QString flagsOf(int records, std::initializer_list<int> selected) {
+    QString f(records, u'0');
+    for (int r : selected) f[r - 1] = u'1';
+    return f;
+}
+
+TEST_F(SelLayerTest, SelectionLayerReadsAsGdalsExtractOfTheSameRecords) {
+    const struct {
+        const char* what;
+        QString flags;
+    } cases[] = {
+        {"one country", flagsOf(177, {5})},
+        {"first and last", flagsOf(177, {1, 177})},
+        {"multipolygons and holes among them", flagsOf(177, {2, 9, 20, 24, 44, 140, 156})},
+        {"a run", flagsOf(177, {30, 31, 32, 33, 34, 35, 36})},
+        {"everything", QString(177, u'1')},
+        {"flags shorter than the table", QStringLiteral("0001")},
+    };
+    for (const auto& c : cases) {
+        theme(Countries, 2, c.flags);
+        ASSERT_TRUE(selection::Sel_Buf(m1, 1, programFolder(), vb::Io::disk())) << c.what;
+        selection::WriteSelTable(vb::Io::disk(), Countries, dir.filePath("TMPS1.dbf"), c.flags);
+        QString warnings;
+        const QString ours = listing(dir.filePath("TMPS1.shp"), &warnings);
+        EXPECT_TRUE(warnings.isEmpty()) << c.what << ": " << warnings.toStdString();
+        EXPECT_EQ(ours, listing(extract(Countries, c.flags))) << c.what;
+        EXPECT_TRUE(ours.contains("OGRFeature")) << c.what;
+    }
+}
+
+// Records 3 and 7 become records 1 and 2: offsets 50 and 54 + L3, the theme's box in the header,
+// the file lengths in words.
+TEST_F(SelLayerTest, SelectionShapefileBytes) {
+    theme(Countries, 2, flagsOf(177, {3, 7}));
+    selection::Sel_Shp_Write(m1, 1, programFolder(), vb::Io::disk());
+    auto bytes = [&](const QString& name) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    auto be = [](const QByteArray& b, int at) {
+        return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+               (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+    };
+    const QByteArray shp = bytes("TMPS1.shp"), shx = bytes("TMPS1.shx");
+    QFile src(Countries);
+    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+    const QByteArray head = src.read(100);
+    EXPECT_EQ(shp.mid(36, 64), head.mid(36, 64));
+    EXPECT_EQ(shx.size(), 116);
+    EXPECT_EQ(be(shx, 24) * 2, uint32_t(shx.size()));
+    EXPECT_EQ(be(shp, 24) * 2, uint32_t(shp.size()));
+    EXPECT_EQ(be(shx, 100), 50u);
+    const uint32_t l3 = be(shx, 104);
+    EXPECT_EQ(be(shx, 108), 54 + l3);
+    EXPECT_EQ(be(shp, 100), 1u);
+    EXPECT_EQ(be(shp, 100 + 8 + 2 * int(l3)), 2u);
+}
+
+// The buffer: each record's points, a PartMark between parts (rings), a FeatureMark between
+// records, (0, 0) after the last; null records add nothing; point files get no marks.
+TEST_F(SelLayerTest, VertexBufferOfTheSelection) {
+    const QString lines = fromWkt("lines",
+                                  {"MULTILINESTRING((0 0,1 1),(2 2,3 3,4 4))", "LINESTRING(5 5,6 6)", "",
+                                   "LINESTRING(7 7,8 8)"},
+                                  "MULTILINESTRING");
+    const QString polys = fromWkt("polys", {"POLYGON((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 4,2 2))"}, "POLYGON");
+    const QString points = fromWkt("points", {"POINT(1 2)", "POINT(3 4)", "POINT(5 6)"}, "POINT");
+    const double P = PartMarkX, F = FeatureMarkX;
+    const struct {
+        const char* what;
+        QString shp;
+        int16_t kind;
+        const char* flags;
+        std::vector<double> xs;
+    } cases[] = {
+        {"two parts, then a line", lines, 1, "1100", {0, 1, P, 2, 3, 4, F, 5, 6}},
+        {"a null record between", lines, 1, "0111", {5, 6, F, 7, 8}},
+        {"only the null record", lines, 1, "0010", {}},
+        {"polygon with a hole", polys, 2, "1", {0, 0, 10, 10, 0, P, 2, 4, 4, 2, 2}},
+        {"points", points, 0, "101", {1, 5}},
+        {"no selection", points, 0, "", {}},
+    };
+    for (const auto& c : cases) {
+        theme(c.shp, c.kind, QString::fromLatin1(c.flags));
+        selection::Sel_Buf(m1, 1, programFolder(), vb::Io::disk());
+        std::vector<double> xs;
+        for (int32_t i = 0; i < m1.VertexCount; ++i) xs.push_back(m1.VertexX(i));
+        EXPECT_EQ(xs, c.xs) << c.what;
+        EXPECT_EQ(m1.VertexX(m1.VertexCount), 0) << c.what;
+        EXPECT_EQ(m1.VertexY(m1.VertexCount), 0) << c.what;
+    }
+}
+
+// A selection with more points than the buffer holds still gets its whole selection layer; the
+// buffer says it is not complete.
+TEST_F(SelLayerTest, BufferOverflowKeepsTheSelectionLayerWhole) {
+    m1.VertexCapacity = 50;
+    theme(Countries, 2, QString(177, u'1'));
+    EXPECT_FALSE(selection::Sel_Buf(m1, 1, programFolder(), vb::Io::disk()));
+    EXPECT_EQ(m1.VertexCount, 51);
+    const Output r = run("ogrinfo", {"-ro", "-so", "-al", dir.filePath("TMPS1.shp")});
+    EXPECT_TRUE(r.out.contains("Feature Count: 177")) << r.out.toStdString();
+}
+
+// A flagged record that the index does not hold ends the copy before any file is written.
+TEST_F(SelLayerTest, FlagPastTheIndexWritesNothing) {
+    theme(Countries, 2, QString(178, u'1'));
+    EXPECT_THROW(selection::Sel_Buf(m1, 1, programFolder(), vb::Io::disk()), vb::Error);
+    EXPECT_FALSE(QFile::exists(dir.filePath("TMPS1.shp")));
+}
+
+TEST_F(SelLayerTest, TableOfTheSelectedRows) {
+    // Rows 2 and 5 of 6.
+    const QString shp = fromWkt("six", {"POINT(1 1)", "POINT(2 2)", "POINT(3 3)", "POINT(4 4)", "POINT(5 5)", "POINT(6 6)"},
+                                "POINT");
+    const QString target = dir.filePath("SEL.dbf");
+    selection::WriteSelTable(vb::Io::disk(), shp, target, QStringLiteral("010010"));
+    Output r = run("ogrinfo", {"-ro", "-q", target, "-sql", "SELECT NAME FROM SEL"});
+    EXPECT_TRUE(r.out.contains("NAME (String) = N2") && r.out.contains("NAME (String) = N5")) << r.out.toStdString();
+    EXPECT_EQ(r.out.count("OGRFeature"), 2);
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+
+    // Nothing flagged: the fields and no row (header, terminator, end mark).
+    selection::WriteSelTable(vb::Io::disk(), shp, target, QString());
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    const int headerLen = uint8_t(b[8]) | (uint8_t(b[9]) << 8);
+    EXPECT_EQ(b.size(), headerLen + 1);
+    EXPECT_EQ(b.mid(4, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(b[headerLen - 1], '\r');
+}
+
+TEST_F(SelLayerTest, FlagsTextAndRecordCount) {
+    VbArray<int32_t> list{0, 10};
+    list(0) = 3;
+    list(1) = 1;
+    list(2) = 3;
+    EXPECT_EQ(selection::FlagsText(list, 3, 5), "10100");
+    EXPECT_EQ(selection::FlagsText(list, 0, 5), "");
+    EXPECT_EQ(selection::FlagsText(list, 1, 5, '1'), "11111");
+    list(3) = 6;  // past the table
+    EXPECT_THROW(selection::FlagsText(list, 4, 5), vb::Error);
+    list(3) = 0;
+    EXPECT_THROW(selection::FlagsText(list, 4, 5), vb::Error);
+
+    EXPECT_EQ(selection::TableRecordCount(vb::Io::disk(), Countries), 177);
+    EXPECT_THROW(selection::TableRecordCount(vb::Io::disk(), dir.filePath("none.shp")), vb::Error);
+
+    selection::WriteFlagsScratch(vb::Io::disk(), programFolder(), QStringLiteral("0110"));
+    QFile f(dir.filePath("TEMPTXT.TXT"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "0110");
+}
+
+// A selection-layer name that another theme holds (a project read back after names were handed
+// out) is replaced by one above every number in use; a name of its own stays.
+TEST_F(SelLayerTest, SelectionLayerNamesNeverCollide) {
+    m1.TmpsNo = 2;
+    auto put = [&](int slot, int16_t v, const char* name, const char* sel) {
+        ThemeRecord& t = m1.ThemeTable(slot, v);
+        t.ThemeName = QString::fromLatin1(name);
+        t.SelLayer = QString::fromLatin1(sel);
+    };
+    put(0, 1, "A", "TMPS1");
+    put(1, 1, "B", "TMPS7");
+    put(0, 2, "C", "tmps1");
+    EXPECT_TRUE(selection::UniqueSelLayer(m1, 2, 0));
+    EXPECT_EQ(m1.ThemeTable(0, 2).SelLayer, "TMPS8");
+    EXPECT_EQ(m1.TmpsNo, 8);
+    EXPECT_FALSE(selection::UniqueSelLayer(m1, 1, 0));
+    EXPECT_EQ(m1.ThemeTable(0, 1).SelLayer, "TMPS1");
+    put(2, 1, "D", "../x");
+    EXPECT_TRUE(selection::UniqueSelLayer(m1, 1, 2));
+    EXPECT_EQ(m1.ThemeTable(2, 1).SelLayer, "TMPS9");
+}
+
+}  // namespace
