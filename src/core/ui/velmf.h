@@ -272,6 +272,14 @@ public:
     void POINT_MOV();
     void ZUKEI_PNT(int16_t mode);
 
+    // ---- selection: the main window's copies of the record-list selection -------------------------
+    // As the active view's map window's members of the same names, on the active view.
+    void Detl_MakeJyo();
+    void Detl_Make2Jyo();
+    void Detl_Make3Jyo();
+    void Point_Draw2();
+    void Line_Draw2();
+    void Poly_Draw2();
     // ---- relief (subsystem 11) -------------------------------------------------------------------
     void Menu3D_Dispatch(int16_t index);
     void ThreeD_Cont();

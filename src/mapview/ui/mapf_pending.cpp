@@ -53,3 +53,17 @@ void MAPF::Hover_Search(int16_t kind, const gis::Point& p) {
     pending(QStringLiteral("Hover_Search %1 ").arg(kind) + pointText(p));
 }
 void MAPF::Vertex_DragEnd() { pending(QStringLiteral("Vertex_DragEnd")); }
+
+// Built by other helpers: the selection-layer and working-copy writers (sketch), the whole rewrites
+// (rewrite) and the selection tables (sel) that the record-reading selections hand their results to.
+void MAPF::Line_Draw2() { pending(QStringLiteral("Line_Draw2")); }
+void MAPF::Poly_Draw2() { pending(QStringLiteral("Poly_Draw2")); }
+void MAPF::Point_Draw() { pending(QStringLiteral("Point_Draw")); }
+void MAPF::Line_Draw() { pending(QStringLiteral("Line_Draw")); }
+void MAPF::Poly_Draw() { pending(QStringLiteral("Poly_Draw")); }
+void MAPF::Point_Draw3() { pending(QStringLiteral("Point_Draw3")); }
+void MAPF::Line_DrawALL() { pending(QStringLiteral("Line_DrawALL")); }
+void MAPF::Poly_DrawALL() { pending(QStringLiteral("Poly_DrawALL")); }
+void MAPF::DaiRec3(const QString& path, int16_t kind) { pending(QStringLiteral("DaiRec3 %1 %2").arg(path).arg(kind)); }
+void MAPF::DaiRec2(const QString& path, int16_t kind) { pending(QStringLiteral("DaiRec2 %1 %2").arg(path).arg(kind)); }
+void MAPF::DaiRec(const QString& path) { pending(QStringLiteral("DaiRec ") + path); }
