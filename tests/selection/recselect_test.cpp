@@ -15,6 +15,7 @@
 #include "platform/map/maplayer.h"
 #include "platform/map/shapefile.h"
 #include "selection/recselect.h"
+#include "selection/buffer_layout.h"
 
 namespace {
 
@@ -99,26 +100,7 @@ protected:
         return ids;
     }
 
-    // The vertex buffer up to its end entry (the fixtures have no vertex at (0, 0)): the point count of each run, "P" for a PartMark, "F"
-    // for a FeatureMark.
-    QString layout() const {
-        QStringList out;
-        int run = 0;
-        for (int k = 0; k <= m1.VertexCapacity; ++k) {
-            const double x = m1.VertexX(k), y = m1.VertexY(k);
-            const bool end = x == 0 && y == 0;
-            const bool mark = y == 0 && (x == FeatureMarkX || x == PartMarkX);
-            if (end || mark) {
-                if (run > 0) out << QString::number(run);
-                run = 0;
-                if (end) break;
-                out << (x == FeatureMarkX ? "F" : "P");
-            } else {
-                ++run;
-            }
-        }
-        return out.join(u' ');
-    }
+    QString layout() const { return seltest::bufferLayout(m1); }
 
     QTemporaryDir dir;
     VELMM1 m1;

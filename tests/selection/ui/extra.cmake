@@ -1,0 +1,3 @@
+# The selection window tests share the map window's fixture, which drives the mouse with QTest.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+target_link_libraries(${TEST_TARGET} PRIVATE Qt6::Test)
