@@ -280,6 +280,7 @@ public:
     void Point_Draw2();
     void Line_Draw2();
     void Poly_Draw2();
+
     // ---- relief (subsystem 11) -------------------------------------------------------------------
     void Menu3D_Dispatch(int16_t index);
     void ThreeD_Cont();

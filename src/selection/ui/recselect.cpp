@@ -31,6 +31,14 @@ ThemeRecord& currentTheme(MAPF& w) {
     return m1.ThemeTable(t - 1, w.ViewNo);
 }
 
+// The current theme's layer on the window's map, found by its name with exact case; none raises
+// SubscriptOutOfRange (9), an image layer TypeMismatch (13).
+std::shared_ptr<gis::MapLayer> themeLayer(MAPF& w) {
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(currentTheme(w).ThemeName));
+    if (!layer) vb::raise(vb::err::TypeMismatch);
+    return layer;
+}
+
 // The main window's progress bar for one walk: shown from the start when `shown`, and in every case
 // at its maximum and hidden at the end, however the walk ends.
 class WalkBar {
@@ -196,8 +204,8 @@ void wholeTheme(MAPF& w, int16_t kind, bool rewrite, const char* where) {
                                                            cx.io, bar.progress());
         tellSkipped(cx, report);
         if (!rewrite) return;
-        // A buffer read as one kind is written back only into a theme of that kind (a line read of a
-        // polygon theme keeps its rings as parts).
+        // The buffer goes back only into a theme it fits: its own kind, or a polygon theme read as
+        // lines (whose rings the line read keeps as parts). A point buffer fits no other kind.
         if (t.ShapeKind == 2 && kind != 0) {
             w.Poly_DrawALL();
         } else if (t.ShapeKind == kind) {
@@ -236,8 +244,7 @@ void MAPF::Iden_selP(double top, double left, double bottom, double right) {
     VELMM1& m1 = cx.m1;
     for (int k = 0; k <= 3; ++k) m1.IdenIds(k) = 0;
     vb::trapSilently("Iden_selP", m1.ErrNote, [&] {
-        const auto layer = std::dynamic_pointer_cast<gis::MapLayer>(Map1->Layers().Item(currentTheme(*this).ThemeName));
-        if (!layer) vb::raise(vb::err::TypeMismatch);
+        const auto layer = themeLayer(*this);
         const gis::Point corners[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
         int stored = 0;
         for (const gis::Point& corner : corners) {
@@ -305,8 +312,7 @@ void MAPF::Iden_selP2() {
     VELMM1& m1 = cx.m1;
     for (int k = 0; k <= 3; ++k) m1.IdenIds(k) = 0;
     vb::trapSilently("Iden_selP2", m1.ErrNote, [&] {
-        const auto layer = std::dynamic_pointer_cast<gis::MapLayer>(Map1->Layers().Item(currentTheme(*this).ThemeName));
-        if (!layer) vb::raise(vb::err::TypeMismatch);
+        const auto layer = themeLayer(*this);
         const gis::IdentifyResult r = layer->Identify(gis::Point(m1.SelRect(2), m1.SelRect(0)), Map1->ToMapDistance(1.0));
         if (r.Count() != 0) {
             m1.IdenIds(0) = r.Item(0).toInt();
