@@ -148,6 +148,9 @@ struct VELMM1 {
     VbArray<int32_t> SelList{0, 100000};
     int32_t SelCount = 0;
     VbArray<int32_t> IdenIds{0, 3};
+    int16_t IdenFound = 0;                  // -1 when the last click identification found a feature
+    VbArray<int32_t> DaiRecList{0, 100000}; // record numbers whose attribute rows a table copy takes
+    int32_t DaiRecCount = 0;
     VbArray<int32_t> DelList{0, 100};
     int32_t DelCount = 0;
     VbArray<double> PickXY{0, 1};

@@ -300,6 +300,14 @@ public:
     // The buffer as <folder>/<name>.gen, .shp, .shx and .dbf; no layer.
     void Poly_Draw_New(const QString& folder, const QString& name);
     void Line_Draw_New(const QString& folder, const QString& name);
+    // ---- selection: the main window's copies of the record-list selection -------------------------
+    // As the active view's map window's members of the same names, on the active view.
+    void Detl_MakeJyo();
+    void Detl_Make2Jyo();
+    void Detl_Make3Jyo();
+    void Point_Draw2();
+    void Line_Draw2();
+    void Poly_Draw2();
 
     // ---- relief (subsystem 11) -------------------------------------------------------------------
     void Menu3D_Dispatch(int16_t index);

@@ -156,10 +156,41 @@ public:
     // The selection layer's table and map layer, placed directly above the theme's layer.
     void DaiRec3(const QString& path, int16_t kind);
 
-    // ---- built by another helper (recsel) ------------------------------------------------------------
-    // The rectangle selection that reads the current theme's shapefile records (top, left, bottom,
-    // right).
+    // ---- selection: record-reading selections -----------------------------------------------------------
+    // Selections that read the current theme's shapefile record by record (selection/recselect.h).
+    // The hidden check box "Check1": 1 sends a rectangle or click selection into the theme's working
+    // copy instead of its selection layer. No window element sets it.
+    int16_t cut = 0;
+    // The rectangle (SelRect's values) by the theme's kind: points, lines, or polygons with the
+    // features under its corners.
     void Select_hantei(double top, double left, double bottom, double right);
+    void Iden_selP(double top, double left, double bottom, double right);
+    void Detl_Make();
+    void Detl_Make2();
+    void Detl_Make3();
+    // JyoList (every record when JyoMode is 2) as the selection, drawn as the selection layer.
+    void Detl_MakeJyo();
+    void Detl_Make2Jyo();
+    void Detl_Make3Jyo();
+    // The feature at SelRect's top-left point as the only selection.
+    void Select_hantei2();
+    void Iden_selP2();
+    void Detl_MakeP();
+    // The whole theme into the vertex buffer and the working copy rewritten from it. With rewrite
+    // false (the polygon cleaning's read) the line reader only fills the buffer, each part of a
+    // record a feature of its own.
+    void ZUKEI_Select();
+    void Detl_MakeALL_PL();
+    void Detl_MakeALL_LI(bool rewrite = true);
+    void Detl_MakeALL_PN();
+    // The representative point of every polygon of the shapefile into the vertex buffer, the
+    // polygons' rows into the working table.
+    void DAIHYOU(const QString& path);
+
+    // The selection table written into SPTEMP as the working copy's table, with no layer: the
+    // rows of SelList (DaiRec2) or of DaiRecList as the caller left it (DaiRec).
+    void DaiRec2(const QString& path, int16_t kind);
+    void DaiRec(const QString& path);
 
     // ---- members of other subsystems that this window does not carry yet -----------------------------
     // Each records its call in Pending (its name and the arguments that matter) and does nothing else.

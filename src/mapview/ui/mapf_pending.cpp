@@ -21,9 +21,6 @@ void MAPF::SP_Line() { pending(QStringLiteral("SP_Line")); }
 void MAPF::Labels_Draw() { pending(QStringLiteral("Labels_Draw")); }
 
 // The arms of the press dispatcher.
-void MAPF::Select_hantei(double top, double left, double bottom, double right) {
-    pending(QStringLiteral("Select_hantei %1 %2 %3 %4").arg(top).arg(left).arg(bottom).arg(right));
-}
 void MAPF::Label_Place(const gis::Point& p) { pending(QStringLiteral("Label_Place ") + pointText(p)); }
 void MAPF::Height_Sample(const gis::Point& p) { pending(QStringLiteral("Height_Sample ") + pointText(p)); }
 void MAPF::Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p) {
@@ -38,3 +35,8 @@ shpwrite::MemoValues MAPF::SUBF16_Show(int32_t MemoId) {
     pending(QStringLiteral("SUBF16_Show %1").arg(MemoId));
     return {};
 }
+
+// The selection tables of the other layer kinds, which the record-reading selections hand their
+// results to.
+void MAPF::DaiRec2(const QString& path, int16_t kind) { pending(QStringLiteral("DaiRec2 %1 %2").arg(path).arg(kind)); }
+void MAPF::DaiRec(const QString& path) { pending(QStringLiteral("DaiRec ") + path); }

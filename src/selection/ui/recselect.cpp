@@ -1,0 +1,379 @@
+// The record-reading selections of the map window (rectangle, record list, click, whole theme,
+// representative points) and the main window's copies of the record-list selection. The walks are
+// selection/recselect.h; here the theme, the controls and the writers that take the result.
+#include <QProgressBar>
+
+#include "core/names.h"
+#include "core/ui/velmf.h"
+#include "mapview/ui/mapf.h"
+#include "platform/dbf/dao.h"
+#include "platform/map/maplayer.h"
+#include "platform/vb/error.h"
+#include "platform/vb/screen.h"
+#include "selection/recselect.h"
+
+namespace {
+
+using selection::GatherOptions;
+using selection::PartLayout;
+using selection::SelectionUpdate;
+using selection::WalkReport;
+
+// The status panel whose text stays after a long operation empties its own.
+constexpr int NoticePanel = 5;
+constexpr int BusyPanel = 4;
+
+// The current theme of the window's view; no current theme raises SubscriptOutOfRange (9).
+ThemeRecord& currentTheme(MAPF& w) {
+    VELMM1& m1 = w.cx.m1;
+    const int16_t t = m1.CurTheme(w.ViewNo);
+    if (t < 1) vb::raise(vb::err::SubscriptOutOfRange);
+    return m1.ThemeTable(t - 1, w.ViewNo);
+}
+
+// The current theme's layer on the window's map, found by its name with exact case; none raises
+// SubscriptOutOfRange (9), an image layer TypeMismatch (13).
+std::shared_ptr<gis::MapLayer> themeLayer(MAPF& w) {
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(currentTheme(w).ThemeName));
+    if (!layer) vb::raise(vb::err::TypeMismatch);
+    return layer;
+}
+
+// The main window's progress bar for one walk: shown from the start when `shown`, and in every case
+// at its maximum and hidden at the end, however the walk ends.
+class WalkBar {
+public:
+    WalkBar(AppContext& cx, bool shown) : bar_(cx.mainWindow ? cx.mainWindow->PBar1 : nullptr), shown_(shown) {
+        if (bar_ && shown_) {
+            bar_->setValue(0);
+            bar_->setVisible(true);
+        }
+    }
+    ~WalkBar() {
+        if (!bar_) return;
+        bar_->setValue(bar_->maximum());
+        bar_->setVisible(false);
+    }
+    WalkBar(const WalkBar&) = delete;
+    WalkBar& operator=(const WalkBar&) = delete;
+
+    selection::Progress progress() const {
+        if (!bar_ || !shown_) return {};
+        return [bar = bar_](int32_t done, int32_t total) {
+            if (bar->maximum() != total) bar->setMaximum(total);
+            bar->setValue(done);
+        };
+    }
+
+private:
+    QProgressBar* bar_;
+    bool shown_;
+};
+
+// Tells the user what a walk stepped over: records that could not be read or were of another kind
+// in a message, null shapes (a normal part of many files) in the status bar only.
+void tellSkipped(AppContext& cx, const WalkReport& report) {
+    const QString text = report.notice();
+    if (text.isEmpty()) return;
+    if (cx.mainWindow) cx.mainWindow->setStatusPanel(NoticePanel, text);
+    if (report.unsound > 0 || report.unexpected > 0) cx.dialogs->MsgBox(text, ui::vbOKOnly | ui::vbExclamation);
+}
+
+int16_t kindCode(int16_t shapeKind) { return static_cast<int16_t>(shapeKind + 1); }
+
+// The selection layer of the theme's kind from the buffer.
+void drawSelectionLayer(MAPF& w, int16_t shapeKind) {
+    switch (shapeKind) {
+    case 0: w.Point_Draw2(); break;
+    case 1: w.Line_Draw2(); break;
+    case 2: w.Poly_Draw2(); break;
+    default: break;
+    }
+}
+
+// The working copy of the theme's kind from the buffer; the view then digitises that kind (6, which
+// no mouse arm acts on, for polygons).
+void writeWorkingCopy(MAPF& w, int16_t shapeKind) {
+    switch (shapeKind) {
+    case 0: w.Point_Draw(); break;
+    case 1: w.Line_Draw(); break;
+    case 2: w.Poly_Draw(); break;
+    default: break;
+    }
+}
+
+// Where a rectangle or click selection goes once the buffer holds it: the selection layer and its
+// table, or (the hidden check box `cut` ticked) the working copy with the selected rows.
+void deliverSelection(MAPF& w, ThemeRecord& t, const QString& path) {
+    const int16_t kind = t.ShapeKind;
+    if (kind < 0 || kind > 2) return;
+    if (w.cut == 1) {
+        vb::doEvents();
+        writeWorkingCopy(w, kind);
+        vb::doEvents();
+        w.DaiRec2(path, kindCode(kind));
+        vb::doEvents();
+        // The theme whose working copy was written is the one under edit, whichever slot it has.
+        if (kind != 0) t.EditState = 1;
+        static constexpr int16_t editMode[] = {1, 2, 6};
+        w.cx.m1.MapEditMode(w.ViewNo) = editMode[kind];
+    } else {
+        drawSelectionLayer(w, kind);
+        vb::doEvents();
+        w.DaiRec3(path, kindCode(kind));
+        vb::doEvents();
+    }
+}
+
+// Detl_Make, Detl_Make2, Detl_Make3: the rectangle in SelRect added to the selection.
+void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
+    AppContext& cx = w.cx;
+    VELMM1& m1 = cx.m1;
+    WalkBar bar(cx, kind != 1);
+    vb::trapSilently(where, m1.ErrNote, [&] {
+        ThemeRecord& t = currentTheme(w);
+        const QString path = t.EditState == 1
+                                 ? cx.path(QStringLiteral("SPTEMP/") + t.WorkName + QStringLiteral(".shp"))
+                                 : t.FilePath;
+        const selection::SelRectangle rect{m1.SelRect(0), m1.SelRect(1), m1.SelRect(2), m1.SelRect(3)};
+        std::vector<int32_t> ids;
+        if (kind == 2)
+            for (int k = 0; k <= 3; ++k) ids.push_back(m1.IdenIds(k));
+        GatherOptions o;
+        o.shapeKind = kind;
+        o.selection = SelectionUpdate::Add;
+        o.countEnd = true;
+        const WalkReport report = selection::gatherRecords(m1, path, o, selection::rectangleTaker(m1, rect, kind, ids),
+                                                           &t.SelFlags, cx.io, bar.progress());
+        tellSkipped(cx, report);
+        if (report.taken == 0) {
+            w.LayReDraw2();
+            m1.SelList.Erase();
+            m1.SelCount = 0;
+            return;
+        }
+        deliverSelection(w, t, path);
+    });
+}
+
+// Detl_MakeJyo and its twins: JyoList (every record when JyoMode is 2) as the whole selection. The
+// main window's copies leave VertexCount counting the end entry.
+void listSelection(MAPF& w, int16_t kind, bool mainWindowCopy, const char* where) {
+    AppContext& cx = w.cx;
+    VELMM1& m1 = cx.m1;
+    WalkBar bar(cx, kind != 1);
+    vb::trapSilently(where, m1.ErrNote, [&] {
+        ThemeRecord& t = currentTheme(w);
+        std::vector<int32_t> numbers;
+        for (int32_t k = 0; k < m1.JyoCount; ++k) numbers.push_back(m1.JyoList(k));
+        GatherOptions o;
+        o.shapeKind = kind;
+        o.selection = SelectionUpdate::Replace;
+        o.countEnd = mainWindowCopy;
+        const WalkReport report =
+            selection::gatherRecords(m1, t.FilePath, o, selection::listTaker(numbers, m1.JyoMode == 2), &t.SelFlags,
+                                     cx.io, bar.progress());
+        tellSkipped(cx, report);
+        // A point theme gets its (possibly empty) layer; a line or polygon theme only a taken record's.
+        if (kind != 0 && report.taken == 0) return;
+        m1.JyoMode = 0;
+        drawSelectionLayer(w, kind);
+        vb::doEvents();
+        w.DaiRec3(t.FilePath, kindCode(kind));
+    });
+}
+
+// The whole theme into the buffer (Detl_MakeALL_*), then its working copy rewritten by the theme's
+// own kind when `rewrite`.
+void wholeTheme(MAPF& w, int16_t kind, bool rewrite, const char* where) {
+    AppContext& cx = w.cx;
+    VELMM1& m1 = cx.m1;
+    WalkBar bar(cx, kind != 1);
+    vb::trapSilently(where, m1.ErrNote, [&] {
+        ThemeRecord& t = currentTheme(w);
+        GatherOptions o;
+        o.shapeKind = kind;
+        o.selection = SelectionUpdate::None;
+        o.countEnd = true;
+        if (kind == 1) {
+            o.polygonsAsLines = true;
+            o.layout = rewrite ? PartLayout::OneFeature : PartLayout::FeaturePerPart;
+            o.endEntry = false;
+        }
+        const WalkReport report = selection::gatherRecords(m1, t.FilePath, o, selection::listTaker({}, true), nullptr,
+                                                           cx.io, bar.progress());
+        tellSkipped(cx, report);
+        if (!rewrite) return;
+        // The buffer goes back only into a theme it fits: its own kind, or a polygon theme read as
+        // lines (whose rings the line read keeps as parts). A point buffer fits no other kind.
+        if (t.ShapeKind == 2 && kind != 0) {
+            w.Poly_DrawALL();
+        } else if (t.ShapeKind == kind) {
+            if (kind == 1) w.Line_DrawALL();
+            if (kind == 0) w.Point_Draw3();
+        }
+    });
+}
+
+MAPF* activeMap(VELMF& main) {
+    const int16_t v = main.ActiveView();
+    if (v < 1 || v > main.cx.m1.ViewWindows.UBound() + 1) return nullptr;
+    return main.cx.m1.ViewWindows(v - 1);
+}
+
+}  // namespace
+
+// ---- rectangle -------------------------------------------------------------------------------------
+
+void MAPF::Select_hantei(double top, double left, double bottom, double right) {
+    vb::trapSilently("Select_hantei", cx.m1.ErrNote, [&] {
+        switch (currentTheme(*this).ShapeKind) {
+        case 0: Detl_Make3(); break;
+        case 1: Detl_Make2(); break;
+        case 2:
+            Iden_selP(top, left, bottom, right);
+            Detl_Make();
+            break;
+        default: break;
+        }
+    });
+}
+
+// The features under the rectangle's four corners, distinct, in corner order from entry 0.
+void MAPF::Iden_selP(double top, double left, double bottom, double right) {
+    VELMM1& m1 = cx.m1;
+    for (int k = 0; k <= 3; ++k) m1.IdenIds(k) = 0;
+    vb::trapSilently("Iden_selP", m1.ErrNote, [&] {
+        const auto layer = themeLayer(*this);
+        const gis::Point corners[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        int stored = 0;
+        for (const gis::Point& corner : corners) {
+            const gis::IdentifyResult r = layer->Identify(corner, Map1->ToMapDistance(1.0));
+            if (r.Count() == 0) continue;
+            const int32_t id = r.Item(0).toInt();
+            bool known = false;
+            for (int k = 0; k < stored; ++k) known = known || m1.IdenIds(k) == id;
+            if (!known) m1.IdenIds(stored++) = id;
+        }
+    });
+}
+
+void MAPF::Detl_Make() { rectangleSelection(*this, 2, "Detl_Make"); }
+void MAPF::Detl_Make2() { rectangleSelection(*this, 1, "Detl_Make2"); }
+void MAPF::Detl_Make3() { rectangleSelection(*this, 0, "Detl_Make3"); }
+
+// ---- record list -----------------------------------------------------------------------------------
+
+void MAPF::Detl_MakeJyo() { listSelection(*this, 2, false, "Detl_MakeJyo"); }
+void MAPF::Detl_Make2Jyo() { listSelection(*this, 1, false, "Detl_Make2Jyo"); }
+void MAPF::Detl_Make3Jyo() { listSelection(*this, 0, false, "Detl_Make3Jyo"); }
+
+void VELMF::Detl_MakeJyo() {
+    if (MAPF* w = activeMap(*this)) listSelection(*w, 2, true, "Detl_MakeJyo");
+}
+void VELMF::Detl_Make2Jyo() {
+    if (MAPF* w = activeMap(*this)) listSelection(*w, 1, true, "Detl_Make2Jyo");
+}
+void VELMF::Detl_Make3Jyo() {
+    if (MAPF* w = activeMap(*this)) listSelection(*w, 0, true, "Detl_Make3Jyo");
+}
+
+// The main window's selection-layer writers draw on the active view's map, as that window's own.
+void VELMF::Point_Draw2() {
+    if (MAPF* w = activeMap(*this)) w->Point_Draw2();
+}
+void VELMF::Line_Draw2() {
+    if (MAPF* w = activeMap(*this)) w->Line_Draw2();
+}
+void VELMF::Poly_Draw2() {
+    if (MAPF* w = activeMap(*this)) w->Poly_Draw2();
+}
+
+// ---- click -----------------------------------------------------------------------------------------
+
+// The click selection runs only on a theme whose attribute table opens.
+void MAPF::Select_hantei2() {
+    vb::trapSilently("Select_hantei2", cx.m1.ErrNote, [&] {
+        const ThemeRecord& t = currentTheme(*this);
+        const qsizetype slash = t.FilePath.lastIndexOf(u'/');
+        const QString folder = slash < 0 ? QString() : t.FilePath.left(slash);
+        auto db = dbf::DBEngine::OpenDatabase(cx.io, folder);
+        auto rs = db->OpenRecordset(t.WorkName);
+        if (!rs->Eof()) rs->MoveLast();
+        rs->Close();
+        db->Close();
+        Iden_selP2();
+        if (cx.m1.IdenFound != 0) Detl_MakeP();
+    });
+}
+
+// The feature at SelRect's top-left point.
+void MAPF::Iden_selP2() {
+    VELMM1& m1 = cx.m1;
+    for (int k = 0; k <= 3; ++k) m1.IdenIds(k) = 0;
+    vb::trapSilently("Iden_selP2", m1.ErrNote, [&] {
+        const auto layer = themeLayer(*this);
+        const gis::IdentifyResult r = layer->Identify(gis::Point(m1.SelRect(2), m1.SelRect(0)), Map1->ToMapDistance(1.0));
+        if (r.Count() != 0) {
+            m1.IdenIds(0) = r.Item(0).toInt();
+            m1.IdenFound = -1;
+        } else {
+            m1.IdenFound = 0;
+        }
+    });
+}
+
+// The record IdenIds(0) as the only selection; SelFlags follows it, so the selection layer's table
+// gets that record's row.
+void MAPF::Detl_MakeP() {
+    VELMM1& m1 = cx.m1;
+    WalkBar bar(cx, true);
+    vb::trapSilently("Detl_MakeP", m1.ErrNote, [&] {
+        ThemeRecord& t = currentTheme(*this);
+        GatherOptions o;
+        o.shapeKind = t.ShapeKind;
+        o.selection = SelectionUpdate::Replace;
+        o.countEnd = true;
+        const WalkReport report = selection::gatherRecords(m1, t.FilePath, o, selection::listTaker({m1.IdenIds(0)}, false),
+                                                           &t.SelFlags, cx.io, bar.progress());
+        tellSkipped(cx, report);
+        if (report.taken == 0) return;
+        deliverSelection(*this, t, t.FilePath);
+    });
+}
+
+// ---- whole theme -----------------------------------------------------------------------------------
+
+void MAPF::ZUKEI_Select() {
+    vb::trapSilently("ZUKEI_Select", cx.m1.ErrNote, [&] {
+        switch (currentTheme(*this).ShapeKind) {
+        case 0: Detl_MakeALL_PN(); break;
+        case 1: Detl_MakeALL_LI(); break;
+        case 2: Detl_MakeALL_PL(); break;
+        default: break;
+        }
+    });
+}
+
+void MAPF::Detl_MakeALL_PL() { wholeTheme(*this, 2, true, "Detl_MakeALL_PL"); }
+void MAPF::Detl_MakeALL_LI(bool rewrite) { wholeTheme(*this, 1, rewrite, "Detl_MakeALL_LI"); }
+void MAPF::Detl_MakeALL_PN() { wholeTheme(*this, 0, true, "Detl_MakeALL_PN"); }
+
+// ---- representative points -------------------------------------------------------------------------
+
+void MAPF::DAIHYOU(const QString& path) {
+    VELMF* main = cx.mainWindow;
+    if (main) main->setStatusPanel(BusyPanel, QStringLiteral("代表点作成中です、しばらくお待ち下さい！"));
+    SetBusy(true);
+    {
+        WalkBar bar(cx, true);
+        vb::trapSilently("DAIHYOU", cx.m1.ErrNote, [&] {
+            const WalkReport report = selection::representativePoints(cx.m1, path, cx.io, bar.progress());
+            tellSkipped(cx, report);
+            if (cx.m1.VertexCount != 0) DaiRec(path);
+            vb::doEvents();
+        });
+    }
+    if (main) main->setStatusPanel(BusyPanel, QString());
+    SetBusy(false);
+}

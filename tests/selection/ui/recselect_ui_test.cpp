@@ -1,0 +1,264 @@
+// The record-reading selections of the map window and the main window's copies, on themes shown in
+// a view: which records they take, what they leave in the buffer and the selection, and which
+// writer gets the result.
+#include <QFile>
+#include <QtEndian>
+
+#include "mapview/ui/mapview_fixture.h"
+#include "selection/buffer_layout.h"
+
+namespace {
+
+using seltest::bufferLayout;
+
+class RecSelectUiTest : public mapviewtest::MapViewTest {
+protected:
+    void SetUp() override {
+        if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+        w = &addView();
+        m1().VertexCapacity = 10000;
+        // A square, two squares as one record, a square with a hole.
+        polys = shapefile("POLYS", {"POLYGON((1 1,10 1,10 10,1 10,1 1))",
+                                    "MULTIPOLYGON(((20 1,25 1,25 5,20 5,20 1)),((30 1,40 1,40 10,30 10,30 1)))",
+                                    "POLYGON((50 1,70 1,70 20,50 20,50 1),(55 5,65 5,65 15,55 15,55 5))"});
+        lines = shapefile("LINES", {"LINESTRING(1 1,10 10)", "MULTILINESTRING((20 1,30 1),(20 10,30 10))",
+                                    "LINESTRING(40 1,40 20,60 20)"});
+        points = shapefile("PTS", {"POINT(1 1)", "POINT(5 5)", "POINT(9 9)"});
+        showTheme(1, 0, "LINES", lines, 1);
+        showTheme(1, 1, "PTS", points, 0);
+        showTheme(1, 2, "POLYS", polys, 2);
+    }
+    ThemeRecord& use(int slot) {
+        m1().CurTheme(1) = static_cast<int16_t>(slot + 1);
+        w->Pending.clear();
+        return m1().ThemeTable(slot, 1);
+    }
+    void clickAt(double x, double y) {
+        m1().SelRect(0) = y;
+        m1().SelRect(1) = y;
+        m1().SelRect(2) = x;
+        m1().SelRect(3) = x;
+        w->Select_hantei2();
+    }
+    void jyo(std::initializer_list<int32_t> numbers, int16_t mode) {
+        m1().JyoList.ReDim(0, static_cast<int64_t>(numbers.size()));
+        int k = 0;
+        for (int32_t n : numbers) m1().JyoList(k++) = n;
+        m1().JyoCount = k;
+        m1().JyoMode = mode;
+    }
+    QStringList selList() {
+        QStringList s;
+        for (int k = 0; k < m1().SelCount; ++k) s << QString::number(m1().SelList(k));
+        return s;
+    }
+
+    MAPF* w = nullptr;
+    QString polys, lines, points;
+};
+
+// A click takes the one record under it on every kind of theme: the record stays one feature, the
+// selection and its flags become that record, and the selection layer and its table are written.
+TEST_F(RecSelectUiTest, ClickSelectsOneRecordOnEveryKind) {
+    struct Case {
+        int slot;
+        double x, y;
+        const char* layout;
+        int32_t count;
+        const char* writer;
+        int kind;
+    } cases[] = {
+        {2, 35, 5, "5 P 5", 12, "Poly_Draw2", 3},  // the second square of a two-square record
+        {0, 25, 10, "2 P 2", 6, "Line_Draw2", 2},  // the second part of a two-part line
+        {1, 5, 5, "1", 1, "Point_Draw2", 1},       // a point: kept, the end entry after it
+    };
+    for (const Case& c : cases) {
+        ThemeRecord& t = use(c.slot);
+        t.SelFlags = "111";  // an earlier selection
+        m1().SelList(0) = 3;
+        m1().SelList(1) = 1;
+        m1().SelCount = 2;
+        clickAt(c.x, c.y);
+        EXPECT_EQ(m1().IdenFound, -1) << c.writer;
+        EXPECT_EQ(m1().IdenIds(0), 2) << c.writer;
+        EXPECT_EQ(selList(), QStringList{"2"}) << c.writer;
+        EXPECT_EQ(t.SelFlags, "010") << c.writer;
+        EXPECT_EQ(bufferLayout(m1()), c.layout) << c.writer;
+        EXPECT_EQ(m1().VertexCount, c.count) << c.writer;
+        EXPECT_EQ(w->Pending, (QStringList{c.writer, QStringLiteral("DaiRec3 %1 %2").arg(t.FilePath).arg(c.kind)}));
+    }
+    EXPECT_EQ(m1().VertexX(0), 5);
+    EXPECT_EQ(m1().VertexY(0), 5);
+}
+
+// A click on nothing, or on a theme whose table does not open, changes nothing.
+TEST_F(RecSelectUiTest, ClickOnNothingChangesNothing) {
+    ThemeRecord& t = use(2);
+    t.SelFlags = "100";
+    m1().SelList(0) = 1;
+    m1().SelCount = 1;
+    clickAt(15, 15);
+    EXPECT_EQ(m1().IdenFound, 0);
+    EXPECT_EQ(selList(), QStringList{"1"});
+    EXPECT_EQ(t.SelFlags, "100");
+    EXPECT_TRUE(w->Pending.isEmpty());
+
+    QFile::remove(data_.filePath("POLYS.dbf"));
+    m1().IdenFound = 5;
+    clickAt(5, 5);
+    EXPECT_EQ(m1().IdenFound, 5);
+    EXPECT_TRUE(w->Pending.isEmpty());
+}
+
+// The record list: the listed records (JyoMode 1) or all (JyoMode 2) become the selection; the main
+// window's copy takes the same records on the active view and leaves the end entry counted.
+TEST_F(RecSelectUiTest, RecordListOnTheMapAndTheMainWindow) {
+    ThemeRecord& t = use(2);
+    jyo({3, 1, 3, 9}, 1);
+    w->Detl_MakeJyo();
+    EXPECT_EQ(t.SelFlags, "101");
+    EXPECT_EQ(selList(), (QStringList{"1", "3"}));
+    EXPECT_EQ(m1().JyoMode, 0);
+    EXPECT_EQ(bufferLayout(m1()), "5 F 5 P 5");
+    EXPECT_EQ(m1().VertexCount, 17);
+    EXPECT_EQ(w->Pending, (QStringList{"Poly_Draw2", QStringLiteral("DaiRec3 %1 3").arg(t.FilePath)}));
+
+    w->Pending.clear();
+    jyo({}, 2);
+    main->Detl_MakeJyo();
+    EXPECT_EQ(t.SelFlags, "111");
+    EXPECT_EQ(selList(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(bufferLayout(m1()), "5 F 5 P 5 F 5 P 5");
+    EXPECT_EQ(m1().VertexCount, 30);  // 29 entries and the end entry
+    EXPECT_EQ(w->Pending, (QStringList{"Poly_Draw2", QStringLiteral("DaiRec3 %1 3").arg(t.FilePath)}));
+
+    // Lines: nothing listed writes nothing; points write their (empty) layer all the same.
+    use(0);
+    jyo({7}, 1);
+    w->Detl_Make2Jyo();
+    EXPECT_TRUE(w->Pending.isEmpty());
+    EXPECT_EQ(m1().JyoMode, 1);
+    ThemeRecord& p = use(1);
+    main->Detl_Make3Jyo();
+    EXPECT_EQ(p.SelFlags, "000");
+    EXPECT_EQ(w->Pending, (QStringList{"Point_Draw2", QStringLiteral("DaiRec3 %1 1").arg(p.FilePath)}));
+    EXPECT_EQ(m1().JyoMode, 0);
+}
+
+// A rectangle inside a polygon takes it through the feature under its corners; an added rectangle
+// keeps the earlier records; with `cut` ticked the working copy gets the records instead.
+TEST_F(RecSelectUiTest, RectangleSelection) {
+    ThemeRecord& t = use(2);
+    m1().SelRect(0) = 4;  // top, bottom, left, right
+    m1().SelRect(1) = 3;
+    m1().SelRect(2) = 3;
+    m1().SelRect(3) = 4;
+    w->Select_hantei(4, 3, 3, 4);
+    EXPECT_EQ(m1().IdenIds(0), 1);
+    EXPECT_EQ(selList(), QStringList{"1"});
+    EXPECT_EQ(t.SelFlags, "100");
+    EXPECT_EQ(w->Pending, (QStringList{"Poly_Draw2", QStringLiteral("DaiRec3 %1 3").arg(t.FilePath)}));
+
+    // Across record 2's second square, added to record 1.
+    w->Pending.clear();
+    m1().SelRect(0) = 10;
+    m1().SelRect(1) = 6;
+    m1().SelRect(2) = 38;
+    m1().SelRect(3) = 45;
+    w->cut = 1;
+    w->Select_hantei(10, 38, 6, 45);
+    EXPECT_EQ(selList(), (QStringList{"1", "2"}));
+    EXPECT_EQ(t.SelFlags, "110");
+    EXPECT_EQ(bufferLayout(m1()), "5 F 5 P 5");
+    EXPECT_EQ(w->Pending, (QStringList{"Poly_Draw", QStringLiteral("DaiRec2 %1 3").arg(t.FilePath)}));
+    EXPECT_EQ(m1().MapEditMode(1), 6);
+    EXPECT_EQ(t.EditState, 1);
+    EXPECT_EQ(m1().ThemeTable(0, 1).EditState, 0);
+
+    // Nothing under the rectangle: the selection is dropped.
+    w->cut = 0;
+    w->Pending.clear();
+    m1().SelCount = 0;
+    t.EditState = 0;
+    m1().SelRect(0) = 31;
+    m1().SelRect(1) = 30;
+    m1().SelRect(2) = 10;
+    m1().SelRect(3) = 20;
+    w->Select_hantei(31, 10, 30, 20);
+    EXPECT_EQ(m1().SelCount, 0);
+    EXPECT_EQ(t.SelFlags, "");
+    EXPECT_TRUE(w->Pending.isEmpty());
+}
+
+// The whole theme: the working copy is rewritten by the theme's kind with every record one feature;
+// the cleaning's read of the lines only fills the buffer, a feature per part.
+TEST_F(RecSelectUiTest, WholeThemeIntoTheBuffer) {
+    const struct {
+        int slot;
+        const char* layout;
+        const char* writer;
+    } cases[] = {
+        {2, "5 F 5 P 5 F 5 P 5", "Poly_DrawALL"},
+        {0, "2 F 2 P 2 F 3 F", "Line_DrawALL"},
+        {1, "3", "Point_Draw3"},
+    };
+    for (const auto& c : cases) {
+        ThemeRecord& t = use(c.slot);
+        t.SelFlags = "010";
+        m1().SelCount = 1;
+        w->ZUKEI_Select();
+        EXPECT_EQ(bufferLayout(m1()), c.layout) << c.writer;
+        EXPECT_EQ(w->Pending, QStringList{c.writer});
+        EXPECT_EQ(m1().SelCount, 0);
+        EXPECT_EQ(t.SelFlags, "010");
+    }
+    use(0);
+    w->Detl_MakeALL_LI(false);
+    EXPECT_EQ(bufferLayout(m1()), "2 F 2 F 2 F 3 F");
+    EXPECT_EQ(m1().VertexCount, 13);
+    EXPECT_TRUE(w->Pending.isEmpty());
+}
+
+// Representative points of a polygon file: one per record, inside it, and the rows handed on.
+TEST_F(RecSelectUiTest, RepresentativePoints) {
+    use(2);
+    w->DAIHYOU(polys);
+    ASSERT_EQ(m1().VertexCount, 3);
+    EXPECT_EQ(m1().DaiRecCount, 3);
+    EXPECT_EQ(m1().DaiRecList(2), 3);
+    EXPECT_EQ(m1().VertexX(0), 5.5);
+    EXPECT_EQ(m1().VertexX(1), 35);  // the larger square of record 2
+    EXPECT_TRUE(m1().VertexX(2) < 55 || m1().VertexX(2) > 65);  // beside the hole
+    EXPECT_EQ(w->Pending, QStringList{"DaiRec " + polys});
+    EXPECT_EQ(main->statusPanel(4), "");
+}
+
+// A theme whose file holds a damaged record: the walks step over it, keep the records after it and
+// tell the user.
+TEST_F(RecSelectUiTest, DamagedRecordIsSteppedOverAndTold) {
+    QFile f(polys);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const int second = 100 + 8 + 2 * qFromBigEndian<int32_t>(bytes.constData() + 104);
+    qToLittleEndian<int32_t>(1000000, bytes.data() + second + 48);  // record 2's NumPoints
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    ThemeRecord& t = use(2);
+    jyo({}, 2);
+    dialogs().answerMsgBox(ui::vbOK);
+    w->Detl_MakeJyo();
+    EXPECT_EQ(t.SelFlags, "101");
+    EXPECT_EQ(selList(), (QStringList{"1", "3"}));
+    ASSERT_EQ(dialogs().messages().size(), 1);
+    EXPECT_TRUE(dialogs().messages()[0].contains("壊れていて読めないレコード 1 件")) << dialogs().messages()[0].toStdString();
+    EXPECT_TRUE(main->statusPanel(5).contains("壊れていて読めないレコード 1 件"));
+
+    dialogs().answerMsgBox(ui::vbOK);
+    w->ZUKEI_Select();
+    EXPECT_EQ(bufferLayout(m1()), "5 F 5 P 5");
+    EXPECT_EQ(dialogs().messages().size(), 2);
+}
+
+}  // namespace
