@@ -1,5 +1,5 @@
 // ---- Members of the map window that are not built yet --------------------------------------------
-// The selection and its highlight, label placing, shape input, the paste, vertex, split and cut
+// The selection and its highlight, shape input, the paste, vertex, split and cut
 // arms, the height samples, the sketch writers and the geometry operations that the window's
 // handlers reach. Each only records its call in MAPF::Pending, where a test (and whoever builds
 // it) can see that the dispatch arrived; it does nothing else. A member defined for real leaves
@@ -28,14 +28,10 @@ void MAPF::HEN_START() { pending(QStringLiteral("HEN_START")); }
 void MAPF::SP_Line() { pending(QStringLiteral("SP_Line")); }
 void MAPF::Line_DrawX(int16_t n) { pending(QStringLiteral("Line_DrawX %1").arg(n)); }
 
-// Placed labels, drawn after each draw while the label tool is on.
-void MAPF::Labels_Draw() { pending(QStringLiteral("Labels_Draw")); }
-
 // The arms of the press dispatcher.
 void MAPF::Select_Arm(int16_t toolMode, int button, int shift, const gis::Point& p) {
     pending(QStringLiteral("Select_Arm %1 %2 %3 %4").arg(toolMode).arg(button).arg(shift).arg(pointText(p)));
 }
-void MAPF::Label_Place(const gis::Point& p) { pending(QStringLiteral("Label_Place ") + pointText(p)); }
 void MAPF::Height_Sample(const gis::Point& p) { pending(QStringLiteral("Height_Sample ") + pointText(p)); }
 void MAPF::Shape_RightButton(int shift) { pending(QStringLiteral("Shape_RightButton %1").arg(shift)); }
 void MAPF::Point_Pick(const gis::Point& p) { pending(QStringLiteral("Point_Pick ") + pointText(p)); }
@@ -53,3 +49,8 @@ void MAPF::Hover_Search(int16_t kind, const gis::Point& p) {
     pending(QStringLiteral("Hover_Search %1 ").arg(kind) + pointText(p));
 }
 void MAPF::Vertex_DragEnd() { pending(QStringLiteral("Vertex_DragEnd")); }
+
+// The record-list builders of a point, line and polygon theme (built by another helper).
+void MAPF::Detl_MakeJyo() { pending(QStringLiteral("Detl_MakeJyo")); }
+void MAPF::Detl_Make2Jyo() { pending(QStringLiteral("Detl_Make2Jyo")); }
+void MAPF::Detl_Make3Jyo() { pending(QStringLiteral("Detl_Make3Jyo")); }

@@ -320,7 +320,7 @@ TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
         {140, 0, "", Qt::LeftButton, "Select_Arm 140 1 0", false},
         {143, 3, "", Qt::RightButton, "Select_Arm 143 2 0", false},
         {14, 0, "", Qt::LeftButton, "Select_Arm 14 1 0", false},
-        {19, 0, "", Qt::LeftButton, "Label_Place", true},
+        {19, 0, "", Qt::LeftButton, nullptr, true},  // labels nothing here: no parcel under the press
         {0, 1, "", Qt::LeftButton, "Shape_Input 1 1 0", false},
         {0, 1, "", Qt::RightButton, "Shape_Input 1 2 0", false},  // a right press in point mode digitises
         {0, 3, "", Qt::RightButton, "Shape_RightButton 0", false},
@@ -339,12 +339,8 @@ TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
         w->Text1.setText(QString::fromLatin1(c.text1));
         QTest::mouseClick(w->Map1, c.button, {}, QPoint(20, 20));
         if (c.call) {
-            // Label placing goes on to drop the selection, whose redraw draws the placed labels.
-            QStringList expected{QString::fromLatin1(c.call)};
-            if (c.tool == 19) expected << "Labels_Draw";
-            ASSERT_EQ(w->Pending.size(), expected.size()) << c.call;
-            for (int i = 0; i < expected.size(); ++i)
-                EXPECT_TRUE(w->Pending[i].startsWith(expected[i])) << w->Pending[i].toStdString();
+            ASSERT_EQ(w->Pending.size(), 1) << c.call;
+            EXPECT_TRUE(w->Pending[0].startsWith(QString::fromLatin1(c.call))) << w->Pending[0].toStdString();
         } else {
             EXPECT_TRUE(w->Pending.isEmpty());
         }

@@ -164,10 +164,6 @@ TEST_F(PostDrawTest, AWaitingResultIsDrawnOnce) {
     EXPECT_EQ(w.SelRecs, nullptr);
     w.Map1->Refresh();
     EXPECT_EQ(w.Pending.size(), 1);
-    // The label tool draws the placed labels after every draw.
-    m1().MapToolMode(1) = 19;
-    w.Map1->Refresh();
-    EXPECT_EQ(w.Pending.last(), "Labels_Draw");
 }
 
 TEST_F(PostDrawTest, CommandBox) {
