@@ -52,7 +52,6 @@ void LabelLayer::Add(const gis::Layer& lyrLabel, const QString& fldName, const g
         polygon ? layer.SearchShape(pntLocation, gis::SearchPointInPolygon)
                 : layer.SearchByDistance(pntLocation, Map->ToMapDistance(100.0));
     if (!found || found->Count() == 0) return;
-    if (Count() >= MaxLabels) vb::raise(vb::err::Overflow);
     // The label is complete before it joins the list: a failing step leaves the list as it was.
     FeatureLabel label;
     label.Text = labelText(found->value(field));

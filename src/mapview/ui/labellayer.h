@@ -9,7 +9,7 @@
 #include "platform/map/shapes.h"
 #include "platform/map/symbol.h"
 
-class AppContext;
+struct AppContext;
 namespace gis {
 class Layer;
 class MapControl;
