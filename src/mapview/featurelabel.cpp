@@ -1,6 +1,6 @@
 #include "mapview/featurelabel.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "platform/map/maplayer.h"
 #include "platform/vb/cp932.h"
