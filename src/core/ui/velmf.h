@@ -235,6 +235,10 @@ public:
     void AUTO_LAB();
     void DEL_LAB();
     void ALL_Theme();
+    // Empties the probe map of a theme insertion. The probe here is a layer of its own that goes
+    // when the insertion ends, so there is no map to empty; writers that register a saved file call
+    // this before they insert it, as they always have.
+    void map2Layer_Del();
     // The theme tree: picking a node (any button; the right one opens POP1 or POP2), dragging a
     // theme onto another node, the selection list of the current theme.
     void Tree_NodePick(Qt::MouseButton button, const QPoint& pos);

@@ -47,6 +47,7 @@ MAPF::MAPF(AppContext& context, int16_t viewNo, QWidget* parent)
     setWidget(client);
     resize(sizeHint());
 
+    Data1.io = &cx.io;
     Text1.setHandler([this] { Cmd_Dispatch(); });
     connect(Map1, &gis::MapControl::AfterLayerDraw, this, [this](int index, bool) { Map_PostDraw(index); });
     connect(Map1, &gis::MapControl::MouseDown, this, &MAPF::Tool_Down);
@@ -93,8 +94,9 @@ void MAPF::sizeControls() {
 void MAPF::View_Load() {
     sizeControls();
     JustLoaded = 1;
-    // The user-placed labels of the map (their layer, with a text height of one hundredth of the
-    // extent's height) are not carried by this window yet.
+    if (!PlacedLabels) PlacedLabels = std::make_unique<mapview::LabelLayer>(cx);
+    PlacedLabels->TextHeight = Map1->Extent().Height() / 100;
+    PlacedLabels->Map = Map1;
 }
 
 void MAPF::View_Resize() {

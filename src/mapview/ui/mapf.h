@@ -9,10 +9,13 @@
 #include <QMdiSubWindow>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 #include "core/appcontext.h"
 #include "mapview/navigation.h"
+#include "mapview/ui/labellayer.h"
 #include "platform/controls/commandfield.h"
+#include "platform/dbf/dao.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "shpwrite/shptable.h"
 
@@ -199,14 +202,28 @@ public:
     void BunL1_sec();
     void HEN_START();
     void SP_Line();
-    void Labels_Draw();
-    void Label_Place(const gis::Point& p);
     void Height_Sample(const gis::Point& p);
     void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);
     void Vertex_DragEnd();
     // The memo row dialog SUBF16 of feature editing: the memo of the new row MemoId of a memo theme
     // whose points are digitised.
     shpwrite::MemoValues SUBF16_Show(int32_t MemoId);
+
+    // ---- themes: placed labels and the record-list redraw ----------------------------------------
+    // The labels placed on this map; made at the window's load with a text height of a hundredth of
+    // the map extent's height then.
+    std::unique_ptr<mapview::LabelLayer> PlacedLabels;
+    // Labels the top layer's feature at the map point by its field "NAME" (label tool, mode 19).
+    void Label_Place(const gis::Point& p);
+    // Draws the placed labels on the map (after each draw while the label tool is on).
+    void Labels_Draw();
+    // The data control that the record-list builders read the theme's table through.
+    dbf::Data Data1;
+    // Rebuild the current theme's selection layer, SelList and SelFlags from the record list of the
+    // last search (JyoList, or every record when JyoMode is 2) once the map is drawn. Both work on
+    // this window's own view; nothing connects them to the map's events.
+    void Map1_AfterLayerDraw99(int index, intptr_t hDC);
+    void AfterMapDraw();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -227,6 +244,8 @@ private:
     // The readout of a selected shape in status panel 4 (lines and polygons, not in latitude and
     // longitude).
     void selectionReadout(const gis::Shape& shape);
+    // The body both record-list redraws share.
+    void recordListRedraw();
 
     bool loaded_ = false;
     bool unloaded_ = false;

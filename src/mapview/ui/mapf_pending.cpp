@@ -17,11 +17,7 @@ void MAPF::BunL1_sec() { pending(QStringLiteral("BunL1_sec")); }
 void MAPF::HEN_START() { pending(QStringLiteral("HEN_START")); }
 void MAPF::SP_Line() { pending(QStringLiteral("SP_Line")); }
 
-// Placed labels, drawn after each draw while the label tool is on.
-void MAPF::Labels_Draw() { pending(QStringLiteral("Labels_Draw")); }
-
 // The arms of the press dispatcher.
-void MAPF::Label_Place(const gis::Point& p) { pending(QStringLiteral("Label_Place ") + pointText(p)); }
 void MAPF::Height_Sample(const gis::Point& p) { pending(QStringLiteral("Height_Sample ") + pointText(p)); }
 void MAPF::Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p) {
     pending(QStringLiteral("Edit_Arm %1 %2 %3 %4").arg(editMode).arg(button).arg(shift).arg(pointText(p)));

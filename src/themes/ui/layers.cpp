@@ -213,3 +213,5 @@ void VELMF::ThemeChk_Toggle(int16_t index) {
         }
     });
 }
+
+void VELMF::map2Layer_Del() {}

@@ -321,7 +321,7 @@ TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
         const char* call;
         bool dropsSelection;
     } cases[] = {
-        {19, 0, "", Qt::LeftButton, "Label_Place", true},
+        {19, 0, "", Qt::LeftButton, nullptr, true},  // labels nothing here: no parcel under the press
         {55, 0, "", Qt::LeftButton, "Height_Sample", false},
         {0, 15, "", Qt::LeftButton, "Edit_Arm 15 1 0", false},
         {0, 40, "", Qt::LeftButton, "Edit_Arm 40 1 0", false},
@@ -335,12 +335,8 @@ TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
         w->Text1.setText(QString::fromLatin1(c.text1));
         QTest::mouseClick(w->Map1, c.button, {}, QPoint(20, 20));
         if (c.call) {
-            // Label placing goes on to drop the selection, whose redraw draws the placed labels.
-            QStringList expected{QString::fromLatin1(c.call)};
-            if (c.tool == 19) expected << "Labels_Draw";
-            ASSERT_EQ(w->Pending.size(), expected.size()) << c.call;
-            for (int i = 0; i < expected.size(); ++i)
-                EXPECT_TRUE(w->Pending[i].startsWith(expected[i])) << w->Pending[i].toStdString();
+            ASSERT_EQ(w->Pending.size(), 1) << c.call;
+            EXPECT_TRUE(w->Pending[0].startsWith(QString::fromLatin1(c.call))) << w->Pending[0].toStdString();
         } else {
             EXPECT_TRUE(w->Pending.isEmpty());
         }

@@ -174,10 +174,6 @@ TEST_F(PostDrawTest, AWaitingResultIsDrawnOnce) {
     w.Map1->Refresh();
     EXPECT_EQ(m1().SelCount, 2);
     EXPECT_EQ(w.SelRecs, nullptr);
-    // The label tool draws the placed labels after every draw.
-    m1().MapToolMode(1) = 19;
-    w.Map1->Refresh();
-    EXPECT_EQ(w.Pending.last(), "Labels_Draw");
 }
 
 TEST_F(PostDrawTest, CommandBox) {

@@ -1,0 +1,140 @@
+// The record-list redraw of a map window: the current theme's selection layer taken off, the data
+// control bound to the theme's table while the builder of the theme's kind runs, JyoMode reset, and
+// the failure handling of both forms.
+#include <QFile>
+#include <QFileInfo>
+
+#include "mapview_fixture.h"
+#include "platform/map/maplayer.h"
+
+using gis::Rectangle;
+using mapviewtest::MapViewTest;
+using mapviewtest::SameRect;
+
+namespace {
+
+class RecordListTest : public MapViewTest {
+protected:
+    void SetUp() override {
+        if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+        w = &addView();
+        blocks = shapefile("blocks", {"POLYGON((0 0,0 10,10 10,10 0,0 0))", "POLYGON((20 0,20 10,30 10,30 0,20 0))"});
+        roads = shapefile("roads", {"LINESTRING(0 0,30 10)"});
+        wells = shapefile("wells", {"POINT(5 5)"});
+    }
+    // The theme's own shapefile put on the map again as its selection layer.
+    void addSelectionLayer(const ThemeRecord& t) {
+        auto sel = std::make_shared<gis::MapLayer>();
+        sel->setFile(t.FilePath);
+        sel->setName(t.SelLayer);
+        w->Map1->Layers().Add(sel);
+    }
+
+    MAPF* w = nullptr;
+    QString blocks, roads, wells;
+};
+
+TEST_F(RecordListTest, EachModeAndKind) {
+    struct Case {
+        int16_t jyoMode;
+        int16_t kind;
+        const char* builder;  // nullptr: none runs
+    } cases[] = {
+        {1, 2, "Detl_MakeJyo"}, {1, 1, "Detl_Make2Jyo"}, {1, 0, "Detl_Make3Jyo"}, {1, 3, nullptr},
+        {2, 2, "Detl_MakeJyo"}, {2, 1, "Detl_Make2Jyo"}, {2, 0, "Detl_Make3Jyo"},
+    };
+    const QString files[] = {wells, roads, blocks};
+    for (const Case& c : cases) {
+        // The theme is named as its file, whose table the data control opens by that name.
+        const QString file = files[std::min<int>(c.kind, 2)];
+        ThemeRecord& t = showTheme(1, 0, QFileInfo(file).completeBaseName(), file, c.kind);
+        addSelectionLayer(t);
+        const Rectangle zoomed(2, 2, 8, 8);
+        w->Map1->setExtent(zoomed);
+        const Rectangle shown = w->Map1->Extent();
+        m1().JyoMode = c.jyoMode;
+        w->Pending.clear();
+        for (bool older : {false, true}) {
+            if (older && c.jyoMode == 1) break;
+            m1().JyoMode = c.jyoMode;
+            w->Text1.setText(QStringLiteral("keep"));
+            if (older) w->Map1_AfterLayerDraw99(0, 0);
+            else w->AfterMapDraw();
+            EXPECT_EQ(m1().JyoMode, 0) << m1().ErrNote.toStdString();
+            EXPECT_EQ(w->Map1->Layers().indexOf(t.SelLayer), -1);
+            EXPECT_GE(w->Map1->Layers().indexOf(t.ThemeName), 0);
+            EXPECT_EQ(w->Text1.Text(), older ? "keep" : "");
+            // The table is let go again: no file stays open.
+            EXPECT_EQ(w->Data1.Recordset(), nullptr);
+            if (c.jyoMode == 2) {
+                EXPECT_TRUE(SameRect(w->Map1->Extent(), shown));
+            }
+        }
+        QStringList expected;
+        if (c.builder) expected << c.builder;
+        if (c.builder && c.jyoMode == 2) expected << c.builder;
+        EXPECT_EQ(w->Pending, expected) << c.jyoMode << " " << c.kind;
+        w->Map1->Layers().Clear();
+    }
+}
+
+TEST_F(RecordListTest, OtherModesDoNothing) {
+    ThemeRecord& t = showTheme(1, 0, "blocks", blocks);
+    addSelectionLayer(t);
+    for (int16_t mode : {int16_t{0}, int16_t{3}, int16_t{-1}}) {
+        m1().JyoMode = mode;
+        w->AfterMapDraw();
+        w->Map1_AfterLayerDraw99(0, 0);
+        EXPECT_EQ(m1().JyoMode, mode);
+        EXPECT_GE(w->Map1->Layers().indexOf(t.SelLayer), 0);
+    }
+    EXPECT_TRUE(w->Pending.isEmpty());
+}
+
+TEST_F(RecordListTest, AFailureEndsQuietlyAndKeepsTheMode) {
+    ThemeRecord& t = showTheme(1, 0, "blocks", blocks);
+    // The table is gone: binding the data control fails after the selection layer went.
+    addSelectionLayer(t);
+    QFile::remove(blocks.left(blocks.size() - 4) + ".dbf");
+    main->setStatusPanel(4, QStringLiteral("busy"));
+    w->setMousePointer(gis::PointerHourglass);
+    m1().JyoMode = 1;
+    w->Map1_AfterLayerDraw99(0, 0);
+    EXPECT_EQ(m1().JyoMode, 1);
+    EXPECT_EQ(main->statusPanel(4), "");
+    EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
+    EXPECT_EQ(w->Map1->Layers().indexOf(t.SelLayer), -1);
+    w->Text1.setText(QStringLiteral("keep"));
+    w->AfterMapDraw();
+    EXPECT_EQ(m1().JyoMode, 1);
+    EXPECT_EQ(w->Text1.Text(), "");
+    // No current theme: nothing to rebuild, nothing changes.
+    m1().CurTheme(1) = 0;
+    m1().JyoMode = 2;
+    w->AfterMapDraw();
+    EXPECT_EQ(m1().JyoMode, 2);
+    EXPECT_TRUE(w->Pending.isEmpty());
+    // The pan tool gives the map the hand first.
+    m1().MapToolMode(1) = 3;
+    w->Map1_AfterLayerDraw99(0, 0);
+    EXPECT_EQ(w->MousePointer(), gis::PointerArrow);  // the failure that followed set the arrow
+    m1().JyoMode = 0;
+    w->Map1_AfterLayerDraw99(0, 0);
+    EXPECT_EQ(w->MousePointer(), gis::PointerCustom);
+}
+
+TEST_F(RecordListTest, AWindowRebuildsItsOwnViewsTheme) {
+    ThemeRecord& t1 = showTheme(1, 0, "blocks", blocks);
+    addSelectionLayer(t1);
+    MAPF& w2 = addView();
+    ThemeRecord& t2 = showTheme(2, 0, "roads", roads, 1);
+    ASSERT_EQ(main->ActiveView(), 2);
+    m1().JyoMode = 1;
+    w->AfterMapDraw();
+    EXPECT_EQ(w->Pending, QStringList{"Detl_MakeJyo"});
+    EXPECT_EQ(w->Map1->Layers().indexOf(t1.SelLayer), -1);
+    EXPECT_GE(w2.Map1->Layers().indexOf(t2.ThemeName), 0);
+    EXPECT_TRUE(w2.Pending.isEmpty());
+}
+
+}  // namespace
