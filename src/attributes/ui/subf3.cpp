@@ -90,6 +90,7 @@ void SUBF3::buildControls() {
     Form = new QWidget(client);
     Form->setMinimumSize(px(1000), py(1000));
     box->addWidget(Form, 1);
+    Form->installEventFilter(this);
     setWidget(client);
 
     Tool1 = new ui::CommandButtonArray(Form);
@@ -329,14 +330,20 @@ void SUBF3::Tbl_Load() {
     });
 }
 
-void SUBF3::resizeEvent(QResizeEvent* event) {
-    QMdiSubWindow::resizeEvent(event);
-    if (TDBGrid1) Tbl_Resize();
+bool SUBF3::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Form && event->type() == QEvent::Resize && TDBGrid1) Tbl_Resize();
+    return QMdiSubWindow::eventFilter(watched, event);
 }
+
+// The window's size as the layout reckons it: its client area with the design's margins around it
+// (the grid 153 twips narrower than the window, and room of 300 twips above the client area), so that
+// the grid fills the client area's width and the step buttons stand in view under it.
+constexpr double kAcross = 153, kAbove = 300;
 
 void SUBF3::Tbl_Resize() {
     vb::trapSilently("Tbl_Resize", cx.m1.ErrNote, [&] {
-        const double w = vb::pixelsToTwipsX(width()), h = vb::pixelsToTwipsY(height());
+        const double w = vb::pixelsToTwipsX(Form->width()) + kAcross;
+        const double h = vb::pixelsToTwipsY(Form->height()) + kAbove;
         const double gw = w - DesignWidth + GridWidth, gh = h - DesignHeight + GridHeight;
         if (DesignWidth == 0 || gw <= 0 || gh <= 0) return;
         const double gl = 0, gt = 720;

@@ -200,7 +200,7 @@ TEST_F(AttrTest, AttributesScenario) {
     theme->SelFlags = flagsWith(177, {3, 7, 12});
     m1().SelCount = 3;
     SUBF3& w = openWindow();
-    w.resize(900, 420);
+    w.setGeometry(330, 0, 620, 440);
     QApplication::processEvents();
     vtest::scenarioShot(*main, QStringLiteral("01-attribute-window"));
     w.Tool_Dispatch(6);

@@ -33,7 +33,7 @@ TEST_F(AttrTest, OpensFromTheThemeToolbarAndShowsEveryRowWithItsJapaneseText) {
         EXPECT_EQ(model.data(model.index(r, 4)).toString(), ref[r + 1][1]) << r;
         EXPECT_DOUBLE_EQ(model.data(model.index(r, 3)).toString().toDouble(), ref[r + 1][2].toDouble()) << r;
     }
-    EXPECT_EQ(model.data(model.index(2, 4)).toString(), QStringLiteral("三の倍数"));  // Tanzania, 834
+    EXPECT_EQ(model.data(model.index(2, 4)).toString(), QStringLiteral("三の倍数"));  // W. Sahara, 732
 }
 
 TEST_F(AttrTest, SelectedFeaturesAreMarkedAndTheStepButtonsWrap) {
@@ -234,6 +234,28 @@ TEST_F(AttrTest, LayerRemovalNotesTheExtentAndTakesTheSelectionLayerToo) {
     EXPECT_TRUE(layerNames(1).contains(QStringLiteral("ctry")));
     EXPECT_EQ(theme->Shown, 1);
     EXPECT_TRUE(mapviewtest::SameRect(map.Extent(), extent));
+}
+
+}  // namespace
+}  // namespace attrtest
+
+namespace attrtest {
+namespace {
+
+TEST_F(AttrTest, TheGridFollowsTheWindowsSizeWithTheButtonsAroundIt) {
+    SUBF3& w = openWindow();
+    for (const QSize size : {QSize(700, 500), QSize(520, 330)}) {
+        w.resize(size);
+        QApplication::processEvents();
+        const QRect grid = w.TDBGrid1->geometry();
+        EXPECT_EQ(grid.right(), w.Form->width() - 1);
+        EXPECT_LE(w.Command10->geometry().bottom(), w.Form->height());
+        EXPECT_NEAR(w.Command10->y(), grid.bottom() + 1 + vb::twipsToPixelsY(70), 1.5);
+        EXPECT_EQ(w.Command11->y(), w.Command10->y());
+        EXPECT_EQ(w.Command9[1]->y(), grid.bottom() + 1);
+        EXPECT_EQ(w.Command9[0]->geometry().bottom() + 1, grid.top());
+        EXPECT_EQ(w.Command9[1]->geometry().right(), grid.right());
+    }
 }
 
 }  // namespace
