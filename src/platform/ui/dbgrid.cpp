@@ -150,9 +150,9 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DBGridModel(thi
     });
 }
 
-void DBGrid::setDataSource(dbf::Data* data) {
+void DBGrid::setDataSource(dbf::Data* source) {
     if (data_) disconnect(data_, nullptr, this, nullptr);
-    data_ = data;
+    data_ = source;
     if (data_) connect(data_, &dbf::Data::recordsetChanged, this, [this] {
             if (!closed_) takeRecordset();
         });
