@@ -1,5 +1,6 @@
 // The attribute window's shell: its controls and menus, load, layout and unload, the tool buttons,
 // the jumps, and the opening from the theme toolbar.
+#include "attributes/ui/attrui.h"
 #include "attributes/ui/subf3.h"
 
 #include <QAction>
@@ -27,9 +28,9 @@
 
 namespace {
 
-int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int py(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
-QRect at(double left, double top, double width, double height) { return {px(left), py(top), px(width), py(height)}; }
+using attrui::at;
+using attrui::px;
+using attrui::py;
 
 QFont msPGothic(double points, bool bold) {
     QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -320,10 +321,7 @@ void SUBF3::Tbl_Load() {
             Data1->Refresh();
             vb::doEvents();
         } catch (const vb::Error& e) {
-            // A table that is missing or no dBASE table leaves the grid empty; the user learns why.
-            cx.dialogs->MsgBox(QStringLiteral("属性テーブルを開けません：") + vb::displayPath(source) + u'\n' +
-                                   e.Description(),
-                               ui::vbOKOnly + ui::vbExclamation);
+            attrui::tableOpenFailed(cx, source, e);
             throw;
         }
         if (cx.m1.SelCount > 0) BookMK();

@@ -1,3 +1,4 @@
+#include "attributes/ui/attrui.h"
 #include "attributes/ui/subf7.h"
 
 #include <QApplication>
@@ -21,9 +22,9 @@
 
 namespace {
 
-int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int py(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
-QRect at(double left, double top, double width, double height) { return {px(left), py(top), px(width), py(height)}; }
+using attrui::at;
+using attrui::px;
+using attrui::py;
 
 QFont boldGothic() {
     QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -33,11 +34,6 @@ QFont boldGothic() {
 }
 
 }  // namespace
-
-// Column widths measured in a dialog's font, for the hit lists of this dialog and the statistics.
-double textWidthTwips(const QWidget& w, const QString& text) {
-    return vb::pixelsToTwipsX(QFontMetrics(w.font()).horizontalAdvance(text));
-}
 
 SUBF7::SUBF7(VELMF& mainWindow, QWidget* parent) : QDialog(parent), main(mainWindow), cx(mainWindow.cx) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -139,13 +135,18 @@ void SUBF7::Ken_Load() {
         if (dot < 0) vb::raise(vb::err::FileNotFound);
         const QString source = path.left(dot) + QStringLiteral(".dbf");
         const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
-        vb::copyFile(source, cx.path(QStringLiteral("DBTEMP2.dbf")), cx.io);
-        vb::doEvents();
-        Data1->setDatabaseName(cx.programFolder);
-        Data1->setRecordSource(QStringLiteral("DBTEMP2"));
-        Data1->setRecordsetType(dbf::Data::vbRSTypeSnapShot);
-        Data1->Refresh();
-        vb::doEvents();
+        try {
+            vb::copyFile(source, cx.path(QStringLiteral("DBTEMP2.dbf")), cx.io);
+            vb::doEvents();
+            Data1->setDatabaseName(cx.programFolder);
+            Data1->setRecordSource(QStringLiteral("DBTEMP2"));
+            Data1->setRecordsetType(dbf::Data::vbRSTypeSnapShot);
+            Data1->Refresh();
+            vb::doEvents();
+        } catch (const vb::Error& e) {
+            attrui::tableOpenFailed(cx, source, e);
+            throw;
+        }
         setWindowTitle(QStringLiteral("VElms Pro Ver2.00 条件検索　( ") + fileName + QStringLiteral(" )"));
         List1->clear();
         dbf::RecordsetPtr rs = Data1->Recordset();
@@ -157,14 +158,14 @@ void SUBF7::Ken_Load() {
 void SUBF7::HEDER() {
     dbf::RecordsetPtr rs = Data1->Recordset();
     LView->ColumnHeaders().Clear();
-    LView->ColumnHeaders().Add(QStringLiteral("レコード№"), textWidthTwips(*this, QStringLiteral("xxxxxxxxxxx")));
+    LView->ColumnHeaders().Add(QStringLiteral("レコード№"), attrui::textWidthTwips(*this, QStringLiteral("xxxxxxxxxxx")));
     if (!rs) return;
     const bool any = rs->RecordCount() > 0;
     if (any) rs->MoveFirst();
     for (int i = 0; i < rs->Fields().Count(); ++i) {
         const QString name = rs->Fields(i).Name();
-        double w = 1.5 * textWidthTwips(*this, any ? dbf::valueText(rs->Fields(i).Value()) : QString());
-        w = std::max(w, textWidthTwips(*this, name));
+        double w = 1.5 * attrui::textWidthTwips(*this, any ? dbf::valueText(rs->Fields(i).Value()) : QString());
+        w = std::max(w, attrui::textWidthTwips(*this, name));
         LView->ColumnHeaders().Add(name, w);
     }
     LView->ListItems().Clear();

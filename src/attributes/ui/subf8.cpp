@@ -1,3 +1,4 @@
+#include "attributes/ui/attrui.h"
 #include "attributes/ui/subf8.h"
 
 #include <QComboBox>
@@ -19,13 +20,11 @@
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
 
-double textWidthTwips(const QWidget& w, const QString& text);  // subf7.cpp
-
 namespace {
 
-int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int py(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
-QRect at(double left, double top, double width, double height) { return {px(left), py(top), px(width), py(height)}; }
+using attrui::at;
+using attrui::px;
+using attrui::py;
 
 }  // namespace
 
@@ -110,15 +109,15 @@ void SUBF8::Syu_Load() {
 void SUBF8::HEDER() {
     Combo1->clear();
     LView->ColumnHeaders().Clear();
-    LView->ColumnHeaders().Add(QStringLiteral("レコード№"), textWidthTwips(*this, QStringLiteral("xxxxxxxxxxx")));
+    LView->ColumnHeaders().Add(QStringLiteral("レコード№"), attrui::textWidthTwips(*this, QStringLiteral("xxxxxxxxxxx")));
     dbf::RecordsetPtr rs = Data1->Recordset();
     if (!rs) return;
     const bool any = rs->RecordCount() > 0;
     if (any) rs->MoveFirst();
     for (int i = 0; i < rs->Fields().Count(); ++i) {
         const QString name = rs->Fields(i).Name();
-        double w = 1.5 * textWidthTwips(*this, any ? dbf::valueText(rs->Fields(i).Value()) : QString());
-        w = std::max(w, textWidthTwips(*this, name));
+        double w = 1.5 * attrui::textWidthTwips(*this, any ? dbf::valueText(rs->Fields(i).Value()) : QString());
+        w = std::max(w, attrui::textWidthTwips(*this, name));
         LView->ColumnHeaders().Add(name, w);
         Combo1->addItem(name);
     }

@@ -260,3 +260,32 @@ TEST_F(AttrTest, TheGridFollowsTheWindowsSizeWithTheButtonsAroundIt) {
 
 }  // namespace
 }  // namespace attrtest
+
+namespace attrtest {
+namespace {
+
+TEST_F(AttrTest, ABrokenTableIsNamedAndLeavesTheGridEmpty) {
+    const QString bad = data_.filePath(QStringLiteral("bad.shp"));
+    ASSERT_TRUE(QFile::copy(shp, bad));
+    QFile dbf(data_.filePath(QStringLiteral("bad.dbf")));
+    ASSERT_TRUE(dbf.open(QIODevice::WriteOnly));
+    dbf.write("this is no table");
+    dbf.close();
+    ThemeRecord& t = m1().ThemeTable(1, 1);
+    t.ThemeName = t.WorkName = QStringLiteral("bad");
+    t.FilePath = bad;
+    m1().ThemeCount(1) = 2;
+    m1().CurTheme(1) = 2;
+    dialogs().answerMsgBox(ui::vbOK);
+    SUBF3& w = openWindow();
+    EXPECT_TRUE(dialogs().messages().last().startsWith(QStringLiteral("属性テーブルを開けません："))) << dialogs().messages().last();
+    EXPECT_EQ(w.TDBGrid1->gridModel()->rowCount(), 0);
+    // The buttons of an empty window do nothing.
+    for (int16_t i = 0; i < 10; ++i) w.Tool_Dispatch(i == 3 || i == 4 ? 0 : i);
+    w.Command10->click();
+    w.Jump_Click(1);
+    w.close();
+}
+
+}  // namespace
+}  // namespace attrtest
