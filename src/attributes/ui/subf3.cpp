@@ -128,9 +128,6 @@ void SUBF3::buildControls() {
     TDBGrid1->setDataSource(Data1);
     connect(TDBGrid1, &ui::DBGrid::UserSelection, this, &SUBF3::Grid_UserSelection);
     connect(TDBGrid1, &ui::DBGrid::SelChange, this, &SUBF3::Sel_Clear);
-    Data1Caption = new QLabel(QStringLiteral("テーブルデータ"), Form);
-    Data1Caption->setGeometry(at(0, 3960, 852, 348));
-    Data1Caption->setVisible(false);  // the grid stands over the control's place
 
     const QFont bold = msPGothic(9, true);
     Command1 = button(QStringLiteral("選択状態の解除"), at(240, 4560, 1932, 252), false, bold);
@@ -430,6 +427,8 @@ void SUBF3::Jump_Click(int16_t index) {
 void SUBF3::Mnu_File(int16_t index) {
     switch (index) {
     case 0:
+        // The dialog names a PDF only when the user chooses one; otherwise the sheet goes to the printer.
+        CmDlog1.FileName.clear();
         CmDlog1.CancelError = false;
         cx.dialogs->ShowPrinter(CmDlog1);
         break;

@@ -57,7 +57,6 @@ public:
     QPushButton* Command9[2] = {};            // first record, last record
     ui::DBGrid* TDBGrid1 = nullptr;
     dbf::Data* Data1 = nullptr;
-    QLabel* Data1Caption = nullptr;           // "テーブルデータ"
     QFrame* Picture1 = nullptr;               // the sort panel
     QLabel* Label29 = nullptr;
     QLabel* Label1[2] = {};
@@ -148,7 +147,9 @@ private:
     void Page(QPainter& painter);
     void Release();
     void Rebind();
-    bool writeBack(bool stopShapeEdit);
+    // The table edit's save: the map drops its search, the theme's layers go, the copy goes through
+    // the working table over the theme's own table, and the layer comes back.
+    void writeBack();
     bool unloaded_ = false;
     bool ownCopy_ = false;  // the copy is this window's alone (deleted at unload)
 };

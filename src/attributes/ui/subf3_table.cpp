@@ -143,9 +143,9 @@ void SUBF3::Rebind() {
     TDBGrid1->ReOpen();
 }
 
-bool SUBF3::writeBack(bool) {
+void SUBF3::writeBack() {
     ThemeRecord* t = ownTheme();
-    if (!t) return false;
+    if (!t) return;
     VELMM1& m1 = cx.m1;
     if (m1.ViewWindows.allocated() && Theme->view - 1 <= m1.ViewWindows.UBound())
         if (MAPF* map = m1.ViewWindows(Theme->view - 1)) map->Text1.setText(QStringLiteral("NoSEL"));
@@ -159,7 +159,6 @@ bool SUBF3::writeBack(bool) {
     vb::copyFile(work, stem + QStringLiteral(".dbf"), cx.io);
     Rebind();
     LayDraw();
-    return true;
 }
 
 void SUBF3::Tbl_Menu(int16_t index) {
@@ -195,7 +194,7 @@ void SUBF3::Tbl_Menu(int16_t index) {
         case 1: {
             const int answer = cx.dialogs->MsgBox(question, style, QStringLiteral("編集の終了"));
             if (answer == ui::vbCancel) return;
-            if (answer == ui::vbYes) writeBack(true);
+            if (answer == ui::vbYes) writeBack();
             MnuTbl1[0]->setVisible(true);
             for (int i : {1, 2, 3}) MnuTbl1[i]->setVisible(false);
             t->EditState = 0;
@@ -207,7 +206,7 @@ void SUBF3::Tbl_Menu(int16_t index) {
             break;
         }
         case 2:
-            if (cx.dialogs->MsgBox(question, style, QStringLiteral("編集の終了")) == ui::vbYes) writeBack(false);
+            if (cx.dialogs->MsgBox(question, style, QStringLiteral("編集の終了")) == ui::vbYes) writeBack();
             break;
         case 3:
             Release();

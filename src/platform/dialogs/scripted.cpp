@@ -115,7 +115,7 @@ bool ScriptedDialogs::show(CommonDialogKind kind, CommonDialog& dialog) {
         break;
     case CommonDialogKind::Printer:
         if (answer.Orientation > 0) dialog.Orientation = answer.Orientation;
-        dialog.FileName = answer.FileName;
+        if (!answer.FileName.isEmpty()) dialog.FileName = answer.FileName;
         break;
     }
     return true;
