@@ -1,9 +1,12 @@
 // The condition search and the field statistics over a 1,000,000-row table, against GDAL on the
 // same file: ogrinfo -where with the same condition, and ogrinfo -sql "SELECT AVG(f) ...", with the
 // ratios printed at the end (target: 0.5 or less for both), once on the open table as the dialogs
-// have it and once with the table's open included, as GDAL's runs include theirs.
+// have it and once with the table's open included, as GDAL's runs include theirs. Also the opening
+// of the attribute window on that table (its copy, its open and the grid's first rows) against
+// ogrinfo -al -q reading every feature (target: 0.2 or less).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -17,6 +20,9 @@
 
 #include "attributes/search.h"
 #include "attributes/statistics.h"
+#include "attributes/ui/subf3.h"
+#include "core/appcontext.h"
+#include "platform/dialogs/scripted.h"
 #include "platform/dbf/dao.h"
 #include "ratio_reporter.h"
 
@@ -121,10 +127,39 @@ void gdalAverage(benchmark::State& state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("ogrinfo failed");
 }
 
+// The attribute window of a theme whose table is BENCH.dbf, opened and closed.
+void openWindow(benchmark::State& state) {
+    makeTable();
+    AppContext cx(workDir().path(), std::make_shared<ui::ScriptedDialogs>());
+    cx.activeViewHook = [] { return int16_t{1}; };
+    ThemeRecord& t = cx.m1.ThemeTable(0, 1);
+    t.ThemeName = t.WorkName = QStringLiteral("BENCH");
+    t.FilePath = workDir().filePath("BENCH.shp");
+    cx.m1.CurTheme(1) = 1;
+    for (auto _ : state) {
+        auto* w = new SUBF3(cx);
+        w->resize(800, 400);
+        w->show();
+        QApplication::processEvents();  // the grid draws its first rows
+        if (w->TDBGrid1->gridModel()->rowCount() != kRows) state.SkipWithError("wrong row count");
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void gdalReadAll(benchmark::State& state) {
+    makeTable();
+    const std::string command = "ogrinfo -ro -al -q '" + tablePath().toStdString() + "' > /dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("ogrinfo failed");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::RegisterBenchmark("attributes/open_window", openWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
     for (bool withOpen : {false, true}) {
         const std::string suffix = withOpen ? "_with_open" : "";
         benchmark::RegisterBenchmark(("attributes/condition_search" + suffix).c_str(),
@@ -137,6 +172,7 @@ int main(int argc, char** argv) {
     if (haveGdal()) {
         benchmark::RegisterBenchmark("gdal/ogrinfo_where", gdalWhere)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
         benchmark::RegisterBenchmark("gdal/ogrinfo_avg", gdalAverage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+        benchmark::RegisterBenchmark("gdal/ogrinfo_all", gdalReadAll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -156,6 +192,12 @@ int main(int argc, char** argv) {
               *suffix ? "condition search, open:" : "condition search:");
         ratio(stats.c_str(), "gdal/ogrinfo_avg/iterations:3/real_time",
               *suffix ? "field statistics, open:" : "field statistics:");
+    }
+    if (s.count("attributes/open_window/iterations:3/real_time") && s.count("gdal/ogrinfo_all/iterations:1/real_time")) {
+        const double ours = s["attributes/open_window/iterations:3/real_time"];
+        const double gdal = s["gdal/ogrinfo_all/iterations:1/real_time"];
+        std::printf("%-24s ours %.3f s, GDAL %.3f s, ratio %.2f (target <= 0.20)\n", "attribute window open:", ours,
+                    gdal, ours / gdal);
     }
     benchmark::Shutdown();
     return 0;

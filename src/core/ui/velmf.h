@@ -32,6 +32,7 @@ class QTreeWidgetItem;
 class SUBF1;
 class SUBF2;
 class SUBF5;
+class SUBF7;
 class VelmF0;
 namespace gis {
 class MapControl;
@@ -255,8 +256,17 @@ public:
 
     // Commands of subsystems not built yet that the theme toolbar and menus reach.
     void SINKI();
-    void OpenAttrWindow();   // the theme toolbar's attribute window (SUBF3) for the current theme
-    void OpenCondSearch();   // the theme toolbar's condition search (SUBF7)
+
+    // ---- attributes (subsystem 8) ----------------------------------------------------------------
+    // The theme toolbar's attribute window (SUBF3) for the current theme, and its condition search
+    // (SUBF7, not modal).
+    void OpenAttrWindow();
+    void OpenCondSearch();
+    // The condition search dialog while it is loaded; the columns that its list and the statistics
+    // dialog's list sorted last (kept across their loads).
+    QPointer<SUBF7> CondSearch;
+    int16_t SortCol = 0;
+    int16_t LastSortKey = 0;
 
     // ---- mapview (subsystem 3) -------------------------------------------------------------------
     void MapTool_Click(int16_t index);

@@ -320,6 +320,8 @@ bool numberOf(const QVariant& v, double& x) {
 
 }  // namespace
 
+QString valueText(const QVariant& value) { return isNullValue(value) ? QString() : textOf(value); }
+
 // ---------------------------------------------------------------------------------------------
 
 QString folderOf(const QString& path) {

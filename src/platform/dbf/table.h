@@ -148,6 +148,10 @@ void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField
 // the first in name order); empty when there is none. Through io's stat and list.
 QString findInFolder(vb::Io& io, const QString& folder, const QString& fileName);
 
+// A field value as text, the platform's default form: numbers with up to 15 significant digits,
+// dates as yyyy/mm/dd, logical values as True and False; "" for Null.
+QString valueText(const QVariant& value);
+
 // The folder part of a path ("." for a bare name) and its last component.
 QString folderOf(const QString& path);
 QString fileNameOf(const QString& path);

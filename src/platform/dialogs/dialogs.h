@@ -38,7 +38,7 @@ struct CommonDialog {
     QString DialogTitle;
     QString Filter;          // "text|pattern|text|pattern", patterns like "*.SHP" (case-insensitive)
     int FilterIndex = 1;     // 1-based
-    QString FileName;
+    QString FileName;        // printer: set to the PDF file when one is chosen instead of a printer
     QString InitDir;
     bool CancelError = false;  // Cancel raises the common-dialog cancel error (32755)
     int Flags = 0;

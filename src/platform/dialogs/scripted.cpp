@@ -115,6 +115,7 @@ bool ScriptedDialogs::show(CommonDialogKind kind, CommonDialog& dialog) {
         break;
     case CommonDialogKind::Printer:
         if (answer.Orientation > 0) dialog.Orientation = answer.Orientation;
+        if (!answer.FileName.isEmpty()) dialog.FileName = answer.FileName;
         break;
     }
     return true;

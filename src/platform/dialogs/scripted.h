@@ -23,7 +23,7 @@ public:
     // What a common dialog answers: the file name (Open/Save), colour or font fields to set, or cancel.
     struct CommonAnswer {
         bool cancel = false;
-        QString FileName;
+        QString FileName;     // printer: a PDF file to print to instead of the printer
         int FilterIndex = 0;  // 0: keep
         QColor Color;
         QString FontName;

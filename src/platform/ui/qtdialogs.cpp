@@ -211,6 +211,7 @@ bool QtDialogs::show(CommonDialogKind kind, CommonDialog& dialog) {
         if (!dialog.DialogTitle.isEmpty()) dlg.setWindowTitle(dialog.DialogTitle);
         if (dlg.exec() != QDialog::Accepted) return cancelled(dialog);
         dialog.PrinterName = printer.printerName();
+        if (!printer.outputFileName().isEmpty()) dialog.FileName = printer.outputFileName();
         dialog.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
         dialog.Copies = printer.copyCount();
         return true;

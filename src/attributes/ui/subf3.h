@@ -1,0 +1,155 @@
+#pragma once
+// SUBF3: the attribute window, a sub-window of the main window's work area. It shows the attribute
+// table of the theme it was opened for in the grid TDBGrid1, over its own copy of the table in the
+// program folder bound to the data control Data1 as a read-only snapshot. From it the user marks
+// the rows of the features selected on the map, steps through them, selects or clears rows, sorts,
+// jumps to the first or last record, opens the condition search and the statistics, prints a coding
+// sheet, and carries a table edit of the theme.
+//
+// Each window has a copy of its own: "DBTEMP.dbf" while no other open window holds that name, else
+// "DBTEMP_<n>.dbf" (deleted when its window closes), so one window never shows another's table and
+// the statistics always count the table of the window that opened them. The window keeps the theme
+// it was opened for (view, slot and file): the rows it marks come from that theme's selection
+// flags, the rows the user selects in the grid become that theme's selection, and its copy goes
+// back only into that theme's working table, only at the end of a table edit that this window
+// began. A window never writes its copy back during a shape edit: the working table then belongs to
+// the shape edit (rows it added would be lost).
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <map>
+#include <optional>
+
+#include "attributes/search.h"
+#include "core/appcontext.h"
+#include "platform/dbf/dao.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/map/shapes.h"
+#include "platform/ui/dbgrid.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QPainter;
+class VELMF;
+namespace ui {
+class CommandButtonArray;
+}
+
+class SUBF3 : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    // Creates the window for the active view's current theme and loads it (Tbl_Load); not shown.
+    SUBF3(AppContext& context, QWidget* parent = nullptr);
+    ~SUBF3() override;
+
+    AppContext& cx;
+
+    // ---- controls (places in twips) -----------------------------------------------------------------
+    QWidget* Form = nullptr;                  // the client area under the menu bar
+    QMenuBar* Menus = nullptr;
+    ui::CommandButtonArray* Tool1 = nullptr;  // 0..9
+    QPushButton* Command11 = nullptr;         // "▲　前の選択行へ"
+    QPushButton* Command10 = nullptr;         // "▼ 次の選択行へ"
+    QPushButton* Command9[2] = {};            // first record, last record
+    ui::DBGrid* TDBGrid1 = nullptr;
+    dbf::Data* Data1 = nullptr;
+    QFrame* Picture1 = nullptr;               // the sort panel
+    QLabel* Label29 = nullptr;
+    QLabel* Label1[2] = {};
+    QComboBox* Combo1 = nullptr;
+    QComboBox* Combo2 = nullptr;
+    QPushButton* Check1[2] = {};              // "昇順", "降順" of the first key
+    QPushButton* Check2[2] = {};              // of the second key
+    QPushButton* Command6 = nullptr;          // "ソート開始"
+    QPushButton* Command8 = nullptr;          // "キャンセル"
+    QPushButton* Command1 = nullptr;          // hidden: "選択状態の解除"
+    QPushButton* Command2 = nullptr;          // hidden: "選択強調表示"
+    QPushButton* Command3 = nullptr;          // hidden: "計算"
+    QPushButton* Command4 = nullptr;          // hidden: "終了"
+    QPushButton* Command5 = nullptr;          // hidden: "フィールド定義"
+    QPushButton* Command7 = nullptr;          // hidden: "印　刷"
+    QFrame* Line1 = nullptr;
+    QFrame* Line2 = nullptr;
+    ui::CommonDialog CmDlog1;                 // the printer dialog; its FileName, when set, is a PDF
+    QMenu *MnuFile = nullptr, *MnuEdt = nullptr, *MnuTbl = nullptr, *MnuFld = nullptr;
+    std::map<int, QAction*> MnuiFile1, MnuTbl1, MnuFld1;
+    QAction* MnuEdt1 = nullptr;
+
+    // ---- variables of the window ----------------------------------------------------------------------
+    QString Tag;                              // the view number it was opened from, as text
+    QString TblFolder;                        // the folder of the copy (the program folder)
+    QString TblName;                          // the copy's base name
+    double DesignWidth = 0, DesignHeight = 0, GridWidth = 0, GridHeight = 0;
+    QList<QByteArray> SelMarks;               // the kept rows' bookmarks
+    QList<int32_t> SelRecNos;                 // their 1-based positions in the current order
+    int32_t SelMarkCount = 0;
+    std::optional<gis::Rectangle> SavedExtent;
+    // The theme the window was opened for; none when it opened without one.
+    std::optional<attributes::SearchTarget> Theme;
+
+    // The caption names the theme; setting it is how the main window names the window.
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+
+    // ---- the window (load, layout, unload) -----------------------------------------------------------
+    void Tbl_Load();
+    void Tbl_Resize();
+    void Tbl_Unload();
+    void UWAGAKI();
+    void Tool_Dispatch(int16_t index);
+    void Jump_Click(int16_t index);          // Command9(index): first (0) or last (1) record
+    void Mnu_File(int16_t index);
+    void Mnu_Field(int16_t index);
+
+    // ---- grid selection and sort ---------------------------------------------------------------------
+    void BookMK();
+    void BookAL();
+    void Sel_Clear();
+    void Sel_Next();
+    void Sel_Prev();
+    void SETSORT();
+    void Check_Click(int16_t pair, int16_t index);  // pair 1 (Check1) or 2 (Check2)
+    void Sort_Start();                             // Command6 "ソート開始"
+    void Sort_Cancel();                            // Command8 "キャンセル"
+    void Sort_Sub(const QString& text);
+    // The rows the user selected in the grid become the window's theme's selection.
+    void Grid_UserSelection();
+
+    // ---- coding sheet ---------------------------------------------------------------------------------
+    void Coding_Print();
+
+    // ---- table edit, layers -----------------------------------------------------------------------------
+    void Tbl_Menu(int16_t index);
+    void Layer_Del2(const QString& name);
+    void LayDraw();
+    // True while this window carries the table edit of its theme (it ran "編集を開始").
+    bool TableEditOwner = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    VELMF* mainWindow() const;
+    // The active view and its current theme, as every action finds them (null when none).
+    int16_t activeView() const;
+    ThemeRecord* activeTheme() const;
+    // The window's own theme while its slot still holds it, else null.
+    ThemeRecord* ownTheme() const;
+    dbf::Recordset* recordset() const;
+    // Brings the kept positions up to date with the recordset's current order.
+    void refreshKeptPositions();
+    void Page(QPainter& painter);
+    void Release();
+    void Rebind();
+    // The table edit's save: the map drops its search, the theme's layers go, the copy goes through
+    // the working table over the theme's own table, and the layer comes back.
+    void writeBack();
+    bool unloaded_ = false;
+    bool ownCopy_ = false;  // the copy is this window's alone (deleted at unload)
+};

@@ -1,0 +1,278 @@
+// The attribute window's coding sheet, its table edit menu, and the removal and rebuild of its
+// theme's layer around the write-back of an edited table.
+#include <QAction>
+#include <QPainter>
+#include <QPrinter>
+#include <memory>
+
+#include "attributes/codingsheet.h"
+#include "attributes/ui/subf3.h"
+#include "attributes/ui/subf7.h"
+#include "core/names.h"
+#include "core/ui/velmf.h"
+#include "mapview/ui/mapf.h"
+#include "platform/dbf/table.h"
+#include "platform/ui/commandbuttons.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+
+// ---- coding sheet -------------------------------------------------------------------------------------
+
+namespace {
+
+// Where the sheet goes: the printer of the printer dialog, each page a print job of its own, or
+// the PDF file the dialog chose, each page a page of that file.
+class SheetOutput {
+public:
+    explicit SheetOutput(const ui::CommonDialog& settings) : settings_(settings) {}
+
+    QPainter& beginPage() {
+        if (painter_.isActive()) {
+            if (!printer_->newPage()) vb::raise(vb::err::PrintFailed, QStringLiteral("Printing failed"));
+        } else {
+            printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            if (!settings_.FileName.isEmpty()) {
+                printer_->setOutputFormat(QPrinter::PdfFormat);
+                printer_->setOutputFileName(settings_.FileName);
+            } else if (!settings_.PrinterName.isEmpty()) {
+                printer_->setPrinterName(settings_.PrinterName);
+            }
+            printer_->setPageOrientation(settings_.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+            printer_->setDocName(QStringLiteral("コーディングシート"));
+            if (!printer_->isValid() || !painter_.begin(printer_.get()))
+                vb::raise(vb::err::PrintFailed, QStringLiteral("Printing could not start"));
+        }
+        // Twips from the printable area's top left corner.
+        painter_.resetTransform();
+        const double scale = printer_->resolution() / 1440.0;
+        painter_.scale(scale, scale);
+        painter_.setPen(QPen(Qt::black, 0));
+        return painter_;
+    }
+    // A page for the printer is a job of its own; the pages of a file end with the file.
+    void endPage() {
+        if (settings_.FileName.isEmpty()) finish();
+    }
+    void finish() {
+        if (painter_.isActive() && !painter_.end()) vb::raise(vb::err::PrintFailed, QStringLiteral("Printing failed"));
+    }
+
+private:
+    const ui::CommonDialog& settings_;
+    std::unique_ptr<QPrinter> printer_;
+    QPainter painter_;
+};
+
+void sheetText(QPainter& p, double x, double y, double points, bool bold, const QString& text) {
+    QFont f = p.font();
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    p.setFont(f);
+    p.drawText(QRectF(x, y, 20000, 1000), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+}  // namespace
+
+void SUBF3::Page(QPainter& p) {
+    sheetText(p, 800, 10, 13, true, QStringLiteral("【　コーディングシート　】"));
+    sheetText(p, 550, 400, 8, false, QStringLiteral("TILE"));
+    sheetText(p, 1550, 400, 8, false, QStringLiteral("SEQ"));
+    for (int y = 350; y <= 10800; y += 200) {
+        p.drawRect(QRectF(500, y, 1000, 200));
+        p.drawRect(QRectF(1500, y, 2000, 200));
+        for (int x = 3500; x <= 16000; x += 200) p.drawRect(QRectF(x, y, 200, 200));
+    }
+}
+
+void SUBF3::Coding_Print() {
+    try {
+        dbf::Recordset* rs = recordset();
+        QStringList names;
+        for (int i = 0; i < rs->Fields().Count(); ++i) names << rs->Fields(i).Name();
+        const attributes::CodingFields fields = attributes::codingFields(names);
+        if (fields.page < 0) {
+            cx.dialogs->MsgBox(QStringLiteral("PAGEフィールドが存在しません：処理中止"), ui::vbOKOnly);
+            return;
+        }
+        if (fields.id < 0) {
+            cx.dialogs->MsgBox(QStringLiteral("IDフィールドが存在しません：処理中止"), ui::vbOKOnly);
+            return;
+        }
+        rs->MoveFirst();
+        SheetOutput out(CmDlog1);
+        QPainter* page = &out.beginPage();
+        for (int j = 1;; ++j) {
+            if (j > attributes::CodingRowsPerPage) {
+                Page(*page);
+                out.endPage();
+                page = &out.beginPage();
+                j = 1;
+            }
+            if (rs->Eof()) {
+                Page(*page);
+                out.endPage();
+                break;
+            }
+            const double y = 550 + 200 * (j - 1);
+            sheetText(*page, 550, y, 8, false, dbf::valueText(rs->Fields(fields.page).Value()));
+            sheetText(*page, 1550, y, 8, false, dbf::valueText(rs->Fields(fields.id).Value()));
+            rs->MoveNext();
+        }
+        out.finish();
+        TDBGrid1->followRecord();
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Coding_Print", cx.m1.ErrNote);
+    }
+}
+
+// ---- table edit -----------------------------------------------------------------------------------------
+
+void SUBF3::Release() {
+    Sel_Clear();
+    TDBGrid1->Close();
+    Data1->release();
+    Data1->setDatabaseName(QString());
+    Data1->setRecordSource(QString());
+    Data1->Refresh();
+}
+
+void SUBF3::Rebind() {
+    Data1->setDatabaseName(TblFolder);
+    Data1->setRecordSource(TblName);
+    Data1->Refresh();
+    TDBGrid1->ReOpen();
+}
+
+void SUBF3::writeBack() {
+    ThemeRecord* t = ownTheme();
+    if (!t) return;
+    VELMM1& m1 = cx.m1;
+    if (m1.ViewWindows.allocated() && Theme->view - 1 <= m1.ViewWindows.UBound())
+        if (MAPF* map = m1.ViewWindows(Theme->view - 1)) map->Text1.setText(QStringLiteral("NoSEL"));
+    Layer_Del2(t->ThemeName);
+    Release();
+    // A table edit never runs beside a shape edit of its theme (it cannot start during one), so the
+    // theme's own shapes stay as they are; only its table goes back.
+    const QString stem = t->FilePath.left(t->FilePath.size() - 4);
+    const QString work = cx.path(QStringLiteral("SPTEMP/") + t->WorkName + QStringLiteral(".dbf"));
+    vb::copyFile(cx.path(TblName + QStringLiteral(".dbf")), work, cx.io);
+    vb::copyFile(work, stem + QStringLiteral(".dbf"), cx.io);
+    Rebind();
+    LayDraw();
+}
+
+void SUBF3::Tbl_Menu(int16_t index) {
+    try {
+        ThemeRecord* t = ownTheme();
+        if (!t) return;
+        const QString question = QStringLiteral("編集内容を保存しますか。:") + t->ThemeName + QStringLiteral(".SHP?");
+        const int style = ui::vbYesNoCancel + ui::vbQuestion + ui::vbDefaultButton2;
+        switch (index) {
+        case 0: {
+            // A theme whose shapes are under edit has its table in the shape edit's working copy.
+            if (t->EditState != 0) {
+                cx.dialogs->MsgBox(QStringLiteral("編集中のテーマです、テーブルの編集は出来ません"), ui::vbOKOnly);
+                return;
+            }
+            if (!core::Theme_Dup_Chk(cx.m1, Theme->view)) {
+                cx.dialogs->MsgBox(QStringLiteral("同一のテーマが使用中です、編集は出来ません"), ui::vbOKOnly);
+                return;
+            }
+            MnuTbl1[0]->setVisible(false);
+            for (int i : {1, 2, 3}) MnuTbl1[i]->setVisible(true);
+            t->EditState = 2;
+            TableEditOwner = true;
+            (*Tool1)(8).setEnabled(true);
+            TDBGrid1->setItalic(false);
+            const QString stem = t->FilePath.left(t->FilePath.size() - 4);
+            vb::copyFile(stem + QStringLiteral(".dbf"),
+                         cx.path(QStringLiteral("SPTEMP/") + t->WorkName + QStringLiteral(".dbf")), cx.io);
+            (*Tool1)(5).setEnabled(true);
+            MnuFld1[4]->setEnabled(true);
+            break;
+        }
+        case 1: {
+            const int answer = cx.dialogs->MsgBox(question, style, QStringLiteral("編集の終了"));
+            if (answer == ui::vbCancel) return;
+            if (answer == ui::vbYes) writeBack();
+            MnuTbl1[0]->setVisible(true);
+            for (int i : {1, 2, 3}) MnuTbl1[i]->setVisible(false);
+            t->EditState = 0;
+            TableEditOwner = false;
+            (*Tool1)(8).setEnabled(false);
+            TDBGrid1->setItalic(true);
+            MnuFld1[4]->setEnabled(false);
+            (*Tool1)(5).setEnabled(false);
+            break;
+        }
+        case 2:
+            if (cx.dialogs->MsgBox(question, style, QStringLiteral("編集の終了")) == ui::vbYes) writeBack();
+            break;
+        case 3:
+            Release();
+            // Saving the theme under a new name belongs to the end of editing, not built here yet.
+            cx.pendingCalls.push_back({"editing", "SUBF3::HENEND2"});
+            Rebind();
+            break;
+        case 6:
+            if (VELMF* main = mainWindow()) SUBF7::showFor(*main, true);
+            break;
+        default: break;
+        }
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Tbl_Menu", cx.m1.ErrNote);
+    }
+}
+
+// ---- the theme's layer ------------------------------------------------------------------------------------
+
+void SUBF3::Layer_Del2(const QString& name) {
+    vb::trapSilently("Layer_Del2", cx.m1.ErrNote, [&] {
+        VELMM1& m1 = cx.m1;
+        const int16_t v = activeView();
+        if (v < 1) return;
+        MAPF* w = m1.ViewWindows(v - 1);
+        if (!w) vb::raise(vb::err::ObjectRequired);
+        gis::MapControl* map = w->Map1;
+        SavedExtent = map->Extent();
+        bool removed = false;
+        auto removeNamed = [&](const QString& n) {
+            gis::Layers& layers = map->Layers();
+            for (int i = 0; i < layers.Count();) {
+                if (layers.Item(i)->Name() == n) {
+                    layers.Remove(i);
+                    removed = true;
+                } else {
+                    ++i;
+                }
+            }
+        };
+        removeNamed(name);
+        const QString sel = m1.ThemeTable(m1.CurTheme(v) - 1, v).SelLayer;
+        if (!sel.isEmpty()) removeNamed(sel);
+        if (removed) map->Refresh();
+    });
+}
+
+void SUBF3::LayDraw() {
+    VELMM1& m1 = cx.m1;
+    MAPF* w = nullptr;
+    try {
+        const int16_t v = activeView();
+        if (v < 1) vb::raise(vb::err::SubscriptOutOfRange);
+        w = m1.ViewWindows(v - 1);
+        if (!w) vb::raise(vb::err::ObjectRequired);
+        const int slot = m1.CurTheme(v) - 1;
+        const ThemeRecord& t = m1.ThemeTable(slot, v);
+        if (w->Map1->Layers().indexOf(t.ThemeName, Qt::CaseSensitive) >= 0) return;
+        w->LayDraw(slot);
+        // The labels reach the rebuilt layer the way the main window labels a shown theme.
+        if (!t.LabelField.isEmpty())
+            if (VELMF* main = mainWindow()) main->AUTO_LAB();
+        if (!SavedExtent) vb::raise(vb::err::ObjectRequired, QStringLiteral("No extent was noted"));
+        w->Map1->setExtent(*SavedExtent);
+    } catch (const vb::Error& e) {
+        if (w) w->Map1->Refresh();
+        m1.ErrNote = QStringLiteral("ERR:") + e.Description();
+    }
+}

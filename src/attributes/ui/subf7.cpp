@@ -1,0 +1,290 @@
+#include "attributes/ui/attrui.h"
+#include "attributes/ui/subf7.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <cmath>
+
+#include "attributes/refused.h"
+#include "core/ui/velmf.h"
+#include "mapview/ui/mapf.h"
+#include "platform/dbf/table.h"
+#include "platform/ui/listview.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+#include "platform/vb/screen.h"
+
+namespace {
+
+using attrui::at;
+using attrui::px;
+using attrui::py;
+
+QFont boldGothic() {
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPointSizeF(9);
+    f.setBold(true);
+    return f;
+}
+
+}  // namespace
+
+SUBF7::SUBF7(VELMF& mainWindow, QWidget* parent) : QDialog(parent), main(mainWindow), cx(mainWindow.cx) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("SUBF7"));
+    setWindowTitle(QStringLiteral("Velms Lt Ver1.00 　条件検索"));
+    resize(px(7440), py(5940));
+    Data1 = new dbf::Data(this);
+    Data1->io = &cx.io;
+
+    Label2 = new QLabel(QStringLiteral("フィールド"), this);
+    Label2->setGeometry(at(120, 120, 2412, 252));
+    List1 = new QListWidget(this);
+    List1->setGeometry(at(120, 360, 2412, 2388));
+    List1->setStyleSheet(QStringLiteral("background: #FFFFC0"));
+    Picture1 = new QWidget(this);
+    Picture1->setGeometry(at(2760, 720, 1740, 1332));
+    const char16_t* ops[9] = {u"<", u"=", u">", u"≦", u"≠", u"≧", u"And", u"Or", u"Like"};
+    for (int16_t i = 0; i < 9; ++i) {
+        San[i] = new QPushButton(QString::fromUtf16(ops[i]), Picture1);
+        San[i]->setFont(boldGothic());
+        if (i < 6) San[i]->setGeometry(at(60 + 540 * (i % 3), 60 + 420 * (i / 3), 540, 372));
+        else San[i]->setGeometry(at(60 + 810 * (i - 6), 900, 810, 372));
+        connect(San[i], &QPushButton::clicked, this, [this, i] { Ken_Op(i); });
+    }
+    San[8]->setVisible(false);
+    Command1 = new QPushButton(QStringLiteral("条件式クリア"), this);
+    Command1->setGeometry(at(3000, 2400, 1332, 372));
+    Label3 = new QLabel(QStringLiteral("サンプル"), this);
+    Label3->setGeometry(at(4680, 120, 2652, 252));
+    List2 = new QListWidget(this);
+    List2->setGeometry(at(4680, 360, 2652, 2388));
+    List2->setStyleSheet(QStringLiteral("background: #FFFFC0"));
+    Label4 = new QLabel(QStringLiteral("検索条件式"), this);
+    Label4->setGeometry(at(120, 2880, 7212, 252));
+    Text1 = new QLineEdit(this);
+    Text1->setGeometry(at(120, 3120, 7212, 264));
+    LView = new ui::ListView(this);
+    LView->setView(ui::lvwReport);
+    LView->setGeometry(at(120, 3480, 7212, 1572));
+    PBar1 = new QProgressBar(this);
+    PBar1->setGeometry(at(120, 5040, 7212, 132));
+    PBar1->setTextVisible(false);
+    PBar1->setVisible(false);
+    const std::pair<int16_t, QRect> searchButtons[3] = {
+        {0, at(120, 5160, 3612, 372)}, {1, at(120, 5520, 3612, 372)}, {2, at(3720, 5160, 3612, 372)}};
+    const char16_t* captions[3] = {u"新規の選択フューチャとする", u"既存選択フューチャに追加", u"既存選択フューチャから選択"};
+    for (const auto& [mode, place] : searchButtons) {
+        Command3[mode] = new QPushButton(QString::fromUtf16(captions[mode]), this);
+        Command3[mode]->setGeometry(place);
+        const int16_t m = mode;
+        connect(Command3[mode], &QPushButton::clicked, this, [this, m] { Ken_Run(m); });
+    }
+    Command4 = new QPushButton(QStringLiteral("閉じる"), this);
+    Command4->setGeometry(at(3720, 5520, 3612, 372));
+    Command6 = new QPushButton(QStringLiteral("選択された条件で集計"), this);
+    Command6->setGeometry(at(5520, 5760, 2892, 372));
+    Command6->setVisible(false);
+    Label1 = new QLabel(this);
+    Label1->setGeometry(at(120, 6000, 7212, 252));
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+
+    connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Ken_Field(List1->row(item)); });
+    connect(List2, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Ken_Sample(List2->row(item)); });
+    connect(Command1, &QPushButton::clicked, this, &SUBF7::Ken_Clear);
+    connect(Command4, &QPushButton::clicked, this, &SUBF7::Ken_Close);
+    connect(Command6, &QPushButton::clicked, this, &SUBF7::Ken_All);
+    connect(LView, &ui::ListView::ColumnClick, this, [this](int index) { Ken_Sort(index - 1); });
+    Ken_Load();
+}
+
+SUBF7::~SUBF7() = default;
+
+SUBF7* SUBF7::showFor(VELMF& main, bool modal) {
+    if (SUBF7* open = main.CondSearch) {
+        if (modal && !open->isModal()) return nullptr;
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    auto* dialog = new SUBF7(main, &main);
+    main.CondSearch = dialog;
+    dialog->setModal(modal);
+    dialog->show();
+    return dialog;
+}
+
+void SUBF7::Ken_Load() {
+    vb::trapSilently("Ken_Load", cx.m1.ErrNote, [&] {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect s = screen->geometry();
+            move((s.width() - width()) / 2, (s.height() - height()) / 2);
+        }
+        Target = attributes::searchTargetOf(cx.m1, cx.ActiveView());
+        if (!Target) return;
+        const QString& path = Target->filePath;
+        const qsizetype dot = path.lastIndexOf(u'.');
+        if (dot < 0) vb::raise(vb::err::FileNotFound);
+        const QString source = path.left(dot) + QStringLiteral(".dbf");
+        const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+        try {
+            vb::copyFile(source, cx.path(QStringLiteral("DBTEMP2.dbf")), cx.io);
+            vb::doEvents();
+            Data1->setDatabaseName(cx.programFolder);
+            Data1->setRecordSource(QStringLiteral("DBTEMP2"));
+            Data1->setRecordsetType(dbf::Data::vbRSTypeSnapShot);
+            Data1->Refresh();
+            vb::doEvents();
+        } catch (const vb::Error& e) {
+            attrui::tableOpenFailed(cx, source, e);
+            throw;
+        }
+        setWindowTitle(QStringLiteral("VElms Pro Ver2.00 条件検索　( ") + fileName + QStringLiteral(" )"));
+        List1->clear();
+        dbf::RecordsetPtr rs = Data1->Recordset();
+        for (int i = 0; i < rs->Fields().Count(); ++i) List1->addItem(rs->Fields(i).Name());
+        HEDER();
+    });
+}
+
+void SUBF7::HEDER() {
+    dbf::RecordsetPtr rs = Data1->Recordset();
+    LView->ColumnHeaders().Clear();
+    LView->ColumnHeaders().Add(QStringLiteral("レコード№"), attrui::textWidthTwips(*this, QStringLiteral("xxxxxxxxxxx")));
+    if (!rs) return;
+    const bool any = rs->RecordCount() > 0;
+    if (any) rs->MoveFirst();
+    for (int i = 0; i < rs->Fields().Count(); ++i) {
+        const QString name = rs->Fields(i).Name();
+        double w = 1.5 * attrui::textWidthTwips(*this, any ? dbf::valueText(rs->Fields(i).Value()) : QString());
+        w = std::max(w, attrui::textWidthTwips(*this, name));
+        LView->ColumnHeaders().Add(name, w);
+    }
+    LView->ListItems().Clear();
+    LView->setSorted(false);
+}
+
+void SUBF7::Ken_Field(int row) {
+    QListWidgetItem* item = List1->item(row);
+    if (!item) return;
+    const QString field = item->text();
+    setCursor(Qt::WaitCursor);
+    List2->clear();
+    vb::trapSilently("Ken_Field", cx.m1.ErrNote, [&] {
+        dbf::RecordsetPtr rs = Data1->Recordset();
+        if (!rs || rs->RecordCount() == 0) return;
+        const int f = rs->Fields().indexOf(field);
+        QStringList samples;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            const QVariant v = rs->Fields(f).Value();
+            if (v.isValid()) samples << dbf::valueText(v);
+        }
+        List2->addItems(samples);
+    });
+    Text1->setText(Text1->text().isEmpty() ? field : Text1->text() + u' ' + field);
+    unsetCursor();
+}
+
+void SUBF7::Ken_Sample(int row) {
+    if (QListWidgetItem* item = List2->item(row)) Text1->setText(Text1->text() + u' ' + item->text());
+}
+
+void SUBF7::Ken_Op(int16_t index) {
+    static const char* const texts[9] = {" <", " =", " >", " <=", " <>", " >=", " AND", " OR", " LIKE"};
+    if (index < 0 || index > 8) return;
+    Text1->setText(Text1->text() + QLatin1String(texts[index]));
+}
+
+void SUBF7::Ken_Clear() {
+    Text1->clear();
+    LView->ListItems().Clear();
+    LView->setSorted(false);
+    Label1->clear();
+}
+
+bool SUBF7::KENSAKU(int16_t mode) {
+    dbf::RecordsetPtr rs = Data1->Recordset();
+    if (!Target || !rs) {
+        cx.dialogs->MsgBox(QString::fromUtf16(attributes::ThemeGoneMessage), ui::vbOKOnly);
+        return false;
+    }
+    attributes::SearchResult result;
+    try {
+        setCursor(Qt::WaitCursor);
+        PBar1->setMaximum(rs->RecordCount() + 1);
+        PBar1->setVisible(true);
+        vb::doEvents();
+        result = attributes::KENSAKU(cx.m1, *Target, *rs, Text1->text(), mode);
+    } catch (const attributes::Refused& refused) {
+        unsetCursor();
+        PBar1->setVisible(false);
+        cx.dialogs->MsgBox(refused.message(), ui::vbOKOnly);
+        return false;
+    }
+    LView->ListItems().Clear();
+    LView->setSorted(false);
+    const int fields = rs->Fields().Count();
+    for (int32_t r : result.hits) {
+        rs->setAbsolutePosition(r - 1);
+        ui::ListItem item = LView->ListItems().Add(attributes::recordNumberText(r));
+        for (int i = 0; i < fields; ++i) item.setSubItems(i + 1, dbf::valueText(rs->Fields(i).Value()));
+    }
+    PBar1->setValue(PBar1->maximum());
+    Label1->setText(attributes::resultLine(result));
+    unsetCursor();
+    PBar1->setVisible(false);
+    return true;
+}
+
+MAPF* SUBF7::targetMap() const {
+    VELMM1& m1 = cx.m1;
+    const auto active = attributes::searchTargetOf(m1, cx.ActiveView());
+    if (!Target || !active || active->view != Target->view || active->slot != Target->slot) return nullptr;
+    if (!m1.ViewWindows.allocated() || Target->view - 1 > m1.ViewWindows.UBound()) return nullptr;
+    return m1.ViewWindows(Target->view - 1);
+}
+
+void SUBF7::Ken_Run(int16_t mode) {
+    vb::trapSilently("Ken_Run", cx.m1.ErrNote, [&] {
+        // A refused search changes nothing: no redraw, and no "JYO" that would rebuild the selection
+        // from an older result.
+        if (!KENSAKU(mode)) return;
+        cx.m1.JyoMode = 1;
+        MAPF* map = targetMap();
+        if (!map) return;
+        map->Map1->Refresh();
+        if (cx.m1.JyoMode != 0) {
+            map->Text1.setText(QString());
+            map->Text1.setText(QStringLiteral("JYO"));
+        }
+    });
+}
+
+void SUBF7::Ken_Close() { close(); }
+
+void SUBF7::Ken_All() {
+    MAPF* map = targetMap();
+    close();
+    cx.m1.JyoMode = 2;
+    if (!map) return;  // no view to rebuild the selection of
+    map->Text1.setText(QString());
+    map->Text1.setText(QStringLiteral("JYO"));
+}
+
+void SUBF7::Ken_Sort(int column) {
+    LView->setSorted(true);
+    if (column == main.SortCol)
+        LView->setSortOrder(LView->SortOrder() == ui::lvwAscending ? ui::lvwDescending : ui::lvwAscending);
+    LView->setSortKey(column);
+    main.SortCol = static_cast<int16_t>(column);
+}
+
+void VELMF::OpenCondSearch() { SUBF7::showFor(*this, false); }

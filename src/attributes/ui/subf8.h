@@ -1,0 +1,56 @@
+#pragma once
+// SUBF8: the statistics dialog. It lists the records of the table of the attribute window that
+// opened it (every record, or those of the last search result while JyoMode is 2) and computes the
+// maximum, minimum, count, mean and sum of one numeric field over the listed rows.
+#include <QDialog>
+
+#include "core/appcontext.h"
+#include "platform/dbf/dao.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class SUBF3;
+class VELMF;
+namespace ui {
+class ListView;
+}
+
+class SUBF8 : public QDialog {
+    Q_OBJECT
+public:
+    // The dialog on the table `table` in `folder` (the opening window's copy); loaded, not shown.
+    SUBF8(AppContext& context, const QString& folder, const QString& table, QWidget* parent = nullptr);
+
+    // Loads the dialog on the window's table and shows it modally over the window.
+    static SUBF8* showFor(SUBF3& window);
+
+    AppContext& cx;
+    const QString Folder, Table;
+
+    ui::ListView* LView = nullptr;
+    QProgressBar* PBar1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QPushButton* Command1 = nullptr;  // "集計開始"
+    QPushButton* Command2 = nullptr;  // "閉じる"
+    QFrame* Picture1 = nullptr;
+    QLabel* Label3[5] = {};           // titles
+    QLabel* Label2[5] = {};           // 0 maximum, 1 minimum, 2 count, 3 mean, 4 sum
+    QLabel* Label1 = nullptr;
+    dbf::Data* Data1 = nullptr;
+
+    void Syu_Load();
+    void HEDER();
+    void Hyouji();
+    void Hyouji_ALL();
+    void Syu_Start();
+    void Syu_Sort(int column);
+    void Syu_Close();
+
+private:
+    void addRow(dbf::Recordset& rs, int32_t record);
+    VELMF* mainWindow() const;
+};

@@ -1,0 +1,239 @@
+// The condition search and statistics dialogs driven through their controls, checked against GDAL,
+// and the coding sheet printed to a PDF.
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "attr_fixture.h"
+#include "attributes/codingsheet.h"
+
+namespace attrtest {
+namespace {
+
+// GDAL's aggregates of a query, by column name ("  mn (Real) = -18.0").
+std::map<QString, double> ogrAggregates(const QString& shp, const QString& sql) {
+    const QString text = QString::fromUtf8(ogr::run("ogrinfo", {"-ro", "-q", "-sql", sql, shp}));
+    std::map<QString, double> values;
+    for (const QString& line : text.split(u'\n')) {
+        const QString t = line.trimmed();
+        const qsizetype eq = t.indexOf(QStringLiteral(" = "));
+        if (eq < 0 || !t.contains(u'(')) continue;
+        values[t.section(u' ', 0, 0)] = t.mid(eq + 3).toDouble();
+    }
+    return values;
+}
+
+void clickItem(QListWidget& list, const QString& text) {
+    const auto found = list.findItems(text, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << text;
+    list.scrollToItem(found.first());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(found.first()).center());
+}
+
+TEST_F(AttrTest, ConditionSearchThroughItsControlsFindsWhatGdalFinds) {
+    window(1).Pending.clear();
+    main->ThemeTool_Click(8);
+    SUBF7* d = main->CondSearch;
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("VElms Pro Ver2.00 条件検索　( ctry.shp )"));
+    EXPECT_EQ(d->List1->count(), 6);
+    EXPECT_EQ(d->LView->ColumnHeaders().Text(1), QStringLiteral("レコード№"));
+
+    // VAL > (the first record's value, 101): the sample list holds every record's value.
+    clickItem(*d->List1, QStringLiteral("VAL"));
+    EXPECT_EQ(d->List2->count(), 177);
+    d->San[2]->click();
+    clickItem(*d->List2, QStringLiteral("101"));
+    d->San[6]->click();
+    clickItem(*d->List1, QStringLiteral("KANA"));
+    d->San[1]->click();
+    d->Text1->insert(QStringLiteral(" 三の倍数"));  // typed through the input method
+    EXPECT_EQ(d->Text1->text(), QStringLiteral("VAL > 101 AND KANA = 三の倍数"));
+    d->Command3[0]->click();
+    const int expected = ogrCount(QStringLiteral("VAL > 101 AND KANA = '三の倍数'"));
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(m1().JyoCount, expected);
+    EXPECT_EQ(theme->SelFlags.count(u'1'), expected);
+    EXPECT_EQ(d->LView->ListItems().Count(), expected);
+    EXPECT_EQ(d->Label1->text(), QStringLiteral("177レコード中 %1件を検出しました").arg(expected));
+    EXPECT_EQ(m1().JyoMode, 1);
+    EXPECT_TRUE(window(1).Pending.contains(QStringLiteral("Sel_Mask")));
+
+    // Within the selection.
+    d->Command1->click();
+    EXPECT_TRUE(d->Text1->text().isEmpty());
+    QTest::keyClicks(d->Text1, QStringLiteral("NUM < 500"));
+    d->Command3[2]->click();
+    EXPECT_EQ(m1().JyoCount, ogrCount(QStringLiteral("VAL > 101 AND KANA = '三の倍数' AND NUM < 500")));
+
+    // A refused condition changes nothing and tells the map window nothing.
+    const QString flags = theme->SelFlags;
+    const int count = m1().JyoCount;
+    window(1).Pending.clear();
+    d->Text1->setText(QStringLiteral("NAMAE = 1"));
+    dialogs().answerMsgBox(ui::vbOK);
+    d->Command3[0]->click();
+    EXPECT_EQ(dialogs().messages().last(), QStringLiteral("条件式に矛盾があります"));
+    EXPECT_EQ(theme->SelFlags, flags);
+    EXPECT_EQ(m1().JyoCount, count);
+    EXPECT_FALSE(window(1).Pending.contains(QStringLiteral("Sel_Mask")));
+
+    // From the attribute window the open dialog is only brought to the front.
+    SUBF3& w = openWindow();
+    EXPECT_EQ(SUBF7::showFor(*main, true), nullptr);
+    w.Tool_Dispatch(3);
+    EXPECT_EQ(main->CondSearch, d);
+    d->Command4->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->CondSearch, nullptr);
+}
+
+TEST_F(AttrTest, ASearchWritesToTheThemeItWalked) {
+    main->ThemeTool_Click(8);
+    SUBF7* d = main->CondSearch;
+    ASSERT_NE(d, nullptr);
+    // The user makes another theme current meanwhile.
+    ThemeRecord& other = showTheme(1, 1, QStringLiteral("other"), shp);
+    other.SelFlags = QStringLiteral("1");
+    d->Text1->setText(QStringLiteral("NUM < 100"));
+    d->Command3[0]->click();
+    EXPECT_EQ(theme->SelFlags.count(u'1'), ogrCount(QStringLiteral("NUM < 100")));
+    EXPECT_EQ(other.SelFlags, QStringLiteral("1"));
+    d->close();
+}
+
+TEST_F(AttrTest, StatisticsEqualGdalsForAllRowsAndForASearchResult) {
+    const QString sql = QStringLiteral(
+        "SELECT MIN(VAL) AS mn, MAX(VAL) AS mx, COUNT(*) AS n, AVG(VAL) AS av, SUM(VAL) AS sm FROM ctry");
+    auto check = [&](SUBF8& s, const QString& where) {
+        s.Combo1->setCurrentText(QStringLiteral("VAL"));
+        s.Command1->click();
+        const auto ref = ogrAggregates(shp, sql + where);
+        const char* names[5] = {"mx", "mn", "n", "av", "sm"};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(s.Label2[i]->text().toDouble(), ref.at(QLatin1String(names[i])),
+                        1e-9 * std::max(1.0, std::abs(ref.at(QLatin1String(names[i])))))
+                << names[i] << " " << s.Label2[i]->text().toStdString();
+    };
+    SUBF3& w = openWindow();
+    w.Mnu_Field(3);
+    SUBF8* all = child<SUBF8>(w);
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(all->isModal());
+    EXPECT_EQ(all->LView->ListItems().Count(), 177);
+    check(*all, QString());
+    // A text field is refused.
+    all->Combo1->setCurrentText(QStringLiteral("name"));
+    dialogs().answerMsgBox(ui::vbOK);
+    all->Command1->click();
+    EXPECT_EQ(dialogs().messages().last(), QStringLiteral("選択されたフィールドは数字タイプ項目ではありません"));
+    all->close();
+
+    // The last search result, handed over by the search dialog's hidden button.
+    main->ThemeTool_Click(8);
+    SUBF7* d = main->CondSearch;
+    d->Text1->setText(QStringLiteral("VAL > 101"));
+    d->Command3[0]->click();
+    d->Command6->click();
+    EXPECT_EQ(m1().JyoMode, 2);
+    w.Tool_Dispatch(4);
+    SUBF8* some = child<SUBF8>(w);
+    ASSERT_NE(some, nullptr);
+    EXPECT_EQ(m1().JyoMode, 0);
+    EXPECT_EQ(some->LView->ListItems().Count(), ogrCount(QStringLiteral("VAL > 101")));
+    check(*some, QStringLiteral(" WHERE VAL > 101"));
+    // Sorting the list by a column twice reverses it.
+    some->Syu_Sort(4);
+    const QString firstUp = some->LView->ListItems()(1).SubItems(4);
+    some->Syu_Sort(4);
+    EXPECT_NE(some->LView->ListItems()(1).SubItems(4), firstUp);
+    some->close();
+}
+
+TEST(CodingSheet, FieldsAndPages) {
+    const auto f = attributes::codingFields({"Page", "id", "PAGE ", "Id1", "page"});
+    EXPECT_EQ(f.page, 4);
+    EXPECT_EQ(f.id, 1);
+    EXPECT_EQ(attributes::codingFields({"pAGE", "ID"}).page, -1);
+    const std::pair<int, int> pages[] = {{0, 0}, {1, 1}, {51, 1}, {52, 2}, {53, 2}, {104, 3}, {177, 4}};
+    for (const auto& [records, count] : pages) EXPECT_EQ(attributes::codingPages(records), count) << records;
+}
+
+TEST_F(AttrTest, CodingSheetPrintsToThePdfOfThePrinterDialog) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+    SUBF3& w = openWindow();
+    const QString pdf = data_.filePath(QStringLiteral("sheet.pdf"));
+    ui::ScriptedDialogs::CommonAnswer printer;
+    printer.FileName = pdf;
+    printer.Orientation = 2;
+    dialogs().answerCommon(printer);
+    w.Mnu_File(0);
+    w.Mnu_File(1);
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    ASSERT_TRUE(info.waitForFinished());
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+4\\n")));
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(out.count(QStringLiteral("コーディングシート")), 4);
+    EXPECT_EQ(out.count(QStringLiteral("TILE")), 4);
+    // The first record: TILE is its PAGE (242 / 50 = 4), SEQ its id.
+    EXPECT_TRUE(out.contains(QRegularExpression("\\b4\\s+242\\b"))) << out.left(400).toStdString();
+    // The recordset stands past its end afterwards.
+    EXPECT_TRUE(w.Data1->Recordset()->Eof());
+}
+
+TEST_F(AttrTest, CodingSheetNeedsAPageField) {
+    const QString plain = data_.filePath(QStringLiteral("plain.shp"));
+    ogr::run("ogr2ogr", {"-f", "ESRI Shapefile", plain, QStringLiteral(VELMS_SOURCE_DIR "/tests/data/natural-earth/countries.shp")});
+    showTheme(1, 0, QStringLiteral("plain"), plain);
+    SUBF3& w = openWindow();
+    dialogs().answerMsgBox(ui::vbOK);
+    w.Coding_Print();
+    EXPECT_EQ(dialogs().messages().last(), QStringLiteral("PAGEフィールドが存在しません：処理中止"));
+}
+
+// The user's way through the attribute side: the table of a theme, a search, its statistics.
+TEST_F(AttrTest, AttributesScenario) {
+    VTEST_SCENARIO_ONLY();
+    theme->SelFlags = flagsWith(177, {3, 7, 12});
+    m1().SelCount = 3;
+    SUBF3& w = openWindow();
+    w.setGeometry(330, 0, 620, 440);
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, QStringLiteral("01-attribute-window"));
+    w.Tool_Dispatch(6);
+    w.Combo1->setCurrentText(QStringLiteral("VAL"));
+    w.Check1[1]->click();
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, QStringLiteral("02-sort-panel"));
+    w.Command6->click();
+    (*w.Tool1)(9).click();
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, QStringLiteral("03-sorted-with-highlight"));
+
+    (*w.Tool1)(3).click();
+    SUBF7* d = main->CondSearch;
+    ASSERT_NE(d, nullptr);
+    clickItem(*d->List1, QStringLiteral("KANA"));
+    d->San[1]->click();
+    d->Text1->insert(QStringLiteral(" 三の倍数"));  // typed through the input method
+    d->Command3[0]->click();
+    d->resize(d->width(), d->height() + 40);  // the result line lies below the design's client area
+    QApplication::processEvents();
+    vtest::scenarioShot(*d, QStringLiteral("04-condition-search"));
+    d->Command6->click();
+
+    (*w.Tool1)(4).click();
+    SUBF8* s = child<SUBF8>(w);
+    ASSERT_NE(s, nullptr);
+    s->Combo1->setCurrentText(QStringLiteral("VAL"));
+    s->Command1->click();
+    QApplication::processEvents();
+    vtest::scenarioShot(*s, QStringLiteral("05-statistics"));
+    s->close();
+}
+
+}  // namespace
+}  // namespace attrtest

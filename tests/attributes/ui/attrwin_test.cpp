@@ -1,0 +1,291 @@
+// The attribute window on a real table: opening from the theme toolbar, CP932 values, the selection
+// in both directions, sort with highlight, and the copy written back only where it belongs.
+#include <QMdiArea>
+#include <QProcess>
+
+#include "attr_fixture.h"
+#include "attributes/codingsheet.h"
+#include "platform/dbf/dao.h"
+
+namespace attrtest {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST_F(AttrTest, OpensFromTheThemeToolbarAndShowsEveryRowWithItsJapaneseText) {
+    SUBF3& w = openWindow();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("属性情報ctry.DBF"));
+    EXPECT_EQ(w.Tag, QStringLiteral("1"));
+    EXPECT_TRUE(main->MdiArea->subWindowList().contains(&w));
+    EXPECT_TRUE(tc.exists("DBTEMP.dbf"));
+    EXPECT_TRUE(m1().AttrWindows.UBound() == 1 && m1().AttrWindows(1) == nullptr);
+
+    // Every row and field as GDAL reads the same table.
+    const QList<QStringList> ref = ogr::parseCsv(QString::fromUtf8(
+        ogr::run("ogr2ogr", {"-f", "CSV", "/vsistdout/", shp, "-select", "name,KANA,VAL"})));
+    ASSERT_EQ(ref.size(), 178);
+    const ui::DBGridModel& model = *w.TDBGrid1->gridModel();
+    ASSERT_EQ(model.rowCount(), 177);
+    const QStringList header = {"id", "name", "NUM", "VAL", "KANA", "PAGE"};
+    for (int c = 0; c < header.size(); ++c) EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString(), header[c]);
+    for (int r = 0; r < 177; ++r) {
+        EXPECT_EQ(model.data(model.index(r, 1)).toString(), ref[r + 1][0]) << r;
+        EXPECT_EQ(model.data(model.index(r, 4)).toString(), ref[r + 1][1]) << r;
+        EXPECT_DOUBLE_EQ(model.data(model.index(r, 3)).toString().toDouble(), ref[r + 1][2].toDouble()) << r;
+    }
+    EXPECT_EQ(model.data(model.index(2, 4)).toString(), QStringLiteral("三の倍数"));  // W. Sahara, 732
+}
+
+TEST_F(AttrTest, SelectedFeaturesAreMarkedAndTheStepButtonsWrap) {
+    theme->SelFlags = flagsWith(177, {2, 4});
+    m1().SelCount = 2;
+    SUBF3& w = openWindow();  // marks at load
+    EXPECT_THAT(markedRecords(w), ElementsAre(2, 4));
+    EXPECT_THAT(w.SelRecNos, ElementsAre(2, 4));
+    dbf::Recordset& rs = *w.Data1->Recordset();
+    EXPECT_EQ(rs.AbsolutePosition(), 0);
+
+    // From row 1: +1, +2, then round to row 2; backwards from row 2 round to row 4, then row 2.
+    std::vector<int> rows;
+    for (QPushButton* b : {w.Command10, w.Command10, w.Command10, w.Command11, w.Command11}) {
+        b->click();
+        rows.push_back(rs.AbsolutePosition() + 1);
+        EXPECT_EQ(w.TDBGrid1->currentIndex().row(), rs.AbsolutePosition());
+    }
+    EXPECT_THAT(rows, ElementsAre(2, 4, 2, 4, 2));
+
+    // Cleared, the kept rows still lead the steps; select all marks every row.
+    (*w.Tool1)(1).click();
+    EXPECT_EQ(w.TDBGrid1->SelBookmarks().Count(), 0);
+    w.Command10->click();
+    EXPECT_THAT(markedRecords(w), ElementsAre(4));
+    w.Tool_Dispatch(0);
+    EXPECT_EQ(w.TDBGrid1->SelBookmarks().Count(), 177);
+}
+
+TEST_F(AttrTest, RowsSelectedInTheGridBecomeTheThemesSelection) {
+    SUBF3& w = openWindow();
+    MAPF& map = window(1);
+    map.Pending.clear();
+    ui::DBGrid& grid = *w.TDBGrid1;
+    auto clickRow = [&](int row, Qt::KeyboardModifiers mods) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, mods, grid.visualRect(grid.model()->index(row, 1)).center());
+    };
+    clickRow(2, {});
+    clickRow(5, Qt::ControlModifier);
+    EXPECT_EQ(theme->SelFlags, flagsWith(177, {3, 6}));
+    EXPECT_EQ(m1().JyoCount, 2);
+    EXPECT_EQ(m1().JyoList(0), 3);
+    EXPECT_EQ(m1().JyoList(1), 6);
+    // The map window rebuilds the selection from the list.
+    EXPECT_TRUE(map.Pending.contains(QStringLiteral("Sel_Mask")));
+    // The grid's current row follows the click, and the recordset with it.
+    EXPECT_EQ(w.Data1->Recordset()->AbsolutePosition(), 5);
+
+    // Shift extends from the last row clicked; a plain click starts afresh.
+    clickRow(7, Qt::ShiftModifier);
+    EXPECT_EQ(theme->SelFlags, flagsWith(177, {3, 6, 7, 8}));
+    clickRow(0, {});
+    EXPECT_EQ(theme->SelFlags, flagsWith(177, {1}));
+}
+
+TEST_F(AttrTest, HighlightAfterASortMarksTheFlaggedRecords) {
+    theme->SelFlags = flagsWith(177, {1, 5, 100});
+    m1().SelCount = 3;
+    SUBF3& w = openWindow();
+    // The sort panel: name descending, no second key.
+    w.Tool_Dispatch(6);
+    EXPECT_TRUE(w.Picture1->isVisibleTo(&w));
+    EXPECT_EQ(w.Combo2->itemText(0), QStringLiteral("なし"));
+    w.Combo1->setCurrentText(QStringLiteral("name"));
+    w.Check1[1]->click();
+    EXPECT_FALSE(w.Check1[0]->isChecked());
+    w.Command6->click();
+    EXPECT_FALSE(w.Picture1->isVisibleTo(&w));
+    EXPECT_TRUE(w.Data1->ReadOnly());
+    dbf::Recordset& rs = *w.Data1->Recordset();
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Fields("name").Value().toString(), QStringLiteral("Zimbabwe"));
+
+    (*w.Tool1)(1).click();
+    (*w.Tool1)(9).click();
+    EXPECT_THAT(markedRecords(w), ElementsAre(1, 5, 100));
+    // The steps go to them in the order shown: names descending.
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        w.Command10->click();
+        names << rs.Fields("name").Value().toString();
+    }
+    QStringList expected = names;
+    std::sort(expected.begin(), expected.end(), std::greater<>());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(names.size(), 3);
+}
+
+TEST_F(AttrTest, EachWindowShowsAndCountsItsOwnTable) {
+    SUBF3& first = openWindow();
+    // A second theme, a table of the countries below 100.
+    const QString small = data_.filePath(QStringLiteral("small.shp"));
+    ogr::run("ogr2ogr", {"-f", "ESRI Shapefile", "-lco", "ENCODING=CP932", "-dialect", "SQLite", "-sql",
+                         CountriesSql + QStringLiteral(" WHERE CAST(id AS integer) < 100"), small,
+                         QStringLiteral(VELMS_SOURCE_DIR "/tests/data/natural-earth/countries.shp")});
+    showTheme(1, 1, QStringLiteral("small"), small);
+    SUBF3& second = openWindow();
+    EXPECT_EQ(second.TblName, QStringLiteral("DBTEMP_2"));
+    const int smallRows = ogrCount(QStringLiteral("NUM < 100"));
+    ASSERT_GT(smallRows, 0);
+    EXPECT_EQ(second.TDBGrid1->gridModel()->rowCount(), smallRows);
+    EXPECT_EQ(first.TDBGrid1->gridModel()->rowCount(), 177);
+
+    // The statistics of the first window count its own table.
+    first.Tool_Dispatch(4);
+    SUBF8* stats = child<SUBF8>(first);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->LView->ListItems().Count(), 177);
+    stats->close();
+
+    second.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(tc.exists("DBTEMP_2.dbf"));
+    EXPECT_EQ(m1().AttrWindows(1), nullptr);
+    EXPECT_EQ(m1().AttrCount, 2);
+}
+
+// ---- write-back ----------------------------------------------------------------------------------
+
+TEST_F(AttrTest, ClosingDuringAShapeEditLeavesTheWorkingTableAlone) {
+    const QString work = tc.file("SPTEMP/ctry.dbf");
+    ASSERT_TRUE(QFile::copy(data_.filePath("ctry.dbf"), work));
+    theme->EditState = 1;
+    SUBF3& w = openWindow();
+    EXPECT_EQ(w.TDBGrid1->gridModel()->rowCount(), 177);
+    // The shape edit writes its table meanwhile (a row added for a new shape).
+    {
+        auto rs = dbf::openTable(work, dbf::dbOpenTable, false);
+        rs->AddNew();
+        rs->Update();
+        rs->Close();
+    }
+    const QByteArray edited = tc.readFile("SPTEMP/ctry.dbf");
+    w.close();
+    EXPECT_EQ(tc.readFile("SPTEMP/ctry.dbf"), edited);
+}
+
+TEST_F(AttrTest, TableEditGoesBackThroughTheWorkingTableOnlyFromItsOwnWindow) {
+    SUBF3& w = openWindow();
+    SUBF3& other = openWindow();
+    w.Tbl_Menu(0);
+    EXPECT_EQ(theme->EditState, 2);
+    EXPECT_FALSE(w.MnuTbl1[0]->isVisible());
+    EXPECT_TRUE(w.MnuTbl1[1]->isVisible());
+    QFile own(data_.filePath("ctry.dbf"));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tc.readFile("SPTEMP/ctry.dbf"), own.readAll());
+
+    // The hidden edit button makes the grid editable; a cell edit goes into the window's copy.
+    w.Tool_Dispatch(8);
+    ui::DBGridModel& model = *w.TDBGrid1->gridModel();
+    ASSERT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("フィジー"))) << model.editError;
+
+    // The other window is no party to the edit: its closing writes nothing.
+    const QByteArray before = tc.readFile("SPTEMP/ctry.dbf");
+    other.close();
+    EXPECT_EQ(tc.readFile("SPTEMP/ctry.dbf"), before);
+
+    // Saving: the working table and the theme's own table take the edit; the layer is back.
+    dialogs().answerMsgBox(ui::vbYes);
+    w.Tbl_Menu(2);
+    EXPECT_EQ(dbf::openTable(data_.filePath("ctry.dbf"))->Fields("name").Value().toString(), QStringLiteral("フィジー"));
+    EXPECT_EQ(dbf::openTable(tc.file("SPTEMP/ctry.dbf"))->Fields("name").Value().toString(), QStringLiteral("フィジー"));
+    EXPECT_TRUE(layerNames(1).contains(QStringLiteral("ctry")));
+    EXPECT_EQ(theme->EditState, 2);
+
+    // Ending without saving: the edit stops, nothing more is written.
+    dialogs().answerMsgBox(ui::vbNo);
+    w.Tbl_Menu(1);
+    EXPECT_EQ(theme->EditState, 0);
+    EXPECT_TRUE(w.MnuTbl1[0]->isVisible());
+    EXPECT_TRUE(w.TDBGrid1->Italic());
+}
+
+TEST_F(AttrTest, ATableEditCannotStartWhileTheShapesAreUnderEdit) {
+    SUBF3& w = openWindow();
+    theme->EditState = 1;
+    dialogs().answerMsgBox(ui::vbOK);
+    w.Tbl_Menu(0);
+    EXPECT_EQ(dialogs().messages().last(), QStringLiteral("編集中のテーマです、テーブルの編集は出来ません"));
+    EXPECT_EQ(theme->EditState, 1);
+    EXPECT_FALSE(w.TableEditOwner);
+    EXPECT_FALSE(tc.exists("SPTEMP/ctry.dbf"));
+}
+
+TEST_F(AttrTest, LayerRemovalNotesTheExtentAndTakesTheSelectionLayerToo) {
+    SUBF3& w = openWindow();
+    gis::MapControl& map = *window(1).Map1;
+    const gis::Rectangle extent = map.Extent();
+    w.Layer_Del2(QStringLiteral("CTRY"));  // letter case counts
+    EXPECT_TRUE(layerNames(1).contains(QStringLiteral("ctry")));
+    ASSERT_TRUE(w.SavedExtent.has_value());
+    w.Layer_Del2(QStringLiteral("ctry"));
+    EXPECT_FALSE(layerNames(1).contains(QStringLiteral("ctry")));
+    theme->Shown = 0;
+    w.LayDraw();
+    EXPECT_TRUE(layerNames(1).contains(QStringLiteral("ctry")));
+    EXPECT_EQ(theme->Shown, 1);
+    EXPECT_TRUE(mapviewtest::SameRect(map.Extent(), extent));
+}
+
+}  // namespace
+}  // namespace attrtest
+
+namespace attrtest {
+namespace {
+
+TEST_F(AttrTest, TheGridFollowsTheWindowsSizeWithTheButtonsAroundIt) {
+    SUBF3& w = openWindow();
+    for (const QSize size : {QSize(700, 500), QSize(520, 330)}) {
+        w.resize(size);
+        QApplication::processEvents();
+        const QRect grid = w.TDBGrid1->geometry();
+        EXPECT_EQ(grid.right(), w.Form->width() - 1);
+        EXPECT_LE(w.Command10->geometry().bottom(), w.Form->height());
+        EXPECT_NEAR(w.Command10->y(), grid.bottom() + 1 + vb::twipsToPixelsY(70), 1.5);
+        EXPECT_EQ(w.Command11->y(), w.Command10->y());
+        EXPECT_EQ(w.Command9[1]->y(), grid.bottom() + 1);
+        EXPECT_EQ(w.Command9[0]->geometry().bottom() + 1, grid.top());
+        EXPECT_EQ(w.Command9[1]->geometry().right(), grid.right());
+    }
+}
+
+}  // namespace
+}  // namespace attrtest
+
+namespace attrtest {
+namespace {
+
+TEST_F(AttrTest, ABrokenTableIsNamedAndLeavesTheGridEmpty) {
+    const QString bad = data_.filePath(QStringLiteral("bad.shp"));
+    ASSERT_TRUE(QFile::copy(shp, bad));
+    QFile dbf(data_.filePath(QStringLiteral("bad.dbf")));
+    ASSERT_TRUE(dbf.open(QIODevice::WriteOnly));
+    dbf.write("this is no table");
+    dbf.close();
+    ThemeRecord& t = m1().ThemeTable(1, 1);
+    t.ThemeName = t.WorkName = QStringLiteral("bad");
+    t.FilePath = bad;
+    m1().ThemeCount(1) = 2;
+    m1().CurTheme(1) = 2;
+    dialogs().answerMsgBox(ui::vbOK);
+    SUBF3& w = openWindow();
+    EXPECT_TRUE(dialogs().messages().last().startsWith(QStringLiteral("属性テーブルを開けません："))) << dialogs().messages().last();
+    EXPECT_EQ(w.TDBGrid1->gridModel()->rowCount(), 0);
+    // The buttons of an empty window do nothing.
+    for (int16_t i = 0; i < 10; ++i) w.Tool_Dispatch(i == 3 || i == 4 ? 0 : i);
+    w.Command10->click();
+    w.Jump_Click(1);
+    w.close();
+}
+
+}  // namespace
+}  // namespace attrtest
