@@ -62,6 +62,16 @@ void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath);
 // leaves it.
 void applyView(const View& view, int16_t v, VELMM1& m1);
 
+// The project name a save takes from the path it writes: the text from the last "/" up to the
+// first "." after it ("/data/a.b.VPJ" gives "a"). A path without "/" leaves the name as it is; a
+// path with no "." after its last "/" gives no name, and the save ends there without writing.
+struct SaveName {
+    enum class Rule { Named, Unchanged, NoExtension };
+    Rule rule = Rule::NoExtension;
+    QString name;  // Named only
+};
+SaveName saveName(const QString& path);
+
 // A whole open without windows: clearTables, applyProject, view block k into view number k, and
 // ViewCount = the number of views.
 void toState(ReadResult& r, VELMM1& m1, const QString& openedPath);
