@@ -5,12 +5,13 @@
 //
 // An open, in the order these functions serve it:
 //   ReadResult r = read(io, path);         // before anything is cleared
-//   clearTables(m1); unload the view windows; m1.ViewCount = 0;
+//   unload the view windows (each deletes the files its themes name); clearTables(m1);
+//   m1.ViewCount = 0;
 //   applyProject(r, m1, path);             // names, colours; "SUBF5" when r.reached >= Colors
 //   for each r.project.views[k - 1]:       // every block begun, complete or not
 //       "ADDDSP"; v := m1.ViewCount        // the view just created, never looked up by its name
 //       applyView(view, v, m1);            // then the window, the shown themes, the extent
-//   a Refused outcome shows InputErrorMessage.
+//   a file that did not read whole shows InputErrorMessage.
 #include <QString>
 #include <cstdint>
 #include <vector>
