@@ -138,7 +138,7 @@ struct VELMM1 {
     int32_t TmpsNo = 0;
     int16_t SelDrawMode = 0;
     QString IniDrive, IniFolder, BlockFolder;
-    QString CommandLine;                    // the start-up's command-line file, kept and not used
+    QString CommandLine;                    // the start-up's command-line file: the project opened at start
     QString ErrNote;                        // the shared status text no window shows (vb::endSilently)
     int16_t StyleKind = 0, StyleCode = 0;
     int16_t NewLayKind = 0;

@@ -102,8 +102,8 @@ enum class Section { None, Names, MainWindow, Colors, ViewCount };
 
 enum class Outcome {
     Complete,
-    Refused,  // the header or a section tag is not the expected one: InputErrorMessage is shown
-    Failed,   // anything else (missing or short file, an item not of its kind or out of range): silent
+    Refused,  // the header or a section tag is not the expected one
+    Failed,   // anything else: a missing or short file, an item not of its kind or out of range
 };
 
 struct ReadResult {

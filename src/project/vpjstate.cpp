@@ -126,6 +126,14 @@ void applyView(const View& view, int16_t v, VELMM1& m1) {
     m1.CurTheme(v) = current;
 }
 
+SaveName saveName(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0) return {SaveName::Rule::Unchanged, {}};
+    const qsizetype dot = path.indexOf(u'.', slash + 1);
+    if (dot < 0) return {SaveName::Rule::NoExtension, {}};
+    return {SaveName::Rule::Named, path.mid(slash + 1, dot - slash - 1)};
+}
+
 void toState(ReadResult& r, VELMM1& m1, const QString& openedPath) {
     clearTables(m1);
     applyProject(r, m1, openedPath);

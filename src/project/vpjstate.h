@@ -5,12 +5,13 @@
 //
 // An open, in the order these functions serve it:
 //   ReadResult r = read(io, path);         // before anything is cleared
-//   clearTables(m1); unload the view windows; m1.ViewCount = 0;
+//   unload the view windows (each deletes the files its themes name); clearTables(m1);
+//   m1.ViewCount = 0;
 //   applyProject(r, m1, path);             // names, colours; "SUBF5" when r.reached >= Colors
 //   for each r.project.views[k - 1]:       // every block begun, complete or not
 //       "ADDDSP"; v := m1.ViewCount        // the view just created, never looked up by its name
 //       applyView(view, v, m1);            // then the window, the shown themes, the extent
-//   a Refused outcome shows InputErrorMessage.
+//   a file that did not read whole shows InputErrorMessage.
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -61,6 +62,16 @@ void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath);
 // last shown theme (Shown = 1) + 1, or 0 without one, as loading the shown themes in slot order
 // leaves it.
 void applyView(const View& view, int16_t v, VELMM1& m1);
+
+// The project name a save takes from the path it writes: the text from the last "/" up to the
+// first "." after it ("/data/a.b.VPJ" gives "a"). A path without "/" leaves the name as it is; a
+// path with no "." after its last "/" gives no name, and the save ends there without writing.
+struct SaveName {
+    enum class Rule { Named, Unchanged, NoExtension };
+    Rule rule = Rule::NoExtension;
+    QString name;  // Named only
+};
+SaveName saveName(const QString& path);
 
 // A whole open without windows: clearTables, applyProject, view block k into view number k, and
 // ViewCount = the number of views.

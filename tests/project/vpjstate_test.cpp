@@ -294,3 +294,30 @@ TEST(VpjState, OpenWithHostileNamesAndMissingFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The project name a save takes from its path: from the last "/" to the first "." after it.
+TEST(VpjState, SaveNameFromThePath) {
+    using Rule = SaveName::Rule;
+    const struct {
+        const char* path;
+        Rule rule;
+        const char* name;
+    } cases[] = {
+        {"/data/a.b.VPJ", Rule::Named, "a"},
+        {"/data/現場調査.VPJ", Rule::Named, "現場調査"},
+        {"/data.v2/proj", Rule::NoExtension, ""},
+        {"/data/abc", Rule::NoExtension, ""},
+        {"/data/.VPJ", Rule::Named, ""},
+        {"C:\\data\\a.VPJ", Rule::Unchanged, ""},  // "\" is a plain character here
+        {"a.VPJ", Rule::Unchanged, ""},
+    };
+    for (const auto& c : cases) {
+        const SaveName n = saveName(QString::fromUtf8(c.path));
+        EXPECT_EQ(n.rule, c.rule) << c.path;
+        EXPECT_EQ(n.name, QString::fromUtf8(c.name)) << c.path;
+    }
+}
+
+}  // namespace

@@ -16,12 +16,6 @@ void notYet(AppContext& cx, const char* subsystem, const char* member) {
 
 }  // namespace
 
-// ---- project (subsystem 4) -----------------------------------------------------------------------
-void VELMF::New_Proj() { notYet(cx, "project", "VELMF::New_Proj"); }
-void VELMF::RED_Proj() { notYet(cx, "project", "VELMF::RED_Proj"); }
-void VELMF::REWRT_Proj() { notYet(cx, "project", "VELMF::REWRT_Proj"); }
-void VELMF::WRT_Proj() { notYet(cx, "project", "VELMF::WRT_Proj"); }
-
 // ---- editing (subsystem 7) -----------------------------------------------------------------------
 void VELMF::SINKI() { notYet(cx, "editing", "VELMF::SINKI"); }
 void VELMF::EditTool_Click(int16_t) { notYet(cx, "editing", "VELMF::EditTool_Click"); }

@@ -1,9 +1,11 @@
 #include "core/ui/startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 #include <clocale>
 
@@ -47,5 +49,11 @@ int runProgram(AppContext& context, const QStringList& arguments) {
     // the maximised state (a bare X server).
     if (QScreen* screen = window.screen()) window.setGeometry(screen->availableGeometry());
     window.showMaximized();
+    // A project named on the command line opens once the window is up, as if chosen in the open
+    // dialog.
+    if (!context.m1.CommandLine.isEmpty()) {
+        const QString file = QFileInfo(context.m1.CommandLine).absoluteFilePath();
+        QTimer::singleShot(0, &window, [&window, file] { window.openProject(file); });
+    }
     return QApplication::exec();
 }

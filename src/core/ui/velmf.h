@@ -277,6 +277,9 @@ public:
     void RED_Proj();
     void REWRT_Proj();
     void WRT_Proj();
+    // Opens the project file at `path` (the open dialog's choice, or the file named on the command
+    // line): the current project is closed first; the file's own idea of its path is not taken.
+    void openProject(const QString& path);
 
     // ---- sketch (subsystem 5): the vertex markers and the edited-line layer ----------------------
     // The vertex buffer (entries 0 .. VertexCount - 1) on the active view's map during vertex
@@ -340,6 +343,11 @@ private:
     void PMOV();
     void shapeEditForward(int16_t kind, int16_t editButton, bool switchToolbar);
     bool unloaded_ = false;
+    // project: closing every view and emptying the tables; the save dialog; the writing.
+    void clearProject();
+    void openProjectFile(const QString& path);
+    bool askSavePath();
+    void saveProject(const QString& path);
     void ClassPic_Build();
     void Picture6_Build();
 };

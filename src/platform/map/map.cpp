@@ -55,15 +55,22 @@ bool Map::fits(const Rectangle& r) const {
 Rectangle Map::fitToAspect(const Rectangle& r, double w, double h) {
     w = std::max(w, 1.0);
     h = std::max(h, 1.0);
+    const double ew = r.Width();
+    const double eh = r.Height();
+    // A rectangle of the map's shape to well within a pixel is shown as it is, so that an extent
+    // read back and assigned again (a saved project opened) shows the very same rectangle.
+    const double across = ew * h, down = eh * w;
+    if (std::isfinite(across) && std::isfinite(down) && std::abs(across - down) <= 1e-9 * std::max(across, down))
+        return r;
+    // The side that is long enough keeps its bounds; the other one widens about its centre.
+    if (across > down) {
+        const double cy = (r.Bottom() + r.Top()) / 2;
+        const double half = ew * h / w / 2;
+        return {r.Left(), cy - half, r.Right(), cy + half};
+    }
     const double cx = (r.Left() + r.Right()) / 2;
-    const double cy = (r.Bottom() + r.Top()) / 2;
-    double ew = r.Width();
-    double eh = r.Height();
-    if (ew * h >= eh * w)
-        eh = ew * h / w;
-    else
-        ew = eh * w / h;
-    return {cx - ew / 2, cy - eh / 2, cx + ew / 2, cy + eh / 2};
+    const double half = eh * w / h / 2;
+    return {cx - half, r.Bottom(), cx + half, r.Top()};
 }
 
 Rectangle Map::Extent() const { return fitToAspect(requested_, size_.width(), size_.height()); }

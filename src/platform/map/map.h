@@ -90,7 +90,8 @@ public:
     };
     Scene scene() const;
 
-    // The rectangle widened about its centre to the aspect w : h.
+    // The rectangle widened about its centre to the aspect w : h; one of that aspect already comes
+    // back as it is.
     static Rectangle fitToAspect(const Rectangle& r, double w, double h);
 
 private:

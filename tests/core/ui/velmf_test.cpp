@@ -331,8 +331,6 @@ TEST_F(MainWindow, CommandsOfSubsystemsNotBuiltSaySo) {
         std::function<void()> run;
         QStringList calls;
     } cases[] = {
-        {"project toolbar", [&] { (*w->ProBtn)(1).click(); }, {"project: VELMF::RED_Proj"}},
-        {"file menu", [&] { w->MnuF1.at(1)->trigger(); }, {"project: VELMF::RED_Proj"}},
         {"theme menu", [&] { w->MnuTheme1.at(3)->trigger(); }, {"editing: VELMF::Mnu_Theme"}},
         {"3D menu", [&] { w->Mnu3d1.at(1)->trigger(); }, {"relief: VELMF::Menu3D_Dispatch"}},
         {"keyword", [&] { w->CMDTXT.setText("CONT"); }, {"relief: VELMF::ThreeD_Cont"}},
@@ -349,9 +347,9 @@ TEST(PendingCalls, CallsNobodyTookFailTheTest) {
     const auto leaveACall = [] {
         TestContext tc;
         VELMF w(tc.context());
-        w.RED_Proj();
+        w.ThreeD_Cont();
     };
-    EXPECT_NONFATAL_FAILURE(leaveACall(), "placeholder calls nobody expected: project: VELMF::RED_Proj");
+    EXPECT_NONFATAL_FAILURE(leaveACall(), "placeholder calls nobody expected: relief: VELMF::ThreeD_Cont");
 }
 
 TEST_F(MainWindow, HelpSaysTheHelpFileIsNotShipped) {

@@ -57,11 +57,9 @@ TEST_F(MapViewTest, AddViewByButtonKeywordAndMenu) {
     EXPECT_EQ(main->TreeView1->topLevelItemCount(), 0);
 }
 
-TEST_F(MapViewTest, ProjectButtonsLeaveTheViewsAlone) {
+TEST_F(MapViewTest, ProjectButtonsWithoutACommandLeaveTheViewsAlone) {
     addView();
-    for (int16_t i : std::initializer_list<int16_t>{0, 1, 2, 3, 8, -1}) main->ProjTool_Click(i);
-    EXPECT_EQ(tc.takePendingCalls(), (QStringList{"project: VELMF::New_Proj", "project: VELMF::RED_Proj",
-                                                  "project: VELMF::REWRT_Proj", "project: VELMF::WRT_Proj"}));
+    for (int16_t i : std::initializer_list<int16_t>{8, -1}) main->ProjTool_Click(i);
     EXPECT_EQ(m1().ViewCount, 1);
     EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
 }

@@ -98,6 +98,24 @@ TEST(MapState, FirstLayerOnAnEmptyMapBringsItsExtent) {
     }
 }
 
+// The extent shown, read back and assigned again (as a saved project opened does) is the very same
+// rectangle, whichever side was widened to the map's shape.
+TEST(MapState, ExtentReadBackAndAssignedAgainStays) {
+    for (const Rectangle& r : {Rectangle(383900, 3948900, 386600, 3950100), Rectangle(-12000, -36000, -10500, -35000),
+                               Rectangle(139.7645, 35.6788, 139.7715, 35.6815)}) {
+        for (const QSize size : {QSize(300, 100), QSize(271, 389), QSize(640, 481)}) {
+            Map m;
+            m.setSize(size);
+            m.setExtent(r);
+            const Rectangle shown = m.Extent();
+            for (int i = 0; i < 3; ++i) {
+                m.setExtent(m.Extent());
+                EXPECT_EQ(m.Extent(), shown);
+            }
+        }
+    }
+}
+
 TEST(MapState, FullExtentIsTheUnionOfValidLayerExtents) {
     Map m;
     m.setSize(QSize(100, 100));

@@ -1,0 +1,271 @@
+// The project commands of the main window: new, open, save and save as of the project file, and
+// the open of a project named on the command line.
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QScreen>
+#include <QTabBar>
+#include <algorithm>
+#include <cmath>
+
+#include "core/shprec.h"
+#include "core/ui/subf5.h"
+#include "core/ui/velmf.h"
+#include "mapview/ui/mapf.h"
+#include "platform/map/widget/mapcontrol.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+#include "platform/vb/screen.h"
+#include "project/vpj.h"
+#include "project/vpjstate.h"
+#include "themes/ui/themeui.h"
+
+namespace {
+
+const QString ProjectFilter = QStringLiteral("All files(*.*)|*.*|VPJ files (*.VPJ)|*.VPJ");
+
+// The smallest window a project may give: room for the frame and a map.
+constexpr int MinWindowPixels = 100;
+
+int pixelsX(int32_t twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
+int pixelsY(int32_t twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
+int32_t twipsX(int px) { return static_cast<int32_t>(std::lround(vb::pixelsToTwipsX(px))); }
+int32_t twipsY(int px) { return static_cast<int32_t>(std::lround(vb::pixelsToTwipsY(px))); }
+
+// A place from a file, in pixels, kept within `bounds`: a window no larger than the room it stands
+// in and with its top left corner inside it, so that a project from another screen (or a crafted
+// one) can neither hide a window nor make one too large to draw.
+QRect fitPlace(const project::Place& p, const QRect& bounds) {
+    const int maxW = std::max(bounds.width(), MinWindowPixels);
+    const int maxH = std::max(bounds.height(), MinWindowPixels);
+    const int w = std::clamp(pixelsX(p.width), MinWindowPixels, maxW);
+    const int h = std::clamp(pixelsY(p.height), MinWindowPixels, maxH);
+    const int x = std::clamp(pixelsX(p.left), bounds.left(), std::max(bounds.left(), bounds.right() + 1 - w));
+    const int y = std::clamp(pixelsY(p.top), bounds.top(), std::max(bounds.top(), bounds.bottom() + 1 - h));
+    return {x, y, w, h};
+}
+
+void prepareDialog(VELMF& f) {
+    ui::CommonDialog& d = f.CmDlog1;
+    d.Filter = ProjectFilter;
+    d.FilterIndex = 2;
+    d.FileName.clear();
+    d.InitDir.clear();
+    d.DialogTitle.clear();
+    d.Flags = 0;
+    d.CancelError = false;
+}
+
+// A name the tabs do not carry yet: View_No finds a view by its tab's caption, so two views of
+// one name would be one view to every command.
+QString distinctName(const QTabBar& tabs, int ownIndex, const QString& name) {
+    auto taken = [&](const QString& n) {
+        for (int i = 0; i < tabs.count(); ++i)
+            if (i != ownIndex && tabs.tabText(i) == n) return true;
+        return false;
+    };
+    QString unique = name;
+    for (int n = 2; taken(unique); ++n) unique = QStringLiteral("%1(%2)").arg(name).arg(n);
+    return unique;
+}
+
+}  // namespace
+
+// Closes every view (each window deletes its own working and selection files first) and empties
+// the tables. The windows go before the tables, as they find their files through the themes.
+void VELMF::clearProject() {
+    VELMM1& m1 = cx.m1;
+    // A hidden strip keeps the tab of the last view closed, which belongs to no view.
+    for (int i = SSTab1->count() - 1; i >= 0 && !SSTab1->isHidden(); --i) {
+        const int16_t v = static_cast<int16_t>(SSTab1->tabData(i).toString().toInt() + 1);
+        if (MAPF* w = themes::ui::viewWindow(*this, v)) w->close();
+    }
+    project::clearTables(m1);
+    m1.ViewCount = 0;
+}
+
+void VELMF::New_Proj() {
+    vb::trapSilently("New_Proj", cx.m1.ErrNote, [&] {
+        cx.m1.ProjPath.clear();
+        cx.m1.ProjName.clear();
+        ProjLabel->clear();
+        clearProject();
+        CMDTXT.setText(QStringLiteral("SUBF5"));
+    });
+}
+
+void VELMF::RED_Proj() {
+    prepareDialog(*this);
+    if (!cx.dialogs->ShowOpen(CmDlog1)) return;  // Cancel leaves the project as it is
+    openProject(CmDlog1.FileName);
+}
+
+void VELMF::openProject(const QString& path) {
+    // What the views and maps were given stays when a step fails; nothing escapes the command.
+    vb::trapSilently("RED_Proj", cx.m1.ErrNote, [&] { openProjectFile(path); });
+}
+
+void VELMF::openProjectFile(const QString& path) {
+    VELMM1& m1 = cx.m1;
+    project::ReadResult r = project::read(cx.io, path);
+    if (!r.complete()) m1.ErrNote = QStringLiteral("VPJ: ") + r.reason;
+    clearProject();
+    project::applyProject(r, m1, path);
+    if (r.reached >= project::Section::Colors) CMDTXT.setText(QStringLiteral("SUBF5"));
+    if (r.reached >= project::Section::MainWindow && windowState() == Qt::WindowNoState) {
+        // Room enough for the window as it stands and for the whole desktop.
+        const QScreen* s = screen();
+        const QRect room = (s ? s->availableVirtualGeometry() : QRect()).united(frameGeometry());
+        const project::Place& p = r.project.mainWindow;
+        const QRect frame = fitPlace(p, room);
+        move(frame.topLeft());
+        resize(std::max(MinWindowPixels, frame.width() - (frameGeometry().width() - width())),
+               std::max(MinWindowPixels, frame.height() - (frameGeometry().height() - height())));
+    }
+
+    int16_t k = 0;
+    for (const project::View& view : r.project.views) {
+        CMDTXT.setText(QStringLiteral("ADDDSP"));
+        // The view just made is number k: it is never looked up by a caption, which another view
+        // of the file may carry too.
+        if (m1.ViewCount != k + 1) break;
+        ++k;
+        MAPF* w = m1.ViewWindows(k - 1);
+        if (!w) break;
+        w->Map1->setVisible(false);  // one drawing, once every theme is on the map
+        if (view.stage != project::View::Stage::Begun) {
+            w->setGeometry(fitPlace(view.window, MdiArea->viewport()->rect()));
+            project::View named = view;
+            named.record.ViewName = distinctName(*SSTab1, k - 1, view.record.ViewName);
+            SSTab1->setTabText(k - 1, named.record.ViewName);
+            w->Load(named.record.ViewName);
+            w->Tag = named.record.ViewName;
+            w->Map1->setBackColor(static_cast<gis::ColorRef>(view.record.BackColor));
+            project::applyView(named, k, m1);
+            SSTab1->setCurrentIndex(k - 1);
+            MdiArea->setActiveSubWindow(w);
+            for (int t = 0; t < m1.ThemeCount(k); ++t) {
+                if (m1.ThemeTable(t, k).Shown != 1) continue;
+                m1.CurTheme(k) = static_cast<int16_t>(t + 1);
+                LayDraw();
+            }
+            if (view.stage == project::View::Stage::Complete) {
+                const project::Extent& e = view.extent;
+                w->Map1->setExtent(gis::Rectangle(e.left, e.bottom, e.right, e.top));
+            }
+        }
+        w->Map1->setVisible(true);
+    }
+
+    if (k > 0) {
+        LayLstDraw();
+        ViewPChg();
+    }
+    ProjLabel->setText(m1.ProjName);
+    if (!r.complete()) {
+        cx.dialogs->MsgBox(QString::fromUtf16(project::InputErrorMessage), ui::vbOKOnly);
+        return;
+    }
+    // A theme whose file is gone stays in its view without a layer; the user learns which.
+    QStringList missing;
+    for (int16_t v = 1; v <= k; ++v)
+        for (int t = 0; t < m1.ThemeCount(v); ++t) {
+            const QString& file = m1.ThemeTable(t, v).FilePath;
+            if (!file.isEmpty() && core::File_Chk(file, cx.io) == 0 && !missing.contains(file)) missing << file;
+        }
+    if (!missing.isEmpty())
+        cx.dialogs->MsgBox(QStringLiteral("テーマのファイルが見つかりません：\n") + missing.join(u'\n'),
+                           ui::vbOKOnly | ui::vbExclamation);
+}
+
+void VELMF::REWRT_Proj() {
+    VELMM1& m1 = cx.m1;
+    m1.ReadErr = 0;
+    if (core::File_Chk(m1.ProjPath, cx.io) == 1) {
+        saveProject(m1.ProjPath);
+        return;
+    }
+    if (!askSavePath()) return;
+    saveProject(CmDlog1.FileName);
+}
+
+void VELMF::WRT_Proj() {
+    VELMM1& m1 = cx.m1;
+    m1.ReadErr = 0;
+    if (!askSavePath()) return;
+    const QString path = CmDlog1.FileName;
+    if (core::File_Chk(path, cx.io) == 1 &&
+        cx.dialogs->MsgBox(QStringLiteral("指定のVPJファイルが既に存在します、上書きしますか？"),
+                           ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
+                           QStringLiteral("VPJファイル上書き確認")) != ui::vbYes) {
+        cx.dialogs->MsgBox(QStringLiteral("VPJファイルの保存は中止されました"), ui::vbOKOnly);
+        return;
+    }
+    saveProject(path);
+}
+
+// The save dialog, starting at the project's own file when there is one. Cancel sets ReadErr.
+bool VELMF::askSavePath() {
+    VELMM1& m1 = cx.m1;
+    prepareDialog(*this);
+    if (!m1.ProjName.isEmpty() && !m1.ProjPath.isEmpty()) {
+        const QFileInfo file(m1.ProjPath);
+        CmDlog1.InitDir = file.path();
+        CmDlog1.FileName = file.fileName();
+    }
+    if (cx.dialogs->ShowSave(CmDlog1) && !CmDlog1.FileName.isEmpty()) return true;
+    m1.ReadErr = 1;
+    return false;
+}
+
+// Writes the project to `path` through a temporary file that replaces the old one only when it is
+// whole. A text the file cannot hold is named to the user before anything is written.
+void VELMF::saveProject(const QString& path) {
+    VELMM1& m1 = cx.m1;
+    const project::SaveName name = project::saveName(path);
+    if (name.rule == project::SaveName::Rule::NoExtension) {
+        m1.ReadErr = 1;
+        return;
+    }
+    try {
+        const QRect frame = frameGeometry();
+        const project::Place mainPlace{twipsX(frame.x()), twipsY(frame.y()), twipsX(frame.width()),
+                                       twipsY(frame.height())};
+        std::vector<project::ViewWindow> tabs;
+        if (!SSTab1->isHidden()) {
+            for (int i = 0; i < SSTab1->count(); ++i) {
+                // The tab's own view, whatever caption another tab carries.
+                const int16_t v = static_cast<int16_t>(SSTab1->tabData(i).toString().toInt() + 1);
+                MAPF* w = themes::ui::viewWindow(*this, v);
+                if (!w) vb::raise(vb::err::ObjectRequired);
+                const QRect g = w->geometry();
+                const gis::Rectangle e = w->Map1->Extent();
+                const gis::Point c = w->Map1->ToMapPoint(w->Map1->Width() / 2, w->Map1->Height() / 2);
+                tabs.push_back({v,
+                                {twipsX(g.x()), twipsY(g.y()), twipsX(g.width()), twipsY(g.height())},
+                                {e.Top(), e.Bottom(), e.Left(), e.Right()},
+                                c.X(),
+                                c.Y()});
+            }
+        }
+        project::Project p = project::fromState(m1, mainPlace, tabs);
+        p.ProjName = name.rule == project::SaveName::Rule::Named ? name.name : m1.ProjName;
+        p.ProjPath = path;
+        // While the toolbar colour dialog is open, its colours are the ones the user sees.
+        if (ToolbarDialog && ToolbarDialog->isVisible())
+            for (size_t i = 0; i < p.ToolbarColors.size(); ++i)
+                p.ToolbarColors[i] = ToolbarDialog->swatchColor(static_cast<int>(i));
+        project::write(cx.io, path, p);
+        m1.ProjName = p.ProjName;
+        m1.ProjPath = path;
+        ProjLabel->setText(m1.ProjName);
+    } catch (const project::UnwritableText& e) {
+        m1.ReadErr = 1;
+        cx.dialogs->MsgBox(e.item().message(), ui::vbOKOnly | ui::vbExclamation);
+    } catch (const vb::Error& e) {
+        // The old file is whole; the user must know that the project was not saved.
+        m1.ReadErr = 1;
+        cx.dialogs->MsgBox(QStringLiteral("VPJファイルを保存できませんでした\n%1").arg(e.Description()),
+                           ui::vbOKOnly | ui::vbExclamation);
+    }
+}

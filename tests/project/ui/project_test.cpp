@@ -1,0 +1,457 @@
+// The project commands of the main window: the menu items and buttons that reach them, a whole
+// project saved, cleared and opened again, the save dialogs and questions, and hostile project
+// files read through the open dialog.
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include "core/ui/subf5.h"
+
+#include "platform/ui/commandbuttons.h"
+#include "project/ui/project_fixture.h"
+#include "project/vpjstate.h"
+
+using projuitest::Opened;
+using projuitest::ProjectTest;
+
+namespace {
+
+const QString InputError = QStringLiteral("VPJファイル入力エラーです");
+
+// Each of the file menu's project items and each project toolbar button reaches its command: the
+// open and save dialogs with the project filter, and new, which closes the views.
+TEST_F(ProjectTest, MenuItemsAndButtonsReachTheCommands) {
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        bool dialog;  // a file dialog shows (cancelled)
+        ui::CommonDialogKind kind;
+    } cases[] = {
+        {"menu new", [&] { main->MnuF1.at(0)->trigger(); }, false, {}},
+        {"button new", [&] { (*main->ProBtn)(0).click(); }, false, {}},
+        {"menu open", [&] { main->MnuF1.at(1)->trigger(); }, true, ui::CommonDialogKind::Open},
+        {"button open", [&] { (*main->ProBtn)(1).click(); }, true, ui::CommonDialogKind::Open},
+        {"menu save", [&] { main->MnuF1.at(2)->trigger(); }, true, ui::CommonDialogKind::Save},
+        {"button save", [&] { (*main->ProBtn)(2).click(); }, true, ui::CommonDialogKind::Save},
+        {"menu save as", [&] { main->MnuF1.at(3)->trigger(); }, true, ui::CommonDialogKind::Save},
+        {"button save as", [&] { (*main->ProBtn)(3).click(); }, true, ui::CommonDialogKind::Save},
+    };
+    for (const Case& c : cases) {
+        addView();
+        dialogs().clear();
+        if (c.dialog) dialogs().cancelCommon();
+        c.run();
+        const auto& shown = dialogs().shown();
+        if (c.dialog) {
+            ASSERT_EQ(shown.size(), 1u) << c.what;
+            EXPECT_EQ(shown[0].common, c.kind) << c.what;
+            EXPECT_EQ(shown[0].state.Filter, "All files(*.*)|*.*|VPJ files (*.VPJ)|*.VPJ") << c.what;
+            EXPECT_EQ(shown[0].state.FilterIndex, 2) << c.what;
+            EXPECT_EQ(shown[0].state.FileName, "") << c.what;
+            // Cancel changes nothing; a cancelled save says so in ReadErr.
+            EXPECT_EQ(m1().ViewCount, 1) << c.what;
+            EXPECT_EQ(m1().ReadErr, c.kind == ui::CommonDialogKind::Save ? 1 : 0) << c.what;
+        } else {
+            EXPECT_TRUE(shown.empty()) << c.what;
+            EXPECT_EQ(m1().ViewCount, 0) << c.what;
+            EXPECT_TRUE(main->SSTab1->isHidden()) << c.what;
+        }
+        m1().ReadErr = 0;
+        main->New_Proj();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Composed from theme files of every kind, opened, saved, cleared and opened again: the same theme
+// and view tables field by field, the same windows, layers and map pixels, and the same bytes when
+// saved again.
+TEST_F(ProjectTest, SavedClearedAndOpenedAgainIsTheSameProject) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    registerGeodesy();
+    const Files f = makeFiles(outside(QString()));
+    const QString made = outside(QStringLiteral("組立.VPJ"));
+    project::Project p = composed(f);
+    // The main window where it stands, so that the views' places stand as written.
+    const QRect frame = main->frameGeometry();
+    p.mainWindow = {static_cast<int32_t>(vb::pixelsToTwipsX(frame.x())), static_cast<int32_t>(vb::pixelsToTwipsY(frame.y())),
+                    static_cast<int32_t>(vb::pixelsToTwipsX(frame.width())),
+                    static_cast<int32_t>(vb::pixelsToTwipsY(frame.height()))};
+    project::write(vb::Io::disk(), made, p);
+
+    openThroughDialog(made);
+    EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join('|').toStdString();
+    const Opened first = opened();
+    ASSERT_EQ(first.ViewCount, 3);
+    EXPECT_EQ(first.tabs, (QStringList{"ＵＴＭビュー", "測量座標ビュー", "十進緯度経度ビュー"}));
+    // The name from the file; the path is the file opened, not the one written inside it.
+    EXPECT_EQ(m1().ProjName, "現場調査");
+    EXPECT_EQ(m1().ProjPath, made);
+    EXPECT_EQ(main->ProjLabel->text(), "現場調査");
+    EXPECT_EQ(m1().ToolbarColors(5), p.ToolbarColors[5]);
+    // Selection layers made later take numbers past the restored ones (TMPS1 to TMPS7).
+    EXPECT_GE(m1().TmpsNo, 7);
+    for (int16_t v = 1; v <= 3; ++v) {
+        const project::View& view = p.views[static_cast<size_t>(v - 1)];
+        projtest::expectSameViewRecord(m1().ViewTable(v), view.record, "view");
+        EXPECT_EQ(m1().ThemeCount(v), static_cast<int16_t>(view.themes.size()));
+        for (size_t t = 0; t < view.themes.size(); ++t)
+            projtest::expectSameTheme(m1().ThemeTable(static_cast<int64_t>(t), v), view.themes[t], "theme");
+        EXPECT_EQ(window(v).Caption(), view.record.ViewName);
+        EXPECT_EQ(window(v).Map1->BackColor(), static_cast<gis::ColorRef>(view.record.BackColor));
+        EXPECT_TRUE(window(v).Map1->Visible());
+        const project::Place& w = view.window;
+        EXPECT_EQ(window(v).geometry(), QRect(static_cast<int>(vb::twipsToPixelsX(w.left)),
+                                              static_cast<int>(vb::twipsToPixelsY(w.top)),
+                                              static_cast<int>(vb::twipsToPixelsX(w.width)),
+                                              static_cast<int>(vb::twipsToPixelsY(w.height))));
+        const project::Extent& e = view.extent;
+        EXPECT_TRUE(mapviewtest::SameRect(window(v).Map1->Extent(),
+                                          fitted(window(v), gis::Rectangle(e.left, e.bottom, e.right, e.top))));
+    }
+    // The shown themes in tree order, but for the one outside its scale range; the last shown
+    // theme is the current one.
+    EXPECT_EQ(first.layers[0], (QStringList{"基準点", "道路中心線", "筆界", "航空写真"}));
+    EXPECT_EQ(first.layers[1], QStringList{"地番"});
+    EXPECT_EQ(first.layers[2], QStringList{"街区"});
+    EXPECT_EQ(first.curTheme, (std::vector<int16_t>{5, 1, 1}));
+    // The last view is the active one and its sheet shows it.
+    EXPECT_EQ(main->ActiveView(), 3);
+    EXPECT_EQ(main->Combo2->currentIndex(), 2);
+    EXPECT_EQ(main->TreeView1->topLevelItemCount() > 0, true);
+
+    // Save as, to a new file: no question.
+    const QString saved = outside(QStringLiteral("保存.v1.VPJ"));
+    dialogs().answerFile(saved);
+    main->Mnu_File(3);
+    EXPECT_EQ(m1().ReadErr, 0);
+    EXPECT_EQ(m1().ProjName, "保存");
+    EXPECT_EQ(m1().ProjPath, saved);
+    EXPECT_EQ(main->ProjLabel->text(), "保存");
+    const QStringList bytes = fileLines(saved);
+    ASSERT_GT(bytes.size(), 28);
+
+    main->Mnu_File(0);  // new
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m1().ViewCount, 0);
+    EXPECT_TRUE(m1().ProjPath.isEmpty());
+    EXPECT_TRUE(main->ProjLabel->text().isEmpty());
+    EXPECT_TRUE(m1().ThemeTable(0, 1).ThemeName.isEmpty());
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 0);
+
+    openThroughDialog(saved);
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+    const Opened second = opened();
+    expectSame(first, second);
+
+    // Save (no dialog: the file is there) writes the same bytes.
+    const int before = static_cast<int>(dialogs().shown().size());
+    main->Mnu_File(2);
+    EXPECT_EQ(static_cast<int>(dialogs().shown().size()), before);
+    EXPECT_EQ(fileLines(saved), bytes);
+}
+
+// Save as onto a file that is there asks first; No leaves it whole and says so, Yes replaces it.
+// The project name comes from the file name; a name without "." writes nothing.
+TEST_F(ProjectTest, SaveDialogsQuestionsAndNames) {
+    addView();
+    const QString existing = outside(QStringLiteral("a.b.VPJ"));
+    writeBytes(existing, "old");
+
+    dialogs().answerFile(existing);
+    dialogs().answerMsgBox(ui::vbNo);
+    dialogs().answerMsgBox(ui::vbOK);
+    main->WRT_Proj();
+    const auto& shown = dialogs().shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].message.text, "指定のVPJファイルが既に存在します、上書きしますか？");
+    EXPECT_EQ(shown[1].message.title, "VPJファイル上書き確認");
+    EXPECT_EQ(shown[1].message.style, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
+    EXPECT_EQ(shown[2].message.text, "VPJファイルの保存は中止されました");
+    EXPECT_EQ(shown[2].message.style, ui::vbOKOnly);
+    EXPECT_EQ(m1().ReadErr, 0);
+    EXPECT_EQ(readBytes(existing), "old");
+    EXPECT_TRUE(m1().ProjPath.isEmpty());
+
+    dialogs().clear();
+    dialogs().answerFile(existing);
+    dialogs().answerMsgBox(ui::vbYes);
+    main->WRT_Proj();
+    EXPECT_TRUE(readBytes(existing).startsWith("\"(DozodAzo Ver2.0x Project File VPJ)\"\r\n\"a\"\r\n"));
+    EXPECT_EQ(m1().ProjName, "a");
+    EXPECT_EQ(m1().ProjPath, existing);
+    // Save as onto the project's own file asks too, and the dialog starts at that file.
+    dialogs().clear();
+    dialogs().answerFile(existing);
+    dialogs().answerMsgBox(ui::vbYes);
+    main->WRT_Proj();
+    ASSERT_FALSE(dialogs().shown().empty());
+    EXPECT_EQ(dialogs().shown()[0].state.FileName, "a.b.VPJ");
+    EXPECT_EQ(dialogs().shown()[0].state.InitDir, outside());
+    EXPECT_EQ(dialogs().messages().size(), 1);
+
+    // A name typed without an extension: nothing written, no message, ReadErr 1, the names kept.
+    dialogs().clear();
+    dialogs().answerFile(outside(QStringLiteral("abc")));
+    main->WRT_Proj();
+    EXPECT_EQ(m1().ReadErr, 1);
+    EXPECT_FALSE(QFile::exists(outside(QStringLiteral("abc"))));
+    EXPECT_EQ(m1().ProjName, "a");
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+
+    // Save after the file shrank to nothing: the dialog opens; an empty file is replaced without a
+    // question.
+    writeBytes(existing, {});
+    dialogs().clear();
+    const QString empty = outside(QStringLiteral("empty.VPJ"));
+    writeBytes(empty, {});
+    dialogs().answerFile(empty);
+    main->REWRT_Proj();
+    EXPECT_EQ(dialogs().shown().size(), 1u);
+    EXPECT_EQ(m1().ProjPath, empty);
+    EXPECT_EQ(m1().ProjName, "empty");
+    EXPECT_EQ(readBytes(empty).count("\r\n"), 28 + 15);  // one view without themes
+}
+
+// A text that the file cannot hold is named to the user and nothing is written; a theme under edit
+// is saved with its own file; while the toolbar colour dialog is open its colours are written.
+TEST_F(ProjectTest, SaveRefusesTextsItCannotWriteAndTakesOwnFiles) {
+    addView();
+    ThemeRecord& t = m1().ThemeTable(0, 1);
+    t = projtest::theme(2, QStringLiteral("区\"画"), QStringLiteral("kukaku"), QStringLiteral("/data/kukaku.shp"));
+    m1().ThemeCount(1) = 1;
+    const QString path = outside(QStringLiteral("p.VPJ"));
+    dialogs().answerFile(path);
+    dialogs().answerMsgBox(ui::vbOK);
+    main->WRT_Proj();
+    ASSERT_EQ(dialogs().messages().size(), 1);
+    EXPECT_TRUE(dialogs().messages()[0].contains("テーマ名"));
+    EXPECT_TRUE(dialogs().messages()[0].contains("区\"画"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(m1().ReadErr, 1);
+    EXPECT_TRUE(m1().ProjPath.isEmpty());
+
+    t.ThemeName = QStringLiteral("区画");
+    t.EditState = 1;
+    t.OrgPath = QStringLiteral("/data/kukaku.shp");
+    t.FilePath = tc.file(QStringLiteral("SPTEMP/kukaku.shp"));
+    main->Mnu_File(11);  // the toolbar colour dialog, open with a colour not yet confirmed
+    dialogs().answerColor(QColor(0, 0, 255));
+    main->ToolbarDialog->Col_Click(1);
+    dialogs().clear();
+    dialogs().answerFile(path);
+    main->WRT_Proj();
+    main->ToolbarDialog->Cancel_Click();
+    EXPECT_EQ(m1().ReadErr, 0);
+    const project::ReadResult r = project::read(vb::Io::disk(), path);
+    ASSERT_TRUE(r.complete());
+    ASSERT_EQ(r.project.views.size(), 1u);
+    ASSERT_EQ(r.project.views[0].themes.size(), 1u);
+    EXPECT_EQ(r.project.views[0].themes[0].FilePath, "/data/kukaku.shp");
+    EXPECT_EQ(r.project.ToolbarColors[1], 0xFF0000);
+    EXPECT_EQ(m1().ToolbarColors(1), 0xC0FFFF);
+}
+
+// Views made, closed and made again carry names that an open could mistake for one another: each
+// block fills the view it made.
+TEST_F(ProjectTest, EachViewBlockFillsTheViewItMade) {
+    addView();
+    addView();
+    closeView(1);
+    addView();  // View03 beside View02
+    m1().ViewTable(3).CoordSys = 2;
+    m1().ViewTable(3).BackColor = 0x123456;  // as the view sheet stores it
+    const QString path = outside(QStringLiteral("views.VPJ"));
+    dialogs().answerFile(path);
+    main->WRT_Proj();
+    main->New_Proj();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    openThroughDialog(path);
+    EXPECT_EQ(tabTexts(), (QStringList{"View02", "View03"}));
+    EXPECT_EQ(window(1).Caption(), "View02");
+    EXPECT_EQ(window(2).Caption(), "View03");
+    EXPECT_EQ(m1().ViewTable(2).CoordSys, 2);
+    EXPECT_EQ(window(2).Map1->BackColor(), 0x123456u);
+    EXPECT_NE(window(1).Map1->BackColor(), 0x123456u);
+}
+
+// Two views of one name in a file stay two views: each keeps its own themes and map, and the
+// second name is told apart, as every command finds a view by its tab's caption.
+TEST_F(ProjectTest, ViewsOfOneNameStayApart) {
+    project::Project p;
+    p.ProjName = QStringLiteral("二重");
+    for (int k = 0; k < 2; ++k) {
+        project::View& v = p.views.emplace_back();
+        v.window = {0, 0, 4500, 3600};
+        v.record = {QStringLiteral("地図"), 0xFFFFFF, 0};
+        v.extent = {10, 0, 0, 10};
+        v.themes = {projtest::theme(2, QStringLiteral("テーマ%1").arg(k + 1), QStringLiteral("t%1").arg(k + 1),
+                                    QString())};
+    }
+    const QString path = outside(QStringLiteral("twice.VPJ"));
+    project::write(vb::Io::disk(), path, p);
+    openThroughDialog(path);
+    EXPECT_EQ(tabTexts(), (QStringList{"地図", "地図(2)"}));
+    EXPECT_EQ(window(2).Caption(), "地図(2)");
+    EXPECT_EQ(m1().ThemeTable(0, 1).ThemeName, "テーマ1");
+    EXPECT_EQ(m1().ThemeTable(0, 2).ThemeName, "テーマ2");
+    EXPECT_EQ(main->ActiveView(), 2);
+}
+
+// Hostile project files read through the open dialog. Each ends with the specified message or
+// opens cleanly, without a crash, and nothing outside the program folder is written or deleted,
+// also when the views are closed afterwards and the program cleans up.
+TEST_F(ProjectTest, HostileProjectsTouchNothingOutsideTheProgramFolder) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    const QString data = outside(QStringLiteral("data"));
+    QDir().mkpath(data);
+    const QString shp = shapefile(QStringLiteral("区画"), {"POLYGON ((0 0,10 0,10 10,0 10,0 0))"}, data);
+    // Files that names from a file could reach: beside the program folder, and further out.
+    for (const QString& victim : {tc.root() + QStringLiteral("/victim"), outside(QStringLiteral("victim"))})
+        for (const char* ext : {".shp", ".shx", ".dbf", ".gen"}) writeBytes(victim + QLatin1String(ext), "keep");
+
+    project::Project base;
+    base.ProjName = QStringLiteral("敵対");
+    base.ProjPath = tc.root() + QStringLiteral("/victim.shp");  // never a target
+    base.mainWindow = {0, 0, 9000, 12000};
+    base.GlobalColors = {0xFFFFFF, 0xFFFF, 255, 0xFF8080};
+    for (int32_t& c : base.ToolbarColors) c = 0xC0C0C0;
+    for (int k = 0; k < 2; ++k) {
+        project::View& v = base.views.emplace_back();
+        v.window = {300 * k, 300 * k, 4500, 3600};
+        v.record = {QStringLiteral("ビュー%1").arg(k + 1), 0xFFFFFF, static_cast<int16_t>(k)};
+        v.extent = {12, -2, -2, 12};
+        ThemeRecord t = projtest::theme(2, QStringLiteral("区画%1").arg(k + 1), QStringLiteral("区画"), shp);
+        t.Shown = 1;
+        t.SelLayer = QStringLiteral("TMPS%1").arg(k + 1);
+        v.themes = {t, t};
+        v.themes[1].ThemeName += QStringLiteral("b");
+        v.themes[1].Shown = 0;
+        v.themes[1].SelLayer = QStringLiteral("TMPS%1").arg(k + 3);
+    }
+    const QByteArray good = project::encode(base);
+    const QList<QByteArray> lines = good.split('\n');  // each but the last ends with "\r"
+
+    auto withTheme = [&](const std::function<void(ThemeRecord&)>& change) {
+        project::Project p = base;
+        change(p.views[0].themes[0]);
+        return project::encode(p);
+    };
+    auto replaced = [&](const char* from, const char* to, int occurrence = 1) {
+        QByteArray b = good;
+        qsizetype at = -1;
+        for (int i = 0; i < occurrence; ++i) at = b.indexOf(from, at + 1);
+        EXPECT_GE(at, 0) << from;
+        return b.replace(at, qsizetype(std::strlen(from)), to);
+    };
+    QByteArray manyViews, manyThemes;
+    {
+        project::Project p = base;
+        p.views.resize(100, p.views[1]);
+        for (size_t k = 0; k < p.views.size(); ++k) {
+            p.views[k].record.ViewName = QStringLiteral("V%1").arg(k + 1);
+            p.views[k].themes.clear();
+        }
+        manyViews = project::encode(p);
+        // A 101st block: the count says so and one more block follows.
+        manyViews.replace("\r\n100\r\n1\r\n", "\r\n101\r\n1\r\n");
+        const QByteArray block = "101\r\n0\r\n0\r\n4500\r\n3600\r\n\"V101\"\r\n0\r\n0\r\n\"(EXTENT)\"\r\n1,0,0,1\r\n"
+                                 "\"(CENTER)\"\r\n0\r\n0\r\n\"(LAYLST)\"\r\n0\r\n";
+        manyViews += block;
+        project::Project q = base;
+        q.views.resize(1);
+        ThemeRecord hidden = q.views[0].themes[1];
+        q.views[0].themes.assign(122, hidden);
+        for (size_t t = 0; t < 122; ++t) q.views[0].themes[t].ThemeName = QStringLiteral("t%1").arg(t);
+        manyThemes = project::encode(q);
+    }
+
+    struct Case {
+        std::string what;
+        QByteArray bytes;
+        bool complete;   // opens without the input error
+        int views;       // views made
+        QStringList otherMessages = {};
+    };
+    std::vector<Case> cases;
+    for (int n = 0; n < lines.size() - 1; ++n) {
+        QByteArray cut;
+        for (int i = 0; i < n; ++i) cut += lines[i] + '\n';
+        cases.push_back({"cut after line " + std::to_string(n), cut, false, -1});
+    }
+    cases.push_back({"whole", good, true, 2});
+    cases.push_back({"LF line ends", QByteArray(good).replace("\r\n", "\n"), true, 2});
+    cases.push_back({"lower-case tags and header", QByteArray(good).replace("(LAYLST)", "(laylst)").replace("(DozodAzo", "(dozodazo"), true, 2});
+    cases.push_back({"header a number", replaced("\"(DozodAzo Ver2.0x Project File VPJ)\"", "12345"), false, 0});
+    cases.push_back({"(COLOR) out of place", replaced("\"(COLOR)\"", "\"(MAPINFO)\""), false, 0});
+    cases.push_back({"(CENTER) of view 2 out of place", replaced("\"(CENTER)\"", "\"(CENTRE)\"", 2), false, 2});
+    cases.push_back({"(EXTENT) of view 1 missing", replaced("\"(EXTENT)\"\r\n", "", 1), false, 1});
+    cases.push_back({"view count above 16 bits", replaced("\"(MAPINFO)\"\r\n2\r\n", "\"(MAPINFO)\"\r\n40000\r\n"), false, 0});
+    cases.push_back({"view count negative", replaced("\"(MAPINFO)\"\r\n2\r\n", "\"(MAPINFO)\"\r\n-1\r\n"), false, 0});
+    cases.push_back({"coordinate system 9", replaced("\r\n0\r\n\"(EXTENT)\"", "\r\n9\r\n\"(EXTENT)\""), false, 1});
+    cases.push_back({"theme count negative", replaced("\"(LAYLST)\"\r\n2\r\n", "\"(LAYLST)\"\r\n-5\r\n"), false, 1});
+    cases.push_back({"theme count beyond the lines", replaced("\"(LAYLST)\"\r\n2\r\n", "\"(LAYLST)\"\r\n9\r\n", 2), false, 2});
+    cases.push_back({"colour not a number", replaced("\r\n65535\r\n", "\r\nyellow\r\n"), false, 0});
+    cases.push_back({"colour beyond 32 bits", replaced("\r\n65535\r\n", "\r\n1E+20\r\n"), false, 0});
+    cases.push_back({"shape kind 3", withTheme([](ThemeRecord& t) { t.ShapeKind = 3; }), false, 1});
+    cases.push_back({"window of two thousand million twips",
+                     replaced("\r\n4500\r\n3600\r\n", "\r\n2000000000\r\n2000000000\r\n"), true, 2});
+    cases.push_back({"main window far off the screen",
+                     replaced("\"(FORM-SIZE POSITION)\"\r\n0\r\n0\r\n", "\"(FORM-SIZE POSITION)\"\r\n-2000000000\r\n2000000000\r\n"),
+                     true, 2});
+    cases.push_back({"extent not finite", replaced("12,-2,-2,12", "1E+308,-1E+308,1E+308,-1E+308"), true, 2});
+    cases.push_back({"more views than the tables hold", manyViews, false, 100});
+    cases.push_back({"more themes than a view holds", manyThemes, false, 1});
+    cases.push_back({"traversal in WorkName and SelLayer", withTheme([](ThemeRecord& t) {
+                         t.WorkName = QStringLiteral("../../victim");
+                         t.SelLayer = QStringLiteral("../victim");
+                     }), true, 2});
+    cases.push_back({"absolute WorkName and SelLayer", withTheme([&](ThemeRecord& t) {
+                         t.WorkName = outside(QStringLiteral("victim"));
+                         t.SelLayer = outside(QStringLiteral("victim"));
+                     }), true, 2});
+    cases.push_back({"missing theme file", withTheme([&](ThemeRecord& t) { t.FilePath = outside(QStringLiteral("gone.shp")); }),
+                     true, 2, {"テーマのファイルが見つかりません：\n" + outside(QStringLiteral("gone.shp"))}});
+
+    const QString file = outside(QStringLiteral("hostile.VPJ"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(file, c.bytes);
+        const QStringList before = projuitest::snapshot(tc.root(), tc.path());
+        dialogs().clear();
+        if (!c.complete) dialogs().answerMsgBox(ui::vbOK);
+        for (int i = 0; i < c.otherMessages.size(); ++i) dialogs().answerMsgBox(ui::vbOK);
+        openThroughDialog(file);
+        QStringList expected = c.otherMessages;
+        if (!c.complete) expected = QStringList{InputError};
+        EXPECT_EQ(dialogs().messages(), expected);
+        if (c.views >= 0) {
+            EXPECT_EQ(m1().ViewCount, c.views);
+        }
+        // Only a whole file becomes the project that a save replaces without asking.
+        EXPECT_EQ(m1().ProjPath, c.complete ? file : QString());
+        for (int16_t v = 1; v <= m1().ViewCount; ++v) {
+            EXPECT_TRUE(window(v).Map1->Visible()) << v;
+            EXPECT_LE(window(v).width(), main->MdiArea->viewport()->width());
+            for (int t = 0; t < m1().ThemeCount(v); ++t) {
+                const ThemeRecord& theme = m1().ThemeTable(t, v);
+                for (const QString& name : {theme.WorkName, theme.SelLayer})
+                    EXPECT_FALSE(name.contains(u'/') || name.contains(QStringLiteral(".."))) << name.toStdString();
+            }
+        }
+        // A plain click drops the current theme's selection files; new closes every view.
+        if (m1().ViewCount > 0) clickOnMap(window(m1().ViewCount), QPoint(20, 20));
+        main->New_Proj();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(projuitest::snapshot(tc.root(), tc.path()), before);
+        EXPECT_EQ(m1().ViewCount, 0);
+    }
+    // The exit clean-up after a hostile project.
+    writeBytes(file, withTheme([](ThemeRecord& t) { t.SelLayer = QStringLiteral("../victim"); }));
+    const QStringList before = projuitest::snapshot(tc.root(), tc.path());
+    openThroughDialog(file);
+    main->Main_Unload();
+    EXPECT_EQ(projuitest::snapshot(tc.root(), tc.path()), before);
+}
+
+}  // namespace
