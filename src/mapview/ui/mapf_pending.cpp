@@ -32,7 +32,3 @@ shpwrite::MemoValues MAPF::SUBF16_Show(int32_t MemoId) {
     return {};
 }
 
-// The selection tables of the other layer kinds, which the record-reading selections hand their
-// results to.
-void MAPF::DaiRec2(const QString& path, int16_t kind) { pending(QStringLiteral("DaiRec2 %1 %2").arg(path).arg(kind)); }
-void MAPF::DaiRec(const QString& path) { pending(QStringLiteral("DaiRec ") + path); }

@@ -1,7 +1,10 @@
 // The selection layer of the map window: the table of the selected rows beside the shapefile that
 // Sel_Buf wrote, and the map layer in the highlight colour directly above the theme's layer.
 #include "mapview/ui/mapf.h"
+#include "mapview/viewclose.h"
 #include "platform/map/maplayer.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
 #include "platform/vb/screen.h"
 #include "selection/sellayer.h"
 
@@ -39,4 +42,25 @@ void MAPF::DaiRec3(const QString& path, int16_t) {
     layers.MoveTo(0, k - 1);
     Map1->Refresh();
     vb::doEvents();
+}
+
+// The selection as the working copy's table: the rows of SelList copied into SPTEMP beside the
+// working copy that the caller has just written from the buffer; no layer. The table is the current
+// theme's working copy (the one the shapes went to), not the view's first theme's.
+void MAPF::DaiRec2(const QString& path, int16_t) {
+    VELMM1& m1 = cx.m1;
+    for (int32_t k = 0; k < m1.SelCount; ++k) m1.DaiRecList(k) = m1.SelList(k);
+    m1.DaiRecCount = m1.SelCount;
+    DaiRec(path);
+}
+
+// As DaiRec2, with the rows of DaiRecList as the caller left it (the representative points).
+void MAPF::DaiRec(const QString& path) {
+    VELMM1& m1 = cx.m1;
+    const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
+    if (!mapview::PlainFileName(theme.WorkName)) vb::raise(vb::err::BadFileNameOrNumber, theme.WorkName);
+    const int32_t records = selection::TableRecordCount(cx.io, path);
+    const QString flags = selection::FlagsText(m1.DaiRecList, m1.DaiRecCount, records);
+    const QString target = vb::joinPath(cx.path(QStringLiteral("SPTEMP")), theme.WorkName + QStringLiteral(".dbf"));
+    selection::WriteSelTable(cx.io, path, target, flags);
 }

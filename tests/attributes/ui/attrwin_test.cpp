@@ -65,8 +65,6 @@ TEST_F(AttrTest, SelectedFeaturesAreMarkedAndTheStepButtonsWrap) {
 
 TEST_F(AttrTest, RowsSelectedInTheGridBecomeTheThemesSelection) {
     SUBF3& w = openWindow();
-    MAPF& map = window(1);
-    map.Pending.clear();
     ui::DBGrid& grid = *w.TDBGrid1;
     auto clickRow = [&](int row, Qt::KeyboardModifiers mods) {
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, mods, grid.visualRect(grid.model()->index(row, 1)).center());
@@ -78,7 +76,8 @@ TEST_F(AttrTest, RowsSelectedInTheGridBecomeTheThemesSelection) {
     EXPECT_EQ(m1().JyoList(0), 3);
     EXPECT_EQ(m1().JyoList(1), 6);
     // The map window rebuilds the selection from the list.
-    EXPECT_TRUE(map.Pending.contains(QStringLiteral("Sel_Mask")));
+    EXPECT_EQ(m1().SelCount, 2);
+    EXPECT_EQ(m1().SelList(1), 6);
     // The grid's current row follows the click, and the recordset with it.
     EXPECT_EQ(w.Data1->Recordset()->AbsolutePosition(), 5);
 

@@ -217,9 +217,10 @@ TEST_F(PostDrawTest, CommandBox) {
     w.Text1.setText("JYO");
     EXPECT_EQ(m1().SelCount, 1);
     EXPECT_EQ(w.Text1.Text(), "");
-    // "MAPON" drew the buffer's points as the selection layer, "DRAW3" the theme's working copy.
+    // "MAPON" drew the buffer's points as the selection layer, "DRAW3" the theme's working copy on
+    // top of it, and "JYO" the selection layer again, directly above its theme.
     const ThemeRecord& t = m1().ThemeTable(0, 1);
-    EXPECT_EQ(layerNames(1), (QStringList{"blocks", t.SelLayer}));
+    EXPECT_EQ(layerNames(1), (QStringList{t.SelLayer, "blocks"}));
     EXPECT_TRUE(QFile::exists(tc.file(t.SelLayer + ".shp")));
     w.Layer_Del2(t.SelLayer);
     ASSERT_TRUE(QFile::remove(tc.file("SPTEMP/blocks.gen")));

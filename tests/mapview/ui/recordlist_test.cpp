@@ -38,10 +38,10 @@ TEST_F(RecordListTest, EachModeAndKind) {
     struct Case {
         int16_t jyoMode;
         int16_t kind;
-        const char* builder;  // nullptr: none runs
+        const char* flags;  // the theme's SelFlags after the rebuild; nullptr: no builder runs
     } cases[] = {
-        {1, 2, "Detl_MakeJyo"}, {1, 1, "Detl_Make2Jyo"}, {1, 0, "Detl_Make3Jyo"}, {1, 3, nullptr},
-        {2, 2, "Detl_MakeJyo"}, {2, 1, "Detl_Make2Jyo"}, {2, 0, "Detl_Make3Jyo"},
+        {1, 2, "10"}, {1, 1, "1"}, {1, 0, "1"}, {1, 3, nullptr},
+        {2, 2, "11"}, {2, 1, "1"}, {2, 0, "1"},
     };
     const QString files[] = {wells, roads, blocks};
     for (const Case& c : cases) {
@@ -52,16 +52,17 @@ TEST_F(RecordListTest, EachModeAndKind) {
         const Rectangle zoomed(2, 2, 8, 8);
         w->Map1->setExtent(zoomed);
         const Rectangle shown = w->Map1->Extent();
-        m1().JyoMode = c.jyoMode;
-        w->Pending.clear();
+        m1().JyoList.ReDim(0, 0);
+        m1().JyoList(0) = 1;
+        m1().JyoCount = 1;
         for (bool older : {false, true}) {
             if (older && c.jyoMode == 1) break;
+            t.SelFlags.clear();
             m1().JyoMode = c.jyoMode;
             w->Text1.setText(QStringLiteral("keep"));
             if (older) w->Map1_AfterLayerDraw99(0, 0);
             else w->AfterMapDraw();
             EXPECT_EQ(m1().JyoMode, 0) << m1().ErrNote.toStdString();
-            EXPECT_EQ(w->Map1->Layers().indexOf(t.SelLayer), -1);
             EXPECT_GE(w->Map1->Layers().indexOf(t.ThemeName), 0);
             EXPECT_EQ(w->Text1.Text(), older ? "keep" : "");
             // The table is let go again: no file stays open.
@@ -69,11 +70,16 @@ TEST_F(RecordListTest, EachModeAndKind) {
             if (c.jyoMode == 2) {
                 EXPECT_TRUE(SameRect(w->Map1->Extent(), shown));
             }
+            if (c.flags) {
+                // The builder of the theme's kind took the listed records (every record with mode 2)
+                // and drew them as the selection layer again.
+                EXPECT_EQ(t.SelFlags, QString::fromLatin1(c.flags)) << c.jyoMode << " " << c.kind;
+                EXPECT_GE(w->Map1->Layers().indexOf(t.SelLayer), 0) << c.jyoMode << " " << c.kind;
+            } else {
+                EXPECT_EQ(t.SelFlags, "");
+                EXPECT_EQ(w->Map1->Layers().indexOf(t.SelLayer), -1);
+            }
         }
-        QStringList expected;
-        if (c.builder) expected << c.builder;
-        if (c.builder && c.jyoMode == 2) expected << c.builder;
-        EXPECT_EQ(w->Pending, expected) << c.jyoMode << " " << c.kind;
         w->Map1->Layers().Clear();
     }
 }
@@ -130,11 +136,14 @@ TEST_F(RecordListTest, AWindowRebuildsItsOwnViewsTheme) {
     ThemeRecord& t2 = showTheme(2, 0, "roads", roads, 1);
     ASSERT_EQ(main->ActiveView(), 2);
     m1().JyoMode = 1;
+    m1().JyoList.ReDim(0, 0);
+    m1().JyoList(0) = 2;
+    m1().JyoCount = 1;
     w->AfterMapDraw();
-    EXPECT_EQ(w->Pending, QStringList{"Detl_MakeJyo"});
-    EXPECT_EQ(w->Map1->Layers().indexOf(t1.SelLayer), -1);
+    EXPECT_EQ(t1.SelFlags, "01");
+    EXPECT_EQ(t2.SelFlags, "");
     EXPECT_GE(w2.Map1->Layers().indexOf(t2.ThemeName), 0);
-    EXPECT_TRUE(w2.Pending.isEmpty());
+    EXPECT_EQ(w2.Map1->Layers().indexOf(t2.SelLayer), -1);
 }
 
 }  // namespace

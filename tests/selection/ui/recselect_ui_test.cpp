@@ -2,6 +2,7 @@
 // a view: which records they take, what they leave in the buffer and the selection, and which
 // writer gets the result.
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include "mapview/ui/mapview_fixture.h"
@@ -53,6 +54,21 @@ protected:
         return s;
     }
 
+    static int32_t dbfRows(const QString& file) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray head = f.read(8);
+        return head.size() < 8 ? -1 : qFromLittleEndian<int32_t>(head.constData() + 4);
+    }
+    // The selection drawn: its layer directly above the theme's, its table one row per record taken.
+    void expectSelectionLayer(const ThemeRecord& t, int32_t rows) {
+        const int k = w->Map1->Layers().indexOf(t.SelLayer);
+        EXPECT_GE(k, 0) << t.ThemeName.toStdString();
+        EXPECT_EQ(w->Map1->Layers().indexOf(t.ThemeName), k + 1) << t.ThemeName.toStdString();
+        EXPECT_EQ(dbfRows(tc.file(t.SelLayer + ".dbf")), rows) << t.ThemeName.toStdString();
+    }
+    QString workingCopy(const ThemeRecord& t, const char* ext) { return tc.file("SPTEMP/" + t.WorkName + ext); }
+
     MAPF* w = nullptr;
     QString polys, lines, points;
 };
@@ -85,7 +101,7 @@ TEST_F(RecSelectUiTest, ClickSelectsOneRecordOnEveryKind) {
         EXPECT_EQ(t.SelFlags, "010") << c.writer;
         EXPECT_EQ(bufferLayout(m1()), c.layout) << c.writer;
         EXPECT_EQ(m1().VertexCount, c.count) << c.writer;
-        EXPECT_EQ(w->Pending, (QStringList{c.writer, QStringLiteral("DaiRec3 %1 %2").arg(t.FilePath).arg(c.kind)}));
+        expectSelectionLayer(t, 1);
     }
     EXPECT_EQ(m1().VertexX(0), 5);
     EXPECT_EQ(m1().VertexY(0), 5);
@@ -121,7 +137,7 @@ TEST_F(RecSelectUiTest, RecordListOnTheMapAndTheMainWindow) {
     EXPECT_EQ(m1().JyoMode, 0);
     EXPECT_EQ(bufferLayout(m1()), "5 F 5 P 5");
     EXPECT_EQ(m1().VertexCount, 17);
-    EXPECT_EQ(w->Pending, (QStringList{"Poly_Draw2", QStringLiteral("DaiRec3 %1 3").arg(t.FilePath)}));
+    expectSelectionLayer(t, 2);
 
     w->Pending.clear();
     jyo({}, 2);
@@ -130,7 +146,7 @@ TEST_F(RecSelectUiTest, RecordListOnTheMapAndTheMainWindow) {
     EXPECT_EQ(selList(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(bufferLayout(m1()), "5 F 5 P 5 F 5 P 5");
     EXPECT_EQ(m1().VertexCount, 30);  // 29 entries and the end entry
-    EXPECT_EQ(w->Pending, (QStringList{"Poly_Draw2", QStringLiteral("DaiRec3 %1 3").arg(t.FilePath)}));
+    expectSelectionLayer(t, 3);
 
     // Lines: nothing listed writes nothing; points write their (empty) layer all the same.
     use(0);
@@ -141,7 +157,7 @@ TEST_F(RecSelectUiTest, RecordListOnTheMapAndTheMainWindow) {
     ThemeRecord& p = use(1);
     main->Detl_Make3Jyo();
     EXPECT_EQ(p.SelFlags, "000");
-    EXPECT_EQ(w->Pending, (QStringList{"Point_Draw2", QStringLiteral("DaiRec3 %1 1").arg(p.FilePath)}));
+    EXPECT_EQ(w->Map1->Layers().indexOf(p.SelLayer), -1);  // nothing taken: no layer
     EXPECT_EQ(m1().JyoMode, 0);
 }
 
@@ -157,7 +173,7 @@ TEST_F(RecSelectUiTest, RectangleSelection) {
     EXPECT_EQ(m1().IdenIds(0), 1);
     EXPECT_EQ(selList(), QStringList{"1"});
     EXPECT_EQ(t.SelFlags, "100");
-    EXPECT_EQ(w->Pending, (QStringList{"Poly_Draw2", QStringLiteral("DaiRec3 %1 3").arg(t.FilePath)}));
+    expectSelectionLayer(t, 1);
 
     // Across record 2's second square, added to record 1.
     w->Pending.clear();
@@ -170,7 +186,9 @@ TEST_F(RecSelectUiTest, RectangleSelection) {
     EXPECT_EQ(selList(), (QStringList{"1", "2"}));
     EXPECT_EQ(t.SelFlags, "110");
     EXPECT_EQ(bufferLayout(m1()), "5 F 5 P 5");
-    EXPECT_EQ(w->Pending, (QStringList{"Poly_Draw", QStringLiteral("DaiRec2 %1 3").arg(t.FilePath)}));
+    // The working copy holds the two records' shapes and their rows.
+    EXPECT_TRUE(QFileInfo::exists(workingCopy(t, ".shp")));
+    EXPECT_EQ(dbfRows(workingCopy(t, ".dbf")), 2);
     EXPECT_EQ(m1().MapEditMode(1), 6);
     EXPECT_EQ(t.EditState, 1);
     EXPECT_EQ(m1().ThemeTable(0, 1).EditState, 0);
@@ -208,7 +226,8 @@ TEST_F(RecSelectUiTest, WholeThemeIntoTheBuffer) {
         m1().SelCount = 1;
         w->ZUKEI_Select();
         EXPECT_EQ(bufferLayout(m1()), c.layout) << c.writer;
-        EXPECT_EQ(w->Pending, QStringList{c.writer});
+        EXPECT_TRUE(QFileInfo::exists(workingCopy(t, ".shp"))) << c.writer;
+        EXPECT_EQ(dbfRows(workingCopy(t, ".dbf")), 3) << c.writer;
         EXPECT_EQ(m1().SelCount, 0);
         EXPECT_EQ(t.SelFlags, "010");
     }
@@ -229,7 +248,7 @@ TEST_F(RecSelectUiTest, RepresentativePoints) {
     EXPECT_EQ(m1().VertexX(0), 5.5);
     EXPECT_EQ(m1().VertexX(1), 35);  // the larger square of record 2
     EXPECT_TRUE(m1().VertexX(2) < 55 || m1().VertexX(2) > 65);  // beside the hole
-    EXPECT_EQ(w->Pending, QStringList{"DaiRec " + polys});
+    EXPECT_EQ(dbfRows(workingCopy(m1().ThemeTable(2, 1), ".dbf")), 3);
     EXPECT_EQ(main->statusPanel(4), "");
 }
 
