@@ -35,6 +35,3 @@ void VELMF::ZUKEI_PNT(int16_t) { notYet(cx, "editing", "VELMF::ZUKEI_PNT"); }
 void VELMF::OpenAttrWindow() { notYet(cx, "attributes", "VELMF::OpenAttrWindow"); }
 void VELMF::OpenCondSearch() { notYet(cx, "attributes", "VELMF::OpenCondSearch"); }
 
-// ---- relief (subsystem 11) -----------------------------------------------------------------------
-void VELMF::Menu3D_Dispatch(int16_t) { notYet(cx, "relief", "VELMF::Menu3D_Dispatch"); }
-void VELMF::ThreeD_Cont() { notYet(cx, "relief", "VELMF::ThreeD_Cont"); }

@@ -33,6 +33,9 @@ class SUBF1;
 class SUBF2;
 class SUBF5;
 class VelmF0;
+namespace relief {
+struct ReliefGrid;
+}
 namespace gis {
 class MapControl;
 }
@@ -297,6 +300,7 @@ public:
     // ---- relief (subsystem 11) -------------------------------------------------------------------
     void Menu3D_Dispatch(int16_t index);
     void ThreeD_Cont();
+    std::shared_ptr<relief::ReliefGrid> ReliefGrid;  // the relief's tables, kept until the next build
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -334,8 +334,6 @@ TEST_F(MainWindow, CommandsOfSubsystemsNotBuiltSaySo) {
         {"project toolbar", [&] { (*w->ProBtn)(1).click(); }, {"project: VELMF::RED_Proj"}},
         {"file menu", [&] { w->MnuF1.at(1)->trigger(); }, {"project: VELMF::RED_Proj"}},
         {"theme menu", [&] { w->MnuTheme1.at(3)->trigger(); }, {"editing: VELMF::Mnu_Theme"}},
-        {"3D menu", [&] { w->Mnu3d1.at(1)->trigger(); }, {"relief: VELMF::Menu3D_Dispatch"}},
-        {"keyword", [&] { w->CMDTXT.setText("CONT"); }, {"relief: VELMF::ThreeD_Cont"}},
     };
     for (const Case& c : cases) {
         w->setStatusPanel(5, QString());
