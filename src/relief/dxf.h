@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/vb/io.h"
+#include "shpwrite/shptable.h"
 
 namespace relief {
 
@@ -36,9 +37,9 @@ struct DxfDrawing {
     std::map<QString, int64_t> skipped;
 };
 
-// The most lines and labels a conversion takes (the tables number them in 16-bit IDs).
-inline constexpr int64_t kDxfMaxLines = 20000;
-inline constexpr int64_t kDxfMaxLabels = 32767;
+// The most lines and labels a conversion takes: as many as their tables number.
+inline constexpr int64_t kDxfMaxLines = shpwrite::kMaxRows;
+inline constexpr int64_t kDxfMaxLabels = shpwrite::kMaxRows;
 
 // The layer code of a layer name: its leading number rounded to a whole one; Overflow (6) naming the
 // layer when it lies outside -32768..32767.

@@ -10,13 +10,13 @@ struct AppContext;
 
 namespace relief {
 
-// The code in a row's first column as text: trimmed text, or a number's digits.
 struct GridSquaresResult {
     QString shpPath;
     int64_t squares = 0;
 };
 
-// For every row of the table at dbfPath, the 1 km square of its code (Mesh_Rect) as one polygon, in
+// For every row of the table at dbfPath, the 1 km square of its code (Mesh_Rect; the code is the
+// first column's text trimmed, or a number's digits) as one polygon, in
 // row order, written as <folder>/<T>.shp and .shx beside the table <T>.dbf, so that the pair holds
 // exactly one record per row. The polygons are built as <T>x (its .gen and .dbf stay beside) and
 // moved into place. An existing <T>.shp or <T>.shx is replaced only when replaceExisting is set;
