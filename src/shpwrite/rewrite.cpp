@@ -177,10 +177,17 @@ Converted rewriteAfterEdit(vb::Io& io, const VELMM1& m1, const ThemeRecord& them
     return writeWorkingCopy(io, m1, kind, Window::Map, base, table);
 }
 
-Converted drawNew(AppContext& cx, GenKind kind, const QString& folder, const QString& name) {
+Converted drawNew(AppContext& cx, GenKind kind, const QString& folder, const QString& name, int64_t count) {
     const QString base = vb::joinPath(folder, name);
     ScratchGen gen(cx.io, base + QStringLiteral(".gen"));
-    printBuffer(cx.io, cx.m1, gen.path(), kind, 1);
+    if (count < 0) {
+        printBuffer(cx.io, cx.m1, gen.path(), kind, 1);
+    } else {
+        if (count > static_cast<int64_t>(cx.m1.VertexCapacity) + 1 || count > cx.m1.VertexX.UBound() + 1 ||
+            count > cx.m1.VertexY.UBound() + 1)
+            vb::raise(vb::err::SubscriptOutOfRange);
+        printGen(cx.io, gen.path(), kind, cx.m1.VertexX.data(), cx.m1.VertexY.data(), count, 1);
+    }
     ConvertHooks hooks;
     hooks.reliefColumns = cx.m1.Elev_Fld_Flag == 1;
     Converted done = convertGen(cx, Window::Main, kind, gen.path(), base, hooks);

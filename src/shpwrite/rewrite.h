@@ -74,7 +74,9 @@ Converted rewriteAfterEdit(vb::Io& io, const VELMM1& m1, const ThemeRecord& them
 
 // Relief polygons (and lines) at a path the caller gives: the buffer as <folder>/<name>.gen, converted
 // by the main window's converter of the kind into <folder>/<name>.shp, .shx and .dbf (the relief
-// columns while Elev_Fld_Flag is 1). The generate file stays.
-Converted drawNew(AppContext& cx, GenKind kind, const QString& folder, const QString& name);
+// columns while Elev_Fld_Flag is 1). The generate file stays. With a count of 0 or more exactly
+// that many entries of the buffer are written (a vertex at (0, 0) among them is data); otherwise the
+// buffer's data up to its first (0, 0) entry.
+Converted drawNew(AppContext& cx, GenKind kind, const QString& folder, const QString& name, int64_t count = -1);
 
 }  // namespace shpwrite

@@ -21,56 +21,6 @@ TableName splitTablePath(const QString& dbfPath) {
     return t;
 }
 
-// A recordset on the table and its database, closed in every case: on the way out of an error the
-// error in hand is the one that counts, and one from closing would only hide it.
-class OpenTable {
-public:
-    OpenTable(vb::Io& io, const QString& dbfPath) {
-        const TableName t = splitTablePath(dbfPath);
-        db_ = dbf::DBEngine::OpenDatabase(io, t.folder);
-        try {
-            rs_ = db_->OpenRecordset(t.recordset);
-        } catch (...) {
-            closeAfterError();
-            throw;
-        }
-    }
-    ~OpenTable() {
-        if (db_) closeAfterError();
-    }
-    OpenTable(const OpenTable&) = delete;
-    OpenTable& operator=(const OpenTable&) = delete;
-
-    dbf::Recordset& rs() { return *rs_; }
-    // The normal end: errors of the close (rows that did not reach the file) pass on.
-    void close() {
-        try {
-            rs_->Close();
-        } catch (...) {
-            closeAfterError();
-            throw;
-        }
-        auto db = std::move(db_);
-        db->Close();
-    }
-
-private:
-    void closeAfterError() noexcept {
-        try {
-            if (rs_) rs_->Close();
-        } catch (const vb::Error&) {  // the error being handled already says the table failed
-        }
-        try {
-            db_->Close();
-        } catch (const vb::Error&) {
-        }
-        db_.reset();
-    }
-
-    dbf::DatabasePtr db_;
-    dbf::RecordsetPtr rs_;
-};
-
 void setMemo(dbf::Recordset& rs, const MemoValues& m) {
     for (int i = 0; i < 3; ++i) rs.Fields(1 + i).setValue(m.text[static_cast<size_t>(i)]);
     for (int i = 0; i < 3; ++i) rs.Fields(4 + i).setValue(m.num[static_cast<size_t>(i)]);
@@ -86,6 +36,44 @@ QString kindWord(GenKind kind) {
 }
 
 }  // namespace
+
+OpenTable::OpenTable(vb::Io& io, const QString& dbfPath) {
+    const TableName t = splitTablePath(dbfPath);
+    db_ = dbf::DBEngine::OpenDatabase(io, t.folder);
+    try {
+        rs_ = db_->OpenRecordset(t.recordset);
+    } catch (...) {
+        closeAfterError();
+        throw;
+    }
+}
+
+OpenTable::~OpenTable() {
+    if (db_) closeAfterError();
+}
+
+void OpenTable::close() {
+    try {
+        rs_->Close();
+    } catch (...) {
+        closeAfterError();
+        throw;
+    }
+    auto db = std::move(db_);
+    db->Close();
+}
+
+void OpenTable::closeAfterError() noexcept {
+    try {
+        if (rs_) rs_->Close();
+    } catch (const vb::Error&) {  // the error being handled already says the table failed
+    }
+    try {
+        db_->Close();
+    } catch (const vb::Error&) {
+    }
+    db_.reset();
+}
 
 void CreateTabl(vb::Io& io, const QString& dbfPath, Columns columns) {
     const TableName t = splitTablePath(dbfPath);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/dbf/dao.h"
 #include "platform/vb/io.h"
 #include "shpwrite/genfile.h"
 
@@ -33,6 +34,26 @@ struct MemoValues {
 // Asks the memo of the row with the given ID (the memo dialog, modal) and returns what it holds when
 // it closes.
 using MemoAsker = std::function<MemoValues(int32_t id)>;
+
+// A recordset on the table at dbfPath and its database, closed in every case: on the way out of an
+// error the error in hand is the one that counts, and one from closing would only hide it.
+class OpenTable {
+public:
+    OpenTable(vb::Io& io, const QString& dbfPath);
+    ~OpenTable();
+    OpenTable(const OpenTable&) = delete;
+    OpenTable& operator=(const OpenTable&) = delete;
+
+    dbf::Recordset& rs() { return *rs_; }
+    // The normal end: errors of the close (rows that did not reach the file) pass on.
+    void close();
+
+private:
+    void closeAfterError() noexcept;
+
+    dbf::DatabasePtr db_;
+    dbf::RecordsetPtr rs_;
+};
 
 // CreateTabl: creates the table with the columns; TableExists (3010) when a table of that name is
 // there.

@@ -25,6 +25,3 @@ void VELMF::DELTBL_CNV() { notYet(cx, "editing", "VELMF::DELTBL_CNV"); }
 void VELMF::POINT_MOV() { notYet(cx, "editing", "VELMF::POINT_MOV"); }
 void VELMF::ZUKEI_PNT(int16_t) { notYet(cx, "editing", "VELMF::ZUKEI_PNT"); }
 
-// ---- relief (subsystem 11) -----------------------------------------------------------------------
-void VELMF::Menu3D_Dispatch(int16_t) { notYet(cx, "relief", "VELMF::Menu3D_Dispatch"); }
-void VELMF::ThreeD_Cont() { notYet(cx, "relief", "VELMF::ThreeD_Cont"); }

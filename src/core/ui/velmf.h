@@ -34,6 +34,9 @@ class SUBF2;
 class SUBF5;
 class SUBF7;
 class VelmF0;
+namespace relief {
+struct ReliefGrid;
+}
 namespace gis {
 class MapControl;
 }
@@ -329,6 +332,7 @@ public:
     // ---- relief (subsystem 11) -------------------------------------------------------------------
     void Menu3D_Dispatch(int16_t index);
     void ThreeD_Cont();
+    std::shared_ptr<relief::ReliefGrid> ReliefGrid;  // the relief's tables, kept until the next build
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -332,8 +332,6 @@ TEST_F(MainWindow, CommandsOfSubsystemsNotBuiltSaySo) {
         QStringList calls;
     } cases[] = {
         {"theme menu", [&] { w->MnuTheme1.at(3)->trigger(); }, {"editing: VELMF::Mnu_Theme"}},
-        {"3D menu", [&] { w->Mnu3d1.at(1)->trigger(); }, {"relief: VELMF::Menu3D_Dispatch"}},
-        {"keyword", [&] { w->CMDTXT.setText("CONT"); }, {"relief: VELMF::ThreeD_Cont"}},
     };
     for (const Case& c : cases) {
         w->setStatusPanel(5, QString());
@@ -347,9 +345,9 @@ TEST(PendingCalls, CallsNobodyTookFailTheTest) {
     const auto leaveACall = [] {
         TestContext tc;
         VELMF w(tc.context());
-        w.ThreeD_Cont();
+        w.POINT_MOV();
     };
-    EXPECT_NONFATAL_FAILURE(leaveACall(), "placeholder calls nobody expected: relief: VELMF::ThreeD_Cont");
+    EXPECT_NONFATAL_FAILURE(leaveACall(), "placeholder calls nobody expected: editing: VELMF::POINT_MOV");
 }
 
 TEST_F(MainWindow, HelpSaysTheHelpFileIsNotShipped) {

@@ -1,0 +1,435 @@
+#include "relief/dxf.h"
+
+#include <QStringDecoder>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "core/velmm1.h"
+#include "platform/dbf/dao.h"
+#include "platform/vb/cp932.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+#include "platform/vb/text.h"
+#include "relief/sem.h"
+#include "shpwrite/convert.h"
+#include "shpwrite/shptable.h"
+
+namespace relief {
+namespace {
+
+[[noreturn]] void bad(int64_t line, const QString& what) {
+    throw vb::Error(vb::err::TypeMismatch, QStringLiteral("DXF line %1: %2").arg(line).arg(what));
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool sameWord(std::string_view a, const char* word) {
+    const std::string_view b(word);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char c = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+        if (c != b[i]) return false;
+    }
+    return true;
+}
+
+// The drawing's code page ($DWGCODEPAGE): ANSI_1252 and the like are read as Latin-1, ANSI_932 as
+// CP932; without one, text that is valid UTF-8 is UTF-8 and other text CP932.
+enum class CodePage { Unknown, Latin1, Cp932 };
+
+QString decodeText(std::string_view raw, CodePage page = CodePage::Unknown) {
+    const QByteArray bytes(raw.data(), static_cast<qsizetype>(raw.size()));
+    if (page == CodePage::Latin1) return QString::fromLatin1(bytes);
+    if (page == CodePage::Cp932) return vb::fromCp932(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    return vb::fromCp932(bytes);
+}
+
+// A label's text: \U+XXXX stands for that character; in MTEXT "\~" is a fixed blank and "\P" a new
+// line.
+QString labelValue(std::string_view raw, CodePage page, bool mtext) {
+    QString t = decodeText(raw, page);
+    QString out;
+    out.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == u'\\' && i + 6 < t.size() && t.mid(i + 1, 2).compare(QStringLiteral("U+"), Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const uint code = t.mid(i + 3, 4).toUInt(&ok, 16);
+            if (ok && t.mid(i + 3, 4).size() == 4) {
+                out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+                i += 6;
+                continue;
+            }
+        }
+        if (mtext && t[i] == u'\\' && i + 1 < t.size()) {
+            if (t[i + 1] == u'~') {
+                out += u' ';
+                ++i;
+                continue;
+            }
+            if (t[i + 1] == u'P') {
+                out += u'\n';
+                ++i;
+                continue;
+            }
+        }
+        out += t[i];
+    }
+    return out;
+}
+
+// One group: its code and value, with the number of the code's line (from 1).
+struct Group {
+    int code = 0;
+    std::string_view value;
+    int64_t line = 0;
+};
+
+// The pairs of the file, the line ends (LF, CR LF) taken off.
+std::vector<Group> readGroups(const QByteArray& bytes) {
+    std::vector<std::string_view> lines;
+    const std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        const bool last = end == std::string_view::npos;
+        if (last) end = all.size();
+        std::string_view line = all.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = last ? all.size() : end + 1;
+    }
+    // A last line without its line end is a line all the same; a trailing empty line after EOF is not.
+    if (!lines.empty() && lines.back().empty() && !all.empty() && all.back() == '\n') lines.pop_back();
+    std::vector<Group> groups;
+    groups.reserve(lines.size() / 2);
+    for (size_t i = 0; i < lines.size(); i += 2) {
+        const int64_t lineNo = static_cast<int64_t>(i) + 1;
+        const std::string_view codeText = trimmed(lines[i]);
+        int code = 0;
+        const auto [ptr, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+        if (codeText.empty() || ec != std::errc() || ptr != codeText.data() + codeText.size())
+            bad(lineNo, QStringLiteral("a group code was expected, not \"%1\"").arg(decodeText(codeText)));
+        if (i + 1 >= lines.size()) bad(lineNo, QStringLiteral("the file ends after group code %1 without its value").arg(code));
+        groups.push_back({code, lines[i + 1], lineNo});
+    }
+    return groups;
+}
+
+double coordinate(const Group& g) {
+    const std::string_view t = trimmed(g.value);
+    bool ok = false;
+    const double v = QByteArray(t.data(), static_cast<qsizetype>(t.size())).toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        bad(g.line + 1, QStringLiteral("group %1 needs a number, not \"%2\"").arg(g.code).arg(decodeText(t)));
+    return v;
+}
+
+int flags(const Group& g) {
+    const std::string_view t = trimmed(g.value);
+    int v = 0;
+    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || ptr != t.data() + t.size())
+        bad(g.line + 1, QStringLiteral("group %1 needs a whole number, not \"%2\"").arg(g.code).arg(decodeText(t)));
+    return v;
+}
+
+void closeRing(DxfLine& line) {
+    if (line.xy.size() >= 4) {
+        line.xy.push_back(line.xy[0]);
+        line.xy.push_back(line.xy[1]);
+    }
+}
+
+// Keeps a line of two or more vertices; one with fewer is no line and is counted as skipped.
+void keepLine(DxfDrawing& d, DxfLine line, std::string_view name) {
+    if (line.xy.size() >= 4) {
+        d.lines.push_back(std::move(line));
+        return;
+    }
+    ++d.skipped[decodeText(name).toUpper() + QStringLiteral(" (fewer than two vertices)")];
+}
+
+}  // namespace
+
+int16_t dxfLayerCode(const QString& layer) {
+    const double v = vb::Val(layer);
+    try {
+        return vb::CInt(v);
+    } catch (const vb::Error&) {
+        throw vb::Error(vb::err::Overflow,
+                        QStringLiteral("The layer name \"%1\" gives a layer code outside -32768..32767.").arg(layer));
+    }
+}
+
+DxfDrawing parseDxf(const QByteArray& bytes) {
+    const std::vector<Group> groups = readGroups(bytes);
+    DxfDrawing d;
+    const size_t n = groups.size();
+    CodePage page = CodePage::Unknown;
+    for (size_t g = 0; g + 1 < n; ++g) {
+        if (groups[g].code == 9 && sameWord(trimmed(groups[g].value), "$DWGCODEPAGE")) {
+            const std::string_view v = trimmed(groups[g + 1].value);
+            if (sameWord(v, "ANSI_932") || sameWord(v, "DOS932")) page = CodePage::Cp932;
+            else if (sameWord(v, "ANSI_1252") || sameWord(v, "ISO8859-1")) page = CodePage::Latin1;
+            break;
+        }
+        if (groups[g].code == 2 && sameWord(trimmed(groups[g].value), "ENTITIES")) break;
+    }
+    // The ENTITIES section: a (0, SECTION) followed by (2, ENTITIES).
+    size_t k = 0;
+    for (; k + 1 < n; ++k) {
+        if (groups[k].code == 0 && sameWord(trimmed(groups[k].value), "SECTION") && groups[k + 1].code == 2 &&
+            sameWord(trimmed(groups[k + 1].value), "ENTITIES"))
+            break;
+    }
+    if (k + 1 >= n) return d;
+    k += 2;
+    // Each entity: its (0, name) group and the groups up to the next code 0.
+    auto entityEnd = [&](size_t from) {
+        size_t e = from + 1;
+        while (e < n && groups[e].code != 0) ++e;
+        return e;
+    };
+    auto layerOf = [&](size_t from, size_t to) {
+        for (size_t g = from + 1; g < to; ++g)
+            if (groups[g].code == 8) return dxfLayerCode(decodeText(trimmed(groups[g].value)));
+        return int16_t(0);
+    };
+    bool closedSection = false;
+    while (k < n) {
+        if (groups[k].code != 0) bad(groups[k].line, QStringLiteral("an entity was expected"));
+        const std::string_view name = trimmed(groups[k].value);
+        const size_t end = entityEnd(k);
+        if (sameWord(name, "ENDSEC")) {
+            closedSection = true;
+            break;
+        }
+        if (sameWord(name, "LINE")) {
+            DxfLine line;
+            line.layerCode = layerOf(k, end);
+            double p[4] = {0, 0, 0, 0};  // X1, Y1, X2, Y2: absent groups are 0, as the format says
+            for (size_t g = k + 1; g < end; ++g) {
+                switch (groups[g].code) {
+                case 10: p[0] = coordinate(groups[g]); break;
+                case 20: p[1] = coordinate(groups[g]); break;
+                case 11: p[2] = coordinate(groups[g]); break;
+                case 21: p[3] = coordinate(groups[g]); break;
+                default: break;
+                }
+            }
+            line.xy.assign(p, p + 4);
+            d.lines.push_back(std::move(line));
+            k = end;
+        } else if (sameWord(name, "LWPOLYLINE")) {
+            DxfLine line;
+            line.layerCode = layerOf(k, end);
+            bool closed = false;
+            for (size_t g = k + 1; g < end; ++g) {
+                const Group& gr = groups[g];
+                if (gr.code == 70) {
+                    closed = (flags(gr) & 1) != 0;
+                } else if (gr.code == 10) {
+                    line.xy.push_back(coordinate(gr));
+                    line.xy.push_back(0);
+                } else if (gr.code == 20) {
+                    if (line.xy.empty()) bad(gr.line, QStringLiteral("a Y (20) before its X (10)"));
+                    line.xy.back() = coordinate(gr);
+                }
+            }
+            if (closed) closeRing(line);
+            keepLine(d, std::move(line), name);
+            k = end;
+        } else if (sameWord(name, "POLYLINE")) {
+            DxfLine line;
+            line.layerCode = layerOf(k, end);
+            bool closed = false;
+            for (size_t g = k + 1; g < end; ++g)
+                if (groups[g].code == 70) closed = (flags(groups[g]) & 1) != 0;
+            // Its vertices follow as VERTEX entities up to SEQEND.
+            k = end;
+            bool ended = false;
+            while (k < n && !ended) {
+                const std::string_view sub = trimmed(groups[k].value);
+                const size_t subEnd = entityEnd(k);
+                if (sameWord(sub, "VERTEX")) {
+                    double x = 0, y = 0;
+                    for (size_t g = k + 1; g < subEnd; ++g) {
+                        if (groups[g].code == 10) x = coordinate(groups[g]);
+                        if (groups[g].code == 20) y = coordinate(groups[g]);
+                    }
+                    line.xy.push_back(x);
+                    line.xy.push_back(y);
+                    k = subEnd;
+                } else if (sameWord(sub, "SEQEND")) {
+                    ended = true;
+                    k = subEnd;
+                } else {
+                    bad(groups[k].line, QStringLiteral("a POLYLINE ends without SEQEND"));
+                }
+            }
+            if (!ended) bad(groups[n - 1].line, QStringLiteral("the file ends inside a POLYLINE"));
+            if (closed) closeRing(line);
+            keepLine(d, std::move(line), name);
+        } else if (sameWord(name, "TEXT") || sameWord(name, "MTEXT")) {
+            // MTEXT: a long text comes in chunks of group 3 before its last part in group 1.
+            const bool mtext = sameWord(name, "MTEXT");
+            DxfText t;
+            std::string chunks;
+            for (size_t g = k + 1; g < end; ++g) {
+                switch (groups[g].code) {
+                case 3:
+                    if (mtext) chunks.append(groups[g].value);
+                    break;
+                case 1: t.text = labelValue(chunks + std::string(groups[g].value), page, mtext); break;
+                case 10: t.x = coordinate(groups[g]); break;
+                case 20: t.y = coordinate(groups[g]); break;
+                default: break;
+                }
+            }
+            d.texts.push_back(std::move(t));
+            k = end;
+        } else {
+            ++d.skipped[decodeText(name).toUpper()];
+            k = end;
+        }
+    }
+    if (!closedSection) bad(groups[n - 1].line + 1, QStringLiteral("the file ends inside the ENTITIES section"));
+    return d;
+}
+
+DxfDrawing readDxf(vb::Io& io, const QString& path) { return parseDxf(readWholeFile(io, path)); }
+
+QString dxfSkippedText(const DxfDrawing& drawing) {
+    QStringList parts;
+    for (const auto& [name, count] : drawing.skipped) parts << QStringLiteral("%1 %2").arg(count).arg(name);
+    return parts.join(QStringLiteral(", "));
+}
+
+namespace {
+
+// Builds the scratch table <scratch>/<name>.dbf with the given columns and one row per feature, and
+// converts the generate text into <base> with that table copied beside it.
+void convertWithTable(vb::Io& io, shpwrite::GenKind kind, const QString& scratchFolder, const QString& name,
+                      const QString& base, const std::vector<double>& x, const std::vector<double>& y,
+                      const QString& valueColumn, int valueType, int valueSize,
+                      const std::function<QVariant(int64_t)>& value, int64_t rows) {
+    const QString gen = vb::joinPath(scratchFolder, name + QStringLiteral(".gen"));
+    const QString table = vb::joinPath(scratchFolder, name + QStringLiteral(".dbf"));
+    shpwrite::printGen(io, gen, kind, x.data(), y.data(), static_cast<int64_t>(x.size()));
+    if (io.stat(io.resolve(table)).kind == vb::Io::Kind::File) io.remove(io.resolve(table));
+    {
+        auto db = dbf::DBEngine::OpenDatabase(io, scratchFolder);
+        dbf::TableDef tdf = db->CreateTableDef();
+        tdf.Name = name + QStringLiteral(".dbf");
+        tdf.Fields.append(tdf.CreateField(QStringLiteral("ID"), dbf::dbInteger));
+        tdf.Fields.append(tdf.CreateField(valueColumn, valueType, valueSize));
+        try {
+            db->TableDefs().Append(tdf);
+        } catch (...) {
+            db->Close();
+            throw;
+        }
+        db->Close();
+    }
+    // Text that the code page of the system's tables cannot hold goes into a UTF-8 table (named so
+    // in its .cpg, which the copy takes along) rather than being refused or garbled.
+    const QString cpg = vb::joinPath(scratchFolder, name + QStringLiteral(".cpg"));
+    if (io.stat(io.resolve(cpg)).kind == vb::Io::Kind::File) io.remove(io.resolve(cpg));
+    bool cp932 = true;
+    for (int64_t r = 0; r < rows && cp932; ++r) {
+        const QVariant v = value(r);
+        if (v.typeId() == QMetaType::QString) cp932 = vb::fromCp932(vb::toCp932(v.toString())) == v.toString();
+    }
+    if (!cp932) {
+        // The value column's name was written in CP932; a UTF-8 table spells it in UTF-8 (its
+        // descriptor is the second, at byte 64, with 11 bytes for the name).
+        QByteArray fieldName = valueColumn.toUtf8();
+        if (fieldName.size() > 10) throw vb::Error(vb::err::DbInvalidName, valueColumn);
+        fieldName.append(11 - fieldName.size(), '\0');
+        auto t = io.open(io.resolve(table), "rb+");
+        auto f = io.open(cpg, "wb");
+        if (!t || !t->seek(64, SEEK_SET) || t->write(fieldName.constData(), 11) != 11 || !t->close() || !f ||
+            f->write("UTF-8", 5) != 5 || !f->close())
+            throw vb::Error(vb::err::PathFileAccess, QStringLiteral("%1 cannot be written.").arg(table));
+    }
+    shpwrite::OpenTable t(io, table);
+    for (int64_t r = 1; r <= rows; ++r) {
+        t.rs().AddNew();
+        t.rs().Fields(0).setValue(static_cast<qlonglong>(r));
+        t.rs().Fields(1).setValue(value(r - 1));
+        t.rs().Update();
+    }
+    t.close();
+    shpwrite::TableStep step;
+    step.kind = shpwrite::TableStep::CopyFrom;
+    step.source = table;
+    shpwrite::convertGen(io, kind, gen, base, step, shpwrite::Window::Main);
+    io.remove(io.resolve(table));
+    if (!cp932) io.remove(io.resolve(cpg));
+}
+
+// A label as the 40-byte text column holds it: cut at a whole character, counted in the bytes of
+// the table's code page (CP932, or UTF-8 for text that CP932 cannot hold).
+QString labelText(const QString& text) {
+    QString t = text;
+    const bool cp932 = vb::fromCp932(vb::toCp932(t)) == t;
+    auto bytes = [&] { return cp932 ? vb::cp932Length(t) : t.toUtf8().size(); };
+    while (bytes() > 40) t.chop(1);
+    return t;
+}
+
+}  // namespace
+
+DxfWritten writeDxfShapes(vb::Io& io, const DxfDrawing& drawing, const QString& scratchFolder,
+                          const QString& lineBase, const QString& pointBase) {
+    DxfWritten w;
+    const auto lineCount = static_cast<int64_t>(drawing.lines.size());
+    const auto labelCount = static_cast<int64_t>(drawing.texts.size());
+    if (lineCount > kDxfMaxLines)
+        throw vb::Error(vb::err::SubscriptOutOfRange,
+                        QStringLiteral("The drawing holds %1 lines; at most %2 are converted.").arg(lineCount).arg(kDxfMaxLines));
+    if (labelCount > kDxfMaxLabels)
+        throw vb::Error(vb::err::SubscriptOutOfRange,
+                        QStringLiteral("The drawing holds %1 labels; at most %2 are converted.").arg(labelCount).arg(kDxfMaxLabels));
+    if (lineCount > 0 && !lineBase.isEmpty()) {
+        std::vector<double> x, y;
+        for (const DxfLine& l : drawing.lines) {
+            if (!x.empty()) {
+                x.push_back(FeatureMarkX);
+                y.push_back(0);
+            }
+            for (size_t i = 0; i + 1 < l.xy.size(); i += 2) {
+                x.push_back(l.xy[i]);
+                y.push_back(l.xy[i + 1]);
+            }
+        }
+        convertWithTable(io, shpwrite::GenKind::Line, scratchFolder, QStringLiteral("LINTEMP"), lineBase, x, y,
+                         QStringLiteral("種別"), dbf::dbInteger, 0,
+                         [&](int64_t i) { return QVariant(static_cast<int>(drawing.lines[static_cast<size_t>(i)].layerCode)); },
+                         lineCount);
+        w.lines = lineCount;
+    }
+    if (labelCount > 0 && !pointBase.isEmpty()) {
+        std::vector<double> x, y;
+        for (const DxfText& t : drawing.texts) {
+            x.push_back(t.x);
+            y.push_back(t.y);
+        }
+        convertWithTable(io, shpwrite::GenKind::Point, scratchFolder, QStringLiteral("PNTTEMP"), pointBase, x, y,
+                         QStringLiteral("ラベル"), dbf::dbText, 40,
+                         [&](int64_t i) { return QVariant(labelText(drawing.texts[static_cast<size_t>(i)].text)); },
+                         labelCount);
+        w.labels = labelCount;
+    }
+    return w;
+}
+
+}  // namespace relief

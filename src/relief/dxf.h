@@ -1,0 +1,71 @@
+#pragma once
+// DXF drawings to shapefiles: the LINE, POLYLINE and LWPOLYLINE entities of the ENTITIES section
+// become a line shapefile whose table holds each line's layer code, the TEXT and MTEXT entities a
+// point shapefile whose table holds each label.
+//
+// The drawing is read as what it is, a sequence of (group code line, value line) pairs, in LF or
+// CR LF files alike: a value is never taken for a group code, a label keeps its commas and a vertex
+// at X = 0 is a vertex like any other. A polyline is closed when bit 1 of its own group 70 is set.
+// A file that is cut off, holds a group code that is not a whole number, or a coordinate that is not
+// a number raises vb::Error naming the line, before anything is written.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "platform/vb/io.h"
+#include "shpwrite/shptable.h"
+
+namespace relief {
+
+struct DxfLine {
+    int16_t layerCode = 0;    // the layer name read as a number ("12A" gives 12, "ROAD" 0)
+    std::vector<double> xy;   // X, Y pairs; a closed polyline ends with its first vertex again
+};
+
+struct DxfText {
+    double x = 0, y = 0;
+    QString text;
+};
+
+struct DxfDrawing {
+    std::vector<DxfLine> lines;  // in the order read
+    std::vector<DxfText> texts;
+    // Entities of the section that are not converted, by name, with their counts.
+    std::map<QString, int64_t> skipped;
+};
+
+// The most lines and labels a conversion takes: as many as their tables number.
+inline constexpr int64_t kDxfMaxLines = shpwrite::kMaxRows;
+inline constexpr int64_t kDxfMaxLabels = shpwrite::kMaxRows;
+
+// The layer code of a layer name: its leading number rounded to a whole one; Overflow (6) naming the
+// layer when it lies outside -32768..32767.
+int16_t dxfLayerCode(const QString& layer);
+
+// Parses a whole drawing. Text values are UTF-8 when they are valid UTF-8, CP932 otherwise.
+DxfDrawing parseDxf(const QByteArray& bytes);
+
+// Reads and parses the file; FileNotFound (53) when it cannot be opened.
+DxfDrawing readDxf(vb::Io& io, const QString& path);
+
+// What a conversion wrote.
+struct DxfWritten {
+    int64_t lines = 0, labels = 0;
+};
+
+// Writes the lines as <lineBase>.shp/.shx/.dbf (table: ID, 種別) and the labels as
+// <pointBase>.shp/.shx/.dbf (table: ID, ラベル, text of 40 bytes), each through the shapefile
+// converter with its generate text and scratch table in scratchFolder ("LINTEMP", "PNTTEMP"). An
+// output without features is not written (an empty base skips it too). Too many lines or labels
+// raise SubscriptOutOfRange (9) before anything is written; otherwise a failure leaves the files of
+// that output as they were.
+DxfWritten writeDxfShapes(vb::Io& io, const DxfDrawing& drawing, const QString& scratchFolder,
+                          const QString& lineBase, const QString& pointBase);
+
+// A short text of what was skipped ("3 INSERT, 1 CIRCLE"), empty when nothing was.
+QString dxfSkippedText(const DxfDrawing& drawing);
+
+}  // namespace relief

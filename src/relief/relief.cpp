@@ -1,0 +1,199 @@
+#include "relief/relief.h"
+
+#include <cmath>
+
+#include "core/appcontext.h"
+#include "core/velmm1.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+#include "platform/vb/text.h"
+#include "relief/sem.h"
+#include "shpwrite/rewrite.h"
+#include "shpwrite/shptable.h"
+
+namespace relief {
+
+void ReliefGrid::sizeSource(int upperI, int upperJ) {
+    if (upperI < 0 || upperJ < 0) vb::raise(vb::err::SubscriptOutOfRange);
+    sourceI_ = upperI;
+    sourceJ_ = upperJ;
+    source_.assign(static_cast<size_t>(upperI + 1) * static_cast<size_t>(upperJ + 1), std::nullopt);
+}
+
+std::optional<double>& ReliefGrid::source(int i, int j) {
+    if (i < 0 || j < 0 || i > sourceI_ || j > sourceJ_) vb::raise(vb::err::SubscriptOutOfRange);
+    return source_[static_cast<size_t>(i) * static_cast<size_t>(sourceJ_ + 1) + static_cast<size_t>(j)];
+}
+
+std::optional<double> ReliefGrid::source(int i, int j) const { return const_cast<ReliefGrid&>(*this).source(i, j); }
+
+void computeNodes(ReliefGrid& g, int step, double divisor, double base) {
+    if (g.CountX < 0 || g.CountY < 0) vb::raise(vb::err::SubscriptOutOfRange);
+    if ((g.CountX > 0 && (g.CountX - 1) * step > g.sourceUpperI()) ||
+        (g.CountY > 0 && (g.CountY - 1) * step > g.sourceUpperJ()))
+        vb::raise(vb::err::SubscriptOutOfRange);
+    const size_t all = g.node(g.CountX, g.CountY) + 1;
+    g.NodeElev.assign(all, std::nullopt);
+    g.NodeHeight.assign(all, 0.0);
+    g.ProjU.assign(all, 0.0);
+    g.ProjV.assign(all, 0.0);
+    g.NodeX.assign(static_cast<size_t>(g.CountX) + 1, 0.0);
+    g.NodeY.assign(static_cast<size_t>(g.CountY) + 1, 0.0);
+    for (int i = 1; i <= g.CountX; ++i) {
+        for (int j = 1; j <= g.CountY; ++j) {
+            std::optional<double> s = g.source((i - 1) * step, (j - 1) * step);
+            if (divisor != 1) s = s.value_or(0.0) / divisor;  // a division makes an empty entry 0
+            const size_t n = g.node(i, j);
+            g.NodeElev[n] = s;
+            double h = s.value_or(0.0) - base;
+            if (h < 0 || i == g.CountX || j == g.CountY) h = 0;
+            g.NodeHeight[n] = h;
+        }
+    }
+    for (int i = 1; i <= g.CountX; ++i) g.NodeX[static_cast<size_t>(i)] = (i - 1) * g.CellX;
+    for (int j = 1; j <= g.CountY; ++j) g.NodeY[static_cast<size_t>(j)] = (j - 1) * g.CellY;
+}
+
+void Project0(ReliefGrid& g) {
+    const double a = kReliefAzimuth * kReliefPi / 180;
+    const double e = kReliefElevation * kReliefPi / 180;
+    const double sa = std::sin(a), ca = std::cos(a), se = std::sin(e), ce = std::cos(e);
+    const double cx = g.NodeX[static_cast<size_t>(g.CountX)] / 2;
+    const double cy = g.NodeY[static_cast<size_t>(g.CountY)] / 2;
+    const double k = g.Exaggeration;
+    for (int i = 1; i <= g.CountX; ++i) {
+        for (int j = 1; j <= g.CountY; ++j) {
+            const size_t n = g.node(i, j);
+            const double dx = g.NodeX[static_cast<size_t>(i)] - cx;
+            const double dy = g.NodeY[static_cast<size_t>(j)] - cy;
+            const double z = -g.NodeHeight[n];
+            g.ProjU[n] = -dx * ca + dy * sa;
+            g.ProjV[n] = -dx * sa * se - dy * ca * se + (z - kReliefCentreZ) * k * ce;
+        }
+    }
+}
+
+double slopeAngle(double d, double run) {
+    if (d == 0) return 0;
+    const double angle = std::atan(std::fabs(d) / run) * 180 / 3.1415928;
+    return d < 0 ? -angle : angle;
+}
+
+std::vector<ReliefCell> reliefCells(const ReliefGrid& g, int16_t meshCode) {
+    std::vector<ReliefCell> cells;
+    if (g.CountX < 2 || g.CountY < 2) return cells;
+    cells.reserve(static_cast<size_t>(g.CountX - 1) * static_cast<size_t>(g.CountY - 1));
+    const bool codes = g.CountX == 81;
+    const double diagonal = std::sqrt(g.CellX * g.CellX + g.CellY * g.CellY);
+    auto height = [&](int i, int j) { return g.NodeHeight[g.node(i, j)]; };
+    for (int i = 1; i <= g.CountX - 1; ++i) {
+        for (int j = 1; j <= g.CountY - 1; ++j) {
+            ReliefCell c;
+            c.i = i;
+            c.j = j;
+            c.elev = g.NodeElev[g.node(i, j)];
+            const bool nextX = i < g.CountX - 1, nextY = j < g.CountY - 1;
+            if (nextX) c.angXX = slopeAngle(height(i, j) - height(i + 1, j), g.CellX);
+            if (nextY) c.angYY = slopeAngle(height(i, j) - height(i, j + 1), g.CellY);
+            if (nextX && nextY) c.angXY1 = slopeAngle(height(i, j) - height(i + 1, j + 1), diagonal);
+            if (codes) {
+                // Cell columns count from the west (second-level digit, then third), cell rows from the
+                // north, so the row digits count down from 7 and 9.
+                const int col = i - 1, row = j - 1;
+                const int c2 = col / 10, c3 = col % 10, r2 = 7 - row / 10, r3 = 9 - row % 10;
+                c.mesh1 = vb::Str(meshCode);
+                c.mesh2 = vb::numToText(meshCode) + QString::number(r2) + QString::number(c2);
+                c.mesh3 = c.mesh2 + QString::number(r3) + QString::number(c3);
+            }
+            cells.push_back(std::move(c));
+        }
+    }
+    return cells;
+}
+
+namespace {
+
+// Elev_Fld_Flag is 1 only while the relief's shapefile and table are written, whatever way the
+// writing ends.
+class ReliefColumns {
+public:
+    explicit ReliefColumns(VELMM1& m1) : m1_(m1) { m1_.Elev_Fld_Flag = 1; }
+    ~ReliefColumns() { m1_.Elev_Fld_Flag = 0; }
+    ReliefColumns(const ReliefColumns&) = delete;
+    ReliefColumns& operator=(const ReliefColumns&) = delete;
+
+private:
+    VELMM1& m1_;
+};
+
+}  // namespace
+
+QString buildRelief(AppContext& cx, ReliefGrid& g, int step, double divisor, double base, int16_t meshCode) {
+    if (g.CountX < 2 || g.CountY < 2)
+        throw vb::Error(vb::err::InvalidProcedureCall,
+                        QStringLiteral("The relief needs at least 2 × 2 nodes (%1 × %2 given).").arg(g.CountX).arg(g.CountY));
+    const int64_t cellCount = int64_t(g.CountX - 1) * (g.CountY - 1);
+    VELMM1& m1 = cx.m1;
+    if (cellCount * 6 > int64_t(m1.VertexCapacity) + 1)
+        throw vb::Error(vb::err::SubscriptOutOfRange,
+                        QStringLiteral("The relief of %1 cells does not fit the vertex buffer.").arg(cellCount));
+    computeNodes(g, step, divisor, base);
+    Project0(g);
+
+    m1.VertexX.ReDim(0, m1.VertexCapacity);
+    m1.VertexY.ReDim(0, m1.VertexCapacity);
+    m1.VertexCount = 0;
+    auto put = [&](double x, double y) {
+        m1.VertexX(m1.VertexCount) = x;
+        m1.VertexY(m1.VertexCount) = y;
+        ++m1.VertexCount;
+    };
+    for (int i = 1; i <= g.CountX - 1; ++i) {
+        for (int j = 1; j <= g.CountY - 1; ++j) {
+            const std::pair<int, int> ring[] = {{i, j}, {i, j + 1}, {i + 1, j + 1}, {i + 1, j}, {i, j}};
+            for (const auto& [ni, nj] : ring) {
+                const size_t n = g.node(ni, nj);
+                put(g.ProjU[n], -g.ProjV[n]);
+            }
+            put(FeatureMarkX, 0);
+        }
+    }
+
+    const QString folder = cx.path(QStringLiteral("SPTEMP"));
+    ReliefColumns flag(m1);
+    // The last feature mark would only add an empty record: the count stops before it.
+    const shpwrite::Converted written =
+        shpwrite::drawNew(cx, shpwrite::GenKind::Polygon, folder, QStringLiteral("THREED"), m1.VertexCount - 1);
+
+    const std::vector<ReliefCell> cells = reliefCells(g, meshCode);
+    shpwrite::OpenTable table(cx.io, written.dbfPath);
+    dbf::Recordset& rs = table.rs();
+    size_t n = 0;
+    for (rs.MoveFirst(); !rs.Eof() && n < cells.size(); rs.MoveNext(), ++n) {
+        const ReliefCell& c = cells[n];
+        rs.Edit();
+        rs.Fields(QStringLiteral("ELEV")).setValue(c.elev ? QVariant(*c.elev) : QVariant());
+        rs.Fields(QStringLiteral("ANGXX")).setValue(c.angXX);
+        rs.Fields(QStringLiteral("ANGYY")).setValue(c.angYY);
+        rs.Fields(QStringLiteral("ANGXY1")).setValue(c.angXY1);
+        if (!c.mesh1.isEmpty()) {
+            rs.Fields(QStringLiteral("MESH1")).setValue(c.mesh1);
+            rs.Fields(QStringLiteral("MESH2")).setValue(c.mesh2);
+            rs.Fields(QStringLiteral("MESH3")).setValue(c.mesh3);
+        }
+        rs.Update();
+    }
+    table.close();
+    return written.shpPath;
+}
+
+void fillFromMesh(ReliefGrid& g, const SemMesh& mesh, double exaggeration) {
+    g.sizeSource(kSemSize, kSemSize);
+    for (int r = 1; r <= kSemSize; ++r)
+        for (int k = 1; k <= kSemSize; ++k) g.source(k, r) = mesh.at(k, r);
+    g.CountX = g.CountY = 81;
+    g.CellX = g.CellY = 1000;
+    g.Exaggeration = exaggeration;
+}
+
+}  // namespace relief

@@ -1,0 +1,86 @@
+#pragma once
+// The relief ("３Ｄ" view): a grid of elevation nodes seen from a fixed bird's-eye direction and drawn
+// as one four-cornered polygon per grid cell, written as the work shapefile THREED in SPTEMP with a
+// per-cell table of elevation, slope angles and grid-square codes. The contour relief and the mesh
+// relief fill the grid; the build steps here are shared.
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct AppContext;
+
+namespace relief {
+
+// The working tables of one relief. Two-index tables run 0..CountX × 0..CountY (the source table is
+// sized by its builder); nodes use indexes from 1.
+struct ReliefGrid {
+    int16_t CountX = 0, CountY = 0;  // nodes along X and Y
+    double CellX = 0, CellY = 0;     // node spacing
+    double Exaggeration = 1;         // height factor
+    double MinElev = 999999999.0;    // lowest elevation the contour search found
+
+    // Elevations as the builder found them; empty where nothing was found.
+    void sizeSource(int upperI, int upperJ);  // 0..upperI × 0..upperJ, all empty
+    std::optional<double>& source(int i, int j);
+    std::optional<double> source(int i, int j) const;
+    int sourceUpperI() const { return sourceI_; }
+    int sourceUpperJ() const { return sourceJ_; }
+
+    // Node tables, filled by the build.
+    std::vector<double> NodeX, NodeY;                // 0..CountX, 0..CountY
+    std::vector<std::optional<double>> NodeElev;     // (i, j) through node()
+    std::vector<double> NodeHeight, ProjU, ProjV;
+    size_t node(int i, int j) const { return static_cast<size_t>(i) * static_cast<size_t>(CountY + 1) + static_cast<size_t>(j); }
+
+private:
+    int sourceI_ = -1, sourceJ_ = -1;
+    std::vector<std::optional<double>> source_;
+};
+
+// The fixed view: azimuth 200°, elevation 20° (degrees to radians with 3.14159), and the fixed
+// centre height.
+inline constexpr double kReliefPi = 3.14159;
+inline constexpr double kReliefAzimuth = 200;
+inline constexpr double kReliefElevation = 20;
+inline constexpr double kReliefCentreZ = (31.4935 + 1.66246) / 2;
+
+// Heights and node coordinates: node (i, j) takes source ((i - 1)·step, (j - 1)·step), divided by
+// divisor when that is not 1, as its elevation; its height is that less base, never below 0, and 0
+// on the last node column and row. NodeX(i) = (i - 1)·CellX, NodeY(j) = (j - 1)·CellY. Raises
+// SubscriptOutOfRange (9) when the grid reaches past the source table.
+void computeNodes(ReliefGrid& g, int step, double divisor, double base);
+
+// The projection of every node into ProjU, ProjV.
+void Project0(ReliefGrid& g);
+
+// The slope angle in degrees over a run: atan(|d| / run) × 180 / 3.1415928, negative when d < 0.
+double slopeAngle(double d, double run);
+
+// One table row: the cell (i, j) with its first corner's elevation, its slopes towards the next
+// node along X, along Y and along the diagonal (0 on the last cell column or row, where there is no
+// next node to measure against), and, for a grid of 81 nodes along X, its grid-square codes built
+// from the first-level code.
+struct ReliefCell {
+    int i = 0, j = 0;
+    std::optional<double> elev;
+    double angXX = 0, angYY = 0, angXY1 = 0;
+    QString mesh1, mesh2, mesh3;  // empty without codes
+};
+std::vector<ReliefCell> reliefCells(const ReliefGrid& g, int16_t meshCode);
+
+// The build: computeNodes, Project0, one ring per cell into the vertex buffer (the projected corners
+// (i, j), (i, j + 1), (i + 1, j + 1), (i + 1, j), (i, j) drawn at X = ProjU, Y = -ProjV, each followed
+// by a feature mark), THREED written into SPTEMP with the relief columns (Elev_Fld_Flag is 1 while it
+// is written and back to 0 on every way out), and its table filled from reliefCells. The shapefile
+// holds exactly one record per cell, whatever the coordinates (a corner at (0, 0) included). Raises
+// InvalidProcedureCall (5) for a grid without cells and SubscriptOutOfRange (9) when the cells do not
+// fit the vertex buffer, both before anything is written. Returns the THREED.shp path.
+QString buildRelief(AppContext& cx, ReliefGrid& g, int step, double divisor, double base, int16_t meshCode);
+
+// The mesh relief's grid from a mesh: 81 × 81 nodes from every fourth value, cells of 1000, the
+// values in tenths.
+struct SemMesh;
+void fillFromMesh(ReliefGrid& g, const SemMesh& mesh, double exaggeration);
+
+}  // namespace relief

@@ -1,0 +1,122 @@
+// The contour relief: after the rectangle pick ("CONT"), the elevation field of the top layer of the
+// view's map is sampled on a grid of nodes, and the relief is built from it.
+#include <cmath>
+#include <optional>
+
+#include "core/appcontext.h"
+#include "core/geom.h"
+#include "core/ui/velmf.h"
+#include "core/velmm1.h"
+#include "mapview/ui/mapf.h"
+#include "platform/map/layers.h"
+#include "platform/map/maplayer.h"
+#include "platform/map/records.h"
+#include "platform/map/widget/mapcontrol.h"
+#include "platform/vb/error.h"
+#include "platform/vb/text.h"
+#include "relief/relief.h"
+#include "shpwrite/rewrite.h"
+#include "shpwrite/shptable.h"
+
+namespace {
+
+// The name of column `number` (from 1) of the current theme's table; none when the table cannot be
+// read or holds no such column.
+std::optional<QString> elevationField(AppContext& cx, const ThemeRecord& theme, int number) {
+    try {
+        shpwrite::OpenTable t(cx.io, shpwrite::tableBeside(theme.FilePath));
+        std::optional<QString> name;
+        if (number >= 1 && number <= t.rs().Fields().Count()) name = t.rs().Fields(number - 1).Name();
+        t.close();
+        return name;
+    } catch (const vb::Error&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void VELMF::ThreeD_Cont() {
+    VELMM1& m1 = cx.m1;
+    const int16_t v = ActiveView();
+    if (v < 1 || v > m1.ViewWindows.UBound() + 1 || !m1.ViewWindows(v - 1)) return;
+    MAPF& view = *m1.ViewWindows(v - 1);
+    gis::MapControl& map = *view.Map1;
+    if (map.Layers().Count() == 0) return;
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(map.Layers().Item(0));
+    if (!layer) return;
+    const double gw = m1.GridWidth;
+    if (gw == 0) return;
+    const double left = m1.Area3D(0), right = m1.Area3D(1), top = m1.Area3D(2), bottom = m1.Area3D(3);
+    relief::ReliefGrid& g = *(ReliefGrid ? ReliefGrid : (ReliefGrid = std::make_shared<relief::ReliefGrid>()));
+    try {
+        g.CountX = static_cast<int16_t>(std::abs(vb::CInt((right - left) / gw)));
+        g.CountY = static_cast<int16_t>(std::abs(vb::CInt((top - bottom) / gw)));
+    } catch (const vb::Error&) {
+        cx.dialogs->MsgBox(QStringLiteral("The grid has more nodes than a relief takes."), ui::vbExclamation);
+        return;
+    }
+    const int16_t cur = m1.CurTheme(v);
+    if (cur < 1) return;
+    const QString typed = cx.dialogs->inputBox({QStringLiteral("標高値のフィールドのフィールド番号を入力"), {}, {}});
+    int column = 0;
+    try {
+        column = vb::CInt(vb::CDbl(typed));
+    } catch (const vb::Error&) {
+        return;
+    }
+    const auto field = elevationField(cx, m1.ThemeTable(cur - 1, v), column);
+    if (!field) return;
+
+    if (m1.ViewTable(v).CoordSys == 2) {
+        g.CellX = core::Bessel_Dist(top, left, top, left + gw) * 1000;
+        g.CellY = core::Bessel_Dist(top, left, top + gw, left) * 1000;
+    } else {
+        g.CellX = g.CellY = gw;
+    }
+    g.MinElev = 999999999.0;
+    g.sizeSource(g.CountX, g.CountY);
+    const bool polygons = layer->ShapeType() == gis::ShapeTypePolygon;
+    try {
+        for (int i = 0; i < g.CountX; ++i) {
+            for (int j = 0; j < g.CountY; ++j) {
+                const gis::Point p(left + i * gw, top - j * gw);
+                // The search widens in steps of 10 screen units up to 500; a polygon layer is searched
+                // for the polygon holding the node, once.
+                for (int w = 10; w <= 500; w += 10) {
+                    gis::Recordset found = polygons ? layer->SearchShape(gis::Shape(p), 12)
+                                                    : layer->SearchByDistance(gis::Shape(p), map.ToMapDistance(w));
+                    if (found->Count() == 0) {
+                        if (polygons) break;
+                        continue;
+                    }
+                    found->MoveFirst();
+                    const QVariant value = found->Fields(*field).Value();
+                    if (value.isValid()) {
+                        const double elev = value.toDouble();
+                        g.MinElev = std::min(g.MinElev, elev);
+                        g.source(i, j) = elev;
+                    }
+                    break;
+                }
+            }
+        }
+    } catch (const vb::Error& e) {
+        cx.dialogs->MsgBox(e.Description(), ui::vbExclamation);
+        return;
+    }
+
+    // THREED_SUB
+    if (m1.ReadErr != 1) {
+        const QString k = cx.dialogs->inputBox({QStringLiteral("高さ強調"), QStringLiteral("３Ｄ"), QStringLiteral("1")});
+        try {
+            g.Exaggeration = vb::CDbl(k);
+            relief::buildRelief(cx, g, 1, 1, g.MinElev, 0);
+        } catch (const vb::Error& e) {
+            if (!k.isEmpty()) cx.dialogs->MsgBox(e.Description(), ui::vbExclamation);
+            return;
+        }
+    }
+    m1.MapEditMode(v) = 0;
+    m1.MapToolMode(v) = 0;
+}

@@ -1,0 +1,216 @@
+// DXF to shapefiles, checked against GDAL's own DXF reader on the same drawings.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "../shpwrite/ogrcheck.h"
+#include "platform/vb/error.h"
+#include "relief/dxf.h"
+
+using namespace shpwtest;
+
+namespace {
+
+// A drawing with a LINE starting at X = 0, an open and a closed POLYLINE (each with the header
+// point at the origin), a label with a comma, a label at X = 0, a label whose text reads like a group
+// code, and layers "12A" and "ROAD". Lines end in LF; crlf() gives the CR LF copy.
+const char* const kDrawing =
+    "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nLINE\n  8\n12A\n 10\n0.0\n 20\n5.0\n 11\n3.0\n 21\n4.0\n"
+    "  0\nPOLYLINE\n  8\nROAD\n 66\n1\n 10\n0.0\n 20\n0.0\n 70\n0\n"
+    "  0\nVERTEX\n  8\nROAD\n 10\n1.0\n 20\n1.0\n 70\n0\n"
+    "  0\nVERTEX\n  8\nROAD\n 10\n2.0\n 20\n1.0\n"
+    "  0\nVERTEX\n  8\nROAD\n 10\n2.5\n 20\n2.0\n"
+    "  0\nSEQEND\n  8\nROAD\n"
+    "  0\nPOLYLINE\n  8\n7\n 66\n1\n 10\n0.0\n 20\n0.0\n 70\n1\n"
+    "  0\nVERTEX\n  8\n7\n 10\n0.0\n 20\n10.0\n"
+    "  0\nVERTEX\n  8\n7\n 10\n4.0\n 20\n10.0\n"
+    "  0\nVERTEX\n  8\n7\n 10\n4.0\n 20\n12.0\n"
+    "  0\nSEQEND\n  8\n7\n"
+    "  0\nTEXT\n  8\n0\n 10\n0.0\n 20\n7.0\n 40\n1.0\n  1\nA, B\n"
+    "  0\nTEXT\n  8\n0\n 10\n5.5\n 20\n-2.25\n 40\n1.0\n  1\n20\n"
+    "  0\nENDSEC\n  0\nEOF\n";
+
+QByteArray crlf(const QByteArray& lf) {
+    QByteArray out = lf;
+    return out.replace("\n", "\r\n");
+}
+
+// The numbers of each geometry of an ogrinfo -al listing.
+std::vector<std::vector<double>> coordinates(const QString& listing) {
+    std::vector<std::vector<double>> out;
+    static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?(e[-+]?[0-9]+)?"));
+    for (const QString& g : geometries(listing)) {
+        std::vector<double> v;
+        const QString body = g.mid(g.indexOf(u'('));
+        for (auto it = number.globalMatch(body); it.hasNext();) v.push_back(it.next().captured(0).toDouble());
+        out.push_back(v);
+    }
+    return out;
+}
+
+// The values of a field, feature by feature.
+QStringList fieldValues(const QString& listing, const QString& field) {
+    QStringList out;
+    const QRegularExpression re(QStringLiteral("^  %1 \\([^)]*\\) = (.*)$").arg(QRegularExpression::escape(field)));
+    for (const QString& line : listing.split(u'\n')) {
+        auto m = re.match(line);
+        if (m.hasMatch()) out << m.captured(1);
+    }
+    return out;
+}
+
+void expectSameCoordinates(const std::vector<std::vector<double>>& ours, const std::vector<std::vector<double>>& gdal) {
+    ASSERT_EQ(ours.size(), gdal.size());
+    for (size_t f = 0; f < ours.size(); ++f) {
+        ASSERT_EQ(ours[f].size(), gdal[f].size()) << "feature " << f;
+        for (size_t i = 0; i < ours[f].size(); ++i)
+            EXPECT_NEAR(ours[f][i], gdal[f][i], 1e-9 * std::max(1.0, std::fabs(gdal[f][i]))) << "feature " << f;
+    }
+}
+
+class DxfTest : public ::testing::Test {
+protected:
+    QString file(const QString& name) const { return dir.filePath(name); }
+    void write(const QString& name, const QByteArray& bytes) {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Converts the drawing and compares both outputs with what GDAL reads from the drawing itself.
+    void convertAndCompare(const QString& dxf, int64_t lines, int64_t labels) {
+        const relief::DxfDrawing d = relief::readDxf(vb::Io::disk(), file(dxf));
+        const relief::DxfWritten w = relief::writeDxfShapes(vb::Io::disk(), d, dir.path(), file(dxf + "-lines"),
+                                                            file(dxf + "-labels"));
+        EXPECT_EQ(w.lines, lines);
+        EXPECT_EQ(w.labels, labels);
+        const QString gdal = run("ogrinfo", {"-al", "-q", file(dxf)}).out;
+        // GDAL lists the drawing's entities in order; ours are lines first, then labels.
+        std::vector<std::vector<double>> gdalLines, gdalPoints;
+        for (auto& g : coordinates(gdal)) (g.size() == 2 ? gdalPoints : gdalLines).push_back(g);
+        if (lines > 0) expectSameCoordinates(coordinates(readsClean(file(dxf + "-lines.shp"), int(lines))), gdalLines);
+        if (labels > 0) {
+            const QString ours = readsClean(file(dxf + "-labels.shp"), int(labels));
+            expectSameCoordinates(coordinates(ours), gdalPoints);
+            EXPECT_EQ(fieldValues(ours, QStringLiteral("ラベル")), fieldValues(gdal, QStringLiteral("Text")));
+        }
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(DxfTest, HandMadeDrawingInBothLineEndsEqualsGdal) {
+    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
+    write("lf.dxf", kDrawing);
+    write("crlf.dxf", crlf(kDrawing));
+    for (const char* name : {"lf.dxf", "crlf.dxf"}) {
+        SCOPED_TRACE(name);
+        convertAndCompare(name, 3, 2);
+        const QString table = run("ogrinfo", {"-al", "-q", file(QString(name) + "-lines.dbf")}).out;
+        EXPECT_EQ(fieldValues(table, "種別"), QStringList({"12", "0", "7"}));
+        EXPECT_EQ(fieldValues(table, "ID"), QStringList({"1", "2", "3"}));
+    }
+}
+
+TEST_F(DxfTest, ReadsEntitiesAsCodeValuePairs) {
+    const relief::DxfDrawing d = relief::parseDxf(kDrawing);
+    ASSERT_EQ(d.lines.size(), 3u);
+    // The start of the LINE at X = 0 is kept.
+    EXPECT_EQ(d.lines[0].xy, (std::vector<double>{0, 5, 3, 4}));
+    EXPECT_EQ(d.lines[0].layerCode, 12);
+    // Open (70 = 0 in header and vertices): no closing vertex; closed (70 = 1): the first vertex
+    // again, and a first vertex at X = 0 counts.
+    EXPECT_EQ(d.lines[1].xy, (std::vector<double>{1, 1, 2, 1, 2.5, 2}));
+    EXPECT_EQ(d.lines[1].layerCode, 0);
+    EXPECT_EQ(d.lines[2].xy, (std::vector<double>{0, 10, 4, 10, 4, 12, 0, 10}));
+    ASSERT_EQ(d.texts.size(), 2u);
+    EXPECT_EQ(d.texts[0].text, QStringLiteral("A, B"));
+    EXPECT_EQ(d.texts[0].x, 0.0);
+    EXPECT_EQ(d.texts[1].text, QStringLiteral("20"));
+    EXPECT_EQ(d.texts[1].y, -2.25);
+    EXPECT_TRUE(d.skipped.empty());
+}
+
+TEST_F(DxfTest, GdalWrittenLinesAndLabelsEqualGdal) {
+    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
+    const QString countries = QStringLiteral(VELMS_SOURCE_DIR "/tests/data/natural-earth/countries.shp");
+    ASSERT_EQ(run("ogr2ogr", {"-f", "DXF", file("ne.dxf"), countries, "-nlt", "MULTILINESTRING"}).code, 0);
+    ASSERT_EQ(run("ogr2ogr", {"-f", "DXF", file("pts.dxf"), countries, "-dialect", "SQLite", "-sql",
+                              "SELECT ST_PointOnSurface(geometry) AS geometry, 'LABEL(f:\"Arial\",t:\"' || name || "
+                              "'\")' AS OGR_STYLE FROM countries"})
+                  .code,
+              0);
+    const int gdalLines = featureCount(run("ogrinfo", {"-al", "-so", file("ne.dxf")}).out);
+    ASSERT_GT(gdalLines, 177);  // multipolygons give a line per ring
+    {
+        SCOPED_TRACE("lines");
+        convertAndCompare("ne.dxf", gdalLines, 0);
+    }
+    {
+        SCOPED_TRACE("labels");
+        convertAndCompare("pts.dxf", 0, 177);
+    }
+}
+
+TEST_F(DxfTest, LayerCodes) {
+    EXPECT_EQ(relief::dxfLayerCode("12A"), 12);
+    EXPECT_EQ(relief::dxfLayerCode("ROAD"), 0);
+    EXPECT_EQ(relief::dxfLayerCode(" -7"), -7);
+    EXPECT_EQ(relief::dxfLayerCode("2.5"), 2);
+    try {
+        relief::dxfLayerCode("40000");
+        FAIL();
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::err::Overflow);
+        EXPECT_TRUE(e.Description().contains("40000"));
+    }
+}
+
+TEST_F(DxfTest, BrokenDrawingsAreRefusedWithTheLine) {
+    const QByteArray head = "  0\nSECTION\n  2\nENTITIES\n";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"cut after a code", head + "  0\nLINE\n 10", "without its value"},
+        {"no section end", head + "  0\nLINE\n 10\n1\n 20\n2\n 11\n3\n 21\n4\n", "inside the ENTITIES"},
+        {"code not a number", head + "  0\nLINE\nxx\n1\n  0\nENDSEC\n", "group code was expected"},
+        {"coordinate not a number", head + "  0\nLINE\n 10\n1,5\n  0\nENDSEC\n", "needs a number"},
+        {"coordinate nan", head + "  0\nLINE\n 10\nnan\n  0\nENDSEC\n", "needs a number"},
+        {"polyline without end", head + "  0\nPOLYLINE\n 70\n0\n  0\nVERTEX\n 10\n1\n 20\n1\n  0\nENDSEC\n",
+         "without SEQEND"},
+        {"flags not a number", head + "  0\nLWPOLYLINE\n 70\nx\n  0\nENDSEC\n", "whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            relief::parseDxf(c.bytes);
+            ADD_FAILURE() << "accepted";
+        } catch (const vb::Error& e) {
+            EXPECT_TRUE(e.Description().contains(c.says)) << e.Description().toStdString();
+            EXPECT_TRUE(e.Description().contains("DXF line")) << e.Description().toStdString();
+        }
+    }
+}
+
+TEST_F(DxfTest, SaysWhatItSkipped) {
+    const relief::DxfDrawing d = relief::parseDxf(
+        "  0\nSECTION\n  2\nENTITIES\n  0\nCIRCLE\n 10\n1\n 20\n1\n 40\n2\n  0\ncircle\n  0\nINSERT\n  2\nB\n"
+        "  0\nLWPOLYLINE\n 90\n1\n 10\n1\n 20\n1\n  0\nENDSEC\n  0\nEOF\n");
+    EXPECT_TRUE(d.lines.empty());
+    EXPECT_EQ(relief::dxfSkippedText(d), QStringLiteral("2 CIRCLE, 1 INSERT, 1 LWPOLYLINE (fewer than two vertices)"));
+}
+
+TEST_F(DxfTest, TooManyLabelsWriteNothing) {
+    relief::DxfDrawing d;
+    d.lines.push_back({0, {1, 1, 2, 2}});
+    d.texts.resize(static_cast<size_t>(relief::kDxfMaxLabels) + 1);
+    EXPECT_THROW(relief::writeDxfShapes(vb::Io::disk(), d, dir.path(), file("l"), file("p")), vb::Error);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}

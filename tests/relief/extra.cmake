@@ -1,0 +1,2 @@
+# The grid-square tests compare with VelmGeo's own square corners.
+target_link_libraries(${TEST_TARGET} PRIVATE VelmGeo)

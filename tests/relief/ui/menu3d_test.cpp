@@ -1,0 +1,175 @@
+// The 3D menu: the contour relief's grid width, the mesh relief built from a file and shown in a new
+// view, and a mesh file that is refused with its reason.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QProcess>
+
+#include "../../mapview/ui/mapview_fixture.h"
+#include "core/velmm1.h"
+#include "relief/relief.h"
+#include "relief/sem.h"
+#include "shpwrite/shptable.h"
+#include "support/scenario.h"
+
+namespace {
+
+// A mesh whose heights rise towards the south-east, in tenths.
+QByteArray meshFile(int rows) {
+    QByteArray out = "RELIEF TEST\r\n";
+    for (int r = 1; r <= rows; ++r) {
+        out += "ROW      ";
+        for (int k = 1; k <= relief::kSemSize; ++k)
+            out += QByteArray::number((k + r) * 10 + ((k / 40 + r / 40) % 2) * 800).rightJustified(5, ' ');
+        out += "\r\n";
+    }
+    return out;
+}
+
+int tableRows(AppContext& cx, const QString& dbf) {
+    shpwrite::OpenTable t(cx.io, dbf);
+    const int n = t.rs().RecordCount();
+    t.close();
+    return n;
+}
+
+}  // namespace
+
+class Menu3D : public mapviewtest::MapViewTest {
+protected:
+    void menu(int index) { main->Mnu3d1.at(index)->trigger(); }
+    // Two elevation bands as a polygon theme of view v: ELEV 100 west of x = 40, 300 east of it.
+    void showBands(int v) {
+        const QString csv = tc.root() + "/bands.csv";
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("WKT,ELEV\n\"POLYGON ((-10 -10,-10 110,40 110,40 -10,-10 -10))\",100\n"
+                "\"POLYGON ((40 -10,40 110,110 110,110 -10,40 -10))\",300\n");
+        f.close();
+        const QString shp = tc.root() + "/bands.shp";
+        QProcess p;
+        p.start("ogr2ogr", {"-f", "ESRI Shapefile", shp, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
+                            "KEEP_GEOM_COLUMNS=NO", "-oo", "AUTODETECT_TYPE=YES"});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0);
+        showTheme(v, 0, "bands", shp, 3);
+    }
+    // The contour relief as the user runs it: the grid width, the rectangle, the field and the
+    // exaggeration.
+    void contourRelief(int v) {
+        tc.dialogs().answerInput("25");
+        menu(1);
+        m1().Area3D(0) = 0;
+        m1().Area3D(1) = 100;
+        m1().Area3D(2) = 100;
+        m1().Area3D(3) = 0;
+        tc.dialogs().answerInput("1");
+        tc.dialogs().answerInput("2");
+        main->CMDTXT.setText("CONT");
+        (void)v;
+    }
+    QString writeMesh(const QByteArray& bytes) {
+        const QString path = tc.root() + "/test.sem";
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(Menu3D, ContourReliefAsksTheGridWidthAndArmsThePick) {
+    addView();
+    const int16_t v = main->ActiveView();
+    tc.dialogs().answerInput("");  // Cancel
+    menu(1);
+    EXPECT_EQ(m1().MapEditMode(v), 0);
+    tc.dialogs().answerInput("abc");
+    menu(1);
+    EXPECT_EQ(m1().MapEditMode(v), 0);
+    tc.dialogs().answerInput("250");
+    menu(1);
+    EXPECT_EQ(m1().GridWidth, 250);
+    EXPECT_EQ(m1().MapEditMode(v), 30);
+    EXPECT_EQ(m1().MapToolMode(v), 0);
+    EXPECT_EQ(tc.dialogs().shown()[0].input.prompt, "グリッド幅");
+}
+
+TEST_F(Menu3D, ContourReliefSamplesTheTopLayer) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    addView();
+    const int16_t v = main->ActiveView();
+    showBands(v);
+    contourRelief(v);
+    EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+    EXPECT_EQ(m1().MapEditMode(v), 0);
+    ASSERT_TRUE(main->ReliefGrid);
+    const relief::ReliefGrid& g = *main->ReliefGrid;
+    EXPECT_EQ(g.CountX, 4);
+    EXPECT_EQ(g.CountY, 4);
+    EXPECT_EQ(g.MinElev, 100);
+    EXPECT_EQ(g.source(1, 3), 100);
+    EXPECT_EQ(g.source(2, 0), 300);
+    EXPECT_EQ(g.NodeHeight[g.node(3, 1)], 200);
+    EXPECT_EQ(g.NodeHeight[g.node(2, 2)], 0);
+    EXPECT_EQ(g.Exaggeration, 2);
+    EXPECT_EQ(tableRows(ctx(), tc.file("SPTEMP/THREED.dbf")), 9);
+}
+
+TEST_F(Menu3D, MeshReliefIsBuiltAndShownInANewView) {
+    addView();
+    tc.dialogs().answerFile(writeMesh(meshFile(relief::kSemSize)));
+    tc.dialogs().answerInput("3");
+    tc.dialogs().answerInput("5339");
+    menu(2);
+    EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+    EXPECT_EQ(m1().ReadErr, 0);
+    EXPECT_EQ(m1().Elev_Fld_Flag, 0);
+    EXPECT_EQ(tableRows(ctx(), tc.file("SPTEMP/THREED.dbf")), 80 * 80);
+    const int16_t views = m1().ViewCount;
+    menu(3);
+    EXPECT_EQ(m1().ViewCount, views + 1);
+    const int16_t v = main->ActiveView();
+    EXPECT_EQ(v, m1().ViewCount);
+    EXPECT_EQ(m1().ThemeCount(v), 1);
+    EXPECT_TRUE(m1().ThemeTable(0, v).FilePath.endsWith("THREED.shp", Qt::CaseInsensitive));
+}
+
+TEST_F(Menu3D, RefusedMeshSaysWhyAndBuildsNothing) {
+    addView();
+    tc.dialogs().answerFile(writeMesh(meshFile(100)));
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    menu(2);
+    ASSERT_EQ(tc.dialogs().messages().size(), 1);
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains("100 of 320 rows"));
+    EXPECT_EQ(m1().ReadErr, 1);
+    EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
+    // Nothing built yet: the display says so instead of opening an empty view.
+    const int16_t views = m1().ViewCount;
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    menu(3);
+    EXPECT_EQ(m1().ViewCount, views);
+}
+
+TEST_F(Menu3D, ReliefScenario) {
+    VTEST_SCENARIO_ONLY();
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    addView();
+    const int16_t source = main->ActiveView();
+    showBands(source);
+    m1().ThemeTable(0, source).Shown = 1;
+    main->LayLstDraw();
+    window(source).Map1->setExtent(window(source).Map1->FullExtent());
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, "01-contour-theme");
+    contourRelief(source);
+    menu(3);
+    const int16_t v = main->ActiveView();
+    vtest::scenarioShot(*main, "02-relief-listed");
+    // The user shows the relief theme.
+    m1().CurTheme(v) = 1;
+    main->LayDraw();
+    main->LayLstDraw();
+    window(v).Map1->setExtent(window(v).Map1->FullExtent());
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, "03-relief-shown");
+}
