@@ -48,7 +48,11 @@ private:
 };
 
 void printBuffer(vb::Io& io, const VELMM1& m1, const QString& genPath, GenKind kind, int64_t firstId) {
-    const int64_t count = bufferDataCount(m1);
+    int64_t count = bufferDataCount(m1);
+    // A feature mark after the last feature ends it (the whole-theme reads leave one there); it
+    // must not open an empty feature that would get a record and a row of its own.
+    if (kind != GenKind::Point && count > 0 && m1.VertexX(count - 1) == FeatureMarkX && m1.VertexY(count - 1) == 0)
+        --count;
     printGen(io, genPath, kind, m1.VertexX.data(), m1.VertexY.data(), count, firstId);
 }
 

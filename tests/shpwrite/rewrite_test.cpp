@@ -348,7 +348,8 @@ TEST_F(Rewrite, LargeFeaturesKeepEveryVertexAndPart) {
 
 TEST_F(Rewrite, ReliefPolygonsAtTheGivenPath) {
     if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    // Cells each followed by a FeatureMark, as the relief builders leave them: one empty record more.
+    // Cells each followed by a FeatureMark, as the relief builders leave them: the last mark opens
+    // no empty record.
     std::vector<XY> cells;
     for (int k : {1, 2, 3}) {
         for (XY p : square(k)) cells.push_back(p);
@@ -358,10 +359,10 @@ TEST_F(Rewrite, ReliefPolygonsAtTheGivenPath) {
     m1().Elev_Fld_Flag = 1;
     const Converted c = drawNew(ctx(), GenKind::Polygon, sp({}), QStringLiteral("THREED"));
     checked(c);
-    EXPECT_EQ(c.scan.features, 4);
-    EXPECT_EQ(fieldValues(listing, "ID"), QStringList({"1", "2", "3", "4"}));
-    EXPECT_EQ(dbfRows(c.dbfPath), 4);
-    EXPECT_EQ(fieldValues(listing, "統計１"), QStringList(4, "(null)"));
+    EXPECT_EQ(c.scan.features, 3);
+    EXPECT_EQ(fieldValues(listing, "ID"), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(dbfRows(c.dbfPath), 3);
+    EXPECT_EQ(fieldValues(listing, "統計１"), QStringList(3, "(null)"));
     EXPECT_TRUE(tc.exists("SPTEMP/THREED.gen"));
     EXPECT_EQ(written(), QStringList({"THREED.dbf", "THREED.shp", "THREED.shx"}));
 }

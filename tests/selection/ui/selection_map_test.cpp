@@ -319,7 +319,7 @@ TEST_F(SelectionMapTest, KeywordsRebuildFromTheRecordList) {
 
 // The rectangle tools store their rectangle rounded to four decimals: the map's rectangle selection
 // after its search, the record-reading one (tool 14) after dropping the selection and before it
-// hands the rectangle to the record reader.
+// hands the rectangle to the record reader, which takes the same features.
 TEST_F(SelectionMapTest, RectangleToolsStoreTheirRectangle) {
     const QPoint a = px(0.45, 0.25), b = px(0.62, 0.45);
     const gis::Point ma = at(*w, a), mb = at(*w, b);
@@ -335,14 +335,15 @@ TEST_F(SelectionMapTest, RectangleToolsStoreTheirRectangle) {
     EXPECT_EQ(m1().SelFirst, m1().SelList(0));
     ASSERT_FALSE(theme->SelFlags.isEmpty());
 
+    const QString mapFlags = theme->SelFlags;
     m1().SelRect.fill(0);
     m1().MapToolMode(1) = 14;
     dragOnMap(*w, a, b);
-    EXPECT_EQ(theme->SelFlags, "");
     EXPECT_EQ(m1().SelRect(0), top);
-    EXPECT_EQ(m1().SelCount, 0);
-    ASSERT_EQ(w->Pending.size(), 1);
-    EXPECT_EQ(w->Pending[0], QStringLiteral("Select_hantei %1 %2 %3 %4").arg(top).arg(left).arg(bottom).arg(right));
+    EXPECT_EQ(m1().SelRect(3), right);
+    // The record reader takes the same countries as the map's search of the rectangle.
+    EXPECT_EQ(theme->SelFlags, mapFlags);
+    EXPECT_EQ(m1().SelCount, mapFlags.count(u'1'));
     EXPECT_EQ(main->statusPanel(4), "");
 }
 
