@@ -106,7 +106,7 @@ protected:
 #endif
     }
 
-    static constexpr int DefaultSteps = 2500;
+    static constexpr int DefaultSteps = 3000;
 
     // VELMS_SESSION_LOG names a file that gets every command, for reading a run afterwards.
     void note(const QString& line) {
@@ -314,6 +314,25 @@ protected:
     }
 
     void tabCommand() {
+        if (chance(15)) {  // a window dragged to another size, down to almost nothing
+            auto all = windows();
+            if (all.empty()) return;
+            MAPF* w = any(all);
+            const QSize size(20 + static_cast<int>(pick(700)), 20 + static_cast<int>(pick(500)));
+            note(QStringLiteral("view window %1 resized to %2x%3").arg(w->ViewNo).arg(size.width()).arg(size.height()));
+            w->resize(size);
+            return;
+        }
+        if (chance(5)) {
+            auto all = windows();
+            if (all.empty()) return;
+            MAPF* w = any(all);
+            note(QStringLiteral("view window %1 minimized and shown again").arg(w->ViewNo));
+            w->showMinimized();
+            QApplication::processEvents();
+            w->showNormal();
+            return;
+        }
         if (chance(15)) {
             auto all = windows();
             if (all.empty()) return;
@@ -429,6 +448,17 @@ protected:
             v->scrollTo(index);
             const QRect r = v->visualRect(index);
             if (r.isEmpty()) return;
+            if (chance(25)) {  // a cell typed into, as the user types over a value
+                static const char* const texts[] = {"0", "12", "-1", "abc", "x", "99999999999"};
+                const QString text = QString::fromLatin1(texts[pick(std::size(texts))]);
+                note(QStringLiteral("%1: %2 row %3 column %4 typed \"%5\"").arg(where, name).arg(row).arg(col).arg(text));
+                QPointer<QAbstractItemView> alive(v);
+                QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+                if (!alive) return;
+                QTest::keyClicks(v, text);
+                if (QWidget* f = QApplication::focusWidget()) QTest::keyClick(f, chance(80) ? Qt::Key_Return : Qt::Key_Escape);
+                return;
+            }
             const bool twice = chance(25);
             note(QStringLiteral("%1: %2 %3 row %4 column %5").arg(where, name, twice ? "double click" : "click").arg(row).arg(col));
             if (twice) QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, r.center());

@@ -106,17 +106,17 @@ TEST_F(WholeSession, SessionScenario) {
     settle();
     vtest::scenarioShot(*main, "07-attribute-table");
 
-    // A condition search from the table: the countries numbered over 150.
+    // A condition search from the table: the countries numbered over 700.
     (*table->Tool1)(3).click();
     SUBF7* search = main->CondSearch;
     ASSERT_NE(search, nullptr);
     clickItem(*search->List1, QStringLiteral("NUM"));
     search->San[2]->click();  // ">"
-    search->Text1->insert(QStringLiteral(" 150"));
+    search->Text1->insert(QStringLiteral(" 700"));
     search->Command3[0]->click();
     search->resize(search->width(), search->height() + 40);
     settle();
-    EXPECT_EQ(selectedCount(1), ogrCount(QStringLiteral("NUM > 150")));
+    EXPECT_EQ(selectedCount(1), ogrCount(QStringLiteral("NUM > 700")));
     vtest::scenarioShot(*search, "08-condition-search");
     vtest::scenarioShot(*main, "09-searched-on-the-map");
     search->Command4->click();
@@ -136,6 +136,7 @@ TEST_F(WholeSession, SessionScenario) {
     settle();
 
     // The project saved, a new one started, and the saved one opened again.
+    const QString flags = m1().ThemeTable(m1().CurTheme(1) - 1, 1).SelFlags;
     const QString project = folder + QStringLiteral("/世界旅行.VPJ");
     dialogs().answerFile(project);
     main->Mnu_File(3);
@@ -151,6 +152,10 @@ TEST_F(WholeSession, SessionScenario) {
     settle();
     ASSERT_EQ(m1().ViewCount, 1);
     EXPECT_EQ(m1().ThemeCount(1), 3);
+    const int16_t world = themes::findTheme(m1(), 1, QStringLiteral("世界"));
+    ASSERT_GE(world, 0);
+    EXPECT_EQ(m1().ThemeTable(world, 1).SelFlags, flags);
+    EXPECT_EQ(m1().ThemeTable(world, 1).SymColor, vbColorOf(QColor(230, 200, 120)));
     window(1).resize(900, 620);
     settle();
     vtest::scenarioShot(*main, "13-project-reopened");
