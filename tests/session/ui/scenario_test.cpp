@@ -50,6 +50,29 @@ protected:
         const qsizetype at = text.indexOf(QStringLiteral("Feature Count: "));
         return at < 0 ? -1 : text.mid(at + 15).section(u'\n', 0, 0).toInt();
     }
+    // Clicks the corners of a polygon on the map and ends it with a double-click on the last.
+    void digitise(MAPF& w, const std::vector<QPoint>& corners) {
+        std::vector<sessiontest::MouseStep> steps;
+        for (const QPoint& p : corners) {
+            steps.push_back({sessiontest::MouseStep::Move, p});
+            steps.push_back({sessiontest::MouseStep::Press, p});
+            steps.push_back({sessiontest::MouseStep::Release, p});
+        }
+        steps.push_back({sessiontest::MouseStep::DoubleClick, corners.back()});
+        steps.push_back({sessiontest::MouseStep::Release, corners.back()});
+        sessiontest::playMouse(&w, steps);
+    }
+    // The theme menu's end of editing, answered Yes: the working copy saved over the theme's files.
+    void endEdit(ThemeRecord& t) {
+        dialogs().answerMsgBox(ui::vbYes);
+        main->MnuTheme1[0]->trigger();
+        if (tc.takePendingCalls().contains(QStringLiteral("editing: VELMF::Mnu_Theme"))) {
+            // The theme menu is not there yet: what its Yes does.
+            dialogs().clear();
+            t.EditState = 0;
+            main->HENEND();
+        }
+    }
     int selectedCount(int16_t v) {
         const ThemeRecord& t = m1().ThemeTable(m1().CurTheme(v) - 1, v);
         return static_cast<int>(t.SelFlags.count(u'1'));
@@ -136,17 +159,39 @@ TEST_F(WholeSession, SessionScenario) {
     settle();
 
     // The project saved, a new one started, and the saved one opened again.
+    // A polygon digitised into the countries: the edit toolbar, its polygon button, four clicks
+    // and a double-click on the map; then the edit ended from the theme menu and saved back.
+    pick(QStringLiteral("世界"));
+    main->ThemeTool_Click(6);
+    ASSERT_EQ((*main->CMBTN3)(0).Tag(), "3");
+    QTest::mouseClick(&(*main->CMBTN3)(0), Qt::LeftButton);
+    ThemeRecord& world0 = m1().ThemeTable(main->SheetSlot, 1);
+    EXPECT_EQ(world0.EditState, 1);
+    settle();
+    vtest::scenarioShot(*main, "11-edit-started");
+    digitise(w, {px(w, 0.30, 0.80), px(w, 0.45, 0.78), px(w, 0.42, 0.92), px(w, 0.28, 0.90)});
+    settle();
+    vtest::scenarioShot(*main, "12-polygon-digitised");
+    endEdit(world0);
+    settle();
+    EXPECT_EQ(world0.EditState, 0);
+    EXPECT_EQ(world0.FilePath, folder + QStringLiteral("/世界.shp"));
+    const sessiontest::ShapefileCheck saved = sessiontest::checkShapefile(world0.FilePath);
+    EXPECT_TRUE(saved.ok) << saved.report.toStdString();
+    EXPECT_TRUE(saved.report.contains(QStringLiteral("178 shapes"))) << saved.report.toStdString();
+    vtest::scenarioShot(*main, "13-edit-ended");
+
     const QString flags = m1().ThemeTable(m1().CurTheme(1) - 1, 1).SelFlags;
     const QString project = folder + QStringLiteral("/世界旅行.VPJ");
     dialogs().answerFile(project);
     main->Mnu_File(3);
     settle();
     ASSERT_TRUE(QFile::exists(project));
-    vtest::scenarioShot(*main, "11-project-saved");
+    vtest::scenarioShot(*main, "14-project-saved");
     main->Mnu_File(0);
     settle();
     EXPECT_EQ(m1().ViewCount, 0);
-    vtest::scenarioShot(*main, "12-new-project");
+    vtest::scenarioShot(*main, "15-new-project");
     dialogs().answerFile(project);
     main->Mnu_File(1);
     settle();
@@ -158,7 +203,7 @@ TEST_F(WholeSession, SessionScenario) {
     EXPECT_EQ(m1().ThemeTable(world, 1).SymColor, vbColorOf(QColor(230, 200, 120)));
     window(1).resize(900, 620);
     settle();
-    vtest::scenarioShot(*main, "13-project-reopened");
+    vtest::scenarioShot(*main, "16-project-reopened");
 
     // The end, from the file menu: the settings written as the program ends.
     QFile::remove(tc.file(QStringLiteral("DEZADI.INI")));
