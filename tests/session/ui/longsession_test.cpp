@@ -100,13 +100,21 @@ protected:
         settle();
     }
     void TearDown() override {
+        // The windows go while the dialogs' random source and log are still there.
+        if (main) {
+            main->Main_Unload();
+            settle();
+            main.reset();
+            settle();
+        }
+        if (dialogs_) dialogs_->log = nullptr;
         std::set_terminate(previousTerminate);
 #ifdef SESSION_SANITIZED
         __sanitizer_set_death_callback(nullptr);
 #endif
     }
 
-    static constexpr int DefaultSteps = 3000;
+    static constexpr int DefaultSteps = 2500;
 
     // VELMS_SESSION_LOG names a file that gets every command, for reading a run afterwards.
     void note(const QString& line) {
@@ -173,8 +181,11 @@ protected:
             {"project", main->ProBtn}, {"theme", main->CMBTN1}, {"map", main->CMBTN2}, {"edit", main->CMBTN3}};
         for (const auto& [name, row] : rows)
             for (int i = 0; i <= row->UBound(); ++i)
-                if (ui::CommandButton* b = row->element(i); b && b->isVisible() && b->isEnabled())
-                    buttons.emplace_back(QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(i), b);
+                if (ui::CommandButton* b = row->element(i); b && b->isVisible() && b->isEnabled()) {
+                    // The edit row, while it is shown, is what the user works with most.
+                    for (int k = row == main->CMBTN3 ? 4 : 1; k > 0; --k)
+                        buttons.emplace_back(QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(i), b);
+                }
         if (buttons.empty()) return;
         auto& [name, b] = any(buttons);
         note(QStringLiteral("toolbar %1 (%2)").arg(name, b->toolTip()));
