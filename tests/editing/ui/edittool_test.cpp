@@ -150,6 +150,14 @@ TEST_F(EditToolTest, ALoadThatCannotBeWholeIsRefused) {
     EXPECT_TRUE(t.OrgPath.isEmpty());
     EXPECT_EQ(m1().MapEditMode(1), 0);
     EXPECT_EQ(m1().VertexCount, 0);
+    // A theme whose own file is gone has nothing to load either; the buffer's content is not it.
+    m1().VertexCapacity = 400000;
+    ASSERT_TRUE(QFile::remove(own));
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(1);
+    EXPECT_TRUE(tc.dialogs().messages().last().contains("読み込めませんでした"));
+    EXPECT_EQ(t.EditState, 0);
+    EXPECT_FALSE(QFile::exists(work()));
 }
 
 TEST_F(EditToolTest, AWorkingCopyThatCannotBeWrittenIsNotSwitchedTo) {
