@@ -94,37 +94,37 @@ void MAPF::splitCut(int which) {
     }
     const std::vector<geometry::Edited> edited = geometry::clipboardFeatures(m1, features);
     if (edited.empty()) refuse(cx, QStringLiteral("分割・切り取りする図形がテーマにありません"));
-    Part cut = cutShape(m1);
-    if (cut.size() < 2) refuse(cx, QStringLiteral("切断線がありません"));
+    const Part drawn = cutShape(m1);
+    if (drawn.size() < 2) refuse(cx, QStringLiteral("切断線がありません"));
     // A closed shape for the cuts and the donut, whichever way it was drawn.
-    const bool closedShape = cut.front() == cut.back();
+    const bool closedShape = drawn.front() == drawn.back();
 
     std::vector<geometry::Replacement> replacements;
     for (const geometry::Edited& e : edited) {
         switch (op) {
         case Op::SplitPolygon: {
             // A split that gives no second piece leaves the feature as it was.
-            Features pieces = geometry::splitPolygon(e.feature, cut, closedShape && m1.MapEditMode(v) != 18);
+            Features pieces = geometry::splitPolygon(e.feature, drawn, closedShape && m1.MapEditMode(v) != 18);
             if (pieces.size() >= 2) replacements.push_back({e.record, std::move(pieces)});
             break;
         }
         case Op::SplitLine: {
-            Features pieces = geometry::splitLine(e.feature, cut);
+            Features pieces = geometry::splitLine(e.feature, drawn);
             if (!pieces.empty()) replacements.push_back({e.record, std::move(pieces)});
             break;
         }
         case Op::CutLine: {
-            geometry::CutResult r = geometry::cutLine(e.feature, cut);
+            geometry::CutResult r = geometry::cutLine(e.feature, drawn);
             if (r.changed) replacements.push_back({e.record, std::move(r.pieces)});
             break;
         }
         case Op::CutPolygon: {
-            geometry::CutResult r = geometry::cutPolygon(e.feature, cut);
+            geometry::CutResult r = geometry::cutPolygon(e.feature, drawn);
             if (r.changed) replacements.push_back({e.record, std::move(r.pieces)});
             break;
         }
         case Op::Donut: {
-            geometry::HoleResult r = geometry::addHole(e.feature, cut);
+            geometry::HoleResult r = geometry::addHole(e.feature, drawn);
             if (r.added) replacements.push_back({e.record, {std::move(r.feature)}});
             break;
         }
