@@ -235,6 +235,26 @@ TEST_F(SplitMapTest, LinesSplitAndCutThroughTheWindow) {
     EXPECT_EQ(g[1], "LINESTRING (100 700,900 700)");
 }
 
+TEST_F(SplitMapTest, ShapeInputLoadsTheWorkingCopyWhole) {
+    m1().SelCount = 2;
+    w->SHAPE_INPUT();
+    // Two squares of five points, each with its FeatureMark, the last one turned into (0, 0).
+    ASSERT_EQ(m1().VertexCount, 12);
+    EXPECT_EQ(m1().VertexX(5), FeatureMarkX);
+    EXPECT_EQ(m1().VertexX(11), 0);
+    EXPECT_EQ(m1().VertexY(11), 0);
+    EXPECT_EQ(m1().SelCount, 0);
+    // A working copy cut short is not read at all: the buffer stays as it was.
+    QFile f(work());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() - 8));
+    f.close();
+    m1().VertexCount = 3;
+    w->SHAPE_INPUT();
+    EXPECT_EQ(m1().VertexCount, 3);
+    EXPECT_EQ(m1().VertexX(5), FeatureMarkX);
+}
+
 TEST_F(SplitMapTest, SplitScenario) {
     VTEST_SCENARIO_ONLY();
     vtest::scenarioShot(*main, "10-parcels-under-edit");
