@@ -129,12 +129,12 @@ TEST_F(SplitMapTest, ALineDrawnAcrossAPolygonSplitsItIntoValidPiecesOfItsArea) {
     EXPECT_GT(r[0].area, 1000);
     EXPECT_GT(r[2].area, 1000);
     // The arm is done: the tool stays chosen, no map tool, the readout gone, the selection dropped,
-    // and the edit was started on the working copy.
+    // and the theme is still under edit on its working copy.
     EXPECT_EQ(m1().MapEditMode(1), 18);
     EXPECT_EQ(m1().MapToolMode(1), 0);
     EXPECT_EQ(main->statusPanel(4), "");
     EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "");
-    EXPECT_TRUE(w->Pending.contains("HEN_START"));
+    EXPECT_EQ(m1().ThemeTable(0, 1).EditState, 1);
     EXPECT_EQ(m1().VertexCount, 0);
     EXPECT_EQ(layerNames(1).count("parcels"), 1);
 

@@ -326,7 +326,7 @@ TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
         {0, 15, "", Qt::LeftButton, "Edit_Arm 15 1 0", false},
         // The cut arm with no shape to draw keeps the shape left from before, starts the edit and
         // stops where the operation refuses a polygon theme, before the selection is dropped.
-        {0, 40, "", Qt::LeftButton, "HEN_START", false},
+        {0, 40, "", Qt::LeftButton, nullptr, false},
         {0, 6, "", Qt::LeftButton, nullptr, true},
     };
     m1().CutShape = 3;
