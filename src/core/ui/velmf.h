@@ -298,6 +298,11 @@ public:
     void DELTBL_CNV();
     void POINT_MOV();
     void ZUKEI_PNT(int16_t mode);
+    // The end of an edit and the save as that the theme menu runs: each true when the working copy
+    // reached its target; the selection layer saved under a chosen name.
+    bool HENEND();
+    bool HENEND2();
+    void CRT_SHP();
 
     // ---- shpwrite: save as, whole rewrites, buffer resets (rewrite) ------------------------------
     // The vertex buffer saved as a new shapefile of the kind under a name chosen in the save dialog,

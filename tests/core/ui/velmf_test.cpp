@@ -331,7 +331,7 @@ TEST_F(MainWindow, CommandsOfSubsystemsNotBuiltSaySo) {
         std::function<void()> run;
         QStringList calls;
     } cases[] = {
-        {"theme menu", [&] { w->MnuTheme1.at(3)->trigger(); }, {"editing: VELMF::Mnu_Theme"}},
+        {"edit toolbar", [&] { w->EditTool_Click(0); }, {"editing: VELMF::EditTool_Click"}},
     };
     for (const Case& c : cases) {
         w->setStatusPanel(5, QString());
