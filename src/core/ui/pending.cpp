@@ -17,17 +17,11 @@ void notYet(AppContext& cx, const char* subsystem, const char* member) {
 }  // namespace
 
 // ---- editing (subsystem 7) -----------------------------------------------------------------------
-void VELMF::EditTool_Click(int16_t) { notYet(cx, "editing", "VELMF::EditTool_Click"); }
 void VELMF::DELTBL_CNV() { notYet(cx, "editing", "VELMF::DELTBL_CNV"); }
 void VELMF::POINT_MOV() { notYet(cx, "editing", "VELMF::POINT_MOV"); }
 void VELMF::ZUKEI_PNT(int16_t) { notYet(cx, "editing", "VELMF::ZUKEI_PNT"); }
-bool VELMF::HENEND() {
-    notYet(cx, "editing", "VELMF::HENEND");
-    return false;
-}
-bool VELMF::HENEND2() {
-    notYet(cx, "editing", "VELMF::HENEND2");
-    return false;
-}
-void VELMF::CRT_SHP() { notYet(cx, "editing", "VELMF::CRT_SHP"); }
+void VELMF::CopySub2() { notYet(cx, "editing", "VELMF::CopySub2"); }
+void VELMF::ZUKEI_DEL() { notYet(cx, "editing", "VELMF::ZUKEI_DEL"); }
+void VELMF::POINT_DEL() { notYet(cx, "editing", "VELMF::POINT_DEL"); }
+void VELMF::POINT_PNT() { notYet(cx, "editing", "VELMF::POINT_PNT"); }
 

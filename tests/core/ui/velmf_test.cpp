@@ -331,7 +331,7 @@ TEST_F(MainWindow, CommandsOfSubsystemsNotBuiltSaySo) {
         std::function<void()> run;
         QStringList calls;
     } cases[] = {
-        {"edit toolbar", [&] { w->EditTool_Click(0); }, {"editing: VELMF::EditTool_Click"}},
+        {"feature delete", [&] { w->DELTBL_CNV(); }, {"editing: VELMF::DELTBL_CNV"}},
     };
     for (const Case& c : cases) {
         w->setStatusPanel(5, QString());
