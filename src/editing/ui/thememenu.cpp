@@ -26,6 +26,13 @@ void focusTabs(VELMF& w) {
     w.Tabs_Focus();
 }
 
+// An edit that goes on after a save that did not happen: back under edit, and the menu's end
+// items enabled again (the save looked the view up while the theme was out of edit).
+void editGoesOn(VELMF& w, ThemeRecord& t) {
+    t.EditState = 1;
+    w.View_No(w.ActiveViewName());
+}
+
 gis::MapControl* mapOf(VELMM1& m1, int16_t v) {
     MAPF* window = m1.ViewWindows(v - 1);
     return window ? window->Map1 : nullptr;
@@ -55,7 +62,7 @@ void VELMF::Mnu_Theme(int16_t index) {
                 // first, so the layer shown again is read from the saved file.
                 theme().EditState = 0;
                 if (!HENEND()) {
-                    theme().EditState = 1;
+                    editGoesOn(*this, theme());
                     return;
                 }
                 focusTabs(*this);
@@ -73,7 +80,7 @@ void VELMF::Mnu_Theme(int16_t index) {
                 vb::doEvents();
                 if (!HENEND()) {
                     // Nothing reached the theme's files: the edit goes on.
-                    theme().EditState = 1;
+                    editGoesOn(*this, theme());
                     return;
                 }
                 focusTabs(*this);
@@ -101,7 +108,7 @@ void VELMF::Mnu_Theme(int16_t index) {
             theme().EditState = 0;
             if (!HENEND2()) {
                 // Cancelled, declined or failed: nothing was saved, so the edit goes on.
-                theme().EditState = 1;
+                editGoesOn(*this, theme());
                 return;
             }
             m1.MapEditMode(v) = 0;

@@ -79,21 +79,14 @@ protected:
         EXPECT_EQ(kind.count, 1);
     }
 
-    // The edit toolbar's add button of the theme's kind, as the user presses it after switching
-    // shape editing on; where the toolbar's command is not there yet the mode is set as it sets it.
+    // Shape editing switched on with the theme toolbar's button, then the edit toolbar's add button
+    // of the theme's kind pressed, as the user does.
     void startInput(int16_t button, int16_t mode) {
-        main->ThemeTool_Click(6);
-        main->EditTool_Click(button);
-        const QStringList calls = tc.takePendingCalls();
-        if (calls.contains("editing: VELMF::EditTool_Click")) {
-            m1().MapToolMode(1) = 0;
-            m1().MapEditMode(1) = mode;
-            if (mode == 3) m1().RingStartSet = 0;
-            if (m1().CurTheme(1) >= 1)
-                m1().MemoTheme = m1().ThemeTable(m1().CurTheme(1) - 1, 1).FilePath.compare(
-                                     tc.file("VLMEMO.shp"), Qt::CaseInsensitive) == 0;
-        }
+        QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
+        EXPECT_EQ((*main->CMBTN1)(6).Tag(), "ON");
+        QTest::mouseClick(&(*main->CMBTN3)(button), Qt::LeftButton);
         ASSERT_EQ(m1().MapEditMode(1), mode);
+        EXPECT_EQ(m1().MapToolMode(1), 0);
     }
 
     // Clicks the points of a line or polygon and ends it with a double-click on the last.
@@ -113,18 +106,15 @@ protected:
     }
     void ctrlRight(QPoint p) { QTest::mouseClick(w->Map1, Qt::RightButton, Qt::ControlModifier, p); }
 
-    // The end of the edit from the theme menu. True when the working copy reached the theme's own
-    // path; false while the end of editing is not there yet (the edit then goes on).
-    bool endEdit() {
-        main->Mnu_Theme(0);
-        const QStringList calls = tc.takePendingCalls();
-        if (calls.contains("editing: VELMF::HENEND")) {
-            EXPECT_EQ(current().EditState, 1) << "an edit that was not saved goes on";
-            return false;
-        }
-        EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
+    // The end of the edit from the theme menu's "編集終了", which is enabled while the theme is
+    // under edit.
+    void endEdit() {
+        main->View_No(main->ActiveViewName());
+        ASSERT_TRUE(main->MnuTheme1.at(0)->isEnabled());
+        main->MnuTheme1.at(0)->trigger();
         EXPECT_EQ(current().EditState, 0);
-        return true;
+        main->View_No(main->ActiveViewName());
+        EXPECT_FALSE(main->MnuTheme1.at(0)->isEnabled());
     }
 
     ThemeRecord& current() { return m1().ThemeTable(m1().CurTheme(1) - 1, 1); }
@@ -212,6 +202,16 @@ TEST_F(NewThemeUi, NoKindChosenCreatesNothing) {
     EXPECT_EQ(m1().ThemeCount(1), 2);
     EXPECT_EQ(m1().ThemeTable(0, 1).ThemeName, "MEMO");
     EXPECT_EQ(m1().ReadErr, 0);
+    // A second memo theme while the first still has the memo files: refused, the files kept.
+    m1().ThemeTable(0, 1).EditState = 0;
+    tc.writeFile("VLMEMO.shp", "kept");
+    dialogs().answerMsgBox(ui::vbOK);
+    newTheme(3, {});
+    EXPECT_EQ(dialogs().messages(),
+              (QStringList{"MEMOテーマのファイルは他のテーマで使用中です、そのテーマを削除してから作成してください"}));
+    EXPECT_EQ(tc.readFile("VLMEMO.shp"), "kept");
+    EXPECT_EQ(m1().ThemeCount(1), 2);
+    EXPECT_EQ(m1().ReadErr, 1);
 }
 
 TEST_F(NewThemeUi, FileDialogAndRefusals) {
@@ -314,10 +314,19 @@ TEST_F(NewThemeUi, PolygonThemeOfThreePolygonsOneWithAHole) {
         }
     };
     check(work("parcels"));
-    if (endEdit()) {
-        check(out("parcels.shp"));
-        EXPECT_EQ(current().FilePath, out("parcels.shp"));
-    }
+    // A theme created new ends its edit without a question: its files are written at its path and
+    // it is shown from them, out of edit.
+    endEdit();
+    check(out("parcels.shp"));
+    EXPECT_EQ(current().FilePath, out("parcels.shp"));
+    EXPECT_EQ(current().OrgPath, out("parcels.shp"));
+    EXPECT_EQ(current().Shown, 1);
+    EXPECT_FALSE((*main->CMBTN3)(0).isVisible());  // the edit toolbar has gone
+    EXPECT_EQ((*main->CMBTN1)(6).Tag(), "OFF");
+    EXPECT_EQ(m1().VertexCount, 0);
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w->Map1->Layers().Item(w->Map1->Layers().indexOf("parcels")));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(QFileInfo(layer->File()).canonicalFilePath(), QFileInfo(out("parcels.shp")).canonicalFilePath());
 }
 
 TEST_F(NewThemeUi, LineThemeThenCopyAndPasteFromTheThemeMenu) {
@@ -348,7 +357,8 @@ TEST_F(NewThemeUi, LineThemeThenCopyAndPasteFromTheThemeMenu) {
     m1().MapEditMode(1) = 0;
     main->Mnu_Theme(10);
     shpwtest::readsClean(shp, 4);
-    if (endEdit()) shpwtest::readsClean(out("roads.shp"), 4);
+    endEdit();
+    shpwtest::readsClean(out("roads.shp"), 4);
 }
 
 TEST_F(NewThemeUi, MemoPointThemeKeepsJapaneseMemos) {
@@ -407,7 +417,39 @@ TEST_F(NewThemeUi, MemoPointThemeKeepsJapaneseMemos) {
             EXPECT_TRUE(listing.contains(QRegularExpression(QString::fromUtf8(want)))) << want;
     };
     check(work("MEMO"));
-    if (endEdit()) check(tc.file("VLMEMO.shp"));
+    endEdit();
+    check(tc.file("VLMEMO.shp"));
+}
+
+TEST_F(NewThemeUi, AnEndThatCannotSaveAndSaveAs) {
+    newTheme(1, out("empty.shp"));
+    startInput(0, 2);
+    // Nothing drawn yet: nothing reaches the chosen path, the user is told and the edit goes on.
+    dialogs().answerMsgBox(ui::vbOK);
+    main->MnuTheme1.at(0)->trigger();
+    EXPECT_EQ(dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ(current().EditState, 1);
+    EXPECT_TRUE(main->MnuTheme1.at(0)->isEnabled());
+    EXPECT_EQ(m1().MapEditMode(1), 2);
+    EXPECT_FALSE(QFile::exists(out("empty.shp")));
+
+    trackClicks({{50, 50}, {150, 120}, {250, 60}});
+    // Save as cancelled: nothing saved, so the edit goes on where it was.
+    dialogs().cancelCommon();
+    main->MnuTheme1.at(1)->trigger();
+    EXPECT_EQ(current().EditState, 1);
+    EXPECT_EQ(m1().MapEditMode(1), 2);
+    EXPECT_EQ(m1().VertexCount, 4);
+    EXPECT_TRUE(main->MnuTheme1.at(1)->isEnabled());
+    // Saved under a new name: the theme is that file, out of edit, input off.
+    dialogs().answerFile(out("saved.shp"));
+    main->MnuTheme1.at(1)->trigger();
+    EXPECT_EQ(current().EditState, 0);
+    EXPECT_EQ(current().FilePath, out("saved.shp"));
+    EXPECT_EQ(current().ThemeName, "saved");
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+    shpwtest::readsClean(out("saved.shp"), 1);
+    EXPECT_FALSE(QFile::exists(out("empty.shp")));
 }
 
 TEST_F(NewThemeUi, MemoDialogRefusesWhatTheRowCannotHold) {
@@ -517,7 +559,7 @@ TEST_F(NewThemeUi, NewThemeScenario) {
     trackClicks({{100, 100}, {150, 100}, {150, 150}, {100, 150}});
     trackClicks({{300, 60}, {420, 60}, {420, 180}, {300, 180}});
     vtest::scenarioShot(*main, "newtheme-03-polygons-drawn");
-    endEdit();
+    main->MnuTheme1.at(0)->trigger();
     vtest::scenarioShot(*main, "newtheme-04-edit-ended");
     m1().MemoTheme = 1;
     ModalAnswer<SUBF16> memo([](SUBF16& d) {
