@@ -8,6 +8,7 @@
 // their owner allocates them.
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -199,4 +200,10 @@ struct VELMM1 {
     // back to 0 when polygon input starts.
     int32_t RingStart = 0;
     int16_t RingStartSet = 0;
+    // ---- editing: new themes and memo rows
+    int16_t NewThemeKind = 0;               // the kind chosen in the new-theme dialog: 0 none, 1 point, 2 line, 3 polygon
+    VbArray<QString> NewThemePath{0, 100};  // FilePath of the view's newest new theme
+    std::array<QString, 3> MemoText;        // MEMO1..MEMO3 as the memo dialog registered them last
+    std::array<int32_t, 3> MemoNum{};       // SMEMO1..SMEMO3
+    int32_t MemoId = 0;                     // ID of the memo row being entered
 };

@@ -234,8 +234,10 @@ public:
     void Height_Sample(const gis::Point& p);
     void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);
     void Vertex_DragEnd();
-    // The memo row dialog SUBF16 of feature editing: the memo of the new row MemoId of a memo theme
-    // whose points are digitised.
+
+    // ---- editing: the memo row dialog ------------------------------------------------------------
+    // SUBF16 over this window for the new row MemoId of a memo theme whose points are digitised; the
+    // memo registered last (editing/ui/subf16.cpp).
     shpwrite::MemoValues SUBF16_Show(int32_t MemoId);
 
     // ---- themes: placed labels and the record-list redraw ----------------------------------------

@@ -24,9 +24,3 @@ void MAPF::Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p
 // The end of a vertex drag.
 void MAPF::Vertex_DragEnd() { pending(QStringLiteral("Vertex_DragEnd")); }
 
-// The memo row dialog of feature editing; until it is there the row's memo stays blank.
-shpwrite::MemoValues MAPF::SUBF16_Show(int32_t MemoId) {
-    pending(QStringLiteral("SUBF16_Show %1").arg(MemoId));
-    return {};
-}
-

@@ -97,11 +97,14 @@ void VELMF::ThemeTool_Click(int16_t index) {
                     Tip3_Set(static_cast<int16_t>(kind + 1));
                     CMDBTN_SEL(static_cast<int16_t>(kind + 1));
                 }
-                button.setTag(QStringLiteral("ON"));
+                // The toolbar builder loads the row's buttons anew: the Tag goes on button 6 as it
+                // is now.
+                (*CMBTN1)(6).setTag(QStringLiteral("ON"));
             } else {
                 button.setValue(1);
                 CMDBTN_SEL(0);
-                button.setTag(QStringLiteral("OFF"));
+                (*CMBTN1)(6).setValue(1);
+                (*CMBTN1)(6).setTag(QStringLiteral("OFF"));
             }
             break;
         }

@@ -331,7 +331,7 @@ TEST_F(MainWindow, CommandsOfSubsystemsNotBuiltSaySo) {
         std::function<void()> run;
         QStringList calls;
     } cases[] = {
-        {"theme menu", [&] { w->MnuTheme1.at(3)->trigger(); }, {"editing: VELMF::Mnu_Theme"}},
+        {"feature delete", [&] { w->DELTBL_CNV(); }, {"editing: VELMF::DELTBL_CNV"}},
     };
     for (const Case& c : cases) {
         w->setStatusPanel(5, QString());

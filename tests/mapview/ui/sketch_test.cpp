@@ -4,8 +4,11 @@
 // press are valid polygons; the rubber band, the highlight, working-copy, all-points, marker and
 // edited-line layers are drawn where their data lies.
 #include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 
+#include "editing/ui/subf16.h"
 #include "mapview/shapeinput.h"
 #include "mapview_fixture.h"
 #include "platform/map/maplayer.h"
@@ -145,10 +148,19 @@ TEST_F(SketchTest, PointInputWritesEachClickAsAPoint) {
 TEST_F(SketchTest, MemoThemeAsksTheMemoOfEachNewPoint) {
     editTheme("memopt", 0, 1);
     m1().MemoTheme = 1;
+    QStringList asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&asked] {
+        if (auto* d = qobject_cast<SUBF16*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            asked << d->ID->text();
+            d->Command1->click();
+        }
+    });
+    answer.start(5);
     clickOnMap(*w, {100, 100});
     clickOnMap(*w, {150, 120});
     // The first point creates the memo table, the second appends its row: one question a point.
-    EXPECT_EQ(w->Pending, (QStringList{"SUBF16_Show 1", "SUBF16_Show 2"}));
+    EXPECT_EQ(asked, (QStringList{"1", "2"}));
     const QString listing = shpwtest::readsClean(work("memopt"), 2);
     EXPECT_TRUE(listing.contains("MEMO1")) << listing.toStdString();
 }

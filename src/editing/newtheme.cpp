@@ -1,0 +1,127 @@
+#include "editing/newtheme.h"
+
+#include "core/appcontext.h"
+#include "core/names.h"
+#include "core/shprec.h"
+#include "core/velmm1.h"
+#include "platform/vb/paths.h"
+#include "themes/themetable.h"
+
+namespace editing {
+namespace {
+
+constexpr int kViews = 100;
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The companion file of a shapefile path: its last four characters (".shp") replaced.
+QString companion(const QString& shp, const char* ext) { return shp.left(shp.size() - 4) + QLatin1String(ext); }
+
+bool nameUsed(const VELMM1& m1, int16_t v, const QString& name) {
+    for (int s = 0; s < themes::ThemeSlots; ++s)
+        if (sameName(m1.ThemeTable(s, v).ThemeName, name)) return true;
+    for (int view = 0; view <= kViews; ++view)
+        for (int s = 0; s < themes::ThemeSlots; ++s) {
+            const ThemeRecord& t = m1.ThemeTable(s, view);
+            if (!t.ThemeName.isEmpty() && sameName(t.WorkName, name)) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+QString OfferedThemeName(VELMM1& m1) {
+    const QString name = QStringLiteral("THEME") + QString::number(m1.NewThemeNo);
+    ++m1.NewThemeNo;
+    return name;
+}
+
+QString NewThemeShapefile(const QString& chosen) {
+    if (chosen.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive)) return chosen;
+    return chosen + QStringLiteral(".shp");
+}
+
+QString NewThemeBaseName(const QString& shp) { return core::File_Name(shp); }
+
+bool NewThemeFilesPresent(vb::Io& io, const QString& shp) {
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        if (core::File_Chk(companion(shp, ext), io) == 1) return true;
+    return false;
+}
+
+bool MemoFilesInUse(const VELMM1& m1, const QString& memoShp) {
+    for (int view = 0; view <= kViews; ++view)
+        for (int s = 0; s < themes::ThemeSlots; ++s) {
+            const ThemeRecord& t = m1.ThemeTable(s, view);
+            if (t.ThemeName.isEmpty()) continue;
+            if (sameName(t.FilePath, memoShp) || sameName(t.OrgPath, memoShp)) return true;
+        }
+    return false;
+}
+
+void DeleteMemoFiles(vb::Io& io, const QString& memoShp) {
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        const QString file = companion(memoShp, ext);
+        if (core::File_Chk(file, io) == 1) vb::removeFile(file, io);
+    }
+}
+
+QString NewThemeName(const VELMM1& m1, int16_t v, const QString& wanted) {
+    if (!nameUsed(m1, v, wanted)) return wanted;
+    for (int n = 2;; ++n) {
+        const QString candidate = wanted + QString::number(n);
+        if (!nameUsed(m1, v, candidate)) return candidate;
+    }
+}
+
+QString ViewFullMessage() {
+    return QStringLiteral("このビューのテーマは%1です。これ以上追加できません").arg(themes::ThemeSlots);
+}
+
+NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeSpec& spec) {
+    VELMM1& m1 = cx.m1;
+    if (v < 1 || v > kViews) return NewThemeResult::NoView;
+    if (spec.kind < 1 || spec.kind > 3 || spec.name.isEmpty()) return NewThemeResult::BadKind;
+
+    // The first free slot; the themes above it move down one place, every part of each going along.
+    int freeSlot = 0;
+    while (freeSlot < themes::ThemeSlots && !m1.ThemeTable(freeSlot, v).ThemeName.isEmpty()) ++freeSlot;
+    if (freeSlot == themes::ThemeSlots) return NewThemeResult::ViewFull;
+
+    // A working copy that an earlier theme of this name left in SPTEMP would take the first feature's
+    // rows as its own. Nobody owns it any longer: NewThemeName gives no name a record keeps.
+    if (!nameUsed(m1, v, spec.name)) {
+        const QString base = vb::joinPath(cx.path(QStringLiteral("SPTEMP")), spec.name);
+        for (const char* ext : {".shp", ".shx", ".dbf", ".gen"}) vb::removeFileIfExists(base + QLatin1String(ext), cx.io);
+    }
+
+    themes::clearRecord(m1, v, freeSlot);
+    for (int s = freeSlot - 1; s >= 0; --s) themes::swapRecords(m1, v, s, s + 1);
+
+    ThemeRecord t;
+    t.SymColor = m1.GlobalColors(EditColorIndex);
+    t.ThemeName = spec.name;
+    t.WorkName = spec.name;
+    t.Shown = 0;
+    t.FilePath = spec.path;
+    t.ShapeKind = static_cast<int16_t>(spec.kind - 1);
+    t.OutColor = 0;
+    t.SymSize = spec.kind == 1 ? 5 : spec.kind == 2 ? 1 : 0;
+    t.SymStyle = 0;
+    ++m1.TmpsNo;
+    t.SelLayer = QStringLiteral("TMPS") + QString::number(m1.TmpsNo);
+    t.EditState = 1;
+    t.MinScale = 0;
+    t.MaxScale = spec.maxScale;
+    m1.ThemeTable(0, v) = std::move(t);
+
+    m1.CurTheme(v) = 1;
+    int16_t count = 0;
+    while (count < themes::ThemeSlots && !m1.ThemeTable(count, v).ThemeName.isEmpty()) ++count;
+    m1.ThemeCount(v) = count;
+    m1.NewThemePath(v) = spec.path;
+    m1.EditThemeName = spec.name;
+    return NewThemeResult::Created;
+}
+
+}  // namespace editing

@@ -1,0 +1,574 @@
+// New themes made as the user makes them (the menu "新規テーマ", the kind dialog driven with the
+// mouse, the file dialog) and digitised with the mouse on a real map window: a polygon theme of three
+// polygons, one with a hole made by Ctrl + right press, a line theme, a memo point theme whose rows
+// take Japanese memos from the memo dialog. GDAL reads the files back: exactly the features drawn,
+// valid by ST_IsValid, one table row each, the memo text intact in the table's code page. Then the
+// theme menu: the end of the edit, the discard, the save as, the forwards, the copy and paste.
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "attributes/ui/subf7.h"
+#include "editing/ui/subf12.h"
+#include "editing/ui/subf16.h"
+#include "mapview/ui/mapview_fixture.h"
+#include "platform/map/maplayer.h"
+#include "platform/ui/commandbuttons.h"
+#include "platform/vb/cp932.h"
+#include "shpwrite/ogrcheck.h"
+#include "support/scenario.h"
+
+using namespace mapviewtest;
+
+namespace {
+
+// Answers every modal dialog of type T that comes up while it lives, with `act` (which must close
+// it); counts the answers.
+template <class T>
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(T&)> act) : act_(std::move(act)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (busy_) return;
+            T* d = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            busy_ = true;
+            ++count;
+            act_(*d);
+            busy_ = false;
+        });
+        timer_.start(5);
+    }
+    int count = 0;
+
+private:
+    std::function<void(T&)> act_;
+    QTimer timer_;
+    bool busy_ = false;
+};
+
+struct Memo {
+    QString text[3];
+    QString num[3];
+};
+
+class NewThemeUi : public MapViewTest {
+protected:
+    void SetUp() override {
+        if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
+        w = &addView();
+        // A background theme across (0, 0)-(1000, 800) gives the map its extent.
+        ThemeRecord& b = showTheme(1, 0, "base", shapefile("base", {"POLYGON((0 0,1000 0,1000 800,0 800,0 0))"}));
+        b.SymColor = 0xFFFFFF;
+        w->Map1->Refresh();
+        QApplication::processEvents();
+    }
+
+    // The menu "新規テーマ" with the kind box `box` (0 point, 1 line, 2 polygon, 3 MEMO) clicked in
+    // the kind dialog; `file` answers the file dialog unless it is empty (the memo theme asks none).
+    void newTheme(int box, const QString& file) {
+        ModalAnswer<SUBF12> kind([box](SUBF12& d) {
+            QTest::mouseClick(d.Check1[size_t(box)], Qt::LeftButton);
+            QTest::mouseClick(d.Command1, Qt::LeftButton);
+        });
+        if (!file.isEmpty()) dialogs().answerFile(file);
+        main->MnuView1.at(1)->trigger();
+        EXPECT_EQ(kind.count, 1);
+    }
+
+    // Shape editing switched on with the theme toolbar's button, then the edit toolbar's add button
+    // of the theme's kind pressed, as the user does.
+    void startInput(int16_t button, int16_t mode) {
+        QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
+        EXPECT_EQ((*main->CMBTN1)(6).Tag(), "ON");
+        QTest::mouseClick(&(*main->CMBTN3)(button), Qt::LeftButton);
+        ASSERT_EQ(m1().MapEditMode(1), mode);
+        EXPECT_EQ(m1().MapToolMode(1), 0);
+    }
+
+    // Clicks the points of a line or polygon and ends it with a double-click on the last.
+    void trackClicks(const std::vector<QPoint>& pts) {
+        pressOnMap(*w, pts.front(), [this, pts] {
+            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.front());
+            for (size_t i = 1; i < pts.size(); ++i) {
+                moveOnMap(*w, pts[i]);
+                QTest::mousePress(w->Map1, Qt::LeftButton, {}, pts[i]);
+                QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts[i]);
+            }
+            QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(pts.back()), w->Map1->mapToGlobal(QPointF(pts.back())),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w->Map1, &dbl);
+            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.back());
+        });
+    }
+    void ctrlRight(QPoint p) { QTest::mouseClick(w->Map1, Qt::RightButton, Qt::ControlModifier, p); }
+
+    // The end of the edit from the theme menu's "編集終了", which is enabled while the theme is
+    // under edit.
+    void endEdit() {
+        main->View_No(main->ActiveViewName());
+        ASSERT_TRUE(main->MnuTheme1.at(0)->isEnabled());
+        main->MnuTheme1.at(0)->trigger();
+        EXPECT_EQ(current().EditState, 0);
+        main->View_No(main->ActiveViewName());
+        EXPECT_FALSE(main->MnuTheme1.at(0)->isEnabled());
+    }
+
+    ThemeRecord& current() { return m1().ThemeTable(m1().CurTheme(1) - 1, 1); }
+    QString work(const QString& name) { return tc.file("SPTEMP/" + name + ".shp"); }
+    QString out(const QString& name) { return data_.filePath(name); }
+    std::vector<double> mapXY(const std::vector<QPoint>& pts) {
+        std::vector<double> xy;
+        for (const QPoint& p : pts) {
+            const gis::Point m = at(*w, p);
+            xy.push_back(m.X());
+            xy.push_back(m.Y());
+        }
+        return xy;
+    }
+
+    MAPF* w = nullptr;
+};
+
+// The numbers of a WKT text, in order.
+std::vector<double> numbers(const QString& wkt) {
+    std::vector<double> out;
+    static const QRegularExpression num(QStringLiteral("-?\\d+(\\.\\d+)?([eE][-+]?\\d+)?"));
+    for (auto it = num.globalMatch(wkt); it.hasNext();) out.push_back(it.next().captured(0).toDouble());
+    return out;
+}
+
+::testing::AssertionResult Near(const std::vector<double>& got, const std::vector<double>& want) {
+    if (got.size() != want.size()) return ::testing::AssertionFailure() << got.size() << " numbers, not " << want.size();
+    for (size_t i = 0; i < got.size(); ++i)
+        if (std::abs(got[i] - want[i]) > 1e-6) return ::testing::AssertionFailure() << "number " << i << ": " << got[i] << " vs " << want[i];
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(NewThemeUi, KindDialogActsAsOneGroupOfTheMouse) {
+    SUBF12 d(ctx());
+    EXPECT_EQ(d.windowTitle(), "Velms Pro Ver2.00 ");
+    m1().MemoTheme = 1;
+    m1().NewThemeKind = 3;
+    SUBF12 fresh(ctx());
+    EXPECT_EQ(m1().NewThemeKind, 0);  // the load
+    EXPECT_EQ(m1().MemoTheme, 1);     // kept until a choice
+    fresh.show();
+    QApplication::processEvents();
+    const struct {
+        int box;
+        int16_t kind, memo;
+    } clicks[] = {{3, 1, 1}, {0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {3, 1, 1}};
+    for (const auto& c : clicks) {
+        QTest::mouseClick(fresh.Check1[size_t(c.box)], Qt::LeftButton);
+        EXPECT_EQ(m1().NewThemeKind, c.kind) << c.box;
+        EXPECT_EQ(m1().MemoTheme, c.memo) << c.box;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(fresh.Check1[size_t(i)]->isChecked(), i == c.box) << c.box << " " << i;
+    }
+    // A press clears every box; the release decides.
+    QTest::mousePress(fresh.Check1[1], Qt::LeftButton);
+    for (QToolButton* b : fresh.Check1) EXPECT_FALSE(b->isChecked());
+    QTest::mouseRelease(fresh.Check1[1], Qt::LeftButton);
+    EXPECT_TRUE(fresh.Check1[1]->isChecked());
+    EXPECT_EQ(m1().NewThemeKind, 2);
+    // The keyboard does not choose.
+    QTest::keyClick(fresh.Check1[2], Qt::Key_Space);
+    EXPECT_EQ(m1().NewThemeKind, 2);
+    QTest::mouseClick(fresh.Command1, Qt::LeftButton);
+    EXPECT_FALSE(fresh.isVisible());
+}
+
+TEST_F(NewThemeUi, NoKindChosenCreatesNothing) {
+    m1().NewThemeNo = 1;
+    m1().ReadErr = 5;
+    // OK without a choice, then the close box after a MEMO release: the latter makes the memo theme.
+    {
+        ModalAnswer<SUBF12> ok([](SUBF12& d) { QTest::mouseClick(d.Command1, Qt::LeftButton); });
+        main->MnuView1.at(1)->trigger();
+    }
+    EXPECT_EQ(m1().ThemeCount(1), 1);
+    EXPECT_EQ(m1().NewThemeNo, 1);
+    EXPECT_EQ(m1().ReadErr, 5);
+    {
+        ModalAnswer<SUBF12> close([](SUBF12& d) {
+            QTest::mouseClick(d.Check1[3], Qt::LeftButton);
+            d.close();
+        });
+        main->MnuView1.at(1)->trigger();
+    }
+    EXPECT_EQ(m1().ThemeCount(1), 2);
+    EXPECT_EQ(m1().ThemeTable(0, 1).ThemeName, "MEMO");
+    EXPECT_EQ(m1().ReadErr, 0);
+    // A second memo theme while the first still has the memo files: refused, the files kept.
+    m1().ThemeTable(0, 1).EditState = 0;
+    tc.writeFile("VLMEMO.shp", "kept");
+    dialogs().answerMsgBox(ui::vbOK);
+    newTheme(3, {});
+    EXPECT_EQ(dialogs().messages(),
+              (QStringList{"MEMOテーマのファイルは他のテーマで使用中です、そのテーマを削除してから作成してください"}));
+    EXPECT_EQ(tc.readFile("VLMEMO.shp"), "kept");
+    EXPECT_EQ(m1().ThemeCount(1), 2);
+    EXPECT_EQ(m1().ReadErr, 1);
+}
+
+TEST_F(NewThemeUi, FileDialogAndRefusals) {
+    m1().NewThemeNo = 1;
+    // Cancelled: the number is used up; nothing is created.
+    dialogs().cancelCommon();
+    {
+        ModalAnswer<SUBF12> kind([](SUBF12& d) {
+            QTest::mouseClick(d.Check1[2], Qt::LeftButton);
+            QTest::mouseClick(d.Command1, Qt::LeftButton);
+        });
+        main->MnuView1.at(1)->trigger();
+    }
+    ASSERT_EQ(dialogs().shown().size(), 1u);
+    const ui::CommonDialog& asked = dialogs().shown()[0].state;
+    EXPECT_EQ(asked.DialogTitle, "新規ファイル名の設定");
+    EXPECT_EQ(asked.FileName, "THEME1");
+    EXPECT_EQ(asked.Filter, "All files(*.*)|*.*|SHP files (*.SHP)|*.SHP");
+    EXPECT_EQ(asked.FilterIndex, 2);
+    EXPECT_EQ(m1().ThemeCount(1), 1);
+    EXPECT_EQ(m1().ReadErr, 1);
+
+    // An existing file (or a table of that name) is refused with a message.
+    const QString taken = shapefile("taken", {"POINT(1 1)"});
+    dialogs().answerMsgBox(ui::vbOK);
+    newTheme(0, taken);
+    EXPECT_EQ(dialogs().messages(), (QStringList{"指定されたファイルは既に存在します"}));
+    EXPECT_EQ(m1().ThemeCount(1), 1);
+    EXPECT_EQ(m1().ReadErr, 1);
+
+    // The offered name accepted as it stands makes THEME3.shp; a name already in the view is
+    // numbered on.
+    newTheme(1, out("THEME3"));
+    ASSERT_EQ(m1().ThemeCount(1), 2);
+    const ThemeRecord& t = m1().ThemeTable(0, 1);
+    EXPECT_EQ(t.FilePath, out("THEME3.shp"));
+    EXPECT_EQ(t.ThemeName, "THEME3");
+    EXPECT_EQ(t.ShapeKind, 1);
+    EXPECT_EQ(t.EditState, 1);
+    EXPECT_EQ(t.Shown, 0);
+    EXPECT_EQ(t.MaxScale, 1.0);
+    EXPECT_EQ(m1().CurTheme(1), 1);
+    EXPECT_EQ(m1().ThemeTable(1, 1).ThemeName, "base");
+    EXPECT_EQ(m1().ReadErr, 0);
+    EXPECT_TRUE(main->ViewP->isVisible());
+    EXPECT_EQ(main->TreeView1->topLevelItem(0)->childCount(), 2);
+    // Another theme in edit: the menu refuses.
+    dialogs().answerMsgBox(ui::vbOK);
+    main->MnuView1.at(1)->trigger();
+    EXPECT_EQ(dialogs().messages().last(), "編集中のテーマがあります、編集終了後に新規テーマ追加を行ってください");
+
+    // The polygon cleaning's "NEWLAY": the kind from its caller, the buffer kept, no scale limit.
+    m1().ThemeTable(0, 1).EditState = 0;
+    m1().VertexCount = 3;
+    m1().NewLayKind = 3;
+    dialogs().answerFile(out("clean.shp"));
+    m1().ReadErr = 1;
+    main->CMDTXT.setText(QString());
+    main->CMDTXT.setText("NEWLAY");
+    EXPECT_EQ(m1().ReadErr, 0);
+    EXPECT_EQ(m1().ThemeTable(0, 1).ThemeName, "clean");
+    EXPECT_EQ(m1().ThemeTable(0, 1).ShapeKind, 2);
+    EXPECT_EQ(m1().ThemeTable(0, 1).MaxScale, 0);
+    EXPECT_EQ(m1().VertexCount, 3);
+    EXPECT_EQ(m1().ThemeCount(1), 3);
+}
+
+TEST_F(NewThemeUi, PolygonThemeOfThreePolygonsOneWithAHole) {
+    newTheme(2, out("parcels"));
+    ASSERT_EQ(current().ThemeName, "parcels");
+    startInput(0, 3);
+    const std::vector<QPoint> outer{{50, 50}, {250, 50}, {250, 200}, {50, 200}};
+    const std::vector<QPoint> hole{{100, 100}, {150, 100}, {150, 150}, {100, 150}};
+    const std::vector<QPoint> second{{300, 60}, {420, 60}, {420, 180}, {300, 180}};
+    const std::vector<QPoint> third{{80, 260}, {200, 240}, {160, 330}};
+    trackClicks(outer);
+    ctrlRight({10, 10});
+    trackClicks(hole);
+    trackClicks(second);
+    trackClicks(third);
+    // The first feature put the new theme on the map.
+    EXPECT_EQ(current().Shown, 1);
+    EXPECT_EQ(layerNames(1).front(), "parcels");
+
+    auto check = [&](const QString& shp) {
+        const QStringList g = shpwtest::geometries(shpwtest::readsClean(shp, 3));
+        ASSERT_EQ(g.size(), 3);
+        EXPECT_EQ(g[0].count("),("), 1) << "one outer ring and one hole: " << g[0].toStdString();
+        EXPECT_EQ(g[1].count("),("), 0);
+        EXPECT_EQ(g[2].count("),("), 0);
+        EXPECT_EQ(shpwtest::validity(shp, QFileInfo(shp).completeBaseName()), (QStringList{"1", "1", "1"}));
+        // The third is the triangle clicked, closed.
+        std::vector<double> tri = mapXY(third);
+        std::vector<double> got = numbers(g[2]);
+        ASSERT_EQ(got.size(), 8u);
+        for (size_t i = 0; i < tri.size(); i += 2) {
+            bool found = false;
+            for (size_t j = 0; j < got.size(); j += 2) found |= std::abs(got[j] - tri[i]) < 1e-6 && std::abs(got[j + 1] - tri[i + 1]) < 1e-6;
+            EXPECT_TRUE(found) << tri[i] << " " << tri[i + 1];
+        }
+    };
+    check(work("parcels"));
+    // A theme created new ends its edit without a question: its files are written at its path and
+    // it is shown from them, out of edit.
+    endEdit();
+    check(out("parcels.shp"));
+    EXPECT_EQ(current().FilePath, out("parcels.shp"));
+    EXPECT_EQ(current().OrgPath, out("parcels.shp"));
+    EXPECT_EQ(current().Shown, 1);
+    EXPECT_FALSE((*main->CMBTN3)(0).isVisible());  // the edit toolbar has gone
+    EXPECT_EQ((*main->CMBTN1)(6).Tag(), "OFF");
+    EXPECT_EQ(m1().VertexCount, 0);
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w->Map1->Layers().Item(w->Map1->Layers().indexOf("parcels")));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(QFileInfo(layer->File()).canonicalFilePath(), QFileInfo(out("parcels.shp")).canonicalFilePath());
+}
+
+TEST_F(NewThemeUi, LineThemeThenCopyAndPasteFromTheThemeMenu) {
+    newTheme(1, out("roads.shp"));
+    startInput(0, 2);
+    const std::vector<QPoint> a{{50, 50}, {150, 120}, {250, 60}}, b{{60, 240}, {280, 250}};
+    trackClicks(a);
+    trackClicks(b);
+    const QString shp = work("roads");
+    QStringList g = shpwtest::geometries(shpwtest::readsClean(shp, 2));
+    ASSERT_EQ(g.size(), 2);
+    EXPECT_TRUE(g[0].startsWith("LINESTRING"));
+    EXPECT_TRUE(Near(numbers(g[0]), mapXY(a)));
+    EXPECT_TRUE(Near(numbers(g[1]), mapXY(b)));
+    EXPECT_EQ(shpwtest::validity(shp, "roads"), (QStringList{"1", "1"}));
+
+    // The theme menu's hidden copy and paste: the buffer's lines again behind them, each a
+    // feature of its own, written by the line writer.
+    current().SelFlags = "11";
+    main->Mnu_Theme(9);
+    EXPECT_EQ(m1().BackupKind, 1);
+    main->Mnu_Theme(10);
+    g = shpwtest::geometries(shpwtest::readsClean(shp, 4));
+    ASSERT_EQ(g.size(), 4);
+    EXPECT_EQ(g[2], g[0]);
+    EXPECT_EQ(g[3], g[1]);
+    // Not in an input mode: nothing is pasted.
+    m1().MapEditMode(1) = 0;
+    main->Mnu_Theme(10);
+    shpwtest::readsClean(shp, 4);
+    endEdit();
+    shpwtest::readsClean(out("roads.shp"), 4);
+}
+
+TEST_F(NewThemeUi, MemoPointThemeKeepsJapaneseMemos) {
+    // The memo files of an earlier memo theme are replaced without a question.
+    for (const char* ext : {"shp", "shx", "dbf"}) tc.writeFile(QStringLiteral("VLMEMO.%1").arg(ext), "old");
+    newTheme(3, {});
+    EXPECT_EQ(current().ThemeName, "MEMO");
+    EXPECT_EQ(current().FilePath, tc.file("VLMEMO.shp"));
+    EXPECT_EQ(current().ShapeKind, 0);
+    for (const char* ext : {"shp", "shx", "dbf"}) EXPECT_FALSE(tc.exists(QStringLiteral("VLMEMO.%1").arg(ext)));
+    startInput(0, 1);
+    ASSERT_EQ(m1().MemoTheme, 1);
+
+    const std::vector<Memo> memos{
+        {{"東京都千代田区丸の内", "  前後の空白  ", "ｶﾀｶﾅ①Ⅱ"}, {"12abc", "-7", "3.5"}},
+        {{"二点目", "", QString(64, QChar(u'漢'))}, {"", "2147483647", "2.5"}},
+    };
+    QStringList ids;
+    size_t next = 0;
+    ModalAnswer<SUBF16> memo([&](SUBF16& d) {
+        ids << d.ID->text();
+        EXPECT_FALSE(d.ID->isEnabled());
+        EXPECT_EQ(d.windowTitle(), "Velms Lt Ver1.00 MEMOテーマ属性入力");
+        const Memo& m = memos.at(next++);
+        for (size_t k = 0; k < 3; ++k) {
+            d.Memo[k]->setText(m.text[k]);
+            d.SMEMO[k]->setText(m.num[k]);
+        }
+        QTest::mouseClick(d.Command1, Qt::LeftButton);
+    });
+    const std::vector<QPoint> clicks{{120, 130}, {300, 200}};
+    for (const QPoint& p : clicks) clickOnMap(*w, p);
+    EXPECT_EQ(memo.count, 2);
+    EXPECT_EQ(ids, (QStringList{"1", "2"}));
+    EXPECT_EQ(current().Shown, 1);  // the memo theme is found by its name after its first point
+
+    auto check = [&](const QString& shp) {
+        const QString listing = shpwtest::readsClean(shp, 2);
+        const QStringList g = shpwtest::geometries(listing);
+        ASSERT_EQ(g.size(), 2);
+        EXPECT_TRUE(Near(numbers(g[0]), mapXY({clicks[0]})));
+        EXPECT_TRUE(Near(numbers(g[1]), mapXY({clicks[1]})));
+        // GDAL trims the blanks of a text; the table keeps the leading ones as typed: MEMO2 of the
+        // first row in its 128 CP932 bytes, MEMO3 right behind it.
+        QFile dbf(shp.left(shp.size() - 4) + ".dbf");
+        ASSERT_TRUE(dbf.open(QIODevice::ReadOnly));
+        const QByteArray memo2 = vb::toCp932(QStringLiteral("  前後の空白")).leftJustified(128, ' ');
+        EXPECT_TRUE(dbf.readAll().contains(memo2 + vb::toCp932(QStringLiteral("ｶﾀｶﾅ①Ⅱ"))));
+        for (const char* want : {"ID (Integer) = 1", "MEMO1 (String) = 東京都千代田区丸の内", "MEMO2 (String) = 前後の空白",
+                                 "MEMO3 (String) = ｶﾀｶﾅ①Ⅱ", "MEMO1 (String) = 二点目", "ID (Integer) = 2"})
+            EXPECT_TRUE(listing.contains(QString::fromUtf8(want))) << want << "\n" << listing.toStdString();
+        EXPECT_TRUE(listing.contains("MEMO3 (String) = " + QString(64, QChar(u'漢')))) << listing.toStdString();
+        for (const char* want : {"SMEMO1 \\(Integer(64)?\\) = 12\\n", "SMEMO2 \\(Integer(64)?\\) = -7\\n",
+                                 "SMEMO3 \\(Integer(64)?\\) = 4\\n", "SMEMO1 \\(Integer(64)?\\) = 0\\n",
+                                 "SMEMO2 \\(Integer(64)?\\) = 2147483647\\n", "SMEMO3 \\(Integer(64)?\\) = 2\\n"})
+            EXPECT_TRUE(listing.contains(QRegularExpression(QString::fromUtf8(want)))) << want;
+    };
+    check(work("MEMO"));
+    endEdit();
+    check(tc.file("VLMEMO.shp"));
+}
+
+TEST_F(NewThemeUi, AnEndThatCannotSaveAndSaveAs) {
+    newTheme(1, out("empty.shp"));
+    startInput(0, 2);
+    // Nothing drawn yet: nothing reaches the chosen path, the user is told and the edit goes on.
+    dialogs().answerMsgBox(ui::vbOK);
+    main->MnuTheme1.at(0)->trigger();
+    EXPECT_EQ(dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ(current().EditState, 1);
+    EXPECT_TRUE(main->MnuTheme1.at(0)->isEnabled());
+    EXPECT_EQ(m1().MapEditMode(1), 2);
+    EXPECT_FALSE(QFile::exists(out("empty.shp")));
+
+    trackClicks({{50, 50}, {150, 120}, {250, 60}});
+    // Save as cancelled: nothing saved, so the edit goes on where it was.
+    dialogs().cancelCommon();
+    main->MnuTheme1.at(1)->trigger();
+    EXPECT_EQ(current().EditState, 1);
+    EXPECT_EQ(m1().MapEditMode(1), 2);
+    EXPECT_EQ(m1().VertexCount, 4);
+    EXPECT_TRUE(main->MnuTheme1.at(1)->isEnabled());
+    // Saved under a new name: the theme is that file, out of edit, input off.
+    dialogs().answerFile(out("saved.shp"));
+    main->MnuTheme1.at(1)->trigger();
+    EXPECT_EQ(current().EditState, 0);
+    EXPECT_EQ(current().FilePath, out("saved.shp"));
+    EXPECT_EQ(current().ThemeName, "saved");
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+    shpwtest::readsClean(out("saved.shp"), 1);
+    EXPECT_FALSE(QFile::exists(out("empty.shp")));
+}
+
+TEST_F(NewThemeUi, MemoDialogRefusesWhatTheRowCannotHold) {
+    m1().MemoText = {"last", "", ""};
+    m1().MemoNum = {1, 2, 3};
+    int round = 0;
+    ModalAnswer<SUBF16> memo([&](SUBF16& d) {
+        if (round++ == 0) {
+            // Too long for MEMO1: refused with the reason, the dialog stays, nothing is stored.
+            dialogs().answerMsgBox(ui::vbOK);
+            d.Memo[0]->setText(QString(65, QChar(u'長')));
+            QTest::mouseClick(d.Command1, Qt::LeftButton);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(m1().MemoText[0], "last");
+            d.Memo[0]->setText("ok");
+            d.SMEMO[2]->setText("99999999999");
+            dialogs().answerMsgBox(ui::vbOK);
+            QTest::mouseClick(d.Command1, Qt::LeftButton);
+            EXPECT_TRUE(d.isVisible());
+            // Closed by its close box: the row gets the last registration.
+            d.close();
+        }
+    });
+    const shpwrite::MemoValues v = w->SUBF16_Show(7);
+    EXPECT_EQ(m1().MemoId, 7);
+    EXPECT_EQ(v.text[0], "last");
+    EXPECT_EQ(v.num[2], 3);
+    EXPECT_EQ(dialogs().messages(), (QStringList{"ＭＥＭＯ１は半角128文字（全角64文字）までです",
+                                                 "定数３は-2147483648から2147483647までの数値を入力して下さい"}));
+}
+
+TEST_F(NewThemeUi, EndOfEditQuestionOfAnEditedTheme) {
+    // A theme of its own file under edit on a working copy that holds one more polygon.
+    const QString own = shapefile("fields", {"POLYGON((100 100,300 100,300 300,100 300,100 100))"});
+    const QString copy = shapefile("fields", {"POLYGON((100 100,300 100,300 300,100 300,100 100))",
+                                              "POLYGON((400 400,500 400,500 500,400 400))"},
+                                   tc.file("SPTEMP"));
+    ThemeRecord& t = showTheme(1, 1, "fields", own);
+    t.OrgPath = own;
+    t.FilePath = copy;
+    t.EditState = 1;
+    m1().MapEditMode(1) = 3;
+    const gis::Rectangle before = w->Map1->Extent();
+
+    // Cancel: the edit goes on.
+    dialogs().answerMsgBox(ui::vbCancel);
+    main->Mnu_Theme(0);
+    ASSERT_EQ(dialogs().shown().size(), 1u);
+    EXPECT_EQ(dialogs().shown()[0].message.text, "編集内容を上書き保存しますか。:fields.shp?");
+    EXPECT_EQ(dialogs().shown()[0].message.title, "編集の終了");
+    EXPECT_EQ(dialogs().shown()[0].message.style, ui::vbYesNoCancel + ui::vbQuestion + ui::vbDefaultButton2);
+    EXPECT_EQ(t.EditState, 1);
+    EXPECT_EQ(t.FilePath, copy);
+
+    // No: back on its own file, the layer read from it, the extent kept, the working copy left.
+    dialogs().answerMsgBox(ui::vbNo);
+    main->Mnu_Theme(0);
+    EXPECT_EQ(t.EditState, 0);
+    EXPECT_EQ(t.FilePath, own);
+    EXPECT_EQ(t.Shown, 1);
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w->Map1->Layers().Item(w->Map1->Layers().indexOf("fields")));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->featureCount(), 1);
+    EXPECT_TRUE(SameRect(w->Map1->Extent(), before));
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(m1().MapEditMode(1), 3);
+    // Out of edit, the menu item does nothing (it is disabled there).
+    main->Mnu_Theme(0);
+    main->Mnu_Theme(1);
+    EXPECT_EQ(dialogs().shown().size(), 2u);
+    main->View_No(main->ActiveViewName());
+    EXPECT_FALSE(main->MnuTheme1.at(0)->isEnabled());
+}
+
+TEST_F(NewThemeUi, ForwardsOfTheThemeMenu) {
+    ThemeRecord& t = showTheme(1, 1, "pts", shapefile("pts", {"POINT(100 100)", "POINT(200 200)"}), 0);
+    t.SelFlags = "10";
+    main->Mnu_Theme(7);  // "選択状態解除"
+    EXPECT_EQ(t.SelFlags, "");
+    main->Mnu_Theme(4);  // "条件検索"
+    EXPECT_TRUE(main->CondSearch);
+    if (main->CondSearch) main->CondSearch->close();
+    main->Mnu_Theme(5);  // does nothing
+    main->Mnu_Theme(8);
+    main->Mnu_Theme(11);
+    m1().CurTheme(1) = 0;  // without a current theme nothing happens
+    main->Mnu_Theme(3);
+    EXPECT_EQ(m1().AttrCount, 0);
+    EXPECT_EQ(m1().ReadErr, 0);
+}
+
+TEST_F(NewThemeUi, NewThemeScenario) {
+    VTEST_SCENARIO_ONLY();
+    {
+        ModalAnswer<SUBF12> kind([](SUBF12& d) {
+            QTest::mouseClick(d.Check1[2], Qt::LeftButton);
+            vtest::scenarioShot(d, "newtheme-01-kind-dialog");
+            QTest::mouseClick(d.Command1, Qt::LeftButton);
+        });
+        dialogs().answerFile(out("parcels.shp"));
+        main->MnuView1.at(1)->trigger();
+    }
+    vtest::scenarioShot(*main, "newtheme-02-theme-listed");
+    startInput(0, 3);
+    trackClicks({{50, 50}, {250, 50}, {250, 200}, {50, 200}});
+    ctrlRight({10, 10});
+    trackClicks({{100, 100}, {150, 100}, {150, 150}, {100, 150}});
+    trackClicks({{300, 60}, {420, 60}, {420, 180}, {300, 180}});
+    vtest::scenarioShot(*main, "newtheme-03-polygons-drawn");
+    main->MnuTheme1.at(0)->trigger();
+    vtest::scenarioShot(*main, "newtheme-04-edit-ended");
+    m1().MemoTheme = 1;
+    ModalAnswer<SUBF16> memo([](SUBF16& d) {
+        d.Memo[0]->setText("東京都千代田区");
+        d.SMEMO[0]->setText("12");
+        vtest::scenarioShot(d, "newtheme-05-memo-dialog");
+        QTest::mouseClick(d.Command1, Qt::LeftButton);
+    });
+    w->SUBF16_Show(1);
+}
+
+}  // namespace
