@@ -21,7 +21,4 @@ void VELMF::SINKI() { notYet(cx, "editing", "VELMF::SINKI"); }
 void VELMF::EditTool_Click(int16_t) { notYet(cx, "editing", "VELMF::EditTool_Click"); }
 void VELMF::SINKI2(int16_t) { notYet(cx, "editing", "VELMF::SINKI2"); }
 void VELMF::Mnu_Theme(int16_t) { notYet(cx, "editing", "VELMF::Mnu_Theme"); }
-void VELMF::DELTBL_CNV() { notYet(cx, "editing", "VELMF::DELTBL_CNV"); }
-void VELMF::POINT_MOV() { notYet(cx, "editing", "VELMF::POINT_MOV"); }
-void VELMF::ZUKEI_PNT(int16_t) { notYet(cx, "editing", "VELMF::ZUKEI_PNT"); }
 

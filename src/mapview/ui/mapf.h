@@ -195,6 +195,28 @@ public:
     void DaiRec2(const QString& path, int16_t kind);
     void DaiRec(const QString& path);
 
+    // ---- editing: the paste and the vertex edits of the current theme (paste_ui, vertex_ui) -------
+    // The clipboard pasted with its reference point at (X, Y): the theme re-read without the
+    // features in DelList, the pasted features behind, the working copy rewritten; the paste buffer
+    // and DelList emptied whatever happens. True when rewritten.
+    bool Harituke(double X, double Y);
+    // A copy of the clipboard moved onto (X, Y) queued in the paste buffer; false when it does not fit.
+    bool Hari_Point(double X, double Y);
+    // A vertex (IsectX, IsectY) added on the segment SegX/SegY 0-1, the vertex at SegX(0), SegY(0)
+    // deleted, the vertex at ClickX, ClickY moved to SegX(1), SegY(1): the whole theme re-read and
+    // its working copy rewritten; the Sub members and ZUKEI_MOVE are true when rewritten.
+    void Node_Add();
+    void Node_Del();
+    bool Node_Add_Sub();
+    bool Node_Del_Sub();
+    bool ZUKEI_MOVE();
+    // The window's copies of the delete list and the delete, which nothing calls: the selection
+    // appended to DelList; the theme rewritten without the DelList features.
+    void DELTBL_CNV();
+    bool ZUKEI_DEL();
+    // The vertex buffer into the clipboard with the selection's record numbers.
+    void CopySub();
+
     // ---- members of other subsystems that this window does not carry yet -----------------------------
     // Each records its call in Pending (its name and the arguments that matter) and does nothing else.
     QStringList Pending;
