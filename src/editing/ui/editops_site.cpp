@@ -49,7 +49,7 @@ int currentSlot(const VELMM1& m1, int16_t v) {
 
 ThemeRecord& currentTheme(VELMM1& m1, int16_t v) { return m1.ThemeTable(currentSlot(m1, v), v); }
 
-bool rewriteWorkingCopy(const EditSite& site, const char* writer) {
+bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut) {
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
     return vb::trapSilently(writer, m1.ErrNote, [&] {
@@ -61,7 +61,8 @@ bool rewriteWorkingCopy(const EditSite& site, const char* writer) {
         how.folder = folder;
         how.kind = kind;
         how.window = site.window;
-        const int32_t deletes = std::clamp<int32_t>(m1.DelCount, 0, static_cast<int32_t>(m1.DelList.size()));
+        const int32_t deletes =
+            leaveOut ? std::clamp<int32_t>(m1.DelCount, 0, static_cast<int32_t>(m1.DelList.size())) : 0;
         for (int32_t i = 0; i < deletes; ++i) how.deleted.push_back(m1.DelList(i));
         how.pasteRows = std::max<int32_t>(m1.PasteRecCount, 0);
         how.converterTable = shpwrite::tableStepFor(cx, site.window, kind, dbf, {});

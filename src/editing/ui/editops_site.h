@@ -34,11 +34,12 @@ EditSite mapSite(MAPF& map);
 int currentSlot(const VELMM1& m1, int16_t v);
 ThemeRecord& currentTheme(VELMM1& m1, int16_t v);
 
-// The whole rewrite of the current theme's working copy from the vertex buffer (the rows of the
-// features in DelList dropped, PasteRecCount blank rows added) with the kind of the theme, and its
-// layer put back at its place on the site's map. True when the new files are in place; a failure
-// is noted in ErrNote under `writer` and leaves the old working copy and layer as they were.
-bool rewriteWorkingCopy(const EditSite& site, const char* writer);
+// The whole rewrite of the current theme's working copy from the vertex buffer (with leaveOut the
+// rows of the features in DelList dropped; PasteRecCount blank rows added) with the kind of the
+// theme, and its layer put back at its place on the site's map. True when the new files are in
+// place; a failure is noted in ErrNote under `writer` and leaves the old working copy and layer as
+// they were.
+bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut = true);
 
 // SPTEMP/<WorkName>.shp.
 QString workingCopyPath(const AppContext& cx, const ThemeRecord& theme);

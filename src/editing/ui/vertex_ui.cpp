@@ -39,7 +39,8 @@ bool vertexEdit(MAPF& w, const char* where, const editing::VertexChange& change)
             editing::tellRefusal(cx, walk.refusal);
             return;
         }
-        done = editing::rewriteWorkingCopy(site, afterEditWriter(theme.ShapeKind));
+        // A vertex edit keeps every feature, so it keeps every row, whatever DelList holds.
+        done = editing::rewriteWorkingCopy(site, afterEditWriter(theme.ShapeKind), false);
     });
     return done;
 }

@@ -376,6 +376,21 @@ TEST_F(EditOpsMapTest, RefusedEditsLeaveNoListsAndNoSwitchBehind) {
     EXPECT_TRUE(t.OrgPath.isEmpty());
     EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/holey.shp")));
 
+    // A copy of more vertices than the buffer holds is refused whole; the buffer is given back.
+    m.VertexCount = 1;
+    m.VertexX(0) = 42;
+    t.SelFlags = "100";
+    const int32_t capacity = m.VertexCapacity;
+    m.VertexCapacity = 2;
+    dialogs().answerMsgBox(ui::vbOK);
+    main->CopySub2();
+    m.VertexCapacity = capacity;
+    EXPECT_EQ(m.ClipCount, 0);
+    EXPECT_EQ(m.ClipRecCount, 0);
+    EXPECT_EQ(m.VertexCount, 1);
+    EXPECT_EQ(m.VertexX(0), 42);
+    EXPECT_EQ(m.VertexX.UBound(), capacity);
+
     // The paste into it is refused too; the set it queued does not wait for another theme.
     m.VertexCount = 4;
     const double ring[][2] = {{1, 1}, {1, 2}, {2, 2}, {1, 1}};
@@ -397,7 +412,7 @@ TEST_F(EditOpsMapTest, RefusedEditsLeaveNoListsAndNoSwitchBehind) {
     EXPECT_EQ(m.MapEditMode(1), 0);
     EXPECT_TRUE(w->Map1->isVisible());
     EXPECT_TRUE(SameRect(w->Map1->Extent(), extent));
-    EXPECT_EQ(dialogs().messages().size(), 3);
+    EXPECT_EQ(dialogs().messages().size(), 4);
 }
 
 // The point move: the selected point waits for the pick, the pick moves it, its row stays and it
