@@ -13,6 +13,7 @@
 #include "platform/map/shapefile.h"
 #include "platform/vb/error.h"
 #include "shpwrite/ogrcheck.h"
+#include "support/scenario.h"
 
 using namespace mapviewtest;
 
@@ -449,6 +450,44 @@ TEST_F(EditOpsMapTest, APointMovesToThePickedPlaceWithItsRow) {
     EXPECT_TRUE(listing.contains("NAME (String) = N2"));
     // The theme's own file is untouched.
     EXPECT_TRUE(shpwtest::geometries(shpwtest::readsClean(shp, 3))[1].contains("POINT (200 300)"));
+}
+
+// The vertex edits as a user sees them: the markers of a country, a shared vertex dragged (both
+// countries follow), the segments of a country and a vertex added on one, a country pasted.
+TEST_F(EditOpsMapTest, VertexEditScenario) {
+    VTEST_SCENARIO_ONLY();
+    editCountries();
+    w->showMaximized();
+    m1().ThemeTable(0, 1).SymSize = 1;  // outlines, so that the borders show
+    w->LayReDraw();
+    w->LayDraw();
+    const auto shot = [this](const char* name) {
+        w->Map1->Refresh();
+        QApplication::processEvents();
+        vtest::scenarioShot(*main, QString::fromLatin1(name));
+    };
+    main->DISTN->setText(QStringLiteral("0.05"));
+    const Shared s = sharedVertex(model);
+    ASSERT_NE(s.a, 0);
+    select(s.a);
+    main->ZUKEI_PNT(0);
+    w->Text1.setText(QStringLiteral("POMOV"));
+    const QPoint from = zoomTo(s.at.first, s.at.second, 6);
+    shot("editops-01-vertex-markers");
+    const QPoint to = from + QPoint(60, -40);
+    moveOnMap(*w, from);
+    ASSERT_NE(m1().HoverNo, 0);
+    pressOnMap(*w, from, [&] {
+        moveOnMap(*w, to, Qt::LeftButton);
+        shot("editops-02-vertex-dragged");
+        QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, to);
+    });
+    shot("editops-03-both-countries-moved");
+    select(s.b);
+    main->CopySub2();
+    m1().MapEditMode(1) = 14;
+    clickOnMap(*w, from + QPoint(-120, 80));
+    shot("editops-04-country-pasted");
 }
 
 }  // namespace
