@@ -149,6 +149,12 @@ ThemeFile openThemeFile(const QString& shpPath, int16_t shapeKind, vb::Io& io) {
         f.refusal = QStringLiteral("シェープファイルの図形の種類がテーマの種類と違うため、編集できません。");
         return f;
     }
+    // The rewrite writes X and Y only: the Z and M values of such a file would be lost on saving.
+    const int plain[] = {gis::shp::kPoint, gis::shp::kPolyLine, gis::shp::kPolygon};
+    if (data.count() > 0 && std::find(std::begin(plain), std::end(plain), data.shpType()) == std::end(plain)) {
+        f.refusal = QStringLiteral("Z値またはM値を持つシェープファイルは、値が失われるため編集できません。");
+        return f;
+    }
     int32_t nulls = 0;
     for (int i = 0; i < data.count(); ++i)
         if (data.isNull(i)) ++nulls;

@@ -202,6 +202,9 @@ TEST_F(WalkTest, FilesWhoseRecordsCannotAllBeCarriedOverAreRefused) {
     const editing::WalkOutcome n = editing::rereadWithout(m1(), withNull, 2, {}, true, ctx().io);
     EXPECT_FALSE(n.ok());
     EXPECT_TRUE(n.refusal.contains(QStringLiteral("1 レコード"))) << n.refusal.toStdString();
+    // Z values would not survive the rewrite.
+    const QString withZ = shapefile("z", {"POLYGON Z((0 0 1,0 1 1,1 1 1,0 0 1))"}, "POLYGON25D");
+    EXPECT_FALSE(editing::rereadWithout(m1(), withZ, 2, {}, true, ctx().io).ok());
     // A record cut off by the end of the file.
     QFile f(poly);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));

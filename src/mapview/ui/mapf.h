@@ -216,6 +216,11 @@ public:
     bool ZUKEI_DEL();
     // The vertex buffer into the clipboard with the selection's record numbers.
     void CopySub();
+    // The press arms of edit modes 14 (paste at the press), 15 (vertex add on the segment under the
+    // mouse) and 17 (vertex delete); the split, cut and donut modes are handed on from here.
+    void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);
+    // The release that ends a vertex drag.
+    void Vertex_DragEnd();
 
     // ---- members of other subsystems that this window does not carry yet -----------------------------
     // Each records its call in Pending (its name and the arguments that matter) and does nothing else.
@@ -225,8 +230,6 @@ public:
     void HEN_START();
     void SP_Line();
     void Height_Sample(const gis::Point& p);
-    void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);
-    void Vertex_DragEnd();
     // The memo row dialog SUBF16 of feature editing: the memo of the new row MemoId of a memo theme
     // whose points are digitised.
     shpwrite::MemoValues SUBF16_Show(int32_t MemoId);
