@@ -18,7 +18,6 @@ void notYet(AppContext& cx, const char* subsystem, const char* member) {
 
 // ---- editing (subsystem 7) -----------------------------------------------------------------------
 void VELMF::SINKI() { notYet(cx, "editing", "VELMF::SINKI"); }
-void VELMF::EditTool_Click(int16_t) { notYet(cx, "editing", "VELMF::EditTool_Click"); }
 void VELMF::SINKI2(int16_t) { notYet(cx, "editing", "VELMF::SINKI2"); }
 void VELMF::Mnu_Theme(int16_t) { notYet(cx, "editing", "VELMF::Mnu_Theme"); }
 

@@ -96,19 +96,19 @@ protected:
         w = &addView();
     }
 
-    // The countries as a theme of view 1 under shape edit, on the working copy that the start of an
-    // edit leaves: the theme's files copied into SPTEMP, FilePath on the copy, OrgPath on the theme.
+    // The countries as a theme of view 1 under shape edit, started by copying its files into the
+    // working copy: FilePath on the copy, OrgPath on the theme's own file.
     ThemeRecord& editCountries() {
         own = data_.path() + QStringLiteral("/countries.shp");
         for (const char* ext : {"shp", "shx", "dbf"}) {
             const QString from = QStringLiteral(VELMS_SOURCE_DIR "/tests/data/natural-earth/countries.") + QLatin1String(ext);
             EXPECT_TRUE(QFile::copy(from, data_.path() + QStringLiteral("/countries.") + QLatin1String(ext)));
-            EXPECT_TRUE(QFile::copy(from, tc.file(QStringLiteral("SPTEMP/countries.") + QLatin1String(ext))));
         }
         ThemeRecord& t = showTheme(1, 0, "countries", own);
-        t.OrgPath = own;
-        t.FilePath = work();
-        t.EditState = 1;
+        w->HEN_START();
+        EXPECT_EQ(t.FilePath, work());
+        EXPECT_EQ(t.OrgPath, own);
+        EXPECT_EQ(t.EditState, 1);
         w->Map1->Refresh();
         // The expected features: GDAL's attribute lines, the geometry read exactly.
         const auto listed = ogrFeatures(own);
@@ -343,6 +343,23 @@ TEST_F(EditOpsMapTest, EditsOfTheCountriesChangeExactlyWhatWasEdited) {
     EXPECT_FALSE(layerNames(1).contains("PPTEMP"));
     EXPECT_EQ(m1().MapEditMode(1), 0);
     EXPECT_EQ(theme.EditState, 1);
+
+    // ---- the end of editing writes the working copy over the theme's own files
+    ASSERT_TRUE(main->HENEND());
+    EXPECT_EQ(theme.FilePath, own);
+    const QString saved = own;
+    ASSERT_EQ(ogrFeatures(saved).size(), model.size());
+    {
+        SCOPED_TRACE("the theme's own files after the end of editing");
+        shpwtest::readsClean(saved, int(model.size()));
+        const auto got = ogrFeatures(saved);
+        for (size_t i = 0; i < got.size(); ++i) {
+            if (model[i].origin != 0) {
+                EXPECT_EQ(got[i].attrs, model[i].attrs) << "feature " << i;
+            }
+            EXPECT_TRUE(SameRings(got[i].rings, model[i].rings)) << "feature " << i;
+        }
+    }
     EXPECT_TRUE(dialogs().messages().isEmpty());
 }
 
