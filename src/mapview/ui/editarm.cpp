@@ -1,5 +1,5 @@
 // The edit arms of the press dispatcher: the paste (edit mode 14), the vertex add (15) and the
-// vertex delete (17). The split, cut and donut modes are told apart here and handed on.
+// vertex delete (17); the split, cut and donut modes have their own arm (Split_Arm).
 #include "core/geom.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
@@ -91,7 +91,7 @@ void MAPF::Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p
         m1.MapEditMode(v) = 0;
         break;
     default:
-        // The split, cut and donut arms.
+        // No arm of this window for the mode.
         pending(QStringLiteral("Edit_Arm %1 %2 %3 %4").arg(editMode).arg(button).arg(shift).arg(pointText(p)));
         return;
     }
