@@ -295,15 +295,26 @@ public:
     void EditTool_Click(int16_t index);
     void SINKI2(int16_t kind);
     void Mnu_Theme(int16_t index);
+    // ---- editing: delete, point move, clipboard and vertex markers (delete_ui, pointmove_ui,
+    // clipboard_ui, vertex_ui) ------------------------------------------------------------------
+    // DelList := the selection; more selected features than DelList holds are refused with a message
+    // and raise SubscriptOutOfRange, with DelList empty, so the caller stops before any delete.
     void DELTBL_CNV();
-    void POINT_MOV();
-    void ZUKEI_PNT(int16_t mode);
-    // The feature clipboard, the deleters and the point reload that the edit toolbar's delete and
-    // move commands run.
-    void CopySub2();
-    void ZUKEI_DEL();
-    void POINT_DEL();
+    // The features in DelList out of the current theme's working copy (lines and polygons, points),
+    // DelList emptied whatever happens; true when the working copy was rewritten, and only then is
+    // the theme switched onto it.
+    bool ZUKEI_DEL();
+    bool POINT_DEL();
+    // The point move: every point into the buffer and the working copy rewritten (POINT_PNT), then
+    // the points in DelList at PickXY (POINT_MOV, true when rewritten).
     void POINT_PNT();
+    bool POINT_MOV();
+    // The selected features into the clipboard with their record numbers.
+    void CopySub2();
+    // The vertices of the selected features (SelFirst when none) as the markers "PPTEMP"; with
+    // mode 1 then their segments as the layer "LTEMP" (ZUKEI_LIN).
+    void ZUKEI_PNT(int16_t mode);
+    void ZUKEI_LIN();
     // ---- editing: end of editing (endedit) ----------------------------------------------------
     // The working copy saved back over the theme's own files (HENEND) or under a name chosen in the
     // save dialog (HENEND2), the three files replaced as one step; the selection layer saved under

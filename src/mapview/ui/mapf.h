@@ -196,6 +196,33 @@ public:
     void DaiRec2(const QString& path, int16_t kind);
     void DaiRec(const QString& path);
 
+    // ---- editing: the paste and the vertex edits of the current theme (paste_ui, vertex_ui) -------
+    // The clipboard pasted with its reference point at (X, Y): the theme re-read without the
+    // features in DelList, the pasted features behind, the working copy rewritten; the paste buffer
+    // and DelList emptied whatever happens. True when rewritten.
+    bool Harituke(double X, double Y);
+    // A copy of the clipboard moved onto (X, Y) queued in the paste buffer; false when it does not fit.
+    bool Hari_Point(double X, double Y);
+    // A vertex (IsectX, IsectY) added on the segment SegX/SegY 0-1, the vertex at SegX(0), SegY(0)
+    // deleted, the vertex at ClickX, ClickY moved to SegX(1), SegY(1): the whole theme re-read and
+    // its working copy rewritten; the Sub members and ZUKEI_MOVE are true when rewritten.
+    void Node_Add();
+    void Node_Del();
+    bool Node_Add_Sub();
+    bool Node_Del_Sub();
+    bool ZUKEI_MOVE();
+    // The window's copies of the delete list and the delete, which nothing calls: the selection
+    // appended to DelList; the theme rewritten without the DelList features.
+    void DELTBL_CNV();
+    bool ZUKEI_DEL();
+    // The vertex buffer into the clipboard with the selection's record numbers.
+    void CopySub();
+    // The press arms of edit modes 14 (paste at the press), 15 (vertex add on the segment under the
+    // mouse) and 17 (vertex delete); any other mode it is handed is noted in Pending.
+    void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);
+    // The release that ends a vertex drag.
+    void Vertex_DragEnd();
+
     // ---- geometry: split, cut and donut (geometry/ui/splitcut.cpp) ------------------------------------
     // The current theme of the view whole into the vertex buffer: a PartMark between parts, a
     // FeatureMark after each feature, the last entry (0, 0); SelCount 0. A theme that cannot be read
@@ -232,9 +259,6 @@ public:
     void CLEAN_SEC();
     void SP_Line();
     void Height_Sample(const gis::Point& p);
-    void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);
-    void Vertex_DragEnd();
-
     // ---- editing: the memo row dialog ------------------------------------------------------------
     // SUBF16 over this window for the new row MemoId of a memo theme whose points are digitised; the
     // memo registered last (editing/ui/subf16.cpp).

@@ -1,5 +1,5 @@
 // ---- Members of the map window that are not built yet --------------------------------------------
-// Label placing, the paste, vertex, split and cut arms, the height samples and the geometry
+// Label placing, the height samples and the geometry
 // operations that the window's handlers reach. Each only records its call in MAPF::Pending, where a test (and whoever builds
 // it) can see that the dispatch arrived; it does nothing else. A member defined for real leaves
 // this block.
@@ -17,10 +17,4 @@ void MAPF::SP_Line() { pending(QStringLiteral("SP_Line")); }
 
 // The arms of the press dispatcher.
 void MAPF::Height_Sample(const gis::Point& p) { pending(QStringLiteral("Height_Sample ") + pointText(p)); }
-void MAPF::Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p) {
-    pending(QStringLiteral("Edit_Arm %1 %2 %3 %4").arg(editMode).arg(button).arg(shift).arg(pointText(p)));
-}
-
-// The end of a vertex drag.
-void MAPF::Vertex_DragEnd() { pending(QStringLiteral("Vertex_DragEnd")); }
 

@@ -232,8 +232,8 @@ TEST_F(MainWindow, CommandFieldIsClearedAfterEveryCommand) {
         EXPECT_EQ(w->CMDTXT.Text(), "") << text;
         const bool runs = QByteArray(text).trimmed() == QByteArray(text) && QByteArray(text) != "unknown";
         EXPECT_EQ(m1.SelCount, runs ? 1 : 0) << text;
-        const QStringList calls{"editing: VELMF::ZUKEI_PNT"};
-        EXPECT_EQ(tc.takePendingCalls(), runs ? calls : QStringList()) << text;
+        // Without a view the markers of the edited feature are not drawn.
+        EXPECT_TRUE(tc.takePendingCalls().isEmpty()) << text;
     }
     EXPECT_EQ(m1.SelList(0), 42);
 }
@@ -249,18 +249,22 @@ TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
     EXPECT_EQ(m1.IdenIds(0), 7);
     EXPECT_EQ(m1.ErrNote, "9(Cmd_Dispatch)");  // no theme slot -1
     // The pointer is put back although the move failed.
-    EXPECT_EQ(tc.takePendingCalls(), QStringList{"editing: VELMF::DELTBL_CNV"});
     m1.CurTheme(1) = 1;
     m1.ThemeTable(0, 1).ShapeKind = 1;
+    m1.ErrNote.clear();
     w->CMDTXT.setText("PMOV");  // the same keyword runs again; a line theme moves no point
     EXPECT_EQ(m1.IdenIds(0), 0);
     EXPECT_EQ(w->CMDTXT.Text(), "");
-    EXPECT_EQ(tc.takePendingCalls(), QStringList{"editing: VELMF::DELTBL_CNV"});
+    EXPECT_EQ(m1.ErrNote, "");
     m1.ThemeTable(0, 1).ShapeKind = 0;
-    w->CMDTXT.setText("PMOV");
-    EXPECT_EQ(tc.takePendingCalls(), (QStringList{"editing: VELMF::DELTBL_CNV", "editing: VELMF::POINT_MOV"}));
+    m1.DelList(0) = 1;
+    m1.DelCount = 1;
+    w->CMDTXT.setText("PMOV");  // a point theme without a file: the move fails, the delete list goes
+    EXPECT_TRUE(m1.ErrNote.endsWith("(POINT_MOV)")) << m1.ErrNote.toStdString();
+    EXPECT_EQ(m1.DelCount, 0);
+    EXPECT_EQ(m1.DelList(0), 0);
+    EXPECT_EQ(m1.ThemeTable(0, 1).EditState, 0);
     EXPECT_EQ(w->statusPanel(4), "");
-    EXPECT_EQ(w->statusPanel(5), "この機能はまだ使えません");
 }
 
 TEST_F(MainWindow, ViewLookupSetsTheThemeMenu) {
@@ -344,10 +348,9 @@ TEST_F(MainWindow, CommandsOfSubsystemsNotBuiltSaySo) {
 TEST(PendingCalls, CallsNobodyTookFailTheTest) {
     const auto leaveACall = [] {
         TestContext tc;
-        VELMF w(tc.context());
-        w.POINT_MOV();
+        tc.context().pendingCalls.push_back({"editing", "VELMF::SomeMember"});
     };
-    EXPECT_NONFATAL_FAILURE(leaveACall(), "placeholder calls nobody expected: editing: VELMF::POINT_MOV");
+    EXPECT_NONFATAL_FAILURE(leaveACall(), "placeholder calls nobody expected: editing: VELMF::SomeMember");
 }
 
 TEST_F(MainWindow, HelpSaysTheHelpFileIsNotShipped) {

@@ -345,16 +345,23 @@ TEST_F(EditToolTest, ThePointToolbarMovesAndDeletesTheSelectedPoints) {
     // One point selected: the move reloads the points and waits for the target on the map.
     m1().DelList(3) = 7;
     clickEditButton(1);
-    EXPECT_EQ(tc.takePendingCalls(), QStringList{"editing: VELMF::POINT_PNT"});
     EXPECT_EQ(w->Text1.Text(), "XY");
     EXPECT_EQ(m1().DelList(3), 0);
-    // The delete copies the selection, lists it and deletes by the theme's kind. A deleter that did
-    // not put the theme onto its working copy leaves it out of edit.
+    EXPECT_EQ(t.SelFlags, "100");  // the point to move stays the selection
+    EXPECT_EQ(t.EditState, 0);     // until the target is picked
+    w->Text1.setText(QString());
+    // The delete copies the selection, lists it and deletes by the theme's kind; the theme is then
+    // on its working copy, in edit.
     m1().IdenIds(0) = 5;
     clickEditButton(2);
-    EXPECT_EQ(tc.takePendingCalls(),
-              (QStringList{"editing: VELMF::CopySub2", "editing: VELMF::DELTBL_CNV", "editing: VELMF::POINT_DEL"}));
-    EXPECT_EQ(t.EditState, 0);
+    EXPECT_EQ(m1().ClipRecCount, 1);
+    EXPECT_EQ(m1().DelCount, 0);
+    EXPECT_EQ(t.EditState, 1);
+    EXPECT_EQ(t.OrgPath, pts);
+    const QStringList kept = shpwtest::geometries(shpwtest::readsClean(t.FilePath, 2));
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_TRUE(kept[0].contains("POINT (20 20)"));
+    EXPECT_TRUE(kept[1].contains("POINT (30 30)"));
     EXPECT_EQ(m1().IdenIds(0), 0);
     EXPECT_EQ(main->statusPanel(4), "");
     EXPECT_EQ(m1().MapEditMode(1), 0);

@@ -323,7 +323,7 @@ TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
     } cases[] = {
         {19, 0, "", Qt::LeftButton, nullptr, true},  // labels nothing here: no parcel under the press
         {55, 0, "", Qt::LeftButton, "Height_Sample", false},
-        {0, 15, "", Qt::LeftButton, "Edit_Arm 15 1 0", false},
+        {0, 15, "", Qt::LeftButton, nullptr, false},  // no segment under the mouse: nothing changes
         // The cut arm with no shape to draw keeps the shape left from before, starts the edit and
         // stops where the operation refuses a polygon theme, before the selection is dropped.
         {0, 40, "", Qt::LeftButton, nullptr, false},
@@ -375,7 +375,13 @@ TEST_F(MapWindowTest, VertexDragStartsOnlyOnAVertexUnderTheMouse) {
     EXPECT_TRUE(w->Pending.isEmpty());
     EXPECT_EQ(layerNames(1).count("DRAWLIN"), 1);
     QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, QPoint(40, 30));
-    EXPECT_EQ(w->Pending.last(), "Vertex_DragEnd");
+    // The release ends the drag: the mode word is gone, the view is out of every edit mode.
+    EXPECT_EQ(w->DragFlag, 0);
+    EXPECT_EQ(w->Text1.Text(), "");
+    EXPECT_EQ(w->Tag, "View01");
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+    EXPECT_FALSE(layerNames(1).contains("DRAWLIN"));
+    EXPECT_TRUE(w->Pending.isEmpty());
     // Without a feature under the mouse the press drops the selection instead.
     w->DragFlag = 0;
     m1().HoverNo = 0;

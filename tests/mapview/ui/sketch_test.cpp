@@ -286,7 +286,8 @@ TEST_F(SketchTest, PointPickAndAreaPickReachTheMainWindow) {
     EXPECT_EQ(m1().PickXY(1), p.Y());
     EXPECT_EQ(m1().SelCount, 1);
     EXPECT_EQ(w->Text1.Text(), "");  // the move's command empties the box
-    EXPECT_EQ(tc.takePendingCalls(), (QStringList{"editing: VELMF::DELTBL_CNV", "editing: VELMF::POINT_MOV"}));
+    // The theme has no file yet: the move finds nothing to move and leaves no delete list behind.
+    EXPECT_EQ(m1().DelCount, 0);
     EXPECT_EQ(m1().VertexCount, 0);
 
     m1().MapToolMode(1) = 0;

@@ -1,0 +1,66 @@
+#pragma once
+// What the feature edits of both windows share: the rewrite of the current theme's working copy
+// with its outcome, the switch of the theme onto its working copy, and the progress bar.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "core/appcontext.h"
+#include "editing/vertexwalk.h"
+#include "shpwrite/convert.h"
+
+class MAPF;
+class VELMF;
+
+namespace gis {
+class MapControl;
+}
+
+namespace editing {
+
+// Where a rewrite runs: the window (its name compares and converter), the view, its map and the
+// window's own layer removal.
+struct EditSite {
+    AppContext& cx;
+    shpwrite::Window window;
+    int16_t view;
+    gis::MapControl* map;
+    std::function<void(const QString&)> layerDel;
+};
+EditSite mainSite(VELMF& main);
+EditSite mapSite(MAPF& map);
+
+// The slot of the view's current theme; raises SubscriptOutOfRange (9) when it has none.
+int currentSlot(const VELMM1& m1, int16_t v);
+ThemeRecord& currentTheme(VELMM1& m1, int16_t v);
+
+// The whole rewrite of the current theme's working copy from the vertex buffer (with leaveOut the
+// rows of the features in DelList dropped; PasteRecCount blank rows added) with the kind of the
+// theme, and its layer put back at its place on the site's map. True when the new files are in
+// place; a failure is noted in ErrNote under `writer` and leaves the old working copy and layer as
+// they were.
+bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut = true);
+
+// SPTEMP/<WorkName>.shp.
+QString workingCopyPath(const AppContext& cx, const ThemeRecord& theme);
+
+// The theme onto its working copy after a successful rewrite: with EditState 0, OrgPath := FilePath
+// and FilePath := SPTEMP/<WorkName>.shp; then EditState := 1.
+void switchToWorkingCopy(AppContext& cx, ThemeRecord& theme);
+
+// The main window's progress bar over a walk: shown while it runs, full and hidden at the end,
+// whatever way the walk ends.
+class ProgressBar {
+public:
+    explicit ProgressBar(AppContext& cx);
+    ~ProgressBar();
+    Progress step();
+
+private:
+    AppContext& cx_;
+};
+
+// A refusal of an edit told to the user.
+void tellRefusal(AppContext& cx, const QString& text);
+
+}  // namespace editing

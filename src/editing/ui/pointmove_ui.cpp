@@ -1,0 +1,78 @@
+// The point move of the main window: the theme's points into the working copy while the map window
+// waits for the target (POINT_PNT), then the listed points at the picked place (POINT_MOV).
+#include "core/ui/velmf.h"
+#include "editing/delete.h"
+#include "editing/ui/editops_site.h"
+#include "editing/vertexwalk.h"
+#include "platform/vb/error.h"
+
+namespace {
+
+QString sourceOf(const AppContext& cx, const ThemeRecord& theme) {
+    return theme.EditState == 1 ? editing::workingCopyPath(cx, theme) : theme.FilePath;
+}
+
+}  // namespace
+
+void VELMF::POINT_PNT() {
+    VELMM1& m1 = cx.m1;
+    vb::trapSilently("POINT_PNT", m1.ErrNote, [&] {
+        const editing::EditSite site = editing::mainSite(*this);
+        ThemeRecord& theme = editing::currentTheme(m1, site.view);
+        theme.SelFlags.clear();
+        // The point to move stays the selection: the pick takes entry 0 of SelList.
+        std::vector<int32_t> selected;
+        if (m1.SelCount >= 1) selected.push_back(m1.SelList(0));
+        QString flags;
+        editing::WalkOutcome walk;
+        {
+            editing::ProgressBar bar(cx);
+            walk = editing::rereadPoints(m1, sourceOf(cx, theme), {}, nullptr, selected, flags, cx.io, bar.step());
+        }
+        if (!walk.ok()) {
+            editing::tellRefusal(cx, walk.refusal);
+            return;
+        }
+        editing::currentTheme(m1, site.view).SelFlags = flags;
+        // Every point stays: no row of the table may go.
+        editing::clearDelList(m1);
+        editing::rewriteWorkingCopy(site, "Point_DrawALL");
+    });
+}
+
+bool VELMF::POINT_MOV() {
+    VELMM1& m1 = cx.m1;
+    struct EmptyList {
+        VELMM1& m1;
+        ~EmptyList() { editing::clearDelList(m1); }
+    } emptyList{m1};
+    bool done = false;
+    vb::trapSilently("POINT_MOV", m1.ErrNote, [&] {
+        const editing::EditSite site = editing::mainSite(*this);
+        ThemeRecord& theme = editing::currentTheme(m1, site.view);
+        const std::vector<int32_t> moved = editing::listed(m1);
+        const gis::Point to(m1.PickXY(0), m1.PickXY(1));
+        QString flags;
+        editing::WalkOutcome walk;
+        {
+            editing::ProgressBar bar(cx);
+            walk = editing::rereadPoints(m1, sourceOf(cx, theme), moved, &to, moved, flags, cx.io, bar.step());
+        }
+        if (!walk.ok()) {
+            editing::tellRefusal(cx, walk.refusal);
+            return;
+        }
+        // The moved points keep their rows: the rewrite leaves nothing out.
+        editing::clearDelList(m1);
+        if (!editing::rewriteWorkingCopy(site, "Point_DrawALL")) return;
+        done = true;
+        ThemeRecord& t = editing::currentTheme(m1, site.view);
+        t.SelFlags = flags;
+        // The moved points are the selection, and nothing else.
+        m1.SelCount = 0;
+        for (int32_t r : moved)
+            if (r >= 1 && r <= walk.records && m1.SelCount <= m1.SelList.UBound()) m1.SelList(m1.SelCount++) = r;
+        editing::switchToWorkingCopy(cx, t);
+    });
+    return done;
+}
