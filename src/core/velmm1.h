@@ -198,4 +198,17 @@ struct VELMM1 {
     // back to 0 when polygon input starts.
     int32_t RingStart = 0;
     int16_t RingStartSet = 0;
+    // ---- geometry: polygon building
+    // The role of each entry of the prepared network in the vertex buffer: 0 plain vertex, 1 node,
+    // 8 removed (a dangle), 9 mark.
+    VbArray<int32_t> VertexFlag;
+    // RingList: the rings that polygon building accepted (and the pieces of the line split, cut and
+    // spline), each closed and followed by a FeatureMark; RingCount counts every entry, marks
+    // included. The outer ring of a face runs clockwise; a face with islands carries each island's
+    // ring after a PartMark, counter-clockwise.
+    VbArray<double> RingX, RingY;
+    int32_t RingCount = 0;
+    // The trace buffer: one closed ring under test, followed by a FeatureMark.
+    VbArray<double> TraceX, TraceY;
+    int32_t TraceCount = 0;
 };
