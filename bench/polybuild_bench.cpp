@@ -80,7 +80,7 @@ void BM_PolygonBuilding(benchmark::State& state) {
         state.PauseTiming();
         fill(m1, l);
         state.ResumeTiming();
-        geometry::BuildPolygons(m1);
+        geometry::cleaning::BuildPolygons(m1);
         faces = 0;
         for (int32_t i = 0; i < m1.RingCount; ++i)
             if (m1.RingX(i) == FeatureMarkX) ++faces;

@@ -12,7 +12,7 @@
 #include "geometry/network_geos.h"
 #include "platform/vb/error.h"
 
-namespace geometry {
+namespace geometry::cleaning {
 
 namespace {
 
@@ -159,11 +159,11 @@ int16_t PrepareNetwork(VELMM1& m1) {
     // Noding.
     std::vector<Polyline> edges;
     if (!lines.empty()) {
-        const geos::Geom noded = geos::checked(GEOSNode_r(geos::handle(), geos::multiLine(lines).get()), "GEOSNode");
-        const int parts = GEOSGetNumGeometries_r(geos::handle(), noded.get());
+        const ngeos::Geom noded = ngeos::checked(GEOSNode_r(ngeos::handle(), ngeos::multiLine(lines).get()), "GEOSNode");
+        const int parts = GEOSGetNumGeometries_r(ngeos::handle(), noded.get());
         edges.reserve(static_cast<size_t>(std::max(parts, 0)));
         for (int k = 0; k < parts; ++k) {
-            Polyline e = geos::points(GEOSGetGeometryN_r(geos::handle(), noded.get(), k));
+            Polyline e = ngeos::points(GEOSGetGeometryN_r(ngeos::handle(), noded.get(), k));
             if (e.size() >= 2) edges.push_back(std::move(e));
         }
     }
@@ -273,4 +273,4 @@ std::vector<Polyline> NetworkEdges(const VELMM1& m1) {
     return edges;
 }
 
-}  // namespace geometry
+}  // namespace geometry::cleaning

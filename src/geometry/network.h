@@ -17,7 +17,7 @@
 
 struct VELMM1;
 
-namespace geometry {
+namespace geometry::cleaning {
 
 struct XY {
     double x = 0, y = 0;
@@ -54,4 +54,4 @@ int16_t PrepareNetwork(VELMM1& m1);
 // entries are not flagged 8.
 std::vector<Polyline> NetworkEdges(const VELMM1& m1);
 
-}  // namespace geometry
+}  // namespace geometry::cleaning

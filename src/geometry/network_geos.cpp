@@ -4,7 +4,7 @@
 
 #include "platform/vb/error.h"
 
-namespace geometry::geos {
+namespace geometry::cleaning::ngeos {
 
 namespace {
 
@@ -65,4 +65,4 @@ Polyline points(const GEOSGeometry* g) {
     return out;
 }
 
-}  // namespace geometry::geos
+}  // namespace geometry::cleaning::ngeos

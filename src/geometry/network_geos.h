@@ -8,7 +8,7 @@
 
 #include "geometry/network.h"
 
-namespace geometry::geos {
+namespace geometry::cleaning::ngeos {
 
 GEOSContextHandle_t handle();
 
@@ -30,4 +30,4 @@ Geom multiLine(const std::vector<Polyline>& lines);
 // The points of a line string or linear ring.
 Polyline points(const GEOSGeometry* g);
 
-}  // namespace geometry::geos
+}  // namespace geometry::cleaning::ngeos

@@ -8,7 +8,7 @@
 #include "geometry/rings.h"
 #include "platform/vb/error.h"
 
-namespace geometry {
+namespace geometry::cleaning {
 
 namespace {
 
@@ -52,4 +52,4 @@ int16_t BuildPolygons(VELMM1& m1) {
     return kouHasei;
 }
 
-}  // namespace geometry
+}  // namespace geometry::cleaning

@@ -5,7 +5,7 @@
 
 struct VELMM1;
 
-namespace geometry {
+namespace geometry::cleaning {
 
 // CLEAN_SUB2's buffer step: RingList's faces become the buffer's polygon features (each face one
 // feature, its islands further rings after a PartMark), VertexCount their entries without the last
@@ -21,4 +21,4 @@ void ClearBuffer(VELMM1& m1);
 // and ring tracing; RingList holds the faces. Returns Kou_hasei.
 int16_t BuildPolygons(VELMM1& m1);
 
-}  // namespace geometry
+}  // namespace geometry::cleaning

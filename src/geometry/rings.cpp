@@ -9,7 +9,7 @@
 #include "geometry/network_geos.h"
 #include "platform/vb/error.h"
 
-namespace geometry {
+namespace geometry::cleaning {
 
 namespace {
 
@@ -45,26 +45,26 @@ void put(VELMM1& m1, double x, double y) {
 std::vector<Face> FacesOf(const std::vector<Polyline>& edges) {
     std::vector<Face> faces;
     if (edges.empty()) return faces;
-    std::vector<geos::Geom> owned;
+    std::vector<ngeos::Geom> owned;
     owned.reserve(edges.size());
     std::vector<const GEOSGeometry*> lines;
     lines.reserve(edges.size());
     for (const Polyline& e : edges) {
-        owned.push_back(geos::lineString(e.data(), e.size()));
+        owned.push_back(ngeos::lineString(e.data(), e.size()));
         lines.push_back(owned.back().get());
     }
-    const geos::Geom result = geos::checked(
-        GEOSPolygonize_r(geos::handle(), lines.data(), static_cast<unsigned>(lines.size())), "GEOSPolygonize");
-    const int n = GEOSGetNumGeometries_r(geos::handle(), result.get());
+    const ngeos::Geom result = ngeos::checked(
+        GEOSPolygonize_r(ngeos::handle(), lines.data(), static_cast<unsigned>(lines.size())), "GEOSPolygonize");
+    const int n = GEOSGetNumGeometries_r(ngeos::handle(), result.get());
     faces.reserve(static_cast<size_t>(std::max(n, 0)));
     for (int k = 0; k < n; ++k) {
-        const GEOSGeometry* poly = GEOSGetGeometryN_r(geos::handle(), result.get(), k);
-        if (GEOSGeomTypeId_r(geos::handle(), poly) != GEOS_POLYGON) continue;
+        const GEOSGeometry* poly = GEOSGetGeometryN_r(ngeos::handle(), result.get(), k);
+        if (GEOSGeomTypeId_r(ngeos::handle(), poly) != GEOS_POLYGON) continue;
         Face f;
-        f.shell = oriented(geos::points(GEOSGetExteriorRing_r(geos::handle(), poly)), true);
-        const int holes = GEOSGetNumInteriorRings_r(geos::handle(), poly);
+        f.shell = oriented(ngeos::points(GEOSGetExteriorRing_r(ngeos::handle(), poly)), true);
+        const int holes = GEOSGetNumInteriorRings_r(ngeos::handle(), poly);
         for (int h = 0; h < holes; ++h)
-            f.holes.push_back(oriented(geos::points(GEOSGetInteriorRingN_r(geos::handle(), poly, h)), false));
+            f.holes.push_back(oriented(ngeos::points(GEOSGetInteriorRingN_r(ngeos::handle(), poly, h)), false));
         if (f.shell.size() >= 4) faces.push_back(std::move(f));
     }
     return faces;
@@ -127,4 +127,4 @@ void CLEAN_TBLCLS(VELMM1& m1) {
     m1.TraceCount = 0;
 }
 
-}  // namespace geometry
+}  // namespace geometry::cleaning

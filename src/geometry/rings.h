@@ -14,7 +14,7 @@
 
 struct VELMM1;
 
-namespace geometry {
+namespace geometry::cleaning {
 
 struct Face {
     Polyline shell;               // closed, clockwise
@@ -44,4 +44,4 @@ void Sort_Clean(VELMM1& m1);
 void CNV_CLEANTBL(VELMM1& m1);
 void CLEAN_TBLCLS(VELMM1& m1);
 
-}  // namespace geometry
+}  // namespace geometry::cleaning

@@ -17,8 +17,8 @@
 #include "geometry/rings.h"
 #include "platform/vb/error.h"
 
-using geometry::Polyline;
-using geometry::XY;
+using geometry::cleaning::Polyline;
+using geometry::cleaning::XY;
 
 namespace {
 
@@ -143,7 +143,7 @@ GEOSGeometry* polygonOf(const RingFace& f) {
 size_t expectFacesOfGeos(const std::vector<Polyline>& lines, const std::string& what) {
     VELMM1 m1;
     fillBuffer(m1, lines);
-    geometry::BuildPolygons(m1);
+    geometry::cleaning::BuildPolygons(m1);
     const std::vector<RingFace> ours = ringFaces(m1);
     const Polygons theirs = geosFaces(lines);
     EXPECT_EQ(ours.size(), theirs.items.size()) << what;
@@ -231,7 +231,7 @@ TEST(PolygonBuilding, SmallNetworksGiveTheFacesOfGeos) {
 TEST(PolygonBuilding, IslandBecomesAHoleAndAFace) {
     VELMM1 m1;
     fillBuffer(m1, {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), pl({{3, 3}, {6, 3}, {6, 6}, {3, 6}, {3, 3}})});
-    geometry::BuildPolygons(m1);
+    geometry::cleaning::BuildPolygons(m1);
     const std::vector<RingFace> faces = ringFaces(m1);
     ASSERT_EQ(faces.size(), 2u);
     const auto outer = std::find_if(faces.begin(), faces.end(), [](const RingFace& f) { return !f.holes.empty(); });
@@ -334,7 +334,7 @@ TEST(DropDuplicateFeatures, DropsRepeatedFeaturesOnly) {
     const Polyline a = pl({{0, 0}, {5, 5}, {10, 0}});
     const Polyline chord = pl({{0, 0}, {10, 0}});  // every vertex occurs in a, yet it is no duplicate
     fillBuffer(m1, {a, chord, Polyline(a.rbegin(), a.rend()), pl({{1, 1}, {2, 2}}), a});
-    EXPECT_EQ(geometry::DropDuplicateFeatures(m1), 2);
+    EXPECT_EQ(geometry::cleaning::DropDuplicateFeatures(m1), 2);
     // The last of the equal features stays, in its place: chord, the short line, then a.
     const double x[] = {0, 10, FeatureMarkX, 1, 2, FeatureMarkX, 0, 5, 10, FeatureMarkX};
     const double y[] = {0, 0, 0, 1, 2, 0, 0, 5, 0, 0};
@@ -350,25 +350,25 @@ TEST(PrepareNetwork, NodesFlagsAndCrossings) {
     // Lines that only meet at their vertices: no segment is cut.
     VELMM1 m1;
     fillBuffer(m1, {pl({{0, 0}, {10, 0}, {10, 10}}), pl({{10, 10}, {0, 10}, {0, 0}})});
-    EXPECT_EQ(geometry::PrepareNetwork(m1), 0);
+    EXPECT_EQ(geometry::cleaning::PrepareNetwork(m1), 0);
     // A crossing cuts both lines; the tail beyond the square is a dangle.
     fillBuffer(m1, {pl({{0, 1}, {0, 10}, {10, 10}, {10, 1}, {0, 1}}), pl({{5, -5}, {5, 20}})});
-    EXPECT_EQ(geometry::PrepareNetwork(m1), 1);
+    EXPECT_EQ(geometry::cleaning::PrepareNetwork(m1), 1);
     int nodes = 0, removed = 0, marks = 0;
     for (int32_t i = 0; i < m1.VertexCount; ++i) {
         const int32_t f = m1.VertexFlag(i);
-        if (f == geometry::FlagMark) {
+        if (f == geometry::cleaning::FlagMark) {
             ++marks;
             EXPECT_EQ(m1.VertexX(i), FeatureMarkX);
         }
-        if (f == geometry::FlagNode) ++nodes;
-        if (f == geometry::FlagRemoved) ++removed;
+        if (f == geometry::cleaning::FlagNode) ++nodes;
+        if (f == geometry::cleaning::FlagRemoved) ++removed;
     }
     EXPECT_EQ(m1.VertexX(m1.VertexCount), 0);
     EXPECT_EQ(marks, 6);     // three edges of the square, the line's middle and its two tails
     EXPECT_EQ(removed, 4);   // both tails, two entries each
     EXPECT_EQ(nodes, 8);     // the ends of the four edges that stay
-    EXPECT_EQ(geometry::NetworkEdges(m1).size(), 4u);
+    EXPECT_EQ(geometry::cleaning::NetworkEdges(m1).size(), 4u);
 }
 
 TEST(PrepareNetwork, ANetworkLargerThanTheBufferLeavesItAlone) {
@@ -384,7 +384,7 @@ TEST(PrepareNetwork, ANetworkLargerThanTheBufferLeavesItAlone) {
     m1.VertexY.ReDimPreserve(70);
     const int32_t before = m1.VertexCount;
     const double second = m1.VertexX(1);
-    EXPECT_THROW(geometry::PrepareNetwork(m1), vb::Error);
+    EXPECT_THROW(geometry::cleaning::PrepareNetwork(m1), vb::Error);
     EXPECT_EQ(m1.VertexCount, before);
     EXPECT_EQ(m1.VertexX(1), second);
 }
@@ -394,11 +394,11 @@ TEST(PrepareNetwork, ANetworkLargerThanTheBufferLeavesItAlone) {
 TEST(RingsToBuffer, RingsBecomeThePolygonBuffer) {
     VELMM1 m1;
     fillBuffer(m1, {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}})});
-    geometry::BuildPolygons(m1);
+    geometry::cleaning::BuildPolygons(m1);
     ASSERT_EQ(m1.RingCount, 6);  // one ring of five points and its mark
     m1.VertexCount = 40;         // the old count reaches past the rings
     m1.VertexX(30) = 7;
-    ASSERT_TRUE(geometry::RingsToBuffer(m1));
+    ASSERT_TRUE(geometry::cleaning::RingsToBuffer(m1));
     EXPECT_EQ(m1.VertexCount, 5);
     EXPECT_EQ(m1.VertexX(5), 0);
     EXPECT_EQ(m1.VertexX(30), 0);
@@ -407,7 +407,7 @@ TEST(RingsToBuffer, RingsBecomeThePolygonBuffer) {
     // No ring: the buffer is zeroed through the old count, which stays.
     m1.RingCount = 0;
     m1.VertexX(2) = 3;
-    EXPECT_FALSE(geometry::RingsToBuffer(m1));
+    EXPECT_FALSE(geometry::cleaning::RingsToBuffer(m1));
     EXPECT_EQ(m1.VertexCount, 5);
     EXPECT_EQ(m1.VertexX(2), 0);
 }
@@ -424,7 +424,7 @@ TEST(TraceBuffer, TurnsAndTheTraceProcedures) {
         {{0, 1, 0, 1, 1, 1}, 270},   // P1 = P2: the bearing 180 of coinciding points
     };
     for (const Case& c : cases)
-        EXPECT_EQ(geometry::CLN(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]), c.turn) << c.p[4] << ',' << c.p[5];
+        EXPECT_EQ(geometry::cleaning::CLN(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]), c.turn) << c.p[4] << ',' << c.p[5];
 
     VELMM1 m1;
     m1.TraceX.ReDim(0, 10);
@@ -436,15 +436,15 @@ TEST(TraceBuffer, TurnsAndTheTraceProcedures) {
         m1.TraceY(i) = ys[i];
     }
     m1.TraceCount = 5;
-    geometry::Sort_Clean(m1);
+    geometry::cleaning::Sort_Clean(m1);
     EXPECT_EQ(m1.TraceX(1), 1);
     EXPECT_EQ(m1.TraceY(2), 1);
     EXPECT_EQ(m1.TraceX(4), FeatureMarkX);
-    geometry::CNV_CLEANTBL(m1);
-    geometry::CNV_CLEANTBL(m1);
+    geometry::cleaning::CNV_CLEANTBL(m1);
+    geometry::cleaning::CNV_CLEANTBL(m1);
     EXPECT_EQ(m1.RingCount, 10);
     EXPECT_EQ(m1.RingX(9), FeatureMarkX);
-    geometry::CLEAN_TBLCLS(m1);
+    geometry::cleaning::CLEAN_TBLCLS(m1);
     EXPECT_EQ(m1.TraceCount, 0);
     EXPECT_EQ(m1.TraceX(4), 0);
 }

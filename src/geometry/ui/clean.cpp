@@ -48,7 +48,7 @@ void barDone(AppContext& cx) {
 
 void MAPF::DBL_CHECK() {
     try {
-        geometry::DropDuplicateFeatures(cx.m1);
+        geometry::cleaning::DropDuplicateFeatures(cx.m1);
     } catch (const vb::Error& e) {
         // The buffer is left as it was and the build goes on with it.
         status(cx, QStringLiteral("DBL_CHECK ER"));
@@ -60,7 +60,7 @@ bool MAPF::CLEAN_SUB1(int16_t& /*Kou_hasei*/) {
     VELMM1& m1 = cx.m1;
     barStart(cx, m1.VertexCount);
     try {
-        geometry::TraceRings(m1);
+        geometry::cleaning::TraceRings(m1);
         if (cx.mainWindow && cx.mainWindow->PBar1) cx.mainWindow->PBar1->setValue(std::max(m1.VertexCount - 1, 0));
         return true;
     } catch (const vb::Error& e) {
@@ -77,7 +77,7 @@ bool MAPF::CLEAN_SUB2() {
     bool drawn = true;
     vb::trapSilently("CLEAN_SUB2", cx.m1.ErrNote, [&] {
         drawn = false;
-        if (geometry::RingsToBuffer(cx.m1)) Poly_Draw();
+        if (geometry::cleaning::RingsToBuffer(cx.m1)) Poly_Draw();
         drawn = true;
     });
     barDone(cx);
@@ -85,7 +85,7 @@ bool MAPF::CLEAN_SUB2() {
 }
 
 void MAPF::CLEAN_SUB22() {
-    vb::trapSilently("CLEAN_SUB22", cx.m1.ErrNote, [&] { geometry::ClearBuffer(cx.m1); });
+    vb::trapSilently("CLEAN_SUB22", cx.m1.ErrNote, [&] { geometry::cleaning::ClearBuffer(cx.m1); });
     barDone(cx);
 }
 
@@ -102,7 +102,7 @@ void MAPF::CLEAN_SEC2() {
         vb::doEvents();
         DBL_CHECK();
         vb::doEvents();
-        int16_t kouHasei = geometry::PrepareNetwork(m1);
+        int16_t kouHasei = geometry::cleaning::PrepareNetwork(m1);
         m1.MapEditMode(v) = 0;
         m1.DrwAllFlag(v) = 0;
         if (!CLEAN_SUB1(kouHasei)) {
@@ -153,7 +153,7 @@ void MAPF::CLEAN_SEC() {
         vb::doEvents();
         DBL_CHECK();
         vb::doEvents();
-        int16_t kouHasei = geometry::PrepareNetwork(m1);
+        int16_t kouHasei = geometry::cleaning::PrepareNetwork(m1);
         m1.MapEditMode(v) = 0;
         m1.DrwAllFlag(v) = 0;
         if (CLEAN_SUB1(kouHasei)) {
@@ -195,7 +195,7 @@ void MAPF::CLEAN_SECREN() {
         vb::doEvents();
         DBL_CHECK();
         vb::doEvents();
-        int16_t kouHasei = geometry::PrepareNetwork(m1);
+        int16_t kouHasei = geometry::cleaning::PrepareNetwork(m1);
         m1.MapEditMode(v) = 0;
         m1.DrwAllFlag(v) = 0;
         if (CLEAN_SUB1(kouHasei) && CLEAN_SUB2()) built = true;
@@ -221,7 +221,7 @@ void MAPF::CLEAN_SECREN() {
 void MAPF::CLEAN2() {
     VELMM1& m1 = cx.m1;
     barStart(cx, m1.VertexCount);
-    geometry::AppendFaces(m1, geometry::NetworkFaces(m1));
-    if (geometry::RingsToBuffer(m1)) Poly_Draw();
+    geometry::cleaning::AppendFaces(m1, geometry::cleaning::NetworkFaces(m1));
+    if (geometry::cleaning::RingsToBuffer(m1)) Poly_Draw();
     barDone(cx);
 }

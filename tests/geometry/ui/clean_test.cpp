@@ -45,10 +45,12 @@ protected:
         return s;
     }
     QString statusText() { return main->statusPanel(4); }
+    // Whether "NEWLAY" reached a built new-theme command (not its placeholder, whose call is taken).
     bool newThemeCommandBuilt() {
-        for (const auto& c : ctx().pendingCalls)
-            if (QString::fromLatin1(c.member) == QLatin1String("VELMF::SINKI2")) return false;
-        return true;
+        QStringList calls = tc.takePendingCalls();
+        const bool placeholder = calls.removeAll("editing: VELMF::SINKI2") > 0;
+        EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
+        return !placeholder;
     }
 
     QString streets;
