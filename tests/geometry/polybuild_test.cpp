@@ -239,6 +239,29 @@ TEST(PolygonBuilding, IslandBecomesAHoleAndAFace) {
     EXPECT_DOUBLE_EQ(-signedArea(outer->shell) - signedArea(outer->holes.at(0)), 91);
 }
 
+// Nothing is moved to find the crossings: the faces of a grid of axis-parallel lines keep exactly
+// the grid's coordinates.
+TEST(PolygonBuilding, FacesKeepExactCoordinates) {
+    std::vector<Polyline> grid;
+    for (int k = 0; k < 5; ++k) {
+        grid.push_back(pl({{-0.5, 0.1 * k}, {0.1, 0.1 * k}, {0.45, 0.1 * k}}));
+        grid.push_back(pl({{0.1 * k, -0.5}, {0.1 * k, 0.1 * 3}, {0.1 * k, 0.45}}));
+    }
+    VELMM1 m1;
+    fillBuffer(m1, grid);
+    geometry::cleaning::BuildPolygons(m1);
+    const std::vector<RingFace> faces = ringFaces(m1);
+    ASSERT_EQ(faces.size(), 16u);
+    // Every corner is one of the grid's crossings (0.1 i, 0.1 j), bit for bit.
+    auto onGrid = [](double v) {
+        for (int k = 0; k < 5; ++k)
+            if (v == 0.1 * k) return true;
+        return false;
+    };
+    for (const RingFace& f : faces)
+        for (const XY& p : f.shell) EXPECT_TRUE(onGrid(p.x) && onGrid(p.y)) << p.x << ',' << p.y;
+}
+
 // ---- real networks -------------------------------------------------------------------------------------
 
 // The rings of the countries whose whole extent lies in the box, each ring a closed line.

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 
+#include "geometry/network.h"
 #include "mapview/ui/mapview_fixture.h"
 
 using namespace mapviewtest;
@@ -157,6 +158,42 @@ TEST_F(CleanTest, FailuresWriteNothingAndSaySo) {
     EXPECT_EQ(statusText(), "ERR CLEAN_SEC");
     const Summary s = summary(tc.file("SPTEMP/cells.shp"));
     EXPECT_EQ(s.n, 1);  // the first theme's copy is as it was
+}
+
+// The string-path tracer takes any size of network: a grid of 60 streets each way with 100 points a
+// street, far past ten thousand entries, gives its 59 x 59 blocks into the current theme.
+TEST_F(CleanTest, StringPathTracerTakesLargeNetworks) {
+    const QString cells = shapefile("cells", {"POLYGON((500 500,600 500,600 600,500 500))"});
+    MAPF& w = addView();
+    showTheme(1, 0, "cells", cells, 2);
+    m1().VertexCapacity = 100000;
+    m1().VertexX.ReDim(0, m1().VertexCapacity);
+    m1().VertexY.ReDim(0, m1().VertexCapacity);
+    m1().VertexCount = 0;
+    auto put = [&](double x, double y) {
+        m1().VertexX(m1().VertexCount) = x;
+        m1().VertexY(m1().VertexCount) = y;
+        ++m1().VertexCount;
+    };
+    for (int dir = 0; dir < 2; ++dir) {
+        for (int s = 0; s < 60; ++s) {
+            for (int k = 0; k < 100; ++k) {
+                const double along = -5 + 600.0 * k / 99, across = 10.0 * s;
+                dir == 0 ? put(along, across) : put(across, along);
+            }
+            put(FeatureMarkX, 0);
+        }
+    }
+    ASSERT_GT(m1().VertexCount, 10000);
+    geometry::cleaning::PrepareNetwork(m1());
+    m1().RingCount = 0;
+    w.CLEAN2();
+    EXPECT_EQ(m1().VertexCount, m1().RingCount - 1);
+    EXPECT_FALSE(main->PBar1->isVisible());
+    const Summary s = summary(tc.file("SPTEMP/cells.shp"));
+    EXPECT_EQ(s.n, 59 * 59);
+    EXPECT_EQ(s.valid, 59 * 59);
+    EXPECT_NEAR(s.area, 590.0 * 590.0, 1e-6);
 }
 
 }  // namespace
