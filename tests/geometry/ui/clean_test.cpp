@@ -6,6 +6,7 @@
 
 #include "geometry/network.h"
 #include "mapview/ui/mapview_fixture.h"
+#include "support/scenario.h"
 
 using namespace mapviewtest;
 
@@ -194,6 +195,23 @@ TEST_F(CleanTest, StringPathTracerTakesLargeNetworks) {
     EXPECT_EQ(s.n, 59 * 59);
     EXPECT_EQ(s.valid, 59 * 59);
     EXPECT_NEAR(s.area, 590.0 * 590.0, 1e-6);
+}
+
+// The streets of a view cleaned into the faces of its polygon theme, as a user sees it.
+TEST_F(CleanTest, CleanScenario) {
+    VTEST_SCENARIO_ONLY();
+    const QString cells = shapefile("cells", {"POLYGON((500 500,600 500,600 600,500 500))"});
+    MAPF& w = addView();
+    showTheme(1, 1, "streets", streets, 1);
+    showTheme(1, 0, "cells", cells, 2);
+    w.Map1->setExtent(gis::Rectangle(-30, -30, 150, 150));
+    m1().CurTheme(1) = 2;
+    vtest::scenarioShot(*main, "clean-01-streets");
+    w.Text1.setText("ALLSEL");
+    vtest::scenarioShot(*main, "clean-02-streets-selected");
+    w.CLEAN_SECREN();
+    w.Map1->setExtent(gis::Rectangle(-30, -30, 150, 150));
+    vtest::scenarioShot(*main, "clean-03-faces");
 }
 
 }  // namespace
