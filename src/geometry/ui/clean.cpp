@@ -74,11 +74,19 @@ bool MAPF::CLEAN_SUB1(int16_t& /*Kou_hasei*/) {
 }
 
 bool MAPF::CLEAN_SUB2() {
-    bool drawn = true;
+    bool drawn = false;
     vb::trapSilently("CLEAN_SUB2", cx.m1.ErrNote, [&] {
-        drawn = false;
-        if (geometry::cleaning::RingsToBuffer(cx.m1)) Poly_Draw();
-        drawn = true;
+        if (!geometry::cleaning::RingsToBuffer(cx.m1)) {
+            drawn = true;  // no ring: nothing to draw
+            return;
+        }
+        // The writer traps its own failures and notes them in the shared status text: a note it
+        // leaves means the theme did not get the polygons.
+        const QString before = cx.m1.ErrNote;
+        cx.m1.ErrNote.clear();
+        Poly_Draw();
+        drawn = cx.m1.ErrNote.isEmpty();
+        if (drawn) cx.m1.ErrNote = before;
     });
     barDone(cx);
     return drawn;

@@ -135,10 +135,10 @@ TEST_F(CleanTest, FailuresWriteNothingAndSaySo) {
     // The first theme's working copy, which a failed cleaning must leave as it is.
     for (const char* ext : {".shp", ".shx", ".dbf"})
         ASSERT_TRUE(QFile::copy(QString(cells).replace(".shp", ext), tc.file(QStringLiteral("SPTEMP/cells") + ext)));
-    // A buffer too small for the noded network.
-    auto smallBuffer = [&] {
-        m1().VertexX.ReDim(0, 24);
-        m1().VertexY.ReDim(0, 24);
+    // Lines whose noded network does not fit into a buffer of 25 entries.
+    auto smallBuffer = [&](int capacity = 24) {
+        m1().VertexX.ReDim(0, capacity);
+        m1().VertexY.ReDim(0, capacity);
         const double x[] = {0, 0, 10, 10, 0, FeatureMarkX, 5, 5, FeatureMarkX, -1, 11, FeatureMarkX, 2, 2, FeatureMarkX, 8, 8};
         const double y[] = {0, 10, 10, 0, 0, 0, -1, 11, 0, 5, 5, 0, -1, 11, 0, -1, 11};
         for (int i = 0; i < 17; ++i) {
@@ -159,6 +159,14 @@ TEST_F(CleanTest, FailuresWriteNothingAndSaySo) {
     EXPECT_EQ(statusText(), "ERR CLEAN_SEC");
     const Summary s = summary(tc.file("SPTEMP/cells.shp"));
     EXPECT_EQ(s.n, 1);  // the first theme's copy is as it was
+
+    // A writer that cannot write the theme: the run says so, not that it succeeded.
+    smallBuffer(1000);
+    main->setStatusPanel(4, QString());
+    m1().ThemeTable(0, 1).WorkName = "../cells";
+    w.CLEAN_SECREN();
+    EXPECT_EQ(m1().ReadErr, 1);
+    EXPECT_EQ(statusText(), "ERR CLEAN_SEC");
 }
 
 // The string-path tracer takes any size of network: a grid of 60 streets each way with 100 points a
