@@ -7,12 +7,15 @@
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "core/velmm1.h"
+#include "geometry/network.h"
 #include "geometry/polybuild.h"
+#include "geometry/rings.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -76,17 +79,36 @@ void BM_PolygonBuilding(benchmark::State& state) {
     m1.VertexX.ReDim(0, m1.VertexCapacity);
     m1.VertexY.ReDim(0, m1.VertexCapacity);
     int64_t faces = 0;
+    double dbl = 0, prep = 0, trace = 0;  // seconds in each step, over the iterations
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    // One untimed run first, so that neither side pays for the memory it touches the first time.
+    fill(m1, l);
+    geometry::cleaning::BuildPolygons(m1);
     for (auto _ : state) {
         state.PauseTiming();
         fill(m1, l);
         state.ResumeTiming();
-        geometry::cleaning::BuildPolygons(m1);
+        // BuildPolygons, step by step.
+        auto t = Clock::now();
+        geometry::cleaning::DropDuplicateFeatures(m1);
+        dbl += since(t);
+        t = Clock::now();
+        geometry::cleaning::PrepareNetwork(m1);
+        prep += since(t);
+        t = Clock::now();
+        geometry::cleaning::TraceRings(m1);
+        trace += since(t);
         faces = 0;
         for (int32_t i = 0; i < m1.RingCount; ++i)
             if (m1.RingX(i) == FeatureMarkX) ++faces;
     }
     state.counters["segments"] = static_cast<double>(l.segments);
     state.counters["faces"] = static_cast<double>(faces);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["dedup_ms"] = 1000 * dbl / n;
+    state.counters["network_ms"] = 1000 * prep / n;
+    state.counters["faces_ms"] = 1000 * trace / n;
     state.SetComplexityN(l.segments);
 }
 
@@ -94,7 +116,7 @@ void BM_GeosNodePolygonize(benchmark::State& state) {
     const Lines& l = lines(state.range(0));
     GEOSContextHandle_t h = GEOS_init_r();
     int faces = 0;
-    for (auto _ : state) {
+    auto once = [&] {
         std::vector<GEOSGeometry*> parts;
         for (const auto& xy : l.xy)
             parts.push_back(GEOSGeom_createLineString_r(
@@ -109,7 +131,9 @@ void BM_GeosNodePolygonize(benchmark::State& state) {
         GEOSGeom_destroy_r(h, polys);
         GEOSGeom_destroy_r(h, noded);
         GEOSGeom_destroy_r(h, multi);
-    }
+    };
+    once();  // untimed, as for ours
+    for (auto _ : state) once();
     GEOS_finish_r(h);
     state.counters["segments"] = static_cast<double>(l.segments);
     state.counters["faces"] = faces;
@@ -117,9 +141,9 @@ void BM_GeosNodePolygonize(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PolygonBuilding)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
-    ->Iterations(2)->Complexity(benchmark::oNLogN);
+    ->Iterations(4)->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_GeosNodePolygonize)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
-    ->Iterations(2)->Complexity(benchmark::oNLogN);
+    ->Iterations(4)->Complexity(benchmark::oNLogN);
 
 }  // namespace
 
@@ -129,8 +153,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-12s %12s %12s %8s\n", "segments", "ours (s)", "GEOS (s)", "ratio");
     for (const char* n : {"10000", "100000", "1000000"}) {
-        const double own = reporter.seconds[std::string("BM_PolygonBuilding/") + n + "/iterations:2"];
-        const double geos = reporter.seconds[std::string("BM_GeosNodePolygonize/") + n + "/iterations:2"];
+        const double own = reporter.seconds[std::string("BM_PolygonBuilding/") + n + "/iterations:4"];
+        const double geos = reporter.seconds[std::string("BM_GeosNodePolygonize/") + n + "/iterations:4"];
         if (own > 0 && geos > 0) std::printf("%-12s %12.3f %12.3f %8.2f\n", n, own, geos, own / geos);
     }
     std::printf("(target: ratio at most 2 at 100000 segments; growth n log n)\n");

@@ -6,7 +6,6 @@
 #include <bit>
 #include <deque>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/velmm1.h"
 #include "geometry/network_geos.h"
@@ -32,12 +31,6 @@ struct PointHash {
 struct Segment {
     XY a, b;  // a before b in point order, so a segment and its reverse are one key
     bool operator==(const Segment&) const = default;
-};
-
-struct SegmentHash {
-    size_t operator()(const Segment& s) const {
-        return static_cast<size_t>(mix(mix(bits(s.a.x), bits(s.a.y)), mix(bits(s.b.x), bits(s.b.y))));
-    }
 };
 
 Segment segmentKey(const XY& p, const XY& q) {
@@ -168,15 +161,21 @@ int16_t PrepareNetwork(VELMM1& m1) {
         }
     }
 
-    // A segment of the network that is no segment of the line work was cut by the noding.
+    // A segment of the network that is no segment of the line work was cut by the noding. The
+    // segments are compared by a 64-bit key of their two points, either way round.
     int16_t kouHasei = 0;
     {
-        std::unordered_set<Segment, SegmentHash> input;
+        auto key = [](const XY& p, const XY& q) {
+            const Segment s = segmentKey(p, q);
+            return mix(mix(mix(bits(s.a.x), bits(s.a.y)), bits(s.b.x)), bits(s.b.y));
+        };
+        std::vector<uint64_t> input;
         for (const Polyline& l : lines)
-            for (size_t k = 0; k + 1 < l.size(); ++k) input.insert(segmentKey(l[k], l[k + 1]));
+            for (size_t k = 0; k + 1 < l.size(); ++k) input.push_back(key(l[k], l[k + 1]));
+        std::sort(input.begin(), input.end());
         for (const Polyline& e : edges) {
             for (size_t k = 0; k + 1 < e.size() && kouHasei == 0; ++k)
-                if (!input.contains(segmentKey(e[k], e[k + 1]))) kouHasei = 1;
+                if (!std::binary_search(input.begin(), input.end(), key(e[k], e[k + 1]))) kouHasei = 1;
             if (kouHasei) break;
         }
     }
