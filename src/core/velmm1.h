@@ -189,15 +189,6 @@ struct VELMM1 {
     double ClickX = 0, ClickY = 0;
     int16_t MoveBusy = 0;
 
-    // ---- shpwrite: save as and the fixed-path writers
-    int16_t SaveFailed = 0;     // 1 after a save as that was cancelled or failed; never set back
-    int16_t Elev_Fld_Flag = 0;  // 1 while relief polygons are written: their table gets the relief columns
-    // ---- sketch: shape input on the map
-    // The buffer position right after the first polygon drawn since polygon input was chosen (or
-    // since the last Ctrl + right press), and whether it is set: the edit toolbar sets RingStartSet
-    // back to 0 when polygon input starts.
-    int32_t RingStart = 0;
-    int16_t RingStartSet = 0;
     // ---- geometry: polygon building
     // The role of each entry of the prepared network in the vertex buffer: 0 plain vertex, 1 node,
     // 8 removed (a dangle), 9 mark.
@@ -211,4 +202,13 @@ struct VELMM1 {
     // The trace buffer: one closed ring under test, followed by a FeatureMark.
     VbArray<double> TraceX, TraceY;
     int32_t TraceCount = 0;
+    // ---- shpwrite: save as and the fixed-path writers
+    int16_t SaveFailed = 0;     // 1 after a save as that was cancelled or failed; never set back
+    int16_t Elev_Fld_Flag = 0;  // 1 while relief polygons are written: their table gets the relief columns
+    // ---- sketch: shape input on the map
+    // The buffer position right after the first polygon drawn since polygon input was chosen (or
+    // since the last Ctrl + right press), and whether it is set: the edit toolbar sets RingStartSet
+    // back to 0 when polygon input starts.
+    int32_t RingStart = 0;
+    int16_t RingStartSet = 0;
 };
