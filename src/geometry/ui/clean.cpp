@@ -175,6 +175,8 @@ void MAPF::CLEAN_SEC() {
     barDone(cx);
     m1.CurTheme(v) = source;
     if (!built) {
+        // The new theme stays, empty; the failure text stays up.
+        m1.ReadErr = 1;
         SetBusy(false);
         sendCommand(cx, QStringLiteral("LAYLST"));
         return;
