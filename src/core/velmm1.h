@@ -191,6 +191,19 @@ struct VELMM1 {
     double ClickX = 0, ClickY = 0;
     int16_t MoveBusy = 0;
 
+    // ---- geometry: polygon building
+    // The role of each entry of the prepared network in the vertex buffer: 0 plain vertex, 1 node,
+    // 8 removed (a dangle), 9 mark.
+    VbArray<int32_t> VertexFlag;
+    // RingList: the rings that polygon building accepted (and the pieces of the line split, cut and
+    // spline), each closed and followed by a FeatureMark; RingCount counts every entry, marks
+    // included. The outer ring of a face runs clockwise; a face with islands carries each island's
+    // ring after a PartMark, counter-clockwise.
+    VbArray<double> RingX, RingY;
+    int32_t RingCount = 0;
+    // The trace buffer: one closed ring under test, followed by a FeatureMark.
+    VbArray<double> TraceX, TraceY;
+    int32_t TraceCount = 0;
     // ---- shpwrite: save as and the fixed-path writers
     int16_t SaveFailed = 0;     // 1 after a save as that was cancelled or failed; never set back
     int16_t Elev_Fld_Flag = 0;  // 1 while relief polygons are written: their table gets the relief columns

@@ -136,6 +136,27 @@ public:
     void Poly_Draw2();
     //   the all-points layer "DRWALL" in the program folder, with a copy of the theme's table.
     void Point_DrawALL();
+    // ---- geometry: polygon building from lines (geometry/ui/clean.cpp) ------------------------------
+    // Theme cleaning: the current theme's lines (its selection in the buffer, or all of them) built
+    // into the faces of a new polygon theme that the main window's "NEWLAY" creates.
+    void CLEAN_SEC();
+    // The rebuild step of the split and cut operations: the buffer's line work into RingList, the
+    // buffer zeroed. RingList is empty and ReadErr 1 after a failure.
+    void CLEAN_SEC2();
+    // The view's second theme's lines built into the faces of its first theme.
+    void CLEAN_SECREN();
+    // The faces of a prepared network appended to RingList and written into the current theme.
+    void CLEAN2();
+    // Duplicate removal of the buffer; a failure leaves the buffer and says "DBL_CHECK ER".
+    void DBL_CHECK();
+    // Ring tracing of the prepared network into RingList; false (with "Err (CLEAN_SUB1)" shown and
+    // RingList empty) when it failed.
+    bool CLEAN_SUB1(int16_t& Kou_hasei);
+    // RingList written as the current theme's polygons (Poly_Draw); false when that failed.
+    bool CLEAN_SUB2();
+    // The buffer cleared after CLEAN_SEC2; RingList left for the caller.
+    void CLEAN_SUB22();
+
     // ---- selection: the search, the highlight, the flags and the selection layer ---------------------
     // The result of the last hover search (its own object: a hover never leaves a result for the
     // next redraw's highlight).
@@ -256,7 +277,6 @@ public:
     // ---- members of other subsystems that this window does not carry yet -----------------------------
     // Each records its call in Pending (its name and the arguments that matter) and does nothing else.
     QStringList Pending;
-    void CLEAN_SEC();
     void SP_Line();
     void Height_Sample(const gis::Point& p);
     // ---- editing: the memo row dialog ------------------------------------------------------------

@@ -1,3 +1,3 @@
-# The split and cut tests drive the mouse on a map window with QTest.
+# The geometry window tests drive the mouse on a map window with QTest.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(${TEST_TARGET} PRIVATE Qt6::Test)

@@ -197,7 +197,7 @@ TEST_F(PostDrawTest, CommandBox) {
         const char* keyword;
         QStringList calls;
     } cases[] = {
-        {"MAPON", {}},           {"CLEAN", {"CLEAN_SEC"}},           {"DRAW3", {}},
+        {"MAPON", {}},           {"DRAW3", {}},
         {"BUN1", {}},            {"SPL", {"SP_Line"}}, {"LNADD", {}},
         {"XY", {}},
     };

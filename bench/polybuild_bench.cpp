@@ -1,0 +1,163 @@
+// Polygon building from lines against GEOS's own node-and-polygonize of the same lines: a jittered
+// street grid whose streets run past the outermost ones (dangles at every end), at 10,000, 100,000
+// and 1,000,000 segments, with one crossing for every ten segments at each size. Ours starts from
+// the vertex buffer and ends with the faces in RingList; GEOS starts from the same coordinates and
+// ends with its polygons. The ratio at 100,000 segments is printed at the end (target: at most 2),
+// and the per-size times with the fitted complexity show the growth.
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "core/velmm1.h"
+#include "geometry/network.h"
+#include "geometry/polybuild.h"
+#include "geometry/rings.h"
+#include "ratio_reporter.h"
+
+namespace {
+
+struct Lines {
+    std::vector<std::vector<double>> xy;  // x0, y0, x1, y1, ...
+    int64_t segments = 0;
+};
+
+// Streets s each way with 5 s segments each: 10 s^2 segments, s^2 crossings.
+Lines streetGrid(int64_t wantSegments) {
+    int s = 1;
+    while (10LL * (s + 1) * (s + 1) <= wantSegments) ++s;
+    const int vertices = 5 * s + 1;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> jitter(-0.2, 0.2);
+    const double span = 10.0 * (s - 1);
+    Lines out;
+    for (int dir = 0; dir < 2; ++dir) {
+        for (int k = 0; k < s; ++k) {
+            std::vector<double> l;
+            for (int v = 0; v < vertices; ++v) {
+                const double along = -5 + (span + 10) * v / (vertices - 1);
+                const double across = 10.0 * k + jitter(rng);
+                l.push_back(dir == 0 ? along : across);
+                l.push_back(dir == 0 ? across : along);
+            }
+            out.segments += vertices - 1;
+            out.xy.push_back(std::move(l));
+        }
+    }
+    return out;
+}
+
+const Lines& lines(int64_t n) {
+    static std::vector<std::pair<int64_t, Lines>> made;
+    for (auto& [k, l] : made)
+        if (k == n) return l;
+    made.emplace_back(n, streetGrid(n));
+    return made.back().second;
+}
+
+void fill(VELMM1& m1, const Lines& l) {
+    m1.VertexCount = 0;
+    for (const auto& xy : l.xy) {
+        for (size_t k = 0; k < xy.size(); k += 2) {
+            m1.VertexX(m1.VertexCount) = xy[k];
+            m1.VertexY(m1.VertexCount) = xy[k + 1];
+            ++m1.VertexCount;
+        }
+        m1.VertexX(m1.VertexCount) = FeatureMarkX;
+        m1.VertexY(m1.VertexCount) = 0;
+        ++m1.VertexCount;
+    }
+}
+
+void BM_PolygonBuilding(benchmark::State& state) {
+    const Lines& l = lines(state.range(0));
+    VELMM1 m1;
+    m1.VertexCapacity = static_cast<int32_t>(4 * l.segments + 1000);
+    m1.VertexX.ReDim(0, m1.VertexCapacity);
+    m1.VertexY.ReDim(0, m1.VertexCapacity);
+    int64_t faces = 0;
+    double dbl = 0, prep = 0, trace = 0;  // seconds in each step, over the iterations
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    // One untimed run first, so that neither side pays for the memory it touches the first time.
+    fill(m1, l);
+    geometry::cleaning::BuildPolygons(m1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(m1, l);
+        state.ResumeTiming();
+        // BuildPolygons, step by step.
+        auto t = Clock::now();
+        geometry::cleaning::DropDuplicateFeatures(m1);
+        dbl += since(t);
+        t = Clock::now();
+        geometry::cleaning::PrepareNetwork(m1);
+        prep += since(t);
+        t = Clock::now();
+        geometry::cleaning::TraceRings(m1);
+        trace += since(t);
+        faces = 0;
+        for (int32_t i = 0; i < m1.RingCount; ++i)
+            if (m1.RingX(i) == FeatureMarkX) ++faces;
+    }
+    state.counters["segments"] = static_cast<double>(l.segments);
+    state.counters["faces"] = static_cast<double>(faces);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["dedup_ms"] = 1000 * dbl / n;
+    state.counters["network_ms"] = 1000 * prep / n;
+    state.counters["faces_ms"] = 1000 * trace / n;
+    state.SetComplexityN(l.segments);
+}
+
+void BM_GeosNodePolygonize(benchmark::State& state) {
+    const Lines& l = lines(state.range(0));
+    GEOSContextHandle_t h = GEOS_init_r();
+    int faces = 0;
+    auto once = [&] {
+        std::vector<GEOSGeometry*> parts;
+        for (const auto& xy : l.xy)
+            parts.push_back(GEOSGeom_createLineString_r(
+                h, GEOSCoordSeq_copyFromBuffer_r(h, xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0)));
+        GEOSGeometry* multi =
+            GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
+        GEOSGeometry* noded = GEOSNode_r(h, multi);
+        std::vector<const GEOSGeometry*> edges;
+        for (int k = 0; k < GEOSGetNumGeometries_r(h, noded); ++k) edges.push_back(GEOSGetGeometryN_r(h, noded, k));
+        GEOSGeometry* polys = GEOSPolygonize_r(h, edges.data(), static_cast<unsigned>(edges.size()));
+        faces = GEOSGetNumGeometries_r(h, polys);
+        GEOSGeom_destroy_r(h, polys);
+        GEOSGeom_destroy_r(h, noded);
+        GEOSGeom_destroy_r(h, multi);
+    };
+    once();  // untimed, as for ours
+    for (auto _ : state) once();
+    GEOS_finish_r(h);
+    state.counters["segments"] = static_cast<double>(l.segments);
+    state.counters["faces"] = faces;
+    state.SetComplexityN(l.segments);
+}
+
+BENCHMARK(BM_PolygonBuilding)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+    ->Iterations(4)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_GeosNodePolygonize)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+    ->Iterations(4)->Complexity(benchmark::oNLogN);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-12s %12s %12s %8s\n", "segments", "ours (s)", "GEOS (s)", "ratio");
+    for (const char* n : {"10000", "100000", "1000000"}) {
+        const double own = reporter.seconds[std::string("BM_PolygonBuilding/") + n + "/iterations:4"];
+        const double geos = reporter.seconds[std::string("BM_GeosNodePolygonize/") + n + "/iterations:4"];
+        if (own > 0 && geos > 0) std::printf("%-12s %12.3f %12.3f %8.2f\n", n, own, geos, own / geos);
+    }
+    std::printf("(target: ratio at most 2 at 100000 segments; growth n log n)\n");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,275 @@
+#include "geometry/network.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <bit>
+#include <deque>
+#include <unordered_map>
+
+#include "core/velmm1.h"
+#include "geometry/network_geos.h"
+#include "platform/vb/error.h"
+
+namespace geometry::cleaning {
+
+namespace {
+
+// Exact point keys: -0 and 0 are one coordinate, as the comparisons of the buffer see them.
+uint64_t bits(double v) { return std::bit_cast<uint64_t>(v == 0 ? 0.0 : v); }
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    v *= 0x9E3779B97F4A7C15ull;
+    v ^= v >> 32;
+    return (h ^ v) * 0x100000001B3ull + 0x7F4A7C15ull;
+}
+
+struct PointHash {
+    size_t operator()(const XY& p) const { return static_cast<size_t>(mix(bits(p.x), bits(p.y))); }
+};
+
+struct Segment {
+    XY a, b;  // a before b in point order, so a segment and its reverse are one key
+    bool operator==(const Segment&) const = default;
+};
+
+Segment segmentKey(const XY& p, const XY& q) {
+    const bool pFirst = p.x < q.x || (p.x == q.x && p.y < q.y);
+    return pFirst ? Segment{p, q} : Segment{q, p};
+}
+
+}  // namespace
+
+bool IsFeatureMark(double x, double y) { return x == FeatureMarkX && y == 0; }
+bool IsPartMark(double x, double y) { return x == PartMarkX && y == 0; }
+
+std::vector<Polyline> ReadLines(const double* x, const double* y, int64_t count) {
+    std::vector<Polyline> lines;
+    Polyline line;
+    auto close = [&] {
+        if (line.size() >= 2) lines.push_back(std::move(line));
+        line.clear();
+    };
+    for (int64_t i = 0; i < count; ++i) {
+        if (IsMark(x[i], y[i])) {
+            close();
+            continue;
+        }
+        const XY p{x[i], y[i]};
+        if (line.empty() || !(line.back() == p)) line.push_back(p);
+    }
+    close();
+    return lines;
+}
+
+int32_t DropDuplicateFeatures(VELMM1& m1) {
+    const int64_t count = std::clamp<int64_t>(m1.VertexCount, 0, std::min(m1.VertexX.size(), m1.VertexY.size()));
+    const double* x = m1.VertexX.data();
+    const double* y = m1.VertexY.data();
+
+    // Each feature: its first entry and its number of entries, its FeatureMark not counted.
+    struct Feature {
+        int64_t first, size;
+        bool marked;
+    };
+    std::vector<Feature> features;
+    int64_t start = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        if (!IsFeatureMark(x[i], y[i])) continue;
+        features.push_back({start, i - start, true});
+        start = i + 1;
+    }
+    if (start < count) features.push_back({start, count - start, false});
+
+    auto entryHash = [&](const Feature& f, bool reversed) {
+        uint64_t h = 0xCBF29CE484222325ull;
+        for (int64_t k = 0; k < f.size; ++k) {
+            const int64_t i = reversed ? f.first + f.size - 1 - k : f.first + k;
+            h = mix(mix(h, bits(x[i])), bits(y[i]));
+        }
+        return h;
+    };
+    auto equal = [&](const Feature& f, const Feature& g, bool reversed) {
+        if (f.size != g.size) return false;
+        for (int64_t k = 0; k < f.size; ++k) {
+            const int64_t i = f.first + k;
+            const int64_t j = reversed ? g.first + g.size - 1 - k : g.first + k;
+            if (!(x[i] == x[j] && y[i] == y[j])) return false;
+        }
+        return true;
+    };
+
+    // From the last feature back: a feature equal to one kept after it is dropped.
+    std::vector<char> keep(features.size(), 0);
+    std::unordered_map<uint64_t, std::vector<size_t>> kept;  // by the hash of either direction
+    int32_t dropped = 0;
+    for (size_t n = features.size(); n-- > 0;) {
+        const Feature& f = features[n];
+        if (f.size == 0) continue;  // nothing to keep
+        const uint64_t forward = entryHash(f, false);
+        const uint64_t backward = entryHash(f, true);
+        bool duplicate = false;
+        for (const uint64_t h : {forward, backward}) {
+            auto it = kept.find(h);
+            if (it == kept.end()) continue;
+            for (size_t g : it->second)
+                if (equal(f, features[g], false) || equal(f, features[g], true)) duplicate = true;
+        }
+        if (duplicate) {
+            ++dropped;
+            continue;
+        }
+        keep[n] = 1;
+        kept[forward].push_back(n);
+        if (backward != forward) kept[backward].push_back(n);
+    }
+
+    std::vector<double> px, py;
+    px.reserve(static_cast<size_t>(count));
+    py.reserve(static_cast<size_t>(count));
+    for (size_t n = 0; n < features.size(); ++n) {
+        if (!keep[n]) continue;
+        const Feature& f = features[n];
+        const int64_t end = f.first + f.size + (f.marked ? 1 : 0);
+        for (int64_t i = f.first; i < end; ++i) {
+            px.push_back(x[i]);
+            py.push_back(y[i]);
+        }
+    }
+    const int64_t packed = static_cast<int64_t>(px.size());
+    std::copy(px.begin(), px.end(), m1.VertexX.data());
+    std::copy(py.begin(), py.end(), m1.VertexY.data());
+    std::fill(m1.VertexX.data() + packed, m1.VertexX.data() + count, 0.0);
+    std::fill(m1.VertexY.data() + packed, m1.VertexY.data() + count, 0.0);
+    m1.VertexCount = static_cast<int32_t>(packed);
+    return dropped;
+}
+
+int16_t PrepareNetwork(VELMM1& m1) {
+    const int64_t count = std::clamp<int64_t>(m1.VertexCount, 0, std::min(m1.VertexX.size(), m1.VertexY.size()));
+    const std::vector<Polyline> lines = ReadLines(m1.VertexX.data(), m1.VertexY.data(), count);
+
+    // Noding.
+    std::vector<Polyline> edges;
+    if (!lines.empty()) {
+        const ngeos::Geom noded = ngeos::checked(GEOSNode_r(ngeos::handle(), ngeos::multiLine(lines).get()), "GEOSNode");
+        const int parts = GEOSGetNumGeometries_r(ngeos::handle(), noded.get());
+        edges.reserve(static_cast<size_t>(std::max(parts, 0)));
+        for (int k = 0; k < parts; ++k) {
+            Polyline e = ngeos::points(GEOSGetGeometryN_r(ngeos::handle(), noded.get(), k));
+            if (e.size() >= 2) edges.push_back(std::move(e));
+        }
+    }
+
+    // A segment of the network that is no segment of the line work was cut by the noding. The
+    // segments are compared by a 64-bit key of their two points, either way round.
+    int16_t kouHasei = 0;
+    {
+        auto key = [](const XY& p, const XY& q) {
+            const Segment s = segmentKey(p, q);
+            return mix(mix(mix(bits(s.a.x), bits(s.a.y)), bits(s.b.x)), bits(s.b.y));
+        };
+        std::vector<uint64_t> input;
+        for (const Polyline& l : lines)
+            for (size_t k = 0; k + 1 < l.size(); ++k) input.push_back(key(l[k], l[k + 1]));
+        std::sort(input.begin(), input.end());
+        for (const Polyline& e : edges) {
+            for (size_t k = 0; k + 1 < e.size() && kouHasei == 0; ++k)
+                if (!std::binary_search(input.begin(), input.end(), key(e[k], e[k + 1]))) kouHasei = 1;
+            if (kouHasei) break;
+        }
+    }
+
+    // Dangles: an edge with an end that no other edge reaches goes, and so, in turn, does every
+    // edge that its removal leaves hanging.
+    std::unordered_map<XY, int32_t, PointHash> nodeIds;
+    std::vector<std::vector<int32_t>> atNode;
+    std::vector<std::array<int32_t, 2>> ends(edges.size());
+    auto nodeOf = [&](const XY& p) {
+        auto [it, fresh] = nodeIds.try_emplace(p, static_cast<int32_t>(atNode.size()));
+        if (fresh) atNode.emplace_back();
+        return it->second;
+    };
+    for (size_t e = 0; e < edges.size(); ++e) {
+        ends[e] = {nodeOf(edges[e].front()), nodeOf(edges[e].back())};
+        atNode[static_cast<size_t>(ends[e][0])].push_back(static_cast<int32_t>(e));
+        atNode[static_cast<size_t>(ends[e][1])].push_back(static_cast<int32_t>(e));
+    }
+    std::vector<int32_t> degree(atNode.size());
+    for (size_t n = 0; n < atNode.size(); ++n) degree[n] = static_cast<int32_t>(atNode[n].size());
+    std::vector<char> removed(edges.size(), 0);
+    std::deque<int32_t> loose;
+    for (size_t n = 0; n < atNode.size(); ++n)
+        if (degree[n] == 1) loose.push_back(static_cast<int32_t>(n));
+    while (!loose.empty()) {
+        const auto n = static_cast<size_t>(loose.front());
+        loose.pop_front();
+        if (degree[n] != 1) continue;
+        for (int32_t e : atNode[n]) {
+            if (removed[static_cast<size_t>(e)]) continue;
+            removed[static_cast<size_t>(e)] = 1;
+            for (int32_t end : ends[static_cast<size_t>(e)]) {
+                if (--degree[static_cast<size_t>(end)] == 1) loose.push_back(end);
+            }
+            break;
+        }
+    }
+
+    // Rebuild: the buffer takes the network only when all of it fits, with the (0, 0) after it.
+    int64_t total = 0;
+    for (const Polyline& e : edges) total += static_cast<int64_t>(e.size()) + 1;
+    if (total > m1.VertexX.UBound() || total > m1.VertexY.UBound() || total > INT32_MAX - 1)
+        vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("The network holds more entries than the vertex buffer."));
+    m1.VertexFlag.ReDim(0, total);
+    double* x = m1.VertexX.data();
+    double* y = m1.VertexY.data();
+    int64_t m = 0;
+    for (size_t e = 0; e < edges.size(); ++e) {
+        const Polyline& edge = edges[e];
+        for (size_t k = 0; k < edge.size(); ++k) {
+            x[m] = edge[k].x;
+            y[m] = edge[k].y;
+            m1.VertexFlag(m) = removed[e] ? FlagRemoved : (k == 0 || k + 1 == edge.size()) ? FlagNode : FlagPlain;
+            ++m;
+        }
+        x[m] = FeatureMarkX;
+        y[m] = 0;
+        m1.VertexFlag(m) = FlagMark;
+        ++m;
+    }
+    const int64_t clearTo = std::max<int64_t>(count, m + 1);
+    std::fill(x + m, x + std::min(clearTo, m1.VertexX.size()), 0.0);
+    std::fill(y + m, y + std::min(clearTo, m1.VertexY.size()), 0.0);
+    m1.VertexCount = static_cast<int32_t>(m);
+    return kouHasei;
+}
+
+std::vector<Polyline> NetworkEdges(const VELMM1& m1) {
+    const int64_t count = std::clamp<int64_t>(m1.VertexCount, 0, std::min(m1.VertexX.size(), m1.VertexY.size()));
+    const bool flagged = m1.VertexFlag.allocated();
+    auto flag = [&](int64_t i) { return flagged && i <= m1.VertexFlag.UBound() ? m1.VertexFlag(i) : FlagPlain; };
+    std::vector<Polyline> edges;
+    Polyline edge;
+    bool dropped = false;
+    auto close = [&] {
+        if (!dropped && edge.size() >= 2) edges.push_back(std::move(edge));
+        edge.clear();
+        dropped = false;
+    };
+    const double* x = m1.VertexX.data();
+    const double* y = m1.VertexY.data();
+    for (int64_t i = 0; i < count; ++i) {
+        const int32_t f = flag(i);
+        if (f == FlagMark || IsMark(x[i], y[i])) {
+            close();
+            continue;
+        }
+        if (f == FlagRemoved) dropped = true;
+        const XY p{x[i], y[i]};
+        if (edge.empty() || !(edge.back() == p)) edge.push_back(p);
+    }
+    close();
+    return edges;
+}
+
+}  // namespace geometry::cleaning

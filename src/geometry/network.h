@@ -1,0 +1,57 @@
+#pragma once
+// Network preparation of polygon building: the line work in the vertex buffer made into a noded
+// network whose faces the ring tracer can take.
+//
+// The buffer's data is entries 0 .. VertexCount - 1. Only the two marks end anything: a FeatureMark
+// (99999999, 0) ends a feature, a PartMark (88888888, 0) a part of it; any other point, one on
+// Y = 0 or at (0, 0) included, is a vertex like every other.
+//
+// After preparation the buffer holds the network: each edge (a run of the line work between two
+// nodes) as its points followed by a FeatureMark, VertexCount its number of entries, and VertexFlag
+// the role of each entry: 1 the two ends of an edge (nodes), 0 the points in between, 9 the marks,
+// 8 every entry of an edge that leads nowhere (a dangle, also one left when another was taken
+// away). Every edge meets the others only at its ends: crossings, touches and overlaps are nodes,
+// and an edge that several lines share is kept once. Parallel segments never cross.
+#include <cstdint>
+#include <vector>
+
+struct VELMM1;
+
+namespace geometry::cleaning {
+
+struct XY {
+    double x = 0, y = 0;
+    bool operator==(const XY&) const = default;
+};
+using Polyline = std::vector<XY>;
+
+inline constexpr int32_t FlagPlain = 0;
+inline constexpr int32_t FlagNode = 1;
+inline constexpr int32_t FlagRemoved = 8;
+inline constexpr int32_t FlagMark = 9;
+
+bool IsFeatureMark(double x, double y);
+bool IsPartMark(double x, double y);
+inline bool IsMark(double x, double y) { return IsFeatureMark(x, y) || IsPartMark(x, y); }
+
+// The lines of entries 0 .. count - 1: each part of each feature one line, points repeated in a
+// row kept once; a part of fewer than two distinct points makes no line.
+std::vector<Polyline> ReadLines(const double* x, const double* y, int64_t count);
+
+// Duplicate removal (DBL_CHECK): a feature whose entries repeat another feature's entries in the
+// same order, or all reversed, is dropped; of equal features the last one in the buffer stays. The
+// kept features are packed from entry 0 in their order, VertexCount becomes their number of entries
+// and the entries freed behind them read (0, 0). Returns the number of features dropped.
+int32_t DropDuplicateFeatures(VELMM1& m1);
+
+// Noding, rebuild and dangle removal of the buffer's line work (as described above). Returns
+// Kou_hasei: 1 when the noding split a segment of the line work, 0 when the lines only met at their
+// vertices. A network larger than the vertex buffer raises "Subscript out of range" before the
+// buffer is changed; a noding that GEOS cannot finish raises "Invalid procedure call".
+int16_t PrepareNetwork(VELMM1& m1);
+
+// The edges of the prepared network that are not removed: each piece between two marks whose
+// entries are not flagged 8.
+std::vector<Polyline> NetworkEdges(const VELMM1& m1);
+
+}  // namespace geometry::cleaning

@@ -1,0 +1,225 @@
+// Polygon building on the map window: the command "CLEAN" makes a new polygon theme of the current
+// theme's lines, the cleaning into the view's first theme, and the rebuild step of the split and cut
+// operations, with the written polygons read back by GDAL's SQLite dialect (ST_IsValid, ST_Area).
+#include <QProgressBar>
+#include <QRegularExpression>
+
+#include "geometry/network.h"
+#include "mapview/ui/mapview_fixture.h"
+#include "support/scenario.h"
+
+using namespace mapviewtest;
+
+namespace {
+
+class CleanTest : public MapViewTest {
+protected:
+    void SetUp() override {
+        if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+        // A square with a cross through it (four cells), the cross's line given twice and a dangle.
+        streets = shapefile("streets", {"LINESTRING(0 0,0 100,100 100,100 0,0 0)", "LINESTRING(50 -10,50 110)",
+                                        "LINESTRING(-10 50,110 50)", "LINESTRING(50 -10,50 110)",
+                                        "LINESTRING(100 100,130 130)"});
+    }
+
+    // Count, valid count and total area of the polygons of a shapefile, read by ogrinfo.
+    struct Summary {
+        int n = -1, valid = -1;
+        double area = -1;
+    };
+    Summary summary(const QString& shp) {
+        const QString layer = QFileInfo(shp).completeBaseName();
+        QProcess p;
+        p.start("ogrinfo", {"-q", "-dialect", "sqlite", "-sql",
+                            QStringLiteral("SELECT COUNT(*) AS n, SUM(ST_IsValid(geometry)) AS valid, "
+                                           "SUM(ST_Area(geometry)) AS area FROM \"%1\"").arg(layer),
+                            shp});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        Summary s;
+        auto grab = [&](const char* name) {
+            const auto m = QRegularExpression(QStringLiteral("%1 \\(\\w+\\) = ([-0-9.e+]+)").arg(QLatin1String(name))).match(out);
+            return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+        };
+        s.n = static_cast<int>(grab("n"));
+        s.valid = static_cast<int>(grab("valid"));
+        s.area = grab("area");
+        return s;
+    }
+    QString statusText() { return main->statusPanel(4); }
+    // Whether "NEWLAY" reached a built new-theme command (not its placeholder, whose call is taken).
+    bool newThemeCommandBuilt() {
+        QStringList calls = tc.takePendingCalls();
+        const bool placeholder = calls.removeAll("editing: VELMF::SINKI2") > 0;
+        EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
+        return !placeholder;
+    }
+
+    QString streets;
+};
+
+TEST_F(CleanTest, CleanCommandMakesANewPolygonTheme) {
+    MAPF& w = addView();
+    showTheme(1, 0, "streets", streets, 1);
+    w.Text1.setText("ALLSEL");
+    ASSERT_EQ(m1().ThemeTable(0, 1).SelFlags, "11111");
+    ASSERT_GT(m1().VertexCount, 0);
+    const int32_t buffered = m1().VertexCount;
+    dialogs().answerFile(data_.path() + "/cells.shp", 2);
+    w.Text1.setText(QString());
+    w.Text1.setText("CLEAN");
+    if (!newThemeCommandBuilt()) {
+        // The main window made no theme: the source theme is left as it was.
+        EXPECT_EQ(m1().ThemeCount(1), 1);
+        EXPECT_EQ(m1().CurTheme(1), 1);
+        EXPECT_EQ(m1().ThemeTable(0, 1).ThemeName, "streets");
+        EXPECT_EQ(m1().VertexCount, buffered);
+        dialogs().clear();
+        GTEST_SKIP() << "the main window's new-theme command is not built in this tree";
+    }
+    ASSERT_EQ(m1().ThemeCount(1), 2);
+    const ThemeRecord& made = m1().ThemeTable(0, 1);
+    EXPECT_EQ(made.ShapeKind, 2);
+    EXPECT_EQ(made.Shown, 1);
+    EXPECT_EQ(m1().ThemeTable(1, 1).ThemeName, "streets");
+    EXPECT_EQ(m1().CurTheme(1), 2);  // the source theme is current again
+    EXPECT_TRUE(layerNames(1).contains(made.ThemeName));
+    const Summary s = summary(tc.file("SPTEMP/" + made.WorkName + ".shp"));
+    EXPECT_EQ(s.n, 4);
+    EXPECT_EQ(s.valid, 4);
+    EXPECT_NEAR(s.area, 10000, 1e-6);
+    EXPECT_EQ(m1().ReadErr, 0);
+    EXPECT_EQ(statusText(), "");
+}
+
+TEST_F(CleanTest, CleaningIntoTheFirstTheme) {
+    const QString cells = shapefile("cells", {"POLYGON((500 500,600 500,600 600,500 500))"});
+    MAPF& w = addView();
+    showTheme(1, 1, "streets", streets, 1);
+    showTheme(1, 0, "cells", cells, 2);
+    m1().CurTheme(1) = 2;
+    w.Text1.setText("ALLSEL");
+    ASSERT_GT(m1().VertexCount, 0);
+    m1().ThemeTable(0, 1).EditState = 1;
+    w.CLEAN_SECREN();
+    EXPECT_EQ(m1().CurTheme(1), 1);
+    EXPECT_EQ(m1().ThemeTable(0, 1).EditState, 0);
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+    const Summary s = summary(tc.file("SPTEMP/cells.shp"));
+    EXPECT_EQ(s.n, 4);
+    EXPECT_EQ(s.valid, 4);
+    EXPECT_NEAR(s.area, 10000, 1e-6);
+}
+
+TEST_F(CleanTest, RebuildStepLeavesTheRingsForTheCaller) {
+    MAPF& w = addView();
+    showTheme(1, 0, "streets", streets, 1);
+    w.Text1.setText("ALLSEL");
+    w.CLEAN_SEC2();
+    EXPECT_EQ(m1().ReadErr, 0);
+    int faces = 0;
+    for (int32_t i = 0; i < m1().RingCount; ++i)
+        if (m1().RingX(i) == FeatureMarkX && m1().RingY(i) == 0) ++faces;
+    EXPECT_EQ(faces, 4);
+    // The buffer is zeroed, its count that of the network; the hourglass and the text stay for the caller.
+    ASSERT_GT(m1().VertexCount, 0);
+    for (int32_t i = 0; i <= m1().VertexCount; ++i) ASSERT_EQ(m1().VertexX(i), 0) << i;
+    EXPECT_FALSE(main->PBar1->isVisible());
+}
+
+TEST_F(CleanTest, FailuresWriteNothingAndSaySo) {
+    const QString cells = shapefile("cells", {"POLYGON((500 500,600 500,600 600,500 500))"});
+    MAPF& w = addView();
+    showTheme(1, 1, "streets", streets, 1);
+    showTheme(1, 0, "cells", cells, 2);
+    // The first theme's working copy, which a failed cleaning must leave as it is.
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(QString(cells).replace(".shp", ext), tc.file(QStringLiteral("SPTEMP/cells") + ext)));
+    // Lines whose noded network does not fit into a buffer of 25 entries.
+    auto smallBuffer = [&](int capacity = 24) {
+        m1().VertexX.ReDim(0, capacity);
+        m1().VertexY.ReDim(0, capacity);
+        const double x[] = {0, 0, 10, 10, 0, FeatureMarkX, 5, 5, FeatureMarkX, -1, 11, FeatureMarkX, 2, 2, FeatureMarkX, 8, 8};
+        const double y[] = {0, 10, 10, 0, 0, 0, -1, 11, 0, 5, 5, 0, -1, 11, 0, -1, 11};
+        for (int i = 0; i < 17; ++i) {
+            m1().VertexX(i) = x[i];
+            m1().VertexY(i) = y[i];
+        }
+        m1().VertexCount = 17;
+        m1().ThemeTable(1, 1).SelFlags = "1";  // the buffer holds the second theme's selection
+    };
+    smallBuffer();
+    w.CLEAN_SEC2();
+    EXPECT_EQ(m1().ReadErr, 1);
+    EXPECT_EQ(m1().RingCount, 0);
+    EXPECT_EQ(statusText(), "ERR CLEAN_SEC");
+    smallBuffer();
+    w.CLEAN_SECREN();
+    EXPECT_EQ(m1().ReadErr, 1);
+    EXPECT_EQ(statusText(), "ERR CLEAN_SEC");
+    const Summary s = summary(tc.file("SPTEMP/cells.shp"));
+    EXPECT_EQ(s.n, 1);  // the first theme's copy is as it was
+
+    // A writer that cannot write the theme: the run says so, not that it succeeded.
+    smallBuffer(1000);
+    main->setStatusPanel(4, QString());
+    m1().ThemeTable(0, 1).WorkName = "../cells";
+    w.CLEAN_SECREN();
+    EXPECT_EQ(m1().ReadErr, 1);
+    EXPECT_EQ(statusText(), "ERR CLEAN_SEC");
+}
+
+// The string-path tracer takes any size of network: a grid of 60 streets each way with 100 points a
+// street, far past ten thousand entries, gives its 59 x 59 blocks into the current theme.
+TEST_F(CleanTest, StringPathTracerTakesLargeNetworks) {
+    const QString cells = shapefile("cells", {"POLYGON((500 500,600 500,600 600,500 500))"});
+    MAPF& w = addView();
+    showTheme(1, 0, "cells", cells, 2);
+    m1().VertexCapacity = 100000;
+    m1().VertexX.ReDim(0, m1().VertexCapacity);
+    m1().VertexY.ReDim(0, m1().VertexCapacity);
+    m1().VertexCount = 0;
+    auto put = [&](double x, double y) {
+        m1().VertexX(m1().VertexCount) = x;
+        m1().VertexY(m1().VertexCount) = y;
+        ++m1().VertexCount;
+    };
+    for (int dir = 0; dir < 2; ++dir) {
+        for (int s = 0; s < 60; ++s) {
+            for (int k = 0; k < 100; ++k) {
+                const double along = -5 + 600.0 * k / 99, across = 10.0 * s;
+                dir == 0 ? put(along, across) : put(across, along);
+            }
+            put(FeatureMarkX, 0);
+        }
+    }
+    ASSERT_GT(m1().VertexCount, 10000);
+    geometry::cleaning::PrepareNetwork(m1());
+    m1().RingCount = 0;
+    w.CLEAN2();
+    EXPECT_EQ(m1().VertexCount, m1().RingCount - 1);
+    EXPECT_FALSE(main->PBar1->isVisible());
+    const Summary s = summary(tc.file("SPTEMP/cells.shp"));
+    EXPECT_EQ(s.n, 59 * 59);
+    EXPECT_EQ(s.valid, 59 * 59);
+    EXPECT_NEAR(s.area, 590.0 * 590.0, 1e-6);
+}
+
+// The streets of a view cleaned into the faces of its polygon theme, as a user sees it.
+TEST_F(CleanTest, CleanScenario) {
+    VTEST_SCENARIO_ONLY();
+    const QString cells = shapefile("cells", {"POLYGON((500 500,600 500,600 600,500 500))"});
+    MAPF& w = addView();
+    showTheme(1, 1, "streets", streets, 1);
+    showTheme(1, 0, "cells", cells, 2);
+    w.Map1->setExtent(gis::Rectangle(-30, -30, 150, 150));
+    m1().CurTheme(1) = 2;
+    vtest::scenarioShot(*main, "clean-01-streets");
+    w.Text1.setText("ALLSEL");
+    vtest::scenarioShot(*main, "clean-02-streets-selected");
+    w.CLEAN_SECREN();
+    w.Map1->setExtent(gis::Rectangle(-30, -30, 150, 150));
+    vtest::scenarioShot(*main, "clean-03-faces");
+}
+
+}  // namespace
