@@ -198,4 +198,9 @@ struct VELMM1 {
     // back to 0 when polygon input starts.
     int32_t RingStart = 0;
     int16_t RingStartSet = 0;
+    // ---- geometry: RingList: the rings that polygon building accepted (and the pieces of the line
+    // split, cut and spline), each followed by a FeatureMark; RingCount counts every entry, marks
+    // included.
+    VbArray<double> RingX, RingY;
+    int32_t RingCount = 0;
 };
