@@ -69,6 +69,13 @@ std::optional<Journal> parseJournal(const QByteArray& text) {
 bool rollBack(vb::Io& io, const std::vector<Entry>& entries) {
     bool whole = true;
     for (const Entry& e : entries) {
+        // A folder that is not there now (a medium not mounted) is settled at a later start.
+        const qsizetype slash = e.target.lastIndexOf(u'/');
+        const QString folder = slash > 0 ? e.target.left(slash) : QStringLiteral("/");
+        if (io.stat(folder).kind != vb::Io::Kind::Folder) {
+            whole = false;
+            continue;
+        }
         if (isFile(io, e.backup())) {
             if (!io.rename(e.backup(), e.target)) whole = false;
         } else if (!e.existed && isFile(io, e.target)) {

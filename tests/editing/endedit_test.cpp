@@ -185,6 +185,22 @@ TEST(EndEditReplace, AJournalThatIsNotOursIsLeftAlone) {
     EXPECT_EQ(contents(io, "/p/data"), expectedOld());
 }
 
+TEST(EndEditReplace, AJournalWhoseFolderIsNotThereWaitsForALaterStart) {
+    vb::MemoryIo io;
+    io.addFolder("/p");
+    const QByteArray journal = "VELMS ENDEDIT 1\nbegin\nF 1 %2Fmedium%2Froads.shp\nend\n";
+    io.put("/p/ENDEDIT.JNL", journal);
+    EXPECT_FALSE(editing::recoverReplace(io, "/p/ENDEDIT.JNL"));
+    EXPECT_EQ(io.get("/p/ENDEDIT.JNL"), journal);
+    // Once the folder is back, the backup goes back over the target.
+    io.put("/medium/roads.shp.~vlb", "old");
+    io.put("/medium/roads.shp", "new");
+    EXPECT_TRUE(editing::recoverReplace(io, "/p/ENDEDIT.JNL"));
+    EXPECT_EQ(io.get("/medium/roads.shp"), "old");
+    EXPECT_FALSE(io.has("/medium/roads.shp.~vlb"));
+    EXPECT_FALSE(io.has("/p/ENDEDIT.JNL"));
+}
+
 TEST(EndEditReplace, ChosenBase) {
     const struct {
         const char *chosen, *ext, *base;

@@ -131,6 +131,12 @@ void VELMF::EditTool_Click(int16_t Index) {
             // rebuild, and afterwards must hold every record of the file.
             const ThemeRecord& before = m1.ThemeTable(slot, v);
             const bool fromFile = core::File_Chk(before.FilePath, cx.io) == 1;
+            // A theme out of edit whose own file is gone has nothing to load: whatever the buffer
+            // holds belongs to something else.
+            if (!fromFile && before.EditState == 0) {
+                cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);
+                return;
+            }
             std::optional<int64_t> expected;
             if (fromFile) {
                 expected = editing::loadedEntries(cx.io, before.FilePath, before.ShapeKind,
@@ -149,7 +155,12 @@ void VELMF::EditTool_Click(int16_t Index) {
             // table, with EditState 1 it keeps the working copy's.
             if (points) Point_DrawALL();
             else if (command == EditCommand::AddLines) Line_DrawALL();
-            else if (command != EditCommand::AddPolygons || m1.VertexCount != 0) Poly_DrawALL();
+            // (An empty buffer gets no polygon rewrite: a new theme's file does not exist yet. A
+            // theme of its own file without features is rewritten all the same, so that it goes
+            // onto a working copy that holds its table.)
+            else if (command != EditCommand::AddPolygons || m1.VertexCount != 0 ||
+                     m1.ThemeTable(slot, v).EditState == 0)
+                Poly_DrawALL();
 
             // The theme goes onto its working copy only when that copy holds what was loaded.
             ThemeRecord& t = m1.ThemeTable(slot, v);

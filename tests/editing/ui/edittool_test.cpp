@@ -150,6 +150,14 @@ TEST_F(EditToolTest, ALoadThatCannotBeWholeIsRefused) {
     EXPECT_TRUE(t.OrgPath.isEmpty());
     EXPECT_EQ(m1().MapEditMode(1), 0);
     EXPECT_EQ(m1().VertexCount, 0);
+    // A theme whose own file is gone has nothing to load either; the buffer's content is not it.
+    m1().VertexCapacity = 400000;
+    ASSERT_TRUE(QFile::remove(own));
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(1);
+    EXPECT_TRUE(tc.dialogs().messages().last().contains("読み込めませんでした"));
+    EXPECT_EQ(t.EditState, 0);
+    EXPECT_FALSE(QFile::exists(work()));
 }
 
 TEST_F(EditToolTest, AWorkingCopyThatCannotBeWrittenIsNotSwitchedTo) {
@@ -297,6 +305,59 @@ TEST_F(EditToolTest, StartByCopyOnTheSplineWordAndTheFieldCheck) {
     tc.dialogs().answerMsgBox(ui::vbOK);
     w->ADDPOINT();
     EXPECT_EQ(tc.dialogs().messages().last(), "アクティブなテーマがありません");
+}
+
+TEST_F(EditToolTest, ThePointToolbarMovesAndDeletesTheSelectedPoints) {
+    const QString pts = shapefile("pts", {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)"});
+    ThemeRecord& t = showTheme(1, 0, "pts", pts, 0);
+    main->ThemeTool_Click(6);
+    ASSERT_EQ((*main->CMBTN3)(0).Tag(), "1");
+    const struct {
+        int button;
+        QString flags;
+        int32_t selected;
+        QString message;
+    } refusals[] = {
+        {1, "", 0, "選択状態のフューチャーがありません"},
+        {2, "", 0, "選択状態のフューチャーがありません"},
+        {1, "110", 2, "選択状態のポイントは１点のみにして下さい"},
+        {1, "100", 0, "選択状態のポイントは１点のみにして下さい"},
+    };
+    for (const auto& r : refusals) {
+        t.SelFlags = r.flags;
+        m1().SelCount = r.selected;
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        clickEditButton(r.button);
+        EXPECT_EQ(tc.dialogs().messages().last(), r.message);
+    }
+    // Another slot shows the same file: neither moves nor deletes.
+    ThemeRecord& twin = m1().ThemeTable(1, 1);
+    twin.ThemeName = "twin";
+    twin.FilePath = pts;
+    t.SelFlags = "100";
+    m1().SelCount = 1;
+    m1().SelList(0) = 1;
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(2);
+    EXPECT_EQ(tc.dialogs().messages().last(), "同一のテーマが使用中です、編集は出来ません");
+    twin = ThemeRecord{};
+
+    // One point selected: the move reloads the points and waits for the target on the map.
+    m1().DelList(3) = 7;
+    clickEditButton(1);
+    EXPECT_EQ(tc.takePendingCalls(), QStringList{"editing: VELMF::POINT_PNT"});
+    EXPECT_EQ(w->Text1.Text(), "XY");
+    EXPECT_EQ(m1().DelList(3), 0);
+    // The delete copies the selection, lists it and deletes by the theme's kind. A deleter that did
+    // not put the theme onto its working copy leaves it out of edit.
+    m1().IdenIds(0) = 5;
+    clickEditButton(2);
+    EXPECT_EQ(tc.takePendingCalls(),
+              (QStringList{"editing: VELMF::CopySub2", "editing: VELMF::DELTBL_CNV", "editing: VELMF::POINT_DEL"}));
+    EXPECT_EQ(t.EditState, 0);
+    EXPECT_EQ(m1().IdenIds(0), 0);
+    EXPECT_EQ(main->statusPanel(4), "");
+    EXPECT_EQ(m1().MapEditMode(1), 0);
 }
 
 // Opens the countries, starts editing from the edit toolbar, digitises a polygon with the mouse on
