@@ -171,6 +171,7 @@ struct VELMM1 {
     VbArray<double> SelRect{0, 3};          // top Y, bottom Y, left X, right X
     VbArray<double> CutLineX, CutLineY;
     int32_t CutCount = 0;
+    int16_t CutShape = 0;                   // the closed cut shape drawn: 0 rectangle, 1 polygon, 2 circle
     VbArray<double> Area3D{0, 3};           // left, right, top, bottom
     double GridWidth = 0;
     QString ProjName, ProjPath;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/appcontext.h"
 #include "mapview/navigation.h"
@@ -196,6 +197,27 @@ public:
     void DaiRec2(const QString& path, int16_t kind);
     void DaiRec(const QString& path);
 
+    // ---- geometry: split, cut and donut (geometry/ui/splitcut.cpp) ------------------------------------
+    // The current theme of the view whole into the vertex buffer: a PartMark between parts, a
+    // FeatureMark after each feature, the last entry (0, 0); SelCount 0. A theme that cannot be read
+    // ends it silently with the buffer as it was.
+    void SHAPE_INPUT();
+    // The clipboard filled from the vertex buffer (the selected features) and the cut shape cleared:
+    // the preparation of a split (command word "BUN1").
+    void BunL1_sec();
+    // The clipboard's features split by the cut shape CutLineX/CutLineY (a polygon: Line_bun; a line:
+    // Line_bun_Line), cut by it (lines: CUT_Line; polygons: CUT_Poly) or given it as a hole
+    // (DONATU_Poly). The first piece of a feature keeps its record and row, further pieces are
+    // appended with blank rows; the working copy is rewritten and "POMOV" sent to the main window.
+    void Line_bun();
+    void Line_bun_Line();
+    void CUT_Line();
+    void CUT_Poly();
+    void DONATU_Poly();
+    // The press in edit modes 18 to 21 and 38 to 40: the cut shape drawn (a line in 18 and 38, else
+    // the shape CutShape names), the edit started, the operation run.
+    void Split_Arm(int16_t editMode);
+
     // ---- editing: the working copy started by file copy, the selection layer exported (workcopy) ----
     // HEN_START copies the current theme's files into its working copy and puts the theme into shape
     // edit; errors pass to the caller. CRT_SHP saves the selection layer under a name chosen in the
@@ -209,7 +231,6 @@ public:
     // Each records its call in Pending (its name and the arguments that matter) and does nothing else.
     QStringList Pending;
     void CLEAN_SEC();
-    void BunL1_sec();
     void Height_Sample(const gis::Point& p);
     void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);
     void Vertex_DragEnd();
@@ -273,6 +294,9 @@ private:
     void selectionReadout(const gis::Shape& shape);
     // The body both record-list redraws share.
     void recordListRedraw();
+    // The body of the split and cut operations, and the rewrite of the working copy after them.
+    void splitCut(int which);
+    void rewriteEdited(const std::vector<int32_t>& deletedRows, int32_t appended);
 
     bool loaded_ = false;
     bool unloaded_ = false;

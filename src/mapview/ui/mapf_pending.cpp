@@ -13,7 +13,6 @@ QString pointText(const gis::Point& p) { return QStringLiteral("%1,%2").arg(p.X(
 
 // The geometry operations run from the command box.
 void MAPF::CLEAN_SEC() { pending(QStringLiteral("CLEAN_SEC")); }
-void MAPF::BunL1_sec() { pending(QStringLiteral("BunL1_sec")); }
 
 // The arms of the press dispatcher.
 void MAPF::Height_Sample(const gis::Point& p) { pending(QStringLiteral("Height_Sample ") + pointText(p)); }

@@ -11,10 +11,18 @@
 
 namespace {
 
-// The edit modes whose arms are the paste, the vertex edits, the splits and the cuts.
+// The edit modes whose arms are the paste and the vertex edits.
 bool isEditArm(int16_t mode) {
     switch (mode) {
-    case 14: case 15: case 17: case 18: case 19: case 20: case 21: case 38: case 39: case 40: return true;
+    case 14: case 15: case 17: return true;
+    default: return false;
+    }
+}
+
+// The edit modes whose arms are the splits, the cuts and the donut.
+bool isSplitArm(int16_t mode) {
+    switch (mode) {
+    case 18: case 19: case 20: case 21: case 38: case 39: case 40: return true;
     default: return false;
     }
 }
@@ -92,6 +100,8 @@ void MAPF::Tool_Down(int button, int shift, float x, float y) {
         }
         if (edit == 30) {
             Area_Pick();
+        } else if (isSplitArm(edit)) {
+            Split_Arm(edit);
         } else if (isEditArm(edit)) {
             // Each of these arms drops the selection itself on the paths that end so.
             Edit_Arm(edit, button, shift, p);

@@ -59,6 +59,8 @@ void addView(VELMF& f) {
     vb::doEvents();
 
     tabs->setCurrentIndex(tabs->count() - 1);
+    // The picked node goes with the items: none is picked in the new view's tree.
+    f.PickedNode = nullptr;
     f.TreeView1->clear();
     f.LayLstDraw2();
     tabs->setFocus();

@@ -200,6 +200,8 @@ void VELMF::Tabs_Focus() {
         MAPF* w = cx.m1.ViewWindows(v - 1);
         if (!w) vb::raise(91);
         if (MdiArea->activeSubWindow() != w) MdiArea->setActiveSubWindow(w);
+        // The picked node goes with the items: none is picked in the other view's tree.
+        PickedNode = nullptr;
         TreeView1->clear();
         LayLstDraw2();
         ViewP->setVisible(true);

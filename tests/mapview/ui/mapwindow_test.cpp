@@ -324,9 +324,12 @@ TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
         {19, 0, "", Qt::LeftButton, nullptr, true},  // labels nothing here: no parcel under the press
         {55, 0, "", Qt::LeftButton, "Height_Sample", false},
         {0, 15, "", Qt::LeftButton, "Edit_Arm 15 1 0", false},
-        {0, 40, "", Qt::LeftButton, "Edit_Arm 40 1 0", false},
+        // The cut arm with no shape to draw keeps the shape left from before, starts the edit and
+        // stops where the operation refuses a polygon theme, before the selection is dropped.
+        {0, 40, "", Qt::LeftButton, nullptr, false},
         {0, 6, "", Qt::LeftButton, nullptr, true},
     };
+    m1().CutShape = 3;
     for (const Case& c : cases) {
         w->Pending.clear();
         m1().ThemeTable(0, 1).SelFlags = "1";

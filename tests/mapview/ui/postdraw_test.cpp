@@ -198,7 +198,7 @@ TEST_F(PostDrawTest, CommandBox) {
         QStringList calls;
     } cases[] = {
         {"MAPON", {}},           {"CLEAN", {"CLEAN_SEC"}},           {"DRAW3", {}},
-        {"BUN1", {"BunL1_sec"}}, {"SPL", {}}, {"LNADD", {}},
+        {"BUN1", {}},            {"SPL", {}}, {"LNADD", {}},
         {"XY", {}},
     };
     for (const Case& c : cases) {

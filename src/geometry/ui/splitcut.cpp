@@ -1,0 +1,246 @@
+// The split, cut and donut operations of the map window and the press arms that draw their cutting
+// shape (edit modes 18 to 21 and 38 to 40). Each operation reads the current theme's working copy
+// whole, works on the clipboard's features, puts the pieces back into the theme and rewrites the
+// working copy, its table kept in step, then tells the main window ("POMOV").
+//
+// The operations have no trap of their own: a failure ends the press (whose trap is silent) with the
+// working copy as it was. A refusal leaves its reason in status panel 4, which the arm empties only
+// when the operation returns normally.
+#include <algorithm>
+
+#include "core/ui/velmf.h"
+#include "core/velmm1.h"
+#include "geometry/cut.h"
+#include "geometry/donut.h"
+#include "geometry/shapeinput.h"
+#include "geometry/split.h"
+#include "geometry/splitframe.h"
+#include "mapview/scale.h"
+#include "mapview/shapeinput.h"
+#include "mapview/themelayer.h"
+#include "mapview/ui/mapf.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+#include "platform/vb/screen.h"
+#include "platform/vb/text.h"
+#include "shpwrite/rewrite.h"
+
+namespace {
+
+using geometry::Features;
+using geometry::Part;
+
+enum class Op { SplitPolygon, SplitLine, CutLine, CutPolygon, Donut };
+
+void status(AppContext& cx, const QString& text) {
+    if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, text);
+}
+
+// Ends the operation with its reason in status panel 4.
+[[noreturn]] void refuse(AppContext& cx, const QString& text) {
+    status(cx, text);
+    vb::raise(vb::err::InvalidProcedureCall, text);
+}
+
+Part cutShape(const VELMM1& m1) {
+    Part cut;
+    const int64_t n = std::min<int64_t>({m1.CutCount, m1.CutLineX.allocated() ? m1.CutLineX.UBound() + 1 : 0,
+                                         m1.CutLineY.allocated() ? m1.CutLineY.UBound() + 1 : 0});
+    for (int64_t i = 0; i < n; ++i) cut.push_back({m1.CutLineX(i), m1.CutLineY(i)});
+    return cut;
+}
+
+}  // namespace
+
+// ---- the theme whole into the vertex buffer
+
+void MAPF::SHAPE_INPUT() {
+    VELMM1& m1 = cx.m1;
+    try {
+        const ThemeRecord& t = m1.ThemeTable(m1.CurTheme(ViewNo) - 1, ViewNo);
+        const Features theme = geometry::readShapes(cx.io, t.FilePath);
+        geometry::loadBuffer(m1, theme, t.ShapeKind);
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "SHAPE_INPUT", m1.ErrNote);
+    }
+}
+
+void MAPF::BunL1_sec() { geometry::BunL1_sec(cx.m1); }
+
+// ---- the operations
+
+void MAPF::Line_bun() { splitCut(0); }
+void MAPF::Line_bun_Line() { splitCut(1); }
+void MAPF::CUT_Line() { splitCut(2); }
+void MAPF::CUT_Poly() { splitCut(3); }
+void MAPF::DONATU_Poly() { splitCut(4); }
+
+void MAPF::splitCut(int which) {
+    VELMM1& m1 = cx.m1;
+    const Op op = static_cast<Op>(which);
+    const int16_t v = ViewNo;
+    const int16_t slot = static_cast<int16_t>(m1.CurTheme(v) - 1);
+    if (slot < 0) refuse(cx, QStringLiteral("編集中のテーマがありません"));
+    const ThemeRecord theme = m1.ThemeTable(slot, v);
+    const int16_t wanted = op == Op::SplitLine || op == Op::CutLine ? 1 : 2;
+    if (theme.ShapeKind != wanted)
+        refuse(cx, wanted == 1 ? QStringLiteral("ラインのテーマではありません") : QStringLiteral("ポリゴンのテーマではありません"));
+
+    Features features;
+    try {
+        features = geometry::readShapes(cx.io, theme.FilePath);
+    } catch (const vb::Error& e) {
+        refuse(cx, QStringLiteral("ERR SHAPE_INPUT ") + e.Description());
+    }
+    const std::vector<geometry::Edited> edited = geometry::clipboardFeatures(m1, features);
+    if (edited.empty()) refuse(cx, QStringLiteral("分割・切り取りする図形がテーマにありません"));
+    const Part drawn = cutShape(m1);
+    if (drawn.size() < 2) refuse(cx, QStringLiteral("切断線がありません"));
+    // A closed shape for the cuts and the donut, whichever way it was drawn.
+    const bool closedShape = drawn.front() == drawn.back();
+
+    std::vector<geometry::Replacement> replacements;
+    for (const geometry::Edited& e : edited) {
+        switch (op) {
+        case Op::SplitPolygon: {
+            // A split that gives no second piece leaves the feature as it was.
+            Features pieces = geometry::splitPolygon(e.feature, drawn, closedShape && m1.MapEditMode(v) != 18);
+            if (pieces.size() >= 2) replacements.push_back({e.record, std::move(pieces)});
+            break;
+        }
+        case Op::SplitLine: {
+            Features pieces = geometry::splitLine(e.feature, drawn);
+            if (!pieces.empty()) replacements.push_back({e.record, std::move(pieces)});
+            break;
+        }
+        case Op::CutLine: {
+            geometry::CutResult r = geometry::cutLine(e.feature, drawn);
+            if (r.changed) replacements.push_back({e.record, std::move(r.pieces)});
+            break;
+        }
+        case Op::CutPolygon: {
+            geometry::CutResult r = geometry::cutPolygon(e.feature, drawn);
+            if (r.changed) replacements.push_back({e.record, std::move(r.pieces)});
+            break;
+        }
+        case Op::Donut: {
+            geometry::HoleResult r = geometry::addHole(e.feature, drawn);
+            if (r.added) replacements.push_back({e.record, {std::move(r.feature)}});
+            break;
+        }
+        }
+        // The donut cuts its hole into one feature.
+        if (op == Op::Donut && !replacements.empty()) break;
+    }
+    if (op == Op::Donut && replacements.empty())
+        refuse(cx, QStringLiteral("穴は選択ポリゴンの内側に描いて下さい"));
+
+    if (!replacements.empty()) {
+        const geometry::Merged merged = geometry::mergePieces(std::move(features), replacements);
+        geometry::putFeatures(m1, merged.theme, theme.ShapeKind);
+        rewriteEdited(merged.deletedRows, merged.appended);
+    }
+    m1.SelCount = 0;
+    if (cx.CMDTXT) {
+        cx.CMDTXT->setText(QString());
+        cx.CMDTXT->setText(QStringLiteral("POMOV"));
+    }
+    m1.VertexCount = 0;
+    m1.VertexX.ReDim(0, m1.VertexCapacity);
+    m1.VertexY.ReDim(0, m1.VertexCapacity);
+}
+
+// The working copy rebuilt from the vertex buffer: its own table carried over, the rows of the
+// features cut away removed and a blank row added for each appended piece; the theme's layer then
+// drawn from the new files at its place on the map.
+void MAPF::rewriteEdited(const std::vector<int32_t>& deletedRows, int32_t appended) {
+    VELMM1& m1 = cx.m1;
+    const ThemeRecord theme = m1.ThemeTable(m1.CurTheme(ViewNo) - 1, ViewNo);
+    const shpwrite::GenKind kind = theme.ShapeKind == 1 ? shpwrite::GenKind::Line : shpwrite::GenKind::Polygon;
+    const QString folder = cx.path(QStringLiteral("SPTEMP"));
+    shpwrite::WholeRewrite how;
+    how.folder = folder;
+    how.kind = kind;
+    how.window = shpwrite::Window::Map;
+    how.deleted = deletedRows;
+    how.pasteRows = appended;
+    how.converterTable =
+        shpwrite::tableStepFor(cx, shpwrite::Window::Map, kind, vb::joinPath(folder, theme.WorkName + QStringLiteral(".dbf")), {});
+    const shpwrite::Converted done = shpwrite::rewriteWhole(cx.io, m1, theme, how);
+    gis::Layers& layers = Map1->Layers();
+    const int place = layers.indexOf(theme.ThemeName, Qt::CaseSensitive);
+    Layer_Del2(theme.ThemeName);
+    ThemeRecord shown = theme;
+    shown.FilePath = done.shpPath;
+    shown.EditState = 0;  // its own colour, as the other rewrites of the working copy show it
+    layers.Add(mapview::ThemeLayer(shown, 0));
+    if (place > 0) layers.MoveTo(0, std::min(place, layers.Count() - 1));
+    Map1->Refresh();
+}
+
+// ---- the press arms: draw the shape, start the edit, run the operation
+
+void MAPF::Split_Arm(int16_t editMode) {
+    VELMM1& m1 = cx.m1;
+    const int16_t v = ViewNo;
+    const bool latLong = m1.ViewTable(v).CoordSys == mapview::CoordSysLatLong;
+    auto fill = [&](const std::vector<mapview::XY>& pts) {
+        const int32_t n = static_cast<int32_t>(pts.size());
+        m1.CutLineX.ReDim(0, n);
+        m1.CutLineY.ReDim(0, n);
+        m1.CutCount = n;
+        for (int32_t i = 0; i < n; ++i) {
+            m1.CutLineX(i) = pts[static_cast<size_t>(i)].x;
+            m1.CutLineY(i) = pts[static_cast<size_t>(i)].y;
+        }
+    };
+    auto pointsOf = [](const gis::Points& part) {
+        std::vector<mapview::XY> xy;
+        for (const gis::Point& p : part.points()) xy.push_back({p.X(), p.Y()});
+        return xy;
+    };
+    if (editMode == 18 || editMode == 38) {
+        const gis::Line line = Map1->TrackLine();
+        fill(pointsOf(line.Parts().Item(0)));
+        if (!latLong) status(cx, QStringLiteral("長さ") + vb::Format(line.Length(), QStringLiteral("0.00")));
+    } else {
+        switch (m1.CutShape) {
+        case 0: {
+            const gis::Rectangle r = Map1->TrackRectangle();
+            fill(mapview::RectangleRing(r.Left(), r.Top(), r.Right(), r.Bottom()));
+            break;
+        }
+        case 1: {
+            const gis::Polygon g = Map1->TrackPolygon();
+            if (editMode != 21 && !latLong)
+                status(cx, QStringLiteral("面積") + vb::Format(g.Area(), QStringLiteral("0.00")));
+            std::vector<mapview::XY> ring = pointsOf(g.Parts().Item(0));
+            if (!ring.empty()) ring.push_back(ring.front());
+            fill(ring);
+            break;
+        }
+        case 2: {
+            const gis::Ellipse c = Map1->TrackCircle();
+            std::vector<mapview::XY> ring = mapview::CirclePoints(c.Top(), c.Left(), c.Bottom(), c.Right());
+            ring.push_back(ring.front());
+            fill(ring);
+            break;
+        }
+        default:  // the shape left from before
+            break;
+        }
+    }
+    HEN_START();
+    switch (editMode) {
+    case 18: case 19: Line_bun(); break;
+    case 20: CUT_Poly(); break;
+    case 21: DONATU_Poly(); break;
+    case 38: case 39: Line_bun_Line(); break;
+    case 40: CUT_Line(); break;
+    default: break;
+    }
+    setMousePointer(gis::PointerArrow);
+    vb::doEvents();
+    status(cx, QString());
+    m1.MapToolMode(v) = 0;
+}

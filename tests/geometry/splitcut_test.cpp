@@ -1,0 +1,417 @@
+// The geometry of the split, cut and donut operations, against GEOS as the reference where one
+// exists: split pieces tile the polygon, cut lines are GEOS's difference, cut polygons its area
+// difference; the theme read whatever program wrote it, and the frame that puts pieces back.
+#include <gtest/gtest.h>
+#include <geos_c.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "core/velmm1.h"
+#include "geometry/cut.h"
+#include "geometry/donut.h"
+#include "geometry/shapeinput.h"
+#include "geometry/split.h"
+#include "geometry/splitframe.h"
+#include "geometry/splitgeos.h"
+#include "platform/vb/error.h"
+
+using namespace geometry;
+
+namespace {
+
+Feature poly(std::initializer_list<Part> rings) { return Feature{std::vector<Part>(rings)}; }
+Feature line(Part p) { return Feature{{std::move(p)}}; }
+
+const Part kSquare = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};  // clockwise
+
+double areaOf(const Feature& f) { return geos::areaOf(geos::area(f).get()); }
+
+// A polygon built the way a reader of the format builds it: the first ring the shell, the others
+// holes; valid by GEOS only when the rings truly nest so.
+bool validAsWritten(const Feature& f) {
+    auto ring = [](const Part& p) {
+        GEOSCoordSequence* s = GEOSCoordSeq_create_r(geos::handle(), static_cast<unsigned>(p.size()), 2);
+        for (size_t i = 0; i < p.size(); ++i) GEOSCoordSeq_setXY_r(geos::handle(), s, unsigned(i), p[i].x, p[i].y);
+        return GEOSGeom_createLinearRing_r(geos::handle(), s);
+    };
+    std::vector<GEOSGeometry*> holes;
+    for (size_t i = 1; i < f.parts.size(); ++i) holes.push_back(ring(f.parts[i]));
+    geos::Geom g(GEOSGeom_createPolygon_r(geos::handle(), ring(f.parts[0]), holes.data(), unsigned(holes.size())));
+    return GEOSisValid_r(geos::handle(), g.get()) == 1;
+}
+
+bool isClosed(const Part& p) { return p.size() >= 4 && p.front() == p.back(); }
+
+// ---- polygon split
+
+struct PolySplitCase {
+    const char* name;
+    Feature polygon;
+    Part cut;
+    bool closed;
+    size_t pieces;
+    double extraArea;  // the ring's area outside the polygon, with a closed cut
+};
+
+class PolygonSplit : public ::testing::TestWithParam<PolySplitCase> {};
+
+TEST_P(PolygonSplit, PiecesAreValidAndTileThePolygon) {
+    const PolySplitCase& c = GetParam();
+    const Features pieces = splitPolygon(c.polygon, c.cut, c.closed);
+    ASSERT_EQ(pieces.size(), c.pieces);
+    double sum = 0;
+    for (const Feature& p : pieces) {
+        EXPECT_TRUE(validAsWritten(p));
+        EXPECT_TRUE(isClosed(p.parts[0]));
+        EXPECT_FALSE(geos::isCounterClockwise(p.parts[0])) << "outer rings run clockwise";
+        for (size_t h = 1; h < p.parts.size(); ++h) EXPECT_TRUE(geos::isCounterClockwise(p.parts[h])) << "holes";
+        sum += areaOf(p);
+    }
+    EXPECT_NEAR(sum, areaOf(c.polygon) + c.extraArea, 1e-9 * std::max(1.0, sum));
+    // No two pieces overlap.
+    for (size_t i = 0; i < pieces.size(); ++i)
+        for (size_t j = i + 1; j < pieces.size(); ++j) {
+            geos::Geom both(GEOSIntersection_r(geos::handle(), geos::area(pieces[i]).get(), geos::area(pieces[j]).get()));
+            EXPECT_NEAR(geos::areaOf(both.get()), 0, 1e-9);
+        }
+}
+
+const Part kL = {{0, 0}, {0, 30}, {10, 30}, {10, 10}, {30, 10}, {30, 0}, {0, 0}};
+const Part kHole = {{4, 4}, {6, 4}, {6, 6}, {4, 6}, {4, 4}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PolygonSplit,
+    ::testing::Values(
+        PolySplitCase{"SquareAcross", poly({kSquare}), {{-5, 5}, {15, 5}}, false, 2, 0},
+        PolySplitCase{"SquareDiagonalThroughCorners", poly({kSquare}), {{-1, -1}, {11, 11}}, false, 2, 0},
+        // A line that enters and leaves the L twice cuts off both arms.
+        PolySplitCase{"LShapeTwice", poly({kL}), {{5, 35}, {5, -5}, {20, -5}, {20, 15}}, false, 3, 0},
+        // Through the hole: the hole stays a hole, split in two with the polygon.
+        PolySplitCase{"ThroughAHole", poly({kSquare, kHole}), {{-1, 5}, {11, 5}}, false, 2, 0},
+        PolySplitCase{"LineMisses", poly({kSquare}), {{20, 0}, {20, 10}}, false, 1, 0},
+        PolySplitCase{"DangleInside", poly({kSquare}), {{-5, 5}, {5, 5}}, false, 1, 0},
+        // A rectangle over a corner: the corner, the rest and the rectangle's part outside.
+        PolySplitCase{"RectangleOverCorner", poly({kSquare}), {{5, 15}, {15, 15}, {15, 5}, {5, 5}, {5, 15}}, true, 3, 75},
+        // Coordinates of a survey plane with a vertex on Y = 0 (the in-band marks' Y).
+        PolySplitCase{"LargeCoordinatesOnYZero",
+                      poly({{{-20000.5, 0}, {-20000.5, 300}, {-19700.25, 300}, {-19700.25, 0}, {-20000.5, 0}}}),
+                      {{-20100, 150.125}, {-19600, 150.125}}, false, 2, 0}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+// ---- line split
+
+TEST(LineSplit, EachCrossingEndsOnePieceAndStartsTheNext) {
+    // Crossed once in its second segment.
+    Features p = splitLine(line({{0, 0}, {10, 0}, {10, 10}}), {{5, 5}, {15, 5}});
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0], line({{0, 0}, {10, 0}, {10, 5}}));
+    EXPECT_EQ(p[1], line({{10, 5}, {10, 10}}));
+    // A zigzag that crosses one segment four times, found against the segment's direction.
+    p = splitLine(line({{0, 0}, {10, 0}}), {{9, 1}, {8, -1}, {6, 1}, {4, -1}, {2, 1}});
+    ASSERT_EQ(p.size(), 5u);
+    const double at[] = {0, 3, 5, 7, 8.5, 10};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(p[i].parts[0].front().x, at[i], 1e-12) << i;
+        EXPECT_NEAR(p[i].parts[0].back().x, at[i + 1], 1e-12) << i;
+    }
+    // Nothing crossed: nothing to split.
+    EXPECT_TRUE(splitLine(line({{0, 0}, {10, 0}}), {{0, 5}, {10, 5}}).empty());
+    // Parallel and collinear stretches never cross.
+    EXPECT_TRUE(splitLine(line({{0, 0}, {10, 0}}), {{2, 0}, {8, 0}}).empty());
+}
+
+TEST(LineSplit, ACrossingAtAVertexCutsOnceAndMakesNoPointPiece) {
+    const Features p = splitLine(line({{0, 0}, {5, 0}, {10, 0}}), {{5, -5}, {5, 5}});
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0], line({{0, 0}, {5, 0}}));
+    EXPECT_EQ(p[1], line({{5, 0}, {10, 0}}));
+    // A line that starts on the drawn line is not cut at its start.
+    EXPECT_TRUE(splitLine(line({{5, 0}, {10, 0}}), {{5, -5}, {5, 5}}).empty());
+    // Each part of a line of two parts is split on its own.
+    const Features two = splitLine(Feature{{{{0, 0}, {10, 0}}, {{0, 2}, {10, 2}}}}, {{5, -5}, {5, 5}});
+    EXPECT_EQ(two.size(), 4u);
+}
+
+// ---- line cut against GEOS's difference
+
+struct LineCutCase {
+    const char* name;
+    Part line;
+    size_t pieces;
+    bool changed;
+};
+
+class LineCut : public ::testing::TestWithParam<LineCutCase> {};
+
+// A concave cut shape (a U open to the top), drawn anticlockwise.
+const Part kU = {{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}, {0, 0}};
+
+TEST_P(LineCut, EqualsTheDifferenceOfGeos) {
+    const LineCutCase& c = GetParam();
+    const CutResult r = cutLine(line(c.line), kU);
+    EXPECT_EQ(r.changed, c.changed);
+    ASSERT_EQ(r.pieces.size(), c.pieces);
+    geos::Geom reference(GEOSDifference_r(geos::handle(), geos::lineString(c.line).get(), geos::ringArea(kU).get()));
+    Feature all;
+    for (const Feature& f : r.pieces) all.parts.push_back(f.parts[0]);
+    geos::Geom got = geos::lines(all);
+    double gotLength = 0, refLength = 0;
+    GEOSLength_r(geos::handle(), got.get(), &gotLength);
+    GEOSLength_r(geos::handle(), reference.get(), &refLength);
+    EXPECT_NEAR(gotLength, refLength, 1e-9);
+    if (refLength > 0) {
+        double h = 0;
+        GEOSHausdorffDistance_r(geos::handle(), got.get(), reference.get(), &h);
+        EXPECT_LT(h, 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineCut,
+    ::testing::Values(LineCutCase{"Across", {{-5, 5}, {35, 5}}, 2, true},
+                      LineCutCase{"EndsInside", {{-5, 5}, {5, 5}}, 1, true},
+                      LineCutCase{"Outside", {{-5, -5}, {35, -5}}, 1, false},
+                      LineCutCase{"Inside", {{2, 2}, {8, 2}, {8, 8}}, 0, true},
+                      // Across the notch: in, out through the notch, in again, out.
+                      LineCutCase{"LeavesAndReentersTwice", {{-5, 20}, {35, 20}}, 3, true},
+                      // Along the outline: the shape covers it, so it goes.
+                      LineCutCase{"AlongTheOutline", {{-5, 0}, {35, 0}}, 2, true}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+// ---- polygon cut
+
+TEST(PolygonCut, KeepsTheFacesOutsideTheShape) {
+    const Part corner = {{5, 15}, {15, 15}, {15, 5}, {5, 5}, {5, 15}};
+    CutResult r = cutPolygon(poly({kSquare}), corner);
+    ASSERT_TRUE(r.changed);
+    ASSERT_EQ(r.pieces.size(), 1u);
+    EXPECT_NEAR(areaOf(r.pieces[0]), 75, 1e-9);
+    EXPECT_TRUE(validAsWritten(r.pieces[0]));
+    // A band across leaves two faces.
+    r = cutPolygon(poly({kSquare}), {{-1, 4}, {11, 4}, {11, 6}, {-1, 6}, {-1, 4}});
+    ASSERT_EQ(r.pieces.size(), 2u);
+    EXPECT_NEAR(areaOf(r.pieces[0]) + areaOf(r.pieces[1]), 80, 1e-9);
+    // A shape inside leaves a hole, a shape around takes all, a shape beside takes nothing.
+    r = cutPolygon(poly({kSquare}), kHole);
+    ASSERT_EQ(r.pieces.size(), 1u);
+    EXPECT_EQ(r.pieces[0].parts.size(), 2u);
+    EXPECT_TRUE(validAsWritten(r.pieces[0]));
+    r = cutPolygon(poly({kSquare}), {{-1, -1}, {-1, 11}, {11, 11}, {11, -1}, {-1, -1}});
+    EXPECT_TRUE(r.changed);
+    EXPECT_TRUE(r.pieces.empty());
+    r = cutPolygon(poly({kSquare}), {{20, 0}, {20, 5}, {25, 5}, {20, 0}});
+    EXPECT_FALSE(r.changed);
+}
+
+// ---- ring direction and the donut
+
+TEST(RingDirection, SumOfTurns) {
+    auto dir = [](const Part& p) {
+        std::vector<double> x, y;
+        for (const XY& q : p) {
+            x.push_back(q.x);
+            y.push_back(q.y);
+        }
+        return TOKEI_MAWARI(x.data(), y.data(), static_cast<int64_t>(p.size()));
+    };
+    // The rectangle as the map window draws it: left-top, right-top, right-bottom, left-bottom.
+    EXPECT_FALSE(dir({{0, 20}, {10, 20}, {10, 5}, {0, 5}, {0, 20}}));
+    EXPECT_TRUE(dir({{0, 5}, {10, 5}, {10, 20}, {0, 20}, {0, 5}}));
+    EXPECT_TRUE(dir({{0, 5}, {10, 5}, {10, 20}, {0, 20}}));  // open
+    EXPECT_FALSE(dir({{0, 0}, {10, 0}}));                    // two points: only the reversal
+}
+
+TEST(Donut, TheRingBecomesACounterClockwiseHoleInsideTheFeature) {
+    const Part outer = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+    // Drawn clockwise, as the rectangle is: stored counter-clockwise.
+    const Part drawn = {{3, 6}, {6, 6}, {6, 3}, {3, 3}, {3, 6}};
+    HoleResult r = addHole(poly({outer}), drawn);
+    ASSERT_TRUE(r.added);
+    ASSERT_EQ(r.feature.parts.size(), 2u);
+    EXPECT_EQ(r.feature.parts[0], outer);
+    EXPECT_TRUE(geos::isCounterClockwise(r.feature.parts[1]));
+    EXPECT_TRUE(validAsWritten(r.feature));
+    EXPECT_NEAR(areaOf(r.feature), 91, 1e-9);
+    // Outside the feature, across its outline or in its hole: no hole.
+    EXPECT_FALSE(addHole(poly({outer}), {{20, 20}, {22, 20}, {22, 22}, {20, 20}}).added);
+    EXPECT_FALSE(addHole(poly({outer}), {{8, 8}, {12, 8}, {12, 12}, {8, 12}, {8, 8}}).added);
+    EXPECT_FALSE(addHole(r.feature, {{4, 4}, {5, 4}, {5, 5}, {4, 4}}).added);
+    // A second hole beside the first.
+    EXPECT_TRUE(addHole(r.feature, {{7, 7}, {8, 7}, {8, 8}, {7, 7}}).added);
+}
+
+// ---- the vertex buffer and the clipboard
+
+class BufferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m1.VertexCapacity = 100;
+        m1.VertexX.ReDim(0, 100);
+        m1.VertexY.ReDim(0, 100);
+    }
+    void clip(const std::vector<XY>& entries) {
+        m1.ClipX.ReDim(0, static_cast<int64_t>(entries.size()));
+        m1.ClipY.ReDim(0, static_cast<int64_t>(entries.size()));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            m1.ClipX(int64_t(i)) = entries[i].x;
+            m1.ClipY(int64_t(i)) = entries[i].y;
+        }
+        m1.ClipCount = static_cast<int32_t>(entries.size());
+    }
+    VELMM1 m1;
+};
+
+constexpr XY kFM{FeatureMarkX, 0};
+constexpr XY kPM{PartMarkX, 0};
+
+TEST_F(BufferTest, ShapeInputLayoutAndMarks) {
+    const Features theme = {poly({{{1, 1}, {1, 2}, {2, 2}, {1, 1}}}),
+                            poly({{{5, 5}, {5, 9}, {9, 9}, {5, 5}}, {{6, 6}, {7, 6}, {7, 7}, {6, 6}}})};
+    m1.SelCount = 3;
+    loadBuffer(m1, theme, 2);
+    ASSERT_EQ(m1.VertexCount, 15);
+    EXPECT_EQ(m1.VertexX(4), FeatureMarkX);
+    EXPECT_EQ(m1.VertexX(9), PartMarkX);
+    EXPECT_EQ(m1.VertexX(14), 0);  // the last FeatureMark, turned into the end of the data
+    EXPECT_EQ(m1.VertexY(14), 0);
+    EXPECT_EQ(m1.SelCount, 0);
+    // Read back as features, the buffer gives the theme again.
+    EXPECT_EQ(featuresFromMarks(m1.VertexX.data(), m1.VertexY.data(), m1.VertexCount - 1), theme);
+}
+
+TEST_F(BufferTest, WritersGetEveryVertexOrNone) {
+    // A vertex on Y = 0 is a vertex, not a mark.
+    const Features theme = {line({{0, 5}, {3, 0}, {6, 0}}), Feature{}, Feature{{{{1, 1}, {2, 2}}, {{3, 3}, {4, 4}}}}};
+    putFeatures(m1, theme, 1);
+    EXPECT_EQ(m1.VertexCount, 10);
+    EXPECT_EQ(m1.VertexX(1), 3);
+    EXPECT_EQ(m1.VertexY(1), 0);
+    EXPECT_EQ(m1.VertexX(3), FeatureMarkX);
+    EXPECT_EQ(m1.VertexX(4), FeatureMarkX);  // the empty feature keeps its place
+    EXPECT_EQ(m1.VertexX(7), PartMarkX);
+    EXPECT_EQ(m1.VertexX(10), 0);
+    EXPECT_EQ(m1.VertexY(10), 0);
+    // A vertex that the writers would read as the end of the data or as a mark is refused, and the
+    // buffer is left as it was.
+    for (const XY bad : {XY{0, 0}, kFM, kPM}) {
+        EXPECT_THROW(putFeatures(m1, {line({{1, 1}, bad, {2, 2}})}, 1), vb::Error);
+        EXPECT_EQ(m1.VertexCount, 10);
+        EXPECT_EQ(m1.VertexX(1), 3);
+    }
+    EXPECT_THROW(putFeatures(m1, {line(Part(200, XY{1, 1}))}, 1), vb::Error);
+}
+
+TEST_F(BufferTest, BunL1CopiesTheBufferAndClearsTheCutShape) {
+    m1.VertexCount = 0;
+    m1.CutCount = 7;
+    BunL1_sec(m1);
+    EXPECT_EQ(m1.ClipCount, 0);
+    EXPECT_EQ(m1.ClipX.UBound(), 0);
+    EXPECT_EQ(m1.CutCount, 0);
+    EXPECT_EQ(m1.CutLineX.UBound(), 2);
+    m1.VertexX(0) = 4;
+    m1.VertexY(0) = 5;
+    m1.VertexCount = 1;
+    BunL1_sec(m1);
+    EXPECT_EQ(m1.ClipCount, 1);
+    EXPECT_EQ(m1.ClipX(0), 4);
+    EXPECT_EQ(m1.ClipX(1), 0);  // the entry past the last one is copied too
+}
+
+TEST_F(BufferTest, ClipboardFeaturesGoBackOnlyToTheRecordsHoldingThem) {
+    const Feature a = line({{0, 0}, {1, 1}}), b = line({{2, 2}, {3, 3}}), c = line({{4, 4}, {5, 5}});
+    const Features theme = {a, b, c};
+    // Two features copied in record order, selected the other way round.
+    clip({{2, 2}, {3, 3}, kFM, {4, 4}, {5, 5}});
+    m1.SelList(0) = 3;
+    m1.SelList(1) = 2;
+    m1.SelCount = 2;
+    std::vector<Edited> e = clipboardFeatures(m1, theme);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].record, 2);
+    EXPECT_EQ(e[1].record, 3);
+    // A clipboard left from before a split: its record holds other geometry now, and no record
+    // holds the old one.
+    clip({{0, 0}, {1, 1}, {9, 9}});
+    m1.SelList(0) = 1;
+    m1.SelCount = 0;
+    EXPECT_TRUE(clipboardFeatures(m1, theme).empty());
+    m1.ClipCount = 0;
+    EXPECT_TRUE(clipboardFeatures(m1, theme).empty());
+}
+
+TEST(Merge, PiecesTakeTheRecordsPlaceAndTheRestAreAppended) {
+    const Feature a = line({{0, 0}, {1, 1}}), b = line({{2, 2}, {3, 3}}), c = line({{4, 4}, {5, 5}});
+    const Feature p1 = line({{7, 7}, {8, 8}}), p2 = line({{8, 8}, {9, 9}}), p3 = line({{9, 9}, {9, 10}});
+    Merged m = mergePieces({a, b, c}, {{1, {p1, p2, p3}}});
+    EXPECT_EQ(m.theme, (Features{p1, b, c, p2, p3}));
+    EXPECT_EQ(m.appended, 2);
+    EXPECT_TRUE(m.deletedRows.empty());
+    m = mergePieces({a, b, c}, {{3, {p1}}});
+    EXPECT_EQ(m.theme, (Features{a, b, p1}));
+    // A feature cut away entirely leaves with its row; the pieces of the others still append.
+    m = mergePieces({a, b, c}, {{2, {}}, {1, {p1, p2}}});
+    EXPECT_EQ(m.theme, (Features{p1, c, p2}));
+    EXPECT_EQ(m.deletedRows, std::vector<int32_t>{2});
+    EXPECT_EQ(m.appended, 1);
+    EXPECT_THROW(mergePieces({a}, {{2, {p1}}}), vb::Error);
+}
+
+// ---- the theme read from files of other programs
+
+class ThemeRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("ogr2ogr").isEmpty()) GTEST_SKIP() << "GDAL's ogr2ogr is not installed";
+    }
+    QString shapefile(const QString& name, const QStringList& wkts, const QString& type) {
+        const QString csv = dir.filePath(name + ".csv");
+        QFile f(csv);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("WKT,ID\n");
+        for (int i = 0; i < wkts.size(); ++i) f.write(QStringLiteral("\"%1\",%2\n").arg(wkts[i]).arg(i + 1).toUtf8());
+        f.close();
+        const QString shp = dir.filePath(name + ".shp");
+        QProcess p;
+        p.start("ogr2ogr", {"-f", "ESRI Shapefile", shp, csv, "-nlt", type, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
+                            "KEEP_GEOM_COLUMNS=NO"});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return shp;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ThemeRead, NullShapesAndMeasuresOfOtherWritersReadInPlace) {
+    // A null shape between two polygons, the second with a hole; and a line theme with measures.
+    const QString shp = shapefile("holes",
+                                  {"POLYGON((0 0,0 1,1 1,0 0))", "",
+                                   "POLYGON((5 5,5 9,9 9,9 5,5 5),(6 6,7 6,7 7,6 7,6 6))"},
+                                  "POLYGON");
+    const Features f = readShapes(vb::Io::disk(), shp);
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0].parts.size(), 1u);
+    EXPECT_TRUE(f[1].empty());
+    ASSERT_EQ(f[2].parts.size(), 2u);
+    EXPECT_EQ(f[2].parts[1].front(), (XY{6, 6}));
+    const QString m = shapefile("measured", {"LINESTRING M (0 0 1,3 4 2)", "LINESTRING M (1 1 5,2 2 6)"}, "LINESTRINGM");
+    const Features g = readShapes(vb::Io::disk(), m);
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(g[1], line({{1, 1}, {2, 2}}));
+}
+
+TEST_F(ThemeRead, ARecordThatCannotBeReadStopsTheReadWithItsReason) {
+    const QString shp = shapefile("cut", {"LINESTRING(0 0,1 1)", "LINESTRING(2 2,3 3,4 4)"}, "LINESTRING");
+    QFile f(shp);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() - 8));
+    f.close();
+    EXPECT_THROW(readShapes(vb::Io::disk(), shp), vb::Error);
+    EXPECT_THROW(readShapes(vb::Io::disk(), dir.filePath("none.shp")), vb::Error);
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// Split, cut and donut on a real map window: a feature selected with the point tool, copied to the
+// clipboard with "BUN1", the cutting shape drawn with synthetic mouse events in the split and cut
+// edit modes; GDAL reads the rewritten working copy: its pieces valid, their areas the original's,
+// the attribute rows in step, a donut's hole a hole.
+#include <QDateTime>
+#include <QFileInfo>
+#include <QThread>
+
+#include "mapview/ui/mapview_fixture.h"
+#include "platform/map/maplayer.h"
+#include "shpwrite/ogrcheck.h"
+#include "support/scenario.h"
+
+using namespace mapviewtest;
+
+namespace {
+
+struct Row {
+    QString name;
+    double area = 0;
+    int valid = -1;
+    int rings = 0;
+};
+
+class SplitMapTest : public MapViewTest {
+protected:
+    void SetUp() override {
+        if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
+        w = &addView();
+        const QString base = shapefile("base", {"POLYGON((0 0,1000 0,1000 800,0 800,0 0))"});
+        ThemeRecord& b = showTheme(1, 1, "base", base);
+        b.Shown = 1;
+        b.SymColor = 0xFFFFFF;
+        orig = shapefile("parcels", {"POLYGON((200 200,200 600,600 600,600 200,200 200))",
+                                     "POLYGON((700 100,700 300,900 300,900 100,700 100))"});
+        ThemeRecord& t = showTheme(1, 0, "parcels", orig);
+        // The working copy as the start of an edit leaves it.
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            ASSERT_TRUE(QFile::copy(data_.filePath(QStringLiteral("parcels") + ext), tc.file(QStringLiteral("SPTEMP/parcels") + ext)));
+        t.OrgPath = orig;
+        t.FilePath = work();
+        t.EditState = 1;
+        t.Shown = 1;
+        t.SymSize = 1;  // outlined, so that the pieces show apart
+        for (const auto& l : w->Map1->Layers()) l->setVisible(true);
+        w->Map1->Refresh();
+        QApplication::processEvents();
+    }
+    QString work() { return tc.file("SPTEMP/parcels.shp"); }
+
+    QPoint px(double x, double y) {
+        const QPointF t = w->Map1->FromMapPoint(gis::Point(x, y));
+        return QPoint(qRound(vb::twipsToPixelsX(t.x())), qRound(vb::twipsToPixelsY(t.y())));
+    }
+    // Selects the feature under the map point with the point tool, copies it to the clipboard as
+    // "BUN1" does and chooses the edit mode, as the hidden edit menu would.
+    void selectAndChoose(double x, double y, int16_t editMode) {
+        main->MapTool_Click(3);
+        // The button may still stand pressed from the last selection: the click raised it.
+        if (m1().MapToolMode(1) != 143) main->MapTool_Click(3);
+        ASSERT_EQ(m1().MapToolMode(1), 143);
+        clickOnMap(*w, px(x, y));
+        ASSERT_EQ(m1().SelCount, 1);
+        w->Text1.setText(QString());
+        w->Text1.setText("BUN1");
+        m1().MapToolMode(1) = 0;
+        m1().MapEditMode(1) = editMode;
+    }
+    void trackClicks(const std::vector<QPoint>& pts) {
+        pressOnMap(*w, pts.front(), [this, pts] {
+            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.front());
+            for (size_t i = 1; i < pts.size(); ++i) {
+                moveOnMap(*w, pts[i]);
+                QTest::mousePress(w->Map1, Qt::LeftButton, {}, pts[i]);
+                QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts[i]);
+            }
+            QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(pts.back()), w->Map1->mapToGlobal(QPointF(pts.back())),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w->Map1, &dbl);
+            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.back());
+        });
+    }
+    // Each feature of the working copy as GDAL reads it: its name, area, validity and ring count.
+    std::vector<Row> rows() {
+        const shpwtest::Run r = shpwtest::run(
+            "ogrinfo", {"-q", "-dialect", "SQLite", "-sql",
+                        "SELECT NAME AS n, ST_Area(geometry) AS a, ST_IsValid(geometry) AS v, "
+                        "NumInteriorRings(geometry) + 1 AS k FROM parcels",
+                        work()});
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        std::vector<Row> out;
+        for (const QString& block : r.out.split(QStringLiteral("OGRFeature"), Qt::SkipEmptyParts)) {
+            if (!block.contains(QStringLiteral("a (Real)"))) continue;
+            Row row;
+            static const QRegularExpression n(QStringLiteral("n \\(String\\) = (\\S*)")), a(QStringLiteral("a \\(Real\\) = (\\S+)")),
+                v(QStringLiteral("v \\(Integer\\) = (\\S+)")), k(QStringLiteral("k \\(Integer\\) = (\\S+)"));
+            const auto mn = n.match(block);
+            row.name = mn.hasMatch() ? mn.captured(1) : QString();
+            row.area = a.match(block).captured(1).toDouble();
+            row.valid = v.match(block).captured(1).toInt();
+            row.rings = k.match(block).captured(1).toInt();
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    MAPF* w = nullptr;
+    QString orig;
+};
+
+TEST_F(SplitMapTest, ALineDrawnAcrossAPolygonSplitsItIntoValidPiecesOfItsArea) {
+    selectAndChoose(400, 400, 18);
+    ASSERT_EQ(m1().ClipCount, 5);  // the selected square, closed
+    trackClicks({px(100, 400), px(700, 420)});
+    const QString listing = shpwtest::readsClean(work(), 3);
+    EXPECT_EQ(shpwtest::geometries(listing).filter(QStringLiteral("POLYGON ((")).size(), 3);
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    for (const Row& row : r) {
+        EXPECT_EQ(row.valid, 1);
+        EXPECT_EQ(row.rings, 1);
+    }
+    // The first piece keeps the square's row, the other square stays, the second piece is new.
+    EXPECT_EQ(r[0].name, "N1");
+    EXPECT_EQ(r[1].name, "N2");
+    EXPECT_NE(r[2].name, "N1");
+    EXPECT_NEAR(r[0].area + r[2].area, 160000, 1e-6);
+    EXPECT_NEAR(r[1].area, 40000, 1e-9);
+    EXPECT_GT(r[0].area, 1000);
+    EXPECT_GT(r[2].area, 1000);
+    // The arm is done: the tool stays chosen, no map tool, the readout gone, the selection dropped,
+    // and the theme is still under edit on its working copy.
+    EXPECT_EQ(m1().MapEditMode(1), 18);
+    EXPECT_EQ(m1().MapToolMode(1), 0);
+    EXPECT_EQ(main->statusPanel(4), "");
+    EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "");
+    EXPECT_EQ(m1().ThemeTable(0, 1).EditState, 1);
+    EXPECT_EQ(m1().VertexCount, 0);
+    EXPECT_EQ(layerNames(1).count("parcels"), 1);
+
+    // The same clipboard again: the square it holds is no longer in the theme, so nothing is
+    // written over its pieces, and the reason stays in the status bar.
+    const QByteArray before = [&] {
+        QFile f(work());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    trackClicks({px(400, 100), px(420, 700)});
+    QFile f(work());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_TRUE(main->statusPanel(4).contains(QStringLiteral("テーマにありません"))) << main->statusPanel(4).toStdString();
+}
+
+TEST_F(SplitMapTest, ALineThatSplitsNothingLeavesTheThemeAsItWas) {
+    selectAndChoose(400, 400, 18);
+    const QFileInfo before(work());
+    const QDateTime when = before.lastModified();
+    QThread::msleep(20);
+    trackClicks({px(100, 700), px(900, 720)});
+    EXPECT_EQ(QFileInfo(work()).lastModified(), when);
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(m1().MapToolMode(1), 0);
+}
+
+TEST_F(SplitMapTest, ADonutsHoleIsAHoleToGdal) {
+    selectAndChoose(400, 400, 21);
+    m1().CutShape = 0;  // a rectangle
+    const QPoint a = px(300, 500), b = px(500, 300);
+    dragOnMap(*w, a, b);
+    const gis::Point p = at(*w, a), q = at(*w, b);
+    const double hole = std::abs((q.X() - p.X()) * (q.Y() - p.Y()));
+    shpwtest::readsClean(work(), 2);
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].rings, 2);
+    EXPECT_EQ(r[0].valid, 1);
+    EXPECT_NEAR(r[0].area, 160000 - hole, 1e-6);
+    EXPECT_EQ(r[0].name, "N1");
+    const QStringList g = shpwtest::geometries(shpwtest::run("ogrinfo", {"-al", work()}).out);
+    EXPECT_TRUE(g[0].startsWith("POLYGON ((")) << g[0].toStdString();
+}
+
+TEST_F(SplitMapTest, APolygonCutAwayWholeLeavesWithItsRow) {
+    selectAndChoose(800, 200, 20);
+    m1().CutShape = 0;
+    dragOnMap(*w, px(650, 350), px(950, 50));
+    shpwtest::readsClean(work(), 1);
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].name, "N1");
+    EXPECT_NEAR(r[0].area, 160000, 1e-9);
+}
+
+TEST_F(SplitMapTest, LinesSplitAndCutThroughTheWindow) {
+    // A line theme on its working copy, its feature copied straight into the clipboard.
+    const QString lines = shapefile("roads", {"LINESTRING(100 400,900 400)", "LINESTRING(100 700,900 700)"});
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(data_.filePath(QStringLiteral("roads") + ext), tc.file(QStringLiteral("SPTEMP/roads") + ext)));
+    ThemeRecord& t = m1().ThemeTable(0, 1);
+    t.ThemeName = t.WorkName = "roads";
+    t.OrgPath = lines;
+    t.FilePath = tc.file("SPTEMP/roads.shp");
+    t.ShapeKind = 1;
+    t.EditState = 1;
+    m1().VertexCount = 2;
+    m1().VertexX(0) = 100, m1().VertexY(0) = 400, m1().VertexX(1) = 900, m1().VertexY(1) = 400;
+    w->BunL1_sec();
+    m1().SelList(0) = 1;
+    m1().SelCount = 1;
+    // Split at x = 300, then cut out 500 .. 700.
+    m1().CutLineX.ReDim(0, 2), m1().CutLineY.ReDim(0, 2);
+    m1().CutLineX(0) = 300, m1().CutLineY(0) = 0, m1().CutLineX(1) = 300, m1().CutLineY(1) = 800;
+    m1().CutCount = 2;
+    w->Line_bun_Line();
+    QString listing = shpwtest::readsClean(t.FilePath, 3);
+    QStringList g = shpwtest::geometries(listing);
+    EXPECT_EQ(g[0], "LINESTRING (100 400,300 400)");
+    EXPECT_EQ(g[2], "LINESTRING (300 400,900 400)");
+    // The clipboard now holds the second piece, selected as feature 3.
+    m1().VertexCount = 2;
+    m1().VertexX(0) = 300, m1().VertexY(0) = 400, m1().VertexX(1) = 900, m1().VertexY(1) = 400;
+    w->BunL1_sec();
+    m1().SelList(0) = 3;
+    m1().SelCount = 1;
+    const double ring[][2] = {{500, 300}, {700, 300}, {700, 500}, {500, 500}, {500, 300}};
+    m1().CutLineX.ReDim(0, 5), m1().CutLineY.ReDim(0, 5);
+    for (int i = 0; i < 5; ++i) m1().CutLineX(i) = ring[i][0], m1().CutLineY(i) = ring[i][1];
+    m1().CutCount = 5;
+    w->CUT_Line();
+    listing = shpwtest::readsClean(t.FilePath, 4);
+    g = shpwtest::geometries(listing);
+    EXPECT_EQ(g[2], "LINESTRING (300 400,500 400)");
+    EXPECT_EQ(g[3], "LINESTRING (700 400,900 400)");
+    EXPECT_EQ(g[1], "LINESTRING (100 700,900 700)");
+}
+
+TEST_F(SplitMapTest, ShapeInputLoadsTheWorkingCopyWhole) {
+    m1().SelCount = 2;
+    w->SHAPE_INPUT();
+    // Two squares of five points, each with its FeatureMark, the last one turned into (0, 0).
+    ASSERT_EQ(m1().VertexCount, 12);
+    EXPECT_EQ(m1().VertexX(5), FeatureMarkX);
+    EXPECT_EQ(m1().VertexX(11), 0);
+    EXPECT_EQ(m1().VertexY(11), 0);
+    EXPECT_EQ(m1().SelCount, 0);
+    // A working copy cut short is not read at all: the buffer stays as it was.
+    QFile f(work());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() - 8));
+    f.close();
+    m1().VertexCount = 3;
+    w->SHAPE_INPUT();
+    EXPECT_EQ(m1().VertexCount, 3);
+    EXPECT_EQ(m1().VertexX(5), FeatureMarkX);
+}
+
+TEST_F(SplitMapTest, SplitScenario) {
+    VTEST_SCENARIO_ONLY();
+    vtest::scenarioShot(*main, "10-parcels-under-edit");
+    selectAndChoose(400, 400, 18);
+    vtest::scenarioShot(*main, "20-square-selected-split-tool-chosen");
+    trackClicks({px(100, 400), px(700, 420)});
+    vtest::scenarioShot(*main, "30-square-split-in-two");
+    selectAndChoose(300, 300, 21);
+    m1().CutShape = 0;
+    dragOnMap(*w, px(250, 350), px(350, 250));
+    vtest::scenarioShot(*main, "40-hole-cut-into-the-lower-piece");
+}
+
+}  // namespace
