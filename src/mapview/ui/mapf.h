@@ -23,6 +23,7 @@
 class QFrame;
 class QLabel;
 class VELMF;
+class GridPanel;
 
 class MAPF : public QMdiSubWindow {
     Q_OBJECT
@@ -277,12 +278,30 @@ public:
     // ---- members of other subsystems that this window does not carry yet -----------------------------
     // Each records its call in Pending (its name and the arguments that matter) and does nothing else.
     QStringList Pending;
-    void SP_Line();
     void Height_Sample(const gis::Point& p);
     // ---- editing: the memo row dialog ------------------------------------------------------------
     // SUBF16 over this window for the new row MemoId of a memo theme whose points are digitised; the
     // memo registered last (editing/ui/subf16.cpp).
     shpwrite::MemoValues SUBF16_Show(int32_t MemoId);
+
+    // ---- geometry: spline smoothing and grid cells ----------------------------------------------------
+    // "SPL": the selected line of the current line theme replaced on its working copy by its smoothed
+    // curve (geometry/spline.h). A selection that is not one single-part line of three or more
+    // vertices, or a theme that cannot be read or written back whole, leaves the theme, the buffer
+    // and RingList as they were and shows "ERR SP_Line" in status panel 4.
+    void SP_Line();
+    void SPL_SUB();
+    // The grid panel over the map, made the first time KOUSI shows it; OK runs Grid_OK, Cancel
+    // Grid_Cancel, its scroll bar Scroll_Top. The cells go into the current polygon theme's working
+    // copy (geometry/gridcells.h): KOUSI_SUB1 with metres in a view in latitude and longitude,
+    // KOUSI_SUB2 with the view's own units.
+    GridPanel* GridPic = nullptr;
+    void KOUSI();
+    void KOUSI_SUB1();
+    void KOUSI_SUB2();
+    void Grid_OK();
+    void Grid_Cancel();
+    void Scroll_Top();
 
     // ---- themes: placed labels and the record-list redraw ----------------------------------------
     // The labels placed on this map; made at the window's load with a text height of a hundredth of

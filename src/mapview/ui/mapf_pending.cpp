@@ -12,7 +12,6 @@ QString pointText(const gis::Point& p) { return QStringLiteral("%1,%2").arg(p.X(
 }  // namespace
 
 // The geometry operations run from the command box.
-void MAPF::SP_Line() { pending(QStringLiteral("SP_Line")); }
 
 // The arms of the press dispatcher.
 void MAPF::Height_Sample(const gis::Point& p) { pending(QStringLiteral("Height_Sample ") + pointText(p)); }

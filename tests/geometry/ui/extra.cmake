@@ -1,3 +1,3 @@
-# The geometry window tests drive the mouse on a map window with QTest.
+# The geometry window tests drive the mouse, the split and cut and the grid panel with QTest.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(${TEST_TARGET} PRIVATE Qt6::Test)

@@ -198,7 +198,7 @@ TEST_F(PostDrawTest, CommandBox) {
         QStringList calls;
     } cases[] = {
         {"MAPON", {}},           {"DRAW3", {}},
-        {"BUN1", {}},            {"SPL", {"SP_Line"}}, {"LNADD", {}},
+        {"BUN1", {}},            {"SPL", {}}, {"LNADD", {}},
         {"XY", {}},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,160 @@
+// Spline smoothing on a real map window: the user selects a line with the map's rectangle tool and
+// the command box receives "SPL"; the line's working copy, read back by GDAL's ogrinfo, holds the
+// smoothed line in the selected record's place (ends kept, samples counted, simple by GEOS) and the
+// other records as they were. A selection of two lines, or a line theme that holds a vertex at
+// (0, 0), leaves the working copy byte for byte as it was.
+#include <geos_c.h>
+
+#include <QLabel>
+#include <QRegularExpression>
+
+#include "mapview/ui/mapview_fixture.h"
+#include "shpwrite/ogrcheck.h"
+#include "support/scenario.h"
+
+using namespace mapviewtest;
+
+namespace {
+
+std::vector<double> numbers(const QString& wkt) {
+    std::vector<double> out;
+    static const QRegularExpression num(QStringLiteral("-?\\d+(\\.\\d+)?([eE][-+]?\\d+)?"));
+    for (auto it = num.globalMatch(wkt); it.hasNext();) out.push_back(it.next().captured(0).toDouble());
+    return out;
+}
+
+bool simpleByGeos(const std::vector<double>& xy) {
+    GEOSContextHandle_t h = GEOS_init_r();
+    const auto n = static_cast<unsigned>(xy.size() / 2);
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, n, 2);
+    for (unsigned i = 0; i < n; ++i) GEOSCoordSeq_setXY_r(h, seq, i, xy[2 * i], xy[2 * i + 1]);
+    GEOSGeometry* g = GEOSGeom_createLineString_r(h, seq);
+    const bool simple = GEOSisSimple_r(h, g) == 1;
+    GEOSGeom_destroy_r(h, g);
+    GEOS_finish_r(h);
+    return simple;
+}
+
+class SplineMapTest : public MapViewTest {
+protected:
+    void SetUp() override {
+        if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
+        w = &addView();
+    }
+
+    // A line theme under shape edit, as the start of an edit leaves it: the theme's files copied into
+    // SPTEMP under its WorkName, FilePath on the copy, OrgPath on the theme's own file.
+    ThemeRecord& editedLines(const QStringList& wkts) {
+        const QString own = shapefile("roads", wkts);
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            EXPECT_TRUE(QFile::copy(own.left(own.size() - 4) + ext, tc.file(QStringLiteral("SPTEMP/roads") + ext)));
+        ThemeRecord& t = showTheme(1, 0, "roads", work(), 1);
+        t.OrgPath = own;
+        t.EditState = 1;
+        t.SymSize = 2;
+        t.Shown = 1;
+        w->Map1->Layers().Item(0)->setVisible(true);
+        w->Map1->setExtent(gis::Rectangle(-10, -10, 410, 310));
+        w->Map1->Refresh();
+        return t;
+    }
+    QString work() { return tc.file("SPTEMP/roads.shp"); }
+
+    // The pixel of a map point.
+    QPoint px(double x, double y) {
+        const QPointF t = w->Map1->FromMapPoint(gis::Point(x, y));
+        return QPoint(qRound(vb::twipsToPixelsX(t.x())), qRound(vb::twipsToPixelsY(t.y())));
+    }
+    // The rectangle tool dragged over the map points' box.
+    void selectBox(double x1, double y1, double x2, double y2) {
+        if (m1().MapToolMode(1) != 140) main->MapTool_Click(0);
+        ASSERT_EQ(m1().MapToolMode(1), 140);
+        dragOnMap(*w, px(x1, y1), px(x2, y2));
+    }
+    void sendSpl() {
+        w->Text1.setText(QString());
+        w->Text1.setText(QStringLiteral("SPL"));
+    }
+    QByteArray bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    MAPF* w = nullptr;
+};
+
+const QStringList Roads = {
+    "LINESTRING (20 20,60 40,100 20,140 40)",
+    "LINESTRING (200 100,260 160,320 120,380 200,300 260,220 240)",
+    "LINESTRING (20 200,80 280,140 200)",
+};
+
+// The user's way: select the middle line with the rectangle tool, send "SPL".
+TEST_F(SplineMapTest, SelectedLineIsSmoothedInItsPlace) {
+    editedLines(Roads);
+    selectBox(330, 110, 390, 210);
+    ASSERT_EQ(m1().SelCount, 1);
+    ASSERT_EQ(m1().SelList(0), 2);
+    ASSERT_EQ(m1().VertexCount, 6);
+    sendSpl();
+
+    const QString listing = shpwtest::readsClean(work(), 3);
+    const QStringList g = shpwtest::geometries(listing);
+    ASSERT_EQ(g.size(), 3);
+    EXPECT_EQ(g[0], "LINESTRING (20 20,60 40,100 20,140 40)");
+    EXPECT_EQ(g[2], "LINESTRING (20 200,80 280,140 200)");
+    const std::vector<double> xy = numbers(g[1]);
+    // Six vertices: eleven control points, eight spans of 21 samples and the last vertex.
+    ASSERT_EQ(xy.size(), 2u * 169);
+    EXPECT_EQ(xy[0], 200);
+    EXPECT_EQ(xy[1], 100);
+    EXPECT_EQ(xy[xy.size() - 2], 220);
+    EXPECT_EQ(xy[xy.size() - 1], 240);
+    EXPECT_TRUE(simpleByGeos(xy));
+    // The record keeps its attribute row.
+    EXPECT_TRUE(listing.contains("NAME (String) = N2"));
+    // The operation's end: the buffer empty, RingList two entries with the samples' count.
+    EXPECT_EQ(m1().VertexCount, 0);
+    EXPECT_EQ(m1().RingCount, 170);
+    EXPECT_EQ(m1().RingX.UBound(), 1);
+    EXPECT_EQ(m1().ThemeTable(0, 1).EditState, 1);
+    EXPECT_TRUE(layerNames(1).contains("roads"));
+}
+
+// Two lines selected, or a theme with a vertex at (0, 0): nothing is written, the status says so.
+TEST_F(SplineMapTest, RefusedSelectionsLeaveTheWorkingCopy) {
+    editedLines(Roads);
+    const QByteArray before = bytes(work());
+    selectBox(0, 0, 400, 300);
+    ASSERT_EQ(m1().SelCount, 3);
+    sendSpl();
+    EXPECT_EQ(bytes(work()), before);
+    EXPECT_EQ(main->statusPanel(4), "ERR SP_Line");
+    EXPECT_GT(m1().VertexCount, 0);  // the selection's buffer stays for the next command
+}
+
+TEST_F(SplineMapTest, ZeroVertexInTheThemeIsNotCut) {
+    editedLines({"LINESTRING (100 100,200 150,300 100,350 200)", "LINESTRING (-5 -5,0 0,40 20)"});
+    const QByteArray before = bytes(work());
+    selectBox(280, 90, 360, 210);
+    ASSERT_EQ(m1().SelCount, 1);
+    sendSpl();
+    EXPECT_EQ(bytes(work()), before);
+    EXPECT_EQ(main->statusPanel(4), "ERR SP_Line");
+}
+
+TEST_F(SplineMapTest, SplineScenario) {
+    VTEST_SCENARIO_ONLY();
+    editedLines(Roads);
+    w->showMaximized();
+    w->Map1->setExtent(gis::Rectangle(-10, -10, 410, 310));
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, "01-lines-under-edit");
+    selectBox(330, 110, 390, 210);
+    vtest::scenarioShot(*main, "02-line-selected");
+    sendSpl();
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, "03-line-smoothed");
+}
+
+}  // namespace
