@@ -16,6 +16,12 @@ namespace robust {
 class FaultIo : public vb::Io {
 public:
     explicit FaultIo(vb::Io& io, int failAt = 0) : io_(io), failAt_(failAt) {}
+    // Fails the k-th operation from now on (0: none) and counts afresh.
+    void failAt(int k) {
+        failAt_ = k;
+        ops_ = 0;
+        failed_ = false;
+    }
     int operations() const { return ops_; }  // write operations so far
     bool failed() const { return failed_; }  // the k-th came and failed
 
