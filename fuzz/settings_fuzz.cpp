@@ -9,10 +9,12 @@
 #include "platform/vb/io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    vb::MemoryIo io;
+    // One context for every input (its shared state is large to build); reading sets every item
+    // the file gives anew.
+    static vb::MemoryIo io;
+    static AppContext cx(QStringLiteral("/prog"), std::make_shared<ui::ScriptedDialogs>(), io);
     io.addFolder(QStringLiteral("/prog"));
     io.put(QStringLiteral("/prog/DEZADI.INI"), velmsfuzz::bytesOf(data, size));
-    AppContext cx(QStringLiteral("/prog"), std::make_shared<ui::ScriptedDialogs>(), io);
     core::Read_Settings(cx);
     (void)core::Command_File({QStringLiteral("VelmsLt"), cx.m1.IniFolder}, io);
     return 0;
