@@ -127,6 +127,9 @@ public:
     void LayDraw();
     // True while this window carries the table edit of its theme (it ran "編集を開始").
     bool TableEditOwner = false;
+    // The table menu's save as (editing/): the edited theme's files under a name chosen in the save
+    // dialog.
+    void HENEND2();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

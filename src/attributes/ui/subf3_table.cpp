@@ -210,8 +210,7 @@ void SUBF3::Tbl_Menu(int16_t index) {
             break;
         case 3:
             Release();
-            // Saving the theme under a new name belongs to the end of editing, not built here yet.
-            cx.pendingCalls.push_back({"editing", "SUBF3::HENEND2"});
+            HENEND2();
             Rebind();
             break;
         case 6:

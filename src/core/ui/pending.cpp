@@ -18,10 +18,13 @@ void notYet(AppContext& cx, const char* subsystem, const char* member) {
 
 // ---- editing (subsystem 7) -----------------------------------------------------------------------
 void VELMF::SINKI() { notYet(cx, "editing", "VELMF::SINKI"); }
-void VELMF::EditTool_Click(int16_t) { notYet(cx, "editing", "VELMF::EditTool_Click"); }
 void VELMF::SINKI2(int16_t) { notYet(cx, "editing", "VELMF::SINKI2"); }
 void VELMF::Mnu_Theme(int16_t) { notYet(cx, "editing", "VELMF::Mnu_Theme"); }
 void VELMF::DELTBL_CNV() { notYet(cx, "editing", "VELMF::DELTBL_CNV"); }
 void VELMF::POINT_MOV() { notYet(cx, "editing", "VELMF::POINT_MOV"); }
 void VELMF::ZUKEI_PNT(int16_t) { notYet(cx, "editing", "VELMF::ZUKEI_PNT"); }
+void VELMF::CopySub2() { notYet(cx, "editing", "VELMF::CopySub2"); }
+void VELMF::ZUKEI_DEL() { notYet(cx, "editing", "VELMF::ZUKEI_DEL"); }
+void VELMF::POINT_DEL() { notYet(cx, "editing", "VELMF::POINT_DEL"); }
+void VELMF::POINT_PNT() { notYet(cx, "editing", "VELMF::POINT_PNT"); }
 

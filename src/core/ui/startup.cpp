@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/ui/splash.h"
 #include "core/ui/velmf.h"
+#include "editing/endedit.h"
 #include "platform/vb/screen.h"
 
 bool useJapanese(QCoreApplication& app) {
@@ -37,6 +38,8 @@ int runProgram(AppContext& context, const QStringList& arguments) {
     // Before the first message box: its buttons speak Japanese too.
     if (QCoreApplication* app = QCoreApplication::instance()) useJapanese(*app);
     if (!core::Main_Prepare(context, arguments)) return 0;
+    // A save of an edit that a crash cut off is finished or undone before any file is read.
+    editing::recoverReplace(context.io, editing::journalPath(context.programFolder));
     auto* splash = new VelmF0(context);
     splash->show();
     vb::doEvents();

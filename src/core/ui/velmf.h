@@ -298,6 +298,20 @@ public:
     void DELTBL_CNV();
     void POINT_MOV();
     void ZUKEI_PNT(int16_t mode);
+    // The feature clipboard, the deleters and the point reload that the edit toolbar's delete and
+    // move commands run.
+    void CopySub2();
+    void ZUKEI_DEL();
+    void POINT_DEL();
+    void POINT_PNT();
+    // ---- editing: end of editing (endedit) ----------------------------------------------------
+    // The working copy saved back over the theme's own files (HENEND) or under a name chosen in the
+    // save dialog (HENEND2), the three files replaced as one step; the selection layer saved under
+    // a chosen name (CRT_SHP). True when the files were saved; a failure leaves every file as it
+    // was, tells the user and keeps the theme on its working copy.
+    bool HENEND();
+    bool HENEND2();
+    void CRT_SHP();
 
     // ---- shpwrite: save as, whole rewrites, buffer resets (rewrite) ------------------------------
     // The vertex buffer saved as a new shapefile of the kind under a name chosen in the save dialog,
@@ -310,6 +324,7 @@ public:
     void DFX_WRT_Line();
     // The active view's current theme rebuilt in its working copy from the buffer, the rows of the
     // features in DelList dropped and PasteRecCount rows added, and shown again in its own symbol.
+    void Point_DrawALL();
     void Line_DrawALL();
     void Poly_DrawALL();
     // The buffer emptied before a new theme is digitised (Poly_Ini leaves a polygon, rectangle or

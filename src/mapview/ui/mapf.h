@@ -195,12 +195,20 @@ public:
     void DaiRec2(const QString& path, int16_t kind);
     void DaiRec(const QString& path);
 
+    // ---- editing: the working copy started by file copy, the selection layer exported (workcopy) ----
+    // HEN_START copies the current theme's files into its working copy and puts the theme into shape
+    // edit; errors pass to the caller. CRT_SHP saves the selection layer under a name chosen in the
+    // save dialog, CRT_SHP2 under the name given; ADDPOINT checks for the field "gainame".
+    void HEN_START();
+    void CRT_SHP();
+    void CRT_SHP2(QString& fileName);
+    void ADDPOINT();
+
     // ---- members of other subsystems that this window does not carry yet -----------------------------
     // Each records its call in Pending (its name and the arguments that matter) and does nothing else.
     QStringList Pending;
     void CLEAN_SEC();
     void BunL1_sec();
-    void HEN_START();
     void SP_Line();
     void Height_Sample(const gis::Point& p);
     void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);

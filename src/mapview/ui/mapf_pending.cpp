@@ -14,7 +14,6 @@ QString pointText(const gis::Point& p) { return QStringLiteral("%1,%2").arg(p.X(
 // The geometry operations run from the command box.
 void MAPF::CLEAN_SEC() { pending(QStringLiteral("CLEAN_SEC")); }
 void MAPF::BunL1_sec() { pending(QStringLiteral("BunL1_sec")); }
-void MAPF::HEN_START() { pending(QStringLiteral("HEN_START")); }
 void MAPF::SP_Line() { pending(QStringLiteral("SP_Line")); }
 
 // The arms of the press dispatcher.

@@ -177,6 +177,10 @@ void VELMF::DFX_WRT_Line() {
     shpwrite::saveAs(cx.io, cx.m1, GenKind::Line, Window::Main, cx.programFolder, chosen);
 }
 
+void VELMF::Point_DrawALL() {
+    vb::trapSilently("Point_DrawALL", cx.m1.ErrNote,
+                     [&] { rewriteFrom(mainSite(*this), GenKind::Point, Rewrite::Whole); });
+}
 void VELMF::Line_DrawALL() {
     vb::trapSilently("Line_DrawALL", cx.m1.ErrNote, [&] { rewriteFrom(mainSite(*this), GenKind::Line, Rewrite::Whole); });
 }

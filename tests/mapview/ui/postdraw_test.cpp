@@ -198,7 +198,7 @@ TEST_F(PostDrawTest, CommandBox) {
         QStringList calls;
     } cases[] = {
         {"MAPON", {}},           {"CLEAN", {"CLEAN_SEC"}},           {"DRAW3", {}},
-        {"BUN1", {"BunL1_sec"}}, {"SPL", {"HEN_START", "SP_Line"}}, {"LNADD", {}},
+        {"BUN1", {"BunL1_sec"}}, {"SPL", {"SP_Line"}}, {"LNADD", {}},
         {"XY", {}},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,193 @@
+#include "editing/endedit.h"
+
+#include <cerrno>
+#include <optional>
+
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+
+namespace editing {
+
+namespace {
+
+constexpr const char* kMagic = "VELMS ENDEDIT 1";
+const QString kNewTag = QStringLiteral(".~vln");
+const QString kBakTag = QStringLiteral(".~vlb");
+
+struct Entry {
+    QString target;  // resolved
+    bool existed = false;
+    QString fresh() const { return target + kNewTag; }
+    QString backup() const { return target + kBakTag; }
+};
+
+bool isFile(vb::Io& io, const QString& path) { return io.stat(path).kind == vb::Io::Kind::File; }
+
+// The journal's text: one line per file, the path as its bytes on the disk, percent-encoded, so a
+// name of any bytes (and of any line end) comes back the same.
+QByteArray journalText(const std::vector<Entry>& entries, bool committed) {
+    QByteArray text = QByteArray(kMagic) + '\n' + (committed ? "commit" : "begin") + '\n';
+    for (const Entry& e : entries)
+        text += QByteArray("F ") + (e.existed ? '1' : '0') + ' ' + vb::nativeName(e.target).toPercentEncoding() + '\n';
+    text += "end\n";
+    return text;
+}
+
+struct Journal {
+    bool committed = false;
+    std::vector<Entry> entries;
+};
+
+// A journal as journalText writes it; nothing for anything else (a journal is written whole or not
+// at all, so a partial one is not a journal of ours).
+std::optional<Journal> parseJournal(const QByteArray& text) {
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.size() < 4 || lines[0] != kMagic) return std::nullopt;
+    Journal j;
+    if (lines[1] == "commit") j.committed = true;
+    else if (lines[1] != "begin") return std::nullopt;
+    bool ended = false;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QByteArray& l = lines[i];
+        if (l == "end") {
+            ended = true;
+            break;
+        }
+        if (l.size() < 5 || !l.startsWith("F ") || (l[2] != '0' && l[2] != '1') || l[3] != ' ') return std::nullopt;
+        Entry e;
+        e.existed = l[2] == '1';
+        e.target = vb::fromNativeName(QByteArray::fromPercentEncoding(l.mid(4)));
+        if (e.target.isEmpty()) return std::nullopt;
+        j.entries.push_back(e);
+    }
+    if (!ended) return std::nullopt;
+    return j;
+}
+
+// Puts every target back as it was before the swap. True when that is done and nothing of the
+// replace is left; false when a rename failed (the journal must then stay for the next start).
+bool rollBack(vb::Io& io, const std::vector<Entry>& entries) {
+    bool whole = true;
+    for (const Entry& e : entries) {
+        if (isFile(io, e.backup())) {
+            if (!io.rename(e.backup(), e.target)) whole = false;
+        } else if (!e.existed && isFile(io, e.target)) {
+            if (!io.remove(e.target)) whole = false;
+        }
+        if (isFile(io, e.fresh())) io.remove(e.fresh());
+    }
+    return whole;
+}
+
+// The new files are all in place: what is left of the backups and temporary files goes. True when
+// nothing is left.
+bool finish(vb::Io& io, const std::vector<Entry>& entries) {
+    bool whole = true;
+    for (const Entry& e : entries) {
+        if (isFile(io, e.backup()) && !io.remove(e.backup())) whole = false;
+        if (isFile(io, e.fresh()) && !io.remove(e.fresh())) whole = false;
+    }
+    return whole;
+}
+
+[[noreturn]] void raiseWrite(int error) {
+    if (error == ENOSPC) vb::raise(vb::err::DiskFull);
+    if (error == EACCES || error == EPERM) vb::raise(vb::err::PermissionDenied);
+    if (error == ENOENT || error == ENOTDIR) vb::raise(vb::err::PathNotFound);
+    vb::raise(vb::err::PathFileAccess);
+}
+
+// Copies source to target byte for byte, through to the device.
+void copyThrough(vb::Io& io, const QString& source, const QString& target) {
+    errno = 0;
+    auto in = io.open(source, "rb");
+    if (!in) vb::raise(vb::err::FileNotFound);
+    auto out = io.open(target, "wb");
+    if (!out) raiseWrite(errno);
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const int64_t n = in->read(buffer.data(), static_cast<int64_t>(buffer.size()));
+        if (n < 0) vb::raise(vb::err::PathFileAccess);
+        if (n == 0) break;
+        errno = 0;
+        if (out->write(buffer.data(), n) != n) raiseWrite(errno ? errno : ENOSPC);
+    }
+    errno = 0;
+    if (!out->flush()) raiseWrite(errno);
+    if (!out->close()) raiseWrite(errno);
+}
+
+}  // namespace
+
+QString journalPath(const QString& programFolder) { return vb::joinPath(programFolder, QStringLiteral("ENDEDIT.JNL")); }
+
+std::vector<ReplaceFile> shapefileTriple(const QString& fromBase, const QString& toBase) {
+    std::vector<ReplaceFile> files;
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        files.push_back({fromBase + QLatin1String(ext), toBase + QLatin1String(ext)});
+    return files;
+}
+
+QString chosenBase(const QString& chosen, const QString& ext) {
+    const QString name = chosen.mid(chosen.lastIndexOf(u'/') + 1);
+    if (name.size() > ext.size() && name.endsWith(ext, Qt::CaseInsensitive)) return chosen.left(chosen.size() - ext.size());
+    return chosen;
+}
+
+bool recoverReplace(vb::Io& io, const QString& journal) {
+    const QString path = io.resolve(journal);
+    if (!isFile(io, path)) return false;
+    const std::optional<QByteArray> text = vb::readFile(path, 1 << 20, io);
+    if (!text) return false;
+    const std::optional<Journal> j = parseJournal(*text);
+    if (!j) return false;
+    if (!(j->committed ? finish(io, j->entries) : rollBack(io, j->entries))) return false;
+    io.remove(path);
+    return true;
+}
+
+void replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files) {
+    // A replace that an earlier run left half done is settled before a new one starts; one that
+    // cannot be settled stops this one too.
+    if (isFile(io, io.resolve(journal)) && !recoverReplace(io, journal)) vb::raise(vb::err::PathFileAccess);
+
+    // Every source whole before any target is touched: a missing or empty working file never
+    // replaces a good one.
+    std::vector<QString> sources;
+    for (const ReplaceFile& f : files) {
+        const QString s = io.resolve(f.source);
+        const vb::Io::Stat st = io.stat(s);
+        if (st.kind != vb::Io::Kind::File || st.size < 1) vb::raise(vb::err::FileNotFound);
+        sources.push_back(s);
+    }
+    std::vector<Entry> entries;
+    for (const ReplaceFile& f : files) {
+        Entry e;
+        e.target = io.resolve(f.target);
+        const vb::Io::Stat st = io.stat(e.target);
+        if (st.kind != vb::Io::Kind::None && st.kind != vb::Io::Kind::File) vb::raise(vb::err::PathFileAccess);
+        e.existed = st.kind == vb::Io::Kind::File;
+        entries.push_back(e);
+    }
+    // Leftovers of a replace whose journal is gone are no backups of these files.
+    finish(io, entries);
+
+    vb::writeFileAtomic(journal, journalText(entries, false), io);
+    try {
+        for (size_t i = 0; i < entries.size(); ++i) copyThrough(io, sources[i], entries[i].fresh());
+        for (const Entry& e : entries) {
+            errno = 0;
+            if (e.existed && !io.rename(e.target, e.backup())) raiseWrite(errno);
+            errno = 0;
+            if (!io.rename(e.fresh(), e.target)) raiseWrite(errno);
+        }
+        vb::writeFileAtomic(journal, journalText(entries, true), io);
+    } catch (const vb::Error&) {
+        if (rollBack(io, entries)) io.remove(io.resolve(journal));
+        throw;
+    }
+    // A backup that cannot go now goes at the next start: the committed journal stays for it.
+    if (finish(io, entries)) io.remove(io.resolve(journal));
+}
+
+}  // namespace editing

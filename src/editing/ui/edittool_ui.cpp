@@ -1,0 +1,174 @@
+// The edit toolbar CMBTN3: one click handler for the point, line and polygon toolbars. The add
+// commands load every feature of the current theme, rewrite its working copy from them, put the
+// theme onto the working copy and leave the view digitising; the point toolbar also moves the one
+// selected point and deletes the selected features.
+#include <QApplication>
+
+#include "core/names.h"
+#include "core/shprec.h"
+#include "core/ui/velmf.h"
+#include "editing/edittool.h"
+#include "editing/workcopy.h"
+#include "mapview/ui/mapf.h"
+#include "platform/ui/commandbuttons.h"
+#include "platform/vb/error.h"
+#include "platform/vb/screen.h"
+#include "selection/sellayer.h"
+
+using editing::EditCommand;
+
+namespace {
+
+// A theme whose features could not all be read is not put under edit: its working copy would lose
+// them, and ending the edit would write that over the theme's own files.
+const QString kLoadRefused = QStringLiteral("テーマの図形を全て読み込めませんでした、編集は出来ません");
+
+// The hourglass on the main window and on the map window's frame while an add command loads and
+// rewrites; the arrow again however it ends.
+class BusyCursors {
+public:
+    BusyCursors(VELMF& main, MAPF* map) : main_(main), map_(map) {
+        main_.setCursor(Qt::WaitCursor);
+        if (map_) map_->setMousePointer(gis::PointerHourglass);
+    }
+    ~BusyCursors() {
+        main_.setCursor(Qt::ArrowCursor);
+        if (map_) map_->setMousePointer(gis::PointerArrow);
+    }
+
+private:
+    VELMF& main_;
+    MAPF* map_;
+};
+
+// The rows the "JYO" rebuild takes as the theme's records: its table's row count; 0 for a table
+// without rows or one that cannot be read (then only a shapefile without records passes).
+int32_t tableRows(vb::Io& io, const QString& shpPath) {
+    try {
+        return selection::TableRecordCount(io, shpPath);
+    } catch (const vb::Error&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+void VELMF::EditTool_Click(int16_t Index) {
+    VELMM1& m1 = cx.m1;
+    try {
+        m1.MemoTheme = 0;
+        const int16_t v = ActiveView();
+        if (v < 1 || m1.CurTheme(v) < 1) vb::raise(vb::err::SubscriptOutOfRange);
+        const int slot = m1.CurTheme(v) - 1;
+        if (m1.ThemeTable(slot, v).FilePath.compare(cx.path(QStringLiteral("VLMEMO.shp")), Qt::CaseInsensitive) == 0)
+            m1.MemoTheme = 1;
+        m1.MapToolMode(v) = 0;
+        for (int i = 0; i <= CMBTN3->UBound(); ++i)
+            if (ui::CommandButton* b = CMBTN3->element(i)) b->setValue(1);
+        (*CMBTN3)(Index).setValue(0);
+        if (!core::Edit_Other_Chk(m1, v)) {
+            cx.dialogs->MsgBox(QStringLiteral("編集中のテーマがあります、編集終了後に図形処理を行ってください"),
+                               ui::vbOKOnly | ui::vbInformation);
+            return;
+        }
+        const EditCommand command = editing::editCommand((*CMBTN3)(0).Tag(), Index);
+        MAPF* w = m1.ViewWindows(v - 1);
+
+        switch (command) {
+        case EditCommand::None: return;
+
+        case EditCommand::MovePoint:
+        case EditCommand::DeleteFeatures: {
+            if (!core::Theme_Dup_Chk(m1, v)) {
+                cx.dialogs->MsgBox(QStringLiteral("同一のテーマが使用中です、編集は出来ません"), ui::vbOKOnly);
+                return;
+            }
+            if (m1.ThemeTable(slot, v).SelFlags.isEmpty()) {
+                cx.dialogs->MsgBox(QStringLiteral("選択状態のフューチャーがありません"), ui::vbOKOnly);
+                return;
+            }
+            if (command == EditCommand::MovePoint) {
+                if (m1.SelCount != 1) {
+                    cx.dialogs->MsgBox(QStringLiteral("選択状態のポイントは１点のみにして下さい"), ui::vbOKOnly);
+                    return;
+                }
+                m1.DelList.fill(0);
+                POINT_PNT();
+                if (!w) vb::raise(vb::err::ObjectRequired);
+                w->Text1.setText(QStringLiteral("XY"));
+                return;
+            }
+            if (w) w->setMousePointer(gis::PointerHourglass);
+            vb::doEvents();
+            setStatusPanel(4, QStringLiteral("ただいま図形削除中です、しばらくお待ち下さい!!"));
+            vb::doEvents();
+            CopySub2();
+            DELTBL_CNV();
+            if (m1.ThemeTable(slot, v).ShapeKind != 0) ZUKEI_DEL();
+            else POINT_DEL();
+            // In edit only once the deleter has put the theme onto its rewritten working copy: a
+            // delete that failed before that leaves the theme on its own files, out of edit.
+            ThemeRecord& t = m1.ThemeTable(slot, v);
+            const QString work = editing::workBase(cx, t) + QStringLiteral(".shp");
+            if (t.EditState == 0 && t.FilePath.compare(work, Qt::CaseInsensitive) == 0) t.EditState = 1;
+            if (w) w->setMousePointer(gis::PointerArrow);
+            setStatusPanel(4, QString());
+            m1.IdenIds(0) = 0;
+            return;
+        }
+
+        default: break;
+        }
+
+        // The add commands.
+        const bool points = command == EditCommand::AddPoints;
+        if (!w) vb::raise(vb::err::ObjectRequired);
+        {
+            BusyCursors busy(*this, w);
+            if (command == EditCommand::AddPolygons) m1.RingStartSet = 0;
+            m1.JyoMode = 2;
+            // A theme with a file is loaded whole or not at all: the buffer is emptied before the
+            // rebuild, and afterwards must hold every record of the file.
+            const ThemeRecord& before = m1.ThemeTable(slot, v);
+            const bool fromFile = core::File_Chk(before.FilePath, cx.io) == 1;
+            std::optional<int64_t> expected;
+            if (fromFile) {
+                expected = editing::loadedEntries(cx.io, before.FilePath, before.ShapeKind,
+                                                  tableRows(cx.io, before.FilePath));
+                core::Buf_Clear(m1);
+            }
+            w->Text1.setText(QString());
+            w->Text1.setText(QStringLiteral("JYO"));
+            if (fromFile && (!expected || m1.VertexCount != *expected)) {
+                core::Buf_Clear(m1);
+                cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);
+                return;
+            }
+
+            // The rewrite runs before the switch: with EditState still 0 it takes the theme's own
+            // table, with EditState 1 it keeps the working copy's.
+            if (points) Point_DrawALL();
+            else if (command == EditCommand::AddLines) Line_DrawALL();
+            else if (command != EditCommand::AddPolygons || m1.VertexCount != 0) Poly_DrawALL();
+
+            // The theme goes onto its working copy only when that copy holds what was loaded.
+            ThemeRecord& t = m1.ThemeTable(slot, v);
+            if (t.EditState == 0) {
+                if (!editing::workCopyHolds(cx.io, editing::workBase(cx, t), editing::bufferFeatures(m1, points))) {
+                    cx.dialogs->MsgBox(QStringLiteral("ファイルの書き込みに失敗しました"), ui::vbOKOnly);
+                    return;
+                }
+                editing::switchToWorkCopy(cx, t);
+            }
+        }
+        m1.MapEditMode(v) = editing::editModeOf(command);
+        m1.MapToolMode(v) = 0;
+        if (!points && editing::needsClosingMark(m1)) {
+            m1.VertexX(m1.VertexCount) = FeatureMarkX;
+            m1.VertexY(m1.VertexCount) = 0;
+            ++m1.VertexCount;
+        }
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "EditTool_Click", m1.ErrNote);
+    }
+}

@@ -1,0 +1,170 @@
+// End of editing and save as: the working copy saved back over the theme's own files (HENEND) or
+// under a chosen name (HENEND2, and the attribute window's HENEND2), the selection layer saved under
+// a chosen name (CRT_SHP). The three files always change as one step (editing/endedit.h).
+#include "editing/ui/endedit_ui.h"
+
+#include "attributes/ui/subf3.h"
+#include "core/names.h"
+#include "core/shprec.h"
+#include "core/ui/velmf.h"
+#include "editing/endedit.h"
+#include "editing/workcopy.h"
+#include "mapview/ui/mapf.h"
+#include "platform/vb/error.h"
+#include "platform/vb/screen.h"
+
+namespace editing {
+
+bool confirmReplace(AppContext& cx, const QString& base) {
+    if (!anyOfTriple(cx.io, base)) return true;
+    const int answer = cx.dialogs->MsgBox(QStringLiteral("指定のSHPファイルが既に存在します、上書きしますか？"),
+                                          ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
+                                          QStringLiteral("SHPファイル上書き確認"));
+    if (answer == ui::vbYes) return true;
+    cx.dialogs->MsgBox(QStringLiteral("SHPファイルの保存は中止されました"), ui::vbOKOnly);
+    return false;
+}
+
+std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, const QString& filter,
+                                   const QString& ext) {
+    try {
+        dialog.Filter = filter;
+        dialog.FilterIndex = 2;
+        dialog.CancelError = true;
+        dialog.FileName.clear();
+        if (!cx.dialogs->ShowSave(dialog)) return std::nullopt;
+    } catch (const vb::Error&) {
+        return std::nullopt;  // Cancel: nothing to save, nothing said
+    }
+    const QString base = chosenBase(dialog.FileName, ext);
+    if (base.isEmpty() || base.endsWith(u'/')) return std::nullopt;
+    if (!confirmReplace(cx, base)) return std::nullopt;
+    return base;
+}
+
+}  // namespace editing
+
+namespace {
+
+// The base of a theme's own shapefile: its path less ".shp". A path that names no shapefile is no
+// place to save to.
+QString ownBase(const QString& shpPath) {
+    const QString base = editing::chosenBase(shpPath, QStringLiteral(".shp"));
+    if (base == shpPath || base.isEmpty()) vb::raise(vb::err::BadFileNameOrNumber);
+    return base;
+}
+
+}  // namespace
+
+bool VELMF::HENEND() {
+    VELMM1& m1 = cx.m1;
+    const int16_t v = ActiveView();
+    if (v < 1 || m1.CurTheme(v) < 1) return false;
+    const int slot = m1.CurTheme(v) - 1;
+    MAPF* w = m1.ViewWindows(v - 1);
+    std::optional<gis::Rectangle> extent;
+    if (w) extent = w->Map1->Extent();
+    ThemePop_Shown(1);
+    ThemeRecord& t = m1.ThemeTable(slot, v);
+    if (t.OrgPath.isEmpty()) t.OrgPath = t.FilePath;
+    bool saved = false;
+    try {
+        editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
+                              editing::shapefileTriple(editing::workBase(cx, t), ownBase(t.OrgPath)));
+        saved = true;
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "HENEND", m1.ErrNote);
+    }
+    if (w && extent) w->Map1->setExtent(*extent);
+    if (saved) {
+        m1.DelCount = 0;
+        m1.DelList.fill(0);
+        t.ThemeName = t.WorkName;
+        t.FilePath = t.OrgPath;
+    } else {
+        // The theme's own files are as they were; the edit goes on, on the working copy.
+        setCursor(Qt::ArrowCursor);
+        t.EditState = 1;
+        cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
+    }
+    ThemePop_Hidden(1);
+    return saved;
+}
+
+bool VELMF::HENEND2() {
+    VELMM1& m1 = cx.m1;
+    const int16_t v = ActiveView();
+    if (v < 1 || m1.CurTheme(v) < 1) return false;
+    const int slot = m1.CurTheme(v) - 1;
+    const std::optional<QString> base = editing::askSaveBase(cx, CmDlog1, editing::kShpFilter, QStringLiteral(".shp"));
+    if (!base) return false;
+    MAPF* w = m1.ViewWindows(v - 1);
+    std::optional<gis::Rectangle> extent;
+    if (w) extent = w->Map1->Extent();
+    ThemePop_Shown(1);
+    ThemeRecord& t = m1.ThemeTable(slot, v);
+    bool saved = false;
+    try {
+        editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
+                              editing::shapefileTriple(editing::workBase(cx, t), *base));
+        saved = true;
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "HENEND2", m1.ErrNote);
+    }
+    if (saved) {
+        const QString n = *base + QStringLiteral(".shp");
+        t.OrgPath = n;
+        t.WorkName = core::File_Name(n);
+        t.FilePath = n;
+        t.ThemeName = core::File_Name(n);
+        ThemePChg(core::File_Name(n));
+    } else {
+        setCursor(Qt::ArrowCursor);
+        cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
+    }
+    ThemePop_Hidden(1);
+    if (w && extent) w->Map1->setExtent(*extent);
+    return saved;
+}
+
+void VELMF::CRT_SHP() {
+    VELMM1& m1 = cx.m1;
+    const int16_t v = ActiveView();
+    if (v < 1 || m1.CurTheme(v) < 1) return;
+    const ThemeRecord t = m1.ThemeTable(m1.CurTheme(v) - 1, v);
+    const std::optional<QString> base = editing::askSaveBase(cx, CmDlog1, editing::kShpFilter, QStringLiteral(".shp"));
+    if (!base) return;
+    setCursor(Qt::WaitCursor);
+    vb::doEvents();
+    try {
+        editing::exportSelLayer(cx, t, *base);
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "CRT_SHP", m1.ErrNote);
+        setCursor(Qt::ArrowCursor);
+        cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
+        return;
+    }
+    setCursor(Qt::ArrowCursor);
+    vb::doEvents();
+}
+
+// The attribute window's save as: during a table edit the theme's own shapefile and index with the
+// working table, during a shape edit the working copy's three files.
+void SUBF3::HENEND2() {
+    ThemeRecord* t = activeTheme();
+    if (!t) return;
+    ui::CommonDialog dialog;
+    const std::optional<QString> base = editing::askSaveBase(cx, dialog, editing::kDbfFilter, QStringLiteral(".dbf"));
+    if (!base) return;
+    const QString work = editing::workBase(cx, *t);
+    const QString shapes = t->EditState == 2 ? core::File_Base(t->FilePath) : work;
+    try {
+        editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
+                              {{shapes + QStringLiteral(".shp"), *base + QStringLiteral(".shp")},
+                               {shapes + QStringLiteral(".shx"), *base + QStringLiteral(".shx")},
+                               {work + QStringLiteral(".dbf"), *base + QStringLiteral(".dbf")}});
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "HENEND2", cx.m1.ErrNote);
+        cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
+    }
+}

@@ -1,0 +1,171 @@
+#include "editing/workcopy.h"
+
+#include <QtEndian>
+#include <array>
+
+#include "core/appcontext.h"
+#include "core/names.h"
+#include "core/shprec.h"
+#include "editing/endedit.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+
+namespace editing {
+
+namespace {
+
+constexpr int64_t kHeaderBytes = 100;
+
+int32_t le32(const char* p) { return qFromLittleEndian<int32_t>(p); }
+int32_t be32(const char* p) { return qFromBigEndian<int32_t>(p); }
+
+bool readExactly(vb::IoFile& f, char* buffer, int64_t n) { return f.read(buffer, n) == n; }
+
+}  // namespace
+
+QString workBase(const AppContext& cx, const ThemeRecord& t) {
+    return vb::joinPath(cx.path(QStringLiteral("SPTEMP")), t.WorkName);
+}
+
+bool workCopyTaken(const VELMM1& m1, int16_t v, int slot) {
+    const QString name = m1.ThemeTable(slot, v).WorkName;
+    for (int view = 1; view <= 100; ++view)
+        for (int s = 0; s <= 120; ++s) {
+            if (view == v && s == slot) continue;
+            const ThemeRecord& t = m1.ThemeTable(s, view);
+            if (t.ThemeName.isEmpty() || t.EditState == 0) continue;
+            if (t.WorkName.compare(name, Qt::CaseInsensitive) == 0) return true;
+        }
+    return false;
+}
+
+void switchToWorkCopy(const AppContext& cx, ThemeRecord& t) {
+    if (t.EditState != 0) return;
+    t.OrgPath = t.FilePath;
+    t.FilePath = workBase(cx, t) + QStringLiteral(".shp");
+    t.EditState = 1;
+}
+
+void startByCopy(AppContext& cx, int16_t v, int slot) {
+    ThemeRecord& t = cx.m1.ThemeTable(slot, v);
+    if (t.EditState == 1) return;
+    if (t.WorkName.isEmpty() || t.WorkName.contains(u'/')) vb::raise(vb::err::BadFileNameOrNumber);
+    if (workCopyTaken(cx.m1, v, slot)) vb::raise(vb::err::PermissionDenied);
+    const QString source = core::File_Base(t.FilePath);
+    const QString target = workBase(cx, t);
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        vb::copyFile(source + QLatin1String(ext), target + QLatin1String(ext), cx.io);
+    if (t.EditState == 0) {
+        t.OrgPath = t.FilePath;
+        t.FilePath = target + QStringLiteral(".shp");
+    }
+    t.EditState = 1;
+}
+
+std::optional<int64_t> loadedEntries(vb::Io& io, const QString& shpPath, int16_t shapeKind, int32_t rows) {
+    auto f = io.open(io.resolve(shpPath), "rb");
+    if (!f) return std::nullopt;
+    std::array<char, kHeaderBytes> header{};
+    if (!readExactly(*f, header.data(), kHeaderBytes)) return std::nullopt;
+    const int64_t fileBytes = static_cast<int64_t>(static_cast<uint32_t>(be32(header.data() + 24))) * 2;
+    const bool pointFile = le32(header.data() + 32) == 1;
+    if (!f->seek(0, SEEK_END)) return std::nullopt;
+    const int64_t size = f->tell();
+    if (fileBytes > size) return std::nullopt;
+    int64_t at = kHeaderBytes, records = 0, entries = 0, marked = 0;
+    char head[8 + 4 + 32 + 8];
+    while (at + 8 <= fileBytes) {
+        if (!f->seek(at, SEEK_SET) || !readExactly(*f, head, 12)) return std::nullopt;
+        const int64_t content = static_cast<int64_t>(be32(head + 4)) * 2;
+        if (content < 4 || at + 8 + content > fileBytes) return std::nullopt;
+        ++records;
+        const int32_t type = le32(head + 8);
+        bool taken = false;
+        if (type != 0) {
+            if (shapeKind == 0) {
+                if (content < 20) return std::nullopt;
+                ++entries;
+                taken = true;
+            } else {
+                if (content < 44) return std::nullopt;
+                if (!readExactly(*f, head + 12, 40)) return std::nullopt;
+                const int64_t parts = le32(head + 8 + 36), points = le32(head + 8 + 40);
+                if (parts < 0 || points < 0 || 44 + 4 * parts + 16 * points > content) return std::nullopt;
+                entries += points + (parts > 1 ? parts - 1 : 0);
+                taken = true;
+            }
+        }
+        if (taken && !pointFile) {
+            ++entries;
+            marked = 1;
+        }
+        at += 8 + content;
+    }
+    if (at != fileBytes || records != rows) return std::nullopt;
+    return entries - marked;  // the last feature's mark is taken back
+}
+
+bool needsClosingMark(const VELMM1& m1) {
+    if (m1.VertexCount <= 0) return false;
+    const int32_t last = m1.VertexCount - 1;
+    const double x = m1.VertexX(last), y = m1.VertexY(last);
+    const bool mark = y == 0 && (x == FeatureMarkX || x == PartMarkX);
+    return !mark;
+}
+
+void exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase) {
+    const QString source = vb::joinPath(cx.programFolder, t.SelLayer);
+    replaceFiles(cx.io, journalPath(cx.programFolder), shapefileTriple(source, targetBase));
+}
+
+bool anyOfTriple(vb::Io& io, const QString& base) {
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        if (core::File_Chk(base + QLatin1String(ext), io) == 1) return true;
+    return false;
+}
+
+}  // namespace editing
+
+namespace editing {
+
+namespace {
+
+std::optional<int64_t> recordCount(vb::Io& io, const QString& shpPath) {
+    auto f = io.open(io.resolve(shpPath), "rb");
+    if (!f) return std::nullopt;
+    char header[kHeaderBytes];
+    if (!readExactly(*f, header, kHeaderBytes)) return std::nullopt;
+    const int64_t fileBytes = static_cast<int64_t>(static_cast<uint32_t>(be32(header + 24))) * 2;
+    if (!f->seek(0, SEEK_END) || fileBytes != f->tell()) return std::nullopt;
+    int64_t at = kHeaderBytes, records = 0;
+    char head[8];
+    while (at + 8 <= fileBytes) {
+        if (!f->seek(at, SEEK_SET) || !readExactly(*f, head, 8)) return std::nullopt;
+        const int64_t content = static_cast<int64_t>(be32(head + 4)) * 2;
+        if (content < 4 || at + 8 + content > fileBytes) return std::nullopt;
+        ++records;
+        at += 8 + content;
+    }
+    if (at != fileBytes) return std::nullopt;
+    return records;
+}
+
+std::optional<int64_t> tableRows(vb::Io& io, const QString& dbfPath) {
+    auto f = io.open(io.resolve(dbfPath), "rb");
+    if (!f) return std::nullopt;
+    char header[12];
+    if (!readExactly(*f, header, 12)) return std::nullopt;
+    return static_cast<int64_t>(qFromLittleEndian<uint32_t>(header + 4));
+}
+
+}  // namespace
+
+bool workCopyHolds(vb::Io& io, const QString& base, int64_t features) {
+    const auto records = recordCount(io, base + QStringLiteral(".shp"));
+    const auto shx = io.stat(io.resolve(base + QStringLiteral(".shx")));
+    const auto rows = tableRows(io, base + QStringLiteral(".dbf"));
+    return records && rows && *records == features && *rows == features && shx.kind == vb::Io::Kind::File &&
+           shx.size == kHeaderBytes + 8 * features;
+}
+
+}  // namespace editing

@@ -1,0 +1,64 @@
+#pragma once
+// The working copy of a theme under shape edit: SPTEMP/<WorkName>.shp, .shx and .dbf in the program
+// folder. Starting an edit by file copy, the switch of a theme onto its working copy, the checks that
+// keep a stale or partial working copy from ever replacing a theme's own files, and the export of a
+// selection layer under a chosen name.
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "platform/vb/io.h"
+
+struct AppContext;
+struct ThemeRecord;
+struct VELMM1;
+
+namespace editing {
+
+// SPTEMP/<WorkName> in the program folder, without extension.
+QString workBase(const AppContext& cx, const ThemeRecord& t);
+
+// Whether a theme record other than (view v, slot) is under edit (EditState not 0) on a working copy
+// of the same name (compared without regard to case, as the files are found): the two would share
+// one working copy, so an edit of this record must not start.
+bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
+
+// The working-copy switch of a theme whose EditState is 0: OrgPath := FilePath, FilePath := the
+// working copy's .shp, EditState := 1. A theme in edit (1) or in table edit (2) keeps its paths.
+void switchToWorkCopy(const AppContext& cx, ThemeRecord& t);
+
+// Starts a shape edit by copying the theme's .shp, .shx and .dbf (FilePath less its last ".") into
+// its working copy. Nothing when EditState is 1. The three copies are made first; OrgPath, FilePath
+// and EditState change only once all three are there. A failure raises (missing source, SPTEMP,
+// no room). Refuses (PermissionDenied) when another theme under edit holds the working copy's name.
+void startByCopy(AppContext& cx, int16_t v, int slot);
+
+// The number of vertex-buffer entries that the "JYO" rebuild of every record leaves for the theme's
+// shapefile: for points one entry per point record, for lines and polygons the points of each record
+// with a PartMark between its parts and a FeatureMark between records (none after the last); null
+// records add nothing. Nothing when the file cannot be walked whole, or when its record count is not
+// `rows` (the table's rows, which the rebuild takes as the records).
+std::optional<int64_t> loadedEntries(vb::Io& io, const QString& shpPath, int16_t shapeKind, int32_t rows);
+
+// Whether the buffer's data ends with a vertex, so that a line or polygon drawn next needs a
+// FeatureMark before it. Only an entry that is a mark (X of a FeatureMark or a PartMark with Y 0)
+// needs none: a last vertex that lies on Y = 0 still gets its mark.
+bool needsClosingMark(const VELMM1& m1);
+
+// The selection layer's files (<program folder>/<SelLayer>.shp, .shx, .dbf) saved as <base>.shp,
+// .shx and .dbf, replacing any there as one step.
+void exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase);
+
+// Whether any of <base>.shp, .shx, .dbf is there (File_Chk).
+bool anyOfTriple(vb::Io& io, const QString& base);
+
+}  // namespace editing
+
+namespace editing {
+
+// Whether the working copy at <base> holds exactly `features` shape records (walked by their
+// content lengths) and as many table rows: a rewrite that did not complete, or that lost or gained
+// features, gives false.
+bool workCopyHolds(vb::Io& io, const QString& base, int64_t features);
+
+}  // namespace editing

@@ -1,0 +1,324 @@
+// The edit toolbar, the end of editing and save as on a real main window with a Natural Earth theme:
+// an add command puts the theme onto a working copy that GDAL reads as the theme itself, ending the
+// edit gives back files that read the same, a load that cannot be whole is refused, a failed save
+// leaves the theme's files as they were and keeps the edit, save as writes the chosen name and asks
+// before replacing; and a scenario that digitises a polygon with the mouse.
+#include <QFile>
+#include <QRegularExpression>
+
+#include "editing/endedit.h"
+#include "mapview/ui/mapview_fixture.h"
+#include "platform/ui/commandbuttons.h"
+#include "shpwrite/ogrcheck.h"
+#include "support/scenario.h"
+
+using namespace mapviewtest;
+
+namespace {
+
+const QString kCountries = QStringLiteral(VELMS_SOURCE_DIR "/tests/data/natural-earth/countries");
+const QStringList kExts{".shp", ".shx", ".dbf"};
+
+// ogrinfo's full listing of a shapefile, without the lines that name the file or its layer and
+// without the header's extent: the writer of working copies pads the header's box outward by a
+// ten-thousandth (checked on its own below); every feature, field and value is compared.
+QString listing(const QString& shp) {
+    const shpwtest::Run r = shpwtest::run("ogrinfo", {"-al", "-ro", shp});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList kept;
+    for (const QString& line : r.out.split(u'\n'))
+        if (!line.startsWith("INFO: Open of") && !line.contains("using driver") && !line.startsWith("Layer name:") &&
+            !line.startsWith("OGRFeature(") && !line.startsWith("Extent:"))
+            kept << line;
+    return kept.join(u'\n');
+}
+
+// The header's box (xmin, ymin, xmax, ymax) as ogrinfo reports it.
+std::vector<double> headerBox(const QString& shp) {
+    const shpwtest::Run r = shpwtest::run("ogrinfo", {"-al", "-so", "-ro", shp});
+    const auto m = QRegularExpression(R"(Extent: \(([-\d.]+), ([-\d.]+)\) - \(([-\d.]+), ([-\d.]+)\))").match(r.out);
+    if (!m.hasMatch()) return {};
+    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+}
+
+// Box a holds box b, no more than a ten-thousandth (of each coordinate's size) larger.
+::testing::AssertionResult HoldsClosely(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != 4 || b.size() != 4) return ::testing::AssertionFailure() << "no extent";
+    for (int i = 0; i < 4; ++i) {
+        const double outward = i < 2 ? b[i] - a[i] : a[i] - b[i];
+        if (outward < -1e-9 || outward > 1.01e-4 * std::abs(b[i]) + 1e-6)
+            return ::testing::AssertionFailure() << "coordinate " << i << ": " << a[i] << " against " << b[i];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class EditToolTest : public MapViewTest {
+protected:
+    void SetUp() override {
+        if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
+        w = &addView();
+    }
+
+    // The countries, copied into the test's data folder, as the current theme of view 1 on the map,
+    // with the edit toolbar built for it.
+    ThemeRecord& openCountries() {
+        for (const QString& e : kExts) QFile::copy(kCountries + e, data_.path() + "/countries" + e);
+        own = data_.path() + "/countries.shp";
+        ThemeRecord& t = showTheme(1, 0, "countries", own, 2);
+        main->ThemeTool_Click(6);
+        return t;
+    }
+    ThemeRecord& theme() { return m1().ThemeTable(0, 1); }
+    QString work() { return tc.file("SPTEMP/countries.shp"); }
+    std::vector<QByteArray> ownBytes() {
+        std::vector<QByteArray> out;
+        for (const QString& e : kExts) out.push_back(bytes(data_.path() + "/countries" + e));
+        return out;
+    }
+    void clickEditButton(int i) { QTest::mouseClick(&(*main->CMBTN3)(i), Qt::LeftButton); }
+
+    // Clicks the points of a polygon and ends it with a double-click on the last.
+    void trackClicks(const std::vector<QPoint>& pts) {
+        pressOnMap(*w, pts.front(), [this, pts] {
+            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.front());
+            for (size_t i = 1; i < pts.size(); ++i) {
+                moveOnMap(*w, pts[i]);
+                QTest::mousePress(w->Map1, Qt::LeftButton, {}, pts[i]);
+                QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts[i]);
+            }
+            QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(pts.back()), w->Map1->mapToGlobal(QPointF(pts.back())),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w->Map1, &dbl);
+            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.back());
+        });
+    }
+
+    MAPF* w = nullptr;
+    QString own;
+};
+
+TEST_F(EditToolTest, StartAndEndOfAnEditGiveBackFilesThatReadTheSame) {
+    ThemeRecord& t = openCountries();
+    const QString before = listing(own);
+    const std::vector<double> box = headerBox(own);
+    ASSERT_TRUE(before.contains("Feature Count: 177"));
+    ASSERT_EQ((*main->CMBTN3)(0).Tag(), "3");
+    m1().MapToolMode(1) = 3;
+    clickEditButton(0);
+    // On the working copy, digitising polygons, every feature loaded and a feature mark after them.
+    EXPECT_EQ(t.EditState, 1);
+    EXPECT_EQ(t.FilePath, work());
+    EXPECT_EQ(t.OrgPath, own);
+    EXPECT_EQ(m1().MapEditMode(1), 3);
+    EXPECT_EQ(m1().MapToolMode(1), 0);
+    EXPECT_EQ(m1().VertexX(m1().VertexCount - 1), FeatureMarkX);
+    EXPECT_EQ((*main->CMBTN3)(0).Value(), 0);
+    EXPECT_EQ((*main->CMBTN3)(1).Value(), 1);
+    EXPECT_EQ(listing(work()), before);
+    // A second click on the theme in edit switches nothing and rewrites the same.
+    clickEditButton(1);
+    EXPECT_EQ(t.OrgPath, own);
+    EXPECT_EQ(m1().MapEditMode(1), 4);
+    EXPECT_EQ(listing(work()), before);
+
+    // The theme menu's Yes: out of edit, then saved back.
+    t.EditState = 0;
+    EXPECT_TRUE(main->HENEND());
+    EXPECT_EQ(t.FilePath, own);
+    EXPECT_EQ(t.ThemeName, "countries");
+    EXPECT_EQ(t.Shown, 1);
+    EXPECT_EQ(listing(own), before);
+    EXPECT_TRUE(HoldsClosely(headerBox(own), box));
+    shpwtest::readsClean(own, 177);
+    EXPECT_FALSE(QFile::exists(editing::journalPath(tc.path())));
+    EXPECT_EQ(QDir(data_.path()).entryList(QDir::Files).size(), 3);  // no backup or temporary file left
+}
+
+TEST_F(EditToolTest, ALoadThatCannotBeWholeIsRefused) {
+    ThemeRecord& t = openCountries();
+    m1().VertexCapacity = 2000;  // far fewer entries than the countries have
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(0);
+    EXPECT_TRUE(tc.dialogs().messages().last().contains("読み込めませんでした"));
+    EXPECT_EQ(t.EditState, 0);
+    EXPECT_EQ(t.FilePath, own);
+    EXPECT_TRUE(t.OrgPath.isEmpty());
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+    EXPECT_EQ(m1().VertexCount, 0);
+}
+
+TEST_F(EditToolTest, AWorkingCopyThatCannotBeWrittenIsNotSwitchedTo) {
+    ThemeRecord& t = openCountries();
+    // SPTEMP is not a folder: no working copy can be written there.
+    ASSERT_TRUE(QDir(tc.file("SPTEMP")).removeRecursively());
+    QFile blocker(tc.file("SPTEMP"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("x");
+    blocker.close();
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(1);
+    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ(t.EditState, 0);
+    EXPECT_EQ(t.FilePath, own);
+    EXPECT_TRUE(t.OrgPath.isEmpty());
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+}
+
+TEST_F(EditToolTest, AnotherThemeInEditRefusesTheCommand) {
+    openCountries();
+    ThemeRecord& other = m1().ThemeTable(0, 2);
+    other.ThemeName = other.WorkName = "other";
+    other.EditState = 1;
+    m1().MapToolMode(1) = 3;
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(2);
+    EXPECT_EQ(tc.dialogs().messages().last(), "編集中のテーマがあります、編集終了後に図形処理を行ってください");
+    EXPECT_EQ(m1().MapToolMode(1), 0);
+    EXPECT_EQ((*main->CMBTN3)(2).Value(), 0);
+    EXPECT_EQ(theme().EditState, 0);
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+}
+
+TEST_F(EditToolTest, AFailedEndOfEditingKeepsTheFilesAndTheEdit) {
+    ThemeRecord& t = openCountries();
+    clickEditButton(0);
+    ASSERT_EQ(t.EditState, 1);
+    const auto original = ownBytes();
+    // The working table is gone (a cleaned SPTEMP): nothing may replace the theme's files.
+    ASSERT_TRUE(QFile::remove(tc.file("SPTEMP/countries.dbf")));
+    t.EditState = 0;
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(main->HENEND());
+    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ(ownBytes(), original);
+    EXPECT_EQ(t.EditState, 1);
+    EXPECT_EQ(t.FilePath, work());
+    EXPECT_EQ(t.OrgPath, own);
+    // A target that cannot be written (its name taken by a folder) stops it the same way.
+    QFile::copy(kCountries + ".dbf", tc.file("SPTEMP/countries.dbf"));
+    ASSERT_TRUE(QFile::remove(data_.path() + "/countries.shx"));
+    ASSERT_TRUE(QDir().mkdir(data_.path() + "/countries.shx"));
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(main->HENEND());
+    EXPECT_EQ(bytes(own), original[0]);
+    EXPECT_EQ(bytes(data_.path() + "/countries.dbf"), original[2]);
+    EXPECT_FALSE(QFile::exists(editing::journalPath(tc.path())));
+}
+
+TEST_F(EditToolTest, SaveAsWritesTheChosenNameAndAsksBeforeReplacing) {
+    ThemeRecord& t = openCountries();
+    const QString before = listing(own);
+    clickEditButton(0);
+    // Cancel: nothing is said, the edit goes on.
+    tc.dialogs().cancelCommon();
+    EXPECT_FALSE(main->HENEND2());
+    EXPECT_EQ(t.EditState, 1);
+    EXPECT_EQ(t.FilePath, work());
+    EXPECT_EQ(t.OrgPath, own);
+
+    // A name without extension is the base itself (not cut four characters short).
+    QDir().mkpath(tc.root() + "/out");
+    const QString chosen = tc.root() + "/out/saved";
+    tc.dialogs().answerFile(chosen);
+    EXPECT_TRUE(main->HENEND2());
+    const ui::ScriptedDialogs::Shown& dialog = tc.dialogs().shown().back();
+    EXPECT_EQ(dialog.state.Filter, "All files(*.*)|*.*|SHP files (*.SHP)|*.SHP");
+    EXPECT_EQ(dialog.state.FilterIndex, 2);
+    EXPECT_EQ(listing(chosen + ".shp"), before);
+    EXPECT_EQ(t.FilePath, chosen + ".shp");
+    EXPECT_EQ(t.OrgPath, chosen + ".shp");
+    EXPECT_EQ(t.WorkName, "saved");
+    EXPECT_EQ(t.ThemeName, "saved");
+    const std::vector<QByteArray> saved{bytes(chosen + ".shp"), bytes(chosen + ".shx"), bytes(chosen + ".dbf")};
+
+    // The chosen files are there: the question, answered No, stops the save with nothing touched.
+    const ThemeRecord kept = t;
+    tc.dialogs().answerFile(chosen + ".SHP");
+    tc.dialogs().answerMsgBox(ui::vbNo);
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(main->HENEND2());
+    const QStringList said = tc.dialogs().messages();
+    EXPECT_EQ(said[said.size() - 2], "指定のSHPファイルが既に存在します、上書きしますか？");
+    EXPECT_EQ(said.last(), "SHPファイルの保存は中止されました");
+    EXPECT_EQ(t.FilePath, kept.FilePath);
+    // Answered Yes, but the working copy of the new name is not there: the files stay as they are.
+    tc.dialogs().answerFile(chosen + ".shp");
+    tc.dialogs().answerMsgBox(ui::vbYes);
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(main->HENEND2());
+    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ((std::vector<QByteArray>{bytes(chosen + ".shp"), bytes(chosen + ".shx"), bytes(chosen + ".dbf")}), saved);
+    // The theme's own files were never touched.
+    EXPECT_EQ(listing(own), before);
+}
+
+TEST_F(EditToolTest, TheSelectionLayerIsExportedUnderTheGivenName) {
+    openCountries();
+    w->ALL_Select();
+    const ThemeRecord& t = theme();
+    ASSERT_TRUE(QFile::exists(tc.file(t.SelLayer + ".shp")));
+    QString name = tc.root() + "/picked.shp";
+    w->CRT_SHP2(name);
+    for (const QString& e : kExts) EXPECT_EQ(bytes(tc.root() + "/picked" + e), bytes(tc.file(t.SelLayer + e))) << e.toStdString();
+    // Through the dialog: the existing files are asked about; No keeps them.
+    tc.dialogs().answerFile(tc.root() + "/picked.shp");
+    tc.dialogs().answerMsgBox(ui::vbNo);
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    QFile::remove(tc.file(t.SelLayer + ".dbf"));
+    w->CRT_SHP();
+    EXPECT_EQ(tc.dialogs().messages().last(), "SHPファイルの保存は中止されました");
+    EXPECT_TRUE(QFile::exists(tc.root() + "/picked.dbf"));
+    // Without the selection layer's table the export fails and says so; the earlier files stay.
+    const QByteArray dbf = bytes(tc.root() + "/picked.dbf");
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    w->CRT_SHP2(name);
+    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ(bytes(tc.root() + "/picked.dbf"), dbf);
+}
+
+TEST_F(EditToolTest, StartByCopyOnTheSplineWordAndTheFieldCheck) {
+    ThemeRecord& t = openCountries();
+    w->Text1.setText(QString());
+    w->Text1.setText("SPL");
+    EXPECT_EQ(w->Pending, QStringList{"SP_Line"});
+    EXPECT_EQ(t.EditState, 1);
+    EXPECT_EQ(t.FilePath, work());
+    EXPECT_EQ(bytes(work()), bytes(own));
+    // The countries have no field "gainame".
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    w->ADDPOINT();
+    EXPECT_EQ(tc.dialogs().messages().last(), "アクティブなテーマにgainameフィールドが存在しません");
+    m1().CurTheme(1) = 0;
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    w->ADDPOINT();
+    EXPECT_EQ(tc.dialogs().messages().last(), "アクティブなテーマがありません");
+}
+
+// Opens the countries, starts editing from the edit toolbar, digitises a polygon with the mouse on
+// the map, ends the edit and shows the saved theme.
+TEST_F(EditToolTest, EditPolygonScenario) {
+    VTEST_SCENARIO_ONLY();
+    ThemeRecord& t = openCountries();
+    w->Map1->Refresh();
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, "10-theme-open");
+    clickEditButton(0);
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, "20-edit-started");
+    trackClicks({{120, 120}, {260, 110}, {300, 220}, {150, 240}});
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, "30-polygon-drawn");
+    t.EditState = 0;
+    EXPECT_TRUE(main->HENEND());
+    w->Map1->Refresh();
+    QApplication::processEvents();
+    vtest::scenarioShot(*main, "40-edit-ended");
+    shpwtest::readsClean(own, 178);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The working copy: started by file copy (the theme switched only once all three files are there,
+// never onto a name another edit holds), the load check that keeps a partial load from becoming a
+// working copy (against what the selection's buffer fill really leaves), the closing mark, and the
+// edit toolbar's command table.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "core/names.h"
+#include "editing/edittool.h"
+#include "editing/workcopy.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+#include "selection/sellayer.h"
+#include "support/context.h"
+
+namespace {
+
+const QString kCountries = QStringLiteral(VELMS_SOURCE_DIR "/tests/data/natural-earth/countries");
+
+class WorkCopyTest : public ::testing::Test {
+protected:
+    vtest::TestContext tc;
+    VELMM1& m1() { return tc.m1(); }
+
+    // The countries as theme `slot` of view 1 under the name `name`, in a folder "a.b" (a dot in a
+    // folder name must not cut the path).
+    ThemeRecord& countries(int slot = 0, const QString& name = "countries") {
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            tc.writeFile("../a.b/" + name + ext, vb::readFile(kCountries + ext, 1 << 24).value());
+        ThemeRecord& t = m1().ThemeTable(slot, 1);
+        t.ThemeName = name;
+        t.WorkName = name;
+        t.FilePath = tc.file("../a.b/" + name + ".shp");
+        t.ShapeKind = 2;
+        t.SelLayer = QStringLiteral("TMPS%1").arg(slot + 1);
+        m1().ThemeCount(1) = static_cast<int16_t>(std::max<int>(m1().ThemeCount(1), slot + 1));
+        m1().CurTheme(1) = static_cast<int16_t>(slot + 1);
+        return t;
+    }
+};
+
+TEST_F(WorkCopyTest, StartByCopyCopiesTheThreeFilesAndSwitchesOnce) {
+    ThemeRecord& t = countries();
+    const QString own = t.FilePath;
+    editing::startByCopy(tc.context(), 1, 0);
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        EXPECT_EQ(tc.readFile(QStringLiteral("SPTEMP/countries") + ext), vb::readFile(kCountries + ext, 1 << 24).value());
+    EXPECT_EQ(t.OrgPath, own);
+    EXPECT_EQ(t.FilePath, tc.file("SPTEMP/countries.shp"));
+    EXPECT_EQ(t.EditState, 1);
+    // In edit already: nothing is copied again.
+    tc.writeFile("SPTEMP/countries.dbf", "edited");
+    editing::startByCopy(tc.context(), 1, 0);
+    EXPECT_EQ(tc.readFile("SPTEMP/countries.dbf"), "edited");
+}
+
+TEST_F(WorkCopyTest, StartByCopyFromATableEditKeepsThePaths) {
+    ThemeRecord& t = countries();
+    t.EditState = 2;
+    const QString own = t.FilePath;
+    editing::startByCopy(tc.context(), 1, 0);
+    EXPECT_EQ(t.FilePath, own);
+    EXPECT_TRUE(t.OrgPath.isEmpty());
+    EXPECT_EQ(t.EditState, 1);
+}
+
+TEST_F(WorkCopyTest, AFailedStartLeavesTheThemeOnItsOwnFiles) {
+    ThemeRecord& t = countries();
+    QFile::remove(tc.file("../a.b/countries.dbf"));
+    const QString own = t.FilePath;
+    EXPECT_THROW(editing::startByCopy(tc.context(), 1, 0), vb::Error);
+    EXPECT_EQ(t.FilePath, own);
+    EXPECT_TRUE(t.OrgPath.isEmpty());
+    EXPECT_EQ(t.EditState, 0);
+}
+
+TEST_F(WorkCopyTest, NoTwoEditsShareOneWorkingCopy) {
+    // The same base name in another view (another file) is under edit: this one may not start.
+    ThemeRecord& other = m1().ThemeTable(3, 2);
+    other.ThemeName = other.WorkName = "COUNTRIES";
+    other.EditState = 1;
+    tc.writeFile("SPTEMP/COUNTRIES.shp", "the other edit");
+    countries();
+    EXPECT_TRUE(editing::workCopyTaken(m1(), 1, 0));
+    EXPECT_THROW(editing::startByCopy(tc.context(), 1, 0), vb::Error);
+    EXPECT_EQ(tc.readFile("SPTEMP/COUNTRIES.shp"), "the other edit");
+    // Out of edit, the name is free again.
+    other.EditState = 0;
+    EXPECT_FALSE(editing::workCopyTaken(m1(), 1, 0));
+}
+
+// The entries loadedEntries predicts are the entries the selection's buffer fill leaves for every
+// record; a buffer too small to hold them all (or a table of another row count) is told apart.
+TEST_F(WorkCopyTest, LoadedEntriesMatchTheBufferFillOfEveryRecord) {
+    ThemeRecord& t = countries();
+    const int32_t rows = selection::TableRecordCount(tc.context().io, t.FilePath);
+    ASSERT_EQ(rows, 177);
+    t.SelFlags = QString(rows, u'1');
+    m1().VertexCapacity = 400000;
+    ASSERT_TRUE(selection::Sel_Buf(m1(), 1, tc.path(), tc.context().io));
+    const auto expected = editing::loadedEntries(tc.context().io, t.FilePath, 2, rows);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(*expected, m1().VertexCount);
+    EXPECT_EQ(editing::bufferFeatures(m1(), false), 177);
+    // A table that does not pair with the shapes, and a shapefile cut short, are no loads.
+    EXPECT_FALSE(editing::loadedEntries(tc.context().io, t.FilePath, 2, rows - 1));
+    QByteArray shp = tc.readFile("../a.b/countries.shp");
+    tc.writeFile("../a.b/countries.shp", shp.left(shp.size() - 10));
+    EXPECT_FALSE(editing::loadedEntries(tc.context().io, t.FilePath, 2, rows));
+}
+
+TEST(EditToolTable, ClosingMarkOnlyAfterAVertex) {
+    const struct {
+        double x, y;
+        bool mark;
+    } cases[] = {
+        {5, 7, true},  {5, 0, true},  // a vertex on Y = 0 is still a vertex
+        {FeatureMarkX, 0, false}, {PartMarkX, 0, false}, {FeatureMarkX, 3, true},
+    };
+    VELMM1 m1;
+    m1.VertexX.ReDim(0, 10);
+    m1.VertexY.ReDim(0, 10);
+    m1.VertexCount = 0;
+    EXPECT_FALSE(editing::needsClosingMark(m1));
+    for (const auto& c : cases) {
+        m1.VertexX(0) = 1, m1.VertexY(0) = 1;
+        m1.VertexX(1) = c.x, m1.VertexY(1) = c.y;
+        m1.VertexCount = 2;
+        EXPECT_EQ(editing::needsClosingMark(m1), c.mark) << c.x << "," << c.y;
+    }
+}
+
+TEST(EditToolTable, CommandsFollowTheToolbarKindAndTheIndex) {
+    using editing::EditCommand;
+    const struct {
+        const char* tag;
+        int16_t index;
+        EditCommand command;
+        int16_t mode;
+    } cases[] = {
+        {"1", 0, EditCommand::AddPoints, 1},     {"1", 1, EditCommand::MovePoint, 0},
+        {"1", 2, EditCommand::DeleteFeatures, 0}, {"1", 3, EditCommand::None, 0},
+        {"2", 0, EditCommand::AddLines, 2},       {"2", 1, EditCommand::None, 0},
+        {"2", 10, EditCommand::None, 0},          {"3", 0, EditCommand::AddPolygons, 3},
+        {"3", 1, EditCommand::AddRectangles, 4},  {"3", 2, EditCommand::AddCircles, 5},
+        {"3", 12, EditCommand::None, 0},          {"4", 0, EditCommand::None, 0},
+        {"", 0, EditCommand::None, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(editing::editCommand(c.tag, c.index), c.command) << c.tag << " " << c.index;
+        EXPECT_EQ(editing::editModeOf(c.command), c.mode);
+    }
+}
+
+}  // namespace
