@@ -54,6 +54,8 @@ template <class... F>
 struct Overload : F... {
     using F::operator()...;
 };
+template <class... F>
+Overload(F...) -> Overload<F...>;  // spelled out for compilers without aggregate deduction (clang before 17)
 
 bool validShapeKind(int16_t kind) { return kind == 0 || kind == 1 || kind == 2 || kind == 4; }
 

@@ -48,12 +48,38 @@ public:
     const QString& temp(File f) const { return temp_[f]; }
     const QString& target(File f) const { return target_[f]; }
 
+    // The three files change together or not at all: the old ones first go aside under the
+    // temporary names, so that a rename failing half-way (the .shp new, the .shx still old) puts
+    // every old file back before the error is raised.
     void renameIntoPlace() {
+        std::array<QString, kFiles> aside;
+        std::array<bool, kFiles> movedAside{};
+        auto fail = [&](const QString& path) {
+            const int error = errno;
+            for (int f = kFiles - 1; f >= 0; --f) {
+                if (renamed_[f]) {
+                    io_.remove(target_[f]);
+                    renamed_[f] = false;
+                }
+                if (movedAside[f]) io_.rename(aside[f], target_[f]);
+            }
+            raiseFileError(error, vb::err::PathFileAccess, path);
+        };
+        for (int f = 0; f < kFiles; ++f) {
+            const vb::Io::Stat st = io_.stat(target_[f]);
+            if (st.kind == vb::Io::Kind::None && !st.link) continue;
+            aside[f] = temp_[f] + QStringLiteral(".old");
+            errno = 0;
+            if (!io_.rename(target_[f], aside[f])) fail(target_[f]);
+            movedAside[f] = true;
+        }
         for (int f = 0; f < kFiles; ++f) {
             errno = 0;
-            if (!io_.rename(temp_[f], target_[f])) raiseFileError(errno, vb::err::PathFileAccess, target_[f]);
+            if (!io_.rename(temp_[f], target_[f])) fail(target_[f]);
             renamed_[f] = true;
         }
+        for (int f = 0; f < kFiles; ++f)
+            if (movedAside[f]) io_.remove(aside[f]);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <set>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,10 +44,36 @@ private:
     FILE* f_;
 };
 
+// A file created or replaced by name ("w" and "a" modes) is that name's own file: a symbolic link
+// standing under the name is replaced by the new file, never followed, as a rename over it does. A
+// link left under a scratch name (in SPTEMP, in temp) must not lead a write to a file elsewhere.
+FILE* openForWriting(const QByteArray& name, const char* mode) {
+    const bool update = std::strchr(mode, '+') != nullptr;
+    const int flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC | O_NOFOLLOW |
+                      (mode[0] == 'w' ? O_TRUNC : O_APPEND);
+    int fd = ::open(name.constData(), flags, 0666);
+    if (fd < 0 && errno == ELOOP) {
+        struct stat st;
+        if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(name.constData()) == 0)
+            fd = ::open(name.constData(), flags | O_EXCL, 0666);
+        else
+            errno = ELOOP;
+    }
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return f;
+}
+
 class DiskIo : public Io {
 public:
     std::unique_ptr<IoFile> open(const QString& path, const char* mode) override {
-        FILE* f = std::fopen(nativeName(path).constData(), mode);
+        const QByteArray name = nativeName(path);
+        FILE* f = mode && (mode[0] == 'w' || mode[0] == 'a') ? openForWriting(name, mode) : std::fopen(name.constData(), mode);
         if (!f) return nullptr;
         return std::make_unique<DiskFile>(f);
     }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
+#include "platform/vb/io.h"
 #include "platform/vb/paths.h"
 #include "support/errors.h"
 
@@ -180,6 +182,40 @@ TEST_F(Paths, TreeDeleteRemovesLinksAndSparesTheirTargets) {
     EXPECT_TRUE(QFile::exists(outside.filePath(QStringLiteral("keep.txt"))));
 
     EXPECT_TRUE(vb::removeTree(p("no-such-folder")));
+}
+
+// A file written by name replaces a link standing under the name, never what the link leads to:
+// a link left under a scratch name must not lead a write elsewhere. Reading goes through links.
+TEST_F(Paths, WritingByNameReplacesALinkAndSparesItsTarget) {
+    QTemporaryDir outside;
+    const QString keep = outside.filePath(QStringLiteral("keep.txt"));
+    writeFile(keep, "keep");
+    ASSERT_TRUE(QFile::link(keep, p("SPTEMP/read.gen")));
+    auto in = vb::Io::disk().open(p("SPTEMP/read.gen"), "rb");
+    ASSERT_TRUE(in);
+    char b[4];
+    EXPECT_EQ(in->read(b, 4), 4);
+    in.reset();
+    for (const char* mode : {"wb", "wb+", "ab", "ab+"}) {
+        SCOPED_TRACE(mode);
+        const QString at = p("SPTEMP/scratch.gen.new");
+        QFile::remove(at);
+        ASSERT_TRUE(QFile::link(keep, at));
+        auto f = vb::Io::disk().open(at, mode);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->write("new", 3), 3);
+        EXPECT_TRUE(f->close());
+        EXPECT_EQ(readFile(keep), QByteArray("keep"));
+        EXPECT_FALSE(QFileInfo(at).isSymLink());
+        EXPECT_EQ(readFile(at), QByteArray("new"));
+    }
+    // A dangling link creates nothing where it points.
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("made.txt")), p("Temp/COL1.bmp.tmp")));
+    auto f = vb::Io::disk().open(p("Temp/COL1.bmp.tmp"), "wb");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->close());
+    EXPECT_FALSE(QFileInfo::exists(outside.filePath(QStringLiteral("made.txt"))));
+    EXPECT_FALSE(QFileInfo(p("Temp/COL1.bmp.tmp")).isSymLink());
 }
 
 TEST_F(Paths, AtomicWriteReplacesWholeFiles) {
