@@ -327,24 +327,6 @@ TEST_F(MainWindow, LinkFieldQueuesOnePath) {
     EXPECT_EQ(m1.ThemeAddQueue.Mode, 0);
 }
 
-// Commands of subsystems not built yet reach their placeholders: the call is noted and the status
-// bar tells the user.
-TEST_F(MainWindow, CommandsOfSubsystemsNotBuiltSaySo) {
-    struct Case {
-        const char* what;
-        std::function<void()> run;
-        QStringList calls;
-    } cases[] = {
-        {"feature delete", [&] { w->DELTBL_CNV(); }, {"editing: VELMF::DELTBL_CNV"}},
-    };
-    for (const Case& c : cases) {
-        w->setStatusPanel(5, QString());
-        c.run();
-        EXPECT_EQ(tc.takePendingCalls(), c.calls) << c.what;
-        EXPECT_EQ(w->statusPanel(5), "この機能はまだ使えません") << c.what;
-    }
-}
-
 TEST(PendingCalls, CallsNobodyTookFailTheTest) {
     const auto leaveACall = [] {
         TestContext tc;

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -518,6 +519,32 @@ protected:
         else windowCommand();
     }
 
+    // The program's own modal windows (the new-theme kind dialog, the memo dialog) run an event
+    // loop of their own inside a step: the user clicks about in them a few times, then closes them.
+    QTimer modalUser;
+    QPointer<QDialog> modalSeen;
+    int modalActs = 0;
+    void answerModal() {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        if (d != modalSeen) {
+            modalSeen = d;
+            modalActs = 0;
+        }
+        const QString where = QStringLiteral("modal %1").arg(d->metaObject()->className());
+        if (++modalActs > 6 || chance(20)) {
+            note(where + QStringLiteral(": closed"));
+            d->reject();
+            return;
+        }
+        const QList<QWidget*> kids = d->findChildren<QWidget*>();
+        if (kids.isEmpty()) return;
+        QWidget* k = kids[static_cast<qsizetype>(pick(static_cast<size_t>(kids.size())))];
+        if (!k->isVisible() || !k->isEnabled()) return;
+        note(QStringLiteral("%1: click on %2 %3").arg(where, k->metaObject()->className(), k->objectName()));
+        QTest::mouseClick(k, Qt::LeftButton, {}, k->rect().center());
+    }
+
     unsigned seed = 0;
     int steps = DefaultSteps;
     std::mt19937 rng;
@@ -536,6 +563,8 @@ TEST_F(LongSession, RandomCommandsLeaveNoCrashAndCleanFiles) {
         printTrail();
         std::abort();
     });
+    QObject::connect(&modalUser, &QTimer::timeout, [this] { answerModal(); });
+    modalUser.start(30);
     for (int i = 0; i < steps; ++i) {
         watchdog.start(60000);
         step(i);
