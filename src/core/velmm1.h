@@ -219,4 +219,8 @@ struct VELMM1 {
     std::array<QString, 3> MemoText;        // MEMO1..MEMO3 as the memo dialog registered them last
     std::array<int32_t, 3> MemoNum{};       // SMEMO1..SMEMO3
     int32_t MemoId = 0;                     // ID of the memo row being entered
+    // ---- mapview: the height samples of map tool 55, positions 0 to 1000; the next goes to
+    // HeightSampleCount. HeightSampleTop is the height found plus 10.
+    int32_t HeightSampleCount = 0;
+    VbArray<double> HeightSampleX{0, 1000}, HeightSampleY{0, 1000}, HeightSampleZ{0, 1000}, HeightSampleTop{0, 1000};
 };

@@ -275,10 +275,15 @@ public:
     void CRT_SHP2(QString& fileName);
     void ADDPOINT();
 
-    // ---- members of other subsystems that this window does not carry yet -----------------------------
-    // Each records its call in Pending (its name and the arguments that matter) and does nothing else.
+    // Presses of edit modes that no arm takes are noted here (the mode and the point), and nothing
+    // else is done with them.
     QStringList Pending;
+
+    // ---- height samples ------------------------------------------------------------------------------
+    // Map tool 55: the press point into the next height sample, with the height THREED_HEIGHT finds
+    // there in the top layer's fourth item; the sample counts whether or not a height was found.
     void Height_Sample(const gis::Point& p);
+    void THREED_HEIGHT(double& x, double& y);
     // ---- editing: the memo row dialog ------------------------------------------------------------
     // SUBF16 over this window for the new row MemoId of a memo theme whose points are digitised; the
     // memo registered last (editing/ui/subf16.cpp).

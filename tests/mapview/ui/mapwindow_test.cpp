@@ -322,7 +322,7 @@ TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
         bool dropsSelection;
     } cases[] = {
         {19, 0, "", Qt::LeftButton, nullptr, true},  // labels nothing here: no parcel under the press
-        {55, 0, "", Qt::LeftButton, "Height_Sample", false},
+        {55, 0, "", Qt::LeftButton, nullptr, false},  // a height sample (below)
         {0, 15, "", Qt::LeftButton, nullptr, false},  // no segment under the mouse: nothing changes
         // The cut arm with no shape to draw keeps the shape left from before, starts the edit and
         // stops where the operation refuses a polygon theme, before the selection is dropped.
@@ -345,6 +345,22 @@ TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
         }
         EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags.isEmpty(), c.dropsSelection) << c.tool << " " << c.edit;
     }
+}
+
+// Tool 55 takes a height sample at each press: the point always, the height only where the top
+// layer's feature under the press has a numeric fourth item (the parcels have none).
+TEST_F(MapWindowTest, HeightSamplesCountEveryPressAndStopAtTheirEnd) {
+    m1().MapToolMode(1) = 55;
+    QTest::mouseClick(w->Map1, Qt::LeftButton, {}, QPoint(20, 20));
+    const gis::Point p = at(*w, {20, 20});
+    EXPECT_EQ(m1().HeightSampleCount, 1);
+    EXPECT_EQ(m1().HeightSampleX(0), p.X());
+    EXPECT_EQ(m1().HeightSampleY(0), p.Y());
+    EXPECT_EQ(m1().HeightSampleZ(0), 0);
+    m1().HeightSampleCount = 1001;  // the arrays are full
+    QTest::mouseClick(w->Map1, Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(m1().HeightSampleCount, 1001);
+    EXPECT_TRUE(w->Pending.isEmpty());
 }
 
 TEST_F(MapWindowTest, VertexDragStartsOnlyOnAVertexUnderTheMouse) {
