@@ -78,10 +78,10 @@ QString ViewFullMessage() {
     return QStringLiteral("このビューのテーマは%1です。これ以上追加できません").arg(themes::ThemeSlots);
 }
 
-NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeSpec& spec) {
+NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeRequest& request) {
     VELMM1& m1 = cx.m1;
     if (v < 1 || v > kViews) return NewThemeResult::NoView;
-    if (spec.kind < 1 || spec.kind > 3 || spec.name.isEmpty()) return NewThemeResult::BadKind;
+    if (request.kind < 1 || request.kind > 3 || request.name.isEmpty()) return NewThemeResult::BadKind;
 
     // The first free slot; the themes above it move down one place, every part of each going along.
     int freeSlot = 0;
@@ -90,8 +90,8 @@ NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeSpec& spe
 
     // A working copy that an earlier theme of this name left in SPTEMP would take the first feature's
     // rows as its own. Nobody owns it any longer: NewThemeName gives no name a record keeps.
-    if (!nameUsed(m1, v, spec.name)) {
-        const QString base = vb::joinPath(cx.path(QStringLiteral("SPTEMP")), spec.name);
+    if (!nameUsed(m1, v, request.name)) {
+        const QString base = vb::joinPath(cx.path(QStringLiteral("SPTEMP")), request.name);
         for (const char* ext : {".shp", ".shx", ".dbf", ".gen"}) vb::removeFileIfExists(base + QLatin1String(ext), cx.io);
     }
 
@@ -100,27 +100,27 @@ NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeSpec& spe
 
     ThemeRecord t;
     t.SymColor = m1.GlobalColors(EditColorIndex);
-    t.ThemeName = spec.name;
-    t.WorkName = spec.name;
+    t.ThemeName = request.name;
+    t.WorkName = request.name;
     t.Shown = 0;
-    t.FilePath = spec.path;
-    t.ShapeKind = static_cast<int16_t>(spec.kind - 1);
+    t.FilePath = request.path;
+    t.ShapeKind = static_cast<int16_t>(request.kind - 1);
     t.OutColor = 0;
-    t.SymSize = spec.kind == 1 ? 5 : spec.kind == 2 ? 1 : 0;
+    t.SymSize = request.kind == 1 ? 5 : request.kind == 2 ? 1 : 0;
     t.SymStyle = 0;
     ++m1.TmpsNo;
     t.SelLayer = QStringLiteral("TMPS") + QString::number(m1.TmpsNo);
     t.EditState = 1;
     t.MinScale = 0;
-    t.MaxScale = spec.maxScale;
+    t.MaxScale = request.maxScale;
     m1.ThemeTable(0, v) = std::move(t);
 
     m1.CurTheme(v) = 1;
     int16_t count = 0;
     while (count < themes::ThemeSlots && !m1.ThemeTable(count, v).ThemeName.isEmpty()) ++count;
     m1.ThemeCount(v) = count;
-    m1.NewThemePath(v) = spec.path;
-    m1.EditThemeName = spec.name;
+    m1.NewThemePath(v) = request.path;
+    m1.EditThemeName = request.name;
     return NewThemeResult::Created;
 }
 

@@ -44,7 +44,7 @@ bool MemoFilesInUse(const VELMM1& m1, const QString& memoShp);
 void DeleteMemoFiles(vb::Io& io, const QString& memoShp);
 
 // What the new record holds.
-struct NewThemeSpec {
+struct NewThemeRequest {
     QString path;          // FilePath: the chosen shapefile (the memo file for a memo theme)
     QString name;          // ThemeName and WorkName
     int16_t kind = 0;      // 1 point, 2 line, 3 polygon
@@ -66,8 +66,8 @@ QString NewThemeName(const VELMM1& m1, int16_t v, const QString& wanted);
 // view and EditThemeName (the name the sketch writers mark shown after the first feature) name the
 // new theme. Working files left in SPTEMP under the record's name by an earlier theme are deleted, so
 // the first feature starts a table of its own. A view holding 121 themes is refused with nothing
-// changed. spec.name is taken as it is (NewThemeName makes it).
-NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeSpec& spec);
+// changed. request.name is taken as it is (NewThemeName makes it).
+NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeRequest& request);
 
 // The text of the refusal of a full view.
 QString ViewFullMessage();

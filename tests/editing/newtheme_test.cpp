@@ -82,8 +82,8 @@ TEST_F(NewThemeModel, InsertionMovesWholeRecordsDown) {
     m1().ThemeCount(v) = 2;
     m1().CurTheme(v) = 2;
 
-    editing::NewThemeSpec spec{"/out/THEME1.shp", "THEME1", 3, 1.0};
-    ASSERT_EQ(editing::InsertNewTheme(ctx(), v, spec), editing::NewThemeResult::Created);
+    editing::NewThemeRequest request{"/out/THEME1.shp", "THEME1", 3, 1.0};
+    ASSERT_EQ(editing::InsertNewTheme(ctx(), v, request), editing::NewThemeResult::Created);
 
     const ThemeRecord& t = m1().ThemeTable(0, v);
     EXPECT_EQ(t.ThemeName, "THEME1");

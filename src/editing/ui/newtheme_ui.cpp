@@ -65,12 +65,12 @@ void createNewTheme(VELMF& w, const NewThemeAsk& ask) {
             default: break;
             }
         }
-        editing::NewThemeSpec spec;
-        spec.path = path;
-        spec.name = editing::NewThemeName(m1, v, name);
-        spec.kind = ask.kind;
-        spec.maxScale = ask.maxScale;
-        switch (editing::InsertNewTheme(cx, v, spec)) {
+        editing::NewThemeRequest request;
+        request.path = path;
+        request.name = editing::NewThemeName(m1, v, name);
+        request.kind = ask.kind;
+        request.maxScale = ask.maxScale;
+        switch (editing::InsertNewTheme(cx, v, request)) {
         case editing::NewThemeResult::Created: break;
         case editing::NewThemeResult::ViewFull:
             cx.dialogs->MsgBox(editing::ViewFullMessage(), ::ui::vbOKOnly | ::ui::vbInformation);
