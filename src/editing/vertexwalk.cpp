@@ -11,16 +11,6 @@ namespace editing {
 
 namespace {
 
-// The family of a shape type code: 0 point, 1 line, 2 polygon, -1 anything else.
-int familyOf(int shpType) {
-    switch (shpType) {
-    case gis::shp::kPoint: case gis::shp::kPointZ: case gis::shp::kPointM: return 0;
-    case gis::shp::kPolyLine: case gis::shp::kPolyLineZ: case gis::shp::kPolyLineM: return 1;
-    case gis::shp::kPolygon: case gis::shp::kPolygonZ: case gis::shp::kPolygonM: return 2;
-    default: return -1;
-    }
-}
-
 bool isMark(double x, double y) { return y == 0 && (x == FeatureMarkX || x == PartMarkX); }
 
 // A fresh vertex buffer of VertexCapacity + 1 zero entries, filled from entry 0; a full buffer raises
@@ -145,7 +135,7 @@ ThemeFile openThemeFile(const QString& shpPath, int16_t shapeKind, vb::Io& io) {
     f.data = gis::LayerData::open(io.resolve(shpPath), io.resolve(base + QStringLiteral(".shx")),
                                   io.resolve(base + QStringLiteral(".dbf")), io);
     const gis::LayerData& data = *f.data;
-    if (data.count() > 0 && familyOf(data.shpType()) != shapeKind) {
+    if (data.count() > 0 && gis::shp::kindOf(data.shpType()) != shapeKind) {
         f.refusal = QStringLiteral("シェープファイルの図形の種類がテーマの種類と違うため、編集できません。");
         return f;
     }

@@ -13,17 +13,6 @@ namespace selection {
 
 namespace {
 
-// The family of a shape type code: 0 point, 1 line, 2 polygon, -1 anything else (multipoints and
-// files of no known type).
-int familyOf(int shpType) {
-    switch (shpType) {
-    case gis::shp::kPoint: case gis::shp::kPointZ: case gis::shp::kPointM: return 0;
-    case gis::shp::kPolyLine: case gis::shp::kPolyLineZ: case gis::shp::kPolyLineM: return 1;
-    case gis::shp::kPolygon: case gis::shp::kPolygonZ: case gis::shp::kPolygonM: return 2;
-    default: return -1;
-    }
-}
-
 std::shared_ptr<gis::LayerData> openShapefile(const QString& shpPath, vb::Io& io) {
     const QString base = core::File_Base(shpPath);
     return gis::LayerData::open(io.resolve(shpPath), io.resolve(base + QStringLiteral(".shx")),
@@ -95,7 +84,7 @@ WalkReport gatherRecords(VELMM1& m1, const QString& shpPath, const GatherOptions
                          QString* selFlags, vb::Io& io, const Progress& progress) {
     const auto data = openShapefile(shpPath, io);
     WalkReport report = readerCounts(*data);
-    const int family = familyOf(data->shpType());
+    const int family = gis::shp::kindOf(data->shpType());
     const bool readable = family == o.shapeKind || (o.polygonsAsLines && o.shapeKind == 1 && family == 2);
 
     VertexSink sink(m1);
@@ -291,7 +280,7 @@ WalkReport representativePoints(VELMM1& m1, const QString& shpPath, vb::Io& io, 
     VertexSink sink(m1);
     m1.DaiRecList.Erase();
     m1.DaiRecCount = 0;
-    const bool polygons = familyOf(data->shpType()) == 2;
+    const bool polygons = gis::shp::kindOf(data->shpType()) == 2;
     for (int i = 0; i < report.records; ++i) {
         if (!data->isNull(i)) {
             if (!polygons) {

@@ -72,19 +72,6 @@ double le64f(const char* p) {
     vb::raise(vb::err::PathFileAccess, QStringLiteral("Cannot read the shapefile %1: %2").arg(path, why));
 }
 
-// The type without its Z or M values (shp::kPoint, kPolyLine, kPolygon, kMultiPoint); 0 for a null
-// shape, a multipatch or an unknown code.
-int baseType(int t) {
-    using namespace shp;
-    switch (t) {
-    case kPoint: case kPointZ: case kPointM: return kPoint;
-    case kPolyLine: case kPolyLineZ: case kPolyLineM: return kPolyLine;
-    case kPolygon: case kPolygonZ: case kPolygonM: return kPolygon;
-    case kMultiPoint: case kMultiPointZ: case kMultiPointM: return kMultiPoint;
-    default: return 0;
-    }
-}
-
 // ---- attributes through the dBASE engine
 
 // The table is read whole on first use and closed at once, so a layer never holds its table open
@@ -247,7 +234,7 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
     if (be32(h + kFileCodeAt) != kFileCode) unreadable(shpPath, QStringLiteral("not a shapefile (bad file code)"));
     const int type = le32(h + kShapeTypeAt);
     if (type == shp::kMultiPatch) unreadable(shpPath, QStringLiteral("multipatch shapes are not supported"));
-    if (baseType(type) == 0) unreadable(shpPath, QStringLiteral("unknown shape type %1").arg(type));
+    if (shp::baseType(type) == 0) unreadable(shpPath, QStringLiteral("unknown shape type %1").arg(type));
     const int64_t shpSize = sizeOf(*shp);
     if (shpSize < 0) unreadable(shpPath, QStringLiteral("cannot seek"));
 
@@ -256,7 +243,7 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
     d->shxPath_ = shxPath;
     d->io_ = &io;
     d->shpType_ = type;
-    switch (baseType(type)) {
+    switch (shp::baseType(type)) {
     case shp::kPoint: d->shapeType_ = ShapeTypePoint; break;
     case shp::kPolyLine: d->shapeType_ = ShapeTypeLine; break;
     case shp::kPolygon: d->shapeType_ = ShapeTypePolygon; break;
@@ -350,7 +337,7 @@ bool appendPoints(detail::LargeVector<Point>& out, const char* src, int64_t n, d
 
 void LayerData::load() const {
     using Skip = SkippedRecords;
-    const int want = baseType(shpType_);
+    const int want = shp::baseType(shpType_);
     boxes_.assign(static_cast<size_t>(count_) * 4, std::numeric_limits<double>::quiet_NaN());
     firstPart_.assign(static_cast<size_t>(count_) + 1, 0);
     partStart_.clear();
@@ -442,7 +429,7 @@ void LayerData::load() const {
         const char* c = rec + kRecordHeaderSize;
         const int t = le32(c + kContentTypeAt);
         if (t == shp::kNull) continue;  // a null shape as written
-        if (baseType(t) != want) {
+        if (shp::baseType(t) != want) {
             skip(Skip::OtherType);
             continue;
         }

@@ -47,6 +47,29 @@ constexpr int kPolygonM = 25;
 constexpr int kMultiPointM = 28;
 // Refused: surfaces made of patches have no place on a flat map.
 constexpr int kMultiPatch = 31;
+
+// The type without its Z or M values (kPoint, kPolyLine, kPolygon, kMultiPoint); 0 for a null
+// shape, a multipatch or an unknown code.
+constexpr int baseType(int t) {
+    switch (t) {
+    case kPoint: case kPointZ: case kPointM: return kPoint;
+    case kPolyLine: case kPolyLineZ: case kPolyLineM: return kPolyLine;
+    case kPolygon: case kPolygonZ: case kPolygonM: return kPolygon;
+    case kMultiPoint: case kMultiPointZ: case kMultiPointM: return kMultiPoint;
+    default: return 0;
+    }
+}
+
+// The theme's shape kind of a type code: 0 point, 1 line, 2 polygon, -1 anything else
+// (multipoints and files of no known type).
+constexpr int kindOf(int t) {
+    switch (baseType(t)) {
+    case kPoint: return 0;
+    case kPolyLine: return 1;
+    case kPolygon: return 2;
+    default: return -1;
+    }
+}
 }  // namespace shp
 
 // Coordinates beyond this (either sign) read as unsound: no map unit comes near it, and the widths,
