@@ -1,37 +1,14 @@
 #include "geometry/network_geos.h"
 
-#include <QString>
-
 #include "platform/vb/error.h"
 
 namespace geometry::cleaning::ngeos {
 
 namespace {
 
-void ignoreMessage(const char*, void*) {}
-
-struct Context {
-    GEOSContextHandle_t h;
-    Context() : h(GEOS_init_r()) {
-        GEOSContext_setErrorMessageHandler_r(h, ignoreMessage, nullptr);
-        GEOSContext_setNoticeMessageHandler_r(h, ignoreMessage, nullptr);
-    }
-    ~Context() { GEOS_finish_r(h); }
-};
-
 static_assert(sizeof(XY) == 2 * sizeof(double), "points go to GEOS as pairs of doubles");
 
 }  // namespace
-
-GEOSContextHandle_t handle() {
-    thread_local Context ctx;
-    return ctx.h;
-}
-
-Geom checked(GEOSGeometry* g, const char* step) {
-    if (!g) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("%1 failed").arg(QLatin1String(step)));
-    return Geom(g);
-}
 
 Geom lineString(const XY* p, size_t n) {
     GEOSCoordSequence* seq =

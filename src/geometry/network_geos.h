@@ -1,26 +1,20 @@
 #pragma once
-// The GEOS context and owners that polygon building works with: one quiet reentrant context a
-// thread, geometries freed by their owner, failures turned into the runtime's error.
+// GEOS for polygon building: its lines to GEOS and back.
 #include <geos_c.h>
 
 #include <memory>
 #include <vector>
 
 #include "geometry/network.h"
+#include "geometry/splitgeos.h"
 
 namespace geometry::cleaning::ngeos {
 
-GEOSContextHandle_t handle();
-
-struct GeomDeleter {
-    void operator()(GEOSGeometry* g) const {
-        if (g) GEOSGeom_destroy_r(handle(), g);
-    }
-};
-using Geom = std::unique_ptr<GEOSGeometry, GeomDeleter>;
-
-// A GEOS result that is null (GEOS failed) raises "Invalid procedure call" with the step's name.
-Geom checked(GEOSGeometry* g, const char* step);
+// The thread's quiet GEOS context, the owner of a geometry and the check of a GEOS result are those
+// of the split and cut operations.
+using geometry::geos::checked;
+using geometry::geos::Geom;
+using geometry::geos::handle;
 
 // A line string of the points (at least two).
 Geom lineString(const XY* p, size_t n);
