@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include "platform/vb/paths.h"
 
 namespace shpwtest {
@@ -61,6 +63,14 @@ inline QStringList geometries(const QString& listing) {
     static const QRegularExpression geom(QStringLiteral("^  (POINT|LINESTRING|MULTILINESTRING|POLYGON|MULTIPOLYGON)"));
     for (const QString& line : listing.split(u'\n'))
         if (geom.match(line).hasMatch()) out << line.trimmed();
+    return out;
+}
+
+// The numbers of a WKT text (a geometry line of a listing), in order.
+inline std::vector<double> numbers(const QString& wkt) {
+    std::vector<double> out;
+    static const QRegularExpression num(QStringLiteral("-?\\d+(\\.\\d+)?([eE][-+]?\\d+)?"));
+    for (auto it = num.globalMatch(wkt); it.hasNext();) out.push_back(it.next().captured(0).toDouble());
     return out;
 }
 

@@ -176,11 +176,7 @@ protected:
         w->Map1->setExtent(gis::Rectangle(x - half, y - half, x + half, y + half));
         w->Map1->Refresh();
         QApplication::processEvents();
-        return px(x, y);
-    }
-    QPoint px(double x, double y) {
-        const QPointF t = w->Map1->FromMapPoint(gis::Point(x, y));
-        return QPoint(qRound(vb::twipsToPixelsX(t.x())), qRound(vb::twipsToPixelsY(t.y())));
+        return pixelOf(*w, x, y);
     }
 
     MAPF* w = nullptr;
@@ -231,11 +227,7 @@ TEST_F(EditOpsMapTest, EditsOfTheCountriesChangeExactlyWhatWasEdited) {
     const QPoint to = from + QPoint(40, -25);
     moveOnMap(*w, from);
     ASSERT_NE(m1().HoverNo, 0);
-    pressOnMap(*w, from, [&] {
-        moveOnMap(*w, (from + to) / 2, Qt::LeftButton);
-        moveOnMap(*w, to, Qt::LeftButton);
-        QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, to);
-    });
+    dragOnMap(*w, from, to);
     EXPECT_EQ(m1().ClickX, s.at.first);
     EXPECT_EQ(m1().ClickY, s.at.second);
     const gis::Point target = at(*w, to);
@@ -497,7 +489,7 @@ TEST_F(EditOpsMapTest, VertexEditScenario) {
     pressOnMap(*w, from, [&] {
         moveOnMap(*w, to, Qt::LeftButton);
         shot("editops-02-vertex-dragged");
-        QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, to);
+        releaseOnMap(*w, to);
     });
     shot("editops-03-both-countries-moved");
     select(s.b);

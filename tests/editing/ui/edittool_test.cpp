@@ -82,22 +82,6 @@ protected:
     }
     void clickEditButton(int i) { QTest::mouseClick(&(*main->CMBTN3)(i), Qt::LeftButton); }
 
-    // Clicks the points of a polygon and ends it with a double-click on the last.
-    void trackClicks(const std::vector<QPoint>& pts) {
-        pressOnMap(*w, pts.front(), [this, pts] {
-            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.front());
-            for (size_t i = 1; i < pts.size(); ++i) {
-                moveOnMap(*w, pts[i]);
-                QTest::mousePress(w->Map1, Qt::LeftButton, {}, pts[i]);
-                QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts[i]);
-            }
-            QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(pts.back()), w->Map1->mapToGlobal(QPointF(pts.back())),
-                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(w->Map1, &dbl);
-            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.back());
-        });
-    }
-
     MAPF* w = nullptr;
     QString own;
 };
@@ -378,7 +362,7 @@ TEST_F(EditToolTest, EditPolygonScenario) {
     clickEditButton(0);
     QApplication::processEvents();
     vtest::scenarioShot(*main, "20-edit-started");
-    trackClicks({{120, 120}, {260, 110}, {300, 220}, {150, 240}});
+    trackClicksOnMap(*w, {{120, 120}, {260, 110}, {300, 220}, {150, 240}});
     QApplication::processEvents();
     vtest::scenarioShot(*main, "30-polygon-drawn");
     t.EditState = 0;

@@ -89,23 +89,6 @@ protected:
         EXPECT_EQ(m1().MapToolMode(1), 0);
     }
 
-    // Clicks the points of a line or polygon and ends it with a double-click on the last.
-    void trackClicks(const std::vector<QPoint>& pts) {
-        pressOnMap(*w, pts.front(), [this, pts] {
-            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.front());
-            for (size_t i = 1; i < pts.size(); ++i) {
-                moveOnMap(*w, pts[i]);
-                QTest::mousePress(w->Map1, Qt::LeftButton, {}, pts[i]);
-                QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts[i]);
-            }
-            QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(pts.back()), w->Map1->mapToGlobal(QPointF(pts.back())),
-                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(w->Map1, &dbl);
-            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.back());
-        });
-    }
-    void ctrlRight(QPoint p) { QTest::mouseClick(w->Map1, Qt::RightButton, Qt::ControlModifier, p); }
-
     // The end of the edit from the theme menu's "編集終了", which is enabled while the theme is
     // under edit.
     void endEdit() {
@@ -120,26 +103,9 @@ protected:
     ThemeRecord& current() { return m1().ThemeTable(m1().CurTheme(1) - 1, 1); }
     QString work(const QString& name) { return tc.file("SPTEMP/" + name + ".shp"); }
     QString out(const QString& name) { return data_.filePath(name); }
-    std::vector<double> mapXY(const std::vector<QPoint>& pts) {
-        std::vector<double> xy;
-        for (const QPoint& p : pts) {
-            const gis::Point m = at(*w, p);
-            xy.push_back(m.X());
-            xy.push_back(m.Y());
-        }
-        return xy;
-    }
 
     MAPF* w = nullptr;
 };
-
-// The numbers of a WKT text, in order.
-std::vector<double> numbers(const QString& wkt) {
-    std::vector<double> out;
-    static const QRegularExpression num(QStringLiteral("-?\\d+(\\.\\d+)?([eE][-+]?\\d+)?"));
-    for (auto it = num.globalMatch(wkt); it.hasNext();) out.push_back(it.next().captured(0).toDouble());
-    return out;
-}
 
 ::testing::AssertionResult Near(const std::vector<double>& got, const std::vector<double>& want) {
     if (got.size() != want.size()) return ::testing::AssertionFailure() << got.size() << " numbers, not " << want.size();
@@ -287,11 +253,11 @@ TEST_F(NewThemeUi, PolygonThemeOfThreePolygonsOneWithAHole) {
     const std::vector<QPoint> hole{{100, 100}, {150, 100}, {150, 150}, {100, 150}};
     const std::vector<QPoint> second{{300, 60}, {420, 60}, {420, 180}, {300, 180}};
     const std::vector<QPoint> third{{80, 260}, {200, 240}, {160, 330}};
-    trackClicks(outer);
-    ctrlRight({10, 10});
-    trackClicks(hole);
-    trackClicks(second);
-    trackClicks(third);
+    trackClicksOnMap(*w, outer);
+    ctrlRightClickOnMap(*w, {10, 10});
+    trackClicksOnMap(*w, hole);
+    trackClicksOnMap(*w, second);
+    trackClicksOnMap(*w, third);
     // The first feature put the new theme on the map.
     EXPECT_EQ(current().Shown, 1);
     EXPECT_EQ(layerNames(1).front(), "parcels");
@@ -304,8 +270,8 @@ TEST_F(NewThemeUi, PolygonThemeOfThreePolygonsOneWithAHole) {
         EXPECT_EQ(g[2].count("),("), 0);
         EXPECT_EQ(shpwtest::validity(shp, QFileInfo(shp).completeBaseName()), (QStringList{"1", "1", "1"}));
         // The third is the triangle clicked, closed.
-        std::vector<double> tri = mapXY(third);
-        std::vector<double> got = numbers(g[2]);
+        std::vector<double> tri = mapXY(*w, third);
+        std::vector<double> got = shpwtest::numbers(g[2]);
         ASSERT_EQ(got.size(), 8u);
         for (size_t i = 0; i < tri.size(); i += 2) {
             bool found = false;
@@ -333,14 +299,14 @@ TEST_F(NewThemeUi, LineThemeThenCopyAndPasteFromTheThemeMenu) {
     newTheme(1, out("roads.shp"));
     startInput(0, 2);
     const std::vector<QPoint> a{{50, 50}, {150, 120}, {250, 60}}, b{{60, 240}, {280, 250}};
-    trackClicks(a);
-    trackClicks(b);
+    trackClicksOnMap(*w, a);
+    trackClicksOnMap(*w, b);
     const QString shp = work("roads");
     QStringList g = shpwtest::geometries(shpwtest::readsClean(shp, 2));
     ASSERT_EQ(g.size(), 2);
     EXPECT_TRUE(g[0].startsWith("LINESTRING"));
-    EXPECT_TRUE(Near(numbers(g[0]), mapXY(a)));
-    EXPECT_TRUE(Near(numbers(g[1]), mapXY(b)));
+    EXPECT_TRUE(Near(shpwtest::numbers(g[0]), mapXY(*w, a)));
+    EXPECT_TRUE(Near(shpwtest::numbers(g[1]), mapXY(*w, b)));
     EXPECT_EQ(shpwtest::validity(shp, "roads"), (QStringList{"1", "1"}));
 
     // The theme menu's hidden copy and paste: the buffer's lines again behind them, each a
@@ -399,8 +365,8 @@ TEST_F(NewThemeUi, MemoPointThemeKeepsJapaneseMemos) {
         const QString listing = shpwtest::readsClean(shp, 2);
         const QStringList g = shpwtest::geometries(listing);
         ASSERT_EQ(g.size(), 2);
-        EXPECT_TRUE(Near(numbers(g[0]), mapXY({clicks[0]})));
-        EXPECT_TRUE(Near(numbers(g[1]), mapXY({clicks[1]})));
+        EXPECT_TRUE(Near(shpwtest::numbers(g[0]), mapXY(*w, {clicks[0]})));
+        EXPECT_TRUE(Near(shpwtest::numbers(g[1]), mapXY(*w, {clicks[1]})));
         // GDAL trims the blanks of a text; the table keeps the leading ones as typed: MEMO2 of the
         // first row in its 128 CP932 bytes, MEMO3 right behind it.
         QFile dbf(shp.left(shp.size() - 4) + ".dbf");
@@ -433,7 +399,7 @@ TEST_F(NewThemeUi, AnEndThatCannotSaveAndSaveAs) {
     EXPECT_EQ(m1().MapEditMode(1), 2);
     EXPECT_FALSE(QFile::exists(out("empty.shp")));
 
-    trackClicks({{50, 50}, {150, 120}, {250, 60}});
+    trackClicksOnMap(*w, {{50, 50}, {150, 120}, {250, 60}});
     // Save as cancelled: nothing saved, so the edit goes on where it was.
     dialogs().cancelCommon();
     main->MnuTheme1.at(1)->trigger();
@@ -554,10 +520,10 @@ TEST_F(NewThemeUi, NewThemeScenario) {
     }
     vtest::scenarioShot(*main, "newtheme-02-theme-listed");
     startInput(0, 3);
-    trackClicks({{50, 50}, {250, 50}, {250, 200}, {50, 200}});
-    ctrlRight({10, 10});
-    trackClicks({{100, 100}, {150, 100}, {150, 150}, {100, 150}});
-    trackClicks({{300, 60}, {420, 60}, {420, 180}, {300, 180}});
+    trackClicksOnMap(*w, {{50, 50}, {250, 50}, {250, 200}, {50, 200}});
+    ctrlRightClickOnMap(*w, {10, 10});
+    trackClicksOnMap(*w, {{100, 100}, {150, 100}, {150, 150}, {100, 150}});
+    trackClicksOnMap(*w, {{300, 60}, {420, 60}, {420, 180}, {300, 180}});
     vtest::scenarioShot(*main, "newtheme-03-polygons-drawn");
     main->MnuTheme1.at(0)->trigger();
     vtest::scenarioShot(*main, "newtheme-04-edit-ended");

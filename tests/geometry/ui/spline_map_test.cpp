@@ -16,13 +16,6 @@ using namespace mapviewtest;
 
 namespace {
 
-std::vector<double> numbers(const QString& wkt) {
-    std::vector<double> out;
-    static const QRegularExpression num(QStringLiteral("-?\\d+(\\.\\d+)?([eE][-+]?\\d+)?"));
-    for (auto it = num.globalMatch(wkt); it.hasNext();) out.push_back(it.next().captured(0).toDouble());
-    return out;
-}
-
 bool simpleByGeos(const std::vector<double>& xy) {
     GEOSContextHandle_t h = GEOS_init_r();
     const auto n = static_cast<unsigned>(xy.size() / 2);
@@ -60,16 +53,11 @@ protected:
     }
     QString work() { return tc.file("SPTEMP/roads.shp"); }
 
-    // The pixel of a map point.
-    QPoint px(double x, double y) {
-        const QPointF t = w->Map1->FromMapPoint(gis::Point(x, y));
-        return QPoint(qRound(vb::twipsToPixelsX(t.x())), qRound(vb::twipsToPixelsY(t.y())));
-    }
     // The rectangle tool dragged over the map points' box.
     void selectBox(double x1, double y1, double x2, double y2) {
         if (m1().MapToolMode(1) != 140) main->MapTool_Click(0);
         ASSERT_EQ(m1().MapToolMode(1), 140);
-        dragOnMap(*w, px(x1, y1), px(x2, y2));
+        dragOnMap(*w, pixelOf(*w, x1, y1), pixelOf(*w, x2, y2));
     }
     void sendSpl() {
         w->Text1.setText(QString());
@@ -103,7 +91,7 @@ TEST_F(SplineMapTest, SelectedLineIsSmoothedInItsPlace) {
     ASSERT_EQ(g.size(), 3);
     EXPECT_EQ(g[0], "LINESTRING (20 20,60 40,100 20,140 40)");
     EXPECT_EQ(g[2], "LINESTRING (20 200,80 280,140 200)");
-    const std::vector<double> xy = numbers(g[1]);
+    const std::vector<double> xy = shpwtest::numbers(g[1]);
     // Six vertices: eleven control points, eight spans of 21 samples and the last vertex.
     ASSERT_EQ(xy.size(), 2u * 169);
     EXPECT_EQ(xy[0], 200);

@@ -48,10 +48,6 @@ protected:
     }
     QString work() { return tc.file("SPTEMP/parcels.shp"); }
 
-    QPoint px(double x, double y) {
-        const QPointF t = w->Map1->FromMapPoint(gis::Point(x, y));
-        return QPoint(qRound(vb::twipsToPixelsX(t.x())), qRound(vb::twipsToPixelsY(t.y())));
-    }
     // Selects the feature under the map point with the point tool, copies it to the clipboard as
     // "BUN1" does and chooses the edit mode, as the hidden edit menu would.
     void selectAndChoose(double x, double y, int16_t editMode) {
@@ -59,26 +55,12 @@ protected:
         // The button may still stand pressed from the last selection: the click raised it.
         if (m1().MapToolMode(1) != 143) main->MapTool_Click(3);
         ASSERT_EQ(m1().MapToolMode(1), 143);
-        clickOnMap(*w, px(x, y));
+        clickOnMap(*w, pixelOf(*w, x, y));
         ASSERT_EQ(m1().SelCount, 1);
         w->Text1.setText(QString());
         w->Text1.setText("BUN1");
         m1().MapToolMode(1) = 0;
         m1().MapEditMode(1) = editMode;
-    }
-    void trackClicks(const std::vector<QPoint>& pts) {
-        pressOnMap(*w, pts.front(), [this, pts] {
-            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.front());
-            for (size_t i = 1; i < pts.size(); ++i) {
-                moveOnMap(*w, pts[i]);
-                QTest::mousePress(w->Map1, Qt::LeftButton, {}, pts[i]);
-                QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts[i]);
-            }
-            QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(pts.back()), w->Map1->mapToGlobal(QPointF(pts.back())),
-                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(w->Map1, &dbl);
-            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.back());
-        });
     }
     // Each feature of the working copy as GDAL reads it: its name, area, validity and ring count.
     std::vector<Row> rows() {
@@ -111,7 +93,7 @@ protected:
 TEST_F(SplitMapTest, ALineDrawnAcrossAPolygonSplitsItIntoValidPiecesOfItsArea) {
     selectAndChoose(400, 400, 18);
     ASSERT_EQ(m1().ClipCount, 5);  // the selected square, closed
-    trackClicks({px(100, 400), px(700, 420)});
+    trackClicksOnMap(*w, {pixelOf(*w, 100, 400), pixelOf(*w, 700, 420)});
     const QString listing = shpwtest::readsClean(work(), 3);
     EXPECT_EQ(shpwtest::geometries(listing).filter(QStringLiteral("POLYGON ((")).size(), 3);
     const std::vector<Row> r = rows();
@@ -145,7 +127,7 @@ TEST_F(SplitMapTest, ALineDrawnAcrossAPolygonSplitsItIntoValidPiecesOfItsArea) {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    trackClicks({px(400, 100), px(420, 700)});
+    trackClicksOnMap(*w, {pixelOf(*w, 400, 100), pixelOf(*w, 420, 700)});
     QFile f(work());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
@@ -157,7 +139,7 @@ TEST_F(SplitMapTest, ALineThatSplitsNothingLeavesTheThemeAsItWas) {
     const QFileInfo before(work());
     const QDateTime when = before.lastModified();
     QThread::msleep(20);
-    trackClicks({px(100, 700), px(900, 720)});
+    trackClicksOnMap(*w, {pixelOf(*w, 100, 700), pixelOf(*w, 900, 720)});
     EXPECT_EQ(QFileInfo(work()).lastModified(), when);
     EXPECT_EQ(rows().size(), 2u);
     EXPECT_EQ(m1().MapToolMode(1), 0);
@@ -166,7 +148,7 @@ TEST_F(SplitMapTest, ALineThatSplitsNothingLeavesTheThemeAsItWas) {
 TEST_F(SplitMapTest, ADonutsHoleIsAHoleToGdal) {
     selectAndChoose(400, 400, 21);
     m1().CutShape = 0;  // a rectangle
-    const QPoint a = px(300, 500), b = px(500, 300);
+    const QPoint a = pixelOf(*w, 300, 500), b = pixelOf(*w, 500, 300);
     dragOnMap(*w, a, b);
     const gis::Point p = at(*w, a), q = at(*w, b);
     const double hole = std::abs((q.X() - p.X()) * (q.Y() - p.Y()));
@@ -184,7 +166,7 @@ TEST_F(SplitMapTest, ADonutsHoleIsAHoleToGdal) {
 TEST_F(SplitMapTest, APolygonCutAwayWholeLeavesWithItsRow) {
     selectAndChoose(800, 200, 20);
     m1().CutShape = 0;
-    dragOnMap(*w, px(650, 350), px(950, 50));
+    dragOnMap(*w, pixelOf(*w, 650, 350), pixelOf(*w, 950, 50));
     shpwtest::readsClean(work(), 1);
     const std::vector<Row> r = rows();
     ASSERT_EQ(r.size(), 1u);
@@ -260,11 +242,11 @@ TEST_F(SplitMapTest, SplitScenario) {
     vtest::scenarioShot(*main, "10-parcels-under-edit");
     selectAndChoose(400, 400, 18);
     vtest::scenarioShot(*main, "20-square-selected-split-tool-chosen");
-    trackClicks({px(100, 400), px(700, 420)});
+    trackClicksOnMap(*w, {pixelOf(*w, 100, 400), pixelOf(*w, 700, 420)});
     vtest::scenarioShot(*main, "30-square-split-in-two");
     selectAndChoose(300, 300, 21);
     m1().CutShape = 0;
-    dragOnMap(*w, px(250, 350), px(350, 250));
+    dragOnMap(*w, pixelOf(*w, 250, 350), pixelOf(*w, 350, 250));
     vtest::scenarioShot(*main, "40-hole-cut-into-the-lower-piece");
 }
 

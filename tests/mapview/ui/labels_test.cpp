@@ -40,9 +40,7 @@ protected:
     }
     // A press of the label tool at the map point.
     void clickAt(const Point& p) {
-        const QPointF twips = w->Map1->FromMapPoint(p);
-        clickOnMap(*w, QPoint(int(std::lround(vb::twipsToPixelsX(twips.x()))),
-                               int(std::lround(vb::twipsToPixelsY(twips.y())))));
+        vtest::clickOnMap(*w, vtest::pixelOf(*w, p.X(), p.Y()));
     }
     // Dark pixels (label text) on the map within r pixels of the map point.
     int inkNear(const Point& p, int r = 30) {

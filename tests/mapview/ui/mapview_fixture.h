@@ -1,7 +1,7 @@
 #pragma once
 // The main window on a temporary program folder, shown on the offscreen platform, with views added
 // the way the user adds them, shapefiles made by GDAL's ogr2ogr from WKT, and the mouse driven on a
-// view's map by synthetic events.
+// view's map by synthetic events (support/mapmouse.h).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,8 +25,20 @@
 #include "platform/map/map.h"
 #include "platform/vb/screen.h"
 #include "support/context.h"
+#include "support/mapmouse.h"
 
 namespace mapviewtest {
+
+using vtest::at;
+using vtest::clickOnMap;
+using vtest::ctrlRightClickOnMap;
+using vtest::dragOnMap;
+using vtest::mapXY;
+using vtest::moveOnMap;
+using vtest::pixelOf;
+using vtest::pressOnMap;
+using vtest::releaseOnMap;
+using vtest::trackClicksOnMap;
 
 inline std::ostream& operator<<(std::ostream& os, const gis::Rectangle& r) {
     return os << "(" << r.Left() << ", " << r.Bottom() << ")-(" << r.Right() << ", " << r.Top() << ")";
@@ -126,42 +138,6 @@ protected:
         return names;
     }
 
-    // Presses the left button at pixel p of the view's map; `then` feeds the rest of the mouse from
-    // inside the track call that the press starts (a track call waits for its own events).
-    void pressOnMap(MAPF& w, QPoint p, std::function<void()> then = {}, Qt::MouseButton button = Qt::LeftButton,
-                    Qt::KeyboardModifiers mods = {}) {
-        QTimer feed;
-        feed.setSingleShot(true);
-        if (then) {
-            QObject::connect(&feed, &QTimer::timeout, then);
-            feed.start(0);
-        }
-        QTest::mousePress(w.Map1, button, mods, p);
-        // No track call took the press: the rest of the mouse comes after it.
-        if (feed.isActive()) {
-            feed.stop();
-            then();
-        }
-    }
-    void dragOnMap(MAPF& w, QPoint from, QPoint to) {
-        pressOnMap(w, from, [&w, from, to] {
-            moveOnMap(w, (from + to) / 2, Qt::LeftButton);
-            moveOnMap(w, to, Qt::LeftButton);
-            QTest::mouseRelease(w.Map1, Qt::LeftButton, {}, to);
-        });
-    }
-    void clickOnMap(MAPF& w, QPoint p) {
-        pressOnMap(w, p, [&w, p] { QTest::mouseRelease(w.Map1, Qt::LeftButton, {}, p); });
-    }
-    static void moveOnMap(MAPF& w, QPoint p, Qt::MouseButtons held = Qt::NoButton) {
-        QMouseEvent e(QEvent::MouseMove, QPointF(p), w.Map1->mapToGlobal(QPointF(p)), Qt::NoButton, held,
-                      Qt::NoModifier);
-        QCoreApplication::sendEvent(w.Map1, &e);
-    }
-    // The map point under pixel p.
-    static gis::Point at(MAPF& w, QPoint p) {
-        return w.Map1->ToMapPoint(vb::pixelsToTwipsX(p.x()), vb::pixelsToTwipsY(p.y()));
-    }
     // The extent the map shows for a rectangle it is given.
     static gis::Rectangle fitted(MAPF& w, const gis::Rectangle& r) {
         return gis::Map::fitToAspect(r, w.Map1->width(), w.Map1->height());

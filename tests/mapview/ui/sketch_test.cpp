@@ -21,14 +21,6 @@ namespace {
 
 constexpr gis::ColorRef kRed = gis::color::Red;
 
-// The numbers of a WKT text, in order.
-std::vector<double> numbers(const QString& wkt) {
-    std::vector<double> out;
-    static const QRegularExpression num(QStringLiteral("-?\\d+(\\.\\d+)?([eE][-+]?\\d+)?"));
-    for (auto it = num.globalMatch(wkt); it.hasNext();) out.push_back(it.next().captured(0).toDouble());
-    return out;
-}
-
 ::testing::AssertionResult SameCoordinates(const std::vector<double>& got, const std::vector<double>& want) {
     if (got.size() != want.size())
         return ::testing::AssertionFailure() << got.size() << " numbers where " << want.size() << " were expected";
@@ -71,32 +63,6 @@ protected:
     }
     QString work(const QString& name) { return tc.file("SPTEMP/" + name + ".shp"); }
 
-    // Clicks the points of a line or polygon and ends it with a double-click on the last.
-    void trackClicks(const std::vector<QPoint>& pts) {
-        pressOnMap(*w, pts.front(), [this, pts] {
-            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.front());
-            for (size_t i = 1; i < pts.size(); ++i) {
-                moveOnMap(*w, pts[i]);
-                QTest::mousePress(w->Map1, Qt::LeftButton, {}, pts[i]);
-                QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts[i]);
-            }
-            QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(pts.back()), w->Map1->mapToGlobal(QPointF(pts.back())),
-                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(w->Map1, &dbl);
-            QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts.back());
-        });
-    }
-    void ctrlRight(QPoint p) { QTest::mouseClick(w->Map1, Qt::RightButton, Qt::ControlModifier, p); }
-
-    std::vector<double> mapXY(const std::vector<QPoint>& pts) {
-        std::vector<double> out;
-        for (const QPoint& p : pts) {
-            const gis::Point m = at(*w, p);
-            out.push_back(m.X());
-            out.push_back(m.Y());
-        }
-        return out;
-    }
     QColor pixel(QPoint p) {
         QApplication::processEvents();
         return w->Map1->image().pixelColor(p);
@@ -109,11 +75,6 @@ protected:
             for (int dy = -2; dy <= 2; ++dy)
                 if (img.valid(p + QPoint(dx, dy)) && img.pixelColor(p + QPoint(dx, dy)) == c) return true;
         return false;
-    }
-    // The pixel of a map point.
-    QPoint px(double x, double y) {
-        const QPointF t = w->Map1->FromMapPoint(gis::Point(x, y));
-        return QPoint(qRound(vb::twipsToPixelsX(t.x())), qRound(vb::twipsToPixelsY(t.y())));
     }
 
     MAPF* w = nullptr;
@@ -136,7 +97,7 @@ TEST_F(SketchTest, PointInputWritesEachClickAsAPoint) {
     const QString listing = shpwtest::readsClean(work("sketchpt"), 4);
     const QStringList g = shpwtest::geometries(listing);
     ASSERT_EQ(g.size(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(SameCoordinates(numbers(g[i]), mapXY({clicks[size_t(i)]}))) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(SameCoordinates(shpwtest::numbers(g[i]), mapXY(*w, {clicks[size_t(i)]}))) << i;
     // The new theme is shown, its layer is the working copy in the theme's colour, the input stays on.
     EXPECT_EQ(m1().ThemeTable(0, 1).Shown, 1);
     EXPECT_EQ(layerNames(1).front(), "sketchpt");
@@ -168,16 +129,16 @@ TEST_F(SketchTest, MemoThemeAsksTheMemoOfEachNewPoint) {
 TEST_F(SketchTest, LineInputWritesTheClickedVertices) {
     editTheme("sketchln", 1, 2);
     const std::vector<QPoint> a{{50, 50}, {150, 120}, {250, 60}}, b{{60, 240}, {280, 250}};
-    trackClicks(a);
-    trackClicks(b);
+    trackClicksOnMap(*w, a);
+    trackClicksOnMap(*w, b);
     EXPECT_EQ(m1().VertexCount, 7);  // 3 + mark, 2 + mark
     const QStringList g = shpwtest::geometries(shpwtest::readsClean(work("sketchln"), 2));
     ASSERT_EQ(g.size(), 2);
     EXPECT_TRUE(g[0].startsWith("LINESTRING"));
-    EXPECT_TRUE(SameCoordinates(numbers(g[0]), mapXY(a)));
-    EXPECT_TRUE(SameCoordinates(numbers(g[1]), mapXY(b)));
+    EXPECT_TRUE(SameCoordinates(shpwtest::numbers(g[0]), mapXY(*w, a)));
+    EXPECT_TRUE(SameCoordinates(shpwtest::numbers(g[1]), mapXY(*w, b)));
     // A Ctrl + right press in line input changes nothing; a right press alone neither.
-    ctrlRight({10, 10});
+    ctrlRightClickOnMap(*w, {10, 10});
     QTest::mouseClick(w->Map1, Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_EQ(m1().VertexCount, 7);
     EXPECT_EQ(m1().VertexX(6), FeatureMarkX);
@@ -190,10 +151,10 @@ TEST_F(SketchTest, PolygonWithAHoleByCtrlRightIsValid) {
     const std::vector<QPoint> outer{{50, 50}, {250, 50}, {250, 200}, {50, 200}};
     const std::vector<QPoint> hole{{100, 100}, {150, 100}, {150, 150}, {100, 150}};
     const std::vector<QPoint> other{{260, 20}, {315, 20}, {315, 120}, {260, 120}};
-    trackClicks(outer);
-    ctrlRight({10, 10});
-    trackClicks(hole);
-    trackClicks(other);
+    trackClicksOnMap(*w, outer);
+    ctrlRightClickOnMap(*w, {10, 10});
+    trackClicksOnMap(*w, hole);
+    trackClicksOnMap(*w, other);
     const QString shp = work("sketchpg");
     const QStringList g = shpwtest::geometries(shpwtest::readsClean(shp, 2));
     ASSERT_EQ(g.size(), 2);
@@ -201,9 +162,9 @@ TEST_F(SketchTest, PolygonWithAHoleByCtrlRightIsValid) {
     EXPECT_EQ(g[0].count("),("), 1) << "one outer ring and one hole: " << g[0].toStdString();
     EXPECT_EQ(shpwtest::validity(shp, "sketchpg"), (QStringList{"1", "1"}));
     // The rings hold the clicked vertices, closed.
-    std::vector<double> ring = mapXY(outer);
-    EXPECT_EQ(numbers(g[0]).size(), 2u * 10u);
-    const std::vector<double> got = numbers(g[0]);
+    std::vector<double> ring = mapXY(*w, outer);
+    EXPECT_EQ(shpwtest::numbers(g[0]).size(), 2u * 10u);
+    const std::vector<double> got = shpwtest::numbers(g[0]);
     for (double v : ring)
         EXPECT_TRUE(std::any_of(got.begin(), got.end(), [v](double n) { return std::abs(n - v) < 1e-6; }))
             << v << " is not in " << g[0].toStdString();
@@ -211,9 +172,9 @@ TEST_F(SketchTest, PolygonWithAHoleByCtrlRightIsValid) {
     EXPECT_EQ(pixel({75, 75}), gis::toQColor(kRed));
     EXPECT_NE(pixel({125, 125}), gis::toQColor(kRed));
     // Pressed twice, Ctrl + right still makes one hole and no empty part.
-    ctrlRight({10, 10});
-    ctrlRight({10, 10});
-    trackClicks({{275, 50}, {300, 50}, {290, 90}});
+    ctrlRightClickOnMap(*w, {10, 10});
+    ctrlRightClickOnMap(*w, {10, 10});
+    trackClicksOnMap(*w, {{275, 50}, {300, 50}, {290, 90}});
     const QStringList g2 = shpwtest::geometries(shpwtest::readsClean(shp, 2));
     ASSERT_EQ(g2.size(), 2);
     EXPECT_EQ(g2[1].count("),("), 1) << g2[1].toStdString();
@@ -231,8 +192,8 @@ TEST_F(SketchTest, RectangleAndCircleInput) {
     const QString shp = work("sketchrc");
     const QStringList g = shpwtest::geometries(shpwtest::readsClean(shp, 2));
     ASSERT_EQ(g.size(), 2);
-    EXPECT_TRUE(SameCoordinates(numbers(g[0]), {tl.X(), tl.Y(), br.X(), tl.Y(), br.X(), br.Y(), tl.X(), br.Y(), tl.X(), tl.Y()}));
-    const std::vector<double> c = numbers(g[1]);
+    EXPECT_TRUE(SameCoordinates(shpwtest::numbers(g[0]), {tl.X(), tl.Y(), br.X(), tl.Y(), br.X(), br.Y(), tl.X(), br.Y(), tl.X(), tl.Y()}));
+    const std::vector<double> c = shpwtest::numbers(g[1]);
     ASSERT_EQ(c.size(), 2u * 360u);
     const gis::Point centre = at(*w, {150, 60});
     const double r = at(*w, {190, 60}).X() - centre.X();
@@ -245,7 +206,7 @@ TEST_F(SketchTest, RectangleAndCircleInput) {
 
 TEST_F(SketchTest, AShapeThatDoesNotFitChangesNothing) {
     editTheme("sketchfull", 1, 2);
-    trackClicks({{50, 50}, {150, 120}});
+    trackClicksOnMap(*w, {{50, 50}, {150, 120}});
     const QByteArray before = [&] {
         QFile f(work("sketchfull"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -259,7 +220,7 @@ TEST_F(SketchTest, AShapeThatDoesNotFitChangesNothing) {
     m1().VertexX(1) = at(*w, {150, 120}).X();
     m1().VertexY(1) = at(*w, {150, 120}).Y();
     m1().VertexX(2) = FeatureMarkX;
-    trackClicks({{10, 10}, {20, 20}, {30, 10}, {40, 20}});
+    trackClicksOnMap(*w, {{10, 10}, {20, 20}, {30, 10}, {40, 20}});
     EXPECT_EQ(m1().VertexCount, 3);
     QFile f(work("sketchfull"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -319,7 +280,7 @@ TEST_F(SketchTest, RubberBandFollowsTheDraggedVertex) {
     EXPECT_EQ(layerNames(1).count("DRAWLIN"), 1);  // each move replaces the band
     const QStringList g = shpwtest::geometries(shpwtest::readsClean(tc.file("SPTEMP/DRAWLIN.shp"), 1));
     ASSERT_EQ(g.size(), 1);
-    EXPECT_TRUE(SameCoordinates(numbers(g[0]), mapXY({v[0], {160, 170}, v[2]})));
+    EXPECT_TRUE(SameCoordinates(shpwtest::numbers(g[0]), mapXY(*w, {v[0], {160, 170}, v[2]})));
     EXPECT_TRUE(main->statusPanel(1).startsWith("Angle:"));
     EXPECT_EQ(m1().MoveBusy, 0);
     EXPECT_TRUE(drawnNear({105, 210}, Qt::black));  // halfway along the band's first leg
@@ -337,7 +298,7 @@ TEST_F(SketchTest, HighlightWorkingCopyAndAllPointsLayers) {
     w->Poly_Draw2();
     EXPECT_EQ(layerNames(1), (QStringList{t.SelLayer, "parcels", "base"}));
     shpwtest::readsClean(tc.file(t.SelLayer + ".shp"), 1);
-    const QPoint inside = px(250, 250);
+    const QPoint inside = pixelOf(*w, 250, 250);
     EXPECT_EQ(pixel(inside), gis::toQColor(gis::color::Yellow));
 
     // The working copy of a whole result, listed as a theme of its own when the view has none.
@@ -354,7 +315,7 @@ TEST_F(SketchTest, HighlightWorkingCopyAndAllPointsLayers) {
     const QStringList g = shpwtest::geometries(shpwtest::readsClean(tc.file("DRWALL.shp"), 2));
     EXPECT_EQ(g, (QStringList{"POINT (150 150)", "POINT (0 300)"}));
     EXPECT_EQ(layerNames(1).front(), "DRWALL");
-    EXPECT_EQ(pixel(px(150, 150)), gis::toQColor(kRed));
+    EXPECT_EQ(pixel(pixelOf(*w, 150, 150)), gis::toQColor(kRed));
 
     // "MAPON" draws the buffer's points as the highlight.
     w->Text1.setText(QString());
@@ -381,7 +342,7 @@ TEST_F(SketchTest, VertexMarkersAndTheEditedLineOnTop) {
     mapview::AppendShape(m1(), {{100, 700}, {900, 700}}, true);
     main->Line_Draw4();
     EXPECT_EQ(layerNames(1).front(), "LTEMP");
-    EXPECT_EQ(pixel(px(500, 700)), gis::toQColor(gis::color::Blue));
+    EXPECT_EQ(pixel(pixelOf(*w, 500, 700)), gis::toQColor(gis::color::Blue));
     m1().VertexCount = 2;
     main->Point_Draw4(1);
     EXPECT_EQ(layerNames(1).front(), "PPTEMP");
@@ -397,10 +358,10 @@ TEST_F(SketchTest, SketchScenario) {
     VTEST_SCENARIO_ONLY();
     editTheme("sketchpg", 2, 3);
     vtest::scenarioShot(*main, "sketch-01-empty-view");
-    trackClicks({{50, 50}, {250, 50}, {250, 200}, {50, 200}});
+    trackClicksOnMap(*w, {{50, 50}, {250, 50}, {250, 200}, {50, 200}});
     vtest::scenarioShot(*main, "sketch-02-outer-ring");
-    ctrlRight({10, 10});
-    trackClicks({{100, 100}, {150, 100}, {150, 150}, {100, 150}});
+    ctrlRightClickOnMap(*w, {10, 10});
+    trackClicksOnMap(*w, {{100, 100}, {150, 100}, {150, 150}, {100, 150}});
     vtest::scenarioShot(*main, "sketch-03-polygon-with-hole");
     ThemeRecord& line = m1().ThemeTable(2, 1);
     line = m1().ThemeTable(0, 1);
@@ -412,7 +373,7 @@ TEST_F(SketchTest, SketchScenario) {
     m1().EditThemeName = "sketchln";
     m1().MapEditMode(1) = 2;
     m1().VertexCount = 0;
-    trackClicks({{25, 250}, {150, 225}, {300, 260}});
+    trackClicksOnMap(*w, {{25, 250}, {150, 225}, {300, 260}});
     moveOnMap(*w, {200, 240});
     vtest::scenarioShot(*main, "sketch-04-line-and-readout");
 }

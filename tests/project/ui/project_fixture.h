@@ -148,89 +148,44 @@ protected:
     // The project of the files: three views with themes carrying styles, labels, gradation
     // settings, scale ranges, selections and Japanese names. Window places fit the work area.
     static project::Project composed(const Files& f) {
-        project::Project p;
-        p.ProjName = QStringLiteral("現場調査");
-        p.ProjPath = QStringLiteral("/elsewhere/現場調査.VPJ");  // where it was once saved
-        p.mainWindow = {0, 0, 12000, 18000};
-        p.GlobalColors = {0xFFFFFF, 0xFFFF, 255, 0xFF8080};
-        for (size_t i = 0; i < p.ToolbarColors.size(); ++i)
-            p.ToolbarColors[i] = 0xC0C0C0 - static_cast<int32_t>(i) * 0x010101;
+        using namespace projtest;
+        project::Project p = fieldSurvey(QStringLiteral("/elsewhere/現場調査.VPJ"),  // where it was once saved
+                                         {0, 0, 12000, 18000});
 
-        project::View utm;
-        utm.window = {0, 0, 6000, 4800};
-        utm.record = {QStringLiteral("ＵＴＭビュー"), 0xFFFFFF, 0};
-        utm.extent = {3950100, 3948900, 383900, 386600};
-        ThemeRecord points = projtest::theme(0, QStringLiteral("基準点"), QStringLiteral("基準点"), f.points);
-        points.Shown = 1;
-        points.SymColor = 255;
-        points.SymSize = 9;
-        points.SymStyle = 0;
-        points.SelLayer = QStringLiteral("TMPS1");
-        points.LabelField = QStringLiteral("NAME");
-        points.LabelFont = QStringLiteral("ＭＳ ゴシック");
-        points.LabelSize = 9;
-        points.LabelBold = 1;
-        points.LabelColor = 0x800000;
-        points.MinScale = 1e12;  // always within its range
-        points.MaxScale = 1;
-        ThemeRecord roads = projtest::theme(1, QStringLiteral("道路中心線"), QStringLiteral("道路中心線"), f.roads);
-        roads.Shown = 1;
-        roads.SymColor = 0x0080FF;
-        roads.SymSize = 3;
-        roads.SelLayer = QStringLiteral("TMPS2");
+        ThemeRecord points = theme(0, QStringLiteral("基準点"), QStringLiteral("基準点"), f.points, QStringLiteral("TMPS1"));
+        symbol(points, 255, 9, 0, 1);
+        labels(points, QStringLiteral("NAME"), QStringLiteral("ＭＳ ゴシック"), 9, 0x800000, 1);
+        scales(points, 1e12, 1);  // always within its range
+        ThemeRecord roads = theme(1, QStringLiteral("道路中心線"), QStringLiteral("道路中心線"), f.roads, QStringLiteral("TMPS2"));
+        symbol(roads, 0x0080FF, 3, 0, 1);
         roads.SelFlags = QStringLiteral("01");
-        ThemeRecord parcels = projtest::theme(2, QStringLiteral("筆界"), QStringLiteral("筆界"), f.parcels);
-        parcels.Shown = 1;
-        parcels.SymColor = 0x00FF00;
+        ThemeRecord parcels = theme(2, QStringLiteral("筆界"), QStringLiteral("筆界"), f.parcels, QStringLiteral("TMPS3"));
+        symbol(parcels, 0x00FF00, 1, 0, 1);
         parcels.OutColor = 0x404040;
-        parcels.SymSize = 1;
-        parcels.SelLayer = QStringLiteral("TMPS3");
-        parcels.GradOn = 1;
-        parcels.GradField = QStringLiteral("NAME");
-        parcels.GradCount = 2;
-        parcels.GradFile = f.parcels + QStringLiteral(".GIN");
-        parcels.TopColor = 0x0000FF;
-        parcels.BottomColor = 0xFF0000;
+        gradation(parcels, 1, QStringLiteral("NAME"), 2, f.parcels + QStringLiteral(".GIN"), 0x0000FF, 0xFF0000);
         ThemeRecord hidden = parcels;
         hidden.ThemeName = QStringLiteral("筆界（縮尺外）");
         hidden.SelLayer = QStringLiteral("TMPS4");
         hidden.SymColor = 0xFF00FF;
         hidden.GradOn = 0;
-        hidden.MinScale = 1e13;  // always below its range: taken off after each drawing
-        hidden.MaxScale = 1e12;
-        ThemeRecord image = projtest::theme(4, QStringLiteral("航空写真"), QStringLiteral("航空写真"), f.image);
+        scales(hidden, 1e13, 1e12);  // always below its range: taken off after each drawing
+        ThemeRecord image = theme(4, QStringLiteral("航空写真"), QStringLiteral("航空写真"), f.image);
         image.Shown = 1;
-        utm.themes = {points, roads, parcels, hidden, image};
+        const project::View utm = view({0, 0, 6000, 4800}, {QStringLiteral("ＵＴＭビュー"), 0xFFFFFF, 0},
+                                       {3950100, 3948900, 383900, 386600}, {points, roads, parcels, hidden, image});
 
-        project::View plane;
-        plane.window = {1500, 600, 5400, 4200};
-        plane.record = {QStringLiteral("測量座標ビュー"), 0xE0FFFF, 1};
-        plane.extent = {-35000, -36000, -12000, -10500};
-        ThemeRecord lots = projtest::theme(2, QStringLiteral("地番"), QStringLiteral("地番"), f.lots);
-        lots.Shown = 1;
-        lots.SymColor = 0xC0FFFF;
+        ThemeRecord lots = theme(2, QStringLiteral("地番"), QStringLiteral("地番"), f.lots, QStringLiteral("TMPS5"));
+        symbol(lots, 0xC0FFFF, 1, 0, 1);
         lots.OutColor = 0x0000C0;
-        lots.SymSize = 1;
-        lots.SelLayer = QStringLiteral("TMPS5");
-        lots.LabelField = QStringLiteral("NAME");
-        lots.LabelFont = QStringLiteral("ＭＳ 明朝");
-        lots.LabelSize = 11;
-        lots.LabelItalic = 1;
-        lots.LabelColor = 0x0000C0;
-        plane.themes = {lots};
+        labels(lots, QStringLiteral("NAME"), QStringLiteral("ＭＳ 明朝"), 11, 0x0000C0, 0, 1);
+        const project::View plane = view({1500, 600, 5400, 4200}, {QStringLiteral("測量座標ビュー"), 0xE0FFFF, 1},
+                                         {-35000, -36000, -12000, -10500}, {lots});
 
-        project::View geo;
-        geo.window = {3000, 1200, 4800, 3600};
-        geo.record = {QStringLiteral("十進緯度経度ビュー"), 0xF0F0F0, 2};
-        geo.extent = {35.6815, 35.6788, 139.7645, 139.7715};
-        ThemeRecord blocks = projtest::theme(2, QStringLiteral("街区"), QStringLiteral("街区"), f.blocks);
-        blocks.Shown = 1;
-        blocks.SymColor = 0x80FF80;
-        blocks.SymSize = 0;
-        blocks.SelLayer = QStringLiteral("TMPS6");
-        ThemeRecord off = projtest::theme(2, QStringLiteral("街区（非表示）"), QStringLiteral("街区"), f.blocks);
-        off.SelLayer = QStringLiteral("TMPS7");
-        geo.themes = {blocks, off};
+        ThemeRecord blocks = theme(2, QStringLiteral("街区"), QStringLiteral("街区"), f.blocks, QStringLiteral("TMPS6"));
+        symbol(blocks, 0x80FF80, 0, 0, 1);
+        const ThemeRecord off = theme(2, QStringLiteral("街区（非表示）"), QStringLiteral("街区"), f.blocks, QStringLiteral("TMPS7"));
+        const project::View geo = view({3000, 1200, 4800, 3600}, {QStringLiteral("十進緯度経度ビュー"), 0xF0F0F0, 2},
+                                       {35.6815, 35.6788, 139.7645, 139.7715}, {blocks, off});
 
         p.views = {utm, plane, geo};
         return p;

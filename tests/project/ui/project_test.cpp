@@ -440,7 +440,7 @@ TEST_F(ProjectTest, HostileProjectsTouchNothingOutsideTheProgramFolder) {
             }
         }
         // A plain click drops the current theme's selection files; new closes every view.
-        if (m1().ViewCount > 0) clickOnMap(window(m1().ViewCount), QPoint(20, 20));
+        if (m1().ViewCount > 0) vtest::clickOnMap(window(m1().ViewCount), QPoint(20, 20));
         main->New_Proj();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(projuitest::snapshot(tc.root(), tc.path()), before);

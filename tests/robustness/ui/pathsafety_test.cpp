@@ -138,7 +138,7 @@ TEST_F(PathSafety, ASessionWritesAndDeletesNothingOutsideItsFolders) {
             }
         }
         // Clicks drop selection files; then new closes every view.
-        if (m1().ViewCount > 0) clickOnMap(window(1), QPoint(20, 20));
+        if (m1().ViewCount > 0) vtest::clickOnMap(window(1), QPoint(20, 20));
         main->New_Proj();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -84,14 +84,11 @@ protected:
         pressOnMap(
             *w, pts[0],
             [&] {
-                QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, pts[0]);
+                releaseOnMap(*w, pts[0]);
                 for (size_t i = 1; i + 1 < pts.size(); ++i) QTest::mouseClick(w->Map1, Qt::LeftButton, {}, pts[i]);
                 QTest::mouseDClick(w->Map1, Qt::LeftButton, {}, pts.back());
             },
             Qt::LeftButton, mods);
-    }
-    void clickWith(QPoint p, Qt::KeyboardModifiers mods) {
-        pressOnMap(*w, p, [&] { QTest::mouseRelease(w->Map1, Qt::LeftButton, mods, p); }, Qt::LeftButton, mods);
     }
 
     MAPF* w = nullptr;
@@ -208,12 +205,12 @@ TEST_F(SelectionMapTest, ModifierKeysAddToTheSelection) {
     EXPECT_EQ(listed(), std::set<int>{ra});
     for (Qt::KeyboardModifier mod : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
         clickOnMap(*w, a);
-        clickWith(b, mod);
+        clickOnMap(*w, b, mod);
         EXPECT_EQ(m1().SelCount, 2) << int(mod);
         EXPECT_EQ(flagged(theme->SelFlags), (std::set<int>{ra, rb})) << int(mod);
         EXPECT_EQ(selectionLayerFeatures(), 2) << int(mod);
     }
-    clickWith(b, Qt::ShiftModifier);
+    clickOnMap(*w, b, Qt::ShiftModifier);
     EXPECT_EQ(m1().SelCount, 3);
     EXPECT_EQ(m1().JyoCount, 3);
     EXPECT_EQ(m1().SelList(2), rb);
@@ -232,7 +229,7 @@ TEST_F(SelectionMapTest, EmptyResultsAndRefusals) {
     ASSERT_FALSE(flags.isEmpty());
     const QString readout = main->statusPanel(4);
     // A click in the sea: nothing found, nothing changes but the lists a plain click empties.
-    clickWith(px(0.02, 0.97), Qt::ShiftModifier);
+    clickOnMap(*w, px(0.02, 0.97), Qt::ShiftModifier);
     EXPECT_EQ(theme->SelFlags, flags);
     EXPECT_EQ(main->statusPanel(4), readout);
     EXPECT_EQ(selectionLayerFeatures(), 1);

@@ -113,7 +113,7 @@ TEST_F(WholeSession, SessionScenario) {
 
     // Countries of Europe and Africa selected with the rectangle tool.
     main->MapTool_Click(0);
-    dragOnMap(w, px(w, 0.45, 0.15), px(w, 0.62, 0.55));
+    vtest::dragOnMap(w, px(w, 0.45, 0.15), px(w, 0.62, 0.55));
     settle();
     const int selected = selectedCount(1);
     EXPECT_GT(selected, 5);
