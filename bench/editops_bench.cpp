@@ -8,15 +8,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
-#include <cmath>
-#include <cstdio>
-#include <random>
 #include <string>
 
 #include "core/velmm1.h"
+#include "edit_bench_common.h"
 #include "editing/vertexwalk.h"
 #include "platform/map/shapefile.h"
 #include "platform/vb/text.h"
@@ -24,34 +20,27 @@
 
 namespace {
 
-constexpr int kFeatures = 20000;
-constexpr int kPerFeature = 50;
+using editbench::kFeatures;
+using editbench::kPerFeature;
+using editbench::path;
 
-QTemporaryDir& workDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-QString path(const QString& name) { return workDir().filePath(name); }
-
-// The theme: closed rings around random centres, written by ogr2ogr from WKT with a text and a
-// number field; its working copy in SPTEMP is a copy of it, as the start of an edit leaves it.
+// The theme: the shared rings, written by ogr2ogr from WKT with a text and a number field; its
+// working copy in SPTEMP is a copy of it, as the start of an edit leaves it.
 bool makeTheme() {
     if (QFile::exists(path("SPTEMP/theme.shp"))) return true;
     QDir().mkpath(path("SPTEMP"));
-    std::mt19937_64 random(11);
-    std::uniform_real_distribution<double> centre(0, 100000);
+    const editbench::Rings r = editbench::rings(500000);
     std::string csv = "WKT,NAME,CODE\n";
     char num[vb::kNumTextMax];
     auto number = [&](double v) { csv.append(num, static_cast<size_t>(vb::numToChars(v, num))); };
     for (int f = 0; f < kFeatures; ++f) {
-        const double cx = 500000 + centre(random), cy = 4000000 + centre(random);
         csv += "\"POLYGON ((";
         for (int i = 0; i < kPerFeature; ++i) {
-            const double a = -2 * 3.141592653589793 * (i % (kPerFeature - 1)) / (kPerFeature - 1);
+            const size_t k = size_t(f) * kPerFeature + size_t(i);
             if (i > 0) csv += ',';
-            number(std::round((cx + 40 * std::cos(a)) * 1000) / 1000);
+            number(r.x[k]);
             csv += ' ';
-            number(std::round((cy + 40 * std::sin(a)) * 1000) / 1000);
+            number(r.y[k]);
         }
         csv += "))\",F" + std::to_string(f + 1) + "," + std::to_string(f) + "\n";
     }
@@ -109,32 +98,12 @@ void BM_VertexMove(benchmark::State& state) {
     g_move = static_cast<double>(t.nsecsElapsed()) / 1e9 / static_cast<double>(state.iterations());
 }
 
-void BM_Ogr2ogrCopy(benchmark::State& state) {
-    if (!makeTheme()) {
-        state.SkipWithError("the theme could not be made (ogr2ogr missing or failing)");
-        return;
-    }
-    QElapsedTimer t;
-    t.start();
-    for (auto _ : state) {
-        QDir(path("copy")).removeRecursively();
-        QDir().mkpath(path("copy"));
-        QProcess p;
-        p.start("ogr2ogr", {"-f", "ESRI Shapefile", path("copy/theme.shp"), path("theme.shp")});
-        if (!p.waitForFinished(600000) || p.exitCode() != 0) state.SkipWithError("ogr2ogr failed");
-    }
-    g_ogr = static_cast<double>(t.nsecsElapsed()) / 1e9 / static_cast<double>(state.iterations());
-}
+void BM_Ogr2ogrCopy(benchmark::State& state) { editbench::ogr2ogrCopy(state, makeTheme(), path("theme.shp"), g_ogr); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("editing/vertex_move_1M", BM_VertexMove)->Unit(benchmark::kMillisecond)->Iterations(4);
     benchmark::RegisterBenchmark("gdal/ogr2ogr_copy_1M", BM_Ogr2ogrCopy)->Unit(benchmark::kMillisecond)->Iterations(4);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (g_move > 0 && g_ogr > 0)
-        std::printf("\nvertex move %.3f s, ogr2ogr copy %.3f s, ratio %.2f (target <= 2)\n", g_move, g_ogr, g_move / g_ogr);
-    benchmark::Shutdown();
-    return 0;
+    return editbench::runAgainstCopy(argc, argv, "vertex move", g_move, g_ogr, 2);
 }
