@@ -293,6 +293,9 @@ public:
 
     // ---- editing (subsystem 7) -------------------------------------------------------------------
     void EditTool_Click(int16_t index);
+    // Every feature of the theme in `slot` of the window's view into the vertex buffer ("JYO" of all
+    // records). False, with the refusal shown and the buffer empty, when not all could be read.
+    bool loadWholeTheme(MAPF& w, int slot);
     void SINKI2(int16_t kind);
     void Mnu_Theme(int16_t index);
     // ---- editing: delete, point move, clipboard and vertex markers (delete_ui, pointmove_ui,

@@ -118,6 +118,8 @@ TEST_F(MapWindowTest, ZoomPanAndTheExtentHistory) {
 }
 
 TEST_F(MapWindowTest, ANavigationStepDuringShapeInputActsOnce) {
+    // A new point theme under edit, digitised into.
+    showTheme(1, 0, "pts", shapefile("pts", {"POINT (10 10)"}), 0).EditState = 1;
     m1().MapEditMode(1) = 1;
     main->MapTool_Click(4);
     EXPECT_EQ(m1().MapEditMode(1), 1);  // the zoom tools leave the shape input
