@@ -446,4 +446,30 @@ TEST_F(MapWindowTest, MouseMoveReadoutAndABandThatFailsFreesTheBusyFlag) {
     EXPECT_EQ(m1().HoverKind, 0);
 }
 
+// The file menu's print puts the active view's map where the printer dialog chose, here a PDF file;
+// Cancel prints nothing; a file that cannot be written is named in a message.
+TEST_F(MapWindowTest, PrintGoesWhereThePrinterDialogChose) {
+    const QString pdf = data_.filePath("map.pdf");
+    dialogs().cancelCommon();
+    main->Mnu_File(6);
+    ui::ScriptedDialogs::CommonAnswer printer;
+    printer.FileName = pdf;
+    dialogs().answerCommon(printer);
+    main->Mnu_File(6);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+    f.close();
+    ASSERT_TRUE(QFile::remove(pdf));
+    dialogs().cancelCommon();
+    main->Mnu_File(6);
+    EXPECT_FALSE(QFile::exists(pdf));
+    printer.FileName = "/nonexistent-folder/x/map.pdf";
+    dialogs().answerCommon(printer);
+    dialogs().answerMsgBox(ui::vbOK);
+    main->Mnu_File(6);
+    EXPECT_EQ(dialogs().messages(), QStringList{"PDFファイル /nonexistent-folder/x/map.pdf に書き込めません：処理中止"});
+}
+
 }  // namespace
