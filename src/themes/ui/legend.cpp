@@ -3,12 +3,10 @@
 // ("COL" + class index + ".bmp"), written afresh on every build.
 #include <QBuffer>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "platform/vb/io.h"
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
+#include "themes/panellayout.h"
 
 namespace {
 
@@ -67,15 +66,16 @@ QIcon chip(vb::Io& io, const QString& folder, int k, int32_t color) {
     return QIcon(QPixmap::fromImage(back.scaled(16, 16)));
 }
 
+int tx(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
+int ty(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
+
 }  // namespace
 
 void VELMF::Picture6_Build() {
     if (LView) return;
     Picture6->setFixedWidth(static_cast<int>(std::lround(vb::twipsToPixelsX(2472))));
     Picture6->setFrameShape(QFrame::StyledPanel);
-    auto* col = new QVBoxLayout(Picture6);
-    col->setContentsMargins(2, 2, 2, 2);
-    auto* top = new QHBoxLayout;
+    // Title and "X" across the top, the list under them, "消去" at the foot: Legend_Resize places them.
     Label8 = new QLabel(Picture6);
     Label8->setObjectName(QStringLiteral("Label8"));
     Label8->setAlignment(Qt::AlignCenter);
@@ -83,21 +83,29 @@ void VELMF::Picture6_Build() {
     Label8->setAutoFillBackground(true);
     Label8->setBackgroundRole(QPalette::Highlight);
     Label8->setForegroundRole(QPalette::HighlightedText);
-    top->addWidget(Label8, 1);
     Command10 = new QPushButton(QStringLiteral("X"), Picture6);
     Command10->setObjectName(QStringLiteral("Command10"));
-    Command10->setFixedWidth(24);
-    top->addWidget(Command10);
-    col->addLayout(top);
     LView = new ui::ListView(Picture6);
     LView->setObjectName(QStringLiteral("LView"));
     LView->setView(ui::lvwReport);
-    col->addWidget(LView, 1);
     Command9 = new QPushButton(QStringLiteral("消去"), Picture6);
     Command9->setObjectName(QStringLiteral("Command9"));
-    col->addWidget(Command9);
+    // The panel may be on screen already: children made now are shown with it.
+    for (QWidget* w : std::initializer_list<QWidget*>{Label8, Command10, LView, Command9}) w->show();
+    Legend_Resize();
     connect(Command10, &QPushButton::clicked, this, [this] { Legend_Close(); });
     connect(Command9, &QPushButton::clicked, this, [this] { Legend_Erase(); });
+}
+
+// The list is as high as the panel less the title row above it and the button below it; the title
+// row and the button keep their heights.
+void VELMF::Legend_Resize() {
+    if (!LView) return;
+    const int list = themes::Legend_ListHeight(vb::pixelsToTwipsY(Picture6->height()));
+    Label8->setGeometry(tx(30), ty(20), tx(2412 - 360 - 30), ty(280));
+    Command10->setGeometry(tx(2442 - 360), ty(20), tx(360), ty(280));
+    LView->setGeometry(tx(30), ty(320), tx(2412), ty(list));
+    Command9->setGeometry(tx(30), ty(320 + list + 20), tx(2412), ty(320));
 }
 
 void VELMF::Class_DSP(int16_t slot, int16_t view) {
