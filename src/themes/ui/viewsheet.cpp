@@ -77,11 +77,13 @@ void buildViewSheet(VELMF& f) {
 void VELMF::buildSheets() {
     sheets::buildViewSheet(*this);
     sheets::buildThemeSheet(*this);
-    // Both sheets lie at the sheet area's top left, 3030 twips wide; each is as high as its design
-    // height or as its rows need, whichever is more (the scroll bar reaches the rest).
+    // Both sheets lie at the sheet area's top left, 3030 twips wide (wider when their rows need it,
+    // up to the scroll bar); each is as high as its design height or as its rows need, whichever is
+    // more (the scroll bar reaches the rest).
     for (auto [sheet, height] : {std::pair{ViewP, 3700}, std::pair{ThemeP, themes::ThemeSheetDesignHeight}}) {
         const QSize need = sheet->minimumSizeHint();
-        sheet->setGeometry(0, 0, std::max(sheets::px(3030), need.width()), std::max(sheets::py(height), need.height()));
+        const int width = std::min(std::max(sheets::px(3030), need.width()), sheets::px(3096));  // left of VScroll1
+        sheet->setGeometry(0, 0, width, std::max(sheets::py(height), need.height()));
     }
     PROMSG = new QLabel(SSTab1Page);
     PROMSG->setObjectName(QStringLiteral("PROMSG"));
