@@ -16,6 +16,7 @@
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
 #include "themes/panellayout.h"
+#include "themes/ui/sheetparts.h"
 
 namespace {
 
@@ -66,9 +67,6 @@ QIcon chip(vb::Io& io, const QString& folder, int k, int32_t color) {
     return QIcon(QPixmap::fromImage(back.scaled(16, 16)));
 }
 
-int tx(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int ty(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
-
 }  // namespace
 
 void VELMF::Picture6_Build() {
@@ -97,15 +95,17 @@ void VELMF::Picture6_Build() {
     connect(Command9, &QPushButton::clicked, this, [this] { Legend_Erase(); });
 }
 
-// The list is as high as the panel less the title row above it and the button below it; the title
-// row and the button keep their heights.
+// The list is as high as the panel less 680 twips: the title row above it (20 + 280 + 20) and the
+// button below it (20 + 320 + 20) keep their heights. A panel lower than that leaves the list empty.
 void VELMF::Legend_Resize() {
     if (!LView) return;
+    using sheets::px;
+    using sheets::py;
     const int list = themes::Legend_ListHeight(vb::pixelsToTwipsY(Picture6->height()));
-    Label8->setGeometry(tx(30), ty(20), tx(2412 - 360 - 30), ty(280));
-    Command10->setGeometry(tx(2442 - 360), ty(20), tx(360), ty(280));
-    LView->setGeometry(tx(30), ty(320), tx(2412), ty(list));
-    Command9->setGeometry(tx(30), ty(320 + list + 20), tx(2412), ty(320));
+    Label8->setGeometry(px(30), py(20), px(2412 - 360 - 30), py(280));
+    Command10->setGeometry(px(2442 - 360), py(20), px(360), py(280));
+    LView->setGeometry(px(30), py(320), px(2412), py(list));
+    Command9->setGeometry(px(30), py(320 + list + 20), px(2412), py(320));
 }
 
 void VELMF::Class_DSP(int16_t slot, int16_t view) {
