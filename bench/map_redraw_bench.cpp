@@ -11,11 +11,11 @@
 // The bare map: a map control holding the same two files with the same symbols, nothing else.
 //
 // A pan moves the view by a quarter of its width and back; a zoom narrows the view to a quarter
-// about its centre and widens it again. Each iteration is one redraw. The ratios, window / bare map, are printed at
-// the end (target: 1.3 or less), with the ratios of processor times beside them, and then the
-// median ratio of the two redrawing in turn, pair by pair. Data: the
-// countries as map_draw_bench finds them (bench/map_bench_data.sh, or VELMS_NE_COUNTRIES); the
-// million polygons are generated on the first run.
+// about its centre and widens it again. Each iteration is one redraw. The ratios, window / bare
+// map, are printed at the end (target: 1.3 or less) with the ratios of processor times beside them,
+// then the median ratio of the two maps redrawing in turn, pair by pair. Data: the countries as
+// map_draw_bench finds them (bench/map_bench_data.sh, or VELMS_NE_COUNTRIES); the million polygons
+// are generated on the first run. VELMS_BENCH_SAVE names a folder to keep the drawings in.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,11 +23,10 @@
 #include <QLabel>
 
 #include <algorithm>
-#include <vector>
-
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "map_bench_common.h"
 #include "map_window_bench.h"
@@ -152,12 +151,12 @@ void redraws(benchmark::State& state, gis::MapControl& map, const gis::Rectangle
 
 void windowPan(benchmark::State& s) {
     redraws(s, *bench->window->Map1, bench->home, bench->panned);
+    // The readout is "1" until an after-draw step sets it.
     if (bench->window->SIKU->text() == QStringLiteral("1")) s.SkipWithError("no after-draw handling");
 }
 void windowZoom(benchmark::State& s) {
-    QString seen;
     bench->window->Map1->setExtent(bench->zoomed);
-    seen = bench->window->SIKU->text();
+    const QString seen = bench->window->SIKU->text();
     redraws(s, *bench->window->Map1, bench->home, bench->zoomed);
     // The readout follows the zoom: the after-draw handling ran.
     if (seen == bench->window->SIKU->text()) s.SkipWithError("the scale readout did not follow the zoom");
@@ -195,13 +194,20 @@ Interleaved interleaved(const gis::Rectangle& a, const gis::Rectangle& b, int pa
     bare.setExtent(a);
     for (int k = 0; k < pairs; ++k) {
         const gis::Rectangle& to = k % 2 == 0 ? b : a;
-        QElapsedTimer t;
-        t.start();
-        win.setExtent(to);
-        w.push_back(t.nsecsElapsed() / 1e9);
-        t.restart();
-        bare.setExtent(to);
-        m.push_back(t.nsecsElapsed() / 1e9);
+        auto timed = [&](gis::MapControl& map) {
+            QElapsedTimer t;
+            t.start();
+            map.setExtent(to);
+            return static_cast<double>(t.nsecsElapsed()) / 1e9;
+        };
+        // Which of the two goes first changes every other pair.
+        if ((k / 2) % 2 == 0) {
+            w.push_back(timed(win));
+            m.push_back(timed(bare));
+        } else {
+            m.push_back(timed(bare));
+            w.push_back(timed(win));
+        }
         r.push_back(w.back() / m.back());
     }
     auto median = [](std::vector<double> v) {
