@@ -27,10 +27,11 @@ inline QString dataDir() {
     return dir;
 }
 
-// A million polygons on a 1000 × 1000 grid of 100 m cells in UTM-like coordinates: irregular
-// hexagons of varying size, deterministic. Written once with shapelib, with an ID table.
-inline QString millionPolygons() {
-    const QString base = dataDir() + QStringLiteral("/million");
+// A million polygons on a 1000 × 1000 grid of square cells of side `cell` from (x0, y0): irregular
+// hexagons of varying size inside their cells, deterministic. Written once with shapelib as
+// <name>.shp in the data folder, with an ID table.
+inline QString gridPolygons(const QString& name, double x0, double y0, double cell) {
+    const QString base = dataDir() + QLatin1Char('/') + name;
     if (QFile::exists(base + QStringLiteral(".shp")) && QFile::exists(base + QStringLiteral(".dbf"))) return base + ".shp";
     std::fprintf(stderr, "generating %s.shp (1,000,000 polygons)...\n", qPrintable(base));
     SHPHandle shp = SHPCreate(QFile::encodeName(base).constData(), SHPT_POLYGON);
@@ -41,11 +42,12 @@ inline QString millionPolygons() {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
         return double(seed >> 11) / double(1ull << 53);
     };
+    const double unit = cell / 100;  // the hexagons are laid out for cells of 100
     int id = 0;
     for (int row = 0; row < 1000; ++row)
         for (int col = 0; col < 1000; ++col) {
-            const double cx = 500000 + col * 100 + 50, cy = 4000000 + row * 100 + 50;
-            const double r = 20 + 30 * rnd();
+            const double cx = x0 + col * cell + cell / 2, cy = y0 + row * cell + cell / 2;
+            const double r = (20 + 30 * rnd()) * unit;
             double x[7], y[7];
             for (int k = 0; k < 6; ++k) {
                 const double a = -k * M_PI / 3 + 0.3 * rnd();  // clockwise, as shapefile outer rings go
@@ -65,6 +67,9 @@ inline QString millionPolygons() {
     DBFClose(dbf);
     return base + ".shp";
 }
+
+// The million polygons of the map benchmarks: 100 m cells in UTM-like coordinates.
+inline QString millionPolygons() { return gridPolygons(QStringLiteral("million"), 500000, 4000000, 100); }
 
 inline QString countries() {
     const QString path = dataDir() + QStringLiteral("/countries10m.shp");

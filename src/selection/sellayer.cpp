@@ -85,7 +85,10 @@ void readExactly(vb::IoFile& f, int64_t at, char* out, int64_t n) {
 }
 
 // A theme's shapefile opened for reading its records by number through the index: the index is read
-// whole, every record is read with its length checked against the main file.
+// whole, every record is read with its length checked against the main file. The main file is read
+// through a window of it held in memory: the records of a selection are asked for in record order,
+// which is file order in a shapefile as written, so that most records are copied from the window
+// rather than fetched by a seek and a read of their own.
 class RecordReader {
 public:
     RecordReader(vb::Io& io, const QString& shpPath) {
@@ -110,17 +113,38 @@ public:
         const int64_t at = int64_t(be32(index_.constData() + kHeaderBytes + kIndexEntry * (i - 1))) * 2;
         char head[kRecordHeader];
         if (at < kHeaderBytes || at + kRecordHeader > shpSize_) vb::raise(vb::err::InputPastEnd);
-        readExactly(*shp_, at, head, kRecordHeader);
+        readAt(at, head, kRecordHeader);
         const int64_t bytes = kRecordHeader + int64_t(be32(head + 4)) * 2;
         if (bytes < kRecordHeader + 4 || at + bytes > shpSize_) vb::raise(vb::err::InputPastEnd);
         rec.resize(static_cast<qsizetype>(bytes));
         std::memcpy(rec.data(), head, kRecordHeader);
-        readExactly(*shp_, at + kRecordHeader, rec.data() + kRecordHeader, bytes - kRecordHeader);
+        readAt(at + kRecordHeader, rec.data() + kRecordHeader, bytes - kRecordHeader);
     }
 
 private:
+    static constexpr int64_t kWindow = int64_t(1) << 18;
+
+    // n bytes of the main file from `at`, which the caller has checked to lie inside it.
+    void readAt(int64_t at, char* out, int64_t n) {
+        if (at < windowAt_ || at + n > windowAt_ + window_.size()) {
+            if (n > kWindow) {
+                readExactly(*shp_, at, out, n);
+                return;
+            }
+            // Nothing is held until the new window is read whole.
+            window_.clear();
+            QByteArray fresh(static_cast<qsizetype>(std::min(kWindow, shpSize_ - at)), Qt::Uninitialized);
+            readExactly(*shp_, at, fresh.data(), fresh.size());
+            window_ = std::move(fresh);
+            windowAt_ = at;
+        }
+        std::memcpy(out, window_.constData() + (at - windowAt_), static_cast<size_t>(n));
+    }
+
     std::unique_ptr<vb::IoFile> shp_;
     int64_t shpSize_ = 0;
+    QByteArray window_;     // the main file's bytes from windowAt_
+    int64_t windowAt_ = 0;
     QByteArray index_;
     QByteArray header_;
 };

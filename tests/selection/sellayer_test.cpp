@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include "core/velmm1.h"
 #include "platform/vb/error.h"
 #include "selection/sellayer.h"
@@ -117,6 +119,47 @@ TEST_F(SelLayerTest, SelectionLayerReadsAsGdalsExtractOfTheSameRecords) {
         EXPECT_TRUE(warnings.isEmpty()) << c.what << ": " << warnings.toStdString();
         EXPECT_EQ(ours, listing(extract(Countries, c.flags))) << c.what;
         EXPECT_TRUE(ours.contains("OGRFeature")) << c.what;
+    }
+}
+
+// A theme file much larger than what the copy reads of it at once (a quarter of a megabyte): records
+// far apart, a run of records across the edges of those reads, one record larger than a read, the
+// last record of the file.
+TEST_F(SelLayerTest, LargeFileCopiesAsGdalsExtract) {
+    QStringList wkts;
+    auto square = [](int i) {
+        const double x = i % 100, y = i / 100;
+        return QStringLiteral("POLYGON((%1 %2,%1 %3,%4 %3,%4 %2,%1 %2))").arg(x).arg(y).arg(y + 0.5).arg(x + 0.5);
+    };
+    for (int i = 0; i < 2500; ++i) wkts << square(i);
+    QStringList ring;  // 20,000 vertices: 320,000 bytes of points
+    for (int k = 0; k < 20000; ++k) {
+        const double a = -2 * M_PI * k / 20000;
+        ring << QStringLiteral("%1 %2").arg(50 + 40 * std::cos(a), 0, 'f', 6).arg(50 + 40 * std::sin(a), 0, 'f', 6);
+    }
+    ring << ring.front();
+    wkts << QStringLiteral("POLYGON((%1))").arg(ring.join(','));
+    for (int i = 2500; i < 5000; ++i) wkts << square(i);
+    const QString shp = fromWkt("large", wkts, "POLYGON");
+    ASSERT_GT(QFileInfo(shp).size(), 1000000);
+    const int n = 5001;
+    QString everyOther(n, u'0');
+    for (int i = 0; i < n; i += 2) everyOther[i] = u'1';
+    const struct {
+        const char* what;
+        QString flags;
+    } cases[] = {
+        {"far apart, the large record, the last", flagsOf(n, {1, 1200, 2500, 2501, 2502, 4000, n})},
+        {"every other record", everyOther},
+        {"everything", QString(n, u'1')},
+    };
+    for (const auto& c : cases) {
+        theme(shp, 2, c.flags);
+        ASSERT_TRUE(selection::Sel_Buf(m1, 1, programFolder(), vb::Io::disk())) << c.what;
+        selection::WriteSelTable(vb::Io::disk(), shp, dir.filePath("TMPS1.dbf"), c.flags);
+        // Every record: the theme itself (GDAL's filter takes no list that long).
+        const QString reference = c.flags.contains(u'0') ? extract(shp, c.flags) : shp;
+        EXPECT_EQ(listing(dir.filePath("TMPS1.shp")), listing(reference)) << c.what;
     }
 }
 

@@ -427,8 +427,7 @@ void SUBF3::Jump_Click(int16_t index) {
 void SUBF3::Mnu_File(int16_t index) {
     switch (index) {
     case 0:
-        // The dialog names a PDF only when the user chooses one; otherwise the sheet goes to the printer.
-        CmDlog1.FileName.clear();
+        // The coding sheet goes where the dialog left its choice; Cancel keeps the last one.
         CmDlog1.CancelError = false;
         cx.dialogs->ShowPrinter(CmDlog1);
         break;

@@ -74,7 +74,7 @@ public:
     QPushButton* Command7 = nullptr;          // hidden: "印　刷"
     QFrame* Line1 = nullptr;
     QFrame* Line2 = nullptr;
-    ui::CommonDialog CmDlog1;                 // the printer dialog; its FileName, when set, is a PDF
+    ui::CommonDialog CmDlog1;                 // the printer dialog: where the coding sheet goes
     QMenu *MnuFile = nullptr, *MnuEdt = nullptr, *MnuTbl = nullptr, *MnuFld = nullptr;
     std::map<int, QAction*> MnuiFile1, MnuTbl1, MnuFld1;
     QAction* MnuEdt1 = nullptr;

@@ -13,6 +13,7 @@
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/table.h"
 #include "platform/ui/commandbuttons.h"
+#include "platform/ui/printing.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -20,27 +21,21 @@
 
 namespace {
 
-// Where the sheet goes: the printer of the printer dialog, each page a print job of its own, or
-// the PDF file the dialog chose, each page a page of that file.
+// Where the sheet goes, as the printer dialog chose: a printer, each page a print job of its own,
+// or a PDF file, each page a page of that file.
 class SheetOutput {
 public:
-    explicit SheetOutput(const ui::CommonDialog& settings) : settings_(settings) {}
+    explicit SheetOutput(const ui::CommonDialog& choice) : choice_(choice) {}
 
     QPainter& beginPage() {
         if (painter_.isActive()) {
             if (!printer_->newPage()) vb::raise(vb::err::PrintFailed, QStringLiteral("Printing failed"));
         } else {
             printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            if (!settings_.FileName.isEmpty()) {
-                printer_->setOutputFormat(QPrinter::PdfFormat);
-                printer_->setOutputFileName(settings_.FileName);
-            } else if (!settings_.PrinterName.isEmpty()) {
-                printer_->setPrinterName(settings_.PrinterName);
-            }
-            printer_->setPageOrientation(settings_.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+            if (!ui::setUpPrinter(*printer_, choice_))
+                vb::raise(vb::err::PrintFailed, QStringLiteral("No printer is available"));
             printer_->setDocName(QStringLiteral("コーディングシート"));
-            if (!printer_->isValid() || !painter_.begin(printer_.get()))
-                vb::raise(vb::err::PrintFailed, QStringLiteral("Printing could not start"));
+            if (!painter_.begin(printer_.get())) vb::raise(vb::err::PrintFailed, QStringLiteral("Printing could not start"));
         }
         // Twips from the printable area's top left corner.
         painter_.resetTransform();
@@ -51,14 +46,14 @@ public:
     }
     // A page for the printer is a job of its own; the pages of a file end with the file.
     void endPage() {
-        if (settings_.FileName.isEmpty()) finish();
+        if (choice_.PrintFile.isEmpty()) finish();
     }
     void finish() {
         if (painter_.isActive() && !painter_.end()) vb::raise(vb::err::PrintFailed, QStringLiteral("Printing failed"));
     }
 
 private:
-    const ui::CommonDialog& settings_;
+    const ui::CommonDialog& choice_;
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
 };
@@ -121,7 +116,9 @@ void SUBF3::Coding_Print() {
         out.finish();
         TDBGrid1->followRecord();
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Coding_Print", cx.m1.ErrNote);
+        // A sheet that cannot reach its printer or file says so; other errors end the print quietly.
+        if (e.Number() == vb::err::PrintFailed) cx.dialogs->MsgBox(ui::printFailedMessage(CmDlog1), ui::vbOKOnly | ui::vbExclamation);
+        else vb::endSilently(e, "Coding_Print", cx.m1.ErrNote);
     }
 }
 

@@ -4,12 +4,15 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 
 #include "core/ui/splash.h"
 #include "core/ui/subf5.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
+#include "platform/map/widget/mapcontrol.h"
 #include "platform/ui/commandbuttons.h"
+#include "platform/ui/printing.h"
 #include "platform/vb/error.h"
 
 namespace {
@@ -302,8 +305,9 @@ void VELMF::Mnu_PolyAdd(int16_t index) {
     }
 }
 
-// Prints the active view's map. Without a view there is nothing to print and no dialog is shown;
-// Cancel in the printer dialog stops the printing.
+// Prints the active view's map to the printer or the PDF file the printer dialog chose. Without a
+// view there is nothing to print and no dialog is shown; Cancel in the printer dialog stops the
+// printing; a printer or file that cannot be printed on is named in a message.
 void VELMF::Print_sub() {
     try {
         const QString name = ActiveViewName();
@@ -314,8 +318,11 @@ void VELMF::Print_sub() {
         CmDlog1.CancelError = true;
         cx.dialogs->ShowPrinter(CmDlog1);
         const bool landscape = CmDlog1.Orientation == 2;
-        w->PrintMap(name, QString(), landscape);
+        QPrinter printer(QPrinter::HighResolution);
+        if (!ui::setUpPrinter(printer, CmDlog1)) vb::raise(vb::err::PrintFailed, QStringLiteral("No printer is available"));
+        w->Map1->PrintMap(name, printer, landscape);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Print_sub", cx.m1.ErrNote);
+        if (e.Number() == vb::err::PrintFailed) cx.dialogs->MsgBox(ui::printFailedMessage(CmDlog1), ui::vbOKOnly | ui::vbExclamation);
+        else vb::endSilently(e, "Print_sub", cx.m1.ErrNote);
     }
 }

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -29,6 +30,7 @@
 #include "platform/vb/paths.h"
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
+#include "themes/panellayout.h"
 #include "themes/ui/subf1.h"
 #include "themes/ui/subf2.h"
 
@@ -145,36 +147,48 @@ void VELMF::buildWindow() {
     LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
     LeftPanel->setFixedWidth(px(3564));
     LeftPanel->setFrameShape(QFrame::StyledPanel);
-    auto* left = new QVBoxLayout(LeftPanel);
-    left->setContentsMargins(2, 2, 2, 2);
+    // Panel_Resize places what the panel holds, from the panel's height, on every resize.
+    LeftPanel->setMinimumHeight(pxY(themes::PanelMinHeight));
     ProjLabel = new QLabel(LeftPanel);
     ProjLabel->setObjectName(QStringLiteral("ProjLabel"));
-    left->addWidget(ProjLabel);
     // The view tab strip holds the theme tree and the property sheets: until a view exists the
-    // strip is hidden, and so is all that stands under its tabs.
-    SSTab1 = new QTabBar(LeftPanel);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    left->addWidget(SSTab1);
+    // strip is hidden, and so is all that stands under its tabs. SSTab1Page is the strip's body
+    // (tabs included); the tabs stand on top of it.
     SSTab1Page = new QWidget(LeftPanel);
     SSTab1Page->setObjectName(QStringLiteral("SSTab1Page"));
-    auto* page = new QVBoxLayout(SSTab1Page);
-    page->setContentsMargins(0, 0, 0, 0);
+    SSTab1 = new QTabBar(LeftPanel);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
     TreeView1 = new QTreeWidget(SSTab1Page);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
-    page->addWidget(TreeView1, 2);
-    ViewP = new QFrame(SSTab1Page);
+    // The sheet area: a white box with both sheets at its top left and the scroll bars.
+    BaseP = new QFrame(SSTab1Page);
+    BaseP->setObjectName(QStringLiteral("BaseP"));
+    BaseP->setAutoFillBackground(true);
+    {
+        QPalette white = BaseP->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        BaseP->setPalette(white);
+    }
+    ViewP = new QFrame(BaseP);
     ViewP->setObjectName(QStringLiteral("ViewP"));
     ViewP->setFrameShape(QFrame::StyledPanel);
     ViewP->setVisible(false);
-    page->addWidget(ViewP, 3);
-    ThemeP = new QFrame(SSTab1Page);
+    ThemeP = new QFrame(BaseP);
     ThemeP->setObjectName(QStringLiteral("ThemeP"));
     ThemeP->setFrameShape(QFrame::StyledPanel);
     ThemeP->setVisible(false);
-    page->addWidget(ThemeP, 3);
-    left->addWidget(SSTab1Page, 1);
-    left->addStretch(0);  // takes the panel's height while the strip is hidden
+    VScroll1 = new QScrollBar(Qt::Vertical, BaseP);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    VScroll1->setRange(0, 0);
+    VScroll1->setSingleStep(10);
+    VScroll1->setPageStep(100);
+    HScroll1 = new QScrollBar(Qt::Horizontal, BaseP);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    HScroll1->setRange(0, 0);
+    HScroll1->setVisible(false);
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this] { Sheet_VScroll(); });
+    connect(HScroll1, &QScrollBar::valueChanged, this, [this] { Sheet_HScroll(); });
     row->addWidget(LeftPanel);
     MdiArea = new QMdiArea(middle);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
@@ -208,8 +222,11 @@ void VELMF::buildWindow() {
     setStatusBar(StatusBar1);
     setPalette(pal);
 
-    // The strip's resize places the search controls; the tab strip's page shows and hides with it.
+    // The strip's resize places the search controls; the tab strip's page shows and hides with it;
+    // the left panel's and the legend panel's resizes lay them out.
     ToolStrip->installEventFilter(this);
+    LeftPanel->installEventFilter(this);
+    Picture6->installEventFilter(this);
     SSTab1->installEventFilter(this);
     SSTab1->setVisible(false);
 }
@@ -270,6 +287,10 @@ void VELMF::TopBar_Resize() {
 bool VELMF::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ToolStrip && event->type() == QEvent::Resize) {
         TopBar_Resize();
+    } else if (watched == LeftPanel && event->type() == QEvent::Resize) {
+        Panel_Resize();
+    } else if (watched == Picture6 && event->type() == QEvent::Resize) {
+        Legend_Resize();
     } else if (watched == SSTab1 && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
         SSTab1Page->setVisible(event->type() == QEvent::ShowToParent);
     }

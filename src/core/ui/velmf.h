@@ -24,6 +24,7 @@ class QMdiArea;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QScrollBar;
 class QToolButton;
 class QStatusBar;
 class QTabBar;
@@ -71,10 +72,13 @@ public:
     QFrame* LeftPanel = nullptr;         // project label, view tabs, theme tree, property sheets
     QLabel* ProjLabel = nullptr;
     QTabBar* SSTab1 = nullptr;           // one tab per view: caption = view name, data = view number - 1
-    QWidget* SSTab1Page = nullptr;       // what stands under the tabs; shown and hidden with SSTab1
+    QWidget* SSTab1Page = nullptr;       // the strip's body under its tabs; shown and hidden with SSTab1
     QTreeWidget* TreeView1 = nullptr;
     QFrame* ViewP = nullptr;             // view property sheet (filled by themes/)
     QFrame* ThemeP = nullptr;            // theme property sheet (filled by themes/)
+    QFrame* BaseP = nullptr;             // the sheet area under the tree: ViewP, ThemeP, the scroll bars
+    QScrollBar* VScroll1 = nullptr;      // scrolls both sheets up and down (values in twips)
+    QScrollBar* HScroll1 = nullptr;      // would shift both sheets sideways; never shown
     QFrame* ClassPic = nullptr;          // gradation panel (themes/), hidden
     QFrame* Picture6 = nullptr;          // gradation legend list (themes/), hidden
     QProgressBar* PBar1 = nullptr;
@@ -206,6 +210,12 @@ public:
     QLineEdit* RMin = nullptr;
     QLineEdit* RMax = nullptr;
     QLabel* PROMSG = nullptr;         // help line
+    // The left panel's layout for its height (on every resize of LeftPanel, the first included);
+    // the scroll bars' handlers move both sheets; the legend list follows Picture6's height.
+    void Panel_Resize();
+    void Sheet_VScroll();
+    void Sheet_HScroll();
+    void Legend_Resize();
     void buildSheets();  // the rows of both sheets and the help line, once from the constructor
     void View_info_chg();
     void ViewName_Key(int16_t& key);
@@ -293,6 +303,9 @@ public:
 
     // ---- editing (subsystem 7) -------------------------------------------------------------------
     void EditTool_Click(int16_t index);
+    // Every feature of the theme in `slot` of the window's view into the vertex buffer ("JYO" of all
+    // records). False, with the refusal shown and the buffer empty, when not all could be read.
+    bool loadWholeTheme(MAPF& w, int slot);
     void SINKI2(int16_t kind);
     void Mnu_Theme(int16_t index);
     // ---- editing: delete, point move, clipboard and vertex markers (delete_ui, pointmove_ui,

@@ -51,6 +51,15 @@ int32_t tableRows(vb::Io& io, const QString& shpPath) {
     }
 }
 
+// A FeatureMark after the buffer's last feature, so that the next line or polygon drawn starts a
+// feature of its own.
+void closeLastFeature(VELMM1& m1) {
+    if (!editing::needsClosingMark(m1)) return;
+    m1.VertexX(m1.VertexCount) = FeatureMarkX;
+    m1.VertexY(m1.VertexCount) = 0;
+    ++m1.VertexCount;
+}
+
 }  // namespace
 
 void VELMF::EditTool_Click(int16_t Index) {
@@ -69,6 +78,15 @@ void VELMF::EditTool_Click(int16_t Index) {
         if (!core::Edit_Other_Chk(m1, v)) {
             cx.dialogs->MsgBox(QStringLiteral("編集中のテーマがあります、編集終了後に図形処理を行ってください"),
                                ui::vbOKOnly | ui::vbInformation);
+            return;
+        }
+        // The toolbar is built for the kind of the theme that was current when it was turned on.
+        // After a switch to a theme of another kind its buttons would mean commands of the wrong
+        // kind: it is built again for the current theme, and the click does nothing more.
+        const int16_t kind = m1.ThemeTable(slot, v).ShapeKind;
+        if (kind >= 0 && kind <= 2 && (*CMBTN3)(0).Tag() != QString::number(kind + 1)) {
+            Tip3_Set(static_cast<int16_t>(kind + 1));
+            CMDBTN_SEL(static_cast<int16_t>(kind + 1));
             return;
         }
         const EditCommand command = editing::editCommand((*CMBTN3)(0).Tag(), Index);
@@ -98,6 +116,16 @@ void VELMF::EditTool_Click(int16_t Index) {
                 w->Text1.setText(QStringLiteral("XY"));
                 return;
             }
+            // The arrow and an empty status line again however the delete ends: a refused one
+            // (too many features for the delete list) leaves by its error.
+            struct Busy {
+                VELMF& f;
+                MAPF* map;
+                ~Busy() {
+                    if (map) map->setMousePointer(gis::PointerArrow);
+                    f.setStatusPanel(4, QString());
+                }
+            } busy{*this, w};
             if (w) w->setMousePointer(gis::PointerHourglass);
             vb::doEvents();
             setStatusPanel(4, QStringLiteral("ただいま図形削除中です、しばらくお待ち下さい!!"));
@@ -111,8 +139,6 @@ void VELMF::EditTool_Click(int16_t Index) {
             ThemeRecord& t = m1.ThemeTable(slot, v);
             const QString work = editing::workBase(cx, t) + QStringLiteral(".shp");
             if (t.EditState == 0 && t.FilePath.compare(work, Qt::CaseInsensitive) == 0) t.EditState = 1;
-            if (w) w->setMousePointer(gis::PointerArrow);
-            setStatusPanel(4, QString());
             m1.IdenIds(0) = 0;
             return;
         }
@@ -126,30 +152,7 @@ void VELMF::EditTool_Click(int16_t Index) {
         {
             BusyCursors busy(*this, w);
             if (command == EditCommand::AddPolygons) m1.RingStartSet = 0;
-            m1.JyoMode = 2;
-            // A theme with a file is loaded whole or not at all: the buffer is emptied before the
-            // rebuild, and afterwards must hold every record of the file.
-            const ThemeRecord& before = m1.ThemeTable(slot, v);
-            const bool fromFile = core::File_Chk(before.FilePath, cx.io) == 1;
-            // A theme out of edit whose own file is gone has nothing to load: whatever the buffer
-            // holds belongs to something else.
-            if (!fromFile && before.EditState == 0) {
-                cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);
-                return;
-            }
-            std::optional<int64_t> expected;
-            if (fromFile) {
-                expected = editing::loadedEntries(cx.io, before.FilePath, before.ShapeKind,
-                                                  tableRows(cx.io, before.FilePath));
-                core::Buf_Clear(m1);
-            }
-            w->Text1.setText(QString());
-            w->Text1.setText(QStringLiteral("JYO"));
-            if (fromFile && (!expected || m1.VertexCount != *expected)) {
-                core::Buf_Clear(m1);
-                cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);
-                return;
-            }
+            if (!loadWholeTheme(*w, slot)) return;
 
             // The rewrite runs before the switch: with EditState still 0 it takes the theme's own
             // table, with EditState 1 it keeps the working copy's.
@@ -174,12 +177,74 @@ void VELMF::EditTool_Click(int16_t Index) {
         }
         m1.MapEditMode(v) = editing::editModeOf(command);
         m1.MapToolMode(v) = 0;
-        if (!points && editing::needsClosingMark(m1)) {
-            m1.VertexX(m1.VertexCount) = FeatureMarkX;
-            m1.VertexY(m1.VertexCount) = 0;
-            ++m1.VertexCount;
-        }
+        if (!points) closeLastFeature(m1);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "EditTool_Click", m1.ErrNote);
     }
+}
+
+bool VELMF::loadWholeTheme(MAPF& w, int slot) {
+    VELMM1& m1 = cx.m1;
+    m1.JyoMode = 2;
+    // A theme with a file is loaded whole or not at all: the buffer is emptied before the rebuild,
+    // and afterwards must hold every record of the file.
+    const ThemeRecord& before = m1.ThemeTable(slot, w.ViewNo);
+    const bool fromFile = core::File_Chk(before.FilePath, cx.io) == 1;
+    // A theme out of edit whose own file is gone has nothing to load: whatever the buffer holds
+    // belongs to something else.
+    if (!fromFile && before.EditState == 0) {
+        cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);
+        return false;
+    }
+    std::optional<int64_t> expected;
+    if (fromFile) {
+        expected = editing::loadedEntries(cx.io, before.FilePath, before.ShapeKind, tableRows(cx.io, before.FilePath));
+        core::Buf_Clear(m1);
+    }
+    w.Text1.setText(QString());
+    w.Text1.setText(QStringLiteral("JYO"));
+    if (fromFile && (!expected || m1.VertexCount != *expected)) {
+        core::Buf_Clear(m1);
+        cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);
+        return false;
+    }
+    return true;
+}
+
+// Shape input digitises into the current theme: when the view's current theme was switched to one
+// not under edit, or of another kind, the input ends.
+bool MAPF::inputReady(int16_t editMode) {
+    VELMM1& m1 = cx.m1;
+    const int slot = m1.CurTheme(ViewNo) - 1;
+    const int16_t kind = editMode == 1 ? 0 : editMode == 2 ? 1 : 2;
+    if (slot >= 0 && m1.ThemeTable(slot, ViewNo).EditState == 1 && m1.ThemeTable(slot, ViewNo).ShapeKind == kind)
+        return true;
+    m1.MapEditMode(ViewNo) = 0;
+    return false;
+}
+
+// Each new shape is added to the vertex buffer and the working copy is written again from the
+// whole buffer, so the buffer must hold every feature of the working copy. A selection made
+// meanwhile (a search, a click in the attribute window, the map toolbar's clear) fills it with the
+// selected features only: it is then loaded whole again, as the add command loads it.
+bool MAPF::inputBufferReady(int16_t editMode) {
+    VELMM1& m1 = cx.m1;
+    const int16_t v = ViewNo;
+    const int slot = m1.CurTheme(v) - 1;
+    const bool points = editMode == 1;
+    const QString base = editing::workBase(cx, m1.ThemeTable(slot, v));
+    // A new theme has no working copy until its first shape is drawn.
+    if (!editing::anyOfTriple(cx.io, base)) return true;
+    if (editing::workCopyHolds(cx.io, base, editing::bufferFeatures(m1, points))) return true;
+    {
+        BusyCursors busy(mainWindow(), this);
+        if (!mainWindow().loadWholeTheme(*this, slot)) {
+            m1.MapEditMode(v) = 0;
+            return false;
+        }
+    }
+    m1.MapEditMode(v) = editMode;
+    if (editMode >= 3) m1.RingStartSet = 0;
+    if (!points) closeLastFeature(m1);
+    return true;
 }

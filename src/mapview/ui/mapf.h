@@ -116,6 +116,12 @@ public:
     // 4 rectangle, 5 circle), the Ctrl + right press of polygon input, the point pick that gives a
     // point move its target, and the area pick of a 3D view (edit mode 30).
     void Shape_Input(int16_t editMode, int button, int shift, const gis::Point& p);
+    // Whether a shape of the edit mode may be drawn into the current theme: the input ends (false)
+    // when the current theme is not one under edit of the mode's kind.
+    bool inputReady(int16_t editMode);
+    // Whether the vertex buffer holds the whole working copy that the new shape is added to; when it
+    // does not, it is loaded whole again (false, with the input ended, when that is refused).
+    bool inputBufferReady(int16_t editMode);
     void Shape_RightButton(int shift);
     void Point_Pick(const gis::Point& p);
     void Area_Pick();

@@ -30,6 +30,10 @@ struct Disabled {
 
 void MAPF::Shape_Input(int16_t editMode, int, int, const gis::Point& p) {
     VELMM1& m1 = cx.m1;
+    if (!inputReady(editMode)) return;
+    // After the shape is tracked: a reload lets events run, which must not come between the press
+    // and the track.
+    auto bufferReady = [&] { return inputBufferReady(editMode); };
     auto shapeDrawn = [&] {
         if (!cx.CMDTXT) return;
         cx.CMDTXT->setText(QString());
@@ -44,17 +48,20 @@ void MAPF::Shape_Input(int16_t editMode, int, int, const gis::Point& p) {
     };
     switch (editMode) {
     case 1:
+        if (!bufferReady()) return;
         mapview::AppendShape(m1, {{p.X(), p.Y()}}, false);
         sketchStep(&MAPF::Point_Draw3);
         break;
     case 2: {
         const gis::Line line = Map1->TrackLine();
+        if (!bufferReady()) return;
         mapview::AppendShape(m1, pointsOf(line.Parts().Item(0)), true);
         sketchStep(&MAPF::Line_Draw3);
         break;
     }
     case 3: {
         const gis::Polygon polygon = Map1->TrackPolygon();
+        if (!bufferReady()) return;
         mapview::AppendRing(m1, pointsOf(polygon.Parts().Item(0)));
         mapview::NoteRingStart(m1);
         sketchStep(&MAPF::Poly_Draw3);
@@ -62,6 +69,7 @@ void MAPF::Shape_Input(int16_t editMode, int, int, const gis::Point& p) {
     }
     case 4: {
         const gis::Rectangle r = Map1->TrackRectangle();
+        if (!bufferReady()) return;
         // No size test: a press without a drag gives a ring of five equal points.
         mapview::AppendRing(m1, mapview::RectangleRing(r.Left(), r.Top(), r.Right(), r.Bottom()));
         setMousePointer(gis::PointerHourglass);
@@ -76,6 +84,7 @@ void MAPF::Shape_Input(int16_t editMode, int, int, const gis::Point& p) {
     }
     case 5: {
         const gis::Ellipse e = Map1->TrackCircle();
+        if (!bufferReady()) return;
         vb::doEvents();
         setMousePointer(gis::PointerHourglass);
         const auto circle = mapview::CirclePoints(e.Top(), e.Left(), e.Bottom(), e.Right());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <map>
@@ -53,6 +54,12 @@ QStringList tableFileNames(const QString& name) {
 struct SortKey {
     int field;
     bool desc;
+};
+
+// Text keys looked up by their bytes without a copy.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
 }  // namespace
@@ -191,22 +198,27 @@ std::vector<int> Recordset::Impl::sortedOrder(const std::vector<SortKey>& keys) 
                 put(i, !ok, x);
             }
         } else if (f.type == 'C') {
-            // distinct raw values first, so that each is decoded and folded once
-            std::unordered_map<std::string_view, int> ids;
-            std::vector<std::string_view> distinct;
+            // distinct raw values first, so that each is decoded and folded once (kept as copies:
+            // a record's bytes do not outlive the reading of other rows)
+            std::unordered_map<std::string, int, TextHash, std::equal_to<>> ids;
+            std::vector<const std::string*> distinct;
             std::vector<int> code(n, -1);
             for (size_t i = 0; i < n; ++i) {
                 const char* p = table->record(order[i]) + f.offset;
                 size_t len = static_cast<size_t>(f.width);
                 while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0')) --len;
                 if (len == 0) continue;
-                auto [it, added] = ids.try_emplace(std::string_view(p, len), static_cast<int>(distinct.size()));
-                if (added) distinct.push_back(it->first);
+                const std::string_view raw(p, len);
+                auto it = ids.find(raw);
+                if (it == ids.end()) {
+                    it = ids.emplace(std::string(raw), static_cast<int>(distinct.size())).first;
+                    distinct.push_back(&it->first);
+                }
                 code[i] = it->second;
             }
             std::vector<QString> folded(distinct.size());
             for (size_t u = 0; u < distinct.size(); ++u) {
-                QByteArray raw = QByteArray::fromRawData(distinct[u].data(), static_cast<qsizetype>(distinct[u].size()));
+                QByteArray raw = QByteArray::fromRawData(distinct[u]->data(), static_cast<qsizetype>(distinct[u]->size()));
                 folded[u] = table->decodeText(raw).toCaseFolded();
             }
             std::vector<int> byText(distinct.size());

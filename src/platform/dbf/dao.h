@@ -15,7 +15,9 @@
 // (rows that another program flagged deleted included), and a row deleted here leaves the file by
 // the time the last recordset on the table closes (the file is then rewritten through a temporary
 // file and renamed over the table). A closed table holds no file open, so it can be copied over at
-// once. Text is CP932 on disk (language-driver byte 0x13 in the tables we create; 0x57, the system's
+// once. An open table on the disk holds its file open and reads its rows from it as they are asked
+// for (a copy or pack that replaces the file leaves it reading the file it opened); rows that a file
+// cut short after the open has lost raise 3051. Text is CP932 on disk (language-driver byte 0x13 in the tables we create; 0x57, the system's
 // ANSI code page, is CP932 too), unless a .cpg file beside the table names UTF-8 or Latin-1; text
 // with a character that the table's code page cannot hold is refused (3421), never stored as "?".
 // A field that is all blanks reads as Null (an invalid QVariant). Every failure throws vb::Error

@@ -352,13 +352,14 @@ QString findInFolder(vb::Io& io, const QString& folder, const QString& fileName)
     return {};
 }
 
-std::shared_ptr<TableData> TableData::parse(QByteArray bytes, const QString& name, const QByteArray& cpg) {
+template <typename ByteAt>
+std::shared_ptr<TableData> TableData::parseHeader(const QByteArray& head, qint64 size, const QString& name,
+                                                  const QByteArray& cpg, ByteAt byteAt) {
     auto bad = [&](const QString& why) {
         raiseEngine(vb::err::DbUnrecognizedFormat, QStringLiteral("Unrecognized database format '%1': %2.").arg(name, why));
     };
-    const qint64 size = bytes.size();
-    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
-    if (size < 32) bad(QStringLiteral("the header is truncated"));
+    const auto* b = reinterpret_cast<const uchar*>(head.constData());
+    if (size < 32 || head.size() < 32) bad(QStringLiteral("the header is truncated"));
     const uchar version = b[0];
     const int low = version & 0x07;
     if (!(low == 3 || low == 4 || low == 5 || version == 0x30 || version == 0x31 || version == 0x32))
@@ -367,7 +368,7 @@ std::shared_ptr<TableData> TableData::parse(QByteArray bytes, const QString& nam
     const int headerLength = u16(b + 8);
     const int recordLength = u16(b + 10);
     if (headerLength < 64) bad(QStringLiteral("the header length %1 leaves no room for a field").arg(headerLength));
-    if (headerLength > size) bad(QStringLiteral("the header is truncated"));
+    if (headerLength > size || headerLength > head.size()) bad(QStringLiteral("the header is truncated"));
 
     auto t = std::shared_ptr<TableData>(new TableData);
     t->name_ = name;
@@ -419,10 +420,104 @@ std::shared_ptr<TableData> TableData::parse(QByteArray bytes, const QString& nam
     t->recordLength_ = recordLength;
     t->rowCount_ = static_cast<int>(rows);
     const qint64 end = headerLength + rows * recordLength;
-    t->deadBytes_ = size > end + 1 || (size == end + 1 && b[end] != 0x1A);
-    bytes.truncate(end);  // the end mark and anything after it
+    t->deadBytes_ = size > end + 1 || (size == end + 1 && byteAt(end) != 0x1A);
+    return t;
+}
+
+std::shared_ptr<TableData> TableData::parse(QByteArray bytes, const QString& name, const QByteArray& cpg) {
+    auto t = parseHeader(bytes, bytes.size(), name, cpg, [&](qint64 at) { return static_cast<uchar>(bytes.at(at)); });
+    bytes.truncate(t->headerLength_ + qint64(t->rowCount_) * t->recordLength_);  // the end mark and anything after it
     t->image_ = std::move(bytes);
     return t;
+}
+
+std::shared_ptr<TableData> TableData::parse(std::unique_ptr<vb::IoFile> file, const QString& name,
+                                            const QByteArray& cpg) {
+    auto cannotRead = [&] {
+        raiseEngine(vb::err::DbCannotOpenFile,
+                    QStringLiteral("The engine cannot read the file '%1'.").arg(name));
+    };
+    if (!file->seek(0, SEEK_END)) cannotRead();
+    const qint64 size = file->tell();
+    // The header's length is a 16-bit number: its first 64 KiB hold it whole.
+    QByteArray head(static_cast<qsizetype>(std::clamp<qint64>(size, 0, 65536)), Qt::Uninitialized);
+    if (size < 0 || !file->seek(0, SEEK_SET) || file->read(head.data(), head.size()) != head.size()) cannotRead();
+    auto t = parseHeader(head, size, name, cpg, [&](qint64 at) -> int {
+        if (at < head.size()) return static_cast<uchar>(head.at(at));
+        char c = 0;
+        if (!file->seek(at, SEEK_SET) || file->read(&c, 1) != 1) cannotRead();
+        return static_cast<uchar>(c);
+    });
+    head.truncate(t->headerLength_);
+    t->image_ = std::move(head);
+    t->blockRows_ = std::max(1, kBlockBytes / t->recordLength_);
+    if (t->rowCount_ > 0) t->source_ = std::move(file);
+    return t;
+}
+
+void TableData::rowsMissing(int row) const {
+    raiseEngine(vb::err::DbCannotOpenFile,
+                QStringLiteral("The engine cannot read the table '%1': its file no longer holds record %2 of %3. "
+                               "It was cut short or replaced after the table was opened; close the table and "
+                               "open it again.")
+                    .arg(name_)
+                    .arg(row + 1)
+                    .arg(rowCount_));
+}
+
+const char* TableData::lazyRecord(int row) const {
+    if (row < 0 || row >= rowCount_) rowsMissing(row);
+    const int index = row / blockRows_;
+    const int first = index * blockRows_;
+    Block* slot = nullptr;
+    for (Block& b : blocks_)
+        if (b.index == index && row - first < b.rows) slot = &b;
+    if (!slot) {
+        const int blockCount = (rowCount_ + blockRows_ - 1) / blockRows_;
+        if (index != lastLoaded_ + 1 && index != 0 && ++jumps_ > blockCount + 16) {
+            int missing = 0;
+            if (loadAllRows(&missing)) return record(row);
+            jumps_ = INT_MIN / 2;  // the file was cut short: go on by blocks, which give the rows before the cut
+        }
+        slot = &blocks_[0];
+        for (Block& b : blocks_)
+            if (b.used < slot->used) slot = &b;
+        const qint64 bytes = qint64(std::min(blockRows_, rowCount_ - first)) * recordLength_;
+        slot->index = -1;
+        slot->bytes.resize(static_cast<size_t>(bytes));
+        const int64_t got = source_->seek(headerLength_ + qint64(first) * recordLength_, SEEK_SET)
+                                ? source_->read(slot->bytes.data(), bytes)
+                                : -1;
+        // A file cut short after the open still gives the rows before the cut.
+        slot->rows = static_cast<int>(std::max<int64_t>(got, 0) / recordLength_);
+        if (row - first >= slot->rows) rowsMissing(row);
+        slot->index = index;
+        lastLoaded_ = index;
+    }
+    slot->used = ++clock_;
+    return slot->bytes.data() + qint64(row - index * blockRows_) * recordLength_;
+}
+
+bool TableData::loadAllRows(int* firstMissing) const {
+    if (!source_) return true;
+    const qint64 length = headerLength_ + qint64(rowCount_) * recordLength_;
+    QByteArray all(static_cast<qsizetype>(length), Qt::Uninitialized);
+    std::memcpy(all.data(), image_.constData(), static_cast<size_t>(headerLength_));
+    const int64_t got = source_->seek(headerLength_, SEEK_SET)
+                            ? source_->read(all.data() + headerLength_, length - headerLength_)
+                            : -1;
+    if (got != length - headerLength_) {
+        *firstMissing = static_cast<int>(std::max<int64_t>(got, 0) / recordLength_);
+        return false;
+    }
+    image_ = std::move(all);
+    source_.reset();  // the blocks stay: a caller may still hold a record in one of them
+    return true;
+}
+
+void TableData::readAllRows() const {
+    int missing = 0;
+    if (!loadAllRows(&missing)) rowsMissing(missing);
 }
 
 TableData::~TableData() {
@@ -773,6 +868,9 @@ bool TableData::openForWrite() {
 void TableData::beginWrite() {
     if (!handle_) raiseEngine(vb::err::DbReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     if (writeFailed_) writeFailed(path);  // after a failed write nothing more goes to the file
+    // The rows held here are those of the file as opened; writes through the handle must not
+    // reach rows not read yet.
+    readAllRows();
     if (deadBytes_) trimDeadBytes();
 }
 
@@ -927,19 +1025,32 @@ std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wa
     auto key = std::make_pair(&io, path);
     std::shared_ptr<TableData> t = reg.tables[key].lock();
     if (!t) {
-        bool ok = false;
-        QByteArray bytes = readAll(io, path, &ok);
-        if (!ok)
+        auto cannotOpen = [&] {
             raiseEngine(vb::err::DbCannotOpenFile,
                         QStringLiteral("The engine cannot open the file '%1': it is missing, locked, or you have no "
                                        "permission to read it.")
                             .arg(path));
+        };
+        bool ok = false;
+        // A table on the disk is read as its rows are asked for, through a file held open while the
+        // table is (a copy or a pack replaces the file under its name, and this one reads on from
+        // the file it opened). Elsewhere (the in-memory files of tests) a file is known only by its
+        // name, so the table is read whole at once.
+        std::unique_ptr<vb::IoFile> file;
+        QByteArray bytes;
+        if (&io == &vb::Io::disk()) {
+            file = io.open(path, "rb");
+            if (!file) cannotOpen();
+        } else {
+            bytes = readAll(io, path, &ok);
+            if (!ok) cannotOpen();
+        }
         const QString folder = folderOf(path), name = fileNameOf(path);
         const QString base = baseNameOf(name);
         QByteArray cpg;
         QString cpgPath = findInFolder(io, folder, base + QStringLiteral(".cpg"));
         if (!cpgPath.isEmpty()) cpg = readAll(io, cpgPath, &ok).left(64);
-        t = TableData::parse(std::move(bytes), name, cpg);
+        t = file ? TableData::parse(std::move(file), name, cpg) : TableData::parse(std::move(bytes), name, cpg);
         bool hasMemo = false;
         for (int i = 0; i < t->fieldCount(); ++i) hasMemo = hasMemo || t->field(i).type == 'M';
         if (hasMemo) {

@@ -46,6 +46,10 @@ public:
     // in damage().
     // cpg: the text of a .cpg file beside the table (its code page), when there is one.
     static std::shared_ptr<TableData> parse(QByteArray bytes, const QString& name, const QByteArray& cpg = {});
+    // The same for an open file, of which only the header is read here: the records are read as
+    // they are asked for (see record()). file is kept open while the table lives.
+    static std::shared_ptr<TableData> parse(std::unique_ptr<vb::IoFile> file, const QString& name,
+                                            const QByteArray& cpg = {});
 
     ~TableData();
 
@@ -54,7 +58,16 @@ public:
     const FieldInfo& field(int i) const { return fields_[static_cast<size_t>(i)]; }
     int fieldIndex(const QString& name) const;  // case-insensitive; -1 when absent
     int recordLength() const { return recordLength_; }
-    const char* record(int row) const { return image_.constData() + headerLength_ + qint64(row) * recordLength_; }
+    // The bytes of a row. A table parsed from an open file reads its rows in blocks as they are
+    // asked for, so a record's bytes stay valid only until rows of kCacheBlocks - 1 other blocks
+    // have been asked for: take what is needed at once. Throws vb::Error 3051 when the file no
+    // longer holds the row (it was cut short after the open).
+    const char* record(int row) const {
+        if (!source_) return image_.constData() + headerLength_ + qint64(row) * recordLength_;
+        return lazyRecord(row);
+    }
+    // Reads every row into memory now (the first write does so), and lets go of the file.
+    void readAllRows() const;
     QString name() const { return name_; }
     // Empty for a sound table; else what is wrong with it (English, for a message or a log). A
     // damaged table is read-only.
@@ -96,10 +109,38 @@ public:
     // rename). Throws on a failed write; the table is then left as it was on disk.
     void finish();
 
+    static constexpr int kCacheBlocks = 4;
+    static constexpr int kBlockBytes = 256 * 1024;
+
 private:
     friend std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wantWrite);
     TableData() = default;
-    QByteArray image_;
+    // Validates the header (head holds at least its first headerLength bytes when the file has
+    // them; size is the file's length; byteAt gives the byte at an offset past the header).
+    template <typename ByteAt>
+    static std::shared_ptr<TableData> parseHeader(const QByteArray& head, qint64 size, const QString& name,
+                                                  const QByteArray& cpg, ByteAt byteAt);
+    // The header, then (unless the rows are read from source_) every row.
+    mutable QByteArray image_;
+    // ---- rows read from the file as they are asked for: a few blocks of blockRows_ rows each,
+    // the least recently used one replaced. Random access (a sort of a sorted order) would read
+    // the file many times over: past as many out-of-sequence block reads as the file has blocks,
+    // the rest of the rows are read whole.
+    struct Block {
+        int index = -1;
+        int rows = 0;  // of the block, fewer than blockRows_ at the end of the table or of the file
+        uint64_t used = 0;
+        std::vector<char> bytes;
+    };
+    mutable std::unique_ptr<vb::IoFile> source_;
+    mutable Block blocks_[kCacheBlocks];
+    mutable uint64_t clock_ = 0;
+    mutable int lastLoaded_ = -1;
+    mutable int jumps_ = 0;
+    int blockRows_ = 1;
+    const char* lazyRecord(int row) const;
+    bool loadAllRows(int* firstMissing) const;  // false (nothing changed) when the file lacks rows
+    [[noreturn]] void rowsMissing(int row) const;
     QString name_;
     std::vector<FieldInfo> fields_;
     int headerLength_ = 0;

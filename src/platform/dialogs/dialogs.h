@@ -38,7 +38,7 @@ struct CommonDialog {
     QString DialogTitle;
     QString Filter;          // "text|pattern|text|pattern", patterns like "*.SHP" (case-insensitive)
     int FilterIndex = 1;     // 1-based
-    QString FileName;        // printer: set to the PDF file when one is chosen instead of a printer
+    QString FileName;
     QString InitDir;
     bool CancelError = false;  // Cancel raises the common-dialog cancel error (32755)
     int Flags = 0;
@@ -49,7 +49,10 @@ struct CommonDialog {
     bool FontItalic = false;
     int Copies = 1;
     int Orientation = 1;     // 1 portrait, 2 landscape
-    QString PrinterName;     // printer: the printer chosen (empty: the system's default printer)
+    // The printer dialog's choice of where pages go: a PDF file (PrintFile), else the printer
+    // PrinterName (empty: the system's default printer). Cancel leaves both as they were.
+    QString PrinterName;
+    QString PrintFile;
 
     // The (description, patterns) pairs of Filter. Patterns within one entry are separated by ";";
     // a description without its pattern part is dropped.

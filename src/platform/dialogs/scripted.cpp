@@ -115,7 +115,8 @@ bool ScriptedDialogs::show(CommonDialogKind kind, CommonDialog& dialog) {
         break;
     case CommonDialogKind::Printer:
         if (answer.Orientation > 0) dialog.Orientation = answer.Orientation;
-        if (!answer.FileName.isEmpty()) dialog.FileName = answer.FileName;
+        dialog.PrintFile = answer.FileName;
+        dialog.PrinterName = answer.PrinterName;
         break;
     }
     return true;

@@ -23,7 +23,8 @@ public:
     // What a common dialog answers: the file name (Open/Save), colour or font fields to set, or cancel.
     struct CommonAnswer {
         bool cancel = false;
-        QString FileName;     // printer: a PDF file to print to instead of the printer
+        QString FileName;     // printer: the PDF file chosen ("": the printer PrinterName)
+        QString PrinterName;  // printer: the printer chosen ("": the system's default printer)
         int FilterIndex = 0;  // 0: keep
         QColor Color;
         QString FontName;

@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
-#include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 
+#include "platform/ui/printing.h"
 #include "platform/vb/error.h"
 
 namespace ui {
@@ -203,17 +203,13 @@ bool QtDialogs::show(CommonDialogKind kind, CommonDialog& dialog) {
         return true;
     }
     case CommonDialogKind::Printer: {
+        // The dialog opens on the last choice: the PDF file or the printer.
         QPrinter printer;
-        if (!dialog.PrinterName.isEmpty()) printer.setPrinterName(dialog.PrinterName);
-        printer.setPageOrientation(dialog.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-        printer.setCopyCount(std::max(1, dialog.Copies));
+        setUpPrinter(printer, dialog);
         QPrintDialog dlg(&printer, dialogParent());
         if (!dialog.DialogTitle.isEmpty()) dlg.setWindowTitle(dialog.DialogTitle);
         if (dlg.exec() != QDialog::Accepted) return cancelled(dialog);
-        dialog.PrinterName = printer.printerName();
-        if (!printer.outputFileName().isEmpty()) dialog.FileName = printer.outputFileName();
-        dialog.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
-        dialog.Copies = printer.copyCount();
+        readPrinter(printer, dialog);
         return true;
     }
     }

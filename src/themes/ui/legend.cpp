@@ -3,12 +3,10 @@
 // ("COL" + class index + ".bmp"), written afresh on every build.
 #include <QBuffer>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -17,6 +15,8 @@
 #include "platform/vb/io.h"
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
+#include "themes/panellayout.h"
+#include "themes/ui/sheetparts.h"
 
 namespace {
 
@@ -73,9 +73,7 @@ void VELMF::Picture6_Build() {
     if (LView) return;
     Picture6->setFixedWidth(static_cast<int>(std::lround(vb::twipsToPixelsX(2472))));
     Picture6->setFrameShape(QFrame::StyledPanel);
-    auto* col = new QVBoxLayout(Picture6);
-    col->setContentsMargins(2, 2, 2, 2);
-    auto* top = new QHBoxLayout;
+    // Title and "X" across the top, the list under them, "消去" at the foot: Legend_Resize places them.
     Label8 = new QLabel(Picture6);
     Label8->setObjectName(QStringLiteral("Label8"));
     Label8->setAlignment(Qt::AlignCenter);
@@ -83,21 +81,31 @@ void VELMF::Picture6_Build() {
     Label8->setAutoFillBackground(true);
     Label8->setBackgroundRole(QPalette::Highlight);
     Label8->setForegroundRole(QPalette::HighlightedText);
-    top->addWidget(Label8, 1);
     Command10 = new QPushButton(QStringLiteral("X"), Picture6);
     Command10->setObjectName(QStringLiteral("Command10"));
-    Command10->setFixedWidth(24);
-    top->addWidget(Command10);
-    col->addLayout(top);
     LView = new ui::ListView(Picture6);
     LView->setObjectName(QStringLiteral("LView"));
     LView->setView(ui::lvwReport);
-    col->addWidget(LView, 1);
     Command9 = new QPushButton(QStringLiteral("消去"), Picture6);
     Command9->setObjectName(QStringLiteral("Command9"));
-    col->addWidget(Command9);
+    // The panel may be on screen already: children made now are shown with it.
+    for (QWidget* w : std::initializer_list<QWidget*>{Label8, Command10, LView, Command9}) w->show();
+    Legend_Resize();
     connect(Command10, &QPushButton::clicked, this, [this] { Legend_Close(); });
     connect(Command9, &QPushButton::clicked, this, [this] { Legend_Erase(); });
+}
+
+// The list is as high as the panel less 680 twips: the title row above it (20 + 280 + 20) and the
+// button below it (20 + 320 + 20) keep their heights. A panel lower than that leaves the list empty.
+void VELMF::Legend_Resize() {
+    if (!LView) return;
+    using sheets::px;
+    using sheets::py;
+    const int list = themes::Legend_ListHeight(vb::pixelsToTwipsY(Picture6->height()));
+    Label8->setGeometry(px(30), py(20), px(2412 - 360 - 30), py(280));
+    Command10->setGeometry(px(2442 - 360), py(20), px(360), py(280));
+    LView->setGeometry(px(30), py(320), px(2412), py(list));
+    Command9->setGeometry(px(30), py(320 + list + 20), px(2412), py(320));
 }
 
 void VELMF::Class_DSP(int16_t slot, int16_t view) {

@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cmath>
 
 #include "core/ui/velmf.h"
+#include "platform/vb/screen.h"
 #include "platform/vb/text.h"
 
 namespace sheets {
@@ -14,6 +16,9 @@ namespace sheets {
 namespace {
 constexpr const char* ColorProperty = "vbColor";
 }
+
+int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
+int py(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
 
 QPushButton* makeColorBox(QWidget* parent) {
     auto* box = new QPushButton(parent);

@@ -16,6 +16,10 @@ class QWidget;
 
 namespace sheets {
 
+// Twips to pixels on the screen's logical DPI, across and down.
+int px(double twips);
+int py(double twips);
+
 // A colour box: a small flat button whose background is the colour it stands for (32-bit, red in
 // the low byte); the colour is kept on the button.
 QPushButton* makeColorBox(QWidget* parent);

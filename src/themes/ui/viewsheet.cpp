@@ -8,10 +8,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "core/appcontext.h"
 #include "core/ui/velmf.h"
@@ -19,6 +19,7 @@
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/vb/error.h"
 #include "platform/vb/text.h"
+#include "themes/panellayout.h"
 #include "themes/ui/sheetparts.h"
 
 namespace sheets {
@@ -76,13 +77,21 @@ void buildViewSheet(VELMF& f) {
 void VELMF::buildSheets() {
     sheets::buildViewSheet(*this);
     sheets::buildThemeSheet(*this);
+    // Both sheets lie at the sheet area's top left, 3030 twips wide (wider when their rows need it,
+    // up to the scroll bar); each is as high as its design height or as its rows need, whichever is
+    // more (the scroll bar reaches the rest).
+    for (auto [sheet, height] : {std::pair{ViewP, 3700}, std::pair{ThemeP, themes::ThemeSheetDesignHeight}}) {
+        const QSize need = sheet->minimumSizeHint();
+        const int width = std::min(std::max(sheets::px(3030), need.width()), sheets::px(3096));  // left of VScroll1
+        sheet->setGeometry(0, 0, width, std::max(sheets::py(height), need.height()));
+    }
     PROMSG = new QLabel(SSTab1Page);
     PROMSG->setObjectName(QStringLiteral("PROMSG"));
     PROMSG->setFrameShape(QFrame::Box);
     PROMSG->setWordWrap(true);
-    PROMSG->setMinimumHeight(44);
     PROMSG->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (auto* page = qobject_cast<QVBoxLayout*>(SSTab1Page->layout())) page->addWidget(PROMSG);
+    VScroll1->raise();
+    Panel_Resize();
     for (auto& [index, label] : Label3) {
         const auto i = static_cast<int16_t>(index);
         new sheets::EventHook(label, [this, i](QEvent* e) {

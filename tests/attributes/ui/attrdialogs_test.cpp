@@ -1,10 +1,12 @@
 // The condition search and statistics dialogs driven through their controls, checked against GDAL,
 // and the coding sheet printed to a PDF.
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "attr_fixture.h"
 #include "attributes/codingsheet.h"
+#include "platform/dbf/table.h"
 
 namespace attrtest {
 namespace {
@@ -160,30 +162,150 @@ TEST(CodingSheet, FieldsAndPages) {
     for (const auto& [records, count] : pages) EXPECT_EQ(attributes::codingPages(records), count) << records;
 }
 
-TEST_F(AttrTest, CodingSheetPrintsToThePdfOfThePrinterDialog) {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
-    SUBF3& w = openWindow();
-    const QString pdf = data_.filePath(QStringLiteral("sheet.pdf"));
-    ui::ScriptedDialogs::CommonAnswer printer;
-    printer.FileName = pdf;
-    printer.Orientation = 2;
-    dialogs().answerCommon(printer);
-    w.Mnu_File(0);
-    w.Mnu_File(1);
-    QProcess info;
-    info.start("pdfinfo", {pdf});
-    ASSERT_TRUE(info.waitForFinished());
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+4\\n")));
+// The pages of a PDF as pdftotext reads them, one string a page (poppler-utils).
+QStringList pdfPages(const QString& pdf) {
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished());
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
-    EXPECT_EQ(out.count(QStringLiteral("コーディングシート")), 4);
-    EXPECT_EQ(out.count(QStringLiteral("TILE")), 4);
-    // The first record: TILE is its PAGE (242 / 50 = 4), SEQ its id.
-    EXPECT_TRUE(out.contains(QRegularExpression("\\b4\\s+242\\b"))) << out.left(400).toStdString();
-    // The recordset stands past its end afterwards.
-    EXPECT_TRUE(w.Data1->Recordset()->Eof());
+    if (!text.waitForFinished() || text.exitCode() != 0) return {};
+    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+// The top left corner of each word on the first page of a PDF, in points (the first of each text).
+std::map<QString, QPointF> firstPageWords(const QString& pdf) {
+    QProcess text;
+    text.start("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    if (!text.waitForFinished()) return {};
+    std::map<QString, QPointF> words;
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]+)</word>"));
+    for (auto it = word.globalMatch(QString::fromUtf8(text.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        words.try_emplace(m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return words;
+}
+
+class CodingSheetPrint : public AttrTest {
+protected:
+    void SetUp() override {
+        AttrTest::SetUp();
+        if (IsSkipped()) return;
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+    }
+    // A theme of the first `records` countries whose PAGE and ID are Japanese text, and its window.
+    SUBF3& openSheetTable(int records) {
+        const QString path = data_.filePath(QStringLiteral("sheet%1.shp").arg(records));
+        ogr::run("ogr2ogr", {"-f", "ESRI Shapefile", "-lco", "ENCODING=CP932", "-dialect", "SQLite", "-sql",
+                             QStringLiteral("SELECT Geometry, '図郭' || (rowid / 10 + 1) AS PAGE, "
+                                            "'番号' || (rowid + 1) AS ID FROM countries LIMIT %1").arg(records),
+                             path, QStringLiteral(VELMS_SOURCE_DIR "/tests/data/natural-earth/countries.shp")});
+        showTheme(1, 0, QStringLiteral("sheet%1").arg(records), path);
+        return openWindow();
+    }
+    // The printer dialog of the window's file menu, answered with a PDF file (or a printer).
+    void choose(SUBF3& w, const QString& pdf, const QString& printerName = {}) {
+        ui::ScriptedDialogs::CommonAnswer printer;
+        printer.FileName = pdf;
+        printer.PrinterName = printerName;
+        printer.Orientation = 2;
+        dialogs().answerCommon(printer);
+        w.Mnu_File(0);
+    }
+    // "PAGE ID" of every record, in the recordset's order.
+    static QStringList rows(SUBF3& w) {
+        QStringList out;
+        const dbf::RecordsetPtr rs = w.Data1->Recordset();
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            out << dbf::valueText(rs->Fields(QStringLiteral("PAGE")).Value()) + u' ' +
+                       dbf::valueText(rs->Fields(QStringLiteral("ID")).Value());
+        return out;
+    }
+};
+
+// 52 records a page: a page that fills up is followed by another, so 52 records give a second page
+// with the ruling only; an empty table prints nothing and says nothing.
+TEST_F(CodingSheetPrint, PagesOfFiftyTwoRecordsToThePdfOfThePrinterDialog) {
+    const struct {
+        int records;
+        std::vector<int> perPage;  // the records each page carries
+    } cases[] = {{0, {}}, {3, {3}}, {52, {52, 0}}, {53, {52, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        SUBF3& w = openSheetTable(c.records);
+        const QString pdf = data_.filePath(QStringLiteral("sheet%1.pdf").arg(c.records));
+        choose(w, pdf);
+        const QStringList values = c.records ? rows(w) : QStringList();
+        const qsizetype shown = dialogs().messages().size();
+        w.Mnu_File(1);
+        EXPECT_EQ(dialogs().messages().size(), shown);
+        if (c.perPage.empty()) {
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            w.close();
+            continue;
+        }
+        const QStringList pages = pdfPages(pdf);
+        ASSERT_EQ(pages.size(), qsizetype(c.perPage.size()));
+        int record = 0;
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            const QString& page = pages[p];
+            // (pdftotext lays the ideographic spaces out as blanks)
+            EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("【\\s+コーディングシート\\s+】"))))
+                << page.toStdString();
+            EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("TILE\\s+SEQ"))));
+            EXPECT_EQ(page.count(QStringLiteral("図郭")), c.perPage[p]);
+            // Each record's row: its PAGE under TILE, its ID under SEQ, in the table's order.
+            qsizetype at = 0;
+            for (int k = 0; k < c.perPage[p]; ++k, ++record) {
+                const QStringList pair = values[record].split(u' ');
+                const QRegularExpression row(QRegularExpression::escape(pair[0]) + QStringLiteral("\\s+") +
+                                             QRegularExpression::escape(pair[1]) + QStringLiteral("\\b"));
+                const QRegularExpressionMatch m = row.match(page, at);
+                ASSERT_TRUE(m.hasMatch()) << values[record].toStdString() << "\n" << page.toStdString();
+                at = m.capturedEnd();
+            }
+        }
+        EXPECT_TRUE(w.Data1->Recordset()->Eof());
+        w.close();
+    }
+    // The places on the sheet, in twips (20 a point) from each other: SEQ 1000 right of TILE, the
+    // first record 150 below the titles, a row 200 high.
+    const auto words = firstPageWords(data_.filePath(QStringLiteral("sheet53.pdf")));
+    for (const char* w : {"TILE", "SEQ", "図郭1", "番号1", "番号2"}) ASSERT_TRUE(words.count(QString::fromUtf8(w))) << w;
+    const auto at = [&](const char* w) { return words.at(QString::fromUtf8(w)) * 20; };
+    EXPECT_NEAR(at("SEQ").x() - at("TILE").x(), 1000, 10);
+    EXPECT_NEAR(at("番号1").x() - at("図郭1").x(), 1000, 10);
+    EXPECT_NEAR(at("図郭1").x(), at("TILE").x(), 10);
+    EXPECT_NEAR(at("図郭1").y() - at("TILE").y(), 150, 10);
+    EXPECT_NEAR(at("番号2").y() - at("番号1").y(), 200, 10);
+}
+
+// The printer dialog's Cancel keeps the last choice and prints nothing; a file or printer the sheet
+// cannot be printed on is named in a message.
+TEST_F(CodingSheetPrint, CancelKeepsTheChoiceAndAFailedPrintSaysSo) {
+    SUBF3& w = openSheetTable(3);
+    const QString pdf = data_.filePath(QStringLiteral("kept.pdf"));
+    choose(w, pdf);
+    dialogs().cancelCommon();
+    w.Mnu_File(0);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+    w.Mnu_File(1);
+    EXPECT_EQ(pdfPages(pdf).size(), 1);
+
+    const struct {
+        QString pdf, printer, message;
+    } failures[] = {
+        {QStringLiteral("/nonexistent-folder/x/sheet.pdf"), {},
+         QStringLiteral("PDFファイル /nonexistent-folder/x/sheet.pdf に書き込めません：処理中止")},
+        {{}, QStringLiteral("no-such-printer"), QStringLiteral("プリンタ no-such-printer に印刷できません：処理中止")},
+    };
+    for (const auto& f : failures) {
+        choose(w, f.pdf, f.printer);
+        dialogs().answerMsgBox(ui::vbOK);
+        w.Mnu_File(1);
+        EXPECT_EQ(dialogs().messages().last(), f.message);
+    }
 }
 
 TEST_F(AttrTest, CodingSheetNeedsAPageField) {

@@ -5,6 +5,7 @@
 // before replacing; and a scenario that digitises a polygon with the mouse.
 #include <QFile>
 #include <QRegularExpression>
+#include <functional>
 
 #include "editing/endedit.h"
 #include "mapview/ui/mapview_fixture.h"
@@ -371,6 +372,94 @@ TEST_F(EditToolTest, EditPolygonScenario) {
     QApplication::processEvents();
     vtest::scenarioShot(*main, "40-edit-ended");
     shpwtest::readsClean(own, 178);
+}
+
+}  // namespace
+
+namespace {
+
+// A selection made while polygons are digitised (a search, a click in the attribute window, the map
+// toolbar's clear) puts only the selected features into the vertex buffer. The next polygon drawn
+// must still be added to every feature of the theme, not written over them.
+TEST_F(EditToolTest, ASelectionMadeWhileDigitisingCostsNoFeature) {
+    ThemeRecord& t = openCountries();
+    clickEditButton(0);
+    ASSERT_EQ(m1().MapEditMode(1), 3);
+    const struct {
+        const char* how;
+        std::function<void()> select;
+    } selections[] = {
+        {"a search result of one record",
+         [&] {
+             t.SelFlags = QString(177, u'0');
+             t.SelFlags[4] = u'1';
+             m1().JyoList.ReDim(0, 177);
+             m1().JyoList(0) = 5;
+             m1().JyoCount = 1;
+             m1().JyoMode = 1;
+             w->Text1.setText(QString());
+             w->Text1.setText(QStringLiteral("JYO"));
+         }},
+        {"the selection cleared", [&] { main->MapTool_Click(7); }},
+    };
+    int expected = 177;
+    for (const auto& s : selections) {
+        SCOPED_TRACE(s.how);
+        s.select();
+        trackClicks({{120, 120}, {260, 110}, {300, 220}, {150, 240}});
+        ++expected;
+        EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(t.FilePath, expected)).size(), expected);
+    }
+    t.EditState = 0;
+    EXPECT_TRUE(main->HENEND());
+    shpwtest::readsClean(own, expected);
+}
+
+
+// A delete refused for more selected features than the delete list holds gives back the arrow and
+// an empty status line.
+TEST_F(EditToolTest, ARefusedDeleteLeavesNoHourglass) {
+    const QString pts = shapefile("pts", {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)"});
+    ThemeRecord& t = showTheme(1, 0, "pts", pts, 0);
+    main->ThemeTool_Click(6);
+    t.SelFlags = "111";
+    for (int i = 0; i < 3; ++i) m1().SelList(i) = i + 1;
+    m1().SelCount = static_cast<int32_t>(m1().DelList.size()) + 1;
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(2);
+    EXPECT_TRUE(tc.dialogs().messages().last().startsWith("選択されているフューチャーが多すぎます"));
+    EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
+    EXPECT_EQ(main->statusPanel(4), "");
+    EXPECT_EQ(t.EditState, 0);
+    EXPECT_EQ(t.FilePath, pts);
+}
+
+// The edit toolbar follows the current theme: after a switch from a polygon theme to a point theme
+// its first click builds it for points, and digitising with the polygon input left on the view
+// writes no polygon into the point theme.
+TEST_F(EditToolTest, TheToolbarAndTheInputFollowTheCurrentTheme) {
+    ThemeRecord& countries = openCountries();
+    clickEditButton(0);
+    ASSERT_EQ(m1().MapEditMode(1), 3);
+    const QString pts = shapefile("pts", {"POINT (10 10)", "POINT (20 20)"});
+    showTheme(1, 1, "pts", pts, 0);
+    m1().CurTheme(1) = 2;
+    trackClicks({{120, 120}, {260, 110}, {300, 220}, {150, 240}});
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+    shpwtest::readsClean(pts, 2);
+    shpwtest::readsClean(countries.FilePath, 177);
+
+    m1().CurTheme(1) = 1;
+    countries.EditState = 0;
+    ASSERT_TRUE(main->HENEND());
+    m1().CurTheme(1) = 2;
+    clickEditButton(0);
+    EXPECT_EQ((*main->CMBTN3)(0).Tag(), "1");
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+    EXPECT_EQ(m1().ThemeTable(1, 1).EditState, 0);
+    clickEditButton(0);  // now "ノードの追加" of the point toolbar
+    EXPECT_EQ(m1().MapEditMode(1), 1);
+    EXPECT_EQ(m1().ThemeTable(1, 1).EditState, 1);
 }
 
 }  // namespace

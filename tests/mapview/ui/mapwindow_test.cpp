@@ -118,6 +118,8 @@ TEST_F(MapWindowTest, ZoomPanAndTheExtentHistory) {
 }
 
 TEST_F(MapWindowTest, ANavigationStepDuringShapeInputActsOnce) {
+    // A new point theme under edit, digitised into.
+    showTheme(1, 0, "pts", shapefile("pts", {"POINT (10 10)"}), 0).EditState = 1;
     m1().MapEditMode(1) = 1;
     main->MapTool_Click(4);
     EXPECT_EQ(m1().MapEditMode(1), 1);  // the zoom tools leave the shape input
@@ -442,6 +444,32 @@ TEST_F(MapWindowTest, MouseMoveReadoutAndABandThatFailsFreesTheBusyFlag) {
     EXPECT_TRUE(w->Pending.isEmpty());
     EXPECT_NE(m1().HoverNo, 9);
     EXPECT_EQ(m1().HoverKind, 0);
+}
+
+// The file menu's print puts the active view's map where the printer dialog chose, here a PDF file;
+// Cancel prints nothing; a file that cannot be written is named in a message.
+TEST_F(MapWindowTest, PrintGoesWhereThePrinterDialogChose) {
+    const QString pdf = data_.filePath("map.pdf");
+    dialogs().cancelCommon();
+    main->Mnu_File(6);
+    ui::ScriptedDialogs::CommonAnswer printer;
+    printer.FileName = pdf;
+    dialogs().answerCommon(printer);
+    main->Mnu_File(6);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+    f.close();
+    ASSERT_TRUE(QFile::remove(pdf));
+    dialogs().cancelCommon();
+    main->Mnu_File(6);
+    EXPECT_FALSE(QFile::exists(pdf));
+    printer.FileName = "/nonexistent-folder/x/map.pdf";
+    dialogs().answerCommon(printer);
+    dialogs().answerMsgBox(ui::vbOK);
+    main->Mnu_File(6);
+    EXPECT_EQ(dialogs().messages(), QStringList{"PDFファイル /nonexistent-folder/x/map.pdf に書き込めません：処理中止"});
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 
@@ -201,10 +203,20 @@ TEST(DbfReader, TableCutShortGivesItsWholeRowsAndSaysSo) {
         {"header counts far too many", withCount(whole, 7, 0x7F), 4, true},
         {"header counts fewer: the rest is not read", withCount(whole, 4, 3), 3, false},
     };
-    for (const Case& c : cases) {
-        vb::MemoryIo io;
-        io.put("/t/CUT.dbf", c.bytes);
-        auto db = DBEngine::OpenDatabase(io, "/t");
+    // in memory (read whole at the open) and on the disk (read as the rows are asked for)
+    QTemporaryDir dir;
+    for (const Case& c : cases)
+        for (bool disk : {false, true}) {
+        vb::MemoryIo memory;
+        memory.put("/t/CUT.dbf", c.bytes);
+        if (disk) {
+            QFile f(dir.filePath("CUT.dbf"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        vb::Io& io = disk ? vb::Io::disk() : memory;
+        const QString folder = disk ? dir.path() : QStringLiteral("/t");
+        auto db = DBEngine::OpenDatabase(io, folder);
         auto rs = db->OpenRecordset("CUT", dbOpenDynaset);
         std::vector<int> ids;
         for (; !rs->Eof(); rs->MoveNext()) ids.push_back(rs->Fields("ID").Value().toInt());
@@ -222,7 +234,109 @@ TEST(DbfReader, TableCutShortGivesItsWholeRowsAndSaysSo) {
             EXPECT_TRUE(rs->Damage().isEmpty()) << c.what;
         }
         db->Close();
-        EXPECT_EQ(io.get("/t/CUT.dbf"), c.bytes) << c.what << ": the file is untouched";
+        QByteArray after = memory.get("/t/CUT.dbf");
+        if (disk) {
+            QFile back(dir.filePath("CUT.dbf"));
+            ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+            after = back.readAll();
+        }
+        EXPECT_EQ(after, c.bytes) << c.what << ": the file is untouched";
+    }
+}
+
+// A table on the disk is read in blocks of rows as they are asked for: in natural order, in sorted
+// orders (a sort of a sorted order reads rows all over the file), from the file it opened when a
+// copy replaces it, and with a clear error, not a crash, for rows lost when the file is cut short
+// after the open (a write then fails too, and changes nothing).
+TEST(DbfReader, TableOnTheDiskIsReadAsItsRowsAreAskedFor) {
+    const int rows = 8000;  // more blocks of rows than are kept at once
+    std::vector<int> ids(rows);
+    std::iota(ids.begin(), ids.end(), 1);
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
+    auto nameOf = [](int id) { return QStringLiteral("名前%1").arg(id * 7919 % 10007, 5, 10, QLatin1Char('0')); };
+    auto image = [&](int offset) {
+        std::vector<QByteArray> body;
+        for (int id : ids)
+            body.push_back(" " + pad(QByteArray::number(id + offset), 8, true) + pad(vb::toCp932(nameOf(id)), 200));
+        return makeDbf(0x03, 0x13, {{"ID", 'N', 8, 0}, {"NAME", 'C', 200, 0}}, body);
+    };
+    const QByteArray table = image(0);
+    const int header = 32 + 64 + 1, length = 209;
+    ASSERT_GT(qint64(rows) * length, (TableData::kCacheBlocks + 1) * TableData::kBlockBytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("BIG.dbf");
+    auto write = [&](const QString& to, const QByteArray& bytes) {
+        QFile f(to);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    write(path, table);
+    auto idsOf = [](Recordset& rs) {
+        std::vector<int> out;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) out.push_back(rs.Fields("ID").Value().toInt());
+        return out;
+    };
+    {
+        auto rs = openTable(path);
+        EXPECT_EQ(idsOf(*rs), ids);
+        rs->MoveFirst();
+        EXPECT_EQ(rs->Fields("NAME").Value().toString(), nameOf(ids[0]));
+
+        // a copy over the table while it is open: the open table reads on from its own file
+        write(path + ".new", image(100000));
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(path + ".new", path));
+        rs->setSort("NAME");
+        auto byName = rs->OpenRecordset();
+        std::vector<int> want = ids;
+        std::sort(want.begin(), want.end(), [&](int a, int b) { return nameOf(a) < nameOf(b); });
+        EXPECT_EQ(idsOf(*byName), want);
+        byName->setSort("ID DESC");
+        auto byId = byName->OpenRecordset();
+        want = ids;
+        std::sort(want.rbegin(), want.rend());
+        EXPECT_EQ(idsOf(*byId), want);
+        byId->setAbsolutePosition(rows / 2);
+        EXPECT_EQ(byId->Fields("NAME").Value().toString(), nameOf(rows - rows / 2));
+        auto again = openTable(path);  // the same open table
+        EXPECT_EQ(idsOf(*again), ids);
+    }
+    auto fresh = openTable(path);
+    fresh->MoveLast();
+    EXPECT_EQ(fresh->Fields("ID").Value().toInt(), ids.back() + 100000);
+    fresh->Close();
+
+    // cut short after the open, at a row inside a block and in the middle of a record
+    write(path, table);
+    const int kept = rows / 2 + 3;
+    for (int type : {dbOpenSnapshot, dbOpenDynaset}) {
+        auto db = DBEngine::OpenDatabase(dir.path());
+        auto rs = db->OpenRecordset("BIG", type);
+        EXPECT_EQ(rs->RecordCount(), rows);
+        ASSERT_TRUE(QFile::resize(path, header + qint64(kept) * length + 11));
+        rs->setAbsolutePosition(kept - 1);
+        EXPECT_EQ(rs->Fields("ID").Value().toInt(), ids[static_cast<size_t>(kept - 1)]) << "the rows before the cut";
+        rs->MoveNext();
+        try {
+            (void)rs->Fields("ID").Value();
+            ADD_FAILURE() << "read a row past the cut";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), vb::err::DbCannotOpenFile);
+            EXPECT_TRUE(e.Description().contains("BIG.dbf")) << e.what();
+            EXPECT_TRUE(e.Description().contains(QStringLiteral("record %1 of %2").arg(kept + 1).arg(rows))) << e.what();
+        }
+        EXPECT_EQ(errorOf([&] { rs->MoveLast(); (void)rs->Fields(1).Value(); }), vb::err::DbCannotOpenFile);
+        if (type == dbOpenDynaset) {
+            ASSERT_TRUE(rs->Updatable());
+            rs->MoveFirst();
+            rs->Edit();
+            rs->Fields("ID").setValue(-1);
+            EXPECT_EQ(errorOf([&] { rs->Update(); }), vb::err::DbCannotOpenFile);
+        }
+        rs->Close();
+        db->Close();
+        EXPECT_EQ(QFileInfo(path).size(), header + qint64(kept) * length + 11) << "nothing written";
+        write(path, table);
     }
 }
 
@@ -294,7 +408,8 @@ TEST(DbfReader, MutatedTablesNeverCrashTheReader) {
     const QByteArray table = makeDbf(0x8B, 0x13, kForeignFields, rows);
     std::mt19937 rng(20240229);
     int opened = 0, refused = 0;
-    vb::MemoryIo io;
+    vb::MemoryIo memory;
+    QTemporaryDir dir;  // every other run through the engine reads from the disk, as its rows are asked for
     for (int n = 0; n < 4000; ++n) {
         QByteArray b = (n % 2) ? table : valid;
         const int kind = static_cast<int>(rng() % 5);
@@ -321,11 +436,22 @@ TEST(DbfReader, MutatedTablesNeverCrashTheReader) {
         }
         try {
             if (n % 4 == 0) {  // through the whole engine now and then
-                io.put("/x/T.dbf", b);
+                const bool disk = n % 8 == 4;
+                vb::Io& io = disk ? vb::Io::disk() : memory;
+                const QString folder = disk ? dir.path() : QStringLiteral("/x");
                 QByteArray m = dbt;
                 for (int k = 0, c = pos(4); k < c; ++k) m[pos(static_cast<int>(m.size()))] = static_cast<char>(rng());
-                io.put("/x/T.dbt", m.left(pos(static_cast<int>(m.size())) + 1));
-                auto db = DBEngine::OpenDatabase(io, "/x");
+                m = m.left(pos(static_cast<int>(m.size())) + 1);
+                for (const auto& [name, bytes] : {std::pair{"T.dbf", b}, std::pair{"T.dbt", m}}) {
+                    if (!disk) {
+                        memory.put(folder + "/" + name, bytes);
+                        continue;
+                    }
+                    QFile f(dir.filePath(name));
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                    f.write(bytes);
+                }
+                auto db = DBEngine::OpenDatabase(io, folder);
                 auto rs = db->OpenRecordset("T#dbf", dbOpenSnapshot);
                 const int last = rs->Fields().Count() - 1;
                 rs->setSort(rs->Fields(1 % (last + 1)).Name() + " DESC," + rs->Fields(last).Name());

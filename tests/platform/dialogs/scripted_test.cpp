@@ -113,8 +113,17 @@ TEST_F(ScriptedDialogsTest, FontAndPrinterAnswers) {
     EXPECT_EQ(cd.FontSize, 12);
     EXPECT_TRUE(cd.FontBold);
     EXPECT_FALSE(cd.FontItalic);
+    cd.FileName = QStringLiteral("keep");
     ASSERT_TRUE(ctx().dialogs->show(CommonDialogKind::Printer, cd));
     EXPECT_EQ(cd.Orientation, 2);
+    // A printer chosen after a PDF file: the pages go to the printer, the file name stays.
+    cd.PrintFile = QStringLiteral("/tmp/a.pdf");
+    printer.PrinterName = QStringLiteral("Office");
+    dialogs().answerCommon(printer);
+    ASSERT_TRUE(ctx().dialogs->show(CommonDialogKind::Printer, cd));
+    EXPECT_EQ(cd.PrinterName, QStringLiteral("Office"));
+    EXPECT_TRUE(cd.PrintFile.isEmpty());
+    EXPECT_EQ(cd.FileName, QStringLiteral("keep"));
 }
 
 // A dialog nobody scripted fails the test and answers as Cancel would.

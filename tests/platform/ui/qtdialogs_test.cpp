@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include "platform/ui/printing.h"
 #include "platform/ui/qtdialogs.h"
 #include "platform/vb/error.h"
 #include "support/app.h"
@@ -284,6 +287,39 @@ TEST_F(QtDialogsTest, FontDialogStartsFromTheControlAndWritesBack) {
     EXPECT_EQ(cd.FontBold, chosen.bold());
     EXPECT_EQ(cd.FontItalic, chosen.italic());
     EXPECT_FALSE(cd.FontName.isEmpty());
+}
+
+// The printer dialog opens on the last choice, Cancel keeps it, OK reads it back; the file dialogs'
+// FileName is not the printer's.
+TEST_F(QtDialogsTest, PrinterDialogKeepsThePdfChoice) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    QtDialogs d;
+    CommonDialog cd;
+    cd.FileName = QStringLiteral("keep");
+    cd.PrintFile = pdf;
+    cd.Orientation = 2;
+    QString shown;
+    whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_FALSE(d.ShowPrinter(cd));
+    EXPECT_EQ(cd.PrintFile, pdf);
+    whenModal([&shown](QWidget* w) {
+        auto* pd = qobject_cast<QPrintDialog*>(w);
+        ASSERT_NE(pd, nullptr);
+        shown = pd->printer()->outputFileName();
+        pd->accept();
+    });
+    ASSERT_TRUE(d.ShowPrinter(cd));
+    EXPECT_EQ(shown, pdf);
+    EXPECT_EQ(cd.PrintFile, pdf);
+    EXPECT_EQ(cd.Orientation, 2);
+    EXPECT_EQ(cd.FileName, QStringLiteral("keep"));
+
+    // A printer the system does not have is nothing to print on.
+    QPrinter printer;
+    cd.PrintFile.clear();
+    cd.PrinterName = QStringLiteral("no-such-printer");
+    EXPECT_FALSE(setUpPrinter(printer, cd));
 }
 
 }  // namespace

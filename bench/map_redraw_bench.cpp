@@ -1,0 +1,270 @@
+// A pan and a zoom of the map window as the program shows them, against the bare map control
+// drawing the same two layers at the same size (1600 x 1000, offscreen platform).
+//
+// The window: the main window with one view in latitude and longitude, two themes shown as the
+// program shows them (the Natural Earth 10 m countries on top, outlined and labelled by their
+// field "name"; below them a theme of 1,000,000 polygons in degrees over 115-145 E, 20-50 N),
+// both with a scale range that holds the scales shown, and 10,000 of the million polygons selected
+// by a rectangle through the selection tool's path (search, lists, flags, selection layer above
+// the theme). Each redraw runs the window's after-draw handling: the scale readout (through the
+// geodesy library), the scale ranges, the selection layer's highlight, the labels.
+// The bare map: a map control holding the same two files with the same symbols, nothing else.
+//
+// A pan moves the view by a quarter of its width and back; a zoom narrows the view to a quarter
+// about its centre and widens it again. Each iteration is one redraw. The ratios, window / bare
+// map, are printed at the end (target: 1.3 or less) with the ratios of processor times beside them,
+// then the median ratio of the two maps redrawing in turn, pair by pair. Data: the countries as
+// map_draw_bench finds them (bench/map_bench_data.sh, or VELMS_NE_COUNTRIES); the million polygons
+// are generated on the first run. VELMS_BENCH_SAVE names a folder to keep the drawings in.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "map_bench_common.h"
+#include "map_window_bench.h"
+#include "platform/map/maplayer.h"
+#include "platform/map/renderers.h"
+#include "platform/map/widget/mapcontrol.h"
+#include "ratio_reporter.h"
+
+namespace {
+
+constexpr int kW = 1600, kH = 1000;
+constexpr double kX0 = 115, kY0 = 20, kCell = 0.03;  // the million polygons' grid
+
+QString countriesFile() {
+    const QString given = qEnvironmentVariable("VELMS_NE_COUNTRIES");
+    return given.isEmpty() ? mapbench::countries() : given;
+}
+
+// The cells of columns and rows c0 .. c1 - 1: a rectangle that meets their polygons and no others
+// (a polygon lies inside its cell and holds the cell's centre).
+gis::Rectangle cells(int c0, int c1) {
+    return {kX0 + (c0 + 0.4) * kCell, kY0 + (c0 + 0.4) * kCell, kX0 + (c1 - 0.4) * kCell, kY0 + (c1 - 0.4) * kCell};
+}
+
+struct Bench {
+    mapbench::Program program;
+    MAPF* window = nullptr;
+    std::unique_ptr<gis::MapControl> bare;
+    gis::Rectangle home, panned, zoomed;
+    ThemeRecord* million = nullptr;
+
+    explicit Bench(const QString& countries) {
+        const QString grid = mapbench::gridPolygons(QStringLiteral("million_deg"), kX0, kY0, kCell);
+        VELMM1& m1 = program.m1();
+        window = &program.addView(kW, kH);
+        m1.ViewTable(1).CoordSys = 2;  // latitude and longitude
+        // The million polygons first (slot 1), then the countries above them (slot 0), each with
+        // its symbol in its record before it is shown.
+        ThemeRecord& grid0 = m1.ThemeTable(1, 1);
+        grid0.SymColor = 0x80C0A0;
+        grid0.OutColor = 0x404040;
+        grid0.SymSize = 1;
+        million = &program.showTheme(1, 1, QStringLiteral("million"), grid);
+        ThemeRecord& ne0 = m1.ThemeTable(0, 1);
+        ne0.SymStyle = 1;  // transparent: the outlines over the polygons
+        ne0.SymSize = 1;
+        ne0.OutColor = 0x000000;
+        ne0.LabelField = QStringLiteral("name");
+        ne0.LabelSize = 9;
+        ThemeRecord& ne = program.showTheme(1, 0, QStringLiteral("countries"), countries);
+        program.main->AUTO_LAB();  // the labels of the current theme, as the theme sheet sets them
+        for (ThemeRecord* t : {&ne, million}) {
+            t->MinScale = 1e12;
+            t->MaxScale = 1;
+        }
+        if (window->Map1->Layers().Count() != 2) mapbench::Program::fail("the two themes are not on the map");
+
+        // The view: the million polygons' grid, where they are a pixel or two across; a pan a quarter
+        // of the width east; a zoom in by four, where they are drawn as polygons.
+        window->Map1->setExtent({kX0, kY0, kX0 + 1000 * kCell, kY0 + 1000 * kCell});
+        home = window->Map1->Extent();
+        panned = {home.Left() + home.Width() / 4, home.Bottom(), home.Right() + home.Width() / 4, home.Top()};
+        const gis::Point c = home.Center();
+        zoomed = {c.X() - home.Width() / 8, c.Y() - home.Height() / 8, c.X() + home.Width() / 8, c.Y() + home.Height() / 8};
+
+        // 10,000 polygons selected: the cells of columns and rows 450 .. 549, in every view drawn.
+        m1.CurTheme(1) = 2;
+        program.selectRectangle(1, cells(450, 550));
+        if (m1.SelCount != 10000 || million->SelFlags.count(u'1') != 10000)
+            mapbench::Program::fail("the rectangle did not select 10,000 polygons");
+        if (window->Map1->Layers().indexOf(million->SelLayer) != 1) mapbench::Program::fail("no selection layer above the theme");
+
+        bare = std::make_unique<gis::MapControl>();
+        bare->resize(kW, kH);
+        bare->show();
+        for (const ThemeRecord* t : {static_cast<const ThemeRecord*>(million), static_cast<const ThemeRecord*>(&ne)}) {
+            auto layer = std::make_shared<gis::MapLayer>();
+            layer->setFile(t->FilePath);
+            layer->setName(t->ThemeName);
+            gis::Symbol& s = layer->Symbol();
+            s.setColor(static_cast<gis::ColorRef>(t->SymColor));
+            s.setStyle(t->SymStyle);
+            s.setOutline(true);
+            s.setOutlineColor(static_cast<gis::ColorRef>(t->OutColor));
+            bare->Layers().Add(layer);  // each added at the top: the countries end above
+        }
+        QApplication::processEvents();
+        bare->setExtent(home);
+        if (bare->Extent().Left() != home.Left() || bare->size() != window->Map1->size())
+            mapbench::Program::fail("the two maps do not show the same view");
+        // VELMS_BENCH_SAVE: a folder to keep the drawings in, to look at them.
+        if (const QString save = qEnvironmentVariable("VELMS_BENCH_SAVE"); !save.isEmpty()) {
+            for (const auto& [name, r] : {std::pair{"home", home}, std::pair{"panned", panned}, std::pair{"zoomed", zoomed}}) {
+                window->Map1->setExtent(r);
+                bare->setExtent(r);
+                window->Map1->image().save(save + "/window_" + name + ".png");
+                bare->image().save(save + "/bare_" + name + ".png");
+            }
+        }
+        // Both ways twice before any is timed.
+        for (int i = 0; i < 2; ++i)
+            for (gis::MapControl* m : {window->Map1, bare.get()}) {
+                m->setExtent(panned);
+                m->setExtent(zoomed);
+                m->setExtent(home);
+            }
+    }
+};
+
+std::unique_ptr<Bench> bench;
+
+// Each iteration is one redraw: to the other extent of the pair, alternately.
+void redraws(benchmark::State& state, gis::MapControl& map, const gis::Rectangle& a, const gis::Rectangle& b) {
+    map.setExtent(a);
+    bool there = false;
+    for (auto _ : state) {
+        there = !there;
+        map.setExtent(there ? b : a);
+    }
+    map.setExtent(bench->home);
+}
+
+void windowPan(benchmark::State& s) {
+    redraws(s, *bench->window->Map1, bench->home, bench->panned);
+    // The readout is "1" until an after-draw step sets it.
+    if (bench->window->SIKU->text() == QStringLiteral("1")) s.SkipWithError("no after-draw handling");
+}
+void windowZoom(benchmark::State& s) {
+    bench->window->Map1->setExtent(bench->zoomed);
+    const QString seen = bench->window->SIKU->text();
+    redraws(s, *bench->window->Map1, bench->home, bench->zoomed);
+    // The readout follows the zoom: the after-draw handling ran.
+    if (seen == bench->window->SIKU->text()) s.SkipWithError("the scale readout did not follow the zoom");
+}
+void barePan(benchmark::State& s) { redraws(s, *bench->bare, bench->home, bench->panned); }
+void bareZoom(benchmark::State& s) { redraws(s, *bench->bare, bench->home, bench->zoomed); }
+
+// The processor time of one iteration as well: on a machine busy with other work the real times
+// wait for the processor as much as they work.
+class CpuRatioReporter : public RatioReporter {
+public:
+    std::map<std::string, double> cpuSeconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.iterations > 0)
+                cpuSeconds[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
+        RatioReporter::ReportRuns(runs);
+    }
+};
+
+// VELMS_BENCH_ITERATIONS: redraws of each benchmark (20 unless given), more for a profiler.
+const int kIterations = std::max(20, qEnvironmentVariableIntValue("VELMS_BENCH_ITERATIONS"));
+
+// The same redraws, the window's and the bare map's in turn, each pair timed alone: the median of
+// the pairs' ratios, which a change in the machine's load during the run moves far less than the
+// ratio of two runs made one after the other.
+struct Interleaved {
+    double window = 0, bare = 0, ratio = 0;  // medians: seconds, seconds, window / bare
+};
+Interleaved interleaved(const gis::Rectangle& a, const gis::Rectangle& b, int pairs) {
+    std::vector<double> w, m, r;
+    gis::MapControl& win = *bench->window->Map1;
+    gis::MapControl& bare = *bench->bare;
+    win.setExtent(a);
+    bare.setExtent(a);
+    for (int k = 0; k < pairs; ++k) {
+        const gis::Rectangle& to = k % 2 == 0 ? b : a;
+        auto timed = [&](gis::MapControl& map) {
+            QElapsedTimer t;
+            t.start();
+            map.setExtent(to);
+            return static_cast<double>(t.nsecsElapsed()) / 1e9;
+        };
+        // Which of the two goes first changes every other pair.
+        if ((k / 2) % 2 == 0) {
+            w.push_back(timed(win));
+            m.push_back(timed(bare));
+        } else {
+            m.push_back(timed(bare));
+            w.push_back(timed(win));
+        }
+        r.push_back(w.back() / m.back());
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    win.setExtent(bench->home);
+    bare.setExtent(bench->home);
+    return {median(w), median(m), median(r)};
+}
+
+std::string key(const char* name) { return std::string(name) + "/iterations:" + std::to_string(kIterations) + "/real_time"; }
+
+void printRatio(CpuRatioReporter& r, const char* label, const char* ours, const char* bare) {
+    const std::string o = key(ours), b = key(bare);
+    if (!r.seconds.count(o) || !r.seconds.count(b) || r.seconds[b] <= 0) {
+        std::printf("%-6s n/a\n", label);
+        return;
+    }
+    const double ratio = r.seconds[o] / r.seconds[b];
+    std::printf("%-6s window %7.1f ms, bare map %7.1f ms, ratio %.2f %s; processor time ratio %.2f\n", label,
+                r.seconds[o] * 1e3, r.seconds[b] * 1e3, ratio, ratio <= 1.3 ? "(target <= 1.30 met)" : "(target <= 1.30 MISSED)",
+                r.cpuSeconds[b] > 0 ? r.cpuSeconds[o] / r.cpuSeconds[b] : -1.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString countries = countriesFile();
+    if (countries.isEmpty()) {
+        std::fprintf(stderr, "no Natural Earth countries: run bench/map_bench_data.sh or set VELMS_NE_COUNTRIES\n");
+        return 1;
+    }
+    // Bare and window alternate, so that a change in the machine's load meets both.
+    const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
+        {"map/bare_pan", barePan}, {"window/pan", windowPan}, {"map/bare_zoom", bareZoom}, {"window/zoom", windowZoom}};
+    for (auto [name, fn] : runs)
+        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    bench = std::make_unique<Bench>(countries);
+    std::printf("view 1600 x 1000 in latitude and longitude; geodesy library %s; %d features selected\n",
+                bench->program.geodesy() ? "registered" : "MISSING (no scale readout)", bench->program.m1().SelCount);
+    CpuRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nredraw of the countries and 1,000,000 polygons with the after-draw handling, window / bare map:\n");
+    printRatio(reporter, "pan", "window/pan", "map/bare_pan");
+    printRatio(reporter, "zoom", "window/zoom", "map/bare_zoom");
+    std::printf("the same redraws in turn, medians of %d pairs:\n", 2 * kIterations);
+    for (const auto& [label, to] : {std::pair{"pan", bench->panned}, std::pair{"zoom", bench->zoomed}}) {
+        const Interleaved i = interleaved(bench->home, to, 2 * kIterations);
+        std::printf("%-6s window %7.1f ms, bare map %7.1f ms, ratio %.2f %s\n", label, i.window * 1e3, i.bare * 1e3,
+                    i.ratio, i.ratio <= 1.3 ? "(target <= 1.30 met)" : "(target <= 1.30 MISSED)");
+    }
+    std::fflush(stdout);
+    bench.reset();  // the windows go before the application
+    benchmark::Shutdown();
+    return 0;
+}
