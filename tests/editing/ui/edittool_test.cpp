@@ -406,7 +406,7 @@ TEST_F(EditToolTest, ASelectionMadeWhileDigitisingCostsNoFeature) {
     for (const auto& s : selections) {
         SCOPED_TRACE(s.how);
         s.select();
-        trackClicks({{120, 120}, {260, 110}, {300, 220}, {150, 240}});
+        trackClicksOnMap(*w, {{120, 120}, {260, 110}, {300, 220}, {150, 240}});
         ++expected;
         EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(t.FilePath, expected)).size(), expected);
     }
@@ -444,7 +444,7 @@ TEST_F(EditToolTest, TheToolbarAndTheInputFollowTheCurrentTheme) {
     const QString pts = shapefile("pts", {"POINT (10 10)", "POINT (20 20)"});
     showTheme(1, 1, "pts", pts, 0);
     m1().CurTheme(1) = 2;
-    trackClicks({{120, 120}, {260, 110}, {300, 220}, {150, 240}});
+    trackClicksOnMap(*w, {{120, 120}, {260, 110}, {300, 220}, {150, 240}});
     EXPECT_EQ(m1().MapEditMode(1), 0);
     shpwtest::readsClean(pts, 2);
     shpwtest::readsClean(countries.FilePath, 177);
