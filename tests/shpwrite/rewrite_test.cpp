@@ -229,6 +229,23 @@ TEST_F(Rewrite, WholeRewriteKeepsTheRowsInStepWithTheFeatures) {
     }
 }
 
+// A vertex at (0, 0) reads as the end of the data: a rewrite would drop every feature after it, so
+// it is refused and the theme's files stay as they were.
+TEST_F(Rewrite, AVertexAtTheOriginIsRefusedNotCut) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    const QString own = ownTheme("own", 3);
+    const QByteArray before = readFile(own);
+    std::vector<XY> entries{{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0, 0}, kFeature};
+    for (XY p : squares({2, 3})) entries.push_back(p);
+    setBuffer(m1(), entries);
+    WholeRewrite how;
+    how.folder = sp({});
+    how.kind = GenKind::Polygon;
+    EXPECT_THROW(rewriteWhole(ctx().io, m1(), theme(own, 0), how), vb::Error);
+    EXPECT_EQ(readFile(own), before);
+    EXPECT_FALSE(QFile::exists(sp("KUIKI.shp")));
+}
+
 TEST_F(Rewrite, UnderEditTheWorkingTableIsCarriedOver) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
     const QString own = ownTheme("own", 5);
