@@ -178,11 +178,13 @@ Converted rewriteWhole(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, c
 Converted rewriteAfterEdit(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, GenKind kind,
                            const QString& folder, const TableStep& converterTable) {
     const QString base = vb::joinPath(folder, theme.WorkName);
-    const QString source = tableBeside(theme.EditState == 1 ? theme.OrgPath : theme.FilePath);
+    QString source = tableBeside(theme.EditState == 1 ? theme.OrgPath : theme.FilePath);
+    // The table beside OrgPath still holds the rows of features deleted earlier in this edit: after
+    // such a delete its rows would no longer follow the features.
+    if (theme.EditState == 1 && core::File_Chk(base + QStringLiteral(".dbf"), io) == 1)
+        source = base + QStringLiteral(".dbf");
     TableStep table = converterTable;
-    if (!source.isEmpty() && core::File_Chk(source, io) == 1 &&
-        io.resolve(source) != io.resolve(base + QStringLiteral(".dbf")))
-        table = copiedTable(io.resolve(source));
+    if (!source.isEmpty() && core::File_Chk(source, io) == 1) table = copiedTable(io.resolve(source));
     return writeWorkingCopy(io, m1, kind, Window::Map, base, table);
 }
 
