@@ -164,64 +164,25 @@ void windowZoom(benchmark::State& s) {
 void barePan(benchmark::State& s) { redraws(s, *bench->bare, bench->home, bench->panned); }
 void bareZoom(benchmark::State& s) { redraws(s, *bench->bare, bench->home, bench->zoomed); }
 
-// The processor time of one iteration as well: on a machine busy with other work the real times
-// wait for the processor as much as they work.
-class CpuRatioReporter : public RatioReporter {
-public:
-    std::map<std::string, double> cpuSeconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                cpuSeconds[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-        RatioReporter::ReportRuns(runs);
-    }
-};
-
 // VELMS_BENCH_ITERATIONS: redraws of each benchmark (20 unless given), more for a profiler.
 const int kIterations = std::max(20, qEnvironmentVariableIntValue("VELMS_BENCH_ITERATIONS"));
 
-// The same redraws, the window's and the bare map's in turn, each pair timed alone: the median of
-// the pairs' ratios, which a change in the machine's load during the run moves far less than the
-// ratio of two runs made one after the other.
-struct Interleaved {
-    double window = 0, bare = 0, ratio = 0;  // medians: seconds, seconds, window / bare
-};
-Interleaved interleaved(const gis::Rectangle& a, const gis::Rectangle& b, int pairs) {
-    std::vector<double> w, m, r;
+// The same redraws, the window's and the bare map's in turn (between extents a and b).
+InTurn interleaved(const gis::Rectangle& a, const gis::Rectangle& b, int pairs) {
     gis::MapControl& win = *bench->window->Map1;
     gis::MapControl& bare = *bench->bare;
     win.setExtent(a);
     bare.setExtent(a);
-    for (int k = 0; k < pairs; ++k) {
-        const gis::Rectangle& to = k % 2 == 0 ? b : a;
-        auto timed = [&](gis::MapControl& map) {
-            QElapsedTimer t;
-            t.start();
-            map.setExtent(to);
-            return static_cast<double>(t.nsecsElapsed()) / 1e9;
-        };
-        // Which of the two goes first changes every other pair.
-        if ((k / 2) % 2 == 0) {
-            w.push_back(timed(win));
-            m.push_back(timed(bare));
-        } else {
-            m.push_back(timed(bare));
-            w.push_back(timed(win));
-        }
-        r.push_back(w.back() / m.back());
-    }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
+    auto step = [&](gis::MapControl& map) { return [&map, &a, &b](int k) { map.setExtent(k % 2 == 0 ? b : a); }; };
+    const InTurn i = inTurn(step(win), step(bare), pairs);
     win.setExtent(bench->home);
     bare.setExtent(bench->home);
-    return {median(w), median(m), median(r)};
+    return i;
 }
 
 std::string key(const char* name) { return std::string(name) + "/iterations:" + std::to_string(kIterations) + "/real_time"; }
 
-void printRatio(CpuRatioReporter& r, const char* label, const char* ours, const char* bare) {
+void printRatio(RatioReporter& r, const char* label, const char* ours, const char* bare) {
     const std::string o = key(ours), b = key(bare);
     if (!r.seconds.count(o) || !r.seconds.count(b) || r.seconds[b] <= 0) {
         std::printf("%-6s n/a\n", label);
@@ -252,15 +213,15 @@ int main(int argc, char** argv) {
     bench = std::make_unique<Bench>(countries);
     std::printf("view 1600 x 1000 in latitude and longitude; geodesy library %s; %d features selected\n",
                 bench->program.geodesy() ? "registered" : "MISSING (no scale readout)", bench->program.m1().SelCount);
-    CpuRatioReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nredraw of the countries and 1,000,000 polygons with the after-draw handling, window / bare map:\n");
     printRatio(reporter, "pan", "window/pan", "map/bare_pan");
     printRatio(reporter, "zoom", "window/zoom", "map/bare_zoom");
     std::printf("the same redraws in turn, medians of %d pairs:\n", 2 * kIterations);
     for (const auto& [label, to] : {std::pair{"pan", bench->panned}, std::pair{"zoom", bench->zoomed}}) {
-        const Interleaved i = interleaved(bench->home, to, 2 * kIterations);
-        std::printf("%-6s window %7.1f ms, bare map %7.1f ms, ratio %.2f %s\n", label, i.window * 1e3, i.bare * 1e3,
+        const InTurn i = interleaved(bench->home, to, 2 * kIterations);
+        std::printf("%-6s window %7.1f ms, bare map %7.1f ms, ratio %.2f %s\n", label, i.ours * 1e3, i.reference * 1e3,
                     i.ratio, i.ratio <= 1.3 ? "(target <= 1.30 met)" : "(target <= 1.30 MISSED)");
     }
     std::fflush(stdout);

@@ -2,7 +2,7 @@
 // its layer, put in its place on the map and drawn, with the after-draw handling of the window:
 // scale readout and scale ranges) against the bare map control drawing the same file with the same
 // symbol, both at 1600 x 1000 on the offscreen platform. The ratio is printed at the end (target:
-// 1.1 or less), with the ratio of processor times beside it. The polygons are those of the other map benchmarks (map_bench_common.h).
+// 1.1 or less), with the ratio of processor times beside it and the median ratio of the two drawn in turn. The polygons are those of the other map benchmarks (map_bench_common.h).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -102,19 +102,6 @@ void bareMapDraw(benchmark::State& state) {
     for (auto _ : state) bench->bareDraw();
 }
 
-// The processor time of one iteration as well: on a machine busy with other work the real times
-// wait for the processor as much as they work.
-class CpuRatioReporter : public RatioReporter {
-public:
-    std::map<std::string, double> cpuSeconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                cpuSeconds[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-        RatioReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,7 +111,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("themes/laydraw_million", themeLayDraw)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     bench = std::make_unique<Bench>();
-    CpuRatioReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& s = reporter.seconds;
     const std::string ours = "themes/laydraw_million/iterations:20/real_time";
@@ -135,6 +122,9 @@ int main(int argc, char** argv) {
     auto& c = reporter.cpuSeconds;
     if (c.count(ours) && c.count(bare) && c[bare] > 0)
         std::printf("processor time: LayDraw %.3f s, bare map %.3f s, ratio %.2f\n", c[ours], c[bare], c[ours] / c[bare]);
+    const InTurn i = inTurn([](int) { bench->layDraw(); }, [](int) { bench->bareDraw(); }, 40);
+    std::printf("in turn, medians of 40 pairs: LayDraw %.3f s, bare map %.3f s, ratio %.2f (target <= 1.10)\n", i.ours,
+                i.reference, i.ratio);
     std::fflush(stdout);
     bench.reset();  // the windows go before the application
     benchmark::Shutdown();

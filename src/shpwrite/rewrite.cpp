@@ -49,6 +49,11 @@ private:
 
 void printBuffer(vb::Io& io, const VELMM1& m1, const QString& genPath, GenKind kind, int64_t firstId) {
     int64_t count = bufferDataCount(m1);
+    // The first (0, 0) entry ends the data. A vertex that lies at (0, 0) among the counted entries
+    // would cut every feature after it off the rewritten theme: the rewrite is refused instead, and
+    // the files stay as they are. (The count may include the (0, 0) that ends the data.)
+    if (m1.VertexCount > count + 1)
+        vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("a vertex at (0, 0) cannot be written"));
     // A feature mark after the last feature ends it (the whole-theme reads leave one there); it
     // must not open an empty feature that would get a record and a row of its own.
     if (kind != GenKind::Point && count > 0 && m1.VertexX(count - 1) == FeatureMarkX && m1.VertexY(count - 1) == 0)
@@ -173,11 +178,13 @@ Converted rewriteWhole(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, c
 Converted rewriteAfterEdit(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, GenKind kind,
                            const QString& folder, const TableStep& converterTable) {
     const QString base = vb::joinPath(folder, theme.WorkName);
-    const QString source = tableBeside(theme.EditState == 1 ? theme.OrgPath : theme.FilePath);
+    QString source = tableBeside(theme.EditState == 1 ? theme.OrgPath : theme.FilePath);
+    // The table beside OrgPath still holds the rows of features deleted earlier in this edit: after
+    // such a delete its rows would no longer follow the features.
+    if (theme.EditState == 1 && core::File_Chk(base + QStringLiteral(".dbf"), io) == 1)
+        source = base + QStringLiteral(".dbf");
     TableStep table = converterTable;
-    if (!source.isEmpty() && core::File_Chk(source, io) == 1 &&
-        io.resolve(source) != io.resolve(base + QStringLiteral(".dbf")))
-        table = copiedTable(io.resolve(source));
+    if (!source.isEmpty() && core::File_Chk(source, io) == 1) table = copiedTable(io.resolve(source));
     return writeWorkingCopy(io, m1, kind, Window::Map, base, table);
 }
 

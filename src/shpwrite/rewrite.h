@@ -65,10 +65,11 @@ struct WholeRewrite {
 };
 Converted rewriteWhole(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, const WholeRewrite& how);
 
-// The rewrite after a vertex, split or cut edit (map window): the table is the theme's source table
-// (beside OrgPath under shape edit, else beside FilePath) copied over the working table, when it is
-// there and is not the working table itself; otherwise the table that the window's converter writes.
-// Either way it ends with at least one row per feature (rows are added, never removed).
+// The rewrite after a vertex, split or cut edit (map window): the table is the theme's rows as they
+// stand — under shape edit the working copy's own table (rows deleted earlier in the edit stay
+// gone), or the table beside OrgPath while there is none yet; out of edit the table beside
+// FilePath — when it is there; otherwise the table that the window's converter writes. Either way
+// it ends with at least one row per feature (rows are added, never removed).
 Converted rewriteAfterEdit(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, GenKind kind,
                            const QString& folder, const TableStep& converterTable);
 

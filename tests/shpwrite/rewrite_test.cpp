@@ -229,6 +229,23 @@ TEST_F(Rewrite, WholeRewriteKeepsTheRowsInStepWithTheFeatures) {
     }
 }
 
+// A vertex at (0, 0) reads as the end of the data: a rewrite would drop every feature after it, so
+// it is refused and the theme's files stay as they were.
+TEST_F(Rewrite, AVertexAtTheOriginIsRefusedNotCut) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    const QString own = ownTheme("own", 3);
+    const QByteArray before = readFile(own);
+    std::vector<XY> entries{{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0, 0}, kFeature};
+    for (XY p : squares({2, 3})) entries.push_back(p);
+    setBuffer(m1(), entries);
+    WholeRewrite how;
+    how.folder = sp({});
+    how.kind = GenKind::Polygon;
+    EXPECT_THROW(rewriteWhole(ctx().io, m1(), theme(own, 0), how), vb::Error);
+    EXPECT_EQ(readFile(own), before);
+    EXPECT_FALSE(QFile::exists(sp("KUIKI.shp")));
+}
+
 TEST_F(Rewrite, UnderEditTheWorkingTableIsCarriedOver) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
     const QString own = ownTheme("own", 5);
@@ -286,14 +303,25 @@ TEST_F(Rewrite, AfterAnEditTheSourceTableComesBackPadded) {
     // No source table: the converter's table.
     ThemeRecord t = theme(own, 1);
     t.OrgPath = dir_.filePath("gone.shp");
+    QFile::remove(sp("KUIKI.dbf"));
     checked(rewriteAfterEdit(ctx().io, m1(), t, GenKind::Polygon, sp({}), TableStep{}));
     EXPECT_EQ(fieldValues(listing, "ID"), QStringList({"1", "2", "3", "4"}));
 
     // A source with more rows than features keeps them all.
+    QFile::remove(sp("KUIKI.dbf"));
     setBuffer(m1(), squares({1, 2}));
     const Converted c = rewriteAfterEdit(ctx().io, m1(), theme(own, 1), GenKind::Polygon, sp({}), TableStep{});
     EXPECT_EQ(c.scan.features, 2);
     EXPECT_EQ(dbfRows(c.dbfPath), 3);
+
+    // Rows deleted earlier in the edit stay gone: under edit the working copy's own table serves.
+    setBuffer(m1(), squares({1, 2, 3}));
+    whole(theme(own, 0));
+    setBuffer(m1(), squares({2, 3}));
+    whole(theme(own, 1), {1});
+    setBuffer(m1(), squares({2, 3, 4}));  // a split gave one feature more
+    checked(rewriteAfterEdit(ctx().io, m1(), theme(own, 1), GenKind::Polygon, sp({}), TableStep{}));
+    EXPECT_EQ(fieldValues(listing, "name"), QStringList({"大阪", "名古屋", null}));
 }
 
 // The Natural Earth countries (multi-part, holed) through the buffer and the whole rewrite: GDAL

@@ -185,9 +185,6 @@ void MAPF::setMouseIcon(const QString& programFile) { Map1->setMouseIcon(cx.path
 
 void MAPF::SetBusy(bool busy) { setMousePointer(busy ? gis::PointerHourglass : gis::PointerArrow); }
 
-void MAPF::PrintMap(const QString& documentName, const QString& fileName, bool landscape) {
-    Map1->PrintMap(documentName, fileName, landscape);
-}
 
 // ---- the command box ----------------------------------------------------------------------------
 

@@ -71,8 +71,6 @@ public:
     void setMouseIcon(const QString& programFile);
     // The hourglass while the main window works on this view, the arrow after it.
     void SetBusy(bool busy);
-    // Prints the map: fileName "" prints to the printer, a name writes a PDF there.
-    void PrintMap(const QString& documentName, const QString& fileName, bool landscape);
 
     // ---- the command box ---------------------------------------------------------------------------
     void Cmd_Dispatch();
