@@ -17,11 +17,7 @@ bool isMark(double x, double y) { return y == 0 && (x == FeatureMarkX || x == Pa
 // SubscriptOutOfRange (9) through the array.
 class Sink {
 public:
-    explicit Sink(VELMM1& m1) : m1_(m1) {
-        m1.VertexCount = 0;
-        m1.VertexX.ReDim(0, m1.VertexCapacity);
-        m1.VertexY.ReDim(0, m1.VertexCapacity);
-    }
+    explicit Sink(VELMM1& m1) : m1_(m1) { core::Buf_Clear(m1); }
     void put(double x, double y) {
         m1_.VertexX(m1_.VertexCount) = x;
         m1_.VertexY(m1_.VertexCount) = y;
@@ -127,6 +123,14 @@ bool changePart(std::vector<gis::Point>& part, const VertexChange& c, bool ring,
     return true;
 }
 
+// A walk over `file` as it starts: its record count, and the refusal when it cannot be walked.
+WalkOutcome startOf(const ThemeFile& file) {
+    WalkOutcome out;
+    out.records = file.data->count();
+    out.refusal = file.refusal;
+    return out;
+}
+
 }  // namespace
 
 ThemeFile openThemeFile(const QString& shpPath, int16_t shapeKind, vb::Io& io) {
@@ -163,12 +167,8 @@ WalkOutcome rereadWithChange(VELMM1& m1, const QString& shpPath, int16_t shapeKi
                              vb::Io& io, const Progress& progress) {
     m1.SelCount = 0;
     const ThemeFile file = openThemeFile(shpPath, shapeKind, io);
-    WalkOutcome out;
-    out.records = file.data->count();
-    if (!file.refusal.isEmpty()) {
-        out.refusal = file.refusal;
-        return out;
-    }
+    WalkOutcome out = startOf(file);
+    if (!out.ok()) return out;
     const gis::LayerData& data = *file.data;
     const bool marks = shapeKind != 0;
     if (!marks && change.what != VertexEdit::Move) {
@@ -206,12 +206,8 @@ WalkOutcome rereadWithout(VELMM1& m1, const QString& shpPath, int16_t shapeKind,
                           bool countEnd, vb::Io& io, const Progress& progress) {
     m1.SelCount = 0;
     const ThemeFile file = openThemeFile(shpPath, shapeKind, io);
-    WalkOutcome out;
-    out.records = file.data->count();
-    if (!file.refusal.isEmpty()) {
-        out.refusal = file.refusal;
-        return out;
-    }
+    WalkOutcome out = startOf(file);
+    if (!out.ok()) return out;
     const gis::LayerData& data = *file.data;
     const std::vector<bool> gone = numberSet(leftOut, out.records);
     const bool marks = shapeKind != 0;
@@ -230,12 +226,8 @@ WalkOutcome rereadWithout(VELMM1& m1, const QString& shpPath, int16_t shapeKind,
 WalkOutcome rereadPoints(VELMM1& m1, const QString& shpPath, const std::vector<int32_t>& moved, const gis::Point* to,
                          const std::vector<int32_t>& marked, QString& flags, vb::Io& io, const Progress& progress) {
     const ThemeFile file = openThemeFile(shpPath, 0, io);
-    WalkOutcome out;
-    out.records = file.data->count();
-    if (!file.refusal.isEmpty()) {
-        out.refusal = file.refusal;
-        return out;
-    }
+    WalkOutcome out = startOf(file);
+    if (!out.ok()) return out;
     const gis::LayerData& data = *file.data;
     const std::vector<bool> move = numberSet(moved, out.records);
     const std::vector<bool> mark = numberSet(marked, out.records);

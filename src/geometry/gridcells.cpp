@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/geom.h"
+#include "core/names.h"
 #include "core/velmm1.h"
 #include "platform/vb/error.h"
 #include "platform/vb/text.h"
@@ -47,9 +48,7 @@ void LayCells(VELMM1& m1, int32_t n, int32_t m, double x0, double y0, double cw,
     if (n < 1 || m < 1) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("A grid has at least one cell."));
     if (static_cast<int64_t>(n) * m * 6 > static_cast<int64_t>(m1.VertexCapacity) + 1)
         vb::raise(vb::err::SubscriptOutOfRange);
-    m1.VertexCount = 0;
-    m1.VertexX.ReDim(0, m1.VertexCapacity);
-    m1.VertexY.ReDim(0, m1.VertexCapacity);
+    core::Buf_Clear(m1);
     auto add = [&](double x, double y) {
         m1.VertexX(m1.VertexCount) = x;
         m1.VertexY(m1.VertexCount) = y;

@@ -43,9 +43,7 @@ Features readShapes(vb::Io& io, const QString& shpPath) {
 }
 
 void loadBuffer(VELMM1& m1, const Features& theme, int16_t shapeKind) {
-    m1.VertexCount = 0;
-    m1.VertexX.ReDim(0, m1.VertexCapacity);
-    m1.VertexY.ReDim(0, m1.VertexCapacity);
+    core::Buf_Clear(m1);
     m1.SelCount = 0;
     auto put = [&](double x, double y) {
         if (m1.VertexCount > m1.VertexCapacity) vb::raise(vb::err::SubscriptOutOfRange);

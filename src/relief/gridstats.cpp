@@ -6,6 +6,7 @@
 
 #include "core/appcontext.h"
 #include "core/geom.h"
+#include "core/names.h"
 #include "core/velmm1.h"
 #include "platform/dbf/table.h"
 #include "platform/vb/error.h"
@@ -53,9 +54,7 @@ GridSquaresResult gridSquares(AppContext& cx, const QString& dbfPath, bool repla
 
     // The squares, one ring and a feature mark a row; the mark after the last square is not written.
     VELMM1& m1 = cx.m1;
-    m1.VertexX.ReDim(0, m1.VertexCapacity);
-    m1.VertexY.ReDim(0, m1.VertexCapacity);
-    m1.VertexCount = 0;
+    core::Buf_Clear(m1);
     int64_t rows = 0;
     {
         shpwrite::OpenTable t(io, dbfPath);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/appcontext.h"
+#include "core/names.h"
 #include "core/velmm1.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -140,9 +141,7 @@ QString buildRelief(AppContext& cx, ReliefGrid& g, int step, double divisor, dou
     computeNodes(g, step, divisor, base);
     Project0(g);
 
-    m1.VertexX.ReDim(0, m1.VertexCapacity);
-    m1.VertexY.ReDim(0, m1.VertexCapacity);
-    m1.VertexCount = 0;
+    core::Buf_Clear(m1);
     auto put = [&](double x, double y) {
         m1.VertexX(m1.VertexCount) = x;
         m1.VertexY(m1.VertexCount) = y;

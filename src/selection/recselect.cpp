@@ -36,11 +36,7 @@ WalkReport readerCounts(const gis::LayerData& data) {
 // A fresh vertex buffer of VertexCapacity + 1 zero entries, filled from entry 0.
 class VertexSink {
 public:
-    explicit VertexSink(VELMM1& m1) : m1_(m1) {
-        m1.VertexCount = 0;
-        m1.VertexX.ReDim(0, m1.VertexCapacity);
-        m1.VertexY.ReDim(0, m1.VertexCapacity);
-    }
+    explicit VertexSink(VELMM1& m1) : m1_(m1) { core::Buf_Clear(m1); }
     // A full buffer raises SubscriptOutOfRange (9) through the array.
     void put(double x, double y) {
         m1_.VertexX(m1_.VertexCount) = x;

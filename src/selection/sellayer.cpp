@@ -279,9 +279,7 @@ void DeleteSelShapefile(vb::Io& io, const QString& programFolder, const ThemeRec
 }
 
 bool Sel_Buf(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io) {
-    m1.VertexX.ReDim(0, m1.VertexCapacity);
-    m1.VertexY.ReDim(0, m1.VertexCapacity);
-    m1.VertexCount = 0;
+    core::Buf_Clear(m1);
     const ThemeRecord& t = currentTheme(m1, v);
     if (t.SelFlags.isEmpty()) return true;
     RecordReader reader(io, t.FilePath);

@@ -16,15 +16,11 @@ const QString TooMany = QStringLiteral("選択されているフューチャー�
 bool deleteListed(const editing::EditSite& site, const char* writer) {
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
-    struct EmptyList {
-        VELMM1& m1;
-        ~EmptyList() { editing::clearDelList(m1); }
-    } emptyList{m1};
+    editing::DelListEmptied emptyList{m1};
     bool done = false;
     vb::trapSilently(writer, m1.ErrNote, [&] {
         ThemeRecord& theme = editing::currentTheme(m1, site.view);
-        // Under edit the working copy is read, also for a new theme whose own file is not saved yet.
-        const QString source = theme.EditState == 1 ? editing::workingCopyPath(cx, theme) : theme.FilePath;
+        const QString source = editing::walkSource(cx, theme);
         editing::WalkOutcome walk;
         {
             editing::ProgressBar bar(cx);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/ui/velmf.h"
+#include "editing/delete.h"
 #include "mapview/themelayer.h"
 #include "mapview/ui/mapf.h"
 #include "platform/vb/error.h"
@@ -86,6 +87,12 @@ bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut)
 QString workingCopyPath(const AppContext& cx, const ThemeRecord& theme) {
     return vb::joinPath(cx.path(QStringLiteral("SPTEMP")), theme.WorkName + QStringLiteral(".shp"));
 }
+
+QString walkSource(const AppContext& cx, const ThemeRecord& theme) {
+    return theme.EditState == 1 ? workingCopyPath(cx, theme) : theme.FilePath;
+}
+
+DelListEmptied::~DelListEmptied() { clearDelList(m1); }
 
 void switchToWorkingCopy(AppContext& cx, ThemeRecord& theme) {
     if (theme.EditState == 0) {

@@ -44,6 +44,17 @@ bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut 
 // SPTEMP/<WorkName>.shp.
 QString workingCopyPath(const AppContext& cx, const ThemeRecord& theme);
 
+// The shapefile an edit reads: the working copy under edit (also for a new theme whose own file is
+// not saved yet), else the theme's own file.
+QString walkSource(const AppContext& cx, const ThemeRecord& theme);
+
+// Empties DelList when it goes, however the edit that used it ends: numbers left behind would drop
+// the rows of other features at the next rewrite of any theme.
+struct DelListEmptied {
+    VELMM1& m1;
+    ~DelListEmptied();
+};
+
 // The theme onto its working copy after a successful rewrite: with EditState 0, OrgPath := FilePath
 // and FilePath := SPTEMP/<WorkName>.shp; then EditState := 1.
 void switchToWorkingCopy(AppContext& cx, ThemeRecord& theme);

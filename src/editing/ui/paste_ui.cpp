@@ -47,7 +47,7 @@ bool MAPF::Harituke(double X, double Y) {
             editing::tellRefusal(cx, QStringLiteral("貼り付ける図形が多すぎるため、貼り付けできません。"));
             return;
         }
-        const QString source = theme.EditState == 1 ? editing::workingCopyPath(cx, theme) : theme.FilePath;
+        const QString source = editing::walkSource(cx, theme);
         editing::WalkOutcome walk;
         {
             editing::ProgressBar bar(cx);

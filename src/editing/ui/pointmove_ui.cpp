@@ -6,14 +6,6 @@
 #include "editing/vertexwalk.h"
 #include "platform/vb/error.h"
 
-namespace {
-
-QString sourceOf(const AppContext& cx, const ThemeRecord& theme) {
-    return theme.EditState == 1 ? editing::workingCopyPath(cx, theme) : theme.FilePath;
-}
-
-}  // namespace
-
 void VELMF::POINT_PNT() {
     VELMM1& m1 = cx.m1;
     vb::trapSilently("POINT_PNT", m1.ErrNote, [&] {
@@ -27,7 +19,7 @@ void VELMF::POINT_PNT() {
         editing::WalkOutcome walk;
         {
             editing::ProgressBar bar(cx);
-            walk = editing::rereadPoints(m1, sourceOf(cx, theme), {}, nullptr, selected, flags, cx.io, bar.step());
+            walk = editing::rereadPoints(m1, editing::walkSource(cx, theme), {}, nullptr, selected, flags, cx.io, bar.step());
         }
         if (!walk.ok()) {
             editing::tellRefusal(cx, walk.refusal);
@@ -42,10 +34,7 @@ void VELMF::POINT_PNT() {
 
 bool VELMF::POINT_MOV() {
     VELMM1& m1 = cx.m1;
-    struct EmptyList {
-        VELMM1& m1;
-        ~EmptyList() { editing::clearDelList(m1); }
-    } emptyList{m1};
+    editing::DelListEmptied emptyList{m1};
     bool done = false;
     vb::trapSilently("POINT_MOV", m1.ErrNote, [&] {
         const editing::EditSite site = editing::mainSite(*this);
@@ -56,7 +45,7 @@ bool VELMF::POINT_MOV() {
         editing::WalkOutcome walk;
         {
             editing::ProgressBar bar(cx);
-            walk = editing::rereadPoints(m1, sourceOf(cx, theme), moved, &to, moved, flags, cx.io, bar.step());
+            walk = editing::rereadPoints(m1, editing::walkSource(cx, theme), moved, &to, moved, flags, cx.io, bar.step());
         }
         if (!walk.ok()) {
             editing::tellRefusal(cx, walk.refusal);

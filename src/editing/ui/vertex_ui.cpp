@@ -10,10 +10,6 @@
 
 namespace {
 
-QString sourceOf(const AppContext& cx, const ThemeRecord& theme) {
-    return theme.EditState == 1 ? editing::workingCopyPath(cx, theme) : theme.FilePath;
-}
-
 const char* afterEditWriter(int16_t kind) {
     switch (kind) {
     case 0: return "Point_DrawALL";
@@ -33,7 +29,7 @@ bool vertexEdit(MAPF& w, const char* where, const editing::VertexChange& change)
         editing::WalkOutcome walk;
         {
             editing::ProgressBar bar(cx);
-            walk = editing::rereadWithChange(m1, sourceOf(cx, theme), theme.ShapeKind, change, cx.io, bar.step());
+            walk = editing::rereadWithChange(m1, editing::walkSource(cx, theme), theme.ShapeKind, change, cx.io, bar.step());
         }
         if (!walk.ok()) {
             editing::tellRefusal(cx, walk.refusal);
@@ -152,7 +148,7 @@ void VELMF::ZUKEI_PNT(int16_t mode) {
         const std::vector<int32_t> records = selectedRecords(m1);
         {
             editing::ProgressBar bar(cx);
-            editing::gatherVertices(m1, sourceOf(cx, theme), records, editing::VertexLayout::Markers, cx.io, bar.step());
+            editing::gatherVertices(m1, editing::walkSource(cx, theme), records, editing::VertexLayout::Markers, cx.io, bar.step());
         }
         Point_Draw4(0);
     });
@@ -169,7 +165,7 @@ void VELMF::ZUKEI_LIN() {
         for (int32_t i = 0; i < n; ++i) records.push_back(m1.SelList(i));
         {
             editing::ProgressBar bar(cx);
-            editing::gatherVertices(m1, sourceOf(cx, theme), records, editing::VertexLayout::Segments, cx.io, bar.step());
+            editing::gatherVertices(m1, editing::walkSource(cx, theme), records, editing::VertexLayout::Segments, cx.io, bar.step());
         }
         Line_Draw4();
     });

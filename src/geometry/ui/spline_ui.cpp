@@ -1,4 +1,5 @@
 // The spline smoothing of the map window: "SPL" in the command box runs HEN_START, then SP_Line.
+#include "core/names.h"
 #include "core/ui/velmf.h"
 #include "geometry/spline.h"
 #include "mapview/ui/mapf.h"
@@ -52,7 +53,5 @@ void MAPF::SP_Line() {
         cx.mainWindow->CMDTXT.setText(QString());
         cx.mainWindow->CMDTXT.setText(QStringLiteral("POMOV"));
     }
-    m1.VertexCount = 0;
-    m1.VertexX.ReDim(0, m1.VertexCapacity);
-    m1.VertexY.ReDim(0, m1.VertexCapacity);
+    core::Buf_Clear(m1);
 }

@@ -8,6 +8,7 @@
 // when the operation returns normally.
 #include <algorithm>
 
+#include "core/names.h"
 #include "core/ui/velmf.h"
 #include "core/velmm1.h"
 #include "geometry/cut.h"
@@ -145,9 +146,7 @@ void MAPF::splitCut(int which) {
         cx.CMDTXT->setText(QString());
         cx.CMDTXT->setText(QStringLiteral("POMOV"));
     }
-    m1.VertexCount = 0;
-    m1.VertexX.ReDim(0, m1.VertexCapacity);
-    m1.VertexY.ReDim(0, m1.VertexCapacity);
+    core::Buf_Clear(m1);
 }
 
 // The working copy rebuilt from the vertex buffer: its own table carried over, the rows of the
