@@ -122,9 +122,11 @@ int main(int argc, char** argv) {
     auto& c = reporter.cpuSeconds;
     if (c.count(ours) && c.count(bare) && c[bare] > 0)
         std::printf("processor time: LayDraw %.3f s, bare map %.3f s, ratio %.2f\n", c[ours], c[bare], c[ours] / c[bare]);
-    const InTurn i = inTurn([](int) { bench->layDraw(); }, [](int) { bench->bareDraw(); }, 40);
-    std::printf("in turn, medians of 40 pairs: LayDraw %.3f s, bare map %.3f s, ratio %.2f (target <= 1.10)\n", i.ours,
-                i.reference, i.ratio);
+    if (s.count(ours) && s.count(bare)) {  // not when a filter picked one of them
+        const InTurn i = inTurn([](int) { bench->layDraw(); }, [](int) { bench->bareDraw(); }, 40);
+        std::printf("in turn, medians of 40 pairs: LayDraw %.3f s, bare map %.3f s, ratio %.2f (target <= 1.10)\n",
+                    i.ours, i.reference, i.ratio);
+    }
     std::fflush(stdout);
     bench.reset();  // the windows go before the application
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "platform/map/imagelayer.h"
@@ -351,7 +352,7 @@ public:
         const auto* labels = dynamic_cast<const LabelRenderer*>(renderer.get());
         const auto* breaks = dynamic_cast<const ClassBreaksRenderer*>(renderer.get());
 
-        std::vector<int> ids = visibleFeatures(*data);
+        const detail::LargeVector<int> ids = visibleFeatures(*data);
         if (breaks) {
             drawClassBreaks(*data, ids, *breaks, layer.Symbol(), shapeType);
         } else if (!labels || labels->DrawBackground()) {
@@ -404,9 +405,11 @@ public:
     }
 
 private:
-    std::vector<int> visibleFeatures(const LayerData& data) const {
+    // Held in a large block of its own, as the layer's arrays are: a list of a million features
+    // drawn again and again then costs the same whatever the heap has been through.
+    detail::LargeVector<int> visibleFeatures(const LayerData& data) const {
         const auto& boxes = data.boxes();
-        std::vector<int> ids;
+        detail::LargeVector<int> ids;
         ids.reserve(size_t(data.count()));
         const double l = view_.Left(), r = view_.Right(), b = view_.Bottom(), tp = view_.Top();
         for (int i = 0; i < data.count(); ++i) {
@@ -520,7 +523,7 @@ private:
         p_.drawPath(path);
     }
 
-    void drawClassBreaks(const LayerData& data, const std::vector<int>& ids, const ClassBreaksRenderer& cb,
+    void drawClassBreaks(const LayerData& data, std::span<const int> ids, const ClassBreaksRenderer& cb,
                          const Symbol& layerSymbol, int shapeType) {
         const AttributeTable* table = data.attributes();
         const int field = fieldIndex(table, cb.Field());
@@ -545,7 +548,7 @@ private:
         }
     }
 
-    void drawLabels(const LayerData& data, const std::vector<int>& ids, const LabelRenderer& lr, int shapeType) {
+    void drawLabels(const LayerData& data, std::span<const int> ids, const LabelRenderer& lr, int shapeType) {
         const AttributeTable* table = data.attributes();
         const int field = fieldIndex(table, lr.Field());
         if (field < 0) return;

@@ -13,7 +13,7 @@ namespace gis {
 namespace detail {
 
 namespace {
-constexpr std::size_t kLargeBlock = 4u << 20;
+constexpr std::size_t kLargeBlock = 1u << 20;
 constexpr std::size_t kHugePage = 2u << 20;
 std::size_t mappedLength(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 }  // namespace

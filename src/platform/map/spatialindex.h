@@ -11,7 +11,7 @@
 namespace gis {
 
 namespace detail {
-// Storage for the large arrays of a layer and its index. Blocks of a few megabytes and more are mapped from the
+// Storage for the large arrays of a layer and its index. Blocks of a megabyte and more are mapped from the
 // system in 2 MB aligned runs marked for huge pages: a million-feature layer then fills its arrays
 // with a few hundred page faults instead of tens of thousands. Smaller blocks come from the heap.
 void* allocateLarge(std::size_t bytes);
