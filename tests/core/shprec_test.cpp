@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
-#include <QProcess>
 #include <QStandardPaths>
 
 #include "core/shprec.h"
 #include "core/velmm1.h"
 #include "platform/vb/error.h"
 #include "support/context.h"
+#include "support/ogrshape.h"
 
 using vtest::TestContext;
 
@@ -96,17 +96,11 @@ protected:
         if (QStandardPaths::findExecutable("ogr2ogr").isEmpty()) GTEST_SKIP() << "ogr2ogr not installed";
     }
     QString make(const QString& base, const QString& type, const QStringList& wkts) {
-        const QString csv = p.file(base + ".csv");
         QByteArray text("id,WKT\n");
         int id = 1;
         for (const QString& w : wkts) text += QByteArray::number(id++) + ",\"" + w.toLatin1() + "\"\n";
-        p.writeFile(base + ".csv", text);
         const QString shp = p.file(base + ".shp");
-        QProcess ogr;
-        ogr.start("ogr2ogr", {"-f", "ESRI Shapefile", shp, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
-                              "KEEP_GEOM_COLUMNS=NO", "-nlt", type});
-        ogr.waitForFinished(30000);
-        EXPECT_EQ(ogr.exitCode(), 0) << ogr.readAllStandardError().toStdString();
+        EXPECT_TRUE(vtest::ogrShapefile(shp, text, {"-nlt", type}));
         return shp;
     }
     // Reads every record with the core readers in the callers' protocol and compares each part

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -14,6 +13,7 @@
 #include "editing/vertexwalk.h"
 #include "platform/vb/error.h"
 #include "support/context.h"
+#include "support/ogrshape.h"
 
 namespace {
 
@@ -56,19 +56,12 @@ protected:
     VELMM1& m1() { return tc.m1(); }
 
     QString shapefile(const QString& base, const QStringList& wkts, const char* type = nullptr) {
-        const QString csv = dir.path() + u'/' + base + QStringLiteral(".csv");
-        QFile f(csv);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("WKT,NAME\n");
-        for (int i = 0; i < wkts.size(); ++i) f.write(QStringLiteral("\"%1\",N%2\n").arg(wkts[i]).arg(i + 1).toUtf8());
-        f.close();
+        QByteArray csv = "WKT,NAME\n";
+        for (int i = 0; i < wkts.size(); ++i) csv += QStringLiteral("\"%1\",N%2\n").arg(wkts[i]).arg(i + 1).toUtf8();
         const QString shp = dir.path() + u'/' + base + QStringLiteral(".shp");
-        QStringList args{"-f", "ESRI Shapefile", shp, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"};
-        if (type) args << "-nlt" << type;
-        QProcess p;
-        p.start("ogr2ogr", args);
-        EXPECT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QStringList extra;
+        if (type) extra << "-nlt" << type;
+        EXPECT_TRUE(vtest::ogrShapefile(shp, csv, extra));
         return shp;
     }
 

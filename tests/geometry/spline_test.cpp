@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -19,6 +17,7 @@
 #include "geometry/spline.h"
 #include "platform/vb/error.h"
 #include "support/errors.h"
+#include "support/ogrshape.h"
 
 using geometry::XY;
 
@@ -232,18 +231,10 @@ bool haveOgr() { return !QStandardPaths::findExecutable("ogr2ogr").isEmpty(); }
 
 // A line shapefile of the WKT geometries (an empty text gives a record without shape).
 QString lineShapefile(const QTemporaryDir& dir, const QString& base, const QStringList& wkts) {
-    const QString csv = dir.filePath(base + ".csv");
-    QFile f(csv);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("WKT,NAME\n");
-    for (int i = 0; i < wkts.size(); ++i) f.write(QStringLiteral("\"%1\",N%2\n").arg(wkts[i]).arg(i + 1).toUtf8());
-    f.close();
+    QByteArray csv = "WKT,NAME\n";
+    for (int i = 0; i < wkts.size(); ++i) csv += QStringLiteral("\"%1\",N%2\n").arg(wkts[i]).arg(i + 1).toUtf8();
     const QString shp = dir.filePath(base + ".shp");
-    QProcess p;
-    p.start("ogr2ogr", {"-f", "ESRI Shapefile", "-nlt", "MULTILINESTRING", shp, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT",
-                        "-oo", "KEEP_GEOM_COLUMNS=NO"});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(vtest::ogrShapefile(shp, csv, {"-nlt", "MULTILINESTRING"}));
     return shp;
 }
 

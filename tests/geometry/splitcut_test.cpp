@@ -5,7 +5,6 @@
 #include <geos_c.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "geometry/splitframe.h"
 #include "geometry/splitgeos.h"
 #include "platform/vb/error.h"
+#include "support/ogrshape.h"
 
 using namespace geometry;
 
@@ -369,18 +369,10 @@ protected:
         if (QStandardPaths::findExecutable("ogr2ogr").isEmpty()) GTEST_SKIP() << "GDAL's ogr2ogr is not installed";
     }
     QString shapefile(const QString& name, const QStringList& wkts, const QString& type) {
-        const QString csv = dir.filePath(name + ".csv");
-        QFile f(csv);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("WKT,ID\n");
-        for (int i = 0; i < wkts.size(); ++i) f.write(QStringLiteral("\"%1\",%2\n").arg(wkts[i]).arg(i + 1).toUtf8());
-        f.close();
+        QByteArray csv = "WKT,ID\n";
+        for (int i = 0; i < wkts.size(); ++i) csv += QStringLiteral("\"%1\",%2\n").arg(wkts[i]).arg(i + 1).toUtf8();
         const QString shp = dir.filePath(name + ".shp");
-        QProcess p;
-        p.start("ogr2ogr", {"-f", "ESRI Shapefile", shp, csv, "-nlt", type, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
-                            "KEEP_GEOM_COLUMNS=NO"});
-        EXPECT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(vtest::ogrShapefile(shp, csv, {"-nlt", type}));
         return shp;
     }
     QTemporaryDir dir;

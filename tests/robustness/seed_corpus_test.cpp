@@ -23,6 +23,7 @@
 #include "shpwrite/convert.h"
 #include "shpwrite/genfile.h"
 #include "support/context.h"
+#include "support/ogrshape.h"
 #include "themes/ginfile.h"
 
 namespace {
@@ -59,24 +60,15 @@ bool ogr(const QStringList& args) {
     return true;
 }
 
-// A layer of the WKT geometries, with an id, a name and a value, written by ogr2ogr as a CSV first.
-bool ogrLayer(const QString& folder, const QString& name, const QStringList& wkt, const QStringList& extra) {
+// A layer of the WKT geometries, with an id, a name and a value, written by ogr2ogr from a CSV.
+::testing::AssertionResult ogrLayer(const QString& folder, const QString& name, const QStringList& wkt,
+                                    const QStringList& extra) {
     QByteArray csv = "id,name,value,day,WKT\n";
     for (int i = 0; i < wkt.size(); ++i)
         csv += QByteArray::number(i + 1) + ",\"名前" + QByteArray::number(i) + "\"," + QByteArray::number(i * 2.5) +
                ",2020/01/0" + QByteArray::number(i % 9 + 1) + ",\"" + wkt[i].toUtf8() + "\"\n";
-    const QString csvPath = folder + u'/' + name + QStringLiteral(".csv");
-    QFile f(csvPath);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(csv);
-    f.close();
-    QStringList args{QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), folder + u'/' + name + QStringLiteral(".shp"),
-                     csvPath, QStringLiteral("-oo"), QStringLiteral("GEOM_POSSIBLE_NAMES=WKT"),
-                     QStringLiteral("-oo"), QStringLiteral("KEEP_GEOM_COLUMNS=NO"),
-                     QStringLiteral("-oo"), QStringLiteral("AUTODETECT_TYPE=YES"),
-                     QStringLiteral("-lco"), QStringLiteral("ENCODING=CP932")};
-    args += extra;
-    return ogr(args);
+    return vtest::ogrShapefile(folder + u'/' + name + QStringLiteral(".shp"), csv,
+                               QStringList{"-oo", "AUTODETECT_TYPE=YES", "-lco", "ENCODING=CP932"} + extra);
 }
 
 QByteArray shapefileInput(const QString& base) {

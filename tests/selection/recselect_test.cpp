@@ -16,6 +16,7 @@
 #include "platform/map/shapefile.h"
 #include "selection/recselect.h"
 #include "selection/buffer_layout.h"
+#include "support/ogrshape.h"
 
 namespace {
 
@@ -31,13 +32,8 @@ QString shapefile(const QTemporaryDir& dir, const QString& name, const QString& 
     QString csv = QStringLiteral("WKT,N\n");
     for (int i = 0; i < wkts.size(); ++i)
         csv += (wkts[i].isEmpty() ? QString() : u'"' + wkts[i] + u'"') + QStringLiteral(",%1\n").arg(i + 1);
-    QFile f(dir.filePath(name + ".csv"));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(csv.toUtf8());
-    f.close();
     const QString shp = dir.filePath(name + ".shp");
-    ogr::run("ogr2ogr", {"-f", "ESRI Shapefile", shp, dir.filePath(name + ".csv"), "-oo", "GEOM_POSSIBLE_NAMES=WKT",
-                         "-oo", "KEEP_GEOM_COLUMNS=NO", "-nlt", nlt});
+    EXPECT_TRUE(vtest::ogrShapefile(shp, csv.toUtf8(), {"-nlt", nlt}));
     return shp;
 }
 
@@ -274,12 +270,7 @@ TEST_F(RecSelectTest, RepresentativePointsOfTheCountriesLieInside) {
                    .arg(m1.VertexX(k), 0, 'g', 17)
                    .arg(m1.VertexY(k), 0, 'g', 17)
                    .arg(m1.DaiRecList(k));
-    QFile f(out.filePath("pts.csv"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(csv.toUtf8());
-    f.close();
-    ogr::run("ogr2ogr", {"-f", "ESRI Shapefile", out.filePath("pts.shp"), out.filePath("pts.csv"), "-oo",
-                         "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO", "-oo", "AUTODETECT_TYPE=YES"});
+    EXPECT_TRUE(vtest::ogrShapefile(out.filePath("pts.shp"), csv.toUtf8(), {"-oo", "AUTODETECT_TYPE=YES"}));
     const auto rows = ogr::parseCsv(QString::fromUtf8(ogr::run(
         "ogr2ogr", {"-f", "CSV", "/vsistdout/", out.path(), "-dialect", "SQLite", "-sql",
                     "SELECT COUNT(*) AS n, SUM(ST_Within(p.GEOMETRY, c.GEOMETRY)) AS inside, "

@@ -1,13 +1,12 @@
 // The extent of a theme's selection, read from a shapefile that GDAL's ogr2ogr writes.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "core/velmm1.h"
 #include "selection/selextent.h"
+#include "support/ogrshape.h"
 
 namespace {
 
@@ -15,17 +14,11 @@ class SelExtentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (QStandardPaths::findExecutable("ogr2ogr").isEmpty()) GTEST_SKIP() << "ogr2ogr is not installed";
-        const QString csv = dir.filePath("lines.csv");
-        QFile f(csv);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         // Three lines and a record without geometry.
-        f.write("WKT,NAME\n\"LINESTRING(0 0,10 5)\",a\n\"LINESTRING(-3 7,4 20)\",b\n,c\n\"LINESTRING(50 -8,60 2)\",d\n");
-        f.close();
-        QProcess p;
-        p.start("ogr2ogr", {"-f", "ESRI Shapefile", dir.filePath("LINES.shp"), csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT",
-                            "-oo", "KEEP_GEOM_COLUMNS=NO", "-nlt", "LINESTRING"});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        ASSERT_TRUE(vtest::ogrShapefile(
+            dir.filePath("LINES.shp"),
+            "WKT,NAME\n\"LINESTRING(0 0,10 5)\",a\n\"LINESTRING(-3 7,4 20)\",b\n,c\n\"LINESTRING(50 -8,60 2)\",d\n",
+            {"-nlt", "LINESTRING"}));
         ThemeRecord& t = m1.ThemeTable(0, 3);
         t.FilePath = dir.filePath("lines.SHP");  // found whatever the case
         t.ShapeKind = 1;

@@ -15,6 +15,7 @@
 #include "core/velmm1.h"
 #include "platform/vb/error.h"
 #include "selection/sellayer.h"
+#include "support/ogrshape.h"
 
 namespace {
 
@@ -61,16 +62,10 @@ protected:
     }
     // A shapefile of WKT geometries made by ogr2ogr (field NAME = "N" and the row number).
     QString fromWkt(const QString& base, const QStringList& wkts, const QString& nlt) {
-        const QString csv = dir.filePath(base + ".csv");
-        QFile f(csv);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("WKT,NAME\n");
-        for (int i = 0; i < wkts.size(); ++i) f.write(QStringLiteral("\"%1\",N%2\n").arg(wkts[i]).arg(i + 1).toUtf8());
-        f.close();
+        QByteArray csv = "WKT,NAME\n";
+        for (int i = 0; i < wkts.size(); ++i) csv += QStringLiteral("\"%1\",N%2\n").arg(wkts[i]).arg(i + 1).toUtf8();
         const QString shp = dir.filePath(base + ".shp");
-        const Output r = run("ogr2ogr", {"-f", "ESRI Shapefile", shp, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
-                                      "KEEP_GEOM_COLUMNS=NO", "-nlt", nlt});
-        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(vtest::ogrShapefile(shp, csv, {"-nlt", nlt}));
         return shp;
     }
     // ogr2ogr's extract of the FIDs (0-based) of the flags.

@@ -14,6 +14,7 @@
 #include "ogrcheck.h"
 #include "shpwrite/rewrite.h"
 #include "shpwrite/shptable.h"
+#include "support/ogrshape.h"
 
 using namespace shpwrite;
 using namespace shpwtest;
@@ -87,11 +88,8 @@ protected:
         QByteArray csv = "WKT,name\n";
         for (int k = 1; k <= n; ++k)
             csv += "\"" + squareWkt(k).toUtf8() + "\"," + kNames[(k - 1) % kNames.size()].toUtf8() + "\n";
-        const QString csvPath = dir_.filePath(name + ".csv"), shp = dir_.filePath(name + ".shp");
-        writeFile(csvPath, csv);
-        shpwtest::Run r = run("ogr2ogr", {"-f", "ESRI Shapefile", shp, csvPath, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
-                                "KEEP_GEOM_COLUMNS=NO", "-lco", "ENCODING=CP932"});
-        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        const QString shp = dir_.filePath(name + ".shp");
+        EXPECT_TRUE(vtest::ogrShapefile(shp, csv, {"-lco", "ENCODING=CP932"}));
         return shp;
     }
 

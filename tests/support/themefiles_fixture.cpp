@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "support/ogrshape.h"
+
 namespace themetest {
 
 namespace {
@@ -64,9 +66,6 @@ void ThemeFolder::write(const QString& name, const QByteArray& bytes) const {
 }
 
 void ThemeFolder::shapefile(const QString& base, const QString& nlt, const QStringList& wkts, bool japanese) const {
-    // The CSV goes into a folder of its own, so the theme folder holds only what the test lists.
-    QTemporaryDir work;
-    const QString csv = work.path() + u'/' + "rows.csv";
     QByteArray text = japanese ? QByteArray("id,名前,WKT\n") : QByteArray("id,WKT\n");
     int id = 1;
     for (const QString& w : wkts) {
@@ -75,14 +74,9 @@ void ThemeFolder::shapefile(const QString& base, const QString& nlt, const QStri
         text += '"' + w.toUtf8() + "\"\n";
         ++id;
     }
-    QFile f(csv);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    f.close();
-    QStringList args{"-f", "ESRI Shapefile", file(base + ".shp"), csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT",
-                     "-oo", "KEEP_GEOM_COLUMNS=NO", "-nlt", nlt};
-    if (japanese) args << "-lco" << "ENCODING=CP932";
-    run("ogr2ogr", args);
+    QStringList extra{"-nlt", nlt};
+    if (japanese) extra << "-lco" << "ENCODING=CP932";
+    EXPECT_TRUE(vtest::ogrShapefile(file(base + ".shp"), text, extra));
 }
 
 void ThemeFolder::tiff(const QString& name) const {

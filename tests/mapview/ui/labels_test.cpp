@@ -24,18 +24,10 @@ protected:
     }
     // A shapefile from CSV rows "WKT,fields..." through ogr2ogr, field types detected, text in CP932.
     QString table(const QString& base, const QString& header, const QStringList& rows) {
-        const QString csv = data_.filePath(base + QStringLiteral(".csv"));
-        QFile f(csv);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("WKT," + header + "\n").toUtf8());
-        for (const QString& r : rows) f.write((r + "\n").toUtf8());
-        f.close();
+        QByteArray csv = ("WKT," + header + "\n").toUtf8();
+        for (const QString& r : rows) csv += (r + "\n").toUtf8();
         const QString shp = data_.filePath(base + QStringLiteral(".shp"));
-        QProcess p;
-        p.start("ogr2ogr", {"-f", "ESRI Shapefile", "-lco", "ENCODING=CP932", shp, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
-                            "KEEP_GEOM_COLUMNS=NO", "-oo", "AUTODETECT_TYPE=YES"});
-        EXPECT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(vtest::ogrShapefile(shp, csv, {"-lco", "ENCODING=CP932", "-oo", "AUTODETECT_TYPE=YES"}));
         return shp;
     }
     // A press of the label tool at the map point.

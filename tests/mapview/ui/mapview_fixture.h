@@ -26,6 +26,7 @@
 #include "platform/vb/screen.h"
 #include "support/context.h"
 #include "support/mapmouse.h"
+#include "support/ogrshape.h"
 
 namespace mapviewtest {
 
@@ -101,20 +102,10 @@ protected:
     static bool haveOgr() { return !QStandardPaths::findExecutable("ogr2ogr").isEmpty(); }
     // A shapefile of the WKT geometries (with a field NAME) through ogr2ogr; returns the .shp path.
     QString shapefile(const QString& base, const QStringList& wkts, const QString& dir = {}) {
-        const QString folderPath = dir.isEmpty() ? data_.path() : dir;
-        const QString csv = folderPath + u'/' + base + QStringLiteral(".csv");
-        QFile f(csv);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("WKT,NAME\n");
-        for (int i = 0; i < wkts.size(); ++i) f.write(QStringLiteral("\"%1\",N%2\n").arg(wkts[i]).arg(i + 1).toUtf8());
-        f.close();
-        const QString shp = folderPath + u'/' + base + QStringLiteral(".shp");
-        QProcess p;
-        p.start("ogr2ogr", {"-f", "ESRI Shapefile", shp, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
-                            "KEEP_GEOM_COLUMNS=NO"});
-        EXPECT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        QFile::remove(csv);
+        QByteArray csv = "WKT,NAME\n";
+        for (int i = 0; i < wkts.size(); ++i) csv += QStringLiteral("\"%1\",N%2\n").arg(wkts[i]).arg(i + 1).toUtf8();
+        const QString shp = (dir.isEmpty() ? data_.path() : dir) + u'/' + base + QStringLiteral(".shp");
+        EXPECT_TRUE(vtest::ogrShapefile(shp, csv));
         return shp;
     }
     // Puts a theme into slot `slot` of view v (the view's theme count and current theme follow)

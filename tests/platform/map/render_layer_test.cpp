@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "platform/map/render.h"
 #include "platform/map/renderers.h"
 #include "platform/map/shapefile.h"
+#include "support/ogrshape.h"
 
 using namespace gis;
 
@@ -42,19 +42,11 @@ protected:
 
     // A shapefile of the rows (WKT; value) through ogr2ogr.
     std::shared_ptr<MapLayer> layer(const QString& name, const QStringList& wkts, const QList<double>& values = {}) {
-        const QString csv = dir.filePath(name + ".csv");
-        QFile f(csv);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("WKT,VAL,NAME\n");
+        QByteArray csv = "WKT,VAL,NAME\n";
         for (int i = 0; i < wkts.size(); ++i)
-            f.write(QString("\"%1\",%2,N%3\n").arg(wkts[i]).arg(i < values.size() ? values[i] : 0).arg(i + 1).toUtf8());
-        f.close();
+            csv += QString("\"%1\",%2,N%3\n").arg(wkts[i]).arg(i < values.size() ? values[i] : 0).arg(i + 1).toUtf8();
         const QString shp = dir.filePath(name + ".shp");
-        QProcess p;
-        p.start("ogr2ogr", {"-f", "ESRI Shapefile", shp, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
-                            "KEEP_GEOM_COLUMNS=NO", "-oo", "AUTODETECT_TYPE=YES"});
-        EXPECT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(vtest::ogrShapefile(shp, csv, {"-oo", "AUTODETECT_TYPE=YES"}));
         auto l = std::make_shared<MapLayer>();
         l->setFile(shp);
         return l;

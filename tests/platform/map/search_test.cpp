@@ -21,6 +21,7 @@
 #include "platform/map/maplayer.h"
 #include "platform/map/search.h"
 #include "platform/vb/error.h"
+#include "support/ogrshape.h"
 
 using namespace gis;
 
@@ -91,16 +92,11 @@ protected:
         if (ogr2ogr.isEmpty() || ogrinfo.isEmpty()) return;
         dir = new QTemporaryDir;
         for (const Fixture& f : kLayers) {
-            const QString csv = dir->filePath(QString::fromLatin1(f.name) + ".csv");
-            QFile file(csv);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("id,WKT\n");
+            QByteArray csv = "id,WKT\n";
             int id = 1;
-            for (const char* w : f.wkt) file.write(QByteArray::number(id++) + ",\"" + w + "\"\n");
-            file.close();
-            ASSERT_TRUE(run(ogr2ogr, {"-f", "ESRI Shapefile", dir->filePath(QString::fromLatin1(f.name) + ".shp"), csv,
-                                      "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO", "-oo",
-                                      "AUTODETECT_TYPE=YES", "-nlt", f.geometryType}));
+            for (const char* w : f.wkt) csv += QByteArray::number(id++) + ",\"" + w + "\"\n";
+            ASSERT_TRUE(vtest::ogrShapefile(dir->filePath(QString::fromLatin1(f.name) + ".shp"), csv,
+                                            {"-oo", "AUTODETECT_TYPE=YES", "-nlt", f.geometryType}));
         }
     }
     static void TearDownTestSuite() {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QProcess>
 
 #include "../../mapview/ui/mapview_fixture.h"
 #include "core/velmm1.h"
 #include "relief/relief.h"
 #include "relief/sem.h"
 #include "shpwrite/shptable.h"
+#include "support/ogrshape.h"
 #include "support/scenario.h"
 
 namespace {
@@ -40,18 +40,11 @@ protected:
     void menu(int index) { main->Mnu3d1.at(index)->trigger(); }
     // Two elevation bands as a polygon theme of view v: ELEV 100 west of x = 40, 300 east of it.
     void showBands(int v) {
-        const QString csv = tc.root() + "/bands.csv";
-        QFile f(csv);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("WKT,ELEV\n\"POLYGON ((-10 -10,-10 110,40 110,40 -10,-10 -10))\",100\n"
-                "\"POLYGON ((40 -10,40 110,110 110,110 -10,40 -10))\",300\n");
-        f.close();
         const QString shp = tc.root() + "/bands.shp";
-        QProcess p;
-        p.start("ogr2ogr", {"-f", "ESRI Shapefile", shp, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
-                            "KEEP_GEOM_COLUMNS=NO", "-oo", "AUTODETECT_TYPE=YES"});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        ASSERT_EQ(p.exitCode(), 0);
+        ASSERT_TRUE(vtest::ogrShapefile(shp,
+                                        "WKT,ELEV\n\"POLYGON ((-10 -10,-10 110,40 110,40 -10,-10 -10))\",100\n"
+                                        "\"POLYGON ((40 -10,40 110,110 110,110 -10,40 -10))\",300\n",
+                                        {"-oo", "AUTODETECT_TYPE=YES"}));
         showTheme(v, 0, "bands", shp, 3);
     }
     // The contour relief as the user runs it: the grid width, the rectangle, the field and the

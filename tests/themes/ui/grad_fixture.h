@@ -11,6 +11,7 @@
 
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/ui/flexgrid.h"
+#include "support/ogrshape.h"
 
 namespace gradtest {
 
@@ -26,20 +27,11 @@ protected:
     // slot 0 of a new view and drawn.
     ThemeRecord& numericTheme(const QString& name, const QStringList& values) {
         if (main->SSTab1->isHidden() || m1().ViewCount == 0) addView();
-        const QString csv = data_.path() + u'/' + name + QStringLiteral(".csv");
-        QFile f(csv);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("WKT,NAME,VAL,CNT\n");
+        QByteArray csv = "WKT,NAME,VAL,CNT\n";
         for (int i = 0; i < values.size(); ++i)
-            f.write(QStringLiteral("\"%1\",N%2x,%3,%2\n").arg(square(i)).arg(i + 1).arg(values[i]).toUtf8());
-        f.close();
+            csv += QStringLiteral("\"%1\",N%2x,%3,%2\n").arg(square(i)).arg(i + 1).arg(values[i]).toUtf8();
         shp_ = data_.path() + u'/' + name + QStringLiteral(".shp");
-        QProcess p;
-        p.start("ogr2ogr", {"-f", "ESRI Shapefile", shp_, csv, "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
-                            "KEEP_GEOM_COLUMNS=NO", "-oo", "AUTODETECT_TYPE=YES"});
-        EXPECT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        QFile::remove(csv);
+        EXPECT_TRUE(vtest::ogrShapefile(shp_, csv, {"-oo", "AUTODETECT_TYPE=YES"}));
         return showTheme(1, 0, name, shp_);
     }
     // Opens the panel as the theme toolbar's gradation command does: the grid cleared, CLASS_INI,

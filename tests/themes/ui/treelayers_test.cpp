@@ -9,6 +9,7 @@
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
 #include "platform/map/widget/mapcontrol.h"
+#include "support/ogrshape.h"
 #include "themes/ui/treeimages.h"
 
 namespace {
@@ -54,17 +55,9 @@ protected:
     }
     // One point at (50, 50) with the text field 名称 = "東京駅", written by ogr2ogr in CP932.
     QString japaneseShapefile() {
-        const QString csv = data_.filePath("jp.csv");
-        QFile f(csv);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("WKT,名称\n\"POINT (50 50)\",東京駅\n").toUtf8());
-        f.close();
         const QString shp = data_.filePath("jp.shp");
-        QProcess p;
-        p.start("ogr2ogr", {"-f", "ESRI Shapefile", "-lco", "ENCODING=CP932", shp, csv, "-oo",
-                            "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"});
-        EXPECT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(vtest::ogrShapefile(shp, QStringLiteral("WKT,名称\n\"POINT (50 50)\",東京駅\n").toUtf8(),
+                                        {"-lco", "ENCODING=CP932"}));
         return shp;
     }
     void pressNode(int node, Qt::MouseButton button = Qt::LeftButton) {
