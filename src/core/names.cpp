@@ -80,6 +80,12 @@ void Buf_Clear(VELMM1& m1) {
     m1.VertexCount = 0;
 }
 
+void Buf_Put(VELMM1& m1, double x, double y) {
+    m1.VertexX(m1.VertexCount) = x;
+    m1.VertexY(m1.VertexCount) = y;
+    ++m1.VertexCount;
+}
+
 void Buf_Copy(VELMM1& m1, int16_t activeView) {
     m1.BackupX.ReDim(0, m1.VertexCount);
     m1.BackupY.ReDim(0, m1.VertexCount);

@@ -38,10 +38,12 @@ bool Theme_Dup_Chk(const VELMM1& m1, int16_t activeView);
 bool Edit_None_Chk(const VELMM1& m1);
 bool Edit_Other_Chk(const VELMM1& m1, int16_t activeView);
 
-// The vertex buffer: emptied (allocated anew, zero-filled); copied into the backup with the kind of
+// The vertex buffer: emptied (allocated anew, zero-filled); an entry appended at VertexCount (a full
+// buffer raises SubscriptOutOfRange (9) through the array); copied into the backup with the kind of
 // the active view's current theme; the backup appended again. Buf_Paste checks the room first and
 // raises the subscript error without writing anything when the backup does not fit.
 void Buf_Clear(VELMM1& m1);
+void Buf_Put(VELMM1& m1, double x, double y);
 void Buf_Copy(VELMM1& m1, int16_t activeView);
 void Buf_Paste(VELMM1& m1);
 

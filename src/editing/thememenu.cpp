@@ -34,11 +34,7 @@ void PasteFeatures(VELMM1& m1, int16_t kind) {
     const int64_t last = int64_t(m1.VertexCount) + (before ? 1 : 0) + m1.BackupCount + (after ? 1 : 0) - 1;
     if (!m1.VertexX.allocated() || last > m1.VertexX.UBound() || last > m1.VertexY.UBound())
         vb::raise(vb::err::SubscriptOutOfRange);
-    auto mark = [&m1] {
-        m1.VertexX(m1.VertexCount) = FeatureMarkX;
-        m1.VertexY(m1.VertexCount) = 0;
-        ++m1.VertexCount;
-    };
+    auto mark = [&m1] { core::Buf_Put(m1, FeatureMarkX, 0); };
     if (before) mark();
     core::Buf_Paste(m1);
     if (after) mark();

@@ -18,11 +18,7 @@ bool isMark(double x, double y) { return y == 0 && (x == FeatureMarkX || x == Pa
 class Sink {
 public:
     explicit Sink(VELMM1& m1) : m1_(m1) { core::Buf_Clear(m1); }
-    void put(double x, double y) {
-        m1_.VertexX(m1_.VertexCount) = x;
-        m1_.VertexY(m1_.VertexCount) = y;
-        ++m1_.VertexCount;
-    }
+    void put(double x, double y) { core::Buf_Put(m1_, x, y); }
     void put(const gis::Point& p) { put(p.X(), p.Y()); }
     bool lastIsFeatureMark() const {
         const int32_t n = m1_.VertexCount;

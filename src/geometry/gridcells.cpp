@@ -49,11 +49,7 @@ void LayCells(VELMM1& m1, int32_t n, int32_t m, double x0, double y0, double cw,
     if (static_cast<int64_t>(n) * m * 6 > static_cast<int64_t>(m1.VertexCapacity) + 1)
         vb::raise(vb::err::SubscriptOutOfRange);
     core::Buf_Clear(m1);
-    auto add = [&](double x, double y) {
-        m1.VertexX(m1.VertexCount) = x;
-        m1.VertexY(m1.VertexCount) = y;
-        ++m1.VertexCount;
-    };
+    auto add = [&](double x, double y) { core::Buf_Put(m1, x, y); };
     const double top = y0 - m * ch;
     for (int32_t i = 0; i < n; ++i) {
         const double xL = x0 + i * cw, xR = x0 + (i + 1) * cw;

@@ -47,9 +47,7 @@ void loadBuffer(VELMM1& m1, const Features& theme, int16_t shapeKind) {
     m1.SelCount = 0;
     auto put = [&](double x, double y) {
         if (m1.VertexCount > m1.VertexCapacity) vb::raise(vb::err::SubscriptOutOfRange);
-        m1.VertexX(m1.VertexCount) = x;
-        m1.VertexY(m1.VertexCount) = y;
-        ++m1.VertexCount;
+        core::Buf_Put(m1, x, y);
     };
     for (const Feature& f : theme) {
         for (size_t j = 0; j < f.parts.size(); ++j) {

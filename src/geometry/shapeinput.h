@@ -9,16 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/xy.h"
 #include "platform/vb/io.h"
 
 struct VELMM1;
 
 namespace geometry {
 
-struct XY {
-    double x = 0, y = 0;
-    bool operator==(const XY&) const = default;
-};
 using Part = std::vector<XY>;
 struct Feature {
     std::vector<Part> parts;  // none: an empty (null) feature

@@ -15,16 +15,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/xy.h"
 #include "platform/vb/io.h"
 
 struct VELMM1;
 
 namespace geometry {
-
-struct XY {
-    double x = 0, y = 0;
-    bool operator==(const XY&) const = default;
-};
 
 // The four weights of a span at parameter u; every row sums to 1.
 void Spl1(double& u, double& b1, double& b2, double& b3, double& b4);

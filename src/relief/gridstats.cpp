@@ -67,14 +67,8 @@ GridSquaresResult gridSquares(AppContext& cx, const QString& dbfPath, bool repla
                     refuse(vb::err::SubscriptOutOfRange,
                            QStringLiteral("The table holds more squares than the vertex buffer takes."));
                 core::Mesh_Rect(m1, code);
-                for (int k = 1; k <= 5; ++k) {
-                    m1.VertexX(m1.VertexCount) = m1.MeshLon(k);
-                    m1.VertexY(m1.VertexCount) = m1.MeshLat(k);
-                    ++m1.VertexCount;
-                }
-                m1.VertexX(m1.VertexCount) = FeatureMarkX;
-                m1.VertexY(m1.VertexCount) = 0;
-                ++m1.VertexCount;
+                for (int k = 1; k <= 5; ++k) core::Buf_Put(m1, m1.MeshLon(k), m1.MeshLat(k));
+                core::Buf_Put(m1, FeatureMarkX, 0);
             }
         }
         t.close();

@@ -142,11 +142,7 @@ QString buildRelief(AppContext& cx, ReliefGrid& g, int step, double divisor, dou
     Project0(g);
 
     core::Buf_Clear(m1);
-    auto put = [&](double x, double y) {
-        m1.VertexX(m1.VertexCount) = x;
-        m1.VertexY(m1.VertexCount) = y;
-        ++m1.VertexCount;
-    };
+    auto put = [&](double x, double y) { core::Buf_Put(m1, x, y); };
     for (int i = 1; i <= g.CountX - 1; ++i) {
         for (int j = 1; j <= g.CountY - 1; ++j) {
             const std::pair<int, int> ring[] = {{i, j}, {i, j + 1}, {i + 1, j + 1}, {i + 1, j}, {i, j}};

@@ -33,21 +33,6 @@ WalkReport readerCounts(const gis::LayerData& data) {
     return r;
 }
 
-// A fresh vertex buffer of VertexCapacity + 1 zero entries, filled from entry 0.
-class VertexSink {
-public:
-    explicit VertexSink(VELMM1& m1) : m1_(m1) { core::Buf_Clear(m1); }
-    // A full buffer raises SubscriptOutOfRange (9) through the array.
-    void put(double x, double y) {
-        m1_.VertexX(m1_.VertexCount) = x;
-        m1_.VertexY(m1_.VertexCount) = y;
-        ++m1_.VertexCount;
-    }
-
-private:
-    VELMM1& m1_;
-};
-
 void appendToSelList(VELMM1& m1, int32_t number) {
     m1.SelList(m1.SelCount) = number;  // the 100002nd entry raises SubscriptOutOfRange (9)
     ++m1.SelCount;
@@ -83,7 +68,7 @@ WalkReport gatherRecords(VELMM1& m1, const QString& shpPath, const GatherOptions
     const int family = gis::shp::kindOf(data->shpType());
     const bool readable = family == o.shapeKind || (o.polygonsAsLines && o.shapeKind == 1 && family == 2);
 
-    VertexSink sink(m1);
+    core::Buf_Clear(m1);
     const bool selecting = o.selection != SelectionUpdate::None;
     std::vector<bool> listed;  // record numbers already in SelList (Add)
     if (o.selection == SelectionUpdate::Add) {
@@ -115,10 +100,10 @@ WalkReport gatherRecords(VELMM1& m1, const QString& shpPath, const GatherOptions
             for (int j = 0; j < parts; ++j) {
                 int n = 0;
                 const gis::Point* p = data->partPoints(i, j, n);
-                for (int k = 0; k < n; ++k) sink.put(p[k].X(), p[k].Y());
+                for (int k = 0; k < n; ++k) core::Buf_Put(m1, p[k].X(), p[k].Y());
                 if (!marks) continue;
                 const bool last = j == parts - 1;
-                sink.put(!last && o.layout == PartLayout::OneFeature ? PartMarkX : FeatureMarkX, 0);
+                core::Buf_Put(m1, !last && o.layout == PartLayout::OneFeature ? PartMarkX : FeatureMarkX, 0);
             }
             if (selecting) {
                 const int32_t number = i + 1;
@@ -273,7 +258,7 @@ std::optional<gis::Point> representativePoint(const gis::LayerData& data, int in
 WalkReport representativePoints(VELMM1& m1, const QString& shpPath, vb::Io& io, const Progress& progress) {
     const auto data = openShapefile(shpPath, io);
     WalkReport report = readerCounts(*data);
-    VertexSink sink(m1);
+    core::Buf_Clear(m1);
     m1.DaiRecList.Erase();
     m1.DaiRecCount = 0;
     const bool polygons = gis::shp::kindOf(data->shpType()) == 2;
@@ -282,7 +267,7 @@ WalkReport representativePoints(VELMM1& m1, const QString& shpPath, vb::Io& io, 
             if (!polygons) {
                 ++report.unexpected;
             } else if (const auto p = representativePoint(*data, i)) {
-                sink.put(p->X(), p->Y());
+                core::Buf_Put(m1, p->X(), p->Y());
                 m1.DaiRecList(m1.DaiRecCount) = i + 1;
                 ++m1.DaiRecCount;
                 ++report.taken;

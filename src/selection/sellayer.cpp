@@ -158,9 +158,7 @@ struct BufferFill {
             complete = false;
             return;
         }
-        m1.VertexX(m1.VertexCount) = x;
-        m1.VertexY(m1.VertexCount) = y;
-        ++m1.VertexCount;
+        core::Buf_Put(m1, x, y);
     }
 };
 

@@ -132,7 +132,10 @@ GenXY Rec_hen(std::string_view line, GenKind kind) {
 
 struct GenReader::Lines {
     std::unique_ptr<vb::IoFile> file;
-    std::vector<char> buffer = std::vector<char>(size_t(1) << 20);
+    static constexpr size_t kSize = size_t(1) << 20;
+    // Only the bytes read are ever looked at: the rubber band converts a small file at every move of
+    // the mouse, and zeroing the whole buffer each time would cost more than reading it.
+    std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kSize);
     size_t begin = 0, end = 0;
     bool eof = false;
 };
@@ -152,12 +155,12 @@ GenReader::~GenReader() = default;
 bool GenReader::readLine(std::string_view& line) {
     Lines& l = *lines_;
     for (;;) {
-        const char* from = l.buffer.data() + l.begin;
+        const char* from = l.buffer.get() + l.begin;
         const char* nl = static_cast<const char*>(std::memchr(from, '\n', l.end - l.begin));
         if (nl || (l.eof && l.end > l.begin)) {
-            const char* stop = nl ? nl : l.buffer.data() + l.end;
+            const char* stop = nl ? nl : l.buffer.get() + l.end;
             line = std::string_view(from, static_cast<size_t>(stop - from));
-            l.begin = nl ? static_cast<size_t>(nl + 1 - l.buffer.data()) : l.end;
+            l.begin = nl ? static_cast<size_t>(nl + 1 - l.buffer.get()) : l.end;
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             ++lineNo_;
             if (line.size() > kMaxLine) garbled("is too long for a line of generate text");
@@ -169,10 +172,10 @@ bool GenReader::readLine(std::string_view& line) {
             garbled("is too long for a line of generate text");
         }
         // Keep the unfinished line and read on behind it.
-        std::memmove(l.buffer.data(), from, l.end - l.begin);
+        std::memmove(l.buffer.get(), from, l.end - l.begin);
         l.end -= l.begin;
         l.begin = 0;
-        const int64_t n = l.file->read(l.buffer.data() + l.end, static_cast<int64_t>(l.buffer.size() - l.end));
+        const int64_t n = l.file->read(l.buffer.get() + l.end, static_cast<int64_t>(Lines::kSize - l.end));
         if (n < 0)
             vb::raise(vb::err::PathFileAccess, QStringLiteral("The generate file '%1' could not be read.")
                                                    .arg(vb::displayPath(path_)));

@@ -1,15 +1,23 @@
 #pragma once
 // What the attribute windows share: places in twips, text widths in a window's font, and the
-// message for a table that cannot be opened.
+// message for a table that cannot be opened, a table's copy bound for reading and the columns of the
+// hit lists.
 #include <QRect>
 #include <QString>
 #include <cmath>
+#include <functional>
 
 #include "core/appcontext.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
 
 class QWidget;
+namespace dbf {
+class Data;
+}
+namespace ui {
+class ListView;
+}
 
 namespace attrui {
 
@@ -24,5 +32,16 @@ double textWidthTwips(const QWidget& w, const QString& text);
 
 // A theme's table that is missing or no dBASE table: the window stays empty and the user learns why.
 void tableOpenFailed(AppContext& cx, const QString& source, const vb::Error& e);
+
+// Copies the table at source to <name>.dbf in the program folder and binds the data control to the
+// copy as a read-only snapshot. A table that cannot be copied or opened is reported
+// (tableOpenFailed) and the error goes on to the caller.
+void openTableCopy(AppContext& cx, dbf::Data& data, const QString& source, const QString& name);
+
+// The columns of a hit list: "レコード№", then one for each field of the data control's table, as
+// wide as its name or half as wide again as its value in the first record, whichever is wider. The
+// list is emptied and unsorted. eachField, when given, is called with every field's name in order.
+void hitListColumns(const QWidget& form, dbf::Data& data, ui::ListView& list,
+                    const std::function<void(const QString&)>& eachField = {});
 
 }  // namespace attrui

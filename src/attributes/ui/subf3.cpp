@@ -305,22 +305,9 @@ void SUBF3::Tbl_Load() {
         QString name = QStringLiteral("DBTEMP");
         for (int n = 2; taken.contains(name); ++n) name = QStringLiteral("DBTEMP_%1").arg(n);
         ownCopy_ = name != QStringLiteral("DBTEMP");
-        const QString copy = cx.path(name + QStringLiteral(".dbf"));
-        try {
-            if (source.isEmpty()) vb::raise(vb::err::FileNotFound);
-            vb::copyFile(source, copy, cx.io);
-            vb::doEvents();
-            TblFolder = cx.programFolder;
-            TblName = name;
-            Data1->setDatabaseName(TblFolder);
-            Data1->setRecordSource(TblName);
-            Data1->setRecordsetType(dbf::Data::vbRSTypeSnapShot);
-            Data1->Refresh();
-            vb::doEvents();
-        } catch (const vb::Error& e) {
-            attrui::tableOpenFailed(cx, source, e);
-            throw;
-        }
+        TblFolder = cx.programFolder;
+        TblName = name;  // also for the copy's removal when the table does not open
+        attrui::openTableCopy(cx, *Data1, source, name);
         if (cx.m1.SelCount > 0) BookMK();
     });
 }

@@ -135,18 +135,7 @@ void SUBF7::Ken_Load() {
         if (dot < 0) vb::raise(vb::err::FileNotFound);
         const QString source = path.left(dot) + QStringLiteral(".dbf");
         const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
-        try {
-            vb::copyFile(source, cx.path(QStringLiteral("DBTEMP2.dbf")), cx.io);
-            vb::doEvents();
-            Data1->setDatabaseName(cx.programFolder);
-            Data1->setRecordSource(QStringLiteral("DBTEMP2"));
-            Data1->setRecordsetType(dbf::Data::vbRSTypeSnapShot);
-            Data1->Refresh();
-            vb::doEvents();
-        } catch (const vb::Error& e) {
-            attrui::tableOpenFailed(cx, source, e);
-            throw;
-        }
+        attrui::openTableCopy(cx, *Data1, source, QStringLiteral("DBTEMP2"));
         setWindowTitle(QStringLiteral("VElms Pro Ver2.00 条件検索　( ") + fileName + QStringLiteral(" )"));
         List1->clear();
         dbf::RecordsetPtr rs = Data1->Recordset();
@@ -155,22 +144,7 @@ void SUBF7::Ken_Load() {
     });
 }
 
-void SUBF7::HEDER() {
-    dbf::RecordsetPtr rs = Data1->Recordset();
-    LView->ColumnHeaders().Clear();
-    LView->ColumnHeaders().Add(QStringLiteral("レコード№"), attrui::textWidthTwips(*this, QStringLiteral("xxxxxxxxxxx")));
-    if (!rs) return;
-    const bool any = rs->RecordCount() > 0;
-    if (any) rs->MoveFirst();
-    for (int i = 0; i < rs->Fields().Count(); ++i) {
-        const QString name = rs->Fields(i).Name();
-        double w = 1.5 * attrui::textWidthTwips(*this, any ? dbf::valueText(rs->Fields(i).Value()) : QString());
-        w = std::max(w, attrui::textWidthTwips(*this, name));
-        LView->ColumnHeaders().Add(name, w);
-    }
-    LView->ListItems().Clear();
-    LView->setSorted(false);
-}
+void SUBF7::HEDER() { attrui::hitListColumns(*this, *Data1, *LView); }
 
 void SUBF7::Ken_Field(int row) {
     QListWidgetItem* item = List1->item(row);

@@ -108,22 +108,7 @@ void SUBF8::Syu_Load() {
 
 void SUBF8::HEDER() {
     Combo1->clear();
-    LView->ColumnHeaders().Clear();
-    LView->ColumnHeaders().Add(QStringLiteral("レコード№"), attrui::textWidthTwips(*this, QStringLiteral("xxxxxxxxxxx")));
-    dbf::RecordsetPtr rs = Data1->Recordset();
-    if (!rs) return;
-    const bool any = rs->RecordCount() > 0;
-    if (any) rs->MoveFirst();
-    for (int i = 0; i < rs->Fields().Count(); ++i) {
-        const QString name = rs->Fields(i).Name();
-        double w = 1.5 * attrui::textWidthTwips(*this, any ? dbf::valueText(rs->Fields(i).Value()) : QString());
-        w = std::max(w, attrui::textWidthTwips(*this, name));
-        LView->ColumnHeaders().Add(name, w);
-        Combo1->addItem(name);
-    }
-    LView->ListItems().Clear();
-    LView->setSorted(false);
-    Combo1->setCurrentIndex(0);
+    attrui::hitListColumns(*this, *Data1, *LView, [this](const QString& name) { Combo1->addItem(name); });
 }
 
 void SUBF8::addRow(dbf::Recordset& rs, int32_t record) {

@@ -55,9 +55,7 @@ int32_t tableRows(vb::Io& io, const QString& shpPath) {
 // feature of its own.
 void closeLastFeature(VELMM1& m1) {
     if (!editing::needsClosingMark(m1)) return;
-    m1.VertexX(m1.VertexCount) = FeatureMarkX;
-    m1.VertexY(m1.VertexCount) = 0;
-    ++m1.VertexCount;
+    core::Buf_Put(m1, FeatureMarkX, 0);
 }
 
 }  // namespace
