@@ -21,8 +21,8 @@ class ListView;
 
 namespace attrui {
 
-inline int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-inline int py(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
+using vb::px;
+using vb::py;
 inline QRect at(double left, double top, double width, double height) {
     return {px(left), py(top), px(width), py(height)};
 }

@@ -15,8 +15,8 @@
 #include "platform/vb/text.h"
 
 namespace {
-int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int py(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
+using vb::px;
+using vb::py;
 
 void centre(QWidget* w) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -12,8 +12,8 @@
 #include "platform/vb/screen.h"
 
 namespace {
-int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int py(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
+using vb::px;
+using vb::py;
 
 const char16_t* const GroupNames[13] = {
     u"基本メニュー", u"図形編集メニュー", u"グラデーション＆個別分類表示メニュー", u"検索メニュー", u"集計メニュー",

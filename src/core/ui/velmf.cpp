@@ -36,8 +36,8 @@
 
 namespace {
 
-int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int pxY(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
+using vb::px;
+using vb::py;
 
 // The digital-map layer codes, in the order they are queued.
 const char* const DigitalMapCodes[] = {"05", "07", "09", "12", "11", "14", "22", "04", "21", "17", "01", "13", "23", "15"};
@@ -88,10 +88,10 @@ void VELMF::buildWindow() {
     TopStrip = new QFrame(central);
     TopStrip->setObjectName(QStringLiteral("TopStrip"));
     TopStrip->setFrameShape(QFrame::StyledPanel);
-    TopStrip->setFixedHeight(pxY(660));
+    TopStrip->setFixedHeight(py(660));
     auto* plate = new QLabel(QStringLiteral("Velms Lt"), TopStrip);
     plate->setObjectName(QStringLiteral("TitlePlate"));
-    plate->setGeometry(px(60), pxY(60), px(2400), pxY(540));
+    plate->setGeometry(px(60), py(60), px(2400), py(540));
     QFont plateFont = plate->font();
     plateFont.setBold(true);
     plateFont.setItalic(true);
@@ -112,7 +112,7 @@ void VELMF::buildWindow() {
     // Toolbar strip: the three command-button rows, the search distance, the hidden relation list.
     ToolStrip = new QFrame(central);
     ToolStrip->setObjectName(QStringLiteral("ToolStrip"));
-    ToolStrip->setFixedHeight(pxY(800));
+    ToolStrip->setFixedHeight(py(800));
     CMBTN1 = new ui::CommandButtonArray(ToolStrip);
     CMBTN2 = new ui::CommandButtonArray(ToolStrip);
     CMBTN3 = new ui::CommandButtonArray(ToolStrip);
@@ -128,13 +128,13 @@ void VELMF::buildWindow() {
     DISTN = new QLineEdit(QStringLiteral("1"), ToolStrip);
     DISTN->setObjectName(QStringLiteral("DISTN"));
     DISTN->setToolTip(QStringLiteral("マウスポインタからの検索距離を指定します"));
-    DISTN->setGeometry(px(8900), pxY(420), px(1000), pxY(340));
+    DISTN->setGeometry(px(8900), py(420), px(1000), py(340));
     Label9 = new QLabel(QStringLiteral("検索距離"), ToolStrip);
     Label9->setObjectName(QStringLiteral("Label9"));
-    Label9->setGeometry(px(8900), pxY(60), px(1000), pxY(300));
+    Label9->setGeometry(px(8900), py(60), px(1000), py(300));
     SELCMB = new QComboBox(ToolStrip);
     SELCMB->setObjectName(QStringLiteral("SELCMB"));
-    SELCMB->setGeometry(px(5900), pxY(420), px(3000), pxY(340));
+    SELCMB->setGeometry(px(5900), py(420), px(3000), py(340));
     SELCMB->setVisible(false);
     column->addWidget(ToolStrip);
 
@@ -148,7 +148,7 @@ void VELMF::buildWindow() {
     LeftPanel->setFixedWidth(px(3564));
     LeftPanel->setFrameShape(QFrame::StyledPanel);
     // Panel_Resize places what the panel holds, from the panel's height, on every resize.
-    LeftPanel->setMinimumHeight(pxY(themes::PanelMinHeight));
+    LeftPanel->setMinimumHeight(py(themes::PanelMinHeight));
     ProjLabel = new QLabel(LeftPanel);
     ProjLabel->setObjectName(QStringLiteral("ProjLabel"));
     // The view tab strip holds the theme tree and the property sheets: until a view exists the
@@ -207,7 +207,7 @@ void VELMF::buildWindow() {
     PBar1 = new QProgressBar(central);
     PBar1->setObjectName(QStringLiteral("PBar1"));
     PBar1->setTextVisible(false);
-    PBar1->setMaximumHeight(pxY(240));
+    PBar1->setMaximumHeight(py(240));
     column->addWidget(PBar1);
     setCentralWidget(central);
 

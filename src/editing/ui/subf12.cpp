@@ -14,8 +14,8 @@
 
 namespace {
 
-int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int py(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
+using vb::px;
+using vb::py;
 QRect at(double left, double top, double width, double height) { return {px(left), py(top), px(width), py(height)}; }
 
 // The picture above each box's caption: the kind drawn small.

@@ -16,8 +16,8 @@
 
 namespace {
 
-int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int pxY(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
+using vb::px;
+using vb::py;
 
 }  // namespace
 
@@ -31,19 +31,19 @@ MAPF::MAPF(AppContext& context, int16_t viewNo, QWidget* parent)
     Frame1 = new QFrame(client);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::StyledPanel);
-    Frame1->setGeometry(0, 0, px(5052), pxY(4692));
+    Frame1->setGeometry(0, 0, px(5052), py(4692));
     Frame1->setMouseTracking(true);
     Frame1->installEventFilter(this);
     Label1 = new QLabel(QStringLiteral("1/"), Frame1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setGeometry(px(120), pxY(180), px(372), pxY(252));
+    Label1->setGeometry(px(120), py(180), px(372), py(252));
     SIKU = new QLabel(QStringLiteral("1"), Frame1);
     SIKU->setObjectName(QStringLiteral("SIKU"));
-    SIKU->setGeometry(px(600), pxY(180), px(1212), pxY(252));
+    SIKU->setGeometry(px(600), py(180), px(1212), py(252));
     Map1 = new gis::MapControl(Frame1);
     Map1->setObjectName(QStringLiteral("Map1"));
-    Map1->setGeometry(px(120), pxY(480), px(4812), pxY(4092));
+    Map1->setGeometry(px(120), py(480), px(4812), py(4092));
     setWidget(client);
     resize(sizeHint());
 
@@ -67,7 +67,7 @@ MAPF::~MAPF() {
         if (windows(i) == this) windows(i) = nullptr;
 }
 
-QSize MAPF::sizeHint() const { return {px(5112), pxY(4836)}; }
+QSize MAPF::sizeHint() const { return {px(5112), py(4836)}; }
 
 VELMF& MAPF::mainWindow() const {
     if (!cx.mainWindow) vb::raise(vb::err::ObjectRequired);
@@ -88,7 +88,7 @@ void MAPF::sizeControls() {
     const double w = vb::pixelsToTwipsX(width());
     Map1->setHeight(h - 800);
     Map1->setWidth(w - 400);
-    Frame1->resize(px(w - 100), pxY(h - 300));
+    Frame1->resize(px(w - 100), py(h - 300));
 }
 
 void MAPF::View_Load() {
@@ -184,7 +184,6 @@ void MAPF::setMousePointer(int pointer) { Map1->setMousePointer(pointer); }
 void MAPF::setMouseIcon(const QString& programFile) { Map1->setMouseIcon(cx.path(programFile)); }
 
 void MAPF::SetBusy(bool busy) { setMousePointer(busy ? gis::PointerHourglass : gis::PointerArrow); }
-
 
 // ---- the command box ----------------------------------------------------------------------------
 

@@ -9,8 +9,6 @@ namespace ui {
 
 namespace {
 
-int toPixelsX(int twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int toPixelsY(int twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
 
 [[noreturn]] void missing(int index) {
     vb::raise(vb::err::ControlArrayElementMissing,
@@ -28,9 +26,9 @@ CommandButton::CommandButton(int index, QWidget* parent) : QToolButton(parent), 
 }
 
 void CommandButton::applyGeometry() {
-    const int w = std::max(0, toPixelsX(width_));
-    const int h = std::max(0, toPixelsY(height_));
-    setGeometry(toPixelsX(left_), toPixelsY(top_), w, h);
+    const int w = std::max(0, vb::px(width_));
+    const int h = std::max(0, vb::py(height_));
+    setGeometry(vb::px(left_), vb::py(top_), w, h);
     // Leave a small margin around the picture, as the toolbar buttons draw it.
     const int side = std::max(0, std::min(w, h) - 6);
     setIconSize(QSize(side, side));

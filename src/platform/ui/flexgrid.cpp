@@ -47,7 +47,7 @@ void FlexGrid::setRow(int row) { moveTo(row, std::max(currentColumn(), 0)); }
 void FlexGrid::setCol(int col) { moveTo(std::max(currentRow(), 0), col); }
 
 double FlexGrid::ColWidth(int col) const { return vb::pixelsToTwipsX(columnWidth(col)); }
-void FlexGrid::setColWidth(int col, double twips) { setColumnWidth(col, std::max(static_cast<int>(std::lround(vb::twipsToPixelsX(twips))), 0)); }
+void FlexGrid::setColWidth(int col, double twips) { setColumnWidth(col, std::max(vb::px(twips), 0)); }
 double FlexGrid::WidthTwips() const { return vb::pixelsToTwipsX(width()); }
 
 void FlexGrid::keyPressEvent(QKeyEvent* event) {

@@ -215,7 +215,7 @@ void ListView::applyHeaders() {
     for (int c = 0; c < model_->columnCount(); ++c) {
         model_->setHorizontalHeaderItem(c, new QStandardItem(c < n ? headers_[c].text : QString()));
         report_->setColumnHidden(c, c >= n);
-        if (c < n) report_->header()->resizeSection(c, static_cast<int>(std::lround(vb::twipsToPixelsX(headers_[c].width))));
+        if (c < n) report_->header()->resizeSection(c, vb::px(headers_[c].width));
     }
     report_->header()->setVisible(n > 0);
 }

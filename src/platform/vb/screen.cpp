@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cmath>
 
 namespace vb {
 namespace {
@@ -27,6 +28,8 @@ double pixelsToTwipsX(double px) { return px * twipsPerPixelX(); }
 double pixelsToTwipsY(double px) { return px * twipsPerPixelY(); }
 double twipsToPixelsX(double twips) { return twips / twipsPerPixelX(); }
 double twipsToPixelsY(double twips) { return twips / twipsPerPixelY(); }
+int px(double twips) { return static_cast<int>(std::lround(twipsToPixelsX(twips))); }
+int py(double twips) { return static_cast<int>(std::lround(twipsToPixelsY(twips))); }
 
 void doEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();

@@ -9,6 +9,9 @@ double pixelsToTwipsX(double px);
 double pixelsToTwipsY(double px);
 double twipsToPixelsX(double twips);
 double twipsToPixelsY(double twips);
+// The same rounded to whole pixels, across and down: where a window places its controls.
+int px(double twips);
+int py(double twips);
 
 // DoEvents: lets pending events run (nothing without an application object).
 void doEvents();

@@ -27,8 +27,6 @@ const QString ProjectFilter = QStringLiteral("All files(*.*)|*.*|VPJ files (*.VP
 // The smallest window a project may give: room for the frame and a map.
 constexpr int MinWindowPixels = 100;
 
-int pixelsX(int32_t twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int pixelsY(int32_t twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
 int32_t twipsX(int px) { return static_cast<int32_t>(std::lround(vb::pixelsToTwipsX(px))); }
 int32_t twipsY(int px) { return static_cast<int32_t>(std::lround(vb::pixelsToTwipsY(px))); }
 
@@ -38,10 +36,10 @@ int32_t twipsY(int px) { return static_cast<int32_t>(std::lround(vb::pixelsToTwi
 QRect fitPlace(const project::Place& p, const QRect& bounds) {
     const int maxW = std::max(bounds.width(), MinWindowPixels);
     const int maxH = std::max(bounds.height(), MinWindowPixels);
-    const int w = std::clamp(pixelsX(p.width), MinWindowPixels, maxW);
-    const int h = std::clamp(pixelsY(p.height), MinWindowPixels, maxH);
-    const int x = std::clamp(pixelsX(p.left), bounds.left(), std::max(bounds.left(), bounds.right() + 1 - w));
-    const int y = std::clamp(pixelsY(p.top), bounds.top(), std::max(bounds.top(), bounds.bottom() + 1 - h));
+    const int w = std::clamp(vb::px(p.width), MinWindowPixels, maxW);
+    const int h = std::clamp(vb::py(p.height), MinWindowPixels, maxH);
+    const int x = std::clamp(vb::px(p.left), bounds.left(), std::max(bounds.left(), bounds.right() + 1 - w));
+    const int y = std::clamp(vb::py(p.top), bounds.top(), std::max(bounds.top(), bounds.bottom() + 1 - h));
     return {x, y, w, h};
 }
 

@@ -115,7 +115,7 @@ void prepareGinDialog(VELMF& f, const QString& dialogTitle) {
 
 void VELMF::ClassPic_Build() {
     if (Grid1) return;
-    ClassPic->setFixedWidth(static_cast<int>(std::lround(vb::twipsToPixelsX(2712))));
+    ClassPic->setFixedWidth(vb::px(2712));
     ClassPic->setFrameShape(QFrame::StyledPanel);
     auto* col = new QVBoxLayout(ClassPic);
     col->setContentsMargins(4, 4, 4, 4);

@@ -22,8 +22,8 @@ namespace {
 
 // The chip canvas COL: 252 x 252 twips.
 QImage chipImage(int32_t color) {
-    const int w = static_cast<int>(std::lround(vb::twipsToPixelsX(252)));
-    const int h = static_cast<int>(std::lround(vb::twipsToPixelsY(252)));
+    const int w = vb::px(252);
+    const int h = vb::py(252);
     QImage img(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
     img.fill(vbColor(color));
     return img;
@@ -71,7 +71,7 @@ QIcon chip(vb::Io& io, const QString& folder, int k, int32_t color) {
 
 void VELMF::Picture6_Build() {
     if (LView) return;
-    Picture6->setFixedWidth(static_cast<int>(std::lround(vb::twipsToPixelsX(2472))));
+    Picture6->setFixedWidth(vb::px(2472));
     Picture6->setFrameShape(QFrame::StyledPanel);
     // Title and "X" across the top, the list under them, "消去" at the foot: Legend_Resize places them.
     Label8 = new QLabel(Picture6);

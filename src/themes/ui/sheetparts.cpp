@@ -17,8 +17,6 @@ namespace {
 constexpr const char* ColorProperty = "vbColor";
 }
 
-int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int py(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
 
 QPushButton* makeColorBox(QWidget* parent) {
     auto* box = new QPushButton(parent);

@@ -8,6 +8,8 @@ class QEvent;
 #include <cstdint>
 #include <functional>
 
+#include "platform/vb/screen.h"
+
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -16,9 +18,9 @@ class QWidget;
 
 namespace sheets {
 
-// Twips to pixels on the screen's logical DPI, across and down.
-int px(double twips);
-int py(double twips);
+// Twips to whole pixels on the screen's logical DPI, across and down.
+using vb::px;
+using vb::py;
 
 // A colour box: a small flat button whose background is the colour it stands for (32-bit, red in
 // the low byte); the colour is kept on the button.

@@ -23,8 +23,8 @@
 
 namespace {
 
-int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int py(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
+using vb::px;
+using vb::py;
 QRect place(double left, double top, double width, double height) {
     return {px(left), py(top), px(width), py(height)};
 }

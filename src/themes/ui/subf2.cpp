@@ -17,8 +17,8 @@
 
 namespace {
 
-int px(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsX(twips))); }
-int py(double twips) { return static_cast<int>(std::lround(vb::twipsToPixelsY(twips))); }
+using vb::px;
+using vb::py;
 
 // The picture of style `code` of a kind, drawn by the map's own renderer so that it shows what
 // the map will draw: a marker, a stretch of line, a filled square.

@@ -84,13 +84,13 @@ double MapControl::Height() const { return vb::pixelsToTwipsY(height()); }
 double MapControl::Width() const { return vb::pixelsToTwipsX(width()); }
 
 void MapControl::setHeight(double twips) {
-    resize(width(), std::max(0, int(std::lround(vb::twipsToPixelsY(twips)))));
+    resize(width(), std::max(0, vb::py(twips)));
     map_.setSize(size());
     if (Visible() && drawnOnce_) QTimer::singleShot(0, this, &MapControl::drawIfStale);
 }
 
 void MapControl::setWidth(double twips) {
-    resize(std::max(0, int(std::lround(vb::twipsToPixelsX(twips)))), height());
+    resize(std::max(0, vb::px(twips)), height());
     map_.setSize(size());
     if (Visible() && drawnOnce_) QTimer::singleShot(0, this, &MapControl::drawIfStale);
 }
