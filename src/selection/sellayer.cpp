@@ -9,6 +9,7 @@
 #include "core/velmm1.h"
 #include "mapview/viewclose.h"
 #include "platform/vb/error.h"
+#include "platform/vb/readwindow.h"
 #include "shpwrite/outfile.h"
 
 namespace selection {
@@ -86,18 +87,16 @@ void readExactly(vb::IoFile& f, int64_t at, char* out, int64_t n) {
 
 // A theme's shapefile opened for reading its records by number through the index: the index is read
 // whole, every record is read with its length checked against the main file. The main file is read
-// through a window of it held in memory: the records of a selection are asked for in record order,
+// through a window (vb::ReadWindow): the records of a selection are asked for in record order,
 // which is file order in a shapefile as written, so that most records are copied from the window
 // rather than fetched by a seek and a read of their own.
 class RecordReader {
 public:
-    RecordReader(vb::Io& io, const QString& shpPath) {
-        const QString base = core::File_Base(shpPath);
-        shp_ = openRead(io, base + QStringLiteral(".shp"));
-        auto shx = openRead(io, base + QStringLiteral(".shx"));
+    RecordReader(vb::Io& io, const QString& shpPath)
+        : shp_(openRead(io, core::File_Base(shpPath) + QStringLiteral(".shp"))), window_(shp_.get(), kWindow) {
+        auto shx = openRead(io, core::File_Base(shpPath) + QStringLiteral(".shx"));
         index_ = readAll(*shx);
         if (!shp_->seek(0, SEEK_END)) vb::raise(vb::err::PathFileAccess);
-        shpSize_ = shp_->tell();
         header_.resize(kHeaderBytes);
         readExactly(*shp_, 0, header_.data(), kHeaderBytes);
     }
@@ -111,40 +110,22 @@ public:
     void read(int64_t i, QByteArray& rec) {
         if (i < 1 || i > count()) vb::raise(vb::err::SubscriptOutOfRange);
         const int64_t at = int64_t(be32(index_.constData() + kHeaderBytes + kIndexEntry * (i - 1))) * 2;
-        char head[kRecordHeader];
-        if (at < kHeaderBytes || at + kRecordHeader > shpSize_) vb::raise(vb::err::InputPastEnd);
-        readAt(at, head, kRecordHeader);
+        if (at < kHeaderBytes) vb::raise(vb::err::InputPastEnd);
+        const char* head = window_.at(at, kRecordHeader);
+        if (!head) vb::raise(vb::err::InputPastEnd);
         const int64_t bytes = kRecordHeader + int64_t(be32(head + 4)) * 2;
-        if (bytes < kRecordHeader + 4 || at + bytes > shpSize_) vb::raise(vb::err::InputPastEnd);
+        if (bytes < kRecordHeader + 4) vb::raise(vb::err::InputPastEnd);
+        const char* whole = window_.at(at, bytes);
+        if (!whole) vb::raise(vb::err::InputPastEnd);
         rec.resize(static_cast<qsizetype>(bytes));
-        std::memcpy(rec.data(), head, kRecordHeader);
-        readAt(at + kRecordHeader, rec.data() + kRecordHeader, bytes - kRecordHeader);
+        std::memcpy(rec.data(), whole, static_cast<size_t>(bytes));
     }
 
 private:
     static constexpr int64_t kWindow = int64_t(1) << 18;
 
-    // n bytes of the main file from `at`, which the caller has checked to lie inside it.
-    void readAt(int64_t at, char* out, int64_t n) {
-        if (at < windowAt_ || at + n > windowAt_ + window_.size()) {
-            if (n > kWindow) {
-                readExactly(*shp_, at, out, n);
-                return;
-            }
-            // Nothing is held until the new window is read whole.
-            window_.clear();
-            QByteArray fresh(static_cast<qsizetype>(std::min(kWindow, shpSize_ - at)), Qt::Uninitialized);
-            readExactly(*shp_, at, fresh.data(), fresh.size());
-            window_ = std::move(fresh);
-            windowAt_ = at;
-        }
-        std::memcpy(out, window_.constData() + (at - windowAt_), static_cast<size_t>(n));
-    }
-
     std::unique_ptr<vb::IoFile> shp_;
-    int64_t shpSize_ = 0;
-    QByteArray window_;     // the main file's bytes from windowAt_
-    int64_t windowAt_ = 0;
+    vb::ReadWindow window_;  // over shp_
     QByteArray index_;
     QByteArray header_;
 };

@@ -14,6 +14,7 @@
 #include "platform/map/records.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
+#include "platform/vb/readwindow.h"
 
 namespace gis {
 
@@ -280,42 +281,6 @@ void LayerData::ensureLoaded() const { std::call_once(loaded_, [this] { load(); 
 
 namespace {
 
-// Reads a file through a window that moves on as the records go (records are normally in file
-// order), so a large file never sits in memory whole and the window stays in the cache.
-class RecordWindow {
-public:
-    RecordWindow(vb::IoFile* f, int64_t window) : f_(f), window_(window) {
-        if (f_ && f_->seek(0, SEEK_END)) size_ = std::max<int64_t>(0, f_->tell());
-    }
-    int64_t size() const { return size_; }
-    // The bytes [off, off + len), or nullptr when they cannot be read.
-    const char* at(int64_t off, int64_t len) {
-        if (off < 0 || len < 0 || off > size_ || len > size_ - off) return nullptr;
-        const int64_t have = int64_t(buf_.size());
-        if (off >= start_ && off + len <= start_ + have) return buf_.constData() + (off - start_);
-        // Reading on from the window (records in file order) takes a whole window. A jump (records
-        // out of file order, a step back, or the rest of a record whose start was read on a jump)
-        // reads little more than is asked, so an index that jumps about costs about the bytes of its
-        // records, not a window each.
-        const bool onward = start_ >= 0 && off > start_ && off <= start_ + have;
-        const int64_t want = std::min(std::max(len, onward ? window_ : kJump), size_ - off);
-        if (int64_t(buf_.size()) < want) buf_ = QByteArray(static_cast<qsizetype>(want), Qt::Uninitialized);
-        if (!f_->seek(off, SEEK_SET)) return nullptr;
-        const int64_t done = std::max<int64_t>(f_->read(buf_.data(), want), 0);
-        start_ = off;
-        buf_.truncate(static_cast<qsizetype>(done));
-        return done >= len ? buf_.constData() : nullptr;
-    }
-
-private:
-    static constexpr int64_t kJump = 1024;  // holds the whole of most records read on a jump
-    vb::IoFile* f_;
-    int64_t window_;
-    int64_t size_ = 0;
-    int64_t start_ = -1;
-    QByteArray buf_;
-};
-
 // Appends n points (x then y, each a double) and widens the box; false when a coordinate is not
 // finite or beyond kMaxCoordinate.
 bool appendPoints(detail::LargeVector<Point>& out, const char* src, int64_t n, double& x0, double& y0, double& x1,
@@ -351,7 +316,7 @@ void LayerData::load() const {
         for (int i = 0; i < count_; ++i) skipped_.add(Skip::Unreadable, i + 1);
         return;
     }
-    RecordWindow window(file.get(), int64_t(1) << 20);
+    vb::ReadWindow window(file.get(), int64_t(1) << 20);
     const int64_t size = window.size();
 
     // Every point takes at least 16 bytes of the file. Capacity that is never filled costs no memory.
@@ -369,7 +334,7 @@ void LayerData::load() const {
             offsets = &rewalked;
         }
     }
-    RecordWindow index(shxFile.get(), int64_t(256) << 10);
+    vb::ReadWindow index(shxFile.get(), int64_t(256) << 10);
     // Where record i starts, and the length its index entry gives (-1 when there is no entry).
     auto entry = [&](int i, int64_t& off, int64_t& len) {
         off = len = -1;
