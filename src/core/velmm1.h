@@ -86,6 +86,10 @@ struct ThemeAddQueueType {
 
 inline constexpr double FeatureMarkX = 99999999;  // (X, 0) ends a feature in the vertex buffer
 inline constexpr double PartMarkX = 88888888;     // (X, 0) starts the next part or ring
+// A record without shape (a null record of the shapefile) keeps its place in the vertex buffer as a
+// PartMark standing alone: the whole of a line or polygon feature (a feature with a part break and no
+// vertex), or one entry of a point buffer. The writers turn it back into a null record.
+inline bool isNullRecordEntry(double x, double y) { return x == PartMarkX && y == 0; }
 inline constexpr int32_t DefaultVertexCapacity = 360000;
 
 // Indexes of GlobalColors.

@@ -20,14 +20,15 @@ void room(VbArray<T>& a, int64_t upper) {
         a.ReDimPreserve(upper);
 }
 
-// The features of the first n entries: runs of vertices between FeatureMarks.
+// The features of the first n entries: runs of vertices between FeatureMarks, and the records
+// without shape (a PartMark alone between them, isNullRecordEntry), which the writers keep too.
 int32_t featuresIn(const VbArray<double>& x, const VbArray<double>& y, int32_t n) {
     int32_t features = 0;
     bool open = false;
     for (int32_t i = 0; i < n; ++i) {
         if (x(i) == FeatureMarkX && y(i) == 0) {
             open = false;
-        } else if (!isMark(x(i), y(i)) && !open) {
+        } else if (!open) {
             open = true;
             ++features;
         }

@@ -32,8 +32,9 @@ public:
         if (paste > 0) {
             for (int64_t i = 0; i < paste; ++i) {
                 const double x = m1_.PasteX(i), y = m1_.PasteY(i);
-                // A point file has no marks: the separators between pasted sets are not points.
-                if (!marks && isMark(x, y)) continue;
+                // A point file has no marks: the separators between pasted sets are not points (a
+                // PartMark alone is a point record without shape, and keeps its place).
+                if (!marks && isMark(x, y) && !isNullRecordEntry(x, y)) continue;
                 if (marks && x == FeatureMarkX && y == 0 && (m1_.VertexCount == 0 || lastIsFeatureMark())) continue;
                 put(x, y);
             }
@@ -65,7 +66,17 @@ std::vector<bool> numberSet(const std::vector<int32_t>& numbers, int32_t records
     return set;
 }
 
+// A record without shape keeps its place: a PartMark alone stands for it (isNullRecordEntry).
+void putNull(Sink& sink, bool marks) {
+    sink.put(PartMarkX, 0);
+    if (marks) sink.put(FeatureMarkX, 0);
+}
+
 void copyRecord(Sink& sink, const gis::LayerData& data, int i, bool marks) {
+    if (data.isNull(i)) {
+        putNull(sink, marks);
+        return;
+    }
     const int parts = data.partCount(i);
     for (int j = 0; j < parts; ++j) {
         int n = 0;
@@ -145,14 +156,13 @@ ThemeFile openThemeFile(const QString& shpPath, int16_t shapeKind, vb::Io& io) {
         f.refusal = QStringLiteral("Z値またはM値を持つシェープファイルは、値が失われるため編集できません。");
         return f;
     }
-    int32_t nulls = 0;
-    for (int i = 0; i < data.count(); ++i)
-        if (data.isNull(i)) ++nulls;
-    if (nulls > 0) {
-        f.refusal = QStringLiteral("シェープファイルの全 %1 レコードのうち %2 レコードが図形のないレコードか読めないレコードのため、"
-                                   "編集できません。")
+    // Records without shape are carried over as they are; a record that cannot be read is not.
+    const int32_t unread = data.skipped().total();
+    if (unread > 0) {
+        f.refusal = QStringLiteral("シェープファイルの全 %1 レコードのうち %2 レコードが"
+                                   "読めないレコードのため、編集できません。")
                         .arg(data.count())
-                        .arg(nulls);
+                        .arg(unread);
         const QString detail = data.skipped().text();
         if (!detail.isEmpty()) f.refusal += u'\n' + detail;
     }
@@ -188,6 +198,7 @@ WalkOutcome rereadWithChange(VELMM1& m1, const QString& shpPath, int16_t shapeKi
     Sink sink(m1);
     for (int i = 0; i < out.records; ++i) {
         const auto& rec = records[static_cast<size_t>(i)];
+        if (data.isNull(i)) putNull(sink, marks);
         for (size_t j = 0; j < rec.size(); ++j) {
             for (const gis::Point& p : rec[j]) sink.put(p);
             if (marks) sink.put(j + 1 == rec.size() ? FeatureMarkX : PartMarkX, 0);

@@ -4,15 +4,16 @@
 // the whole rewrite of the working copy.
 //
 // Records are read through the map engine's length-checked reader, so a record's number is always
-// its place in the file. A file whose records cannot all be carried over whole (a null shape, a
-// damaged record, a record of another kind than the theme's) is refused before anything is read into
-// the buffer: its table rows pair with the records by position, and a rewrite that dropped one record
-// would pair every later row with the wrong shape.
+// its place in the file. A file whose records cannot all be carried over whole (a damaged record, a
+// record of another kind than the theme's) is refused before anything is read into the buffer: its
+// table rows pair with the records by position, and a rewrite that dropped one record would pair
+// every later row with the wrong shape. A record without shape is carried over in its place.
 //
 // Vertex buffer layout (the in-band marks of velmm1.h): a line or polygon record is its parts'
 // vertices in file order, a PartMark between two parts and a FeatureMark after the last; a point
-// record is one entry. Features waiting in the paste buffer follow the records. For lines and
-// polygons the final FeatureMark becomes the (0, 0) end entry at which the whole rewrites stop.
+// record is one entry; a record without shape is a PartMark alone (and its FeatureMark). Features
+// waiting in the paste buffer follow the records. For lines and polygons the final FeatureMark
+// becomes the (0, 0) end entry at which the whole rewrites stop.
 #include <QString>
 #include <cstdint>
 #include <functional>

@@ -6,7 +6,9 @@
 #include "core/appcontext.h"
 #include "core/names.h"
 #include "core/shprec.h"
+#include "editing/companions.h"
 #include "editing/endedit.h"
+#include "platform/dbf/table.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -55,6 +57,7 @@ void startByCopy(AppContext& cx, int16_t v, int slot) {
     const QString target = workBase(cx, t);
     for (const char* ext : {".shp", ".shx", ".dbf"})
         vb::copyFile(source + QLatin1String(ext), target + QLatin1String(ext), cx.io);
+    dbf::carryCpg(cx.io, source + QStringLiteral(".dbf"), target + QStringLiteral(".dbf"));
     if (t.EditState == 0) {
         t.OrgPath = t.FilePath;
         t.FilePath = target + QStringLiteral(".shp");
@@ -81,7 +84,10 @@ std::optional<int64_t> loadedEntries(vb::Io& io, const QString& shpPath, int16_t
         ++records;
         const int32_t type = le32(head + 8);
         bool taken = false;
-        if (type != 0) {
+        if (type == 0) {
+            ++entries;  // a record without shape: the PartMark that keeps its place
+            taken = true;
+        } else {
             if (shapeKind == 0) {
                 if (content < 20) return std::nullopt;
                 ++entries;
@@ -109,13 +115,23 @@ bool needsClosingMark(const VELMM1& m1) {
     if (m1.VertexCount <= 0) return false;
     const int32_t last = m1.VertexCount - 1;
     const double x = m1.VertexX(last), y = m1.VertexY(last);
+    // A PartMark alone after the last FeatureMark is a record without shape, not a ring break: the
+    // next shape drawn is a feature of its own, not a ring of that record.
+    if (isNullRecordEntry(x, y))
+        return last == 0 || (m1.VertexX(last - 1) == FeatureMarkX && m1.VertexY(last - 1) == 0);
     const bool mark = y == 0 && (x == FeatureMarkX || x == PartMarkX);
     return !mark;
 }
 
 void exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase) {
     const QString source = vb::joinPath(cx.programFolder, t.SelLayer);
-    replaceFiles(cx.io, journalPath(cx.programFolder), shapefileTriple(source, targetBase));
+    // The selection table's code page, and the coordinate system of the theme's own shapefile.
+    const QString own = t.EditState == 1 ? t.OrgPath : t.FilePath;
+    const Companions companions =
+        companionsFor(cx.io, source, own.isEmpty() ? QString() : core::File_Base(own), targetBase);
+    replaceFiles(cx.io, journalPath(cx.programFolder),
+                 withCompanions(shapefileTriple(source, targetBase), companions));
+    removeStale(cx.io, companions);
 }
 
 bool anyOfTriple(vb::Io& io, const QString& base) {

@@ -28,25 +28,28 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 void switchToWorkCopy(const AppContext& cx, ThemeRecord& t);
 
 // Starts a shape edit by copying the theme's .shp, .shx and .dbf (FilePath less its last ".") into
-// its working copy. Nothing when EditState is 1. The three copies are made first; OrgPath, FilePath
-// and EditState change only once all three are there. A failure raises (missing source, SPTEMP,
-// no room). Refuses (PermissionDenied) when another theme under edit holds the working copy's name.
+// its working copy, the table's .cpg with them. Nothing when EditState is 1. The three copies are
+// made first; OrgPath, FilePath and EditState change only once all three are there. A failure
+// raises (missing source, SPTEMP, no room). Refuses (PermissionDenied) when another theme under
+// edit holds the working copy's name.
 void startByCopy(AppContext& cx, int16_t v, int slot);
 
 // The number of vertex-buffer entries that the "JYO" rebuild of every record leaves for the theme's
 // shapefile: for points one entry per point record, for lines and polygons the points of each record
-// with a PartMark between its parts and a FeatureMark between records (none after the last); null
-// records add nothing. Nothing when the file cannot be walked whole, or when its record count is not
-// `rows` (the table's rows, which the rebuild takes as the records).
+// with a PartMark between its parts and a FeatureMark between records (none after the last); a null
+// record is the one PartMark that keeps its place. Nothing when the file cannot be walked whole, or
+// when its record count is not `rows` (the table's rows, which the rebuild takes as the records).
 std::optional<int64_t> loadedEntries(vb::Io& io, const QString& shpPath, int16_t shapeKind, int32_t rows);
 
 // Whether the buffer's data ends with a vertex, so that a line or polygon drawn next needs a
 // FeatureMark before it. Only an entry that is a mark (X of a FeatureMark or a PartMark with Y 0)
-// needs none: a last vertex that lies on Y = 0 still gets its mark.
+// needs none: a last vertex that lies on Y = 0 still gets its mark, and so does a last record
+// without shape (a PartMark alone).
 bool needsClosingMark(const VELMM1& m1);
 
 // The selection layer's files (<program folder>/<SelLayer>.shp, .shx, .dbf) saved as <base>.shp,
-// .shx and .dbf, replacing any there as one step.
+// .shx and .dbf, replacing any there as one step, with the selection table's .cpg and the .prj of
+// the theme's own shapefile (companions.h).
 void exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase);
 
 // Whether any of <base>.shp, .shx, .dbf is there (File_Chk).

@@ -50,6 +50,7 @@ void loadBuffer(VELMM1& m1, const Features& theme, int16_t shapeKind) {
         core::Buf_Put(m1, x, y);
     };
     for (const Feature& f : theme) {
+        if (f.empty()) put(PartMarkX, 0);  // a null feature keeps its place (isNullRecordEntry)
         for (size_t j = 0; j < f.parts.size(); ++j) {
             for (const XY& p : f.parts[j]) put(p.x, p.y);
             if (shapeKind != 0 && j + 1 < f.parts.size()) put(PartMarkX, 0);
@@ -93,6 +94,7 @@ void putFeatures(VELMM1& m1, const Features& theme, int16_t shapeKind) {
     int64_t needed = 1;
     for (size_t i = 0; i < theme.size(); ++i) {
         const Feature& f = theme[i];
+        if (f.empty()) ++needed;
         for (const Part& part : f.parts) {
             needed += static_cast<int64_t>(part.size()) + 1;
             for (const XY& p : part)
@@ -118,6 +120,7 @@ void putFeatures(VELMM1& m1, const Features& theme, int16_t shapeKind) {
     for (size_t i = 0; i < theme.size(); ++i) {
         if (i > 0 && shapeKind != 0) put(FeatureMarkX, 0);
         const Feature& f = theme[i];
+        if (f.empty()) put(PartMarkX, 0);  // a null feature keeps its place (isNullRecordEntry)
         for (size_t j = 0; j < f.parts.size(); ++j) {
             if (j > 0 && shapeKind != 0) put(PartMarkX, 0);
             for (const XY& p : f.parts[j]) put(p.x, p.y);

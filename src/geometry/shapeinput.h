@@ -34,7 +34,8 @@ Features readShapes(vb::Io& io, const QString& shpPath);
 
 // SHAPE_INPUT's vertex buffer: re-created with bounds 0 .. VertexCapacity, then each feature's
 // points in order; unless shapeKind is 0 a PartMark between two parts and a FeatureMark after each
-// feature; the last entry in use set to (0, 0) and still counted in VertexCount. SelCount := 0.
+// feature; an empty (null) feature a PartMark alone; the last entry in use set to (0, 0) and still
+// counted in VertexCount. SelCount := 0.
 // Raises SubscriptOutOfRange (9) when the theme does not fit the buffer.
 void loadBuffer(VELMM1& m1, const Features& theme, int16_t shapeKind);
 
@@ -44,7 +45,8 @@ void loadBuffer(VELMM1& m1, const Features& theme, int16_t shapeKind);
 Features featuresFromMarks(const double* x, const double* y, int64_t count);
 
 // The features into the vertex buffer for the whole-theme writers: a PartMark between parts (lines
-// too: each part becomes a part of its record), a FeatureMark between features, then (0, 0) ending
+// too: each part becomes a part of its record), an empty (null) feature a PartMark alone, so that the
+// writers keep it as a null record, a FeatureMark between features, then (0, 0) ending
 // the data; VertexCount the entries before that (0, 0). Raises InvalidProcedureCall (5) with the
 // feature number when a vertex is (0, 0) or equals a mark, which the writers would read as the end
 // of the data or as a mark; raises SubscriptOutOfRange (9) when the buffer is too small. The buffer

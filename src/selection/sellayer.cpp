@@ -8,6 +8,7 @@
 #include "core/names.h"
 #include "core/velmm1.h"
 #include "mapview/viewclose.h"
+#include "platform/dbf/table.h"
 #include "platform/vb/error.h"
 #include "platform/vb/readwindow.h"
 #include "shpwrite/outfile.h"
@@ -269,8 +270,13 @@ bool Sel_Buf(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io) {
     for (qsizetype i = 0; i < t.SelFlags.size(); ++i) {
         if (t.SelFlags[i] != u'1') continue;
         reader.read(i + 1, rec);
-        if (t.ShapeKind == 0) {
-            if (rec.size() < kPointYAt + 8 || le32(rec.constData() + kRecTypeAt) == 0) continue;
+        // A record without shape keeps its place (and so every later record its number): a
+        // PartMark stands for it (isNullRecordEntry).
+        const bool null = rec.size() >= kRecTypeAt + 4 && le32(rec.constData() + kRecTypeAt) == 0;
+        if (null) {
+            fill.add(PartMarkX, 0);
+        } else if (t.ShapeKind == 0) {
+            if (rec.size() < kPointYAt + 8) continue;
             fill.add(leDouble(rec.constData() + kPointXAt), leDouble(rec.constData() + kPointYAt));
         } else if (!addParts(fill, rec)) {
             continue;
@@ -357,6 +363,9 @@ void WriteSelTable(vb::Io& io, const QString& themeShp, const QString& targetDbf
     putLe32(count, copied);
     out.patch(kDbfCountAt, count, 4);
     out.finish();
+    // The rows read in the theme table's code page: its .cpg comes along, and the header says so.
+    dbf::carryCpg(io, source, targetDbf);
+    dbf::markCodePage(io, targetDbf, dbf::readCpg(io, dbf::cpgBeside(io, source)));
 }
 
 bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot) {

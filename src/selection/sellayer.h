@@ -8,7 +8,8 @@
 // (1, 2, ... in record order, BE) and the source record's length and content unchanged; each index
 // entry holds the new record's offset (50 for the first) and its content length, in 16-bit words,
 // BE. The .dbf keeps the theme table's header (fields, code page) with the count of the rows copied,
-// then those rows byte for byte, in record order.
+// then those rows byte for byte, in record order; the theme table's .cpg goes beside it, and a table
+// read as CP932 gets the Japanese language-driver byte (dbf::markCodePage).
 #include <QString>
 #include <cstdint>
 
@@ -44,7 +45,7 @@ void DeleteSelShapefile(vb::Io& io, const QString& programFolder, const ThemeRec
 // Sel_Buf: the vertex buffer anew (VertexCapacity + 1 entries, VertexCount 0), then the points of
 // view v's current theme's selected records in record order: a PartMark between the parts of a
 // record and a FeatureMark after each line or polygon record, the last one taken back (point files
-// have none). Null records add nothing. Then Sel_Shp_Write.
+// have none). A null record is a PartMark alone (isNullRecordEntry). Then Sel_Shp_Write.
 //
 // The buffer holds no more than its capacity: a selection with more points fills it and stops
 // there, and the function returns false; the selection layer's files are written all the same, so

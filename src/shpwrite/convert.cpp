@@ -100,19 +100,21 @@ int32_t shapeType(GenKind kind) {
 void writePair(vb::Io& io, const GenScan& scan, const QString& genPath, Window window, const NewFiles& files) {
     PairWriter pair(io, files.temp(Shp), files.temp(Shx), shapeType(scan.kind), scan.shpWords, scan.features,
                     Box{scan.xmin, scan.ymin, scan.xmax, scan.ymax});
-    if (scan.coords > 0) {  // else an empty pair
+    if (scan.features > 0) {  // else an empty pair
         GenReader reader(io, genPath, scan.kind, window);
         FeatureParts feature(true);
         feature.reserve(scan.largestFeature);
         for (GenReader::Event e; (e = reader.next()) != GenReader::End;) {
             switch (e) {
             case GenReader::Vertex:
-                if (scan.kind == GenKind::Point) pair.point(reader.xy.x, reader.xy.y);
-                else feature.add(reader.xy.x, reader.xy.y);
+                if (scan.kind != GenKind::Point) feature.add(reader.xy.x, reader.xy.y);
+                else if (isNullRecordEntry(reader.xy.x, reader.xy.y)) pair.null();
+                else pair.point(reader.xy.x, reader.xy.y);
                 break;
             case GenReader::PartBreak: feature.breakPart(); break;
             case GenReader::FeatureEnd:
-                pair.feature(feature.xy().data(), feature.vertices(), feature.starts().data(), feature.parts());
+                if (feature.isNull()) pair.null();
+                else pair.feature(feature.xy().data(), feature.vertices(), feature.starts().data(), feature.parts());
                 feature.clear();
                 break;
             case GenReader::End: break;
@@ -137,11 +139,16 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, const Ne
     case TableStep::Append:
         vb::copyFile(files.target(Dbf), dbfPath, io);
         AddData2(io, dbfPath, scan.features, scan.kind, step.memo);
+        // A kept table keeps its .cpg; its header names the code page it is read in.
+        dbf::markCodePage(io, dbfPath, dbf::readCpg(io, dbf::cpgBeside(io, files.target(Dbf))));
         break;
     case TableStep::CopyFrom:
         vb::copyFile(step.source, dbfPath, io);
         if (step.keepRows) step.keepRows(io, dbfPath);
         AddData2(io, dbfPath, scan.features, scan.kind);
+        // A copied table takes its source's .cpg along (dbf::carryCpg); its header names the code
+        // page it is read in.
+        dbf::markCodePage(io, dbfPath, dbf::readCpg(io, dbf::cpgBeside(io, step.source)));
         break;
     }
     eventsRun();
@@ -157,18 +164,6 @@ void removeStaleCompanions(vb::Io& io, const QString& shpBase, bool newTable) {
     }
 }
 
-// A copied table reads in the code page of its source: the .cpg beside the source comes along (or
-// none, when the source has none).
-void carryCodePage(vb::Io& io, const QString& source, const QString& shpBase) {
-    const QString target = shpBase + QStringLiteral(".cpg");
-    const qsizetype dot = source.lastIndexOf(u'.');
-    const QString cpg = dot > source.lastIndexOf(u'/') ? source.left(dot) + QStringLiteral(".cpg") : QString();
-    if (cpg.isEmpty() || !vb::fileExists(cpg, io)) {
-        vb::removeFileIfExists(target, io);
-    } else if (io.resolve(cpg) != io.resolve(target)) {
-        vb::copyFile(cpg, target, io);
-    }
-}
 
 }  // namespace
 
@@ -184,7 +179,7 @@ Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QSt
     writeTable(io, scan, table, files, letEventsRun);
     files.renameIntoPlace();
     removeStaleCompanions(io, shpBase, table.kind == TableStep::Create);
-    if (table.kind == TableStep::CopyFrom) carryCodePage(io, table.source, shpBase);
+    if (table.kind == TableStep::CopyFrom) dbf::carryCpg(io, table.source, shpBase + QStringLiteral(".dbf"));
     return Converted{scan, files.target(Shp), files.target(Shx), files.target(Dbf)};
 }
 

@@ -22,6 +22,8 @@ constexpr std::string_view kPartBreak = "-99999";
 constexpr std::string_view kCrLf = "\r\n";
 // No line the printer writes comes near this; a longer one is no generate text.
 constexpr size_t kMaxLine = 4096;
+// The content of a null record: its shape type alone.
+constexpr int64_t kNullWords = 2;
 
 std::string_view dropLeadingBlanks(std::string_view s) {
     const size_t i = s.find_first_not_of(' ');
@@ -272,6 +274,7 @@ void FeatureParts::add(double x, double y) {
 
 void FeatureParts::clear() {
     pending_ = false;
+    broken_ = false;
     vertices_ = 0;
     extraParts_ = 0;
     xy_.clear();
@@ -295,6 +298,10 @@ GenScan FileLenG(vb::Io& io, const QString& genPath, GenKind kind, Window window
     for (GenReader::Event e; (e = reader.next()) != GenReader::End;) {
         switch (e) {
         case GenReader::Vertex:
+            if (kind == GenKind::Point && isNullRecordEntry(reader.xy.x, reader.xy.y)) {
+                ++s.nulls;
+                break;
+            }
             ++s.coords;
             x0 = std::min(x0, reader.xy.x);
             x1 = std::max(x1, reader.xy.x);
@@ -305,24 +312,29 @@ GenScan FileLenG(vb::Io& io, const QString& genPath, GenKind kind, Window window
         case GenReader::PartBreak: feature.breakPart(); break;
         case GenReader::FeatureEnd:
             ++s.features;
-            s.parts += feature.parts() - 1;
-            s.largestFeature = std::max(s.largestFeature, feature.vertices());
-            words += 4 + feature.contentWords();
+            if (feature.isNull()) {
+                ++s.nulls;
+                words += 4 + kNullWords;
+            } else {
+                s.parts += feature.parts() - 1;
+                s.largestFeature = std::max(s.largestFeature, feature.vertices());
+                words += 4 + feature.contentWords();
+            }
             feature.clear();
             break;
         case GenReader::End: break;
         }
     }
     if (kind == GenKind::Point) {
-        s.features = s.coords;
-        words = 50 + 14 * s.coords;
+        s.features = s.coords + s.nulls;
+        words = 50 + 14 * s.coords + (4 + kNullWords) * s.nulls;
     }
-    if (s.coords == 0) {
+    if (s.coords == 0 && s.nulls == 0) {
         // Nothing to draw: an empty pair, not records without vertices.
         s.features = 0;
         s.parts = 0;
         words = 50;
-    } else {
+    } else if (s.coords > 0) {
         auto pad = [](double v, double dir) { return v + dir * 0.0001 * std::fabs(v); };
         s.xmax = pad(x1, 1);
         s.xmin = pad(x0, -1);

@@ -17,6 +17,10 @@
 // before its closing END, raises a vb::Error naming the file and the line, so a garbled or cut-off
 // file never turns into a shapefile. A part break before any vertex of its part (at the start of a
 // feature, or straight after another break) opens no part: every part written holds a vertex.
+//
+// Records without shape (null records) pass through as the vertex buffer holds them (velmm1.h): a
+// line or polygon feature that holds a part break and no vertex ("END", "-99999", "END"), and a point
+// line at the PartMark (88888888, 0), each become a null record of the shapefile with its row.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -55,8 +59,10 @@ GenXY Rec_hen(std::string_view line, GenKind kind);
 // come, exactly as the converter will write it.
 struct GenScan {
     GenKind kind = GenKind::Point;
-    int64_t coords = 0;     // GenCoords: coordinate lines
+    int64_t coords = 0;     // GenCoords: coordinate lines (a null point's line not among them)
     int64_t features = 0;   // GenFeatures: records (and table rows); 0 for a file without coordinates
+                            // or null records
+    int64_t nulls = 0;      // records without shape, among the features
     int64_t parts = 0;      // GenParts: parts beyond the first of each feature
     double xmin = 0, ymin = 0, xmax = 0, ymax = 0;  // GenXMin ... of all coordinates, each bound
                                                      // padded outward by 0.0001 of its absolute value;
@@ -79,8 +85,9 @@ public:
     GenReader(const GenReader&) = delete;
     GenReader& operator=(const GenReader&) = delete;
 
-    // The next event; Vertex sets xy. Points give Vertex events and End. Lines and polygons give
-    // Vertex, PartBreak and FeatureEnd, then End after the last FeatureEnd.
+    // The next event; Vertex sets xy. Points give Vertex events (a null record's at the PartMark,
+    // see isNullRecordEntry) and End. Lines and polygons give Vertex, PartBreak and FeatureEnd, then
+    // End after the last FeatureEnd.
     Event next();
     GenXY xy;
 
@@ -108,11 +115,16 @@ public:
     explicit FeatureParts(bool keep) : keep_(keep) {}
     void add(double x, double y);
     // A part break: the next vertex opens a part, if the current part holds one.
-    void breakPart() { pending_ = vertices_ > 0; }
+    void breakPart() {
+        pending_ = vertices_ > 0;
+        broken_ = true;
+    }
     void clear();
     void reserve(int64_t vertices);
 
     int64_t vertices() const { return vertices_; }
+    // A part break and no vertex: a record without shape.
+    bool isNull() const { return vertices_ == 0 && broken_; }
     int64_t parts() const { return vertices_ == 0 ? 1 : static_cast<int64_t>(1 + extraParts_); }
     const std::vector<double>& xy() const { return xy_; }             // X, Y pairs
     const std::vector<int32_t>& starts() const { return starts_; }    // first vertex of each part
@@ -122,6 +134,7 @@ public:
 private:
     bool keep_;
     bool pending_ = false;
+    bool broken_ = false;
     int64_t vertices_ = 0;
     int64_t extraParts_ = 0;
     std::vector<double> xy_;

@@ -98,6 +98,12 @@ void PairWriter::point(double x, double y) {
     shp_->commit(p);
 }
 
+void PairWriter::null() {
+    recordHeader(2);
+    char* p = shp_->reserve(4);
+    shp_->commit(le32(p, shp::kNullShape));
+}
+
 void PairWriter::feature(const double* xy, int64_t n, const int32_t* starts, int64_t np) {
     recordHeader((44 + 4 * np + 16 * n) / 2);
     Box box{shp::kEmptyMin, shp::kEmptyMin, shp::kEmptyMax, shp::kEmptyMax};

@@ -18,7 +18,8 @@
 //
 // A feature without vertices is a record of NumParts 1 (starting at 0) and NumPoints 0 whose box
 // keeps the start values (9999999999, 9999999999, -999999999, -999999999): readers take it for an
-// empty line or polygon, and the record still pairs with its table row.
+// empty line or polygon, and the record still pairs with its table row. A record without shape (the
+// null record that the vertex buffer carries, genfile.h) is written as one: 2 words, LE type 0.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,7 @@ namespace shpwrite {
 namespace shp {
 inline constexpr int32_t kFileCode = 9994;
 inline constexpr int32_t kVersion = 1000;
+inline constexpr int32_t kNullShape = 0;
 inline constexpr int32_t kPoint = 1;
 inline constexpr int32_t kPolyLine = 3;
 inline constexpr int32_t kPolygon = 5;
@@ -63,6 +65,8 @@ public:
     void point(double x, double y);
     // n vertices as X, Y pairs; parts starts (the first 0), np >= 1.
     void feature(const double* xy, int64_t n, const int32_t* starts, int64_t np);
+    // A record without shape.
+    void null();
 
     int64_t records() const { return record_; }
     void finish();

@@ -189,12 +189,6 @@ TEST_F(WalkTest, FilesWhoseRecordsCannotAllBeCarriedOverAreRefused) {
     m1().VertexY.ReDim(0, 3);
     // A polygon file for a line theme.
     EXPECT_FALSE(editing::rereadWithChange(m1(), poly, 1, c, ctx().io).ok());
-    // A null shape among the records.
-    const QString withNull = shapefile("nul", {"POLYGON((0 0,0 1,1 1,0 0))", "POLYGON EMPTY", "POLYGON((5 5,5 6,6 6,5 5))"},
-                                       "POLYGON");
-    const editing::WalkOutcome n = editing::rereadWithout(m1(), withNull, 2, {}, true, ctx().io);
-    EXPECT_FALSE(n.ok());
-    EXPECT_TRUE(n.refusal.contains(QStringLiteral("1 レコード"))) << n.refusal.toStdString();
     // Z values would not survive the rewrite.
     const QString withZ = shapefile("z", {"POLYGON Z((0 0 1,0 1 1,1 1 1,0 0 1))"}, "POLYGON25D");
     EXPECT_FALSE(editing::rereadWithout(m1(), withZ, 2, {}, true, ctx().io).ok());
@@ -203,10 +197,48 @@ TEST_F(WalkTest, FilesWhoseRecordsCannotAllBeCarriedOverAreRefused) {
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.resize(f.size() - 20);
     f.close();
-    EXPECT_FALSE(editing::rereadWithChange(m1(), poly, 2, c, ctx().io).ok());
+    const editing::WalkOutcome cut = editing::rereadWithChange(m1(), poly, 2, c, ctx().io);
+    EXPECT_FALSE(cut.ok());
+    EXPECT_TRUE(cut.refusal.contains(QStringLiteral("1 レコードが読めない"))) << cut.refusal.toStdString();
     EXPECT_EQ(m1().VertexCount, 3);
     // A missing file is an error for the caller's trap.
     EXPECT_THROW(editing::rereadWithout(m1(), dir.path() + "/none.shp", 2, {}, true, ctx().io), vb::Error);
+}
+
+// A record without shape keeps its place through every walk: a PartMark alone (and, for lines and
+// polygons, its FeatureMark) where it stood, so that every later record keeps its number and row.
+TEST_F(WalkTest, RecordsWithoutShapeKeepTheirPlaces) {
+    const QString shp =
+        shapefile("nul", {"", "POLYGON((0 0,0 1,1 1,0 0))", "", "POLYGON((5 5,5 6,6 6,5 5))", ""}, "POLYGON");
+    using Entries = std::vector<std::pair<double, double>>;
+    auto entries = [&] {
+        Entries out;
+        for (int32_t k = 0; k < m1().VertexCount; ++k) out.emplace_back(m1().VertexX(k), m1().VertexY(k));
+        return out;
+    };
+    const std::pair<double, double> fm{FeatureMarkX, 0}, pm{PartMarkX, 0}, end{0, 0};
+    // The second record left out (a delete): the end entry counted.
+    ASSERT_TRUE(editing::rereadWithout(m1(), shp, 2, {2}, true, ctx().io).ok());
+    EXPECT_EQ(entries(), (Entries{pm, fm, pm, fm, {5, 5}, {5, 6}, {6, 6}, {5, 5}, fm, pm, end}));
+    // A vertex moved: every record, the one without shape at the end before the end entry.
+    editing::VertexChange c{editing::VertexEdit::Move, {5, 5}, {}, {7, 7}};
+    ASSERT_TRUE(editing::rereadWithChange(m1(), shp, 2, c, ctx().io).ok());
+    EXPECT_EQ(entries(), (Entries{pm, fm, {0, 0}, {0, 1}, {1, 1}, {0, 0}, fm, pm, fm, {7, 7}, {5, 6}, {6, 6}, {7, 7},
+                                  fm, pm, end}));
+    // Points: one entry each; a point without shape is the PartMark, also behind a pasted one.
+    const QString pts = shapefile("npt", {"POINT(1 1)", "", "POINT(3 3)"}, "POINT");
+    QString flags;
+    ASSERT_TRUE(editing::rereadPoints(m1(), pts, {}, nullptr, {3}, flags, ctx().io).ok());
+    EXPECT_EQ(entries(), (Entries{{1, 1}, pm, {3, 3}}));
+    EXPECT_EQ(flags, "001");
+    m1().PasteX.ReDim(0, 3);
+    m1().PasteY.ReDim(0, 3);
+    m1().PasteX(0) = PartMarkX, m1().PasteY(0) = 0;
+    m1().PasteX(1) = FeatureMarkX, m1().PasteY(1) = 0;  // a separator between pasted sets: no point
+    m1().PasteX(2) = 9, m1().PasteY(2) = 9;
+    m1().PasteCount = 3;
+    ASSERT_TRUE(editing::rereadWithout(m1(), pts, 0, {1}, false, ctx().io).ok());
+    EXPECT_EQ(entries(), (Entries{pm, {3, 3}, pm, {9, 9}}));
 }
 
 TEST_F(WalkTest, BufferTooSmallRaisesAndPointsMove) {

@@ -129,6 +129,14 @@ TEST(EditToolTable, ClosingMarkOnlyAfterAVertex) {
         m1.VertexCount = 2;
         EXPECT_EQ(editing::needsClosingMark(m1), c.mark) << c.x << "," << c.y;
     }
+    // A PartMark alone is a last record without shape, not a ring break: the next shape drawn is a
+    // feature of its own.
+    m1.VertexX(0) = FeatureMarkX, m1.VertexY(0) = 0;
+    m1.VertexX(1) = PartMarkX, m1.VertexY(1) = 0;
+    EXPECT_TRUE(editing::needsClosingMark(m1));
+    m1.VertexX(0) = PartMarkX;
+    m1.VertexCount = 1;
+    EXPECT_TRUE(editing::needsClosingMark(m1));
 }
 
 TEST(EditToolTable, CommandsFollowTheToolbarKindAndTheIndex) {

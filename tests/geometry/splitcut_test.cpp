@@ -287,19 +287,22 @@ TEST_F(BufferTest, WritersGetEveryVertexOrNone) {
     // A vertex on Y = 0 is a vertex, not a mark.
     const Features theme = {line({{0, 5}, {3, 0}, {6, 0}}), Feature{}, Feature{{{{1, 1}, {2, 2}}, {{3, 3}, {4, 4}}}}};
     putFeatures(m1, theme, 1);
-    EXPECT_EQ(m1.VertexCount, 10);
+    EXPECT_EQ(m1.VertexCount, 11);
     EXPECT_EQ(m1.VertexX(1), 3);
     EXPECT_EQ(m1.VertexY(1), 0);
     EXPECT_EQ(m1.VertexX(3), FeatureMarkX);
-    EXPECT_EQ(m1.VertexX(4), FeatureMarkX);  // the empty feature keeps its place
-    EXPECT_EQ(m1.VertexX(7), PartMarkX);
-    EXPECT_EQ(m1.VertexX(10), 0);
-    EXPECT_EQ(m1.VertexY(10), 0);
+    // The empty (null) feature keeps its place as a PartMark alone, which the writers keep as a
+    // record without shape.
+    EXPECT_EQ(m1.VertexX(4), PartMarkX);
+    EXPECT_EQ(m1.VertexX(5), FeatureMarkX);
+    EXPECT_EQ(m1.VertexX(8), PartMarkX);
+    EXPECT_EQ(m1.VertexX(11), 0);
+    EXPECT_EQ(m1.VertexY(11), 0);
     // A vertex that the writers would read as the end of the data or as a mark is refused, and the
     // buffer is left as it was.
     for (const XY bad : {XY{0, 0}, kFM, kPM}) {
         EXPECT_THROW(putFeatures(m1, {line({{1, 1}, bad, {2, 2}})}, 1), vb::Error);
-        EXPECT_EQ(m1.VertexCount, 10);
+        EXPECT_EQ(m1.VertexCount, 11);
         EXPECT_EQ(m1.VertexX(1), 3);
     }
     EXPECT_THROW(putFeatures(m1, {line(Part(200, XY{1, 1}))}, 1), vb::Error);

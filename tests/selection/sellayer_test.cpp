@@ -117,6 +117,31 @@ TEST_F(SelLayerTest, SelectionLayerReadsAsGdalsExtractOfTheSameRecords) {
     }
 }
 
+// The selection table reads in the theme table's code page for GDAL too: a table in CP932 with a
+// .cpg gives its .cpg to the selection table, whose header says Japanese; a theme table without a
+// .cpg leaves none beside the selection table (a stale one goes).
+TEST_F(SelLayerTest, SelectionTableKeepsTheCodePageOfTheThemeTable) {
+    const QString shp = dir.filePath("jp.shp");
+    ASSERT_TRUE(vtest::ogrShapefile(
+        shp, QStringLiteral("WKT,名称\n\"POINT (1 1)\",東京駅\n\"POINT (2 2)\",大阪駅\n").toUtf8(), {"-lco", "ENCODING=CP932"}));
+    const QString sel = dir.filePath("TMPS1.dbf");
+    selection::WriteSelTable(vb::Io::disk(), shp, sel, QStringLiteral("01"));
+    QFile cpg(dir.filePath("TMPS1.cpg"));
+    ASSERT_TRUE(cpg.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cpg.readAll(), "CP932");
+    QFile table(sel);
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_EQ(uchar(table.read(32).at(29)), 0x13);
+    const QString read = listing(sel);
+    EXPECT_TRUE(read.contains(QStringLiteral("名称 (String) = 大阪駅"))) << read.toStdString();
+    EXPECT_FALSE(read.contains(QStringLiteral("東京駅")));
+
+    ASSERT_TRUE(QFile::remove(dir.filePath("jp.cpg")));
+    selection::WriteSelTable(vb::Io::disk(), shp, sel, QStringLiteral("10"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("TMPS1.cpg")));
+    EXPECT_TRUE(listing(sel).contains(QStringLiteral("名称 (String) = 東京駅")));
+}
+
 // A theme file much larger than what the copy reads of it at once (a quarter of a megabyte): records
 // far apart, a run of records across the edges of those reads, one record larger than a read, the
 // last record of the file.
@@ -188,7 +213,7 @@ TEST_F(SelLayerTest, SelectionShapefileBytes) {
 }
 
 // The buffer: each record's points, a PartMark between parts (rings), a FeatureMark between
-// records, (0, 0) after the last; null records add nothing; point files get no marks.
+// records, (0, 0) after the last; a null record is a PartMark alone; point files get no marks.
 TEST_F(SelLayerTest, VertexBufferOfTheSelection) {
     const QString lines = fromWkt("lines",
                                   {"MULTILINESTRING((0 0,1 1),(2 2,3 3,4 4))", "LINESTRING(5 5,6 6)", "",
@@ -205,8 +230,9 @@ TEST_F(SelLayerTest, VertexBufferOfTheSelection) {
         std::vector<double> xs;
     } cases[] = {
         {"two parts, then a line", lines, 1, "1100", {0, 1, P, 2, 3, 4, F, 5, 6}},
-        {"a null record between", lines, 1, "0111", {5, 6, F, 7, 8}},
-        {"only the null record", lines, 1, "0010", {}},
+        // A record without shape keeps its place: a PartMark alone (isNullRecordEntry).
+        {"a null record between", lines, 1, "0111", {5, 6, F, P, F, 7, 8}},
+        {"only the null record", lines, 1, "0010", {P}},
         {"polygon with a hole", polys, 2, "1", {0, 0, 10, 10, 0, P, 2, 4, 4, 2, 2}},
         {"points", points, 0, "101", {1, 5}},
         {"no selection", points, 0, "", {}},

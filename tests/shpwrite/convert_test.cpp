@@ -2,6 +2,8 @@
 // GDAL reading every pair the converter writes: shapes, table rows, validity of holed polygons.
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+
 #include "fixture.h"
 #include "ogrcheck.h"
 #include "platform/dbf/dao.h"
@@ -125,8 +127,8 @@ TEST_F(PairBytes, EmptyPartsFeaturesAndFiles) {
          crlf({"1", "  0   0", "  0   1", "  1   1", "  0   0", "END", "2", "END", "END"}), 2,
          {"POLYGON ((0 0,0 1,1 1,0 0))", "POLYGON EMPTY"}},
         {"no coordinates, lines", GenKind::Line, crlf({"1", "END", "END"}), 0, {}},
-        {"no coordinates, polygons with marks", GenKind::Polygon, crlf({"1", "END", "2", "END", "-99999", "END", "END"}),
-         0, {}},
+        {"no coordinates, polygons with plain marks", GenKind::Polygon,
+         crlf({"1", "END", "2", "END", "3", "END", "END"}), 0, {}},
         {"no points", GenKind::Point, crlf({"END", "END"}), 0, {}},
     };
     for (const Case& c : cases) {
@@ -142,6 +144,53 @@ TEST_F(PairBytes, EmptyPartsFeaturesAndFiles) {
         }
         if (haveOgr()) {
             EXPECT_EQ(geometries(listing), c.geometry);
+        }
+    }
+}
+
+// Records without shape, as the vertex buffer carries them (a feature of a part break and no vertex,
+// a point at the PartMark), are null records in their places, each with its row: at the start, in
+// the middle and at the end, and in a file that holds nothing else.
+TEST_F(PairBytes, RecordsWithoutShapeAreNullRecordsInTheirPlaces) {
+    struct Case {
+        const char* what;
+        GenKind kind;
+        QByteArray text;
+        QStringList geometry;  // per feature; "" for a null geometry
+    };
+    const QByteArray tri = crlf({"  0   0", "  0   1", "  1   1", "  0   0"});
+    const Case cases[] = {
+        {"polygons", GenKind::Polygon,
+         crlf({"1", "END", "-99999", "END", "2"}) + tri + crlf({"END", "3", "END", "-99999", "END", "4"}) + tri +
+             crlf({"END", "5", "END", "-99999", "END", "END"}),
+         {"", "POLYGON ((0 0,0 1,1 1,0 0))", "", "POLYGON ((0 0,0 1,1 1,0 0))", ""}},
+        {"lines", GenKind::Line, crlf({"1", "  1   1", "  2   2", "END", "2", "END", "-99999", "END", "END"}),
+         {"LINESTRING (1 1,2 2)", ""}},
+        {"nothing but records without shape", GenKind::Polygon,
+         crlf({"1", "END", "-99999", "END", "2", "END", "-99999", "END", "END"}), {"", ""}},
+        {"points", GenKind::Point, crlf({"0  88888888   0", "1  3   4", "2  88888888   0", "END", "END"}),
+         {"", "POINT (3 4)", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Converted done = convert(c.kind, c.text);
+        ASSERT_EQ(done.scan.features, c.geometry.size());
+        const QByteArray shp = readFile(done.shpPath);
+        EXPECT_EQ(shp.size(), done.scan.shpWords * 2);
+        // Each null record: its number, 2 words of content, shape type 0; at the offset its index says.
+        const QByteArray shx = readFile(done.shxPath);
+        ASSERT_EQ(shx.size(), 100 + 8 * c.geometry.size());
+        for (int i = 0; i < c.geometry.size(); ++i) {
+            if (!c.geometry[i].isEmpty()) continue;
+            const qsizetype at = qsizetype(qFromBigEndian<int32_t>(shx.constData() + 100 + 8 * i)) * 2;
+            Bytes rec;
+            rec.be(i + 1).be(2).le(0);
+            EXPECT_EQ(shp.mid(at, 12).toHex(), rec.b.toHex()) << "record " << i + 1;
+            EXPECT_EQ(shx.mid(100 + 8 * i + 4, 4).toHex(), "00000002");
+        }
+        if (haveOgr()) {
+            EXPECT_EQ(featureGeometries(listing), c.geometry);
+            EXPECT_EQ(ids(listing).size(), c.geometry.size());
         }
     }
 }

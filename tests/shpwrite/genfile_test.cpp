@@ -170,7 +170,16 @@ TEST(GenScanTest, CountsExtentAndLength) {
         {"break before the end", "1\r\n" + ring + crlf({"END", "-99999", "END", "END"}), GenKind::Polygon, 5, 1, 0,
          118},
         {"no coordinates: an empty pair", crlf({"1", "END", "END"}), GenKind::Line, 0, 0, 0, 50},
-        {"marks only", crlf({"1", "END", "2", "END", "-99999", "END", "END"}), GenKind::Polygon, 0, 0, 0, 50},
+        // A feature of a part break and no vertex is a record without shape (2 words): it keeps its
+        // place, also in a file without coordinates.
+        {"marks only: an empty feature and a record without shape",
+         crlf({"1", "END", "2", "END", "-99999", "END", "END"}), GenKind::Polygon, 0, 2, 0, 50 + 28 + 6},
+        {"a record without shape between two rings",
+         "1\r\n" + ring + crlf({"END", "2", "END", "-99999", "END", "3"}) + ring + crlf({"END", "END"}),
+         GenKind::Polygon, 10, 3, 0, 118 + 68 + 6},
+        {"a record without shape alone", crlf({"1", "END", "-99999", "END", "END"}), GenKind::Line, 0, 1, 0, 56},
+        {"a point without shape (the PartMark)", crlf({"0  1   2", "1  88888888   0", "2  5   6", "END", "END"}),
+         GenKind::Point, 2, 3, 0, 50 + 28 + 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

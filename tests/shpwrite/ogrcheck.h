@@ -66,6 +66,19 @@ inline QStringList geometries(const QString& listing) {
     return out;
 }
 
+// The geometry of each feature of an ogrinfo -al listing, in feature order: its WKT, or "" for a
+// feature without geometry (a null record).
+inline QStringList featureGeometries(const QString& listing) {
+    QStringList out;
+    static const QRegularExpression geom(
+        QStringLiteral("^  (POINT|MULTIPOINT|LINESTRING|MULTILINESTRING|POLYGON|MULTIPOLYGON)"));
+    for (const QString& line : listing.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("OGRFeature("))) out << QString();
+        else if (!out.isEmpty() && geom.match(line).hasMatch()) out.last() = line.trimmed();
+    }
+    return out;
+}
+
 // The numbers of a WKT text (a geometry line of a listing), in order.
 inline std::vector<double> numbers(const QString& wkt) {
     std::vector<double> out;

@@ -7,6 +7,7 @@
 #include "core/names.h"
 #include "core/shprec.h"
 #include "core/ui/velmf.h"
+#include "editing/companions.h"
 #include "editing/endedit.h"
 #include "editing/workcopy.h"
 #include "mapview/ui/mapf.h"
@@ -66,11 +67,18 @@ bool VELMF::HENEND() {
     if (w) extent = w->Map1->Extent();
     ThemePop_Shown(1);
     ThemeRecord& t = m1.ThemeTable(slot, v);
+    // A theme created new has no coordinate system to keep; one of its own keeps its .prj.
+    const bool created = t.OrgPath.isEmpty();
     if (t.OrgPath.isEmpty()) t.OrgPath = t.FilePath;
     bool saved = false;
     try {
+        const QString target = ownBase(t.OrgPath);
+        const QString work = editing::workBase(cx, t);
+        const editing::Companions companions =
+            editing::companionsFor(cx.io, work, created ? QString() : target, target);
         editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
-                              editing::shapefileTriple(editing::workBase(cx, t), ownBase(t.OrgPath)));
+                              editing::withCompanions(editing::shapefileTriple(work, target), companions));
+        editing::removeStale(cx.io, companions);
         saved = true;
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND", m1.ErrNote);
@@ -105,8 +113,14 @@ bool VELMF::HENEND2() {
     ThemeRecord& t = m1.ThemeTable(slot, v);
     bool saved = false;
     try {
+        // The new name takes the working table's code page and the coordinate system of the
+        // shapefile the edit started from (none for a theme created new).
+        const QString work = editing::workBase(cx, t);
+        const editing::Companions companions = editing::companionsFor(
+            cx.io, work, t.OrgPath.isEmpty() ? QString() : core::File_Base(t.OrgPath), *base);
         editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
-                              editing::shapefileTriple(editing::workBase(cx, t), *base));
+                              editing::withCompanions(editing::shapefileTriple(work, *base), companions));
+        editing::removeStale(cx.io, companions);
         saved = true;
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND2", m1.ErrNote);
@@ -119,7 +133,11 @@ bool VELMF::HENEND2() {
         t.ThemeName = core::File_Name(n);
         ThemePChg(core::File_Name(n));
     } else {
+        // Nothing reached the chosen name: the edit goes on, on the working copy, and the theme is
+        // shown again as a theme under edit (its layer from the working copy, its node in the tree
+        // marked so), as the failed end of editing shows it.
         setCursor(Qt::ArrowCursor);
+        t.EditState = 1;
         cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
     }
     ThemePop_Hidden(1);
@@ -159,10 +177,20 @@ void SUBF3::HENEND2() {
     const QString work = editing::workBase(cx, *t);
     const QString shapes = t->EditState == 2 ? core::File_Base(t->FilePath) : work;
     try {
+        // A table edit's working table is a copy of the theme's own, in its code page; the shapes
+        // of a shape edit are those of the shapefile the edit started from.
+        const QString own = t->EditState == 2 ? core::File_Base(t->FilePath)
+                            : t->OrgPath.isEmpty() ? QString()
+                                                   : core::File_Base(t->OrgPath);
+        const editing::Companions companions =
+            editing::companionsFor(cx.io, t->EditState == 2 ? own : work, own, *base);
+        const std::vector<editing::ReplaceFile> files{
+            {shapes + QStringLiteral(".shp"), *base + QStringLiteral(".shp")},
+            {shapes + QStringLiteral(".shx"), *base + QStringLiteral(".shx")},
+            {work + QStringLiteral(".dbf"), *base + QStringLiteral(".dbf")}};
         editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
-                              {{shapes + QStringLiteral(".shp"), *base + QStringLiteral(".shp")},
-                               {shapes + QStringLiteral(".shx"), *base + QStringLiteral(".shx")},
-                               {work + QStringLiteral(".dbf"), *base + QStringLiteral(".dbf")}});
+                              editing::withCompanions(files, companions));
+        editing::removeStale(cx.io, companions);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND2", cx.m1.ErrNote);
         cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);

@@ -1091,6 +1091,44 @@ void releaseTable(const std::shared_ptr<TableData>& table) {
     table->finish();
 }
 
+QString cpgBeside(vb::Io& io, const QString& dbfPath) {
+    return findInFolder(io, folderOf(dbfPath), baseNameOf(fileNameOf(dbfPath)) + QStringLiteral(".cpg"));
+}
+
+QByteArray readCpg(vb::Io& io, const QString& cpgPath) {
+    if (cpgPath.isEmpty()) return {};
+    bool ok = false;
+    const QByteArray text = readAll(io, cpgPath, &ok).left(64);
+    return ok ? text : QByteArray();
+}
+
+void carryCpg(vb::Io& io, const QString& sourceDbf, const QString& targetDbf) {
+    const QString source = cpgBeside(io, sourceDbf);
+    const QString there = cpgBeside(io, targetDbf);
+    if (source.isEmpty()) {
+        if (!there.isEmpty()) vb::removeFileIfExists(there, io);
+        return;
+    }
+    const QString named = vb::joinPath(folderOf(targetDbf), baseNameOf(fileNameOf(targetDbf)) + QStringLiteral(".cpg"));
+    const QString target = there.isEmpty() ? named : there;
+    if (io.resolve(source) != io.resolve(target)) vb::copyFile(source, target, io);
+}
+
+bool markCodePage(vb::Io& io, const QString& dbfPath, const QByteArray& cpg) {
+    constexpr int64_t kDriverAt = 29;
+    constexpr char kJapanese = 0x13;
+    const QString path = io.resolve(dbfPath);
+    auto f = io.open(path, "r+b");
+    if (!f) writeFailed(path);
+    char head[32];
+    if (f->read(head, sizeof head) != int64_t(sizeof head)) return false;
+    const uchar driver = static_cast<uchar>(head[kDriverAt]);
+    if (driver != 0 || codecOf(driver, cpg) != TextCodec::Cp932) return false;
+    if (!f->seek(kDriverAt, SEEK_SET) || f->write(&kJapanese, 1) != 1 || !f->flush() || !f->close())
+        writeFailed(path);
+    return true;
+}
+
 void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField>& fields) {
     removeStaleTemps(io, path);
     {

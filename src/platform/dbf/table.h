@@ -185,6 +185,24 @@ struct NewField {
 };
 void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField>& fields);
 
+// ---- the table's code page for other programs
+// GDAL and the other shapefile readers take a table's code page from the .cpg beside it, else from
+// the language-driver byte. The .cpg beside the table at dbfPath (its base name with ".cpg", found
+// without regard to case; "" when there is none):
+QString cpgBeside(vb::Io& io, const QString& dbfPath);
+// Sets the language-driver byte of the table at dbfPath to 0x13 (Japanese) when it names no code
+// page (0) and this program reads the table as CP932 with cpg (the text of the .cpg that lies, or
+// will lie, beside it). A byte that names a code page is the statement of the table's writer and
+// stays, and so does the byte of a table read in another code page. True when the byte was
+// written; a file too short for a header is left alone. Raises the file's error when the byte
+// cannot be written.
+bool markCodePage(vb::Io& io, const QString& dbfPath, const QByteArray& cpg);
+// The first 64 bytes of the .cpg at cpgPath ("" for none).
+QByteArray readCpg(vb::Io& io, const QString& cpgPath);
+// A table copied reads in the code page of its source: the .cpg beside sourceDbf copied beside
+// targetDbf, or the one there removed when the source has none. Raises the copy's error.
+void carryCpg(vb::Io& io, const QString& sourceDbf, const QString& targetDbf);
+
 // The file named fileName in folder, matched without regard to case (an exact match wins, then
 // the first in name order); empty when there is none. Through io's stat and list.
 QString findInFolder(vb::Io& io, const QString& folder, const QString& fileName);

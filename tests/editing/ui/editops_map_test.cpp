@@ -359,7 +359,9 @@ TEST_F(EditOpsMapTest, EditsOfTheCountriesChangeExactlyWhatWasEdited) {
 // file and out of edit, and neither the delete list nor the paste buffer is left for a later
 // rewrite of any theme.
 TEST_F(EditOpsMapTest, RefusedEditsLeaveNoListsAndNoSwitchBehind) {
-    const QString shp = shapefile("holey", {"POLYGON((0 0,0 10,10 10,0 0))", "POLYGON EMPTY", "POLYGON((20 20,20 30,30 30,20 20))"});
+    const QString shp = shapefile("holey", {"POLYGON Z((0 0 1,0 10 1,10 10 1,0 0 1))",
+                                            "POLYGON Z((5 5 1,5 6 1,6 6 1,5 5 1))",
+                                            "POLYGON Z((20 20 1,20 30 1,30 30 1,20 20 1))"});
     ThemeRecord& t = showTheme(1, 0, "holey", shp);
     VELMM1& m = m1();
     // More selected features than the delete list holds.
@@ -372,7 +374,7 @@ TEST_F(EditOpsMapTest, RefusedEditsLeaveNoListsAndNoSwitchBehind) {
     ASSERT_EQ(dialogs().messages().size(), 1);
     EXPECT_TRUE(dialogs().messages()[0].contains("101"));
 
-    // A theme with a record that has no shape cannot be rewritten whole: the delete is refused.
+    // A theme whose Z values a rewrite would lose cannot be rewritten whole: the delete is refused.
     m.SelCount = 1;
     m.SelList(0) = 1;
     main->DELTBL_CNV();

@@ -5,13 +5,16 @@
 // before replacing; and a scenario that digitises a polygon with the mouse.
 #include <QFile>
 #include <QRegularExpression>
+#include <QTreeWidget>
 #include <functional>
 
 #include "editing/endedit.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/ui/commandbuttons.h"
 #include "shpwrite/ogrcheck.h"
+#include "support/ogrshape.h"
 #include "support/scenario.h"
+#include "themes/ui/treeimages.h"
 
 using namespace mapviewtest;
 
@@ -460,6 +463,133 @@ TEST_F(EditToolTest, TheToolbarAndTheInputFollowTheCurrentTheme) {
     clickEditButton(0);  // now "ノードの追加" of the point toolbar
     EXPECT_EQ(m1().MapEditMode(1), 1);
     EXPECT_EQ(m1().ThemeTable(1, 1).EditState, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The values of one field of an ogrinfo -al listing, in feature order ("(null)" for none).
+QStringList fieldValues(const QString& listing, const QString& field) {
+    QStringList out;
+    const QRegularExpression value(
+        QStringLiteral("^  %1 \\([A-Za-z0-9]+\\) = (.*)$").arg(QRegularExpression::escape(field)));
+    for (const QString& line : listing.split(u'\n'))
+        if (const auto m = value.match(line); m.hasMatch()) out << m.captured(1);
+    return out;
+}
+
+const std::vector<QPoint> kDrawn{{120, 120}, {260, 110}, {300, 220}, {150, 240}};
+
+// A theme whose records include some without shape (GDAL writes them for empty geometries) is edited
+// like any other: the working copy keeps them in their places with their rows, and the end of the
+// edit gives back every old record where it was (those without shape still without), the polygon
+// drawn last, and a table row for each record.
+TEST_F(EditToolTest, RecordsWithoutShapeKeepTheirPlacesThroughTheEditAndItsEnd) {
+    // (No vertex at the origin: the writers take (0, 0) for the end of the data.)
+    const QStringList wkts{"POLYGON((1 1,1 10,10 10,10 1,1 1))", "", "POLYGON((20 1,20 10,30 10,30 1,20 1))", ""};
+    const QString shp = shapefile("holey", wkts);
+    const QString before = shpwtest::readsClean(shp, 4);
+    const QStringList shapes = shpwtest::featureGeometries(before);
+    ASSERT_EQ(shapes, (QStringList{"POLYGON ((1 1,1 10,10 10,10 1,1 1))", "", "POLYGON ((20 1,20 10,30 10,30 1,20 1))",
+                                   ""}));
+    ThemeRecord& t = showTheme(1, 0, "holey", shp, 2);
+    main->ThemeTool_Click(6);
+    clickEditButton(0);
+    ASSERT_EQ(t.EditState, 1) << tc.dialogs().messages().join(u'\n').toStdString();
+    ASSERT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join(u'\n').toStdString();
+    EXPECT_EQ(listing(t.FilePath), listing(shp)) << "the working copy reads as the theme itself";
+
+    trackClicksOnMap(*w, kDrawn);
+    t.EditState = 0;
+    ASSERT_TRUE(main->HENEND());
+    const QString after = shpwtest::readsClean(shp, 5);
+    const QStringList saved = shpwtest::featureGeometries(after);
+    ASSERT_EQ(saved.size(), 5);
+    EXPECT_EQ(saved.mid(0, 4), shapes);
+    EXPECT_TRUE(saved[4].startsWith("POLYGON ((")) << saved[4].toStdString();
+    EXPECT_EQ(fieldValues(after, "NAME"), (QStringList{"N1", "N2", "N3", "N4", "(null)"}));
+}
+
+// Save as and end of editing of a table in CP932 with a coordinate system: GDAL, told nothing about
+// the encoding, reads the Japanese field name and value at the new name and at the theme's own, and
+// the .prj at either is the source's. The tables written say Japanese in their header too.
+TEST_F(EditToolTest, SaveAsAndEndOfEditingKeepTheCodePageAndTheCoordinateSystem) {
+    const QString shp = data_.path() + "/jp.shp";
+    ASSERT_TRUE(vtest::ogrShapefile(shp, QStringLiteral("WKT,名称\n\"POLYGON ((1 1,1 10,10 10,10 1,1 1))\",東京駅\n").toUtf8(),
+                                    {"-lco", "ENCODING=CP932", "-a_srs", "EPSG:4326"}));
+    const QByteArray prj = bytes(data_.path() + "/jp.prj");
+    ASSERT_FALSE(prj.isEmpty());
+    ThemeRecord& t = showTheme(1, 0, "jp", shp, 2);
+    main->ThemeTool_Click(6);
+    auto readsJapanese = [&](const QString& path, int features) {
+        SCOPED_TRACE(path.toStdString());
+        const QString out = shpwtest::readsClean(path, features);
+        QStringList expected{"東京駅"};
+        while (expected.size() < features) expected << "(null)";
+        EXPECT_EQ(fieldValues(out, "名称"), expected) << out.toStdString();
+        EXPECT_EQ(bytes(path.left(path.size() - 4) + ".prj"), prj);
+        EXPECT_EQ(uchar(bytes(path.left(path.size() - 4) + ".dbf").at(29)), 0x13);
+    };
+
+    // The end of editing over the theme's own files.
+    clickEditButton(0);
+    ASSERT_EQ(t.EditState, 1);
+    trackClicksOnMap(*w, kDrawn);
+    t.EditState = 0;
+    ASSERT_TRUE(main->HENEND());
+    readsJapanese(shp, 2);
+
+    // Save as under a new name.
+    clickEditButton(0);
+    ASSERT_EQ(t.EditState, 1);
+    trackClicksOnMap(*w, kDrawn);
+    QDir().mkpath(tc.root() + "/out");
+    const QString chosen = tc.root() + "/out/saved.shp";
+    tc.dialogs().answerFile(chosen);
+    t.EditState = 0;
+    ASSERT_TRUE(main->HENEND2());
+    readsJapanese(chosen, 3);
+    readsJapanese(shp, 2);  // the theme's own files as the end of editing left them
+
+    // The selection saved as a shapefile takes them along too.
+    w->ALL_Select();
+    QString picked = tc.root() + "/out/picked.shp";
+    w->CRT_SHP2(picked);
+    readsJapanese(picked, 3);
+}
+
+// A save as that cannot write the chosen name keeps the theme under edit on its working copy, with
+// its own name, and shows it so: the tree marks it as under edit, and the end of editing asks with
+// its own name and saves it over its own files.
+TEST_F(EditToolTest, AFailedSaveAsLeavesTheThemeUnderEditAndShownSo) {
+    ThemeRecord& t = openCountries();
+    clickEditButton(0);
+    ASSERT_EQ(t.EditState, 1);
+    trackClicksOnMap(*w, kDrawn);
+    // The chosen name's index cannot be written: a folder holds its name.
+    ASSERT_TRUE(QDir().mkpath(tc.root() + "/ro/countries_rescue.shx"));
+    tc.dialogs().answerFile(tc.root() + "/ro/countries_rescue.shp");
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    main->Mnu_Theme(1);
+    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ(t.EditState, 1);
+    EXPECT_EQ(t.FilePath, work());
+    EXPECT_EQ(t.OrgPath, own);
+    EXPECT_EQ(t.ThemeName, "countries");
+    EXPECT_EQ(t.WorkName, "countries");
+    EXPECT_EQ(t.Shown, 1);
+    EXPECT_EQ(main->TreeView1->topLevelItem(0)->child(0)->data(0, themes::ui::NodeImageRole).toString(), "polyr");
+    EXPECT_TRUE(main->MnuTheme1[0]->isEnabled());
+    EXPECT_FALSE(QFile::exists(tc.root() + "/ro/countries_rescue.shp"));
+
+    tc.dialogs().answerMsgBox(ui::vbYes);
+    main->Mnu_Theme(0);
+    EXPECT_EQ(tc.dialogs().messages().last(), "編集内容を上書き保存しますか。:countries.shp?");
+    EXPECT_EQ(t.EditState, 0);
+    EXPECT_EQ(t.FilePath, own);
+    EXPECT_EQ(main->TreeView1->topLevelItem(0)->child(0)->data(0, themes::ui::NodeImageRole).toString(), "poly");
+    shpwtest::readsClean(own, 178);
 }
 
 }  // namespace

@@ -280,10 +280,22 @@ TEST_F(NewThemeUi, PolygonThemeOfThreePolygonsOneWithAHole) {
         }
     };
     check(work("parcels"));
+    // Companions of another shapefile once at the chosen path would describe the new files wrongly.
+    for (const char* ext : {"cpg", "prj"}) {
+        QFile stale(out(QStringLiteral("parcels.%1").arg(ext)));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("UTF-8");
+    }
     // A theme created new ends its edit without a question: its files are written at its path and
     // it is shown from them, out of edit.
     endEdit();
     check(out("parcels.shp"));
+    // Its table says Japanese in its header, which is all GDAL needs; no .cpg, no .prj.
+    QFile table(out("parcels.dbf"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_EQ(uchar(table.read(32).at(29)), 0x13);
+    EXPECT_FALSE(QFile::exists(out("parcels.cpg")));
+    EXPECT_FALSE(QFile::exists(out("parcels.prj")));
     EXPECT_EQ(current().FilePath, out("parcels.shp"));
     EXPECT_EQ(current().OrgPath, out("parcels.shp"));
     EXPECT_EQ(current().Shown, 1);

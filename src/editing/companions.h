@@ -1,0 +1,32 @@
+#pragma once
+// The files that go with a shapefile's three without being one of them: the code page of its table
+// (<base>.cpg, which GDAL and the other readers take before the table's language-driver byte) and
+// its coordinate system (<base>.prj). A shapefile saved under a name takes them along: the .cpg that
+// belongs to the table saved, and the .prj of the shapefile the edit started from. A companion at
+// the target that no source has would describe files that are no longer there, and goes.
+#include <QString>
+#include <vector>
+
+#include "editing/endedit.h"
+#include "platform/vb/io.h"
+
+namespace editing {
+
+struct Companions {
+    std::vector<ReplaceFile> carried;  // replaced together with the three files
+    std::vector<QString> stale;        // removed once the three files are in place
+};
+
+// The companions of a save onto targetBase: the .cpg beside tableBase's .dbf (the table saved) and
+// the .prj of prjBase ("" when the shapes have none to give, as a new theme has none). A companion
+// whose source is the target's own file is left as it is.
+Companions companionsFor(vb::Io& io, const QString& tableBase, const QString& prjBase, const QString& targetBase);
+
+// The three files of the save followed by the companions to carry.
+std::vector<ReplaceFile> withCompanions(std::vector<ReplaceFile> files, const Companions& companions);
+
+// Removes the stale companions. A file that cannot be removed stays: the save itself has gone
+// through, and it is no reason to report it failed.
+void removeStale(vb::Io& io, const Companions& companions);
+
+}  // namespace editing
