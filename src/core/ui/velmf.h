@@ -192,6 +192,9 @@ public:
     void Class_DSP(int16_t slot, int16_t view);
     void Legend_Close();
     void Legend_Erase();
+    // Hides the legend list when its title names the theme whose layers go (by Label8's caption,
+    // compared with or without regard to case as the remover compares layer names).
+    void Legend_HideFor(const QString& themeName, Qt::CaseSensitivity cs);
     // ---- themes: gradation (end) -----------------------------------------------------------------
     // ---- themes: sheets -------------------------------------------------------------------------
     // The view sheet (ViewP) and the theme sheet (ThemeP) in the left panel, and the help line under

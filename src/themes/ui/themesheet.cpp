@@ -1,6 +1,8 @@
 // The theme sheet of the left panel: the settings of one theme of the active view. A fill shows the
-// theme's record and changes nothing, neither the record nor the map: the boxes are set quietly.
-// Each handler writes the theme the sheet shows at once, so there is no apply step.
+// theme's record; a box whose value it changes runs that box's handler, as a change by the user
+// does, so the fill pushes the size onto the layer, rebuilds the labels and opens the gradation
+// panel of a graded theme. Each handler writes the theme the sheet shows at once, so there is no
+// apply step.
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <functional>
 
 #include "core/appcontext.h"
 #include "core/names.h"
@@ -142,6 +145,12 @@ ThemeRecord& sheetTheme(VELMM1& m1, int16_t v, int16_t slot) {
 
 }  // namespace
 
+// The sheet's theme becomes the view's current theme before the layer procedures run, since they
+// work on the current theme.
+static void makeSheetThemeCurrent(VELMM1& m1, int16_t v, int16_t slot) {
+    m1.CurTheme(v) = static_cast<int16_t>(slot + 1);
+}
+
 void VELMF::ThemePChg(const QString& name) {
     vb::trapSilently("ThemePChg", cx.m1.ErrNote, [&] {
         VELMM1& m1 = cx.m1;
@@ -151,6 +160,8 @@ void VELMF::ThemePChg(const QString& name) {
         if (s < 0) return;
         SheetView = v;
         SheetSlot = s;
+        // The handlers below change the record (the label field, its size); the later steps read it
+        // as they left it.
         const ThemeRecord& t = m1.ThemeTable(s, v);
         const QWidgetList imageHidden{VCOL[1], VCOL[2], VCOL[3], VCOL[4], Label5[5], Label5[6], Label5[9],
                                       Label5[10], Text1, Check1[0], Check1[2], HDlog};
@@ -160,6 +171,14 @@ void VELMF::ThemePChg(const QString& name) {
             for (QWidget* w : imageHidden) w->setVisible(false);
             return;
         }
+        // The handlers the fill runs work on the view's current theme: that is the theme shown.
+        makeSheetThemeCurrent(m1, v, s);
+        // A text box whose text the fill changes runs its change handler.
+        auto fillText = [](QLineEdit* box, const QString& text, const std::function<void()>& changed) {
+            if (box->text() == text) return;
+            box->setText(text);
+            changed();
+        };
         for (QWidget* w : imageHidden) w->setVisible(true);
         sheets::setBoxColor(VCOL[1], t.SymColor);
         Label5[5]->setText(sheets::plainNumber(t.SymColor));
@@ -171,19 +190,36 @@ void VELMF::ThemePChg(const QString& name) {
             const QStringList styles = themes::styleCaptions(t.ShapeKind);
             if (t.SymStyle >= 0 && t.SymStyle < styles.size()) Label5[8]->setText(styles[t.SymStyle]);
         }
-        Text1->setText(sheets::plainNumber(t.SymSize));
+        fillText(Text1, sheets::plainNumber(t.SymSize), [this] { SymSize_Edit(); });
         Label5[11]->setText(t.LabelFont);
         sheets::setBoxColor(VCOL[5], t.LabelColor);
-        setCheck(Check1[0], t.GradOn != 0);
+        if (Check1[0]->isChecked() != (t.GradOn != 0)) {
+            if (t.GradOn != 0) {
+                // A graded theme: its box opens the gradation panel for it.
+                Check1[0]->setChecked(true);
+                ThemeChk_Toggle(0);
+            } else {
+                // An ungraded theme's layer is already drawn with its single symbol: rebuilding it,
+                // as the user's clearing of the box does, would show a hidden theme and drop the
+                // drawn selection. The box only follows the record.
+                setCheck(Check1[0], false);
+            }
+        }
         sheets::setBoxColor(VCOL[3], t.TopColor);
         Label5[9]->setText(sheets::plainNumber(t.TopColor));
         sheets::setBoxColor(VCOL[4], t.BottomColor);
         Label5[10]->setText(sheets::plainNumber(t.BottomColor));
         setCheck(Check1[1], t.UniqueOn != 0);
-        RMin->setText(sheets::plainNumber(t.MinScale));
-        RMax->setText(sheets::plainNumber(t.MaxScale));
+        fillText(RMin, sheets::plainNumber(t.MinScale), [this] { MinScale_Edit(); });
+        fillText(RMax, sheets::plainNumber(t.MaxScale), [this] { MaxScale_Edit(); });
+        // Selecting the stored label field runs the field's handler, which takes the labels off;
+        // the label box then puts them back.
         LABEL_SET();
-        setCheck(Check1[2], !t.LabelField.isEmpty());
+        const bool labelled = !t.LabelField.isEmpty();
+        if (Check1[2]->isChecked() != labelled) {
+            Check1[2]->setChecked(labelled);
+            ThemeChk_Toggle(2);
+        }
     });
 }
 
@@ -199,14 +235,18 @@ void VELMF::LABEL_SET() {
         for (int i = 0; i < rs->Fields().Count(); ++i) names << rs->Fields(i).Name();
         rs->Close();
         db->Close();
-        const QSignalBlocker quiet(Combo1);
-        Combo1->clear();
-        Combo1->addItems(names);
         int selected = -1;
         for (int i = 0; i < names.size() && selected < 0; ++i)
             if (!t.LabelField.isEmpty() && names[i].compare(t.LabelField, Qt::CaseInsensitive) == 0) selected = i;
-        Combo1->setCurrentIndex(selected);
-        if (selected < 0) Combo1->setEditText(QString());
+        {
+            const QSignalBlocker quiet(Combo1);
+            Combo1->clear();
+            Combo1->addItems(names);
+            Combo1->setCurrentIndex(selected);
+            if (selected < 0) Combo1->setEditText(QString());
+        }
+        // Selecting an entry is a pick of the field.
+        if (selected >= 0) LabelField_Pick();
     });
 }
 
@@ -247,12 +287,6 @@ void VELMF::Style_Open() {
         sheetTheme(cx.m1, SheetView, SheetSlot);
         SUBF2::showFor(*this, SheetView, SheetSlot);
     });
-}
-
-// The sheet's theme becomes the view's current theme before the layer procedures run, since they
-// work on the current theme.
-static void makeSheetThemeCurrent(VELMM1& m1, int16_t v, int16_t slot) {
-    m1.CurTheme(v) = static_cast<int16_t>(slot + 1);
 }
 
 void VELMF::SymSize_Edit() {

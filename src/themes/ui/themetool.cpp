@@ -7,6 +7,7 @@
 #include "mapview/ui/mapf.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/ui/commandbuttons.h"
+#include "platform/ui/flexgrid.h"
 #include "platform/vb/error.h"
 #include "themes/themetable.h"
 #include "themes/ui/subf1.h"
@@ -110,6 +111,9 @@ void VELMF::ThemeTool_Click(int16_t index) {
         }
         case 7:
             if (!named) break;
+            // The grid shows no breaks of the theme it was last opened for.
+            ClassPic_Build();
+            Grid1->Clear();
             CLASS_INI();
             if (m1.ReadErr == 1) m1.ReadErr = 0;
             else ClassPic->setVisible(true);

@@ -193,9 +193,18 @@ TEST_F(RenderTest, FeaturesBelowAPixelAreStillSeen) {
 }
 
 TEST_F(RenderTest, ClassBreaksColourByValue) {
-    auto l = layer("classes", {"POLYGON ((0 0, 50 0, 50 100, 0 100, 0 0))", "POLYGON ((60 0, 110 0, 110 100, 60 100, 60 0))",
-                               "POLYGON ((120 0, 170 0, 170 100, 120 100, 120 0))"},
-                   {1, 10, 100});
+    // One 20 x 100 strip a value: below, on and above each of the breaks 5 and 50.
+    struct Case {
+        double value;
+        int cls;
+    } cases[] = {{1, 0}, {4.99, 0}, {5, 1}, {10, 1}, {49.99, 1}, {50, 2}, {100, 2}};
+    QStringList strips;
+    QList<double> values;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        strips << QString("POLYGON ((%1 0, %2 0, %2 100, %1 100, %1 0))").arg(25 * i).arg(25 * i + 20);
+        values << cases[i].value;
+    }
+    auto l = layer("classes", strips, values);
     auto cb = std::make_shared<ClassBreaksRenderer>();
     cb->setSymbolType(FillSymbol);
     cb->setField("VAL");
@@ -208,9 +217,13 @@ TEST_F(RenderTest, ClassBreaksColourByValue) {
     map.Layers().Add(l);
     map.setExtent(Rectangle(0, 0, 200, 100));
     const QImage img = draw();
-    EXPECT_EQ(at(img, 25, 50), red);
-    EXPECT_EQ(at(img, 85, 50), QColor(128, 0, 128));
-    EXPECT_EQ(at(img, 145, 50), blue);
+    // 255 / 2 rounds to the even 128: the middle class is 255 - 128 red and 128 blue.
+    const QColor classColor[] = {red, QColor(127, 0, 128), blue};
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].value);
+        EXPECT_EQ(cb->classOf(cases[i].value), cases[i].cls);
+        EXPECT_EQ(at(img, 25 * i + 10, 50), classColor[cases[i].cls]);
+    }
 }
 
 TEST_F(RenderTest, LabelsFromAField) {
