@@ -249,6 +249,10 @@ TEST_F(ActiveView, TheThemeSheetFollowsTheCurrentTheme) {
 // The pictures of two views tiled side by side, and the panel following a click on the other.
 TEST_F(ActiveView, ActiveViewScenario) {
     VTEST_SCENARIO_ONLY();
+    for (int tab : {0, 1}) {
+        main->SSTab1->setCurrentIndex(tab);
+        main->ThemeTool_Click(4);  // every theme shown
+    }
     main->ProjTool_Click(6);  // side by side
     settle();
     vtest::scenarioShot(*main, QStringLiteral("01-two-views-tiled-view02-active"));
