@@ -531,11 +531,18 @@ TEST_F(RenderTest, AMarkerIsDrawnWhereverItReachesIntoTheView) {
 // Labels of points stand beside their marker, which stays whole under them; labels of lines and
 // polygons stay centred on their place.
 TEST_F(RenderTest, PointLabelsStandBesideTheirMarker) {
+    enum Side { Centred, Right, Left };
     struct Case {
         const char* wkt;
         bool point;
-    } cases[] = {{"POINT (100 50)", true}, {"MULTIPOINT ((100 50))", true},
-                 {"LINESTRING (60 50, 100 50, 140 50)", false}, {"POLYGON ((60 20, 140 20, 140 80, 60 80, 60 20))", false}};
+        double x;  // the pixel column of the marker's centre or the label's place
+        Side side;
+    } cases[] = {{"POINT (100 50)", true, 100, Right},
+                 {"MULTIPOINT ((100 50))", true, 100, Right},
+                 // where the right side would leave the map, the label stands to the left
+                 {"POINT (180 50)", true, 180, Left},
+                 {"LINESTRING (60 50, 100 50, 140 50)", false, 100, Centred},
+                 {"POLYGON ((60 20, 140 20, 140 80, 60 80, 60 20))", false, 100, Centred}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wkt);
         const QString shp = dir.filePath(QString("labelled%1.shp").arg(&c - cases));
@@ -576,14 +583,23 @@ TEST_F(RenderTest, PointLabelsStandBesideTheirMarker) {
                 }
             }
         ASSERT_GT(count, 20);
+        // The marker covers the 16 pixels each way about its centre; none of it is overwritten.
         if (c.point) {
-            // The marker covers pixels 92..107 each way about (100, 50); none of it is overwritten.
-            EXPECT_EQ(redAround(img, QPointF(100, 50), 7), 15 * 15);
-            EXPECT_GE(left, 108);
-            EXPECT_LT(left, 120);  // beside it, not far away
-        } else {
-            EXPECT_LT(left, 100);
-            EXPECT_GT(right, 100);
+            EXPECT_EQ(redAround(img, QPointF(c.x, 50), 7), 15 * 15);
+        }
+        switch (c.side) {
+        case Right:
+            EXPECT_GE(left, c.x + 8);
+            EXPECT_LT(left, c.x + 20);  // beside it, not far away
+            break;
+        case Left:
+            EXPECT_LT(right, c.x - 8);
+            EXPECT_GE(right, c.x - 20);
+            break;
+        case Centred:
+            EXPECT_LT(left, c.x);
+            EXPECT_GT(right, c.x);
+            break;
         }
     }
 }
