@@ -1,6 +1,8 @@
 #include "themes/themetable.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "core/appcontext.h"
 #include "core/names.h"
@@ -226,7 +228,7 @@ Insertion Past_Theme(AppContext& cx, int16_t v) {
     return Read_Layer2(cx, v, cx.m1.ThemeClip.FilePath);
 }
 
-QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v) {
+QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v, gis::Layers* mapLayers) {
     ThemeAddQueueType& queue = cx.m1.ThemeAddQueue;
     QueueOutcome out;
     if ((queue.Mode != 1 && queue.Mode != 2) || queue.Count <= 0) return out;
@@ -246,12 +248,33 @@ QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v) {
         else if (!r.message.isEmpty()) out.refused << r.message;
     }
     if (out.mode == 2) {
-        for (int16_t s = 0; s < out.added; ++s) {
-            try {
-                SMLOAD_SHP_CHG(cx.m1, v, s);
-            } catch (const vb::Error&) {
-                // A kind code beyond the 16-bit range: the theme keeps its file's name and symbol.
+        // Every theme of the view takes the name and symbol of its kind code, those it held before
+        // the load included. A shown theme keeps its map layer and that layer's symbol, but the
+        // layer takes the new name: the map finds a theme's layer by its name, and a layer under
+        // the old one could never be hidden or removed again. The layers are found before any
+        // theme is renamed, so that one theme's new name never leads to another theme's layer.
+        VELMM1& m1 = cx.m1;
+        const int16_t count = m1.ThemeCount(v);
+        std::vector<gis::LayerPtr> shownLayers(static_cast<size_t>(std::max<int16_t>(count, 0)));
+        if (mapLayers) {
+            for (int16_t s = 0; s < count; ++s) {
+                if (m1.ThemeTable(s, v).Shown != 1) continue;
+                const int i = layerPosition(*mapLayers, m1.ThemeTable(s, v).ThemeName);
+                if (i >= 0) shownLayers[size_t(s)] = mapLayers->Item(i);
             }
+        }
+        // The themes found in the view stand below the new ones and are restyled first, so that a
+        // name of an earlier load goes before a new theme of the same kind needs it (otherwise the
+        // new theme would be numbered). Each slot's result depends on its own name only.
+        for (int16_t s = static_cast<int16_t>(count - 1); s >= 0; --s) {
+            try {
+                SMLOAD_SHP_CHG(m1, v, s);
+            } catch (const vb::Error&) {
+                // A kind code beyond the 16-bit range: the theme keeps its name and symbol, and the
+                // other themes are still restyled.
+                continue;
+            }
+            if (const gis::LayerPtr& layer = shownLayers[size_t(s)]) layer->setName(m1.ThemeTable(s, v).ThemeName);
         }
     }
     return out;

@@ -96,14 +96,16 @@ Insertion Past_Theme(AppContext& cx, int16_t v);
 // The theme tree's consumer of ThemeAddQueue: with mode 1 or 2 and a count above 0, takes the
 // queued paths and empties the queue (mode 0) before inserting, so a failure part-way never makes
 // a later focus add the files again; inserts each path in queue order (the last ends on top); in
-// mode 2 restyles the themes this load inserted (SMLOAD_SHP_CHG), not those the view held before.
-// A mode of 1 or 2 with a count of 0 is left as it is.
+// mode 2 restyles every theme of the view (SMLOAD_SHP_CHG), those it held before the load
+// included; a theme whose kind code overflows keeps its name and symbol. A shown theme's layer
+// among mapLayers (the view's map, when there is one) keeps its symbol and takes the theme's new
+// name. A mode of 1 or 2 with a count of 0 is left as it is.
 struct QueueOutcome {
     int16_t mode = 0;           // the mode the queue had; 0 when nothing was taken
     int added = 0;
     QStringList refused;        // the messages of refused paths that have one
     QStringList damaged;        // "path: why" for each added shapefile whose table is damaged
 };
-QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v);
+QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v, gis::Layers* mapLayers = nullptr);
 
 }  // namespace themes

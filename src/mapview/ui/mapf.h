@@ -339,6 +339,7 @@ private:
     void sizeControls();
     void pushExtent();
     void bearingReadout(double ax, double ay, double bx, double by);
+    void identifyReadout(const gis::Point& p);
     void pending(const QString& call) { Pending << call; }
     // The current theme's new flags, with their scratch file.
     void storeFlags(const QString& flags);

@@ -81,6 +81,20 @@ void MapLayer::setFile(const QString& path) {
 
 int MapLayer::ShapeType() const { return data_ ? data_->shapeType() : 0; }
 
+double MapLayer::markerReach(double dpi) const {
+    const int type = ShapeType();
+    if (type != ShapeTypePoint && type != ShapeTypeMultipoint) return 0;
+    double across = 0;
+    if (const auto* breaks = dynamic_cast<const ClassBreaksRenderer*>(renderer_.get())) {
+        for (int k = 0; k <= breaks->BreakCount(); ++k) across = std::max(across, markerPixels(breaks->Symbol(k), dpi));
+    } else if (const auto* labels = dynamic_cast<const LabelRenderer*>(renderer_.get()); labels && !labels->DrawBackground()) {
+        return 0;
+    }
+    // A feature without a class (no number in the field) keeps the layer's own symbol.
+    across = std::max(across, markerPixels(symbol_, dpi));
+    return across / 2 + 1;
+}
+
 Rectangle MapLayer::Extent() const { return data_ ? data_->extent() : Rectangle::invalid(); }
 
 int MapLayer::featureCount() const { return data_ ? data_->count() : 0; }

@@ -245,7 +245,8 @@ void VELMF::Tree_AddQueued() {
         VELMM1& m1 = cx.m1;
         const int16_t v = ActiveView();
         if (v < 1) return;
-        const themes::QueueOutcome out = themes::Tree_AddQueued(cx, v);
+        gis::MapControl* viewMap1 = viewMap(*this, v);
+        const themes::QueueOutcome out = themes::Tree_AddQueued(cx, v, viewMap1 ? &viewMap1->Layers() : nullptr);
         if (out.mode == 0) return;
         for (const QString& message : out.refused) cx.dialogs->MsgBox(message, ::ui::vbOKOnly | ::ui::vbExclamation);
         // The theme is added with the rows that could be read; the user is told the table is not whole.

@@ -446,6 +446,50 @@ TEST_F(MapWindowTest, MouseMoveReadoutAndABandThatFailsFreesTheBusyFlag) {
     EXPECT_EQ(m1().HoverKind, 0);
 }
 
+// With the identify readout switched on, a move over a feature of the named layer shows the chosen
+// item of that feature in panel 1 and clears the map's tip; a move over nothing, an item position
+// beyond the feature's items and a readout switched off leave panel 1 empty.
+TEST_F(MapWindowTest, IdentifyReadoutShowsAnItemOfTheFeatureUnderTheMouse) {
+    // A second layer on top, so that the named one is found below it.
+    auto others = std::make_shared<gis::MapLayer>();
+    others->setFile(shapefile("others", {square(450, 350, 550, 450)}));
+    others->setName("others");
+    map().Layers().Add(others);
+    ASSERT_EQ(layerNames(1), (QStringList{"others", "parcels"}));
+    map().setExtent(Rectangle(0, 0, 1000, 800));
+    m1().IdentifyOn = 1;
+    m1().IdentifyLayer = "parcels";
+    m1().IdentifyField = 2;  // FeatureId, Shape, then NAME
+    struct Case {
+        double x, y;
+        int16_t field;
+        const char* panel;
+    } cases[] = {{500, 400, 2, "N2"}, {100, 50, 2, "N1"}, {500, 400, 0, "2"}, {800, 150, 2, ""}, {500, 400, 9, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        m1().IdentifyField = c.field;
+        map().setToolTipText("tip");
+        main->setStatusPanel(1, "before");
+        moveOnMap(*w, pixelOf(*w, c.x, c.y));
+        EXPECT_EQ(main->statusPanel(1), c.panel);
+        EXPECT_EQ(map().ToolTipText(), "");
+        EXPECT_EQ(m1().IdentifyLayerNo, 1);
+        EXPECT_FALSE(main->statusPanel(2).isEmpty());  // the coordinates as ever
+    }
+    // A name no layer carries keeps the position found before.
+    m1().IdentifyField = 2;
+    m1().IdentifyLayer = "nowhere";
+    moveOnMap(*w, pixelOf(*w, 500, 400));
+    EXPECT_EQ(m1().IdentifyLayerNo, 1);
+    EXPECT_EQ(main->statusPanel(1), "N2");
+    // Switched off, the readout stays empty and the tip is left alone.
+    m1().IdentifyOn = 0;
+    map().setToolTipText("tip");
+    moveOnMap(*w, pixelOf(*w, 500, 400));
+    EXPECT_EQ(main->statusPanel(1), "");
+    EXPECT_EQ(map().ToolTipText(), "tip");
+}
+
 // The file menu's print puts the active view's map where the printer dialog chose, here a PDF file;
 // Cancel prints nothing; a file that cannot be written is named in a message.
 TEST_F(MapWindowTest, PrintGoesWhereThePrinterDialogChose) {
