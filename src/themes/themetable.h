@@ -55,8 +55,10 @@ enum class InsertResult {
 struct Insertion {
     InsertResult result = InsertResult::Added;
     QString message;  // the text to show the user; empty where the refusal is silent
-    // An added shapefile whose attribute table was not read whole: why not (English text of the
-    // map engine); empty otherwise. The theme is added all the same, with the rows that were read.
+    // An added shapefile that is not whole: the message that tells the user, naming the file and
+    // each fault (its attribute table missing, unreadable or cut short, fewer rows than shapes,
+    // records of the .shp that do not read and how many); empty for a sound file. The theme is
+    // added all the same, with what could be read.
     QString damage;
     bool added() const { return result == InsertResult::Added; }
 };
@@ -104,7 +106,7 @@ struct QueueOutcome {
     int16_t mode = 0;           // the mode the queue had; 0 when nothing was taken
     int added = 0;
     QStringList refused;        // the messages of refused paths that have one
-    QStringList damaged;        // "path: why" for each added shapefile whose table is damaged
+    QStringList damaged;        // the damage message of each added shapefile that is not whole
 };
 QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v, gis::Layers* mapLayers = nullptr);
 

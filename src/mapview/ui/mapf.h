@@ -297,7 +297,7 @@ public:
     // "SPL": the selected line of the current line theme replaced on its working copy by its smoothed
     // curve (geometry/spline.h). A selection that is not one single-part line of three or more
     // vertices, or a theme that cannot be read or written back whole, leaves the theme, the buffer
-    // and RingList as they were and shows "ERR SP_Line" in status panel 4.
+    // and RingList as they were and shows "スプライン曲線化できません" in status panel 4.
     void SP_Line();
     void SPL_SUB();
     // The grid panel over the map, made the first time KOUSI shows it; OK runs Grid_OK, Cancel

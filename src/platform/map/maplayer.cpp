@@ -4,6 +4,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
 
 #include "platform/map/search.h"
@@ -58,14 +59,14 @@ MapLayer::MapLayer(vb::Io& io) : io_(&io), symbol_(defaultSymbol(ShapeTypePolygo
 MapLayer::~MapLayer() = default;
 
 void MapLayer::setFile(const QString& path) {
-    if (path.isEmpty()) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: (no file name)"));
+    if (path.isEmpty()) vb::raise(vb::err::FileNotFound, QStringLiteral("ファイル名がありません"));
     vb::Io& io = *io_;
     QString resolved = io.resolve(path);
     if (!vb::fileExists(resolved, io) && !path.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive)) {
         const QString withExt = io.resolve(path + QLatin1String(".shp"));
         if (vb::fileExists(withExt, io)) resolved = withExt;
     }
-    if (!vb::fileExists(resolved, io)) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: ") + path);
+    if (!vb::fileExists(resolved, io)) vb::raise(vb::err::FileNotFound, path + QStringLiteral("：") + vb::osCauseText(ENOENT));
     const QFileInfo info(resolved);
     std::shared_ptr<LayerData> data =
         LayerData::open(resolved, sibling(info, ".shx", io), sibling(info, ".dbf", io), io);
@@ -120,9 +121,9 @@ Recordset MapLayer::Records() const {
 
 namespace {
 void checkSearch(const std::shared_ptr<const LayerData>& data, const QString& expression) {
-    if (!data) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("The layer has no file"));
+    if (!data) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("レイヤにファイルがありません"));
     if (!expression.trimmed().isEmpty())
-        vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("Search expressions are not supported"));
+        vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("検索式は使えません"));
 }
 }  // namespace
 
@@ -154,7 +155,7 @@ void MapLayer::setProperty(const QString& name, const QVariant& value) {
         if (!label) {
             if (key != QLatin1String("labelfield") && key != QLatin1String("labelcolor") &&
                 !key.startsWith(QLatin1String("labelfont")))
-                vb::raise(vb::err::NoSuchMethod, QStringLiteral("Object doesn't support this property or method: ") + name);
+                vb::raise(vb::err::NoSuchMethod, vb::standardText(vb::err::NoSuchMethod) + QStringLiteral("：") + name);
             label = std::make_shared<LabelRenderer>();
             renderer_ = label;
         }
@@ -169,7 +170,7 @@ void MapLayer::setProperty(const QString& name, const QVariant& value) {
         else if (key == QLatin1String("labelfont.size")) font.setPointSizeF(std::max(1.0, value.toDouble()));
         else if (key == QLatin1String("labelfont.bold")) font.setBold(value.toBool());
         else if (key == QLatin1String("labelfont.italic")) font.setItalic(value.toBool());
-        else vb::raise(vb::err::NoSuchMethod, QStringLiteral("Object doesn't support this property or method: ") + name);
+        else vb::raise(vb::err::NoSuchMethod, vb::standardText(vb::err::NoSuchMethod) + QStringLiteral("：") + name);
         ts.setFont(font);
         return;
     }
@@ -181,7 +182,7 @@ void MapLayer::setProperty(const QString& name, const QVariant& value) {
     else if (key == QLatin1String("symbol.style")) symbol_.setStyle(value.toInt());
     else if (key == QLatin1String("symbol.outline")) symbol_.setOutline(value.toBool());
     else if (key == QLatin1String("symbol.outlinecolor")) symbol_.setOutlineColor(static_cast<ColorRef>(value.toLongLong()));
-    else vb::raise(vb::err::NoSuchMethod, QStringLiteral("Object doesn't support this property or method: ") + name);
+    else vb::raise(vb::err::NoSuchMethod, vb::standardText(vb::err::NoSuchMethod) + QStringLiteral("：") + name);
 }
 
 QVariant MapLayer::property(const QString& name) const {
@@ -208,7 +209,7 @@ QVariant MapLayer::property(const QString& name) const {
     if (key == QLatin1String("symbol.style")) return symbol_.Style();
     if (key == QLatin1String("symbol.outline")) return symbol_.Outline();
     if (key == QLatin1String("symbol.outlinecolor")) return static_cast<qlonglong>(symbol_.OutlineColor());
-    vb::raise(vb::err::NoSuchMethod, QStringLiteral("Object doesn't support this property or method: ") + name);
+    vb::raise(vb::err::NoSuchMethod, vb::standardText(vb::err::NoSuchMethod) + QStringLiteral("：") + name);
 }
 
 }  // namespace gis

@@ -249,9 +249,8 @@ void VELMF::Tree_AddQueued() {
         const themes::QueueOutcome out = themes::Tree_AddQueued(cx, v, viewMap1 ? &viewMap1->Layers() : nullptr);
         if (out.mode == 0) return;
         for (const QString& message : out.refused) cx.dialogs->MsgBox(message, ::ui::vbOKOnly | ::ui::vbExclamation);
-        // The theme is added with the rows that could be read; the user is told the table is not whole.
-        for (const QString& damaged : out.damaged)
-            cx.dialogs->MsgBox(damagedTableMessage(damaged), ::ui::vbOKOnly | ::ui::vbExclamation);
+        // The theme is added with what could be read; the user is told what is missing.
+        for (const QString& damaged : out.damaged) cx.dialogs->MsgBox(damaged, ::ui::vbOKOnly | ::ui::vbExclamation);
         LayLstDraw();
         m1.ThemeAddQueue.Mode = 0;
         ViewPChg();

@@ -286,5 +286,24 @@ TEST_F(AttrTest, ABrokenTableIsNamedAndLeavesTheGridEmpty) {
     w.close();
 }
 
+// A theme without its table: the window names the table and says why in Japanese, and opens empty.
+TEST_F(AttrTest, AMissingTableIsNamedWithItsCauseInJapanese) {
+    const QString lone = data_.filePath(QStringLiteral("lone.shp"));
+    ASSERT_TRUE(QFile::copy(shp, lone));
+    ThemeRecord& t = m1().ThemeTable(1, 1);
+    t.ThemeName = t.WorkName = QStringLiteral("lone");
+    t.FilePath = lone;
+    m1().ThemeCount(1) = 2;
+    m1().CurTheme(1) = 2;
+    dialogs().answerMsgBox(ui::vbOK);
+    SUBF3& w = openWindow();
+    const QString said = dialogs().messages().last();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("属性テーブルを開けません：")) &&
+                said.endsWith(u'\n' + vb::standardText(vb::err::FileNotFound)))
+        << said;
+    EXPECT_EQ(w.TDBGrid1->gridModel()->rowCount(), 0);
+    w.close();
+}
+
 }  // namespace
 }  // namespace attrtest

@@ -209,7 +209,7 @@ TEST(LayerIo, OpensThatFailGiveAClearErrorOrReadWhatCanBeRead) {
             } catch (const vb::Error& e) {
                 EXPECT_EQ(e.Number(), c.error);
                 EXPECT_TRUE(e.Description().contains(QStringLiteral("/m/a.SHP"))) << e.Description().toStdString();
-                EXPECT_TRUE(e.Description().contains(QStringLiteral("denied"))) << e.Description().toStdString();
+                EXPECT_TRUE(e.Description().contains(vb::osCauseText(EACCES))) << e.Description().toStdString();
             }
             EXPECT_EQ(layer.featureCount(), 0);
             EXPECT_TRUE(layer.File().isEmpty());

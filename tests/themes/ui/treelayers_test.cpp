@@ -194,8 +194,10 @@ TEST_F(TreeLayers, ATableCutShortIsReportedWhenTheThemeIsAdded) {
     queue({shp});
     tc.takePendingCalls();
     ASSERT_EQ(dialogs().messages().size(), 1);
-    EXPECT_TRUE(dialogs().messages()[0].startsWith("属性テーブル（.dbf）が壊れています。読めた行だけを表示します。"));
-    EXPECT_TRUE(dialogs().messages()[0].contains("cut.shp"));
+    EXPECT_TRUE(dialogs().messages()[0].startsWith(shp + " をテーマに追加しましたが、次の問題があります。"));
+    EXPECT_TRUE(dialogs().messages()[0].contains("属性テーブル（.dbf）が壊れています。読めた行だけを表示します。\n"
+                                                 "テーブル「cut.dbf」が壊れています：ヘッダーのレコード数は 3 ですが"))
+        << dialogs().messages()[0];
     EXPECT_EQ(nodeTexts(), QStringList{"cut"});
 }
 
