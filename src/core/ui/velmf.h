@@ -218,6 +218,9 @@ public:
     void Legend_Resize();
     void buildSheets();  // the rows of both sheets and the help line, once from the constructor
     void View_info_chg();
+    // The view the view sheet was last filled for (0 before the first fill): the tree and the sheets
+    // follow the selected tab, and a sheet handler writes only the view the sheet shows.
+    int16_t ViewSheetView = 0;
     void ViewName_Key(int16_t& key);
     void PanelColor_Pick(int16_t index);
     void Tabs_Focus();
@@ -231,10 +234,12 @@ public:
     void MinScale_Edit();
     void MaxScale_Edit();
     void ThemeName_Key(int16_t& key);
-    // The theme the theme sheet shows (view, slot); slot -1 before the first fill. Its handlers
-    // write this theme, whatever theme is current by then.
+    // The theme the theme sheet shows (view, slot and name); slot -1 before the first fill. Its
+    // handlers write this theme and no other: once the list or the active view has moved on, they
+    // write nothing.
     int16_t SheetView = 0;
     int16_t SheetSlot = -1;
+    QString SheetName;
     // Boxes 1..5 of PanelColor_Pick: the picked colour into the sheet's theme.
     void ThemeColor_Store(int16_t box, int32_t color);
 

@@ -133,9 +133,13 @@ void buildThemeSheet(VELMF& f) {
 
 namespace {
 
-// The record the theme sheet shows; throws when it shows none (or its slot was freed since).
-ThemeRecord& sheetTheme(VELMM1& m1, int16_t v, int16_t slot) {
-    if (v < 1 || slot < 0 || slot >= m1.ThemeCount(v) || m1.ThemeTable(slot, v).ThemeName.isEmpty())
+// The record the theme sheet shows; throws when it shows none, when its view is no longer the
+// active one, or when its slot now holds another theme (the list moved since the fill).
+ThemeRecord& sheetTheme(VELMF& f) {
+    VELMM1& m1 = f.cx.m1;
+    const int16_t v = f.SheetView, slot = f.SheetSlot;
+    if (v < 1 || v != f.ActiveView() || slot < 0 || slot >= m1.ThemeCount(v) ||
+        m1.ThemeTable(slot, v).ThemeName.isEmpty() || m1.ThemeTable(slot, v).ThemeName != f.SheetName)
         vb::raise(9);
     return m1.ThemeTable(slot, v);
 }
@@ -151,6 +155,7 @@ void VELMF::ThemePChg(const QString& name) {
         if (s < 0) return;
         SheetView = v;
         SheetSlot = s;
+        SheetName = m1.ThemeTable(s, v).ThemeName;
         const ThemeRecord& t = m1.ThemeTable(s, v);
         const QWidgetList imageHidden{VCOL[1], VCOL[2], VCOL[3], VCOL[4], Label5[5], Label5[6], Label5[9],
                                       Label5[10], Text1, Check1[0], Check1[2], HDlog};
@@ -189,7 +194,7 @@ void VELMF::ThemePChg(const QString& name) {
 
 void VELMF::LABEL_SET() {
     vb::trapSilently("LABEL_SET", cx.m1.ErrNote, [&] {
-        const ThemeRecord& t = sheetTheme(cx.m1, SheetView, SheetSlot);
+        const ThemeRecord& t = sheetTheme(*this);
         const qsizetype cut = std::max(t.FilePath.lastIndexOf(u'/'), t.FilePath.lastIndexOf(u'\\'));
         const QString folder = cut < 0 ? QString() : t.FilePath.left(cut);
         auto db = dbf::DBEngine::OpenDatabase(cx.io, folder, false, true, QStringLiteral("dBASE IV;"));
@@ -212,20 +217,20 @@ void VELMF::LABEL_SET() {
 
 void VELMF::LabelField_Pick() {
     vb::trapSilently("LabelField_Pick", cx.m1.ErrNote, [&] {
-        sheetTheme(cx.m1, SheetView, SheetSlot);
+        sheetTheme(*this);
         if (Check1[2]->isChecked()) {
             setCheck(Check1[2], false);
             ThemeChk_Toggle(2);
         }
         // A typed name that is no field of the table would label by nothing: it stores no field.
         const int i = Combo1->currentIndex();
-        sheetTheme(cx.m1, SheetView, SheetSlot).LabelField = i < 0 ? QString() : Combo1->itemText(i);
+        sheetTheme(*this).LabelField = i < 0 ? QString() : Combo1->itemText(i);
     });
 }
 
 void VELMF::LabelFont_Pick() {
     vb::trapSilently("LabelFont_Pick", cx.m1.ErrNote, [&] {
-        ThemeRecord& t = sheetTheme(cx.m1, SheetView, SheetSlot);
+        ThemeRecord& t = sheetTheme(*this);
         CmDlog1.Flags = ui::cdlCFScreenFonts | ui::cdlCFPrinterFonts;
         CmDlog1.FontName = t.LabelFont.isEmpty() ? QString::fromUtf16(themes::DefaultLabelFont) : t.LabelFont;
         CmDlog1.FontSize = t.LabelSize == 0 ? 10 : t.LabelSize;
@@ -244,7 +249,7 @@ void VELMF::LabelFont_Pick() {
 
 void VELMF::Style_Open() {
     vb::trapSilently("Style_Open", cx.m1.ErrNote, [&] {
-        sheetTheme(cx.m1, SheetView, SheetSlot);
+        sheetTheme(*this);
         SUBF2::showFor(*this, SheetView, SheetSlot);
     });
 }
@@ -257,7 +262,7 @@ static void makeSheetThemeCurrent(VELMM1& m1, int16_t v, int16_t slot) {
 
 void VELMF::SymSize_Edit() {
     vb::trapSilently("SymSize_Edit", cx.m1.ErrNote, [&] {
-        ThemeRecord& t = sheetTheme(cx.m1, SheetView, SheetSlot);
+        ThemeRecord& t = sheetTheme(*this);
         t.SymSize = vb::CInt(vb::Val(Text1->text()));
         makeSheetThemeCurrent(cx.m1, SheetView, SheetSlot);
         DRW_CHG();
@@ -266,16 +271,16 @@ void VELMF::SymSize_Edit() {
 
 void VELMF::MinScale_Edit() {
     vb::trapSilently("MinScale_Edit", cx.m1.ErrNote,
-                     [&] { sheetTheme(cx.m1, SheetView, SheetSlot).MinScale = vb::Val(RMin->text()); });
+                     [&] { sheetTheme(*this).MinScale = vb::Val(RMin->text()); });
 }
 
 void VELMF::MaxScale_Edit() {
     vb::trapSilently("MaxScale_Edit", cx.m1.ErrNote,
-                     [&] { sheetTheme(cx.m1, SheetView, SheetSlot).MaxScale = vb::Val(RMax->text()); });
+                     [&] { sheetTheme(*this).MaxScale = vb::Val(RMax->text()); });
 }
 
 void VELMF::ThemeColor_Store(int16_t box, int32_t color) {
-    ThemeRecord& t = sheetTheme(cx.m1, SheetView, SheetSlot);
+    ThemeRecord& t = sheetTheme(*this);
     switch (box) {
         case 1: Label5[5]->setText(vb::Str(color)); t.SymColor = color; break;
         case 2: Label5[6]->setText(vb::Str(color)); t.OutColor = color; break;
@@ -296,7 +301,7 @@ void VELMF::ThemeName_Key(int16_t& key) {
     vb::trapSilently("ThemeName_Key", cx.m1.ErrNote, [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = SheetView;
-        ThemeRecord& t = sheetTheme(m1, v, SheetSlot);
+        ThemeRecord& t = sheetTheme(*this);
         // An empty name would mark the slot free, and a name another theme of the view carries would
         // make the map's layers and the tree find the wrong theme: the first keeps the old name, the
         // second is numbered.
