@@ -275,7 +275,8 @@ public:
     void ThemePop_Hidden(int16_t item);
     void ThemePop_Shown(int16_t item);
 
-    // Commands of subsystems not built yet that the theme toolbar and menus reach.
+    // The new-theme command of the view menu (editing/ui/newtheme_ui.cpp): asks the kind, then the
+    // file; ReadErr 0 when a theme was created.
     void SINKI();
 
     // ---- attributes (subsystem 8) ----------------------------------------------------------------

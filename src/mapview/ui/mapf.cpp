@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
 #include "mapview/viewclose.h"
 #include "platform/vb/error.h"
@@ -26,6 +27,7 @@ MAPF::MAPF(AppContext& context, int16_t viewNo, QWidget* parent)
     : QMdiSubWindow(parent), cx(context), ViewNo(viewNo) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MAPF"));
+    setWindowIcon(programIcon());  // else the sub-window's frame shows the toolkit's logo
     // The controls stand where the window's design puts them (twips); the window's own layout
     // only sizes the client area that holds the frame.
     auto* client = new QWidget(this);

@@ -244,8 +244,8 @@ public:
     // The vertex buffer into the clipboard with the selection's record numbers.
     void CopySub();
     // The press arms of edit modes 14 (paste at the press), 15 (vertex add on the segment under the
-    // mouse) and 17 (vertex delete); any other mode it is handed is noted in Pending.
-    void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);
+    // mouse) and 17 (vertex delete); any other mode does nothing.
+    void Edit_Arm(int16_t editMode, const gis::Point& p);
     // The release that ends a vertex drag.
     void Vertex_DragEnd();
 
@@ -278,10 +278,6 @@ public:
     void CRT_SHP();
     void CRT_SHP2(QString& fileName);
     void ADDPOINT();
-
-    // Presses of edit modes that no arm takes are noted here (the mode and the point), and nothing
-    // else is done with them.
-    QStringList Pending;
 
     // ---- height samples ------------------------------------------------------------------------------
     // Map tool 55: the press point into the next height sample, with the height THREED_HEIGHT finds
@@ -340,7 +336,6 @@ private:
     void pushExtent();
     void bearingReadout(double ax, double ay, double bx, double by);
     void identifyReadout(const gis::Point& p);
-    void pending(const QString& call) { Pending << call; }
     // The current theme's new flags, with their scratch file.
     void storeFlags(const QString& flags);
     // The layer steps of the selection: the current theme's selection layer made anew from SelFlags.

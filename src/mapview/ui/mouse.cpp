@@ -106,7 +106,7 @@ void MAPF::Tool_Down(int button, int shift, float x, float y) {
             Split_Arm(edit);
         } else if (isEditArm(edit)) {
             // Each of these arms drops the selection itself on the paths that end so.
-            Edit_Arm(edit, button, shift, p);
+            Edit_Arm(edit, p);
             return;
         }
         LayReDraw2();

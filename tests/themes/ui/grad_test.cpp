@@ -121,7 +121,6 @@ TEST_F(GradTest, ApplyingDrawsTheRampOnTheThemesLayer) {
     ASSERT_EQ(breakColumn(), (QStringList{"0", "3", "6", "9"}));
     main->GRDPATH->setText("/nowhere/x.GIN");
     main->Grad_Apply();
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 
     EXPECT_EQ(t.GradOn, 1);
     EXPECT_EQ(t.GradField, "VAL");
@@ -151,7 +150,6 @@ TEST_F(GradTest, ApplyingDrawsTheRampOnTheThemesLayer) {
 
     // Applying again while the legend is shown hides it.
     main->Grad_Apply();
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
     EXPECT_FALSE(main->Picture6->isVisible());
 }
 

@@ -85,7 +85,6 @@ TEST_F(ViewSheet, FillShowsTheViewAndChangesNothing) {
     EXPECT_EQ(m1().ViewTable(v).BackColor, 0xFFFFFF);
     EXPECT_EQ(w.Map1->BackColor(), 0xFFFFFFu);
     EXPECT_EQ(w.Caption(), caption);
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 }
 
 TEST_F(ViewSheet, TabClickSwitchesThePanelToThatView) {
@@ -95,7 +94,6 @@ TEST_F(ViewSheet, TabClickSwitchesThePanelToThatView) {
     main->ThemeP->setVisible(true);
     emit main->SSTab1->tabBarClicked(0);
     EXPECT_EQ(main->SSTab1->currentIndex(), 0);
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
     EXPECT_FALSE(main->ViewP->isHidden());
     EXPECT_TRUE(main->ThemeP->isHidden());
     EXPECT_EQ(main->VWTXT->text(), main->SSTab1->tabText(0));
@@ -258,7 +256,6 @@ TEST_F(ThemeSheet, FillShowsTheRecordAndRunsTheBoxesItChanges) {
     auto labels = std::dynamic_pointer_cast<gis::LabelRenderer>(layer->Renderer());
     ASSERT_TRUE(labels);
     EXPECT_EQ(labels->Field(), "NAME");
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
     const QStringList before = fields(t);
 
     // A line style outside its list keeps the style caption; a label field the table lacks selects nothing.
@@ -297,7 +294,6 @@ TEST_F(ThemeSheet, FillShowsTheRecordAndRunsTheBoxesItChanges) {
     EXPECT_TRUE(main->VCOL[1]->isVisibleTo(main->ThemeP));
     EXPECT_TRUE(main->Text1->isVisibleTo(main->ThemeP));
     EXPECT_EQ(fields(t), before);
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 }
 
 TEST_F(ThemeSheet, HandlersWriteTheThemeTheSheetShows) {
@@ -328,13 +324,11 @@ TEST_F(ThemeSheet, HandlersWriteTheThemeTheSheetShows) {
         QTest::keyClicks(c.box, c.text);
         EXPECT_EQ(c.stored(), c.expected);
     }
-    tc.takePendingCalls();  // the size box pushes the size onto the layer at each keystroke
 
     dialogs().answerColor(QColor(255, 0, 0));
     main->PanelColor_Pick(1);
     EXPECT_EQ(a.SymColor, 255);
     EXPECT_EQ(main->Label5[5]->text(), " 255");
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
     dialogs().answerColor(QColor(0, 0, 255));
     main->PanelColor_Pick(4);
     EXPECT_EQ(a.BottomColor, 0xFF0000);
@@ -384,7 +378,6 @@ TEST_F(ThemeSheet, RenameKeepsNamesUnique) {
     EXPECT_EQ(b.ThemeName, "gamma");
     EXPECT_TRUE(layerNames(1).contains("gamma"));
     EXPECT_FALSE(layerNames(1).contains("beta"));
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 
     // Another theme's name (in any case) is not given twice; an empty name keeps the old one.
     enter(main->LAYTX, "ALPHA");
@@ -393,7 +386,6 @@ TEST_F(ThemeSheet, RenameKeepsNamesUnique) {
     EXPECT_EQ(main->LAYTX->text(), "ALPHA2");
     enter(main->LAYTX, "");
     EXPECT_EQ(b.ThemeName, "ALPHA2");
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 }
 
 }  // namespace
