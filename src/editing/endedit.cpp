@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "core/appcontext.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -65,7 +66,11 @@ std::optional<Journal> parseJournal(const QByteArray& text) {
 }
 
 // Puts every target back as it was before the swap. True when that is done and nothing of the
-// replace is left; false when a rename failed (the journal must then stay for the next start).
+// replace is left; false when a step failed (the journal must then stay for the next start). Each
+// file is settled by what lies beside it, so a roll-back cut off half-way is finished by the next:
+// a new file still under its temporary name never replaced the target, which is then the old file
+// itself (its backup, a second name of it, just goes); a backup without one is the old file that
+// the target replaced, and goes back over it in one rename.
 bool rollBack(vb::Io& io, const std::vector<Entry>& entries) {
     bool whole = true;
     for (const Entry& e : entries) {
@@ -76,12 +81,14 @@ bool rollBack(vb::Io& io, const std::vector<Entry>& entries) {
             whole = false;
             continue;
         }
-        if (isFile(io, e.backup())) {
+        if (isFile(io, e.fresh())) {
+            if (isFile(io, e.backup()) && !io.remove(e.backup())) whole = false;
+            if (!io.remove(e.fresh())) whole = false;
+        } else if (isFile(io, e.backup())) {
             if (!io.rename(e.backup(), e.target)) whole = false;
         } else if (!e.existed && isFile(io, e.target)) {
             if (!io.remove(e.target)) whole = false;
         }
-        if (isFile(io, e.fresh())) io.remove(e.fresh());
     }
     return whole;
 }
@@ -124,7 +131,35 @@ void copyThrough(vb::Io& io, const QString& source, const QString& target) {
     if (!out->close()) raiseWrite(errno);
 }
 
+// The old file under its backup name as well: a second name of the same file where the file
+// system has them (FAT and most network shares have none), else a copy of it.
+void keepBackup(vb::Io& io, const Entry& e) {
+    errno = 0;
+    if (io.link(e.target, e.backup())) return;
+    const int error = errno;
+    if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != EMLINK && error != ENOSYS)
+        raiseWrite(error);
+    copyThrough(io, e.target, e.backup());
+}
+
+// What a process killed while it wrote the journal leaves: its temporary file beside the journal
+// (.ENDEDIT.JNL.<tag>.tmp). The journal it was to become was never in place, so it says nothing.
+void removeJournalTemporaries(vb::Io& io, const QString& journal) {
+    const qsizetype slash = journal.lastIndexOf(u'/');
+    const QString folder = slash > 0 ? journal.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
+    const QString prefix = u'.' + journal.mid(slash + 1) + u'.';
+    for (const QString& name : io.list(folder)) {
+        if (!name.startsWith(prefix, Qt::CaseInsensitive) || !name.endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive) ||
+            name.size() <= prefix.size() + 4)
+            continue;
+        const QString path = vb::joinPath(folder, name);
+        if (io.stat(path).kind == vb::Io::Kind::File) io.remove(path);
+    }
+}
+
 }  // namespace
+
+bool recoverPending(AppContext& cx) { return recoverReplace(cx.io, journalPath(cx.programFolder)); }
 
 QString journalPath(const QString& programFolder) { return vb::joinPath(programFolder, QStringLiteral("ENDEDIT.JNL")); }
 
@@ -142,6 +177,7 @@ QString chosenBase(const QString& chosen, const QString& ext) {
 }
 
 bool recoverReplace(vb::Io& io, const QString& journal) {
+    removeJournalTemporaries(io, journal);
     const QString path = io.resolve(journal);
     if (!isFile(io, path)) return false;
     const std::optional<QByteArray> text = vb::readFile(path, 1 << 20, io);
@@ -182,9 +218,10 @@ void replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceF
     vb::writeFileAtomic(journal, journalText(entries, false), io);
     try {
         for (size_t i = 0; i < entries.size(); ++i) copyThrough(io, sources[i], entries[i].fresh());
+        // The old file keeps its name until the new one takes it over in one rename: at no moment
+        // is a target missing, for this program or any other reader.
         for (const Entry& e : entries) {
-            errno = 0;
-            if (e.existed && !io.rename(e.target, e.backup())) raiseWrite(errno);
+            if (e.existed) keepBackup(io, e);
             errno = 0;
             if (!io.rename(e.fresh(), e.target)) raiseWrite(errno);
         }

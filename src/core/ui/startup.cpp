@@ -39,7 +39,7 @@ int runProgram(AppContext& context, const QStringList& arguments) {
     if (QCoreApplication* app = QCoreApplication::instance()) useJapanese(*app);
     if (!core::Main_Prepare(context, arguments)) return 0;
     // A save of an edit that a crash cut off is finished or undone before any file is read.
-    editing::recoverReplace(context.io, editing::journalPath(context.programFolder));
+    editing::recoverPending(context);
     auto* splash = new VelmF0(context);
     splash->show();
     vb::doEvents();
