@@ -53,7 +53,7 @@ void printBuffer(vb::Io& io, const VELMM1& m1, const QString& genPath, GenKind k
     // would cut every feature after it off the rewritten theme: the rewrite is refused instead, and
     // the files stay as they are. (The count may include the (0, 0) that ends the data.)
     if (m1.VertexCount > count + 1)
-        vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("a vertex at (0, 0) cannot be written"));
+        vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("(0, 0) の頂点は書き込めません"));
     // A feature mark after the last feature ends it (the whole-theme reads leave one there); it
     // must not open an empty feature that would get a record and a row of its own.
     if (kind != GenKind::Point && count > 0 && m1.VertexX(count - 1) == FeatureMarkX && m1.VertexY(count - 1) == 0)
@@ -139,7 +139,7 @@ Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, cons
                  const QString& chosen) {
     const QString base = saveAsBase(chosen);
     if (base.isEmpty() || base.endsWith(u'/'))
-        vb::raise(vb::err::BadFileNameOrNumber, QStringLiteral("No file name: '%1'").arg(vb::displayPath(chosen)));
+        vb::raise(vb::err::BadFileNameOrNumber, QStringLiteral("ファイル名がありません：%1").arg(vb::displayPath(chosen)));
     const QString gen = vb::joinPath(programFolder, saveAsScratch(kind) + QStringLiteral(".gen"));
     struct RemoveGen {
         vb::Io& io;
@@ -166,7 +166,7 @@ Converted rewriteWhole(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, c
         QString source = theme.EditState == 1 ? base + QStringLiteral(".dbf") : tableBeside(theme.FilePath);
         if (source.isEmpty())
             vb::raise(vb::err::FileNotFound,
-                      QStringLiteral("No table beside '%1'").arg(vb::displayPath(theme.FilePath)));
+                      QStringLiteral("%1 の属性テーブルがありません").arg(vb::displayPath(theme.FilePath)));
         table = copiedTable(io.resolve(source));
         table.keepRows = [&how](vb::Io& tio, const QString& dbfPath) {
             keepRows(tio, dbfPath, how.deleted, how.pasteRows);

@@ -91,7 +91,7 @@ int findTheme(VELMM1& m1, int16_t v, const QString& name) {
 void listWorkingCopy(VELMM1& m1, int16_t v, const QString& name, const QString& shp, int16_t kind) {
     int used = 0;
     while (used < kThemeSlots && !m1.ThemeTable(used, v).ThemeName.isEmpty()) ++used;
-    if (used == kThemeSlots) vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("The view holds no further theme."));
+    if (used == kThemeSlots) vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("このビューにはこれ以上テーマを追加できません。"));
     for (int slot = used; slot > 0; --slot) {
         m1.ThemeTable(slot, v) = m1.ThemeTable(slot - 1, v);
         m1.ClassBreakTable.SwapSlots(slot, slot - 1, v);
