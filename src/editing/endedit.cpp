@@ -104,24 +104,24 @@ bool finish(vb::Io& io, const std::vector<Entry>& entries) {
     return whole;
 }
 
-[[noreturn]] void raiseWrite(int error) {
-    if (error == ENOSPC) vb::raise(vb::err::DiskFull);
-    if (error == EACCES || error == EPERM) vb::raise(vb::err::PermissionDenied);
-    if (error == ENOENT || error == ENOTDIR) vb::raise(vb::err::PathNotFound);
-    vb::raise(vb::err::PathFileAccess);
-}
+// A failed write raises with the system's cause as its text (read-only, no permission, disk full,
+// ...), which the end of editing tells the user after its message.
+[[noreturn]] void raiseWrite(int error) { vb::raiseFileError(error, vb::err::PathFileAccess); }
+
+// A file to copy that is not there (or is empty: nothing of it can be saved).
+[[noreturn]] void raiseMissing() { vb::raise(vb::err::FileNotFound, vb::osCauseText(ENOENT)); }
 
 // Copies source to target byte for byte, through to the device.
 void copyThrough(vb::Io& io, const QString& source, const QString& target) {
     errno = 0;
     auto in = io.open(source, "rb");
-    if (!in) vb::raise(vb::err::FileNotFound);
+    if (!in) raiseMissing();
     auto out = io.open(target, "wb");
     if (!out) raiseWrite(errno);
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const int64_t n = in->read(buffer.data(), static_cast<int64_t>(buffer.size()));
-        if (n < 0) vb::raise(vb::err::PathFileAccess);
+        if (n < 0) vb::raise(vb::err::PathFileAccess, vb::osCauseText(EIO));
         if (n == 0) break;
         errno = 0;
         if (out->write(buffer.data(), n) != n) raiseWrite(errno ? errno : ENOSPC);
@@ -200,7 +200,7 @@ void replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceF
     for (const ReplaceFile& f : files) {
         const QString s = io.resolve(f.source);
         const vb::Io::Stat st = io.stat(s);
-        if (st.kind != vb::Io::Kind::File || st.size < 1) vb::raise(vb::err::FileNotFound);
+        if (st.kind != vb::Io::Kind::File || st.size < 1) raiseMissing();
         sources.push_back(s);
     }
     std::vector<Entry> entries;
@@ -208,6 +208,7 @@ void replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceF
         Entry e;
         e.target = io.resolve(f.target);
         const vb::Io::Stat st = io.stat(e.target);
+        if (st.kind == vb::Io::Kind::Folder) raiseWrite(EISDIR);
         if (st.kind != vb::Io::Kind::None && st.kind != vb::Io::Kind::File) vb::raise(vb::err::PathFileAccess);
         e.existed = st.kind == vb::Io::Kind::File;
         entries.push_back(e);

@@ -39,7 +39,7 @@ QString journalPath(const QString& programFolder);
 // Replaces the targets by copies of the sources as one step (see above). Every source is tested
 // first (present and not empty, else FileNotFound); a target that is its own source is copied all
 // the same (the copy is made before the swap). Raises the error of the first failure after putting
-// every target back as it was.
+// every target back as it was; its text is the cause in Japanese (vb::osCauseText).
 void replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files);
 
 // The three files of a shapefile base: <from>.shp, .shx, .dbf over <to>.shp, .shx, .dbf.

@@ -19,6 +19,7 @@ public:
     FaultIo(vb::Io& io, Mode mode = Mode::Count, int at = 0) : io_(io), mode_(mode), at_(at) {}
 
     bool links = true;    // false: every link is refused, as a file system without them does
+    int failErrno = EIO;  // what the failing call leaves in errno
     int calls = 0;        // changing calls seen so far
     QStringList trace;    // what each one was ("rename a -> b", "write x", ...)
 
@@ -52,7 +53,7 @@ public:
         if (calls != at_) return true;
         if (mode_ == Mode::Kill) std::raise(SIGKILL);
         if (mode_ == Mode::Fail) {
-            errno = EIO;
+            errno = failErrno;
             return false;
         }
         return true;

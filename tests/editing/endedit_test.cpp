@@ -124,6 +124,64 @@ TEST(EndEditReplace, AFailureAtEveryChangingCallLeavesTheOldFilesWhole) {
     }
 }
 
+// A failure names its cause: the error raised carries the system's reason as its text, for the
+// end of editing to tell after its message; the old files stay whole.
+TEST(EndEditReplace, AFailureCarriesItsCause) {
+    vb::MemoryIo probe;
+    FaultIo counting(probe);
+    {
+        const Files f = layOut(probe, "/p");
+        editing::replaceFiles(counting, f.journal, editing::shapefileTriple(f.work, f.target));
+    }
+    const struct {
+        const char* call;  // the first changing call that begins so
+        int error;
+        int number;
+        const char* cause;
+    } cases[] = {
+        {"open /p/data/ROADS.SHP.~vln", EROFS, vb::err::PermissionDenied, "読み取り専用の場所には書き込めません"},
+        {"open /p/data/ROADS.SHP.~vln", EACCES, vb::err::PermissionDenied, "アクセスが許可されていません"},
+        {"write /p/data/ROADS.SHX.~vln", ENOSPC, vb::err::DiskFull, "ディスクの空き容量が足りません"},
+        {"rename /p/data/ROADS.DBF.~vln", EIO, vb::err::PathFileAccess, "ディスクの読み書きでエラーが起きました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const qsizetype at = counting.trace.indexOf(QRegularExpression(QRegularExpression::escape(c.call) + ".*"));
+        ASSERT_GE(at, 0);
+        vb::MemoryIo io;
+        const Files f = layOut(io, "/p");
+        FaultIo failing(io, FaultIo::Mode::Fail, static_cast<int>(at) + 1);
+        failing.failErrno = c.error;
+        try {
+            editing::replaceFiles(failing, f.journal, editing::shapefileTriple(f.work, f.target));
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), c.number);
+            EXPECT_EQ(e.Description(), QString::fromUtf8(c.cause));
+        }
+        EXPECT_EQ(contents(io, "/p/data"), expectedOld());
+    }
+    // A folder where a file of the set should be, and a working file that is not there.
+    vb::MemoryIo io;
+    Files f = layOut(io, "/p");
+    io.remove("/p/data/ROADS.DBF");
+    io.put("/p/data/ROADS.DBF/inside", "x");
+    try {
+        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+        ADD_FAILURE() << "no error";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Description(), "ファイルではなくフォルダです");
+    }
+    io.remove(f.work + ".shx");
+    try {
+        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+        ADD_FAILURE() << "no error";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::err::FileNotFound);
+        EXPECT_EQ(e.Description(), "ファイルまたはフォルダが見つかりません");
+    }
+}
+
 TEST(EndEditReplace, AMissingOrEmptyWorkingFileTouchesNothing) {
     for (const char* ext : {".shp", ".shx", ".dbf"}) {
         for (bool empty : {false, true}) {

@@ -25,6 +25,12 @@ bool confirmReplace(AppContext& cx, const QString& base) {
     return false;
 }
 
+QString notedCause(const QString& note) {
+    bool isNumber = false;
+    const int number = note.section(u'(', 0, 0).toInt(&isNumber);
+    return isNumber ? vb::standardText(number) : vb::osCauseText(0);
+}
+
 std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, const QString& filter,
                                    const QString& ext) {
     try {
@@ -68,12 +74,14 @@ bool VELMF::HENEND() {
     ThemeRecord& t = m1.ThemeTable(slot, v);
     if (t.OrgPath.isEmpty()) t.OrgPath = t.FilePath;
     bool saved = false;
+    QString cause;
     try {
         editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
                               editing::shapefileTriple(editing::workBase(cx, t), ownBase(t.OrgPath)));
         saved = true;
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND", m1.ErrNote);
+        cause = e.Description();
     }
     if (w && extent) w->Map1->setExtent(*extent);
     if (saved) {
@@ -85,7 +93,7 @@ bool VELMF::HENEND() {
         // The theme's own files are as they were; the edit goes on, on the working copy.
         setCursor(Qt::ArrowCursor);
         t.EditState = 1;
-        cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
+        cx.dialogs->MsgBox(editing::writeFailedText(cause), ui::vbOKOnly);
     }
     ThemePop_Hidden(1);
     return saved;
@@ -104,12 +112,14 @@ bool VELMF::HENEND2() {
     ThemePop_Shown(1);
     ThemeRecord& t = m1.ThemeTable(slot, v);
     bool saved = false;
+    QString cause;
     try {
         editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
                               editing::shapefileTriple(editing::workBase(cx, t), *base));
         saved = true;
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND2", m1.ErrNote);
+        cause = e.Description();
     }
     if (saved) {
         const QString n = *base + QStringLiteral(".shp");
@@ -120,7 +130,7 @@ bool VELMF::HENEND2() {
         ThemePChg(core::File_Name(n));
     } else {
         setCursor(Qt::ArrowCursor);
-        cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
+        cx.dialogs->MsgBox(editing::writeFailedText(cause), ui::vbOKOnly);
     }
     ThemePop_Hidden(1);
     if (w && extent) w->Map1->setExtent(*extent);
@@ -141,7 +151,7 @@ void VELMF::CRT_SHP() {
     } catch (const vb::Error& e) {
         vb::endSilently(e, "CRT_SHP", m1.ErrNote);
         setCursor(Qt::ArrowCursor);
-        cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
+        cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
         return;
     }
     setCursor(Qt::ArrowCursor);
@@ -165,6 +175,6 @@ void SUBF3::HENEND2() {
                                {work + QStringLiteral(".dbf"), *base + QStringLiteral(".dbf")}});
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND2", cx.m1.ErrNote);
-        cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
+        cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
     }
 }

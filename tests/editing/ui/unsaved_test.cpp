@@ -70,7 +70,7 @@ TEST_P(UnsavedEditTest, AsksAndDoesWhatTheAnswerSays) {
     EXPECT_EQ(question.style, ui::vbYesNoCancel + ui::vbQuestion + ui::vbDefaultButton2);
     EXPECT_EQ(dialogs().shown().size(), c.saveFails ? 2u : 1u);
     if (c.saveFails) {
-        EXPECT_TRUE(dialogs().messages().last().startsWith("ファイルの書き込みに失敗しました"));
+        EXPECT_EQ(dialogs().messages().last(), "ファイルの書き込みに失敗しました\nファイルではなくフォルダです");
     }
     EXPECT_EQ(closed, c.closes);
 
