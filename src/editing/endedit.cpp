@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "core/appcontext.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -65,7 +66,11 @@ std::optional<Journal> parseJournal(const QByteArray& text) {
 }
 
 // Puts every target back as it was before the swap. True when that is done and nothing of the
-// replace is left; false when a rename failed (the journal must then stay for the next start).
+// replace is left; false when a step failed (the journal must then stay for the next start). Each
+// file is settled by what lies beside it, so a roll-back cut off half-way is finished by the next:
+// a new file still under its temporary name never replaced the target, which is then the old file
+// itself (its backup, a second name of it, just goes); a backup without one is the old file that
+// the target replaced, and goes back over it in one rename.
 bool rollBack(vb::Io& io, const std::vector<Entry>& entries) {
     bool whole = true;
     for (const Entry& e : entries) {
@@ -76,12 +81,14 @@ bool rollBack(vb::Io& io, const std::vector<Entry>& entries) {
             whole = false;
             continue;
         }
-        if (isFile(io, e.backup())) {
+        if (isFile(io, e.fresh())) {
+            if (isFile(io, e.backup()) && !io.remove(e.backup())) whole = false;
+            if (!io.remove(e.fresh())) whole = false;
+        } else if (isFile(io, e.backup())) {
             if (!io.rename(e.backup(), e.target)) whole = false;
         } else if (!e.existed && isFile(io, e.target)) {
             if (!io.remove(e.target)) whole = false;
         }
-        if (isFile(io, e.fresh())) io.remove(e.fresh());
     }
     return whole;
 }
@@ -97,24 +104,24 @@ bool finish(vb::Io& io, const std::vector<Entry>& entries) {
     return whole;
 }
 
-[[noreturn]] void raiseWrite(int error) {
-    if (error == ENOSPC) vb::raise(vb::err::DiskFull);
-    if (error == EACCES || error == EPERM) vb::raise(vb::err::PermissionDenied);
-    if (error == ENOENT || error == ENOTDIR) vb::raise(vb::err::PathNotFound);
-    vb::raise(vb::err::PathFileAccess);
-}
+// A failed write raises with the system's cause as its text (read-only, no permission, disk full,
+// ...), which the end of editing tells the user after its message.
+[[noreturn]] void raiseWrite(int error) { vb::raiseFileError(error, vb::err::PathFileAccess); }
+
+// A file to copy that is not there (or is empty: nothing of it can be saved).
+[[noreturn]] void raiseMissing() { vb::raise(vb::err::FileNotFound, vb::osCauseText(ENOENT)); }
 
 // Copies source to target byte for byte, through to the device.
 void copyThrough(vb::Io& io, const QString& source, const QString& target) {
     errno = 0;
     auto in = io.open(source, "rb");
-    if (!in) vb::raise(vb::err::FileNotFound);
+    if (!in) raiseMissing();
     auto out = io.open(target, "wb");
     if (!out) raiseWrite(errno);
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const int64_t n = in->read(buffer.data(), static_cast<int64_t>(buffer.size()));
-        if (n < 0) vb::raise(vb::err::PathFileAccess);
+        if (n < 0) vb::raise(vb::err::PathFileAccess, vb::osCauseText(EIO));
         if (n == 0) break;
         errno = 0;
         if (out->write(buffer.data(), n) != n) raiseWrite(errno ? errno : ENOSPC);
@@ -124,7 +131,35 @@ void copyThrough(vb::Io& io, const QString& source, const QString& target) {
     if (!out->close()) raiseWrite(errno);
 }
 
+// The old file under its backup name as well: a second name of the same file where the file
+// system has them (FAT and most network shares have none), else a copy of it.
+void keepBackup(vb::Io& io, const Entry& e) {
+    errno = 0;
+    if (io.link(e.target, e.backup())) return;
+    const int error = errno;
+    if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != EMLINK && error != ENOSYS)
+        raiseWrite(error);
+    copyThrough(io, e.target, e.backup());
+}
+
+// What a process killed while it wrote the journal leaves: its temporary file beside the journal
+// (.ENDEDIT.JNL.<tag>.tmp). The journal it was to become was never in place, so it says nothing.
+void removeJournalTemporaries(vb::Io& io, const QString& journal) {
+    const qsizetype slash = journal.lastIndexOf(u'/');
+    const QString folder = slash > 0 ? journal.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
+    const QString prefix = u'.' + journal.mid(slash + 1) + u'.';
+    for (const QString& name : io.list(folder)) {
+        if (!name.startsWith(prefix, Qt::CaseInsensitive) || !name.endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive) ||
+            name.size() <= prefix.size() + 4)
+            continue;
+        const QString path = vb::joinPath(folder, name);
+        if (io.stat(path).kind == vb::Io::Kind::File) io.remove(path);
+    }
+}
+
 }  // namespace
+
+bool recoverPending(AppContext& cx) { return recoverReplace(cx.io, journalPath(cx.programFolder)); }
 
 QString journalPath(const QString& programFolder) { return vb::joinPath(programFolder, QStringLiteral("ENDEDIT.JNL")); }
 
@@ -142,6 +177,7 @@ QString chosenBase(const QString& chosen, const QString& ext) {
 }
 
 bool recoverReplace(vb::Io& io, const QString& journal) {
+    removeJournalTemporaries(io, journal);
     const QString path = io.resolve(journal);
     if (!isFile(io, path)) return false;
     const std::optional<QByteArray> text = vb::readFile(path, 1 << 20, io);
@@ -164,7 +200,7 @@ void replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceF
     for (const ReplaceFile& f : files) {
         const QString s = io.resolve(f.source);
         const vb::Io::Stat st = io.stat(s);
-        if (st.kind != vb::Io::Kind::File || st.size < 1) vb::raise(vb::err::FileNotFound);
+        if (st.kind != vb::Io::Kind::File || st.size < 1) raiseMissing();
         sources.push_back(s);
     }
     std::vector<Entry> entries;
@@ -172,6 +208,7 @@ void replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceF
         Entry e;
         e.target = io.resolve(f.target);
         const vb::Io::Stat st = io.stat(e.target);
+        if (st.kind == vb::Io::Kind::Folder) raiseWrite(EISDIR);
         if (st.kind != vb::Io::Kind::None && st.kind != vb::Io::Kind::File) vb::raise(vb::err::PathFileAccess);
         e.existed = st.kind == vb::Io::Kind::File;
         entries.push_back(e);
@@ -182,9 +219,10 @@ void replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceF
     vb::writeFileAtomic(journal, journalText(entries, false), io);
     try {
         for (size_t i = 0; i < entries.size(); ++i) copyThrough(io, sources[i], entries[i].fresh());
+        // The old file keeps its name until the new one takes it over in one rename: at no moment
+        // is a target missing, for this program or any other reader.
         for (const Entry& e : entries) {
-            errno = 0;
-            if (e.existed && !io.rename(e.target, e.backup())) raiseWrite(errno);
+            if (e.existed) keepBackup(io, e);
             errno = 0;
             if (!io.rename(e.fresh(), e.target)) raiseWrite(errno);
         }

@@ -8,6 +8,7 @@
 
 #include "core/appcontext.h"
 #include "core/names.h"
+#include "editing/endedit.h"
 #include "platform/map/layers.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/shapefile.h"
@@ -167,6 +168,8 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
     QString damage;
     if (shapefile) {
         rec.ThemeName = newThemeName(m1, v, base);
+        // A save of these files that a crash cut off is settled before they are read.
+        editing::recoverPending(cx);
         Probe p;
         try {
             p = probeShapefile(cx.io, path, rec.ThemeName);

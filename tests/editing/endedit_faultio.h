@@ -1,6 +1,6 @@
 #pragma once
 // An Io that forwards to another and counts every call that changes a file (an open for writing,
-// each write, flush and close of such a file, rename, remove), so that a test can make exactly the
+// each write, flush and close of such a file, rename, link, remove), so that a test can make exactly the
 // k-th of them fail, or kill the process right before it (SIGKILL: nothing of the program runs
 // after it, as when the machine's owner ends it or it crashes).
 #include <QString>
@@ -18,6 +18,8 @@ public:
     enum class Mode { Count, Fail, Kill };
     FaultIo(vb::Io& io, Mode mode = Mode::Count, int at = 0) : io_(io), mode_(mode), at_(at) {}
 
+    bool links = true;    // false: every link is refused, as a file system without them does
+    int failErrno = EIO;  // what the failing call leaves in errno
     int calls = 0;        // changing calls seen so far
     QStringList trace;    // what each one was ("rename a -> b", "write x", ...)
 
@@ -33,6 +35,12 @@ public:
     bool rename(const QString& from, const QString& to) override {
         return step("rename " + from + " -> " + to) && io_.rename(from, to);
     }
+    bool link(const QString& existing, const QString& newName) override {
+        if (!step("link " + existing + " -> " + newName)) return false;
+        if (links) return io_.link(existing, newName);
+        errno = EPERM;  // as on a file system without hard links (FAT)
+        return false;
+    }
     QString resolve(const QString& path) override { return io_.resolve(path); }
     Stat stat(const QString& path) override { return io_.stat(path); }
     QStringList list(const QString& folder) override { return io_.list(folder); }
@@ -45,7 +53,7 @@ public:
         if (calls != at_) return true;
         if (mode_ == Mode::Kill) std::raise(SIGKILL);
         if (mode_ == Mode::Fail) {
-            errno = EIO;
+            errno = failErrno;
             return false;
         }
         return true;

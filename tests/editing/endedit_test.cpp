@@ -1,21 +1,28 @@
 // Saving an edit back replaces a shapefile's three files as one step: a failure at any changing
-// call leaves the old files byte for byte, a process killed at any changing call leaves them so
-// after the recovery of the next start (or, killed once the new files are all in place, the new
-// ones, whole), and nothing of the replace is left behind.
+// call leaves the old files byte for byte; a process killed at any changing call never leaves one
+// of them missing, and the recovery of the next start or of the theme's next opening gives back the
+// old ones (or, killed once the new files are all in place, the new ones), whole; nothing of the
+// replace is left behind.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
+#include <memory>
 
 #include "editing/endedit.h"
 #include "endedit_faultio.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
+#include "shpwrite/ogrcheck.h"
+#include "support/context.h"
+#include "support/ogrshape.h"
+#include "themes/themetable.h"
 
 using edittest::FaultIo;
 
@@ -65,8 +72,9 @@ struct CleanRun {
     int calls = 0;
     int commit = 0;
 };
-CleanRun countCalls(vb::Io& base, const Files& f) {
+CleanRun countCalls(vb::Io& base, const Files& f, bool links = true) {
     FaultIo counting(base);
+    counting.links = links;
     editing::replaceFiles(counting, f.journal, editing::shapefileTriple(f.work, f.target));
     CleanRun r{counting.calls, 0};
     int journalRenames = 0;
@@ -87,28 +95,90 @@ TEST(EndEditReplace, ReplacesAllThreeAndLeavesNothingBehind) {
 }
 
 TEST(EndEditReplace, AFailureAtEveryChangingCallLeavesTheOldFilesWhole) {
+    // Where the file system has no hard links the backups are copies; the replace holds the same.
+    for (const bool links : {true, false}) {
+        vb::MemoryIo probe;
+        const CleanRun clean = countCalls(probe, layOut(probe, "/p"), links);
+        ASSERT_GT(clean.calls, 10);
+        ASSERT_GT(clean.commit, 0);
+        for (int k = 1; k <= clean.calls; ++k) {
+            SCOPED_TRACE(QStringLiteral("call %1, links %2").arg(k).arg(links).toStdString());
+            vb::MemoryIo io;
+            const Files f = layOut(io, "/p");
+            FaultIo failing(io, FaultIo::Mode::Fail, k);
+            failing.links = links;
+            bool raised = false;
+            try {
+                editing::replaceFiles(failing, f.journal, editing::shapefileTriple(f.work, f.target));
+            } catch (const vb::Error&) {
+                raised = true;
+            }
+            // A failure up to the committed journal is an error with the old files back; one after it
+            // (a backup that could not be removed) leaves the new files in place, and the next start
+            // clears up.
+            EXPECT_EQ(raised, k <= clean.commit);
+            editing::recoverReplace(io, f.journal);
+            EXPECT_EQ(contents(io, "/p/data"), raised ? expectedOld() : expectedNew());
+            EXPECT_FALSE(io.has(f.journal));
+        }
+    }
+}
+
+// A failure names its cause: the error raised carries the system's reason as its text, for the
+// end of editing to tell after its message; the old files stay whole.
+TEST(EndEditReplace, AFailureCarriesItsCause) {
     vb::MemoryIo probe;
-    const CleanRun clean = countCalls(probe, layOut(probe, "/p"));
-    ASSERT_GT(clean.calls, 10);
-    ASSERT_GT(clean.commit, 0);
-    for (int k = 1; k <= clean.calls; ++k) {
-        SCOPED_TRACE(k);
+    FaultIo counting(probe);
+    {
+        const Files f = layOut(probe, "/p");
+        editing::replaceFiles(counting, f.journal, editing::shapefileTriple(f.work, f.target));
+    }
+    const struct {
+        const char* call;  // the first changing call that begins so
+        int error;
+        int number;
+        const char* cause;
+    } cases[] = {
+        {"open /p/data/ROADS.SHP.~vln", EROFS, vb::err::PermissionDenied, "読み取り専用の場所には書き込めません"},
+        {"open /p/data/ROADS.SHP.~vln", EACCES, vb::err::PermissionDenied, "アクセスが許可されていません"},
+        {"write /p/data/ROADS.SHX.~vln", ENOSPC, vb::err::DiskFull, "ディスクの空き容量が足りません"},
+        {"rename /p/data/ROADS.DBF.~vln", EIO, vb::err::PathFileAccess, "ディスクの読み書きでエラーが起きました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const qsizetype at = counting.trace.indexOf(QRegularExpression(QRegularExpression::escape(c.call) + ".*"));
+        ASSERT_GE(at, 0);
         vb::MemoryIo io;
         const Files f = layOut(io, "/p");
-        FaultIo failing(io, FaultIo::Mode::Fail, k);
-        bool raised = false;
+        FaultIo failing(io, FaultIo::Mode::Fail, static_cast<int>(at) + 1);
+        failing.failErrno = c.error;
         try {
             editing::replaceFiles(failing, f.journal, editing::shapefileTriple(f.work, f.target));
-        } catch (const vb::Error&) {
-            raised = true;
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), c.number);
+            EXPECT_EQ(e.Description(), QString::fromUtf8(c.cause));
         }
-        // A failure up to the committed journal is an error with the old files back; one after it
-        // (a backup that could not be removed) leaves the new files in place, and the next start
-        // clears up.
-        EXPECT_EQ(raised, k <= clean.commit);
-        editing::recoverReplace(io, f.journal);
-        EXPECT_EQ(contents(io, "/p/data"), raised ? expectedOld() : expectedNew());
-        EXPECT_FALSE(io.has(f.journal));
+        EXPECT_EQ(contents(io, "/p/data"), expectedOld());
+    }
+    // A folder where a file of the set should be, and a working file that is not there.
+    vb::MemoryIo io;
+    Files f = layOut(io, "/p");
+    io.remove("/p/data/ROADS.DBF");
+    io.put("/p/data/ROADS.DBF/inside", "x");
+    try {
+        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+        ADD_FAILURE() << "no error";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Description(), "ファイルではなくフォルダです");
+    }
+    io.remove(f.work + ".shx");
+    try {
+        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+        ADD_FAILURE() << "no error";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::err::FileNotFound);
+        EXPECT_EQ(e.Description(), "ファイルまたはフォルダが見つかりません");
     }
 }
 
@@ -139,22 +209,96 @@ TEST(EndEditReplace, AFileNewAtTheTargetIsTakenAwayByTheRollBack) {
     }
 }
 
-// The kill test runs the replace in a child process on the disk, which dies at the k-th changing
-// call; the parent then runs the start's recovery and compares the files.
-TEST(EndEditReplace, AProcessKilledAtAnyChangingCallIsRecoveredAtTheNextStart) {
-    QTemporaryDir probeDir;
-    const CleanRun clean = countCalls(vb::Io::disk(), layOut(vb::Io::disk(), probeDir.path()));
-    ASSERT_GT(clean.commit, 0);
-    for (int k = 1; k <= clean.calls + 1; ++k) {
-        SCOPED_TRACE(k);
-        QTemporaryDir dir;
-        const Files f = layOut(vb::Io::disk(), dir.path());
+// The kill test: real shapefiles (three polygons replaced by four), the replace run in a child
+// process on the disk that dies (SIGKILL) at the k-th changing call, for every k. Right after the
+// kill each of the three files is there, whole, the old one or the new one (the three together can
+// differ for that moment); after the recovery of the next start, or of the theme's next opening,
+// the files are one whole set, the old up to the committed journal and the new after it, byte for
+// byte (GDAL reads both sets with equal counts of shapes and rows), and nothing of the replace is
+// left in the data folder or the program folder.
+class EndEditKill : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
+        const QString sets = tc.root() + "/sets";
+        QDir().mkpath(sets);
+        ASSERT_TRUE(vtest::ogrShapefile(sets + "/old.shp", "WKT,NAME\n" + polygons(3)));
+        ASSERT_TRUE(vtest::ogrShapefile(sets + "/new.shp", "WKT,NAME\n" + polygons(4)));
+        shpwtest::readsClean(sets + "/old.shp", 3);
+        shpwtest::readsClean(sets + "/new.shp", 4);
+        for (const QString& e : kExts) {
+            oldSet.push_back(bytesOf(sets + "/old" + e));
+            newSet.push_back(bytesOf(sets + "/new" + e));
+        }
+        QDir().mkpath(data);
+        layOut();
+        programEntries = entries(tc.path());
+    }
+
+    static QByteArray polygons(int n) {
+        QByteArray rows;
+        for (int i = 0; i < n; ++i)
+            rows += QStringLiteral("\"POLYGON ((%1 0,%1 1,%2 1,%2 0,%1 0))\",N%3\n").arg(i).arg(i + 1).arg(i + 1).toUtf8();
+        return rows;
+    }
+    static QByteArray bytesOf(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void put(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    static QStringList entries(const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // The new set as the working copy SPTEMP/roads, the old set as the theme's ROADS.SHP, .SHX, .DBF
+    // (found so by the replace); the view without themes.
+    void layOut() {
+        for (int i = 0; i < 3; ++i) {
+            put(tc.file("SPTEMP/roads" + kExts[i]), newSet[i]);
+            put(data + "/ROADS" + kExts[i].toUpper(), oldSet[i]);
+        }
+        tc.m1().ThemeCount(1) = 0;
+    }
+    void replace(vb::Io& io) {
+        editing::replaceFiles(io, editing::journalPath(tc.path()), editing::shapefileTriple(tc.file("SPTEMP/roads"), target));
+    }
+    QByteArray theme(int i) { return bytesOf(data + "/ROADS" + kExts[i].toUpper()); }
+
+    vtest::TestContext tc;
+    QString data = tc.root() + "/data", target = data + "/roads";
+    std::vector<QByteArray> oldSet, newSet;
+    QStringList programEntries;
+};
+
+TEST_F(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGivesOneWholeSet) {
+    FaultIo counting(vb::Io::disk());
+    replace(counting);
+    const int calls = counting.calls;
+    int commit = 0;
+    for (int i = 0, renames = 0; i < counting.trace.size() && !commit; ++i)
+        if (counting.trace[i].startsWith("rename") && counting.trace[i].endsWith("-> " + editing::journalPath(tc.path())) &&
+            ++renames == 2)
+            commit = i + 1;
+    ASSERT_GT(commit, 0);
+    // The backups are second names of the old files, not copies of them.
+    EXPECT_EQ(counting.trace.filter(QRegularExpression("^link .*ROADS\\.(SHP|SHX|DBF) -> ")).size(), 3);
+
+    // The recovery that follows is, in turn, the next start's and the theme's next opening's.
+    for (int k = 1; k <= calls; ++k) {
+        const bool atStart = k % 2 == 1;
+        SCOPED_TRACE(QStringLiteral("killed at %1 (call %2 of %3), then %4")
+                         .arg(counting.trace[k - 1]).arg(k).arg(calls)
+                         .arg(atStart ? "start" : "open").toStdString());
+        layOut();
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             FaultIo dying(vb::Io::disk(), FaultIo::Mode::Kill, k);
             try {
-                editing::replaceFiles(dying, f.journal, editing::shapefileTriple(f.work, f.target));
+                replace(dying);
             } catch (...) {
                 _exit(2);
             }
@@ -162,15 +306,22 @@ TEST(EndEditReplace, AProcessKilledAtAnyChangingCallIsRecoveredAtTheNextStart) {
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        EXPECT_EQ(killed, k <= clean.calls);
-        if (!killed) {
-            EXPECT_EQ(WEXITSTATUS(status), 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(theme(i) == oldSet[i] || theme(i) == newSet[i])
+                << kExts[i].toStdString() << ": " << theme(i).size() << " bytes";
+
+        if (atStart) {
+            editing::recoverPending(tc.context());
+        } else {
+            const themes::Insertion added = themes::Read_Layer2(tc.context(), 1, target + ".shp");
+            EXPECT_TRUE(added.added()) << added.message.toStdString();
         }
-        editing::recoverReplace(vb::Io::disk(), f.journal);
-        const auto now = contents(vb::Io::disk(), dir.path() + "/data");
-        EXPECT_EQ(now, k <= clean.commit ? expectedOld() : expectedNew());
-        EXPECT_FALSE(QFile::exists(f.journal));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(theme(i), k <= commit ? oldSet[i] : newSet[i]) << kExts[i].toStdString();
+        EXPECT_EQ(entries(data), QStringList({"ROADS.DBF", "ROADS.SHP", "ROADS.SHX"}));
+        EXPECT_EQ(entries(tc.path()), programEntries);
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // An Io that fails at the k-th write operation: every write(), flush() and close() of a file
-// opened for writing and every rename() counts as one, in call order. The failing operation does
-// what a full disk does (a write stores nothing, a flush or close reports the data lost, a rename
-// leaves both names as they were, errno ENOSPC); later operations go through again, so a writer
-// that ignores a failure carries on and leaves what it leaves. Everything else passes to the Io
-// underneath.
+// opened for writing and every rename() and link() counts as one, in call order. The failing
+// operation does what a full disk does (a write stores nothing, a flush or close reports the data
+// lost, a rename or link leaves the names as they were, errno ENOSPC); later operations go through
+// again, so a writer that ignores a failure carries on and leaves what it leaves. Everything else
+// passes to the Io underneath.
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -33,6 +33,9 @@ public:
     }
     bool remove(const QString& path) override { return io_.remove(path); }
     bool rename(const QString& from, const QString& to) override { return fault() ? false : io_.rename(from, to); }
+    bool link(const QString& existing, const QString& newName) override {
+        return fault() ? false : io_.link(existing, newName);
+    }
     QString resolve(const QString& path) override { return io_.resolve(path); }
     Stat stat(const QString& path) override { return io_.stat(path); }
     QStringList list(const QString& folder) override { return io_.list(folder); }

@@ -31,6 +31,7 @@ public:
     }
     bool remove(const QString& path) override { return io_.remove(path); }
     bool rename(const QString& from, const QString& to) override { return io_.rename(from, to); }
+    bool link(const QString& existing, const QString& newName) override { return io_.link(existing, newName); }
     QString resolve(const QString& path) override { return io_.resolve(path); }
     Stat stat(const QString& path) override { return io_.stat(path); }
     QStringList list(const QString& folder) override { return io_.list(folder); }

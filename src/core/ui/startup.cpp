@@ -42,7 +42,7 @@ int runProgram(AppContext& context, const QStringList& arguments) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setWindowIcon(programIcon());
     if (!core::Main_Prepare(context, arguments)) return 0;
     // A save of an edit that a crash cut off is finished or undone before any file is read.
-    editing::recoverReplace(context.io, editing::journalPath(context.programFolder));
+    editing::recoverPending(context);
     auto* splash = new VelmF0(context);
     splash->show();
     vb::doEvents();

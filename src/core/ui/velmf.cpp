@@ -463,6 +463,11 @@ void VELMF::Link_Dispatch() {
 // ---- shutdown -----------------------------------------------------------------------------------
 
 void VELMF::closeEvent(QCloseEvent* event) {
+    // An edit is neither saved nor lost unasked; Cancel, or a save that failed, keeps the program.
+    if (!unloaded_ && !AskUnsavedEdits(0)) {
+        event->ignore();
+        return;
+    }
     Main_Unload();
     event->accept();
     // The process ends at once: no further event of the system runs.

@@ -345,6 +345,12 @@ public:
     bool HENEND();
     bool HENEND2();
     void CRT_SHP();
+    // Before the program ends (v 0) or view v's window closes: for each of their themes under shape
+    // edit, asks whether to save the edit (Yes saves it as the end of editing does, No lets it go).
+    // False when the close must not go on: Cancel, or a save that failed.
+    bool AskUnsavedEdits(int16_t v);
+    // True while the program ends or a project closes every view: the views then close unasked.
+    bool ClosingAllViews() const { return unloaded_ || closingViews_; }
 
     // ---- shpwrite: save as, whole rewrites, buffer resets (rewrite) ------------------------------
     // The vertex buffer saved as a new shapefile of the kind under a name chosen in the save dialog,
@@ -395,6 +401,7 @@ private:
     void PMOV();
     void shapeEditForward(int16_t kind, int16_t editButton, bool switchToolbar);
     bool unloaded_ = false;
+    bool closingViews_ = false;
     // project: closing every view and emptying the tables; the save dialog; the writing.
     void clearProject();
     void openProjectFile(const QString& path);

@@ -8,6 +8,7 @@
 #include "core/shprec.h"
 #include "core/ui/velmf.h"
 #include "editing/edittool.h"
+#include "editing/ui/endedit_ui.h"
 #include "editing/workcopy.h"
 #include "mapview/ui/mapf.h"
 #include "platform/ui/commandbuttons.h"
@@ -153,7 +154,8 @@ void VELMF::EditTool_Click(int16_t Index) {
             if (!loadWholeTheme(*w, slot)) return;
 
             // The rewrite runs before the switch: with EditState still 0 it takes the theme's own
-            // table, with EditState 1 it keeps the working copy's.
+            // table, with EditState 1 it keeps the working copy's. Its trap notes why it failed.
+            m1.ErrNote.clear();
             if (points) Point_DrawALL();
             else if (command == EditCommand::AddLines) Line_DrawALL();
             // (An empty buffer gets no polygon rewrite: a new theme's file does not exist yet. A
@@ -167,7 +169,7 @@ void VELMF::EditTool_Click(int16_t Index) {
             ThemeRecord& t = m1.ThemeTable(slot, v);
             if (t.EditState == 0) {
                 if (!editing::workCopyHolds(cx.io, editing::workBase(cx, t), editing::bufferFeatures(m1, points))) {
-                    cx.dialogs->MsgBox(QStringLiteral("ファイルの書き込みに失敗しました"), ui::vbOKOnly);
+                    cx.dialogs->MsgBox(editing::writeFailedText(editing::notedCause(m1.ErrNote)), ui::vbOKOnly);
                     return;
                 }
                 editing::switchToWorkCopy(cx, t);

@@ -26,6 +26,12 @@ bool confirmReplace(AppContext& cx, const QString& base) {
     return false;
 }
 
+QString notedCause(const QString& note) {
+    bool isNumber = false;
+    const int number = note.section(u'(', 0, 0).toInt(&isNumber);
+    return isNumber ? vb::standardText(number) : vb::osCauseText(0);
+}
+
 std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, const QString& filter,
                                    const QString& ext) {
     try {
@@ -71,6 +77,7 @@ bool VELMF::HENEND() {
     const bool created = t.OrgPath.isEmpty();
     if (t.OrgPath.isEmpty()) t.OrgPath = t.FilePath;
     bool saved = false;
+    QString cause;
     try {
         const QString target = ownBase(t.OrgPath);
         const QString work = editing::workBase(cx, t);
@@ -82,6 +89,7 @@ bool VELMF::HENEND() {
         saved = true;
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND", m1.ErrNote);
+        cause = e.Description();
     }
     if (w && extent) w->Map1->setExtent(*extent);
     if (saved) {
@@ -93,7 +101,7 @@ bool VELMF::HENEND() {
         // The theme's own files are as they were; the edit goes on, on the working copy.
         setCursor(Qt::ArrowCursor);
         t.EditState = 1;
-        cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
+        cx.dialogs->MsgBox(editing::writeFailedText(cause), ui::vbOKOnly);
     }
     ThemePop_Hidden(1);
     return saved;
@@ -112,6 +120,7 @@ bool VELMF::HENEND2() {
     ThemePop_Shown(1);
     ThemeRecord& t = m1.ThemeTable(slot, v);
     bool saved = false;
+    QString cause;
     try {
         // The new name takes the working table's code page and the coordinate system of the
         // shapefile the edit started from (none for a theme created new).
@@ -124,6 +133,7 @@ bool VELMF::HENEND2() {
         saved = true;
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND2", m1.ErrNote);
+        cause = e.Description();
     }
     if (saved) {
         const QString n = *base + QStringLiteral(".shp");
@@ -138,7 +148,7 @@ bool VELMF::HENEND2() {
         // marked so), as the failed end of editing shows it.
         setCursor(Qt::ArrowCursor);
         t.EditState = 1;
-        cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
+        cx.dialogs->MsgBox(editing::writeFailedText(cause), ui::vbOKOnly);
     }
     ThemePop_Hidden(1);
     if (w && extent) w->Map1->setExtent(*extent);
@@ -159,7 +169,7 @@ void VELMF::CRT_SHP() {
     } catch (const vb::Error& e) {
         vb::endSilently(e, "CRT_SHP", m1.ErrNote);
         setCursor(Qt::ArrowCursor);
-        cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
+        cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
         return;
     }
     setCursor(Qt::ArrowCursor);
@@ -193,6 +203,6 @@ void SUBF3::HENEND2() {
         editing::removeStale(cx.io, companions);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND2", cx.m1.ErrNote);
-        cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
+        cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
     }
 }

@@ -25,5 +25,12 @@ bool confirmReplace(AppContext& cx, const QString& base);
 inline const QString kShpFilter = QStringLiteral("All files(*.*)|*.*|SHP files (*.SHP)|*.SHP");
 inline const QString kDbfFilter = QStringLiteral("All files(*.*)|*.*|DBF files (*.DBF)|*.DBF");
 inline const QString kWriteFailed = QStringLiteral("ファイルの書き込みに失敗しました");
+// What a failed write tells the user: kWriteFailed and, on the next line, the cause (the text of
+// the error raised, which names it in Japanese: read-only, no permission, disk full, ...).
+inline QString writeFailedText(const QString& cause) { return kWriteFailed + u'\n' + cause; }
+// The cause of a write that ended in its own silent trap, from the note the trap left
+// ("61(POLY_DrawALL)", vb::endSilently): the runtime's text for that number. Without a note the
+// write raised nothing but did not give what it should: the general cause.
+QString notedCause(const QString& note);
 
 }  // namespace editing

@@ -27,7 +27,7 @@ void exportWithNotice(MAPF& w, const QString& base) {
         editing::exportSelLayer(cx, t, base);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "CRT_SHP", m1.ErrNote);
-        cx.dialogs->MsgBox(editing::kWriteFailed, ui::vbOKOnly);
+        cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
         return;
     }
     if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QString());

@@ -4,6 +4,7 @@
 #include "mapview/ui/mapf.h"
 
 #include "core/ui/velmf.h"
+#include "editing/endedit.h"
 #include "mapview/themelayer.h"
 #include "mapview/viewclose.h"
 #include "platform/vb/error.h"
@@ -37,6 +38,8 @@ void MAPF::LayDraw(int slot) {
     if (!vb::trapSilently("LayDraw", cx.m1.ErrNote, [&] { theme = &m1.ThemeTable(slot, ViewNo); })) return;
     if (Map1->Layers().indexOf(theme->ThemeName) >= 0) return;
     try {
+        // A save of the theme's files that a crash cut off is settled before they are read.
+        editing::recoverPending(cx);
         Map1->Layers().Add(mapview::ThemeLayer(*theme, m1.GlobalColors(EditColorIndex)));
         m1.ThemeTable(slot, ViewNo).Shown = 1;
         int above = 0;

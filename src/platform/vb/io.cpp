@@ -81,6 +81,9 @@ public:
     bool rename(const QString& from, const QString& to) override {
         return std::rename(nativeName(from).constData(), nativeName(to).constData()) == 0;
     }
+    bool link(const QString& existing, const QString& newName) override {
+        return ::link(nativeName(existing).constData(), nativeName(newName).constData()) == 0;
+    }
     QString resolve(const QString& path) override { return resolvePath(path); }
 
     Stat stat(const QString& path) override {
@@ -128,6 +131,11 @@ public:
 };
 
 }  // namespace
+
+bool Io::link(const QString&, const QString&) {
+    errno = ENOTSUP;
+    return false;
+}
 
 Io& Io::disk() {
     static DiskIo io;
@@ -273,6 +281,21 @@ bool MemoryIo::rename(const QString& from, const QString& to) {
     QByteArray bytes = std::move(it->second);
     state_->files.erase(it);
     state_->files[to] = std::move(bytes);
+    return true;
+}
+
+bool MemoryIo::link(const QString& existing, const QString& newName) {
+    auto it = state_->files.find(existing);
+    if (it == state_->files.end()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (state_->files.count(newName) != 0) {
+        errno = EEXIST;
+        return false;
+    }
+    const QByteArray bytes = it->second;
+    state_->files[newName] = bytes;
     return true;
 }
 

@@ -31,6 +31,10 @@ public:
     virtual bool remove(const QString& path) = 0;
     // Replaces an existing target.
     virtual bool rename(const QString& from, const QString& to) = 0;
+    // Gives an existing file a second name (a hard link): both names lead to the same file until one
+    // of them is renamed over or removed. Fails when the new name is taken, and where the file system
+    // has no such links (errno EPERM, ENOTSUP, ...), as an Io without them does.
+    virtual bool link(const QString& existing, const QString& newName);
     // The path with existing names spelled as stored, matched without regard to case (paths.h
     // resolvePath for the disk). Readers and writers resolve through it before they open.
     virtual QString resolve(const QString& path) { return path; }
@@ -76,6 +80,8 @@ public:
     std::unique_ptr<IoFile> open(const QString& path, const char* mode) override;
     bool remove(const QString& path) override;
     bool rename(const QString& from, const QString& to) override;
+    // The bytes under the new name (nothing here writes through a second name).
+    bool link(const QString& existing, const QString& newName) override;
     QString resolve(const QString& path) override;
     Stat stat(const QString& path) override;
     QStringList list(const QString& folder) override;

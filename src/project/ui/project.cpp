@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTabBar>
 #include <algorithm>
@@ -73,6 +74,7 @@ QString distinctName(const QTabBar& tabs, int ownIndex, const QString& name) {
 // the tables. The windows go before the tables, as they find their files through the themes.
 void VELMF::clearProject() {
     VELMM1& m1 = cx.m1;
+    const QScopedValueRollback closing(closingViews_, true);
     // A hidden strip keeps the tab of the last view closed, which belongs to no view.
     for (int i = SSTab1->count() - 1; i >= 0 && !SSTab1->isHidden(); --i) {
         const int16_t v = static_cast<int16_t>(SSTab1->tabData(i).toString().toInt() + 1);

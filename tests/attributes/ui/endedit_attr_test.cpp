@@ -47,7 +47,7 @@ TEST_F(AttrTest, SaveAsOfTheTableEditWritesTheShapesWithTheWorkingTable) {
     dialogs().answerMsgBox(ui::vbYes);
     dialogs().answerMsgBox(ui::vbOK);
     w.Tbl_Menu(3);
-    EXPECT_EQ(dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ(dialogs().messages().last(), "ファイルの書き込みに失敗しました\nファイルまたはフォルダが見つかりません");
     EXPECT_EQ(bytes(tc.root() + "/copy.shp"), bytes(shp));
     EXPECT_EQ(bytes(tc.root() + "/copy.dbf"), work);
 }

@@ -158,7 +158,7 @@ TEST_F(EditToolTest, AWorkingCopyThatCannotBeWrittenIsNotSwitchedTo) {
     blocker.close();
     tc.dialogs().answerMsgBox(ui::vbOK);
     clickEditButton(1);
-    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました\nパスが見つかりません。");
     EXPECT_EQ(t.EditState, 0);
     EXPECT_EQ(t.FilePath, own);
     EXPECT_TRUE(t.OrgPath.isEmpty());
@@ -190,7 +190,7 @@ TEST_F(EditToolTest, AFailedEndOfEditingKeepsTheFilesAndTheEdit) {
     t.EditState = 0;
     tc.dialogs().answerMsgBox(ui::vbOK);
     EXPECT_FALSE(main->HENEND());
-    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました\nファイルまたはフォルダが見つかりません");
     EXPECT_EQ(ownBytes(), original);
     EXPECT_EQ(t.EditState, 1);
     EXPECT_EQ(t.FilePath, work());
@@ -201,6 +201,7 @@ TEST_F(EditToolTest, AFailedEndOfEditingKeepsTheFilesAndTheEdit) {
     ASSERT_TRUE(QDir().mkdir(data_.path() + "/countries.shx"));
     tc.dialogs().answerMsgBox(ui::vbOK);
     EXPECT_FALSE(main->HENEND());
+    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました\nファイルではなくフォルダです");
     EXPECT_EQ(bytes(own), original[0]);
     EXPECT_EQ(bytes(data_.path() + "/countries.dbf"), original[2]);
     EXPECT_FALSE(QFile::exists(editing::journalPath(tc.path())));
@@ -247,7 +248,7 @@ TEST_F(EditToolTest, SaveAsWritesTheChosenNameAndAsksBeforeReplacing) {
     tc.dialogs().answerMsgBox(ui::vbYes);
     tc.dialogs().answerMsgBox(ui::vbOK);
     EXPECT_FALSE(main->HENEND2());
-    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました\nファイルまたはフォルダが見つかりません");
     EXPECT_EQ((std::vector<QByteArray>{bytes(chosen + ".shp"), bytes(chosen + ".shx"), bytes(chosen + ".dbf")}), saved);
     // The theme's own files were never touched.
     EXPECT_EQ(listing(own), before);
@@ -273,7 +274,7 @@ TEST_F(EditToolTest, TheSelectionLayerIsExportedUnderTheGivenName) {
     const QByteArray dbf = bytes(tc.root() + "/picked.dbf");
     tc.dialogs().answerMsgBox(ui::vbOK);
     w->CRT_SHP2(name);
-    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました\nファイルまたはフォルダが見つかりません");
     EXPECT_EQ(bytes(tc.root() + "/picked.dbf"), dbf);
 }
 

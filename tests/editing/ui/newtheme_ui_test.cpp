@@ -405,7 +405,7 @@ TEST_F(NewThemeUi, AnEndThatCannotSaveAndSaveAs) {
     // Nothing drawn yet: nothing reaches the chosen path, the user is told and the edit goes on.
     dialogs().answerMsgBox(ui::vbOK);
     main->MnuTheme1.at(0)->trigger();
-    EXPECT_EQ(dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ(dialogs().messages().last(), "ファイルの書き込みに失敗しました\nファイルまたはフォルダが見つかりません");
     EXPECT_EQ(current().EditState, 1);
     EXPECT_TRUE(main->MnuTheme1.at(0)->isEnabled());
     EXPECT_EQ(m1().MapEditMode(1), 2);
