@@ -111,7 +111,10 @@ struct VELMM1 {
     VbArray<SUBF3*> AttrWindows;            // 0..AttrCount - 1; closed windows keep their entry
     int16_t AttrCount = 0;
 
-    // Vertex buffer (indexes 0..VertexCapacity) and its backup for copy and paste of features.
+    // Vertex buffer (indexes 0..VertexCapacity) and its backup for copy and paste of features. The
+    // data is entries 0 .. VertexCount - 1, whatever they hold (a point or vertex at X = 0, or at
+    // (0, 0), is data); every filler leaves the entry at VertexCount (0, 0), and every writer reads up
+    // to VertexCount and no further.
     VbArray<double> VertexX, VertexY;
     int32_t VertexCount = 0;
     int32_t VertexCapacity = 0;

@@ -122,7 +122,7 @@ WalkReport gatherRecords(VELMM1& m1, const QString& shpPath, const GatherOptions
     if (marks && o.endEntry && m1.VertexCount > 0) {
         m1.VertexX(m1.VertexCount - 1) = 0;
         m1.VertexY(m1.VertexCount - 1) = 0;
-        if (!o.countEnd) --m1.VertexCount;
+        --m1.VertexCount;
     }
     return report;
 }

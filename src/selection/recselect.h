@@ -11,7 +11,7 @@
 // Vertex buffer layout (the in-band marks of velmm1.h): a taken line or polygon record is its parts'
 // vertices in file order, a PartMark between two parts and a FeatureMark after the last, so a record
 // stays one feature with its rings and holes; a taken point is one entry and no mark. The final
-// FeatureMark of a run becomes the (0, 0) end entry that the writers stop at.
+// FeatureMark of a run becomes the (0, 0) end entry after the data, which VertexCount does not count.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -61,8 +61,7 @@ struct GatherOptions {
     bool polygonsAsLines = false;   // a line walk reads polygon records as their rings too
     PartLayout layout = PartLayout::OneFeature;
     SelectionUpdate selection = SelectionUpdate::Replace;
-    bool endEntry = true;           // the final FeatureMark becomes (0, 0)
-    bool countEnd = false;          // VertexCount still counts that end entry
+    bool endEntry = true;           // the final FeatureMark becomes the (0, 0) end entry, not counted
 };
 
 // Is record `index` (0-based) of the data taken? Its number is index + 1.

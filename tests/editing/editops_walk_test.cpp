@@ -89,8 +89,9 @@ TEST_F(WalkTest, MoveTakesTheVertexInEveryFeatureAndKeepsRingsClosed) {
     EXPECT_EQ(f[0][0], ring({{0, 0}, {0, 10}, {11, 12}, {10, 0}, {0, 0}}));
     EXPECT_EQ(f[1][0], ring({{10, 0}, {11, 12}, {20, 10}, {20, 0}, {10, 0}}));
     EXPECT_EQ(f[2][0], ring({{11, 12}, {10, 20}, {20, 20}, {20, 10}, {11, 12}}));
-    // The end entry is counted, as the deletes count it.
-    EXPECT_EQ(m1().VertexX(m1().VertexCount - 1), 0);
+    // The (0, 0) end entry follows the data, not counted.
+    EXPECT_EQ(m1().VertexX(m1().VertexCount), 0);
+    EXPECT_EQ(m1().VertexY(m1().VertexCount), 0);
 }
 
 TEST_F(WalkTest, AddGoesOnlyIntoTheFeaturesThatHoldTheSegment) {
@@ -141,7 +142,7 @@ TEST_F(WalkTest, RecordsLeftOutAndThePasteBehindKeepPartsApart) {
     const QString shp = shapefile("mp", {"MULTIPOLYGON(((0 0,0 1,1 1,1 0,0 0)),((5 5,5 6,6 6,6 5,5 5)))",
                                          "POLYGON((2 2,2 3,3 3,3 2,2 2))", "POLYGON((7 7,7 8,8 8,8 7,7 7))"});
     // The clipboard holds the two-part feature; its part mark stays a part mark when moved.
-    ASSERT_TRUE(editing::rereadWithout(m1(), shp, 2, {2, 3}, true, ctx().io).ok());
+    ASSERT_TRUE(editing::rereadWithout(m1(), shp, 2, {2, 3}, ctx().io).ok());
     m1().VertexCount = 11;  // the feature without its end entry, as the selection leaves it
     editing::copyToClipboard(m1(), {1});
     EXPECT_EQ(m1().ClipBaseX, 0);
@@ -150,7 +151,7 @@ TEST_F(WalkTest, RecordsLeftOutAndThePasteBehindKeepPartsApart) {
     EXPECT_EQ(m1().PasteX(5), PartMarkX);
     EXPECT_EQ(m1().PasteY(5), 0);
 
-    const editing::WalkOutcome w = editing::rereadWithout(m1(), shp, 2, {1, 1, 99}, false, ctx().io);
+    const editing::WalkOutcome w = editing::rereadWithout(m1(), shp, 2, {1, 1, 99}, ctx().io);
     ASSERT_TRUE(w.ok());
     EXPECT_EQ(w.changed, 1);
     const auto f = features(m1());
@@ -175,7 +176,7 @@ TEST_F(WalkTest, RecordsLeftOutAndThePasteBehindKeepPartsApart) {
     editing::clearPaste(m1());
     ASSERT_TRUE(editing::queuePaste(m1(), 9, 9, false));
     ASSERT_TRUE(editing::queuePaste(m1(), 8, 8, false));
-    ASSERT_TRUE(editing::rereadWithout(m1(), pts, 0, {2}, true, ctx().io).ok());
+    ASSERT_TRUE(editing::rereadWithout(m1(), pts, 0, {2}, ctx().io).ok());
     const auto p = features(m1(), false);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0][0], ring({{1, 1}, {3, 3}, {9, 9}, {8, 8}}));
@@ -192,12 +193,12 @@ TEST_F(WalkTest, FilesWhoseRecordsCannotAllBeCarriedOverAreRefused) {
     // A null shape among the records.
     const QString withNull = shapefile("nul", {"POLYGON((0 0,0 1,1 1,0 0))", "POLYGON EMPTY", "POLYGON((5 5,5 6,6 6,5 5))"},
                                        "POLYGON");
-    const editing::WalkOutcome n = editing::rereadWithout(m1(), withNull, 2, {}, true, ctx().io);
+    const editing::WalkOutcome n = editing::rereadWithout(m1(), withNull, 2, {}, ctx().io);
     EXPECT_FALSE(n.ok());
     EXPECT_TRUE(n.refusal.contains(QStringLiteral("1 レコード"))) << n.refusal.toStdString();
     // Z values would not survive the rewrite.
     const QString withZ = shapefile("z", {"POLYGON Z((0 0 1,0 1 1,1 1 1,0 0 1))"}, "POLYGON25D");
-    EXPECT_FALSE(editing::rereadWithout(m1(), withZ, 2, {}, true, ctx().io).ok());
+    EXPECT_FALSE(editing::rereadWithout(m1(), withZ, 2, {}, ctx().io).ok());
     // A record cut off by the end of the file.
     QFile f(poly);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -206,7 +207,7 @@ TEST_F(WalkTest, FilesWhoseRecordsCannotAllBeCarriedOverAreRefused) {
     EXPECT_FALSE(editing::rereadWithChange(m1(), poly, 2, c, ctx().io).ok());
     EXPECT_EQ(m1().VertexCount, 3);
     // A missing file is an error for the caller's trap.
-    EXPECT_THROW(editing::rereadWithout(m1(), dir.path() + "/none.shp", 2, {}, true, ctx().io), vb::Error);
+    EXPECT_THROW(editing::rereadWithout(m1(), dir.path() + "/none.shp", 2, {}, ctx().io), vb::Error);
 }
 
 TEST_F(WalkTest, BufferTooSmallRaisesAndPointsMove) {

@@ -111,22 +111,20 @@ TEST_F(RecSelectTest, BufferLayoutsOfTheWalks) {
         QString* file;
         int16_t kind;
         PartLayout layout;
-        bool endEntry, countEnd;
+        bool endEntry;
         const char* expected;
         int32_t count;
     } cases[] = {
-        {"polygons", &polygons, 2, PartLayout::OneFeature, true, false, "5 F 5 P 5 F 5 P 5 F 9", 39},
-        {"polygons, end counted", &polygons, 2, PartLayout::OneFeature, true, true, "5 F 5 P 5 F 5 P 5 F 9", 40},
-        {"lines", &lines, 1, PartLayout::OneFeature, true, false, "2 F 2 P 2 F 3", 12},
-        {"lines, a feature per part", &lines, 1, PartLayout::FeaturePerPart, false, true, "2 F 2 F 2 F 3 F", 13},
-        {"points", &points, 0, PartLayout::OneFeature, true, false, "3", 3},
+        {"polygons", &polygons, 2, PartLayout::OneFeature, true, "5 F 5 P 5 F 5 P 5 F 9", 39},
+        {"lines", &lines, 1, PartLayout::OneFeature, true, "2 F 2 P 2 F 3", 12},
+        {"lines, a feature per part", &lines, 1, PartLayout::FeaturePerPart, false, "2 F 2 F 2 F 3 F", 13},
+        {"points", &points, 0, PartLayout::OneFeature, true, "3", 3},
     };
     for (const Case& c : cases) {
         GatherOptions o;
         o.shapeKind = c.kind;
         o.layout = c.layout;
         o.endEntry = c.endEntry;
-        o.countEnd = c.countEnd;
         QString flags;
         const auto report = selection::gatherRecords(m1, *c.file, o, selection::listTaker({}, true), &flags);
         EXPECT_EQ(layout(), c.expected) << c.name;

@@ -142,7 +142,6 @@ void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
         GatherOptions o;
         o.shapeKind = kind;
         o.selection = SelectionUpdate::Add;
-        o.countEnd = true;
         const WalkReport report = selection::gatherRecords(m1, path, o, selection::rectangleTaker(m1, rect, kind, ids),
                                                            &t.SelFlags, cx.io, bar.progress());
         tellSkipped(cx, report);
@@ -156,9 +155,8 @@ void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
     });
 }
 
-// Detl_MakeJyo and its twins: JyoList (every record when JyoMode is 2) as the whole selection. The
-// main window's copies leave VertexCount counting the end entry.
-void listSelection(MAPF& w, int16_t kind, bool mainWindowCopy, const char* where) {
+// Detl_MakeJyo and its twins: JyoList (every record when JyoMode is 2) as the whole selection.
+void listSelection(MAPF& w, int16_t kind, const char* where) {
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
     WalkBar bar(cx, kind != 1);
@@ -169,7 +167,6 @@ void listSelection(MAPF& w, int16_t kind, bool mainWindowCopy, const char* where
         GatherOptions o;
         o.shapeKind = kind;
         o.selection = SelectionUpdate::Replace;
-        o.countEnd = mainWindowCopy;
         const WalkReport report =
             selection::gatherRecords(m1, t.FilePath, o, selection::listTaker(numbers, m1.JyoMode == 2), &t.SelFlags,
                                      cx.io, bar.progress());
@@ -194,7 +191,6 @@ void wholeTheme(MAPF& w, int16_t kind, bool rewrite, const char* where) {
         GatherOptions o;
         o.shapeKind = kind;
         o.selection = SelectionUpdate::None;
-        o.countEnd = true;
         if (kind == 1) {
             o.polygonsAsLines = true;
             o.layout = rewrite ? PartLayout::OneFeature : PartLayout::FeaturePerPart;
@@ -264,18 +260,18 @@ void MAPF::Detl_Make3() { rectangleSelection(*this, 0, "Detl_Make3"); }
 
 // ---- record list -----------------------------------------------------------------------------------
 
-void MAPF::Detl_MakeJyo() { listSelection(*this, 2, false, "Detl_MakeJyo"); }
-void MAPF::Detl_Make2Jyo() { listSelection(*this, 1, false, "Detl_Make2Jyo"); }
-void MAPF::Detl_Make3Jyo() { listSelection(*this, 0, false, "Detl_Make3Jyo"); }
+void MAPF::Detl_MakeJyo() { listSelection(*this, 2, "Detl_MakeJyo"); }
+void MAPF::Detl_Make2Jyo() { listSelection(*this, 1, "Detl_Make2Jyo"); }
+void MAPF::Detl_Make3Jyo() { listSelection(*this, 0, "Detl_Make3Jyo"); }
 
 void VELMF::Detl_MakeJyo() {
-    if (MAPF* w = activeMap(*this)) listSelection(*w, 2, true, "Detl_MakeJyo");
+    if (MAPF* w = activeMap(*this)) listSelection(*w, 2, "Detl_MakeJyo");
 }
 void VELMF::Detl_Make2Jyo() {
-    if (MAPF* w = activeMap(*this)) listSelection(*w, 1, true, "Detl_Make2Jyo");
+    if (MAPF* w = activeMap(*this)) listSelection(*w, 1, "Detl_Make2Jyo");
 }
 void VELMF::Detl_Make3Jyo() {
-    if (MAPF* w = activeMap(*this)) listSelection(*w, 0, true, "Detl_Make3Jyo");
+    if (MAPF* w = activeMap(*this)) listSelection(*w, 0, "Detl_Make3Jyo");
 }
 
 // The main window's selection-layer writers draw on the active view's map, as that window's own.
@@ -333,7 +329,6 @@ void MAPF::Detl_MakeP() {
         GatherOptions o;
         o.shapeKind = t.ShapeKind;
         o.selection = SelectionUpdate::Replace;
-        o.countEnd = true;
         const WalkReport report = selection::gatherRecords(m1, t.FilePath, o, selection::listTaker({m1.IdenIds(0)}, false),
                                                            &t.SelFlags, cx.io, bar.progress());
         tellSkipped(cx, report);

@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <functional>
+
 #include "mapview/ui/mapview_fixture.h"
 #include "selection/buffer_layout.h"
+#include "shpwrite/ogrcheck.h"
 
 namespace {
 
@@ -84,8 +87,8 @@ TEST_F(RecSelectUiTest, ClickSelectsOneRecordOnEveryKind) {
         const char* writer;
         int kind;
     } cases[] = {
-        {2, 35, 5, "5 P 5", 12, "Poly_Draw2", 3},  // the second square of a two-square record
-        {0, 25, 10, "2 P 2", 6, "Line_Draw2", 2},  // the second part of a two-part line
+        {2, 35, 5, "5 P 5", 11, "Poly_Draw2", 3},  // the second square of a two-square record
+        {0, 25, 10, "2 P 2", 5, "Line_Draw2", 2},  // the second part of a two-part line
         {1, 5, 5, "1", 1, "Point_Draw2", 1},       // a point: kept, the end entry after it
     };
     for (const Case& c : cases) {
@@ -127,7 +130,7 @@ TEST_F(RecSelectUiTest, ClickOnNothingChangesNothing) {
 }
 
 // The record list: the listed records (JyoMode 1) or all (JyoMode 2) become the selection; the main
-// window's copy takes the same records on the active view and leaves the end entry counted.
+// window's copy takes the same records on the active view.
 TEST_F(RecSelectUiTest, RecordListOnTheMapAndTheMainWindow) {
     ThemeRecord& t = use(2);
     jyo({3, 1, 3, 9}, 1);
@@ -145,7 +148,7 @@ TEST_F(RecSelectUiTest, RecordListOnTheMapAndTheMainWindow) {
     EXPECT_EQ(t.SelFlags, "111");
     EXPECT_EQ(selList(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(bufferLayout(m1()), "5 F 5 P 5 F 5 P 5");
-    EXPECT_EQ(m1().VertexCount, 30);  // 29 entries and the end entry
+    EXPECT_EQ(m1().VertexCount, 29);  // the (0, 0) end entry after them is not counted
     expectSelectionLayer(t, 3);
 
     // Lines: nothing listed writes nothing; points write their (empty) layer all the same.
@@ -236,6 +239,43 @@ TEST_F(RecSelectUiTest, WholeThemeIntoTheBuffer) {
     EXPECT_EQ(bufferLayout(m1()), "2 F 2 F 2 F 3 F");
     EXPECT_EQ(m1().VertexCount, 13);
     EXPECT_TRUE(w->Pending.isEmpty());
+}
+
+// What a record-reading selection writes is the records it took and nothing more: read back by GDAL,
+// the selection layer (or, with `cut` ticked, the working copy) holds the source's geometry, without
+// a vertex at (0, 0) from the end of the buffer.
+TEST_F(RecSelectUiTest, SelectionWrittenFromTheBufferHoldsTheRecordsOnly) {
+    const struct Case {
+        const char* what;
+        int slot;
+        int record;  // the one record taken
+        std::function<void()> select;
+        bool cut;
+    } cases[] = {
+        {"rectangle, polygons", 2, 1, [&] { w->Select_hantei(4, 3, 3, 4); }, false},
+        {"rectangle, lines", 0, 3, [&] { w->Select_hantei(21, 39, 19, 41); }, false},
+        {"click", 2, 1, [&] { clickAt(5, 5); }, false},
+        {"record list, main window", 2, 1, [&] { jyo({1}, 1); main->Detl_MakeJyo(); }, false},
+        {"rectangle into the working copy", 2, 1, [&] { w->Select_hantei(4, 3, 3, 4); }, true},
+    };
+    for (const Case& c : cases) {
+        ThemeRecord& t = use(c.slot);
+        t.SelFlags.clear();
+        t.EditState = 0;
+        m1().SelCount = 0;
+        w->cut = c.cut ? 1 : 0;
+        m1().SelRect(0) = c.slot == 0 ? 21 : 4;  // top, bottom, left, right
+        m1().SelRect(1) = c.slot == 0 ? 19 : 3;
+        m1().SelRect(2) = c.slot == 0 ? 39 : 3;
+        m1().SelRect(3) = c.slot == 0 ? 41 : 4;
+        c.select();
+        ASSERT_EQ(selList(), QStringList{QString::number(c.record)}) << c.what;
+        const QString written = c.cut ? workingCopy(t, ".shp") : tc.file(t.SelLayer + ".shp");
+        const QStringList source = shpwtest::geometries(shpwtest::run("ogrinfo", {"-al", t.FilePath}).out);
+        EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(written, 1)), QStringList{source.value(c.record - 1)})
+            << c.what;
+    }
+    w->cut = 0;
 }
 
 // Representative points of a polygon file: one per record, inside it, and the rows handed on.
