@@ -103,29 +103,35 @@ void writeWorkingCopy(MAPF& w, int16_t shapeKind) {
 }
 
 // Where a rectangle or click selection goes once the buffer holds it: the selection layer and its
-// table, or (the hidden check box `cut` ticked) the working copy with the selected rows.
-void deliverSelection(MAPF& w, ThemeRecord& t, const QString& path) {
+// table, or (the hidden check box `cut` ticked) the working copy with the selected rows. Either table
+// has a row for each feature written, by the record numbers of the features.
+void deliverSelection(MAPF& w, ThemeRecord& t, const QString& path, const std::vector<int32_t>& featureRecords) {
     const int16_t kind = t.ShapeKind;
     if (kind < 0 || kind > 2) return;
+    VELMM1& m1 = w.cx.m1;
     if (w.cut == 1) {
         vb::doEvents();
         writeWorkingCopy(w, kind);
         vb::doEvents();
-        w.DaiRec2(path, kindCode(kind));
+        // DaiRec2's rows, one for each feature of the working copy.
+        for (size_t k = 0; k < featureRecords.size(); ++k) m1.DaiRecList(static_cast<int64_t>(k)) = featureRecords[k];
+        m1.DaiRecCount = static_cast<int32_t>(featureRecords.size());
+        w.DaiRec(path);
         vb::doEvents();
         // The theme whose working copy was written is the one under edit, whichever slot it has.
         if (kind != 0) t.EditState = 1;
         static constexpr int16_t editMode[] = {1, 2, 6};
-        w.cx.m1.MapEditMode(w.ViewNo) = editMode[kind];
+        m1.MapEditMode(w.ViewNo) = editMode[kind];
     } else {
         drawSelectionLayer(w, kind);
         vb::doEvents();
-        w.DaiRec3(path, kindCode(kind));
+        w.DaiRec3(path, kindCode(kind), featureRecords);
         vb::doEvents();
     }
 }
 
-// Detl_Make, Detl_Make2, Detl_Make3: the rectangle in SelRect added to the selection.
+// Detl_Make, Detl_Make2, Detl_Make3: the rectangle in SelRect added to the selection, each taken
+// part a feature of its own.
 void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
@@ -142,6 +148,7 @@ void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
         GatherOptions o;
         o.shapeKind = kind;
         o.selection = SelectionUpdate::Add;
+        o.layout = PartLayout::FeaturePerPart;
         const WalkReport report = selection::gatherRecords(m1, path, o, selection::rectangleTaker(m1, rect, kind, ids),
                                                            &t.SelFlags, cx.io, bar.progress());
         tellSkipped(cx, report);
@@ -151,12 +158,13 @@ void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
             m1.SelCount = 0;
             return;
         }
-        deliverSelection(w, t, path);
+        deliverSelection(w, t, path, report.featureRecords);
     });
 }
 
-// Detl_MakeJyo and its twins: JyoList (every record when JyoMode is 2) as the whole selection.
-void listSelection(MAPF& w, int16_t kind, const char* where) {
+// Detl_MakeJyo and its twins: JyoList (every record when JyoMode is 2) as the whole selection. The
+// main window's copies take each part of a record as a feature of its own.
+void listSelection(MAPF& w, int16_t kind, bool mainWindowCopy, const char* where) {
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
     WalkBar bar(cx, kind != 1);
@@ -167,6 +175,7 @@ void listSelection(MAPF& w, int16_t kind, const char* where) {
         GatherOptions o;
         o.shapeKind = kind;
         o.selection = SelectionUpdate::Replace;
+        o.layout = mainWindowCopy ? PartLayout::FeaturePerPart : PartLayout::OneFeature;
         const WalkReport report =
             selection::gatherRecords(m1, t.FilePath, o, selection::listTaker(numbers, m1.JyoMode == 2), &t.SelFlags,
                                      cx.io, bar.progress());
@@ -176,7 +185,7 @@ void listSelection(MAPF& w, int16_t kind, const char* where) {
         m1.JyoMode = 0;
         drawSelectionLayer(w, kind);
         vb::doEvents();
-        w.DaiRec3(t.FilePath, kindCode(kind));
+        w.DaiRec3(t.FilePath, kindCode(kind), report.featureRecords);
     });
 }
 
@@ -260,18 +269,18 @@ void MAPF::Detl_Make3() { rectangleSelection(*this, 0, "Detl_Make3"); }
 
 // ---- record list -----------------------------------------------------------------------------------
 
-void MAPF::Detl_MakeJyo() { listSelection(*this, 2, "Detl_MakeJyo"); }
-void MAPF::Detl_Make2Jyo() { listSelection(*this, 1, "Detl_Make2Jyo"); }
-void MAPF::Detl_Make3Jyo() { listSelection(*this, 0, "Detl_Make3Jyo"); }
+void MAPF::Detl_MakeJyo() { listSelection(*this, 2, false, "Detl_MakeJyo"); }
+void MAPF::Detl_Make2Jyo() { listSelection(*this, 1, false, "Detl_Make2Jyo"); }
+void MAPF::Detl_Make3Jyo() { listSelection(*this, 0, false, "Detl_Make3Jyo"); }
 
 void VELMF::Detl_MakeJyo() {
-    if (MAPF* w = activeMap(*this)) listSelection(*w, 2, "Detl_MakeJyo");
+    if (MAPF* w = activeMap(*this)) listSelection(*w, 2, true, "Detl_MakeJyo");
 }
 void VELMF::Detl_Make2Jyo() {
-    if (MAPF* w = activeMap(*this)) listSelection(*w, 1, "Detl_Make2Jyo");
+    if (MAPF* w = activeMap(*this)) listSelection(*w, 1, true, "Detl_Make2Jyo");
 }
 void VELMF::Detl_Make3Jyo() {
-    if (MAPF* w = activeMap(*this)) listSelection(*w, 0, "Detl_Make3Jyo");
+    if (MAPF* w = activeMap(*this)) listSelection(*w, 0, true, "Detl_Make3Jyo");
 }
 
 // The main window's selection-layer writers draw on the active view's map, as that window's own.
@@ -319,8 +328,8 @@ void MAPF::Iden_selP2() {
     });
 }
 
-// The record IdenIds(0) as the only selection; SelFlags follows it, so the selection layer's table
-// gets that record's row.
+// The record IdenIds(0) as the only selection, each of its parts a feature of its own; SelFlags
+// follows it, so the selection layer's table gets that record's row (one for each feature).
 void MAPF::Detl_MakeP() {
     VELMM1& m1 = cx.m1;
     WalkBar bar(cx, true);
@@ -329,11 +338,12 @@ void MAPF::Detl_MakeP() {
         GatherOptions o;
         o.shapeKind = t.ShapeKind;
         o.selection = SelectionUpdate::Replace;
+        o.layout = PartLayout::FeaturePerPart;
         const WalkReport report = selection::gatherRecords(m1, t.FilePath, o, selection::listTaker({m1.IdenIds(0)}, false),
                                                            &t.SelFlags, cx.io, bar.progress());
         tellSkipped(cx, report);
         if (report.taken == 0) return;
-        deliverSelection(*this, t, t.FilePath);
+        deliverSelection(*this, t, t.FilePath, report.featureRecords);
     });
 }
 

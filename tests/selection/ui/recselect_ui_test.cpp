@@ -76,8 +76,9 @@ protected:
     QString polys, lines, points;
 };
 
-// A click takes the one record under it on every kind of theme: the record stays one feature, the
-// selection and its flags become that record, and the selection layer and its table are written.
+// A click takes the one record under it on every kind of theme: each part of it becomes a feature
+// of its own, the selection and its flags become that record, and the selection layer is written
+// with a row of the record for each of its features.
 TEST_F(RecSelectUiTest, ClickSelectsOneRecordOnEveryKind) {
     struct Case {
         int slot;
@@ -85,10 +86,10 @@ TEST_F(RecSelectUiTest, ClickSelectsOneRecordOnEveryKind) {
         const char* layout;
         int32_t count;
         const char* writer;
-        int kind;
+        int32_t rows;
     } cases[] = {
-        {2, 35, 5, "5 P 5", 11, "Poly_Draw2", 3},  // the second square of a two-square record
-        {0, 25, 10, "2 P 2", 5, "Line_Draw2", 2},  // the second part of a two-part line
+        {2, 35, 5, "5 F 5", 11, "Poly_Draw2", 2},  // the second square of a two-square record
+        {0, 25, 10, "2 F 2", 5, "Line_Draw2", 2},  // the second part of a two-part line
         {1, 5, 5, "1", 1, "Point_Draw2", 1},       // a point: kept, the end entry after it
     };
     for (const Case& c : cases) {
@@ -104,7 +105,7 @@ TEST_F(RecSelectUiTest, ClickSelectsOneRecordOnEveryKind) {
         EXPECT_EQ(t.SelFlags, "010") << c.writer;
         EXPECT_EQ(bufferLayout(m1()), c.layout) << c.writer;
         EXPECT_EQ(m1().VertexCount, c.count) << c.writer;
-        expectSelectionLayer(t, 1);
+        expectSelectionLayer(t, c.rows);
     }
     EXPECT_EQ(m1().VertexX(0), 5);
     EXPECT_EQ(m1().VertexY(0), 5);
@@ -147,9 +148,9 @@ TEST_F(RecSelectUiTest, RecordListOnTheMapAndTheMainWindow) {
     main->Detl_MakeJyo();
     EXPECT_EQ(t.SelFlags, "111");
     EXPECT_EQ(selList(), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(bufferLayout(m1()), "5 F 5 P 5 F 5 P 5");
+    EXPECT_EQ(bufferLayout(m1()), "5 F 5 F 5 F 5 F 5");  // each part a feature of its own
     EXPECT_EQ(m1().VertexCount, 29);  // the (0, 0) end entry after them is not counted
-    expectSelectionLayer(t, 3);
+    expectSelectionLayer(t, 5);
 
     // Lines: nothing listed writes nothing; points write their (empty) layer all the same.
     use(0);
@@ -178,17 +179,17 @@ TEST_F(RecSelectUiTest, RectangleSelection) {
     EXPECT_EQ(t.SelFlags, "100");
     expectSelectionLayer(t, 1);
 
-    // Across record 2's second square, added to record 1.
+    // Across record 2's second square (no corner on it), added to record 1.
     w->Pending.clear();
-    m1().SelRect(0) = 10;
-    m1().SelRect(1) = 6;
+    m1().SelRect(0) = 12;
+    m1().SelRect(1) = -1;
     m1().SelRect(2) = 38;
     m1().SelRect(3) = 45;
     w->cut = 1;
-    w->Select_hantei(10, 38, 6, 45);
+    w->Select_hantei(12, 38, -1, 45);
     EXPECT_EQ(selList(), (QStringList{"1", "2"}));
     EXPECT_EQ(t.SelFlags, "110");
-    EXPECT_EQ(bufferLayout(m1()), "5 F 5 P 5");
+    EXPECT_EQ(bufferLayout(m1()), "5 F 5");  // record 1, and only the square of record 2 it meets
     // The working copy holds the two records' shapes and their rows.
     EXPECT_TRUE(QFileInfo::exists(workingCopy(t, ".shp")));
     EXPECT_EQ(dbfRows(workingCopy(t, ".dbf")), 2);
@@ -276,6 +277,31 @@ TEST_F(RecSelectUiTest, SelectionWrittenFromTheBufferHoldsTheRecordsOnly) {
             << c.what;
     }
     w->cut = 0;
+}
+
+// A record of two squares: the map window's record list keeps it one feature, the main window's
+// copy and the click make each square a feature with the record's row; read back by GDAL.
+TEST_F(RecSelectUiTest, PartsBecomeFeaturesWithTheirRecordsRow) {
+    const QString square1 = "POLYGON ((20 1,20 5,25 5,25 1,20 1))";
+    const QString square2 = "POLYGON ((30 1,30 10,40 10,40 1,30 1))";
+    const struct Case {
+        const char* what;
+        std::function<void()> select;
+        QStringList geometries;
+    } cases[] = {
+        {"record list, map window", [&] { jyo({2}, 1); w->Detl_MakeJyo(); },
+         {"MULTIPOLYGON (((20 1,20 5,25 5,25 1,20 1)),((30 1,30 10,40 10,40 1,30 1)))"}},
+        {"record list, main window", [&] { jyo({2}, 1); main->Detl_MakeJyo(); }, {square1, square2}},
+        {"click", [&] { clickAt(22, 3); }, {square1, square2}},
+    };
+    for (const Case& c : cases) {
+        ThemeRecord& t = use(2);
+        c.select();
+        EXPECT_EQ(t.SelFlags, "010") << c.what;
+        EXPECT_EQ(selList(), QStringList{"2"}) << c.what;
+        const QString listing = shpwtest::readsClean(tc.file(t.SelLayer + ".shp"), static_cast<int>(c.geometries.size()));
+        EXPECT_EQ(shpwtest::geometries(listing), c.geometries) << c.what;
+    }
 }
 
 // Representative points of a polygon file: one per record, inside it, and the rows handed on.
