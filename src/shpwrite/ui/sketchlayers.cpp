@@ -133,14 +133,25 @@ void drawWorkingCopy(MAPF& w, const char* where, const WorkingCopy& c) {
     const int16_t v = w.ViewNo;
     QString name, shp;
     ThemeRecord theme;
+    // A conversion that fails leaves the working copy as it was before this input; the writer goes
+    // on to put the theme's layer back from it, and then says that the input was not written.
+    bool converted = true;
     const bool written = vb::trapSilently(where, m1.ErrNote, [&] {
         theme = currentTheme(w);
         name = theme.ThemeName;
         const QString base = spTemp(cx, theme.WorkName);
         shp = base + QStringLiteral(".shp");
         w.Layer_Del2(name);
-        writeFiles(cx, shpwrite::Window::Map, c.kind, base, c.letEventsRun,
-                   [&w](int32_t id) { return w.SUBF16_Show(id); });
+        const QString gen = base + QStringLiteral(".gen");
+        shpwrite::printSketch(cx.io, gen, c.kind, m1);
+        if (c.letEventsRun) vb::doEvents();
+        converted = vb::trapSilently(where, m1.ErrNote, [&] {
+            shpwrite::ConvertHooks hooks;
+            hooks.askMemo = [&w](int32_t id) { return w.SUBF16_Show(id); };
+            if (c.letEventsRun) hooks.letEventsRun = vb::doEvents;
+            shpwrite::convertGen(cx, shpwrite::Window::Map, c.kind, gen, base, hooks);
+        });
+        if (c.letEventsRun) vb::doEvents();
         if (c.refreshBeforeAdd) w.Map1->Refresh();
         if (c.searchNewTheme) {
             // The theme that the new-theme command created last is shown once something is drawn into it.
@@ -158,6 +169,7 @@ void drawWorkingCopy(MAPF& w, const char* where, const WorkingCopy& c) {
         if (c.editColourSymbol) setSymbol(*layer, m1.GlobalColors(EditColorIndex), 5, 0);
         else setSymbol(*layer, theme.SymColor, theme.SymSize, theme.SymStyle);
         w.Map1->Layers().Add(layer);
+        if (!converted) vb::raise(vb::err::PathFileAccess, QStringLiteral("The working copy was not written."));
         if (c.refreshBeforeAdd) return;
         w.Map1->Refresh();
         if (c.editMode != 0) m1.MapEditMode(v) = c.editMode;
