@@ -103,6 +103,15 @@ struct VELMM1 {
     VbArray<int16_t> MapToolMode{0, 100};
     VbArray<int16_t> MapEditMode{0, 100};
     VbArray<int16_t> DrwAllFlag{0, 100};
+    // 1 while the map window's converters hand a kept table to AddData2, which sets it back to 0
+    // when it completes: found 1 afterwards, an append did not complete. While it is not 0 a new
+    // table gets blank rows, and a point conversion restores its table from the view's newest new
+    // theme (shpwrite/convert.h).
+    VbArray<int16_t> AppendRows{0, 100};
+    // The table restore: with BaseCopyFlag 1 it notes its point count in BaseRowCount and clears
+    // the flag (nothing sets it).
+    VbArray<int16_t> BaseCopyFlag{0, 100};
+    VbArray<int16_t> BaseRowCount{0, 100};
 
     // Views and windows.
     VbArray<ViewRecord> ViewTable{0, 120};

@@ -175,7 +175,8 @@ void VELMF::EditTool_Click(int16_t Index) {
         }
         m1.MapEditMode(v) = editing::editModeOf(command);
         m1.MapToolMode(v) = 0;
-        if (!points) closeLastFeature(m1);
+        if (points) m1.AppendRows(v) = 0;
+        else closeLastFeature(m1);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "EditTool_Click", m1.ErrNote);
     }

@@ -62,6 +62,8 @@ bool viewHasFile(const VELMM1& m1, int16_t v, const QString& shpPath, Qt::CaseSe
 void saveAsFrom(AppContext& cx, ui::CommonDialog& dialog, Window window, GenKind kind,
                 const std::function<void(const QString&)>& layerDel) {
     VELMM1& m1 = cx.m1;
+    // A point save leaves the view's AppendRows at 0.
+    if (kind == GenKind::Point) m1.AppendRows(cx.ActiveView()) = 0;
     QString chosen;
     try {
         chosen = chooseSaveName(cx, dialog, kind);
@@ -72,6 +74,8 @@ void saveAsFrom(AppContext& cx, ui::CommonDialog& dialog, Window window, GenKind
     }
     try {
         layerDel(shpwrite::saveAsScratch(kind));
+        // The main window's point converter takes the vertex markers off the map first.
+        if (window == Window::Main && kind == GenKind::Point) layerDel(QStringLiteral("PPTEMP"));
         const shpwrite::Converted saved =
             shpwrite::saveAs(cx.io, m1, kind, window, cx.programFolder, chosen);
         const int16_t v = cx.ActiveView();
@@ -113,6 +117,9 @@ void rewriteFrom(const RewriteSite& site, GenKind kind, Rewrite what, bool repor
     const QString folder = cx.path(QStringLiteral("SPTEMP"));
     const QString dbf = vb::joinPath(folder, theme.WorkName + QStringLiteral(".dbf"));
     shpwrite::Converted done;
+    // The main window's point converter takes the vertex markers (and, with them, the current
+    // theme's selection layer) off the map first.
+    if (site.window == Window::Main && kind == GenKind::Point) site.layerDel(QStringLiteral("PPTEMP"));
     if (what == Rewrite::Whole) {
         shpwrite::WholeRewrite how;
         how.folder = folder;

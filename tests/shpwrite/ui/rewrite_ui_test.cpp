@@ -133,6 +133,24 @@ TEST_F(RewriteWindows, WholeRewriteShowsTheWorkingCopyInTheThemesSymbol) {
     EXPECT_EQ(layerNamed(v, "parcels"), layer);
 }
 
+// The main window's point rewrite takes the vertex markers "PPTEMP" off the map before it
+// converts, as the main window's point converter does.
+TEST_F(RewriteWindows, MainWindowPointRewriteTakesTheMarkersOff) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    const int v = (addView(), m1().ViewCount);
+    const QString own = shapefile("wells", {"POINT (1 1)", "POINT (2 2)"});
+    showTheme(v, 0, "wells", own, 0);
+    auto markers = std::make_shared<gis::MapLayer>(ctx().io);
+    markers->setFile(own);
+    markers->setName("PPTEMP");
+    window(v).Map1->Layers().Add(markers);
+    setBuffer(m1(), {{1, 1}, {2, 2}, {3, 3}});
+    main->Point_DrawALL();
+    EXPECT_TRUE(m1().ErrNote.isEmpty()) << m1().ErrNote.toStdString();
+    EXPECT_EQ(layerNames(v), QStringList{"wells"});
+    EXPECT_EQ(layerNamed(v, "wells")->Records()->Count(), 3);
+}
+
 TEST_F(RewriteWindows, RewriteAfterAnEditPutsTheLayerBackInItsPlace) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
     const int v = (addView(), m1().ViewCount);
