@@ -142,6 +142,10 @@ void rewriteFrom(const RewriteSite& site, GenKind kind, Rewrite what, bool repor
     ThemeRecord shown = theme;
     shown.FilePath = done.shpPath;
     shown.EditState = 0;  // its own colour, not the colour of a theme under edit
+    // The main window's point rewrite draws its points in the edit colour, with the theme's own
+    // size and style.
+    if (site.window == Window::Main && kind == GenKind::Point && what == Rewrite::Whole)
+        shown.SymColor = m1.GlobalColors(EditColorIndex);
     try {
         layers.Add(mapview::ThemeLayer(shown, 0));
     } catch (const vb::Error&) {

@@ -134,12 +134,17 @@ TEST_F(RewriteWindows, WholeRewriteShowsTheWorkingCopyInTheThemesSymbol) {
 }
 
 // The main window's point rewrite takes the vertex markers "PPTEMP" off the map before it
-// converts, as the main window's point converter does.
-TEST_F(RewriteWindows, MainWindowPointRewriteTakesTheMarkersOff) {
+// converts, as the main window's point converter does, and draws the points in the edit colour
+// with the theme's own size and style.
+TEST_F(RewriteWindows, MainWindowPointRewriteTakesTheMarkersOffAndDrawsInTheEditColour) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
     const int v = (addView(), m1().ViewCount);
     const QString own = shapefile("wells", {"POINT (1 1)", "POINT (2 2)"});
-    showTheme(v, 0, "wells", own, 0);
+    ThemeRecord& t = showTheme(v, 0, "wells", own, 0);
+    t.SymColor = 0x123456;
+    t.SymSize = 7;
+    t.SymStyle = 2;
+    m1().GlobalColors(EditColorIndex) = 0x0000FF;
     auto markers = std::make_shared<gis::MapLayer>(ctx().io);
     markers->setFile(own);
     markers->setName("PPTEMP");
@@ -148,7 +153,12 @@ TEST_F(RewriteWindows, MainWindowPointRewriteTakesTheMarkersOff) {
     main->Point_DrawALL();
     EXPECT_TRUE(m1().ErrNote.isEmpty()) << m1().ErrNote.toStdString();
     EXPECT_EQ(layerNames(v), QStringList{"wells"});
-    EXPECT_EQ(layerNamed(v, "wells")->Records()->Count(), 3);
+    gis::MapLayer* layer = layerNamed(v, "wells");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->Records()->Count(), 3);
+    EXPECT_EQ(layer->Symbol().Color(), 0x0000FFu);
+    EXPECT_EQ(layer->Symbol().Size(), 7);
+    EXPECT_EQ(layer->Symbol().Style(), 2);
 }
 
 TEST_F(RewriteWindows, RewriteAfterAnEditPutsTheLayerBackInItsPlace) {
