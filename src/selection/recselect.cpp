@@ -88,7 +88,7 @@ WalkReport gather(VELMM1& m1, const QString& shpPath, const GatherOptions& o, co
         selFlags->reserve(report.records);
     }
 
-    const bool marks = o.shapeKind != 0;
+    const bool marks = (o.markKind >= 0 ? o.markKind : o.shapeKind) != 0;
     for (int i = 0; i < report.records; ++i) {
         const int32_t number = i + 1;
         bool taken = false;

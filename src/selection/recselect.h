@@ -62,6 +62,8 @@ enum class SelectionUpdate {
 
 struct GatherOptions {
     int16_t shapeKind = 2;          // 0 point, 1 line, 2 polygon: the records read
+    int16_t markKind = -1;          // the theme's kind, whose lines and polygons get marks (0: none);
+                                    // -1: shapeKind's
     bool polygonsAsLines = false;   // a line walk reads polygon records as their rings too
     PartLayout layout = PartLayout::OneFeature;
     SelectionUpdate selection = SelectionUpdate::Replace;

@@ -66,6 +66,7 @@ public:
     QLabel* Label9 = nullptr;            // "検索距離", above DISTN
     QLineEdit* DISTN = nullptr;          // search distance
     QComboBox* SELCMB = nullptr;         // spatial relations (hidden)
+    QLineEdit* Text2 = nullptr;          // hidden: the marker character of TEST_Point_Draw
     ui::CommandField CMDTXT;             // the command channel
     ui::CommandField LINKSW;             // inbound link fields (dormant)
     ui::CommandField LINKOPT;
@@ -300,6 +301,12 @@ public:
     // is 1), or the buffer's lines as the layer "LTEMP", both in SPTEMP and on top of all layers.
     void Point_Draw4(int16_t Lab_Flag);
     void Line_Draw4();
+    // The buffer's points as the marker layer "MEJIRUSI" in SPTEMP (the vertex marker, no labels;
+    // "SHPファイル読込エラー" when the layer cannot be added), and as the test marker layer "0MARK"
+    // (the character that the hidden Text2 holds, in the font "ESRI Transportation & Municipal",
+    // size 15, black).
+    void MEJIRUSI_Point_Draw();
+    void TEST_Point_Draw();
 
     // ---- editing (subsystem 7) -------------------------------------------------------------------
     void EditTool_Click(int16_t index);

@@ -8,6 +8,7 @@
 // another view is the active one.
 #include <QMdiSubWindow>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -110,6 +111,18 @@ public:
     void Poly_DrawALL();
     void Line_DrawALL2();
     void Poly_DrawALL2();
+    // The buffer emptied, as the main window's members of the same names do (Poly_Ini leaves a
+    // polygon, rectangle or circle being digitised in the active view alone).
+    void Point_Ini();
+    void Line_Ini();
+    void Poly_Ini();
+    // Fixed-path writers of the program folder, refreshing this window's map: the buffer's data as
+    // one closed ring (its first vertex repeated at the end) into GENSHP3 (.gen, .shp, .shx, .dbf);
+    // the two two-vertex lines of ArcXY (x1, y1, x2, y2 of the first line, then of the second) into
+    // GENSHP.
+    void PL_Draw();
+    void ArcGen();
+    std::array<double, 8> ArcXY{};
     // ---- sketch: shape input on the map and the sketch layers ----------------------------------------
     // The arms of the press dispatcher for shape input (edit modes 1 point, 2 line, 3 polygon,
     // 4 rectangle, 5 circle), the Ctrl + right press of polygon input, the point pick that gives a

@@ -189,8 +189,12 @@ void listSelection(MAPF& w, int16_t kind, bool mainWindowCopy, const char* where
     });
 }
 
-// The whole theme into the buffer (Detl_MakeALL_*), then its working copy rewritten by the theme's
-// own kind when `rewrite`.
+// The whole theme into the buffer (Detl_MakeALL_*), its marks by the theme's own kind; then, when
+// `rewrite`, the writer of the theme's kind: the theme's working copy rewritten from a buffer of its
+// own kind (a polygon theme also from its rings read as lines), and a buffer of another kind saved
+// as a new shapefile through the save dialog (points for a point theme, lines for a line theme read
+// as polygons). A point buffer is never written into a line or polygon theme's working copy: its
+// features would all become one.
 void wholeTheme(MAPF& w, int16_t kind, bool rewrite, const char* where) {
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
@@ -199,6 +203,7 @@ void wholeTheme(MAPF& w, int16_t kind, bool rewrite, const char* where) {
         ThemeRecord& t = currentTheme(w);
         GatherOptions o;
         o.shapeKind = kind;
+        o.markKind = t.ShapeKind;
         o.selection = SelectionUpdate::None;
         if (kind == 1) {
             o.polygonsAsLines = true;
@@ -209,13 +214,19 @@ void wholeTheme(MAPF& w, int16_t kind, bool rewrite, const char* where) {
                                                            cx.io, bar.progress());
         tellSkipped(cx, report);
         if (!rewrite) return;
-        // The buffer goes back only into a theme it fits: its own kind, or a polygon theme read as
-        // lines (whose rings the line read keeps as parts). A point buffer fits no other kind.
-        if (t.ShapeKind == 2 && kind != 0) {
-            w.Poly_DrawALL();
-        } else if (t.ShapeKind == kind) {
-            if (kind == 1) w.Line_DrawALL();
+        switch (t.ShapeKind) {
+        case 0:
             if (kind == 0) w.Point_Draw3();
+            else w.SHP_WRT_Point();
+            break;
+        case 1:
+            if (kind == 1) w.Line_DrawALL();
+            else if (kind == 2) w.SHP_WRT_Line();
+            break;
+        case 2:
+            if (kind != 0) w.Poly_DrawALL();
+            break;
+        default: break;
         }
     });
 }

@@ -3,6 +3,7 @@
 // the map) around the headless writers of shpwrite/rewrite.h.
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "core/names.h"
 #include "core/ui/velmf.h"
@@ -11,6 +12,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "shpwrite/rewrite.h"
+#include "shpwrite/sketch.h"
 
 using shpwrite::GenKind;
 using shpwrite::Window;
@@ -243,4 +245,48 @@ void MAPF::Line_DrawALL2() {
 void MAPF::Poly_DrawALL2() {
     vb::trapSilently("Poly_DrawALL2", cx.m1.ErrNote,
                      [&] { rewriteFrom(mapSite(*this), GenKind::Polygon, Rewrite::AfterEdit); });
+}
+
+void MAPF::Point_Ini() { core::Buf_Clear(cx.m1); }
+void MAPF::Line_Ini() { core::Buf_Clear(cx.m1); }
+void MAPF::Poly_Ini() {
+    if (cx.m1.MapEditMode(cx.ActiveView()) <= 2) core::Buf_Clear(cx.m1);
+}
+
+namespace {
+
+// Prints the entries as <program folder>/<name>.gen, converts them with the map window's converter
+// of the kind into <name>.shp, .shx and .dbf there and refreshes the window's map.
+void writeFixed(MAPF& w, const char* where, const QString& name, GenKind kind, const std::vector<double>& x,
+                const std::vector<double>& y) {
+    vb::trapSilently(where, w.cx.m1.ErrNote, [&] {
+        const QString base = w.cx.path(name);
+        const QString gen = base + QStringLiteral(".gen");
+        shpwrite::printGen(w.cx.io, gen, kind, x.data(), y.data(), static_cast<int64_t>(x.size()));
+        shpwrite::convertGen(w.cx, Window::Map, kind, gen, base);
+        w.Map1->Refresh();
+    });
+}
+
+}  // namespace
+
+void MAPF::PL_Draw() {
+    const VELMM1& m1 = cx.m1;
+    std::vector<double> x, y;
+    const int64_t n = shpwrite::sketchEntries(m1, GenKind::Point);
+    for (int64_t i = 0; i < n; ++i) {
+        x.push_back(m1.VertexX(i));
+        y.push_back(m1.VertexY(i));
+    }
+    if (n > 0) {
+        x.push_back(m1.VertexX(0));
+        y.push_back(m1.VertexY(0));
+    }
+    writeFixed(*this, "PL_Draw", QStringLiteral("GENSHP3"), GenKind::Polygon, x, y);
+}
+
+void MAPF::ArcGen() {
+    const std::vector<double> x{ArcXY[0], ArcXY[2], FeatureMarkX, ArcXY[4], ArcXY[6]};
+    const std::vector<double> y{ArcXY[1], ArcXY[3], 0, ArcXY[5], ArcXY[7]};
+    writeFixed(*this, "ArcGen", QStringLiteral("GENSHP"), GenKind::Line, x, y);
 }

@@ -379,6 +379,30 @@ TEST_F(SketchTest, VertexMarkersAndTheEditedLineOnTop) {
     EXPECT_EQ(layer->Symbol().Style(), gis::MarkerTrueType);
     EXPECT_EQ(layer->Symbol().CharacterIndex(), 33);
     EXPECT_EQ(layer->Symbol().Color(), gis::color::Red);
+
+    // The marker of the first copied vertex and the test markers: their own layers on top, the
+    // vertex markers taken off.
+    main->MEJIRUSI_Point_Draw();
+    EXPECT_EQ(layerNames(1).front(), "MEJIRUSI");
+    EXPECT_FALSE(layerNames(1).contains("PPTEMP"));
+    shpwtest::readsClean(tc.file("SPTEMP/MEJIRUSI.shp"), 2);
+    layer = std::dynamic_pointer_cast<gis::MapLayer>(w->Map1->Layers().Item(0));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Symbol().CharacterIndex(), 33);
+    EXPECT_EQ(layer->Symbol().Color(), gis::color::Red);
+    EXPECT_TRUE(layer->property("LabelField").toString().isEmpty());
+
+    main->Text2->setText(QStringLiteral("65"));
+    main->TEST_Point_Draw();
+    EXPECT_EQ(layerNames(1).front(), "0MARK");
+    shpwtest::readsClean(tc.file("SPTEMP/0MARK.shp"), 2);
+    layer = std::dynamic_pointer_cast<gis::MapLayer>(w->Map1->Layers().Item(0));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Symbol().Style(), gis::MarkerTrueType);
+    EXPECT_EQ(layer->Symbol().CharacterIndex(), 65);
+    EXPECT_EQ(layer->Symbol().Size(), 15);
+    EXPECT_EQ(layer->Symbol().Color(), 0u);
+    EXPECT_EQ(layer->Symbol().Font().family(), QStringLiteral("ESRI Transportation & Municipal"));
 }
 
 TEST_F(SketchTest, SketchScenario) {

@@ -304,6 +304,44 @@ TEST_F(RecSelectUiTest, PartsBecomeFeaturesWithTheirRecordsRow) {
     }
 }
 
+// The whole theme read by a member of another kind than the theme's is saved as a new shapefile of
+// the theme's kind through the save dialog: polygons or lines as points for a point theme, polygons
+// as lines for a line theme (each ring a part).
+TEST_F(RecSelectUiTest, WholeThemeOfAnotherKindIsSavedAsANewFile) {
+    const struct Case {
+        const char* what;
+        const char* theme;
+        int16_t themeKind;
+        bool polygons;  // Detl_MakeALL_PL, else Detl_MakeALL_LI
+        const char* saved;
+        const char* title;
+        int features;
+    } cases[] = {
+        {"polygons as points", "POLYS", 0, true, "ASPTS", "シェープファイル保存(Point Shape)", 25},
+        {"polygons as lines", "POLYS", 1, true, "ASLINES", "シェープファイル保存(Line Shape)", 3},
+        {"lines as points", "LINES", 0, false, "LNPTS", "シェープファイル保存(Point Shape)", 9},
+    };
+    for (const Case& c : cases) {
+        // The saved files become themes of the view: the themes move down, so each is found by name.
+        int slot = 0;
+        while (m1().ThemeTable(slot, 1).ThemeName != c.theme) ++slot;
+        ThemeRecord& t = use(slot);
+        const int16_t own = t.ShapeKind;
+        t.ShapeKind = c.themeKind;
+        const QString chosen = tc.root() + "/" + c.saved + ".shp";
+        dialogs().answerFile(chosen);
+        if (c.polygons) w->Detl_MakeALL_PL();
+        else w->Detl_MakeALL_LI();
+        EXPECT_EQ(dialogs().shown().back().state.DialogTitle, c.title) << c.what;
+        const QStringList g = shpwtest::geometries(shpwtest::readsClean(chosen, c.features));
+        if (c.themeKind == 1) {
+            EXPECT_EQ(g.value(1), "MULTILINESTRING ((20 1,20 5,25 5,25 1,20 1),(30 1,30 10,40 10,40 1,30 1))");
+        }
+        for (slot = 0; m1().ThemeTable(slot, 1).ThemeName != c.theme; ++slot) {}
+        m1().ThemeTable(slot, 1).ShapeKind = own;
+    }
+}
+
 // Representative points of a polygon file: one per record, inside it, and the rows handed on.
 TEST_F(RecSelectUiTest, RepresentativePoints) {
     use(2);
