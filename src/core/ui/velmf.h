@@ -325,9 +325,10 @@ public:
     // the theme switched onto it.
     bool ZUKEI_DEL();
     bool POINT_DEL();
-    // The point move: every point into the buffer and the working copy rewritten (POINT_PNT), then
-    // the points in DelList at PickXY (POINT_MOV, true when rewritten).
-    void POINT_PNT();
+    // The point move: every point into the buffer and the working copy rewritten (POINT_PNT, true
+    // when the points were read: the map then waits for the target), then the points in DelList at
+    // PickXY (POINT_MOV, true when rewritten).
+    bool POINT_PNT();
     bool POINT_MOV();
     // The selected features into the clipboard with their record numbers.
     void CopySub2();

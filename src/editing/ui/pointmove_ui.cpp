@@ -2,15 +2,23 @@
 // waits for the target (POINT_PNT), then the listed points at the picked place (POINT_MOV).
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
+#include "editing/edittool.h"
 #include "editing/ui/editops_site.h"
 #include "editing/vertexwalk.h"
 #include "platform/vb/error.h"
 
-void VELMF::POINT_PNT() {
+bool VELMF::POINT_PNT() {
     VELMM1& m1 = cx.m1;
+    bool read = false;
     vb::trapSilently("POINT_PNT", m1.ErrNote, [&] {
         const editing::EditSite site = editing::mainSite(*this);
         ThemeRecord& theme = editing::currentTheme(m1, site.view);
+        // The points of a point theme only: another theme's file is no file of points.
+        const QString refusal = editing::kindRefusal(editing::EditCommand::MovePoint, theme.ShapeKind);
+        if (!refusal.isEmpty()) {
+            editing::tellRefusal(cx, refusal);
+            return;
+        }
         theme.SelFlags.clear();
         // The point to move stays the selection: the pick takes entry 0 of SelList.
         std::vector<int32_t> selected;
@@ -26,10 +34,12 @@ void VELMF::POINT_PNT() {
             return;
         }
         editing::currentTheme(m1, site.view).SelFlags = flags;
+        read = true;
         // Every point stays: no row of the table may go.
         editing::clearDelList(m1);
         editing::rewriteWorkingCopy(site, "Point_DrawALL");
     });
+    return read;
 }
 
 bool VELMF::POINT_MOV() {
@@ -39,6 +49,11 @@ bool VELMF::POINT_MOV() {
     vb::trapSilently("POINT_MOV", m1.ErrNote, [&] {
         const editing::EditSite site = editing::mainSite(*this);
         ThemeRecord& theme = editing::currentTheme(m1, site.view);
+        const QString refusal = editing::kindRefusal(editing::EditCommand::MovePoint, theme.ShapeKind);
+        if (!refusal.isEmpty()) {
+            editing::tellRefusal(cx, refusal);
+            return;
+        }
         const std::vector<int32_t> moved = editing::listed(m1);
         const gis::Point to(m1.PickXY(0), m1.PickXY(1));
         QString flags;
