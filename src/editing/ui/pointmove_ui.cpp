@@ -20,20 +20,22 @@ bool VELMF::POINT_PNT() {
             return;
         }
         theme.SelFlags.clear();
-        // The point to move stays the selection: the pick takes entry 0 of SelList.
-        std::vector<int32_t> selected;
-        if (m1.SelCount >= 1) selected.push_back(m1.SelList(0));
         QString flags;
         editing::WalkOutcome walk;
         {
             editing::ProgressBar bar(cx);
-            walk = editing::rereadPoints(m1, editing::walkSource(cx, theme), {}, nullptr, selected, flags, cx.io, bar.step());
+            walk = editing::rereadPoints(m1, editing::walkSource(cx, theme), {}, nullptr, {}, flags, cx.io, bar.step());
         }
         if (!walk.ok()) {
             editing::tellRefusal(cx, walk.refusal);
             return;
         }
-        editing::currentTheme(m1, site.view).SelFlags = flags;
+        // Every point is listed behind the selection, whose first entry stays the point to move (the
+        // pick takes entry 0 of SelList), and every point flagged.
+        if (int64_t(m1.SelCount) + walk.records > m1.SelList.size())
+            vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("more points than the selection list holds"));
+        for (int32_t r = 1; r <= walk.records; ++r) m1.SelList(m1.SelCount++) = r;
+        editing::currentTheme(m1, site.view).SelFlags = QString(walk.records, u'1');
         read = true;
         // Every point stays: no row of the table may go.
         editing::clearDelList(m1);
