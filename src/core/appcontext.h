@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "core/velmm1.h"
 #include "platform/dialogs/dialogs.h"
@@ -16,13 +15,6 @@ class VELMF;
 namespace ui {
 class CommandField;
 }
-
-// A call that reached a placeholder of a subsystem not built yet (core/ui/pending.cpp): the
-// subsystem's folder ("themes") and the member ("VELMF::LayLstDraw"), both literals.
-struct PendingCall {
-    const char* subsystem;
-    const char* member;
-};
 
 struct AppContext {
     AppContext(QString programFolder, std::shared_ptr<ui::Dialogs> dialogs, vb::Io& io = vb::Io::disk());
@@ -44,7 +36,4 @@ struct AppContext {
     ui::CommandField* CMDTXT = nullptr;
     std::function<int16_t()> activeViewHook;
     int16_t ActiveView() const { return activeViewHook ? activeViewHook() : 0; }
-
-    // Every call that reached a placeholder, in call order; tests take and check them.
-    std::vector<PendingCall> pendingCalls;
 };

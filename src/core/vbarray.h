@@ -25,7 +25,7 @@ public:
 
     // ReDim: allocated anew, every element the type's zero.
     void ReDim(int64_t lower, int64_t upper) {
-        if (fixed_) vb::raise(10, QStringLiteral("This array is fixed or temporarily locked"));
+        if (fixed_) vb::raise(10, QStringLiteral("この配列は固定されているか、一時的にロックされています"));
         if (upper < lower - 1) vb::raise(vb::err::SubscriptOutOfRange);
         std::vector<T> fresh;
         try {
@@ -41,7 +41,7 @@ public:
     }
     // ReDim Preserve: the upper bound changes, the contents up to it stay.
     void ReDimPreserve(int64_t upper) {
-        if (fixed_) vb::raise(10, QStringLiteral("This array is fixed or temporarily locked"));
+        if (fixed_) vb::raise(10, QStringLiteral("この配列は固定されているか、一時的にロックされています"));
         if (!allocated_) {
             ReDim(0, upper);
             return;

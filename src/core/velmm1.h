@@ -202,6 +202,13 @@ struct VELMM1 {
     VbArray<double> SegX{0, 3}, SegY{0, 3};
     double ClickX = 0, ClickY = 0;
     int16_t MoveBusy = 0;
+    // The identify readout of the mouse-move: on when IdentifyOn is not 0, it shows item
+    // IdentifyField of the feature under the mouse on the layer named IdentifyLayer, whose position
+    // among the map's layers it keeps in IdentifyLayerNo.
+    int16_t IdentifyOn = 0;
+    QString IdentifyLayer;
+    int16_t IdentifyLayerNo = 0;
+    int16_t IdentifyField = 0;
 
     // ---- geometry: polygon building
     // The role of each entry of the prepared network in the vertex buffer: 0 plain vertex, 1 node,

@@ -21,7 +21,7 @@ CutResult cutLine(const Feature& line, const Part& ring) {
     for (const Feature& piece : split.pieces) {
         const Part& p = piece.parts.front();
         const XY mid{(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
-        Geom pt = checked(GEOSGeom_createPointFromXY_r(handle(), mid.x, mid.y), "point");
+        Geom pt = checked(GEOSGeom_createPointFromXY_r(handle(), mid.x, mid.y), "GEOSGeom_createPointFromXY");
         if (covers(shape.get(), pt.get())) out.changed = true;
         else out.pieces.push_back(piece);
     }
@@ -35,12 +35,12 @@ CutResult cutPolygon(const Feature& polygon, const Part& ring) {
     Geom shape = ringArea(ring);
     CutResult out;
     const double before = areaOf(poly.get());
-    Geom overlap = checked(GEOSIntersection_r(handle(), poly.get(), shape.get()), "intersection");
+    Geom overlap = checked(GEOSIntersection_r(handle(), poly.get(), shape.get()), "GEOSIntersection");
     if (GEOSisEmpty_r(handle(), overlap.get()) || areaOf(overlap.get()) <= 0 || before <= 0) {
         out.pieces = {polygon};
         return out;
     }
-    Geom rest = checked(GEOSDifference_r(handle(), poly.get(), shape.get()), "difference");
+    Geom rest = checked(GEOSDifference_r(handle(), poly.get(), shape.get()), "GEOSDifference");
     out.pieces = polygonFeatures(rest.get());
     out.changed = true;
     return out;

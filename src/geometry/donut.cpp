@@ -41,16 +41,16 @@ HoleResult addHole(const Feature& polygon, const Part& ring) {
     if (GEOSisEmpty_r(handle(), poly.get()) || areaOf(inner.get()) <= 0) return out;
     // Inside the area, and sharing no stretch of outline with it.
     if (GEOSContains_r(handle(), poly.get(), inner.get()) != 1) return out;
-    Geom outline = checked(GEOSBoundary_r(handle(), poly.get()), "boundary");
+    Geom outline = checked(GEOSBoundary_r(handle(), poly.get()), "GEOSBoundary");
     Geom line = lineString(hole);
-    Geom shared = checked(GEOSIntersection_r(handle(), outline.get(), line.get()), "intersection");
+    Geom shared = checked(GEOSIntersection_r(handle(), outline.get(), line.get()), "GEOSIntersection");
     if (!GEOSisEmpty_r(handle(), shared.get()) && GEOSGeom_getDimensions_r(handle(), shared.get()) > 0) return out;
     // A self-crossing ring is no hole.
     Geom ringLine = checked(GEOSGeom_createLinearRing_r(handle(), [&] {
         GEOSCoordSequence* s = GEOSCoordSeq_create_r(handle(), static_cast<unsigned>(hole.size()), 2);
         for (size_t i = 0; i < hole.size(); ++i) GEOSCoordSeq_setXY_r(handle(), s, static_cast<unsigned>(i), hole[i].x, hole[i].y);
         return s;
-    }()), "ring");
+    }()), "GEOSGeom_createLinearRing");
     if (GEOSisSimple_r(handle(), ringLine.get()) != 1) return out;
     if (!isCounterClockwise(hole)) std::reverse(hole.begin(), hole.end());
     out.feature.parts.push_back(std::move(hole));

@@ -45,7 +45,7 @@ DegreesPerKm DegreesPerKmAt(double lat, double lon) {
 }
 
 void LayCells(VELMM1& m1, int32_t n, int32_t m, double x0, double y0, double cw, double ch) {
-    if (n < 1 || m < 1) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("A grid has at least one cell."));
+    if (n < 1 || m < 1) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("格子には 1 つ以上のセルが必要です。"));
     if (static_cast<int64_t>(n) * m * 6 > static_cast<int64_t>(m1.VertexCapacity) + 1)
         vb::raise(vb::err::SubscriptOutOfRange);
     core::Buf_Clear(m1);

@@ -219,7 +219,7 @@ int16_t PrepareNetwork(VELMM1& m1) {
     int64_t total = 0;
     for (const Polyline& e : edges) total += static_cast<int64_t>(e.size()) + 1;
     if (total > m1.VertexX.UBound() || total > m1.VertexY.UBound() || total > INT32_MAX - 1)
-        vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("The network holds more entries than the vertex buffer."));
+        vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("線のネットワークが頂点バッファに入りきりません。"));
     m1.VertexFlag.ReDim(0, total);
     double* x = m1.VertexX.data();
     double* y = m1.VertexY.data();

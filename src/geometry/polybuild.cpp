@@ -30,7 +30,7 @@ bool RingsToBuffer(VELMM1& m1) {
     }
     const int64_t entries = m1.RingCount;  // the last FeatureMark's place takes the closing (0, 0)
     if (entries - 1 > m1.VertexX.UBound() || entries - 1 > m1.VertexY.UBound())
-        vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("The rings hold more entries than the vertex buffer."));
+        vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("リングが頂点バッファに入りきりません。"));
     const int64_t old = m1.VertexCount;
     for (int64_t i = 0; i < entries; ++i) {
         m1.VertexX(i) = m1.RingX(i);

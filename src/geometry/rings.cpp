@@ -29,7 +29,7 @@ Polyline oriented(Polyline ring, bool wantClockwise) {
 // Room in RingList for `more` entries after RingCount; a list too short grows and keeps its rings.
 void reserveRings(VELMM1& m1, int64_t more) {
     const int64_t need = static_cast<int64_t>(m1.RingCount) + more;
-    if (need > INT32_MAX - 1) vb::raise(vb::err::Overflow, QStringLiteral("RingList cannot hold the rings."));
+    if (need > INT32_MAX - 1) vb::raise(vb::err::Overflow, QStringLiteral("リングが多すぎて RingList に入りきりません。"));
     if (!m1.RingX.allocated() || m1.RingX.UBound() < need) m1.RingX.ReDimPreserve(need);
     if (!m1.RingY.allocated() || m1.RingY.UBound() < need) m1.RingY.ReDimPreserve(need);
 }

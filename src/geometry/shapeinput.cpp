@@ -99,8 +99,7 @@ void putFeatures(VELMM1& m1, const Features& theme, int16_t shapeKind) {
             for (const XY& p : part)
                 if ((p.x == 0 && p.y == 0) || isMark(p.x, p.y, FeatureMarkX) || isMark(p.x, p.y, PartMarkX))
                     vb::raise(vb::err::InvalidProcedureCall,
-                              QStringLiteral("feature %1 has a vertex at (%2, %3), which the shapefile writer "
-                                             "cannot write")
+                              QStringLiteral("図形 %1 に (%2, %3) の頂点があります。この頂点はシェープファイルに書き込めません")
                                   .arg(i + 1)
                                   .arg(p.x)
                                   .arg(p.y));

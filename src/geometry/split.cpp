@@ -83,15 +83,15 @@ Features splitPolygon(const Feature& polygon, const Part& cut, bool closedCut) {
     Part drawn = cut;
     if (closedCut && !(drawn.front() == drawn.back())) drawn.push_back(drawn.front());
     // The network: the feature's rings and the drawn shape, noded where they cross.
-    Geom boundary = checked(GEOSBoundary_r(handle(), poly.get()), "boundary");
+    Geom boundary = checked(GEOSBoundary_r(handle(), poly.get()), "GEOSBoundary");
     Geom cutLine = lineString(drawn);
     GEOSGeometry* both[2] = {boundary.release(), cutLine.release()};
-    Geom network = checked(GEOSGeom_createCollection_r(handle(), GEOS_GEOMETRYCOLLECTION, both, 2), "network");
-    Geom noded = checked(GEOSUnaryUnion_r(handle(), network.get()), "noding");
+    Geom network = checked(GEOSGeom_createCollection_r(handle(), GEOS_GEOMETRYCOLLECTION, both, 2), "GEOSGeom_createCollection");
+    Geom noded = checked(GEOSUnaryUnion_r(handle(), network.get()), "GEOSUnaryUnion");
     const GEOSGeometry* input[1] = {noded.get()};
-    Geom faces = checked(GEOSPolygonize_r(handle(), input, 1), "polygonize");
+    Geom faces = checked(GEOSPolygonize_r(handle(), input, 1), "GEOSPolygonize");
     // The faces kept: those inside the feature, and with a ring those inside the ring too.
-    Geom keep = closedCut ? checked(GEOSUnion_r(handle(), poly.get(), ringArea(drawn).get()), "union") : std::move(poly);
+    Geom keep = closedCut ? checked(GEOSUnion_r(handle(), poly.get(), ringArea(drawn).get()), "GEOSUnion") : std::move(poly);
     Features out;
     const int n = GEOSGetNumGeometries_r(handle(), faces.get());
     for (int i = 0; i < n; ++i) {

@@ -72,12 +72,12 @@ void Deleter::operator()(GEOSGeometry* g) const {
 }
 
 Geom checked(GEOSGeometry* g, const char* what) {
-    if (!g) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("GEOS: %1 failed").arg(QLatin1String(what)));
+    if (!g) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("図形の計算に失敗しました（%1）").arg(QLatin1String(what)));
     return Geom(g);
 }
 
 Geom lineString(const Part& points) {
-    return checked(GEOSGeom_createLineString_r(handle(), sequence(points, false)), "line string");
+    return checked(GEOSGeom_createLineString_r(handle(), sequence(points, false)), "GEOSGeom_createLineString");
 }
 
 Geom lines(const Feature& f) {
@@ -86,24 +86,24 @@ Geom lines(const Feature& f) {
         if (p.size() >= 2) parts.push_back(lineString(p).release());
     return checked(GEOSGeom_createCollection_r(handle(), GEOS_MULTILINESTRING, parts.data(),
                                                static_cast<unsigned>(parts.size())),
-                   "lines");
+                   "GEOSGeom_createCollection");
 }
 
 Geom ringArea(const Part& ring) {
     const Part r = closedRing(ring);
-    if (r.empty()) return checked(GEOSGeom_createEmptyPolygon_r(handle()), "empty polygon");
-    Geom shell = checked(GEOSGeom_createLinearRing_r(handle(), sequence(r, false)), "ring");
-    Geom poly = checked(GEOSGeom_createPolygon_r(handle(), shell.release(), nullptr, 0), "polygon");
+    if (r.empty()) return checked(GEOSGeom_createEmptyPolygon_r(handle()), "GEOSGeom_createEmptyPolygon");
+    Geom shell = checked(GEOSGeom_createLinearRing_r(handle(), sequence(r, false)), "GEOSGeom_createLinearRing");
+    Geom poly = checked(GEOSGeom_createPolygon_r(handle(), shell.release(), nullptr, 0), "GEOSGeom_createPolygon");
     if (GEOSisValid_r(handle(), poly.get()) == 1) return poly;
-    return checked(GEOSMakeValid_r(handle(), poly.get()), "make valid");
+    return checked(GEOSMakeValid_r(handle(), poly.get()), "GEOSMakeValid");
 }
 
 Geom area(const Feature& f) {
-    Geom acc = checked(GEOSGeom_createEmptyPolygon_r(handle()), "empty polygon");
+    Geom acc = checked(GEOSGeom_createEmptyPolygon_r(handle()), "GEOSGeom_createEmptyPolygon");
     for (const Part& ring : f.parts) {
         Geom a = ringArea(ring);
         if (GEOSisEmpty_r(handle(), a.get())) continue;
-        acc = checked(GEOSSymDifference_r(handle(), acc.get(), a.get()), "ring nesting");
+        acc = checked(GEOSSymDifference_r(handle(), acc.get(), a.get()), "GEOSSymDifference");
     }
     return acc;
 }
@@ -142,7 +142,7 @@ double areaOf(const GEOSGeometry* g) {
 
 bool covers(const GEOSGeometry* a, const GEOSGeometry* b) { return GEOSCovers_r(handle(), a, b) == 1; }
 
-Geom interiorPoint(const GEOSGeometry* g) { return checked(GEOSPointOnSurface_r(handle(), g), "interior point"); }
+Geom interiorPoint(const GEOSGeometry* g) { return checked(GEOSPointOnSurface_r(handle(), g), "GEOSPointOnSurface"); }
 
 bool isCounterClockwise(const Part& ring) {
     // Taken about the first point, so that large map coordinates keep their digits.

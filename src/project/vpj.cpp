@@ -78,19 +78,19 @@ public:
         try {
             return in_.readString();
         } catch (const vb::Error&) {
-            throw Stop{Outcome::Failed, where(what) + QStringLiteral(": the file ends")};
+            throw Stop{Outcome::Failed, where(what) + QStringLiteral("：ファイルが終わっています")};
         }
     }
     void tag(const QString& expected) {
         if (text(expected).compare(expected, Qt::CaseInsensitive) != 0)
-            throw Stop{Outcome::Refused, where(expected) + QStringLiteral(": another item stands in its place")};
+            throw Stop{Outcome::Refused, where(expected) + QStringLiteral("：別の項目があります")};
     }
     double number(const QString& what) {
         const QString t = text(what);
         try {
             return vb::CDbl(t);
         } catch (const vb::Error&) {
-            throw Stop{Outcome::Failed, where(what) + QStringLiteral(": \"%1\" is no number").arg(t.left(40))};
+            throw Stop{Outcome::Failed, where(what) + QStringLiteral("：「%1」は数値ではありません").arg(t.left(40))};
         }
     }
     int16_t i16(const QString& what) {
@@ -110,13 +110,13 @@ public:
         }
     }
     Stop outOfRange(const QString& what, double v) const {
-        return Stop{Outcome::Failed, where(what) + QStringLiteral(": %1 is out of range").arg(v)};
+        return Stop{Outcome::Failed, where(what) + QStringLiteral("：%1 は範囲外です").arg(v)};
     }
     void setScope(const QString& scope) { scope_ = scope; }
 
 private:
     QString where(const QString& what) const {
-        return QStringLiteral("item %1 (%2%3)").arg(count_).arg(scope_, what);
+        return QStringLiteral("項目 %1（%2%3）").arg(count_).arg(scope_, what);
     }
     vb::ItemReader& in_;
     qint64 count_ = 0;
@@ -141,12 +141,12 @@ void readThemeLine(Items& items, ThemeRecord& theme) {
 }
 
 void readView(Items& items, View& view, int k) {
-    items.i32(QStringLiteral("position"));
+    items.i32(QStringLiteral("位置"));
     Place w;
-    w.left = items.i32(QStringLiteral("window left"));
-    w.top = items.i32(QStringLiteral("window top"));
-    w.width = items.i32(QStringLiteral("window width"));
-    w.height = items.i32(QStringLiteral("window height"));
+    w.left = items.i32(QStringLiteral("ウィンドウの左端"));
+    w.top = items.i32(QStringLiteral("ウィンドウの上端"));
+    w.width = items.i32(QStringLiteral("ウィンドウの幅"));
+    w.height = items.i32(QStringLiteral("ウィンドウの高さ"));
     ViewRecord record;
     record.ViewName = items.text(QStringLiteral("ViewName"));
     record.BackColor = items.i32(QStringLiteral("BackColor"));
@@ -159,20 +159,20 @@ void readView(Items& items, View& view, int k) {
     view.stage = View::Stage::Described;
 
     items.tag(TagExtent);
-    view.extent.top = items.number(QStringLiteral("extent top"));
-    view.extent.bottom = items.number(QStringLiteral("extent bottom"));
-    view.extent.left = items.number(QStringLiteral("extent left"));
-    view.extent.right = items.number(QStringLiteral("extent right"));
+    view.extent.top = items.number(QStringLiteral("表示範囲の上端"));
+    view.extent.bottom = items.number(QStringLiteral("表示範囲の下端"));
+    view.extent.left = items.number(QStringLiteral("表示範囲の左端"));
+    view.extent.right = items.number(QStringLiteral("表示範囲の右端"));
     items.tag(TagCenter);
-    view.centerX = items.number(QStringLiteral("centre X"));
-    view.centerY = items.number(QStringLiteral("centre Y"));
+    view.centerX = items.number(QStringLiteral("中心のX"));
+    view.centerY = items.number(QStringLiteral("中心のY"));
     items.tag(TagLayLst);
-    const int32_t count = items.i32(QStringLiteral("theme count"));
-    if (count < 0) throw items.outOfRange(QStringLiteral("theme count"), count);
+    const int32_t count = items.i32(QStringLiteral("テーマ数"));
+    if (count < 0) throw items.outOfRange(QStringLiteral("テーマ数"), count);
     for (int32_t t = 0; t < count; ++t) {
         if (t >= MaxThemes)
-            throw Stop{Outcome::Failed, QStringLiteral("view %1: more than %2 themes").arg(k).arg(MaxThemes)};
-        items.setScope(QStringLiteral("view %1 theme %2: ").arg(k).arg(t + 1));
+            throw Stop{Outcome::Failed, QStringLiteral("ビュー %1：テーマが %2 より多くあります").arg(k).arg(MaxThemes)};
+        items.setScope(QStringLiteral("ビュー %1 テーマ %2：").arg(k).arg(t + 1));
         ThemeRecord theme;
         readThemeLine(items, theme);
         view.themes.push_back(std::move(theme));
@@ -183,17 +183,17 @@ void readView(Items& items, View& view, int k) {
 void readAll(Items& items, ReadResult& r) {
     Project& p = r.project;
     // The header is read as an item of any kind: a number or a short text is refused like a tag.
-    if (!items.text(QStringLiteral("header")).startsWith(HeaderStart, Qt::CaseInsensitive))
-        throw Stop{Outcome::Refused, QStringLiteral("item 1 (header): not a project file")};
+    if (!items.text(QStringLiteral("ヘッダー")).startsWith(HeaderStart, Qt::CaseInsensitive))
+        throw Stop{Outcome::Refused, QStringLiteral("項目 1（ヘッダー）：プロジェクトファイルではありません")};
     p.ProjName = items.text(QStringLiteral("ProjName"));
     p.ProjPath = items.text(QStringLiteral("ProjPath"));
     r.reached = Section::Names;
 
     items.tag(TagFormSize);
-    p.mainWindow.top = items.i32(QStringLiteral("main window top"));
-    p.mainWindow.left = items.i32(QStringLiteral("main window left"));
-    p.mainWindow.height = items.i32(QStringLiteral("main window height"));
-    p.mainWindow.width = items.i32(QStringLiteral("main window width"));
+    p.mainWindow.top = items.i32(QStringLiteral("メインウィンドウの上端"));
+    p.mainWindow.left = items.i32(QStringLiteral("メインウィンドウの左端"));
+    p.mainWindow.height = items.i32(QStringLiteral("メインウィンドウの高さ"));
+    p.mainWindow.width = items.i32(QStringLiteral("メインウィンドウの幅"));
     r.reached = Section::MainWindow;
 
     items.tag(TagColor);
@@ -206,12 +206,12 @@ void readAll(Items& items, ReadResult& r) {
     r.reached = Section::Colors;
 
     items.tag(TagMapInfo);
-    const int16_t views = items.i16(QStringLiteral("view count"));
-    if (views < 0) throw items.outOfRange(QStringLiteral("view count"), views);
+    const int16_t views = items.i16(QStringLiteral("ビュー数"));
+    if (views < 0) throw items.outOfRange(QStringLiteral("ビュー数"), views);
     r.reached = Section::ViewCount;
     for (int k = 1; k <= views; ++k) {
-        if (k > MaxViews) throw Stop{Outcome::Failed, QStringLiteral("more than %1 views").arg(MaxViews)};
-        items.setScope(QStringLiteral("view %1: ").arg(k));
+        if (k > MaxViews) throw Stop{Outcome::Failed, QStringLiteral("ビューが %1 より多くあります").arg(MaxViews)};
+        items.setScope(QStringLiteral("ビュー %1：").arg(k));
         p.views.emplace_back().stage = View::Stage::Begun;
         readView(items, p.views.back(), k);
     }

@@ -1,6 +1,7 @@
 #include "relief/dxf.h"
 
 #include <QStringDecoder>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -19,7 +20,7 @@ namespace relief {
 namespace {
 
 [[noreturn]] void bad(int64_t line, const QString& what) {
-    throw vb::Error(vb::err::TypeMismatch, QStringLiteral("DXF line %1: %2").arg(line).arg(what));
+    throw vb::Error(vb::err::TypeMismatch, QStringLiteral("DXFファイルの %1 行目：%2").arg(line).arg(what));
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -116,8 +117,8 @@ std::vector<Group> readGroups(const QByteArray& bytes) {
         int code = 0;
         const auto [ptr, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
         if (codeText.empty() || ec != std::errc() || ptr != codeText.data() + codeText.size())
-            bad(lineNo, QStringLiteral("a group code was expected, not \"%1\"").arg(decodeText(codeText)));
-        if (i + 1 >= lines.size()) bad(lineNo, QStringLiteral("the file ends after group code %1 without its value").arg(code));
+            bad(lineNo, QStringLiteral("グループコードがあるべき所に「%1」があります").arg(decodeText(codeText)));
+        if (i + 1 >= lines.size()) bad(lineNo, QStringLiteral("グループコード %1 の値がないままファイルが終わっています").arg(code));
         groups.push_back({code, lines[i + 1], lineNo});
     }
     return groups;
@@ -128,7 +129,7 @@ double coordinate(const Group& g) {
     bool ok = false;
     const double v = QByteArray(t.data(), static_cast<qsizetype>(t.size())).toDouble(&ok);
     if (!ok || !std::isfinite(v))
-        bad(g.line + 1, QStringLiteral("group %1 needs a number, not \"%2\"").arg(g.code).arg(decodeText(t)));
+        bad(g.line + 1, QStringLiteral("グループ %1 の値「%2」が数値ではありません").arg(g.code).arg(decodeText(t)));
     return v;
 }
 
@@ -137,7 +138,7 @@ int flags(const Group& g) {
     int v = 0;
     const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (t.empty() || ec != std::errc() || ptr != t.data() + t.size())
-        bad(g.line + 1, QStringLiteral("group %1 needs a whole number, not \"%2\"").arg(g.code).arg(decodeText(t)));
+        bad(g.line + 1, QStringLiteral("グループ %1 の値「%2」が整数ではありません").arg(g.code).arg(decodeText(t)));
     return v;
 }
 
@@ -154,7 +155,7 @@ void keepLine(DxfDrawing& d, DxfLine line, std::string_view name) {
         d.lines.push_back(std::move(line));
         return;
     }
-    ++d.skipped[decodeText(name).toUpper() + QStringLiteral(" (fewer than two vertices)")];
+    ++d.skipped[decodeText(name).toUpper() + QStringLiteral("（頂点が2つ未満）")];
 }
 
 }  // namespace
@@ -165,7 +166,7 @@ int16_t dxfLayerCode(const QString& layer) {
         return vb::CInt(v);
     } catch (const vb::Error&) {
         throw vb::Error(vb::err::Overflow,
-                        QStringLiteral("The layer name \"%1\" gives a layer code outside -32768..32767.").arg(layer));
+                        QStringLiteral("画層名「%1」から得た画層コードが -32768～32767 の範囲を超えています。").arg(layer));
     }
 }
 
@@ -205,7 +206,7 @@ DxfDrawing parseDxf(const QByteArray& bytes) {
     };
     bool closedSection = false;
     while (k < n) {
-        if (groups[k].code != 0) bad(groups[k].line, QStringLiteral("an entity was expected"));
+        if (groups[k].code != 0) bad(groups[k].line, QStringLiteral("図形要素があるべき所に別のものがあります"));
         const std::string_view name = trimmed(groups[k].value);
         const size_t end = entityEnd(k);
         if (sameWord(name, "ENDSEC")) {
@@ -240,7 +241,7 @@ DxfDrawing parseDxf(const QByteArray& bytes) {
                     line.xy.push_back(coordinate(gr));
                     line.xy.push_back(0);
                 } else if (gr.code == 20) {
-                    if (line.xy.empty()) bad(gr.line, QStringLiteral("a Y (20) before its X (10)"));
+                    if (line.xy.empty()) bad(gr.line, QStringLiteral("X（10）より先に Y（20）があります"));
                     line.xy.back() = coordinate(gr);
                 }
             }
@@ -272,10 +273,10 @@ DxfDrawing parseDxf(const QByteArray& bytes) {
                     ended = true;
                     k = subEnd;
                 } else {
-                    bad(groups[k].line, QStringLiteral("a POLYLINE ends without SEQEND"));
+                    bad(groups[k].line, QStringLiteral("POLYLINE が SEQEND なしで終わっています"));
                 }
             }
-            if (!ended) bad(groups[n - 1].line, QStringLiteral("the file ends inside a POLYLINE"));
+            if (!ended) bad(groups[n - 1].line, QStringLiteral("POLYLINE の途中でファイルが終わっています"));
             if (closed) closeRing(line);
             keepLine(d, std::move(line), name);
         } else if (sameWord(name, "TEXT") || sameWord(name, "MTEXT")) {
@@ -301,7 +302,7 @@ DxfDrawing parseDxf(const QByteArray& bytes) {
             k = end;
         }
     }
-    if (!closedSection) bad(groups[n - 1].line + 1, QStringLiteral("the file ends inside the ENTITIES section"));
+    if (!closedSection) bad(groups[n - 1].line + 1, QStringLiteral("ENTITIES セクションの途中でファイルが終わっています"));
     return d;
 }
 
@@ -309,8 +310,8 @@ DxfDrawing readDxf(vb::Io& io, const QString& path) { return parseDxf(readWholeF
 
 QString dxfSkippedText(const DxfDrawing& drawing) {
     QStringList parts;
-    for (const auto& [name, count] : drawing.skipped) parts << QStringLiteral("%1 %2").arg(count).arg(name);
-    return parts.join(QStringLiteral(", "));
+    for (const auto& [name, count] : drawing.skipped) parts << QStringLiteral("%1 %2件").arg(name).arg(count);
+    return parts.join(QStringLiteral("、"));
 }
 
 namespace {
@@ -358,7 +359,8 @@ void convertWithTable(vb::Io& io, shpwrite::GenKind kind, const QString& scratch
         auto f = io.open(cpg, "wb");
         if (!t || !t->seek(64, SEEK_SET) || t->write(fieldName.constData(), 11) != 11 || !t->close() || !f ||
             f->write("UTF-8", 5) != 5 || !f->close())
-            throw vb::Error(vb::err::PathFileAccess, QStringLiteral("%1 cannot be written.").arg(table));
+            throw vb::Error(vb::err::PathFileAccess,
+                            QStringLiteral("%1 に書き込めません：%2").arg(table, vb::osCauseText(errno)));
     }
     shpwrite::OpenTable t(io, table);
     for (int64_t r = 1; r <= rows; ++r) {
@@ -395,10 +397,10 @@ DxfWritten writeDxfShapes(vb::Io& io, const DxfDrawing& drawing, const QString& 
     const auto labelCount = static_cast<int64_t>(drawing.texts.size());
     if (lineCount > kDxfMaxLines)
         throw vb::Error(vb::err::SubscriptOutOfRange,
-                        QStringLiteral("The drawing holds %1 lines; at most %2 are converted.").arg(lineCount).arg(kDxfMaxLines));
+                        QStringLiteral("図面の線は %1 本あります。変換できるのは %2 本までです。").arg(lineCount).arg(kDxfMaxLines));
     if (labelCount > kDxfMaxLabels)
         throw vb::Error(vb::err::SubscriptOutOfRange,
-                        QStringLiteral("The drawing holds %1 labels; at most %2 are converted.").arg(labelCount).arg(kDxfMaxLabels));
+                        QStringLiteral("図面の文字は %1 個あります。変換できるのは %2 個までです。").arg(labelCount).arg(kDxfMaxLabels));
     if (lineCount > 0 && !lineBase.isEmpty()) {
         std::vector<double> x, y;
         for (const DxfLine& l : drawing.lines) {

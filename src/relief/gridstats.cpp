@@ -1,6 +1,7 @@
 #include "relief/gridstats.h"
 
 #include <QVariant>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
@@ -23,7 +24,7 @@ namespace {
 // A value of the code column as text: a text trimmed, a number as its digits; Null gives no code.
 QString codeText(const QVariant& v, int row) {
     if (!v.isValid() || v.isNull())
-        refuse(vb::err::InvalidProcedureCall, QStringLiteral("Row %1 has no grid-square code.").arg(row));
+        refuse(vb::err::InvalidProcedureCall, QStringLiteral("%1 行目にメッシュコードがありません。").arg(row));
     if (v.typeId() == QMetaType::Double) return vb::numToText(v.toDouble());
     return v.toString().trimmed();
 }
@@ -34,7 +35,7 @@ int cellNumber(const QString& code, int row, const QString& table) {
     const int cell = code.mid(4, 4).trimmed().toInt(&ok);
     if (!ok || cell < 0)
         refuse(vb::err::TypeMismatch,
-               QStringLiteral("%1, row %2: the code \"%3\" names no grid square cell.").arg(table).arg(row).arg(code));
+               QStringLiteral("%1 の %2 行目：コード「%3」はメッシュのセルを表していません。").arg(table).arg(row).arg(code));
     return cell;
 }
 
@@ -50,7 +51,7 @@ GridSquaresResult gridSquares(AppContext& cx, const QString& dbfPath, bool repla
     const QString shx = vb::joinPath(folder, table + QStringLiteral(".shx"));
     auto exists = [&](const QString& p) { return io.stat(io.resolve(p)).kind != vb::Io::Kind::None; };
     if (!replaceExisting && (exists(shp) || exists(shx)))
-        refuse(vb::err::FileAlreadyExists, QStringLiteral("The shapefile %1 exists already.").arg(shp));
+        refuse(vb::err::FileAlreadyExists, QStringLiteral("シェープファイル %1 は既にあります。").arg(shp));
 
     // The squares, one ring and a feature mark a row; the mark after the last square is not written.
     VELMM1& m1 = cx.m1;
@@ -65,7 +66,7 @@ GridSquaresResult gridSquares(AppContext& cx, const QString& dbfPath, bool repla
                 const QString code = codeText(rs.Fields(0).Value(), static_cast<int>(rows));
                 if (int64_t(m1.VertexCount) + 6 > int64_t(m1.VertexCapacity) + 1)
                     refuse(vb::err::SubscriptOutOfRange,
-                           QStringLiteral("The table holds more squares than the vertex buffer takes."));
+                           QStringLiteral("テーブルのメッシュが多すぎて頂点バッファに入りきりません。"));
                 core::Mesh_Rect(m1, code);
                 for (int k = 1; k <= 5; ++k) core::Buf_Put(m1, m1.MeshLon(k), m1.MeshLat(k));
                 core::Buf_Put(m1, FeatureMarkX, 0);
@@ -73,15 +74,17 @@ GridSquaresResult gridSquares(AppContext& cx, const QString& dbfPath, bool repla
         }
         t.close();
     }
-    if (rows == 0) refuse(vb::err::InvalidProcedureCall, QStringLiteral("The table %1 has no rows.").arg(dbfPath));
+    if (rows == 0) refuse(vb::err::InvalidProcedureCall, QStringLiteral("テーブル %1 に行がありません。").arg(dbfPath));
 
     const QString built = table + QStringLiteral("x");
     const shpwrite::Converted done =
         shpwrite::drawNew(cx, shpwrite::GenKind::Polygon, folder, built, m1.VertexCount - 1);
     const std::pair<QString, QString> moves[] = {{done.shpPath, shp}, {done.shxPath, shx}};
     for (const auto& [from, to] : moves) {
+        errno = 0;
         if (!io.rename(from, io.resolve(to)))
-            refuse(vb::err::PathFileAccess, QStringLiteral("%1 cannot be moved to %2.").arg(from, to));
+            refuse(vb::err::PathFileAccess,
+                   QStringLiteral("%1 を %2 に移せません：%3").arg(from, to, vb::osCauseText(errno)));
     }
     return {shp, rows};
 }
@@ -98,7 +101,7 @@ int64_t joinStatistics(AppContext& cx, const QString& reliefDbf, const QString& 
         for (int c : {column1, column2})
             if (c < 1 || c > columns)
                 refuse(vb::err::SubscriptOutOfRange,
-                       QStringLiteral("Column %1 is not a column of %2 (1 to %3).").arg(c).arg(statsDbf).arg(columns));
+                       QStringLiteral("%2 にカラム %1 はありません（1～%3）。").arg(c).arg(statsDbf).arg(columns));
         int row = 0;
         if (rs.RecordCount() > 0) {
             for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
@@ -110,7 +113,7 @@ int64_t joinStatistics(AppContext& cx, const QString& reliefDbf, const QString& 
                 const int cell = cellNumber(code, row, statsDbf);
                 if (cell >= kCells)
                     refuse(vb::err::SubscriptOutOfRange,
-                           QStringLiteral("%1, row %2: the code \"%3\" names no grid square cell.").arg(statsDbf).arg(row).arg(code));
+                           QStringLiteral("%1 の %2 行目：コード「%3」はメッシュのセルを表していません。").arg(statsDbf).arg(row).arg(code));
                 double v[2] = {0, 0};
                 for (int n = 0; n < 2; ++n) {
                     const int c = n == 0 ? column1 : column2;
@@ -121,10 +124,10 @@ int64_t joinStatistics(AppContext& cx, const QString& reliefDbf, const QString& 
                                         : 0.0;
                     if (!ok || !std::isfinite(d))
                         refuse(vb::err::TypeMismatch,
-                               QStringLiteral("%1, row %2, column %3: the value is no number.").arg(statsDbf).arg(row).arg(c));
+                               QStringLiteral("%1 の %2 行目 カラム %3：値が数値ではありません。").arg(statsDbf).arg(row).arg(c));
                     if (std::nearbyint(d) < -32768 || std::nearbyint(d) > 32767)
                         refuse(vb::err::Overflow,
-                               QStringLiteral("%1, row %2, column %3: %4 does not fit the 16-bit statistics column.")
+                               QStringLiteral("%1 の %2 行目 カラム %3：%4 は統計の項目（-32768～32767）に入りません。")
                                    .arg(statsDbf)
                                    .arg(row)
                                    .arg(c)
@@ -151,13 +154,13 @@ int64_t joinStatistics(AppContext& cx, const QString& reliefDbf, const QString& 
             const int cell = cellNumber(code, row, reliefDbf);
             if (cell >= kCells)
                 refuse(vb::err::SubscriptOutOfRange,
-                       QStringLiteral("%1, row %2: the code \"%3\" names no grid square cell.").arg(reliefDbf).arg(row).arg(code));
+                       QStringLiteral("%1 の %2 行目：コード「%3」はメッシュのセルを表していません。").arg(reliefDbf).arg(row).arg(code));
             cells.push_back(cell);
         }
         const int f1 = rs.Fields().indexOf(QStringLiteral("統計１"));
         const int f2 = rs.Fields().indexOf(QStringLiteral("統計２"));
         if (f1 < 0 || f2 < 0)
-            refuse(vb::err::DbItemNotFound, QStringLiteral("%1 has no statistics columns.").arg(reliefDbf));
+            refuse(vb::err::DbItemNotFound, QStringLiteral("%1 に統計の項目（統計１、統計２）がありません。").arg(reliefDbf));
         size_t n = 0;
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext(), ++n) {
             rs.Edit();

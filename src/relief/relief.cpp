@@ -132,12 +132,12 @@ private:
 QString buildRelief(AppContext& cx, ReliefGrid& g, int step, double divisor, double base, int16_t meshCode) {
     if (g.CountX < 2 || g.CountY < 2)
         throw vb::Error(vb::err::InvalidProcedureCall,
-                        QStringLiteral("The relief needs at least 2 × 2 nodes (%1 × %2 given).").arg(g.CountX).arg(g.CountY));
+                        QStringLiteral("３Ｄデータには 2 × 2 以上の格子点が必要です（%1 × %2 しかありません）。").arg(g.CountX).arg(g.CountY));
     const int64_t cellCount = int64_t(g.CountX - 1) * (g.CountY - 1);
     VELMM1& m1 = cx.m1;
     if (cellCount * 6 > int64_t(m1.VertexCapacity) + 1)
         throw vb::Error(vb::err::SubscriptOutOfRange,
-                        QStringLiteral("The relief of %1 cells does not fit the vertex buffer.").arg(cellCount));
+                        QStringLiteral("%1 セルの３Ｄデータは頂点バッファに入りきりません。").arg(cellCount));
     computeNodes(g, step, divisor, base);
     Project0(g);
 

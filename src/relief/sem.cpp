@@ -1,6 +1,7 @@
 #include "relief/sem.h"
 
 #include <QStringList>
+#include <cerrno>
 #include <cmath>
 
 #include "platform/vb/error.h"
@@ -9,7 +10,7 @@ namespace relief {
 namespace {
 
 [[noreturn]] void bad(const QString& what) {
-    throw vb::Error(vb::err::TypeMismatch, QStringLiteral("SEM file: %1").arg(what));
+    throw vb::Error(vb::err::TypeMismatch, QStringLiteral("SEMファイルが正しくありません：%1").arg(what));
 }
 
 // A field of five characters: blanks anywhere are passed over; what is left is empty (0) or one
@@ -21,7 +22,7 @@ double fieldValue(QByteArray text, int row, int column) {
     const double v = text.toDouble(&ok);
     const bool plain = text.front() != 'n' && text.front() != 'N' && text.front() != 'i' && text.front() != 'I';
     if (!ok || !plain || !std::isfinite(v))
-        bad(QStringLiteral("row %1, columns %2-%3: \"%4\" is not a height")
+        bad(QStringLiteral("%1 行目 %2～%3 桁の「%4」は標高の値ではありません")
                 .arg(row)
                 .arg(column)
                 .arg(column + 4)
@@ -32,13 +33,16 @@ double fieldValue(QByteArray text, int row, int column) {
 }  // namespace
 
 QByteArray readWholeFile(vb::Io& io, const QString& path) {
+    errno = 0;
     auto f = io.open(io.resolve(path), "rb");
-    if (!f) throw vb::Error(vb::err::FileNotFound, QStringLiteral("File not found: %1").arg(path));
+    if (!f) throw vb::Error(vb::err::FileNotFound, QStringLiteral("%1：%2").arg(path, vb::osCauseText(errno ? errno : ENOENT)));
     QByteArray bytes;
     char chunk[65536];
     for (;;) {
         const int64_t got = f->read(chunk, sizeof chunk);
-        if (got < 0) throw vb::Error(vb::err::PathFileAccess, QStringLiteral("The file %1 cannot be read.").arg(path));
+        if (got < 0)
+            throw vb::Error(vb::err::PathFileAccess,
+                            QStringLiteral("ファイル %1 を読めません：%2").arg(path, vb::osCauseText(errno ? errno : EIO)));
         if (got == 0) break;
         bytes.append(chunk, static_cast<qsizetype>(got));
     }
@@ -55,10 +59,10 @@ SemMesh parseSem(const QByteArray& bytes) {
         for (const QByteArray& line : text.split('\n'))
             for (const QByteArray& item : line.split(',')) items.push_back(item);
     }
-    if (items.empty()) bad(QStringLiteral("the file is empty"));
+    if (items.empty()) bad(QStringLiteral("ファイルが空です"));
     const int rows = static_cast<int>(std::min<size_t>(items.size() - 1, static_cast<size_t>(kSemSize) + 1));
-    if (rows > kSemSize) bad(QStringLiteral("more than %1 rows").arg(kSemSize));
-    if (rows < kSemSize) bad(QStringLiteral("the file ends after %1 of %2 rows").arg(rows).arg(kSemSize));
+    if (rows > kSemSize) bad(QStringLiteral("行が %1 行より多くあります").arg(kSemSize));
+    if (rows < kSemSize) bad(QStringLiteral("%2 行のうち %1 行でファイルが終わっています").arg(rows).arg(kSemSize));
     SemMesh mesh;
     for (int r = 1; r <= kSemSize; ++r) {
         QByteArray row = items[static_cast<size_t>(r)];

@@ -198,7 +198,7 @@ Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QSt
                      const TableStep& table, Window window, const std::function<void()>& letEventsRun) {
     const GenScan scan = FileLenG(io, genPath, kind, window);
     if (scan.features > kMaxRows)
-        vb::raise(vb::err::Overflow, QStringLiteral("%1 features are more than the attribute table numbers (%2).")
+        vb::raise(vb::err::Overflow, QStringLiteral("図形が %1 個あり、属性テーブルの行数の上限（%2）を超えています。")
                                          .arg(scan.features)
                                          .arg(kMaxRows));
     NewFiles files(io, shpBase);

@@ -122,9 +122,9 @@ GenXY Rec_hen(std::string_view line, GenKind kind) {
     GenXY xy;
     double index = 0;
     if (kind == GenKind::Point && !parseNumber(nextToken(rest), index))
-        vb::raise(vb::err::TypeMismatch, QStringLiteral("a point line begins with its index"));
+        vb::raise(vb::err::TypeMismatch, QStringLiteral("点の行が番号で始まっていません"));
     if (!parseNumber(nextToken(rest), xy.x) || !parseNumber(nextToken(rest), xy.y))
-        vb::raise(vb::err::TypeMismatch, QStringLiteral("a coordinate line holds X and Y"));
+        vb::raise(vb::err::TypeMismatch, QStringLiteral("座標の行に X と Y がありません"));
     return xy;
 }
 
@@ -143,8 +143,8 @@ struct GenReader::Lines {
 GenReader::GenReader(vb::Io& io, const QString& genPath, GenKind kind, Window window)
     : lines_(std::make_unique<Lines>()), path_(io.resolve(genPath)), kind_(kind), window_(window) {
     if (io.stat(path_).kind != vb::Io::Kind::File)
-        vb::raise(vb::err::FileNotFound, QStringLiteral("%1: '%2'").arg(vb::standardText(vb::err::FileNotFound),
-                                                                         vb::displayPath(path_)));
+        vb::raise(vb::err::FileNotFound, QStringLiteral("%1：%2").arg(vb::displayPath(path_),
+                                                                     vb::standardText(vb::err::FileNotFound)));
     errno = 0;
     lines_->file = io.open(path_, "rb");
     if (!lines_->file) raiseFileError(errno, vb::err::PathFileAccess, path_);
@@ -163,13 +163,13 @@ bool GenReader::readLine(std::string_view& line) {
             l.begin = nl ? static_cast<size_t>(nl + 1 - l.buffer.get()) : l.end;
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             ++lineNo_;
-            if (line.size() > kMaxLine) garbled("is too long for a line of generate text");
+            if (line.size() > kMaxLine) garbled(u"が長すぎます");
             return true;
         }
         if (l.eof) return false;
         if (l.end - l.begin > kMaxLine) {
             ++lineNo_;
-            garbled("is too long for a line of generate text");
+            garbled(u"が長すぎます");
         }
         // Keep the unfinished line and read on behind it.
         std::memmove(l.buffer.get(), from, l.end - l.begin);
@@ -177,8 +177,8 @@ bool GenReader::readLine(std::string_view& line) {
         l.begin = 0;
         const int64_t n = l.file->read(l.buffer.get() + l.end, static_cast<int64_t>(Lines::kSize - l.end));
         if (n < 0)
-            vb::raise(vb::err::PathFileAccess, QStringLiteral("The generate file '%1' could not be read.")
-                                                   .arg(vb::displayPath(path_)));
+            vb::raise(vb::err::PathFileAccess, QStringLiteral("ジェネレートファイル %1 を読めません：%2")
+                                                   .arg(vb::displayPath(path_), vb::osCauseText(errno ? errno : EIO)));
         if (n == 0) l.eof = true;
         l.end += static_cast<size_t>(n);
     }
@@ -192,16 +192,16 @@ bool GenReader::isEnd(std::string_view item) const {
                       [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
 }
 
-void GenReader::garbled(const char* what) const {
-    vb::raise(vb::err::TypeMismatch, QStringLiteral("The generate file '%1' is not sound: line %2 %3.")
+void GenReader::garbled(const char16_t* what) const {
+    vb::raise(vb::err::TypeMismatch, QStringLiteral("ジェネレートファイル %1 が正しくありません：%2 行目%3")
                                          .arg(vb::displayPath(path_))
                                          .arg(lineNo_)
-                                         .arg(QLatin1String(what)));
+                                         .arg(QString::fromUtf16(what)));
 }
 
 void GenReader::cutOff() const {
-    vb::raise(vb::err::InputPastEnd, QStringLiteral("The generate file '%1' is cut off: it ends after line %2, "
-                                                    "before its closing END.")
+    vb::raise(vb::err::InputPastEnd, QStringLiteral("ジェネレートファイル %1 が途中で切れています：%2 行目で終わり、"
+                                                    "最後の END がありません。")
                                          .arg(vb::displayPath(path_))
                                          .arg(lineNo_));
 }
@@ -210,7 +210,7 @@ void GenReader::cutOff() const {
 void GenReader::expectNothingMore() {
     std::string_view line;
     while (readLine(line))
-        if (!trimBlanks(line).empty()) garbled("follows the closing END");
+        if (!trimBlanks(line).empty()) garbled(u"：最後の END の後に行があります");
     ended_ = true;
 }
 
@@ -223,7 +223,7 @@ GenReader::Event GenReader::next() {
             // The first id: its value is layout only.
             double id = 0;
             if (!readLine(line)) cutOff();
-            if (!parseNumber(trimBlanks(line), id)) garbled("should hold the id of the first feature");
+            if (!parseNumber(trimBlanks(line), id)) garbled(u"：最初の図形の ID がありません");
         }
     }
     if (!readLine(line)) cutOff();
@@ -231,15 +231,15 @@ GenReader::Event GenReader::next() {
         try {
             xy = Rec_hen(line, kind_);
         } catch (const vb::Error&) {
-            garbled(kind_ == GenKind::Point ? "should hold a point (index, X, Y) or END"
-                                            : "should hold a vertex (X, Y) or END");
+            garbled(kind_ == GenKind::Point ? u"：点（番号、X、Y）または END がありません"
+                                            : u"：頂点（X、Y）または END がありません");
         }
         return Vertex;
     }
     if (kind_ == GenKind::Point) {
         // The point data ends at its first END; a second one may follow (the save-as writer prints
         // one only).
-        if (readLine(line) && !isEnd(line) && !trimBlanks(line).empty()) garbled("follows the END of the points");
+        if (readLine(line) && !isEnd(line) && !trimBlanks(line).empty()) garbled(u"：点の END の後に行があります");
         expectNothingMore();
         return End;
     }
@@ -251,7 +251,7 @@ GenReader::Event GenReader::next() {
         return FeatureEnd;  // the last feature; End comes next
     }
     double id = 0;
-    if (!parseNumber(item, id)) garbled("should hold the id of the next feature, -99999 or END after END");
+    if (!parseNumber(item, id)) garbled(u"：END の後に次の図形の ID、-99999 または END がありません");
     return FeatureEnd;
 }
 

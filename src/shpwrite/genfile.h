@@ -87,7 +87,7 @@ public:
 private:
     bool readLine(std::string_view& line);
     bool isEnd(std::string_view item) const;
-    [[noreturn]] void garbled(const char* what) const;
+    [[noreturn]] void garbled(const char16_t* what) const;
     [[noreturn]] void cutOff() const;
     void expectNothingMore();
 

@@ -8,21 +8,6 @@
 
 namespace shpwrite {
 
-void raiseFileError(int error, int fallback, const QString& path) {
-    int number = fallback;
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR: number = vb::err::PathNotFound; break;
-    case EACCES:
-    case EPERM:
-    case EROFS: number = vb::err::PermissionDenied; break;
-    case ENOSPC:
-    case EDQUOT: number = vb::err::DiskFull; break;
-    default: break;
-    }
-    vb::raise(number, QStringLiteral("%1: '%2'").arg(vb::standardText(number), vb::displayPath(path)));
-}
-
 ForwardFile::ForwardFile(vb::Io& io, const QString& path) : io_(io), path_(path) {
     errno = 0;
     file_ = io_.open(path_, "wb");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/vb/io.h"
+#include "platform/vb/paths.h"
 
 namespace shpwrite {
 
@@ -51,7 +52,7 @@ private:
 };
 
 // Raises the runtime error for errno after a failed open or write of path (76, 70, 61, else
-// fallback), naming the file.
-[[noreturn]] void raiseFileError(int error, int fallback, const QString& path);
+// fallback), naming the file and the cause in Japanese.
+using vb::raiseFileError;
 
 }  // namespace shpwrite

@@ -120,7 +120,7 @@ Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, cons
                  const QString& chosen) {
     const QString base = saveAsBase(chosen);
     if (base.isEmpty() || base.endsWith(u'/'))
-        vb::raise(vb::err::BadFileNameOrNumber, QStringLiteral("No file name: '%1'").arg(vb::displayPath(chosen)));
+        vb::raise(vb::err::BadFileNameOrNumber, QStringLiteral("ファイル名がありません：%1").arg(vb::displayPath(chosen)));
     const QString gen = vb::joinPath(programFolder, saveAsScratch(kind) + QStringLiteral(".gen"));
     struct RemoveGen {
         vb::Io& io;
@@ -147,7 +147,7 @@ Converted rewriteWhole(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, c
         QString source = theme.EditState == 1 ? base + QStringLiteral(".dbf") : tableBeside(theme.FilePath);
         if (source.isEmpty())
             vb::raise(vb::err::FileNotFound,
-                      QStringLiteral("No table beside '%1'").arg(vb::displayPath(theme.FilePath)));
+                      QStringLiteral("%1 の属性テーブルがありません").arg(vb::displayPath(theme.FilePath)));
         table = copiedTable(io.resolve(source));
         table.keepRows = [&how](vb::Io& tio, const QString& dbfPath) {
             keepRows(tio, dbfPath, how.deleted, how.pasteRows);

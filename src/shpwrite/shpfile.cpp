@@ -57,8 +57,7 @@ PairWriter::PairWriter(vb::Io& io, const QString& shpPath, const QString& shxPat
                        int64_t records, const Box& box)
     : type_(type), predictedWords_(shpWords), predictedRecords_(records) {
     if (shpWords > kMaxWords)
-        vb::raise(vb::err::Overflow, QStringLiteral("The shapefile '%1' would hold %2 bytes, more than the format's "
-                                                    "4 GB.")
+        vb::raise(vb::err::Overflow, QStringLiteral("シェープファイル %1 は %2 バイトになり、形式の上限 4 GB を超えます。")
                                          .arg(vb::displayPath(shpPath))
                                          .arg(shpWords * 2));
     char header[shp::kHeaderBytes];
@@ -74,8 +73,7 @@ PairWriter::PairWriter(vb::Io& io, const QString& shpPath, const QString& shxPat
 void PairWriter::recordHeader(int64_t contentWords) {
     // A generate file that grew after its scan would run past the predicted length.
     if (offset_ + 4 + contentWords > predictedWords_ || record_ >= predictedRecords_)
-        vb::raise(vb::err::InputPastEnd, QStringLiteral("The generate file for '%1' changed while it was being "
-                                                        "converted.")
+        vb::raise(vb::err::InputPastEnd, QStringLiteral("%1 の変換中にジェネレートファイルが変わりました。")
                                              .arg(vb::displayPath(shp_->path())));
     ++record_;
     char* p = shp_->reserve(shp::kRecordHeaderBytes);
@@ -135,8 +133,7 @@ void PairWriter::feature(const double* xy, int64_t n, const int32_t* starts, int
 
 void PairWriter::finish() {
     if (offset_ != predictedWords_ || record_ != predictedRecords_)
-        vb::raise(vb::err::InputPastEnd, QStringLiteral("The generate file for '%1' changed while it was being "
-                                                        "converted.")
+        vb::raise(vb::err::InputPastEnd, QStringLiteral("%1 の変換中にジェネレートファイルが変わりました。")
                                              .arg(vb::displayPath(shp_->path())));
     shp_->finish();
     shx_->finish();

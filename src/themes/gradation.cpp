@@ -9,6 +9,7 @@
 #include "platform/dbf/dao.h"
 #include "platform/map/layers.h"
 #include "platform/map/maplayer.h"
+#include "platform/map/renderers.h"
 #include "platform/vb/text.h"
 
 namespace themes {
@@ -119,23 +120,12 @@ QStringList Grid_DataSet(vb::Io& io, const QString& filePath, const QString& fie
     return equalStepBreaks(fieldRange(io, filePath, fieldName), count);
 }
 
-std::vector<int32_t> classColors(int32_t topColor, int32_t bottomColor, double count, int rows) {
-    VELMCL cl;
-    cl.setColor(topColor);
-    const int top[3] = {cl.Red(), cl.Green(), cl.Blue()};
-    cl.setColor(bottomColor);
-    const int bottom[3] = {cl.Red(), cl.Green(), cl.Blue()};
-    int step[3];
-    for (int c = 0; c < 3; ++c) step[c] = static_cast<int>(roundHalfEven((bottom[c] - top[c]) / count));
-
+std::vector<int32_t> classColors(int32_t topColor, int32_t bottomColor, int count) {
     std::vector<int32_t> colors;
-    colors.reserve(static_cast<size_t>(rows) + 1);
-    for (int k = 0; k < rows; ++k) {
-        int ch[3];
-        for (int c = 0; c < 3; ++c) ch[c] = std::clamp(top[c] + k * step[c], 0, 255);
-        colors.push_back(ch[0] + 256 * ch[1] + 65536 * ch[2]);
-    }
-    colors.push_back(bottomColor);
+    colors.reserve(static_cast<size_t>(std::max(count, 0)) + 1);
+    for (int k = 0; k <= count; ++k)
+        colors.push_back(static_cast<int32_t>(gis::rampColor(static_cast<gis::ColorRef>(topColor),
+                                                             static_cast<gis::ColorRef>(bottomColor), count, k)));
     return colors;
 }
 
@@ -181,7 +171,9 @@ ApplyOutcome Grad_Apply(VELMM1& m1, int16_t v, const GradationInput& in) {
     ramp.breakValues.assign(static_cast<size_t>(count) + 1, 0.0);
     ramp.topColor = in.topColor;
     ramp.bottomColor = in.bottomColor;
-    const std::vector<int32_t> colors = classColors(in.topColor, in.bottomColor, n, rows);
+    // The channel step divides by the class count the renderer is given (the count box's value
+    // rounded), so a count typed with a fraction still gives the map's colours.
+    const std::vector<int32_t> colors = classColors(in.topColor, in.bottomColor, count);
     for (int k = 0; k < rows; ++k) {
         const double value = vb::Val(in.breaks[k]);
         ramp.breakValues[static_cast<size_t>(k)] = value;

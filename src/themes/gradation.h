@@ -78,10 +78,12 @@ QStringList equalStepBreaks(const FieldRange& range, int count);
 // Grid_DataSet: the break texts of rows 1..count of the grid for the theme's file and the field.
 QStringList Grid_DataSet(vb::Io& io, const QString& filePath, const QString& fieldName, int count);
 
-// The class colours of a ramp for `rows` break rows: class k (0..rows-1) steps from the top colour
-// by k times (bottom - top) / count per channel (rounded, halves to even), each channel held within
-// 0..255; element `rows` is the bottom colour itself.
-std::vector<int32_t> classColors(int32_t topColor, int32_t bottomColor, double count, int rows);
+// The class colours of a ramp over `count` breaks: class k (0..count-1) steps from the top colour by
+// k times (bottom - top) / count per channel (rounded, halves to even), each channel held within
+// 0..255; element `count` is the bottom colour itself. They are the colours the map control's
+// class-breaks renderer gives the same ramp (gis::rampColor), so the legend's chips are the colours
+// of the map.
+std::vector<int32_t> classColors(int32_t topColor, int32_t bottomColor, int count);
 
 // What the panel holds when its apply button is pressed.
 struct GradationInput {

@@ -1,6 +1,10 @@
 #include "themes/themetable.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "core/appcontext.h"
 #include "core/names.h"
@@ -57,6 +61,42 @@ struct Probe {
     QString damage;
 };
 
+// What the user is told of a shapefile that is not whole, one paragraph a fault: its attribute
+// table missing, unreadable or cut short, fewer rows than shapes, records of the main file that do
+// not read (a file cut short). Empty for a sound file. Loads the geometry to count the records
+// that do not read.
+QString addedDamage(const gis::LayerData& data, const QString& path) {
+    QStringList faults;
+    const QString base = QFileInfo(vb::displayPath(path)).completeBaseName();
+    const gis::AttributeTable* table = data.attributes();
+    const int shapes = data.count();
+    if (!table) {
+        faults << QStringLiteral("属性テーブル（%1.dbf）が見つかりません。図形だけを表示します。属性の表示・検索・"
+                                 "集計とラベル表示はできません。")
+                      .arg(base);
+    } else if (const QString why = table->damage(); !why.isEmpty()) {
+        faults << QStringLiteral("属性テーブル（.dbf）が壊れています。読めた行だけを表示します。\n") + why;
+    } else if (table->recordCount() < shapes) {
+        faults << QStringLiteral("属性テーブル（%1.dbf）の行は %2 行で、図形の %3 個より少なくなっています。"
+                                 "%4 番目から後の図形には属性がありません。")
+                      .arg(base)
+                      .arg(table->recordCount())
+                      .arg(shapes)
+                      .arg(table->recordCount() + 1);
+    }
+    const gis::SkippedRecords& skipped = data.skipped();
+    if (skipped.total() > 0)
+        faults << QStringLiteral("シェープファイル（%1.shp）の図形 %2 個のうち %3 個が壊れていて読めません（ファイルが途中で"
+                                 "切れている可能性があります）。読めた図形だけを表示します。\n")
+                          .arg(base)
+                          .arg(shapes)
+                          .arg(skipped.total()) +
+                      skipped.text();
+    if (faults.isEmpty()) return {};
+    return QStringLiteral("%1 をテーマに追加しましたが、次の問題があります。\n\n").arg(vb::displayPath(path)) +
+           faults.join(QStringLiteral("\n\n"));
+}
+
 Probe probeShapefile(vb::Io& io, const QString& path, const QString& name) {
     gis::MapLayer layer(io);
     layer.setFile(path);
@@ -67,7 +107,7 @@ Probe probeShapefile(vb::Io& io, const QString& path, const QString& name) {
     p.style = static_cast<int16_t>(sym.Style());
     p.color = static_cast<int32_t>(sym.Color());
     p.size = p.kind == 2 ? int16_t(sym.Outline() ? 1 : 0) : static_cast<int16_t>(sym.Size());
-    if (const auto data = layer.data(); data && data->attributes()) p.damage = data->attributes()->damage();
+    if (const auto data = layer.data()) p.damage = addedDamage(*data, path);
     return p;
 }
 
@@ -154,7 +194,7 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
     m1.ThemeTable(0, v) = std::move(rec);
     if (shapefile) ++m1.TmpsNo;
     m1.ThemeCount(v) = static_cast<int16_t>(count + 1);
-    return Insertion{InsertResult::Added, {}, damage};
+    return Insertion{InsertResult::Added, {}, std::move(damage)};
 }
 
 bool CHGLayLst(VELMM1& m1, int16_t v, int16_t from, int16_t to, gis::Layers* mapLayers) {
@@ -226,7 +266,7 @@ Insertion Past_Theme(AppContext& cx, int16_t v) {
     return Read_Layer2(cx, v, cx.m1.ThemeClip.FilePath);
 }
 
-QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v) {
+QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v, gis::Layers* mapLayers) {
     ThemeAddQueueType& queue = cx.m1.ThemeAddQueue;
     QueueOutcome out;
     if ((queue.Mode != 1 && queue.Mode != 2) || queue.Count <= 0) return out;
@@ -241,17 +281,38 @@ QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v) {
         const Insertion r = Read_Layer2(cx, v, path);
         if (r.added()) {
             ++out.added;
-            if (!r.damage.isEmpty()) out.damaged << path + QStringLiteral(": ") + r.damage;
+            if (!r.damage.isEmpty()) out.damaged << r.damage;
         }
         else if (!r.message.isEmpty()) out.refused << r.message;
     }
     if (out.mode == 2) {
-        for (int16_t s = 0; s < out.added; ++s) {
-            try {
-                SMLOAD_SHP_CHG(cx.m1, v, s);
-            } catch (const vb::Error&) {
-                // A kind code beyond the 16-bit range: the theme keeps its file's name and symbol.
+        // Every theme of the view takes the name and symbol of its kind code, those it held before
+        // the load included. A shown theme keeps its map layer and that layer's symbol, but the
+        // layer takes the new name: the map finds a theme's layer by its name, and a layer under
+        // the old one could never be hidden or removed again. The layers are found before any
+        // theme is renamed, so that one theme's new name never leads to another theme's layer.
+        VELMM1& m1 = cx.m1;
+        const int16_t count = m1.ThemeCount(v);
+        std::vector<gis::LayerPtr> shownLayers(static_cast<size_t>(std::max<int16_t>(count, 0)));
+        if (mapLayers) {
+            for (int16_t s = 0; s < count; ++s) {
+                if (m1.ThemeTable(s, v).Shown != 1) continue;
+                const int i = layerPosition(*mapLayers, m1.ThemeTable(s, v).ThemeName);
+                if (i >= 0) shownLayers[size_t(s)] = mapLayers->Item(i);
             }
+        }
+        // The themes found in the view stand below the new ones and are restyled first, so that a
+        // name of an earlier load goes before a new theme of the same kind needs it (otherwise the
+        // new theme would be numbered). Each slot's result depends on its own name only.
+        for (int16_t s = static_cast<int16_t>(count - 1); s >= 0; --s) {
+            try {
+                SMLOAD_SHP_CHG(m1, v, s);
+            } catch (const vb::Error&) {
+                // A kind code beyond the 16-bit range: the theme keeps its name and symbol, and the
+                // other themes are still restyled.
+                continue;
+            }
+            if (const gis::LayerPtr& layer = shownLayers[size_t(s)]) layer->setName(m1.ThemeTable(s, v).ThemeName);
         }
     }
     return out;

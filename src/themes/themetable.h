@@ -55,8 +55,10 @@ enum class InsertResult {
 struct Insertion {
     InsertResult result = InsertResult::Added;
     QString message;  // the text to show the user; empty where the refusal is silent
-    // An added shapefile whose attribute table was not read whole: why not (English text of the
-    // map engine); empty otherwise. The theme is added all the same, with the rows that were read.
+    // An added shapefile that is not whole: the message that tells the user, naming the file and
+    // each fault (its attribute table missing, unreadable or cut short, fewer rows than shapes,
+    // records of the .shp that do not read and how many); empty for a sound file. The theme is
+    // added all the same, with what could be read.
     QString damage;
     bool added() const { return result == InsertResult::Added; }
 };
@@ -96,14 +98,16 @@ Insertion Past_Theme(AppContext& cx, int16_t v);
 // The theme tree's consumer of ThemeAddQueue: with mode 1 or 2 and a count above 0, takes the
 // queued paths and empties the queue (mode 0) before inserting, so a failure part-way never makes
 // a later focus add the files again; inserts each path in queue order (the last ends on top); in
-// mode 2 restyles the themes this load inserted (SMLOAD_SHP_CHG), not those the view held before.
-// A mode of 1 or 2 with a count of 0 is left as it is.
+// mode 2 restyles every theme of the view (SMLOAD_SHP_CHG), those it held before the load
+// included; a theme whose kind code overflows keeps its name and symbol. A shown theme's layer
+// among mapLayers (the view's map, when there is one) keeps its symbol and takes the theme's new
+// name. A mode of 1 or 2 with a count of 0 is left as it is.
 struct QueueOutcome {
     int16_t mode = 0;           // the mode the queue had; 0 when nothing was taken
     int added = 0;
     QStringList refused;        // the messages of refused paths that have one
-    QStringList damaged;        // "path: why" for each added shapefile whose table is damaged
+    QStringList damaged;        // the damage message of each added shapefile that is not whole
 };
-QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v);
+QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v, gis::Layers* mapLayers = nullptr);
 
 }  // namespace themes

@@ -178,14 +178,14 @@ TEST_F(DxfTest, BrokenDrawingsAreRefusedWithTheLine) {
         QByteArray bytes;
         const char* says;
     } cases[] = {
-        {"cut after a code", head + "  0\nLINE\n 10", "without its value"},
-        {"no section end", head + "  0\nLINE\n 10\n1\n 20\n2\n 11\n3\n 21\n4\n", "inside the ENTITIES"},
-        {"code not a number", head + "  0\nLINE\nxx\n1\n  0\nENDSEC\n", "group code was expected"},
-        {"coordinate not a number", head + "  0\nLINE\n 10\n1,5\n  0\nENDSEC\n", "needs a number"},
-        {"coordinate nan", head + "  0\nLINE\n 10\nnan\n  0\nENDSEC\n", "needs a number"},
+        {"cut after a code", head + "  0\nLINE\n 10", "の値がないままファイルが終わっています"},
+        {"no section end", head + "  0\nLINE\n 10\n1\n 20\n2\n 11\n3\n 21\n4\n", "ENTITIES セクションの途中"},
+        {"code not a number", head + "  0\nLINE\nxx\n1\n  0\nENDSEC\n", "グループコードがあるべき所に「xx」"},
+        {"coordinate not a number", head + "  0\nLINE\n 10\n1,5\n  0\nENDSEC\n", "が数値ではありません"},
+        {"coordinate nan", head + "  0\nLINE\n 10\nnan\n  0\nENDSEC\n", "が数値ではありません"},
         {"polyline without end", head + "  0\nPOLYLINE\n 70\n0\n  0\nVERTEX\n 10\n1\n 20\n1\n  0\nENDSEC\n",
-         "without SEQEND"},
-        {"flags not a number", head + "  0\nLWPOLYLINE\n 70\nx\n  0\nENDSEC\n", "whole number"},
+         "SEQEND なしで"},
+        {"flags not a number", head + "  0\nLWPOLYLINE\n 70\nx\n  0\nENDSEC\n", "が整数ではありません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,7 +194,7 @@ TEST_F(DxfTest, BrokenDrawingsAreRefusedWithTheLine) {
             ADD_FAILURE() << "accepted";
         } catch (const vb::Error& e) {
             EXPECT_TRUE(e.Description().contains(c.says)) << e.Description().toStdString();
-            EXPECT_TRUE(e.Description().contains("DXF line")) << e.Description().toStdString();
+            EXPECT_TRUE(e.Description().contains("DXFファイルの")) << e.Description().toStdString();
         }
     }
 }
@@ -204,7 +204,7 @@ TEST_F(DxfTest, SaysWhatItSkipped) {
         "  0\nSECTION\n  2\nENTITIES\n  0\nCIRCLE\n 10\n1\n 20\n1\n 40\n2\n  0\ncircle\n  0\nINSERT\n  2\nB\n"
         "  0\nLWPOLYLINE\n 90\n1\n 10\n1\n 20\n1\n  0\nENDSEC\n  0\nEOF\n");
     EXPECT_TRUE(d.lines.empty());
-    EXPECT_EQ(relief::dxfSkippedText(d), QStringLiteral("2 CIRCLE, 1 INSERT, 1 LWPOLYLINE (fewer than two vertices)"));
+    EXPECT_EQ(relief::dxfSkippedText(d), QStringLiteral("CIRCLE 2件、INSERT 1件、LWPOLYLINE（頂点が2つ未満） 1件"));
 }
 
 TEST_F(DxfTest, TooManyLabelsWriteNothing) {

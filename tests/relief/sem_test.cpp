@@ -62,23 +62,23 @@ TEST(SemReader, ShortLinesAndBlankFieldsAreZero) {
 }
 
 TEST(SemReader, MalformedFilesAreRefused) {
-    expectRefused("", "empty");
-    expectRefused(meshFile(0), "ends after 0 of 320 rows");
-    expectRefused(meshFile(319), "ends after 319 of 320 rows");
+    expectRefused("", "ファイルが空です");
+    expectRefused(meshFile(0), "320 行のうち 0 行でファイルが終わっています");
+    expectRefused(meshFile(319), "320 行のうち 319 行でファイルが終わっています");
     // Cut off in the middle of the last row: fewer rows than the mesh has.
     const QByteArray full = meshFile(relief::kSemSize);
-    expectRefused(full.left(full.size() / 2), "of 320 rows");
-    expectRefused(meshFile(321), "more than 320 rows");
+    expectRefused(full.left(full.size() / 2), "320 行のうち");
+    expectRefused(meshFile(321), "行が 320 行より多くあります");
     // A comma splits a row in two, so the mesh holds a row too many.
     QByteArray comma = full;
     comma[comma.indexOf("ROW") + 30] = ',';
-    expectRefused(comma, "more than 320 rows");
+    expectRefused(comma, "行が 320 行より多くあります");
     QByteArray letters = full;
     letters.replace(letters.indexOf("ROW     7") + 9 + 5 * 4, 5, "  1x3");
-    expectRefused(letters, "row 7, columns 30-34");
+    expectRefused(letters, "7 行目 30～34 桁の「1x3」は標高の値ではありません");
     QByteArray nan = full;
     nan.replace(nan.indexOf("ROW     8") + 9, 5, "  nan");
-    expectRefused(nan, "row 8");
+    expectRefused(nan, "8 行目");
 }
 
 TEST(SemReader, TrailingBlankLinesAreNoRows) {

@@ -234,24 +234,24 @@ TEST(GenScanTest, CutOffOrGarbledFilesGiveClearErrors) {
         const char* says;
     };
     const Case cases[] = {
-        {"empty file", "", GenKind::Line, vb::err::InputPastEnd, "cut off"},
-        {"cut inside a feature", crlf({"1", "  1   2", "  3   4"}), GenKind::Line, vb::err::InputPastEnd, "line 3"},
-        {"cut in a number", "1\r\n  1   2\r\n  3   4", GenKind::Line, vb::err::InputPastEnd, "cut off"},
-        {"one closing END for lines", crlf({"1", "  1   2", "END"}), GenKind::Line, vb::err::InputPastEnd, "cut off"},
-        {"points without END", crlf({"0  1   2", "1  3   4"}), GenKind::Point, vb::err::InputPastEnd, "cut off"},
-        {"no first id", crlf({"  1   2", "END", "END"}), GenKind::Line, vb::err::TypeMismatch, "line 1"},
+        {"empty file", "", GenKind::Line, vb::err::InputPastEnd, "途中で切れています"},
+        {"cut inside a feature", crlf({"1", "  1   2", "  3   4"}), GenKind::Line, vb::err::InputPastEnd, "：3 行目"},
+        {"cut in a number", "1\r\n  1   2\r\n  3   4", GenKind::Line, vb::err::InputPastEnd, "途中で切れています"},
+        {"one closing END for lines", crlf({"1", "  1   2", "END"}), GenKind::Line, vb::err::InputPastEnd, "途中で切れています"},
+        {"points without END", crlf({"0  1   2", "1  3   4"}), GenKind::Point, vb::err::InputPastEnd, "途中で切れています"},
+        {"no first id", crlf({"  1   2", "END", "END"}), GenKind::Line, vb::err::TypeMismatch, "：1 行目"},
         {"a word for a vertex", crlf({"1", "  1   2", "abc", "END", "END"}), GenKind::Line, vb::err::TypeMismatch,
-         "line 3"},
-        {"a blank line", crlf({"1", "  1   2", "", "END", "END"}), GenKind::Polygon, vb::err::TypeMismatch, "line 3"},
-        {"one number", crlf({"1", "  1", "END", "END"}), GenKind::Line, vb::err::TypeMismatch, "line 2"},
-        {"junk after END", crlf({"1", "  1   2", "END", "x", "END"}), GenKind::Line, vb::err::TypeMismatch, "line 4"},
+         "：3 行目"},
+        {"a blank line", crlf({"1", "  1   2", "", "END", "END"}), GenKind::Polygon, vb::err::TypeMismatch, "：3 行目"},
+        {"one number", crlf({"1", "  1", "END", "END"}), GenKind::Line, vb::err::TypeMismatch, "：2 行目"},
+        {"junk after END", crlf({"1", "  1   2", "END", "x", "END"}), GenKind::Line, vb::err::TypeMismatch, "：4 行目"},
         {"data after the closing END", crlf({"1", "  1   2", "END", "END", "  5   6"}), GenKind::Line,
-         vb::err::TypeMismatch, "line 5"},
-        {"a point after END", crlf({"0  1   2", "END", "1  3   4"}), GenKind::Point, vb::err::TypeMismatch, "line 3"},
-        {"a point without index", crlf({"1   2", "END", "END"}), GenKind::Point, vb::err::TypeMismatch, "line 1"},
+         vb::err::TypeMismatch, "：5 行目"},
+        {"a point after END", crlf({"0  1   2", "END", "1  3   4"}), GenKind::Point, vb::err::TypeMismatch, "：3 行目"},
+        {"a point without index", crlf({"1   2", "END", "END"}), GenKind::Point, vb::err::TypeMismatch, "：1 行目"},
         {"binary bytes", QByteArray("1\r\n\x00\x01\x02\r\nEND\r\nEND\r\n", 18), GenKind::Line,
-         vb::err::TypeMismatch, "line 2"},
-        {"no line breaks at all", QByteArray(10000, '7'), GenKind::Line, vb::err::TypeMismatch, "too long"},
+         vb::err::TypeMismatch, "：2 行目"},
+        {"no line breaks at all", QByteArray(10000, '7'), GenKind::Line, vb::err::TypeMismatch, "が長すぎます"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,7 +260,7 @@ TEST(GenScanTest, CutOffOrGarbledFilesGiveClearErrors) {
             ADD_FAILURE() << "no error";
         } catch (const vb::Error& e) {
             EXPECT_EQ(e.Number(), c.error);
-            EXPECT_TRUE(e.Description().contains(QLatin1String(c.says))) << e.Description().toStdString();
+            EXPECT_TRUE(e.Description().contains(QString::fromUtf8(c.says))) << e.Description().toStdString();
             EXPECT_TRUE(e.Description().contains(QLatin1String("a.gen"))) << e.Description().toStdString();
         }
     }

@@ -97,8 +97,6 @@ void TestContext::build(vb::Io& io) {
 
 TestContext::~TestContext() {
     EXPECT_TRUE(dialogs_->allAnswered()) << "scripted answers nobody used: " << dialogs_->pending().toStdString();
-    const QStringList calls = takePendingCalls();
-    EXPECT_TRUE(calls.isEmpty()) << "placeholder calls nobody expected: " << calls.join(QStringLiteral(", ")).toStdString();
     context_.reset();
 }
 
@@ -124,15 +122,6 @@ QByteArray TestContext::readFile(const QString& relative) {
 
 bool TestContext::exists(const QString& relative) {
     return context_->io.stat(file(relative)).kind != vb::Io::Kind::None;
-}
-
-QStringList TestContext::takePendingCalls() {
-    QStringList calls;
-    for (const PendingCall& c : context_->pendingCalls) {
-        calls << QStringLiteral("%1: %2").arg(QLatin1String(c.subsystem), QLatin1String(c.member));
-    }
-    context_->pendingCalls.clear();
-    return calls;
 }
 
 }  // namespace vtest

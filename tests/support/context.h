@@ -2,7 +2,7 @@
 // Test fixtures: a program folder laid out as the build lays out the real one, on the disk or in an
 // in-memory file system, and an application context on it whose dialogs are scripted. The context is
 // strict: a dialog that no test scripted fails the running test at once; answers that nobody used
-// and placeholder calls that the test did not take fail it at the end.
+// fail it at the end.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -70,11 +70,6 @@ public:
     void writeFile(const QString& relative, const QByteArray& bytes);
     QByteArray readFile(const QString& relative);
     bool exists(const QString& relative);
-
-    // The calls that reached placeholders of subsystems not built yet, "subsystem: member" in call
-    // order ("themes: VELMF::LayLstDraw"); taking them clears the record. A test that reaches a
-    // placeholder takes its calls and checks them; calls left over fail the test at the end.
-    QStringList takePendingCalls();
 
 private:
     void build(vb::Io& io);

@@ -14,6 +14,7 @@
 
 #include "platform/map/layers.h"
 #include "platform/map/maplayer.h"
+#include "platform/map/renderers.h"
 #include "platform/vb/io.h"
 #include "support/context.h"
 #include "themes/gradation.h"
@@ -95,7 +96,7 @@ TEST(Gradation, ColourChannels) {
 
 TEST(Gradation, ClassColoursStepByChannelAndStayInRange) {
     // Black to white in 100 classes: 255 / 100 rounds to 3; 255 is reached at class 85.
-    std::vector<int32_t> up = themes::classColors(0, rgb(255, 255, 255), 100, 100);
+    std::vector<int32_t> up = themes::classColors(0, rgb(255, 255, 255), 100);
     ASSERT_EQ(up.size(), 101u);
     EXPECT_EQ(up[0], 0);
     EXPECT_EQ(up[1], rgb(3, 3, 3));
@@ -104,12 +105,12 @@ TEST(Gradation, ClassColoursStepByChannelAndStayInRange) {
     EXPECT_EQ(up[99], rgb(255, 255, 255));
     EXPECT_EQ(up[100], rgb(255, 255, 255));  // the class after the last break: the bottom colour
     // White to black: the channels stop at 0.
-    std::vector<int32_t> down = themes::classColors(rgb(255, 255, 255), 0, 100, 100);
+    std::vector<int32_t> down = themes::classColors(rgb(255, 255, 255), 0, 100);
     EXPECT_EQ(down[1], rgb(252, 252, 252));
     EXPECT_EQ(down[85], 0);
     EXPECT_EQ(down[99], 0);
     // Channels apart: red falls, blue rises, green stays.
-    std::vector<int32_t> mix = themes::classColors(rgb(200, 10, 0), rgb(0, 10, 200), 4, 4);
+    std::vector<int32_t> mix = themes::classColors(rgb(200, 10, 0), rgb(0, 10, 200), 4);
     EXPECT_EQ(mix, (std::vector<int32_t>{rgb(200, 10, 0), rgb(150, 10, 50), rgb(100, 10, 100), rgb(50, 10, 150),
                                          rgb(0, 10, 200)}));
 }
@@ -169,6 +170,21 @@ TEST_F(GradationApply, WritesTheThemeAndItsClasses) {
     // The other themes' slots are untouched.
     EXPECT_EQ(m1().ClassBreakTable(0, 1, 1).BreakValue, 0);
     EXPECT_EQ(m1().ThemeTable(0, 1).GradOn, 0);
+}
+
+TEST_F(GradationApply, TheClassColoursAreTheRenderersColours) {
+    // Also for a count typed with a fraction: the renderer gets the rounded count, and so does the
+    // colour step.
+    for (const char* count : {"4", "4.4", "3.6"}) {
+        SCOPED_TRACE(count);
+        const themes::ApplyOutcome out = themes::Grad_Apply(m1(), 1, input(count, {"0", "10", "20", "30"}));
+        ASSERT_EQ(out.result, themes::ApplyResult::Applied);
+        gis::ClassBreaksRenderer r;
+        r.setBreakCount(out.ramp.count);
+        r.RampColors(static_cast<gis::ColorRef>(out.ramp.topColor), static_cast<gis::ColorRef>(out.ramp.bottomColor));
+        for (int k = 0; k <= 4; ++k)
+            EXPECT_EQ(static_cast<gis::ColorRef>(m1().ClassBreakTable(1, 1, k).BreakColor), r.Symbol(k).Color()) << k;
+    }
 }
 
 TEST_F(GradationApply, ARefusedGradationWritesNothing) {

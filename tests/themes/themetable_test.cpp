@@ -471,22 +471,51 @@ TEST_F(ThemeTable, QueuedFilesAreAddedOnceInQueueOrder) {
     EXPECT_EQ(q.Mode, 1);
 }
 
-TEST_F(ThemeTable, DigitalMapLoadRestylesOnlyTheThemesItAdded) {
-    setThemes(m1(), V, QStringList{QStringLiteral("roads")});
+// A digital-map load restyles every theme of the view, those it found there included: a name
+// without a kind code takes the default row, a name of an earlier load loses its place to the new
+// theme of that kind. A shown theme keeps its map layer and symbol, under its new name, so that
+// hiding it later finds the layer.
+TEST_F(ThemeTable, DigitalMapLoadRestylesEveryThemeOfTheView) {
+    setThemes(m1(), V, QStringList{QStringLiteral("roads"), QStringLiteral("市区町村01")});
+    m1().ThemeTable(0, V).Shown = 1;
+    gis::Layers layers;
+    auto roads = std::make_shared<gis::MapLayer>();
+    roads->setName(QStringLiteral("ROADS"));
+    roads->Symbol().setColor(1234);
+    layers.Add(roads);
     ThemeAddQueueType& q = m1().ThemeAddQueue;
     q.Paths.ReDim(0, 1);
     q.Paths(0) = copyTemplate(data(), QStringLiteral("DGM01_01"), "TEMPLIN");
     q.Paths(1) = copyTemplate(data(), QStringLiteral("DGM01_05"), "TEMPPOL");
     q.Count = 2;
     q.Mode = 2;
-    const themes::QueueOutcome out = themes::Tree_AddQueued(ctx(), V);
+    const themes::QueueOutcome out = themes::Tree_AddQueued(ctx(), V, &layers);
     EXPECT_EQ(out.mode, 2);
     EXPECT_EQ(out.added, 2);
-    EXPECT_EQ(m1().ThemeTable(0, V).ThemeName, QStringLiteral("市区町村01"));
-    EXPECT_EQ(m1().ThemeTable(1, V).ThemeName, QStringLiteral("道路線01"));
-    EXPECT_EQ(m1().ThemeTable(1, V).SymSize, 2);
-    EXPECT_EQ(m1().ThemeTable(2, V).ThemeName, "roads");
-    EXPECT_EQ(m1().ThemeTable(2, V).SymColor, companion("roads", codeOf("roads")).SymColor);
+    struct Want {
+        const char16_t* name;
+        int32_t fill, outline;
+        int16_t size, style;
+    } want[] = {{u"市区町村01", 240 + 256 * 240 + 65536 * 220, 50 + 256 * 50 + 65536 * 50, 1, 1},
+                {u"道路線01", 150 + 256 * 150 + 65536 * 150, 150 + 256 * 150 + 65536 * 150, 2, 0},
+                {u"ds", 0, 0, 0, 0},
+                {u"村0", 0, 0, 0, 0}};
+    ASSERT_EQ(m1().ThemeCount(V), 4);
+    for (int s = 0; s < 4; ++s) {
+        SCOPED_TRACE(s);
+        const ThemeRecord& r = m1().ThemeTable(s, V);
+        EXPECT_EQ(r.ThemeName, QString::fromUtf16(want[s].name));
+        EXPECT_EQ(r.SymColor, want[s].fill);
+        EXPECT_EQ(r.OutColor, want[s].outline);
+        EXPECT_EQ(r.SymSize, want[s].size);
+        EXPECT_EQ(r.SymStyle, want[s].style);
+    }
+    // The rest of a theme found there travels unchanged.
+    EXPECT_EQ(m1().ThemeTable(2, V).FilePath, companion("roads", codeOf("roads")).FilePath);
+    EXPECT_EQ(m1().ThemeTable(3, V).GradFile, companion("市区町村01", codeOf("市区町村01")).GradFile);
+    ASSERT_EQ(layers.Count(), 1);
+    EXPECT_EQ(layers.Item(0)->Name(), "ds");
+    EXPECT_EQ(roads->Symbol().Color(), 1234u);
 }
 
 }  // namespace

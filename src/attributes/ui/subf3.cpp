@@ -19,6 +19,7 @@
 #include "attributes/ui/subf7.h"
 #include "attributes/ui/subf8.h"
 #include "core/names.h"
+#include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "platform/ui/commandbuttons.h"
@@ -65,6 +66,7 @@ SUBF3::SUBF3(AppContext& context, QWidget* parent) : QMdiSubWindow(parent), cx(c
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("SUBF3"));
     setWindowTitle(QStringLiteral("Velms Lt Ver1.00 "));
+    setWindowIcon(programIcon());  // else the sub-window's frame shows the toolkit's logo
     Data1 = new dbf::Data(this);
     Data1->io = &cx.io;
     buildControls();

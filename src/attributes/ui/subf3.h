@@ -105,6 +105,8 @@ public:
     void Mnu_Field(int16_t index);
 
     // ---- grid selection and sort ---------------------------------------------------------------------
+    // The rows of the features selected on the map lit in the grid and kept for the step buttons; the
+    // rows lit before are cleared, so the grid shows the selection as it is now.
     void BookMK();
     void BookAL();
     void Sel_Clear();

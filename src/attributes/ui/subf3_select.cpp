@@ -24,6 +24,9 @@ void SUBF3::BookMK() {
         SelMarks.clear();
         SelRecNos.clear();
         SelMarkCount = 0;
+        // The grid then shows the selection as it is now: rows lit by an earlier marking (the
+        // selection before a condition search) or by the user go first.
+        while (TDBGrid1->SelBookmarks().Count() != 0) TDBGrid1->SelBookmarks().Remove(0);
         dbf::Recordset* rs = recordset();
         rs->MoveFirst();
         for (int32_t k = 1; !rs->Eof(); rs->MoveNext(), ++k) {

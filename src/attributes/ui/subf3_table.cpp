@@ -29,13 +29,13 @@ public:
 
     QPainter& beginPage() {
         if (painter_.isActive()) {
-            if (!printer_->newPage()) vb::raise(vb::err::PrintFailed, QStringLiteral("Printing failed"));
+            if (!printer_->newPage()) vb::raise(vb::err::PrintFailed, QStringLiteral("印刷できませんでした"));
         } else {
             printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
             if (!ui::setUpPrinter(*printer_, choice_))
-                vb::raise(vb::err::PrintFailed, QStringLiteral("No printer is available"));
+                vb::raise(vb::err::PrintFailed, QStringLiteral("使えるプリンタがありません"));
             printer_->setDocName(QStringLiteral("コーディングシート"));
-            if (!painter_.begin(printer_.get())) vb::raise(vb::err::PrintFailed, QStringLiteral("Printing could not start"));
+            if (!painter_.begin(printer_.get())) vb::raise(vb::err::PrintFailed, QStringLiteral("印刷を始められません"));
         }
         // Twips from the printable area's top left corner.
         painter_.resetTransform();
@@ -49,7 +49,7 @@ public:
         if (choice_.PrintFile.isEmpty()) finish();
     }
     void finish() {
-        if (painter_.isActive() && !painter_.end()) vb::raise(vb::err::PrintFailed, QStringLiteral("Printing failed"));
+        if (painter_.isActive() && !painter_.end()) vb::raise(vb::err::PrintFailed, QStringLiteral("印刷できませんでした"));
     }
 
 private:
@@ -265,7 +265,7 @@ void SUBF3::LayDraw() {
         // The labels reach the rebuilt layer the way the main window labels a shown theme.
         if (!t.LabelField.isEmpty())
             if (VELMF* main = mainWindow()) main->AUTO_LAB();
-        if (!SavedExtent) vb::raise(vb::err::ObjectRequired, QStringLiteral("No extent was noted"));
+        if (!SavedExtent) vb::raise(vb::err::ObjectRequired, QStringLiteral("表示範囲が記録されていません"));
         w->Map1->setExtent(*SavedExtent);
     } catch (const vb::Error& e) {
         if (w) w->Map1->Refresh();

@@ -319,7 +319,7 @@ void VELMF::Print_sub() {
         cx.dialogs->ShowPrinter(CmDlog1);
         const bool landscape = CmDlog1.Orientation == 2;
         QPrinter printer(QPrinter::HighResolution);
-        if (!ui::setUpPrinter(printer, CmDlog1)) vb::raise(vb::err::PrintFailed, QStringLiteral("No printer is available"));
+        if (!ui::setUpPrinter(printer, CmDlog1)) vb::raise(vb::err::PrintFailed, QStringLiteral("使えるプリンタがありません"));
         w->Map1->PrintMap(name, printer, landscape);
     } catch (const vb::Error& e) {
         if (e.Number() == vb::err::PrintFailed) cx.dialogs->MsgBox(ui::printFailedMessage(CmDlog1), ui::vbOKOnly | ui::vbExclamation);

@@ -12,6 +12,7 @@
 #include "core/appcontext.h"
 #include "core/settings.h"
 #include "core/ui/splash.h"
+#include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
 #include "editing/endedit.h"
 #include "platform/vb/screen.h"
@@ -37,6 +38,8 @@ bool useJapanese(QCoreApplication& app) {
 int runProgram(AppContext& context, const QStringList& arguments) {
     // Before the first message box: its buttons speak Japanese too.
     if (QCoreApplication* app = QCoreApplication::instance()) useJapanese(*app);
+    // The program's icon on every window, the message boxes before the main window's too.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setWindowIcon(programIcon());
     if (!core::Main_Prepare(context, arguments)) return 0;
     // A save of an edit that a crash cut off is finished or undone before any file is read.
     editing::recoverReplace(context.io, editing::journalPath(context.programFolder));

@@ -457,6 +457,18 @@ void cascade(QPainter& p) {
     window(p, QRectF(9, 11, 13, 10));
 }
 
+// The program's own picture, as on its splash window: contour rings on a dark sky.
+void program(QPainter& p) {
+    p.setPen(pen(QColor(150, 150, 170), 1.0));
+    p.setBrush(QColor(10, 10, 30));
+    p.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
+    p.setBrush(Qt::NoBrush);
+    for (int k = 1; k <= 4; ++k) {
+        p.setPen(pen(QColor(0, 90 + 35 * k, 60 + 20 * k), 1.3));
+        p.drawEllipse(QPointF(11 + 0.6 * k, 12 - 0.4 * k), 2.2 * k, 1.8 * k);
+    }
+}
+
 }  // namespace
 
 QIcon toolbarIcon(core::ToolbarImageList list, int image) {
@@ -492,3 +504,5 @@ QIcon projectIcon(int index) {
                                       addView,    tileStacked, tileSideBySide, cascade};
     return drawn(index >= 0 && index < 8 ? buttons[index] : nullptr);
 }
+
+QIcon programIcon() { return drawn(program); }

@@ -10,3 +10,6 @@
 QIcon toolbarIcon(core::ToolbarImageList list, int image);
 // The picture of project toolbar button `index` (0..7).
 QIcon projectIcon(int index);
+// The program's icon: the frame of the main window, its map and attribute windows and its dialogs
+// show it.
+QIcon programIcon();

@@ -26,6 +26,7 @@
 #include "core/ui/toolbar_icons.h"
 #include "mapview/ui/mapf.h"
 #include "platform/ui/commandbuttons.h"
+#include "platform/ui/windowfit.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "platform/vb/screen.h"
@@ -54,7 +55,10 @@ int32_t vbColorOf(const QColor& color) { return color.red() | (color.green() << 
 
 VELMF::VELMF(AppContext& context, QWidget* parent) : QMainWindow(parent), cx(context) {
     setWindowTitle(QStringLiteral("Velms Lt Ver1.00"));
+    setWindowIcon(programIcon());
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Every dialog and sub-window shown while the main window is up opens wide enough for its caption.
+    ui::fitWindowsWhenShown(*this);
     cx.mainWindow = this;
     cx.CMDTXT = &CMDTXT;
     cx.activeViewHook = [this] { return ActiveView(); };

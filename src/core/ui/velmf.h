@@ -193,6 +193,9 @@ public:
     void Class_DSP(int16_t slot, int16_t view);
     void Legend_Close();
     void Legend_Erase();
+    // Hides the legend list when its title names the theme whose layers go (by Label8's caption,
+    // compared with or without regard to case as the remover compares layer names).
+    void Legend_HideFor(const QString& themeName, Qt::CaseSensitivity cs);
     // ---- themes: gradation (end) -----------------------------------------------------------------
     // ---- themes: sheets -------------------------------------------------------------------------
     // The view sheet (ViewP) and the theme sheet (ThemeP) in the left panel, and the help line under
@@ -219,6 +222,9 @@ public:
     void Legend_Resize();
     void buildSheets();  // the rows of both sheets and the help line, once from the constructor
     void View_info_chg();
+    // The view the view sheet was last filled for (0 before the first fill): the tree and the sheets
+    // follow the selected tab, and a sheet handler writes only the view the sheet shows.
+    int16_t ViewSheetView = 0;
     void ViewName_Key(int16_t& key);
     void PanelColor_Pick(int16_t index);
     void Tabs_Focus();
@@ -232,10 +238,12 @@ public:
     void MinScale_Edit();
     void MaxScale_Edit();
     void ThemeName_Key(int16_t& key);
-    // The theme the theme sheet shows (view, slot); slot -1 before the first fill. Its handlers
-    // write this theme, whatever theme is current by then.
+    // The theme the theme sheet shows (view, slot and name); slot -1 before the first fill. Its
+    // handlers write this theme and no other: once the list or the active view has moved on, they
+    // write nothing.
     int16_t SheetView = 0;
     int16_t SheetSlot = -1;
+    QString SheetName;
     // Boxes 1..5 of PanelColor_Pick: the picked colour into the sheet's theme.
     void ThemeColor_Store(int16_t box, int32_t color);
 
@@ -268,7 +276,8 @@ public:
     void ThemePop_Hidden(int16_t item);
     void ThemePop_Shown(int16_t item);
 
-    // Commands of subsystems not built yet that the theme toolbar and menus reach.
+    // The new-theme command of the view menu (editing/ui/newtheme_ui.cpp): asks the kind, then the
+    // file; ReadErr 0 when a theme was created.
     void SINKI();
 
     // ---- attributes (subsystem 8) ----------------------------------------------------------------

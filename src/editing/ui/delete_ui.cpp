@@ -47,7 +47,7 @@ void VELMF::DELTBL_CNV() {
     VELMM1& m1 = cx.m1;
     if (editing::fillDelList(m1)) return;
     cx.dialogs->MsgBox(TooMany.arg(editing::delListCapacity(m1)), ui::vbOKOnly | ui::vbExclamation);
-    vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("more features selected than the delete list holds"));
+    vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("選択された図形が削除リストに入りきりません"));
 }
 
 bool VELMF::ZUKEI_DEL() { return deleteListed(editing::mainSite(*this), "ZUKEI_DEL"); }

@@ -26,7 +26,7 @@ shpwrite::GenKind kindOf(int16_t shapeKind) {
     case 0: return shpwrite::GenKind::Point;
     case 1: return shpwrite::GenKind::Line;
     case 2: return shpwrite::GenKind::Polygon;
-    default: vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("no shapes to rewrite for this theme"));
+    default: vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("このテーマには書き直す図形がありません"));
     }
 }
 

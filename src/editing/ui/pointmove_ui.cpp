@@ -33,7 +33,7 @@ bool VELMF::POINT_PNT() {
         // Every point is listed behind the selection, whose first entry stays the point to move (the
         // pick takes entry 0 of SelList), and every point flagged.
         if (int64_t(m1.SelCount) + walk.records > m1.SelList.size())
-            vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("more points than the selection list holds"));
+            vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("ポイントの数が選択リストに入りきりません"));
         for (int32_t r = 1; r <= walk.records; ++r) m1.SelList(m1.SelCount++) = r;
         editing::currentTheme(m1, site.view).SelFlags = QString(walk.records, u'1');
         read = true;

@@ -14,7 +14,7 @@ void MAPF::SP_Line() {
     VELMM1& m1 = cx.m1;
     const int16_t v = ViewNo;
     auto refuse = [&] {
-        if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QStringLiteral("ERR SP_Line"));
+        if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QStringLiteral("スプライン曲線化できません"));
     };
     const int slot = m1.CurTheme(v) - 1;
     if (slot < 0 || m1.ThemeTable(slot, v).ShapeKind != 1 || m1.SelCount < 1) return refuse();

@@ -91,7 +91,7 @@ void MAPF::splitCut(int which) {
     try {
         features = geometry::readShapes(cx.io, theme.FilePath);
     } catch (const vb::Error& e) {
-        refuse(cx, QStringLiteral("ERR SHAPE_INPUT ") + e.Description());
+        refuse(cx, QStringLiteral("テーマの図形を読めません：") + e.Description());
     }
     const std::vector<geometry::Edited> edited = geometry::clipboardFeatures(m1, features);
     if (edited.empty()) refuse(cx, QStringLiteral("分割・切り取りする図形がテーマにありません"));

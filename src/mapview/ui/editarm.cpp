@@ -17,11 +17,9 @@ void sendViewP(AppContext& cx) {
     cx.CMDTXT->setText(QStringLiteral("VIEWP"));
 }
 
-QString pointText(const gis::Point& p) { return QStringLiteral("%1,%2").arg(p.X()).arg(p.Y()); }
-
 }  // namespace
 
-void MAPF::Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p) {
+void MAPF::Edit_Arm(int16_t editMode, const gis::Point& p) {
     VELMM1& m1 = cx.m1;
     const int16_t v = ViewNo;
     switch (editMode) {
@@ -91,9 +89,7 @@ void MAPF::Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p
         m1.MapEditMode(v) = 0;
         break;
     default:
-        // No arm of this window for the mode.
-        pending(QStringLiteral("Edit_Arm %1 %2 %3 %4").arg(editMode).arg(button).arg(shift).arg(pointText(p)));
-        return;
+        return;  // no arm of this window for the mode
     }
     LayReDraw2();
 }

@@ -3,6 +3,7 @@
 // layers of that name. The window compares names with exact case.
 #include "mapview/ui/mapf.h"
 
+#include "core/ui/velmf.h"
 #include "mapview/themelayer.h"
 #include "mapview/viewclose.h"
 #include "platform/vb/error.h"
@@ -67,10 +68,10 @@ void MAPF::LayReDraw(int slot) {
     });
 }
 
-// The legend panel that Layer_Del2 hides when it shows the removed theme belongs to the main
-// window's theme sheets, which do not carry it yet.
+// The theme's selection layer stays; the main window's legend list goes when it lists the theme.
 void MAPF::Layer_Del2(const QString& name) {
     vb::trapSilently("Layer_Del2", cx.m1.ErrNote, [&] {
+        mainWindow().Legend_HideFor(name, Qt::CaseSensitive);
         if (removeLayersNamed(Map1->Layers(), name, Qt::CaseSensitive) > 0) Map1->Refresh();
     });
 }

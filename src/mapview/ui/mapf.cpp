@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <algorithm>
 #include <cmath>
 
+#include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
 #include "mapview/viewclose.h"
 #include "platform/vb/error.h"
@@ -25,6 +27,7 @@ MAPF::MAPF(AppContext& context, int16_t viewNo, QWidget* parent)
     : QMdiSubWindow(parent), cx(context), ViewNo(viewNo) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MAPF"));
+    setWindowIcon(programIcon());  // else the sub-window's frame shows the toolkit's logo
     // The controls stand where the window's design puts them (twips); the window's own layout
     // only sizes the client area that holds the frame.
     auto* client = new QWidget(this);
@@ -146,6 +149,12 @@ void MAPF::View_Unload() {
     // From here on a failing step is skipped and the next one runs. The files go before the records
     // that name them.
     vb::trapSilently("View_Unload", cx.m1.ErrNote, [&] { mapview::DeleteViewWorkFiles(cx, v); });
+    // The legend list goes with the view whose theme it lists.
+    vb::trapSilently("View_Unload", cx.m1.ErrNote, [&] {
+        const int last = std::min<int>(m1.ThemeCount(v), static_cast<int>(m1.ThemeTable.UBound1()));
+        for (int i = 0; i <= last; ++i)
+            mainWindow().Legend_HideFor(m1.ThemeTable(i, v).ThemeName, Qt::CaseSensitive);
+    });
     vb::trapSilently("View_Unload", cx.m1.ErrNote, [&] { mapview::ClearView(m1, v); });
     vb::trapSilently("View_Unload", cx.m1.ErrNote, [&] {
         QTabBar* tabs = mainWindow().SSTab1;

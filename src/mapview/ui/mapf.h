@@ -262,8 +262,8 @@ public:
     // The vertex buffer into the clipboard with the selection's record numbers.
     void CopySub();
     // The press arms of edit modes 14 (paste at the press), 15 (vertex add on the segment under the
-    // mouse) and 17 (vertex delete); any other mode it is handed is noted in Pending.
-    void Edit_Arm(int16_t editMode, int button, int shift, const gis::Point& p);
+    // mouse) and 17 (vertex delete); any other mode does nothing.
+    void Edit_Arm(int16_t editMode, const gis::Point& p);
     // The release that ends a vertex drag.
     void Vertex_DragEnd();
 
@@ -297,10 +297,6 @@ public:
     void CRT_SHP2(QString& fileName);
     void ADDPOINT();
 
-    // Presses of edit modes that no arm takes are noted here (the mode and the point), and nothing
-    // else is done with them.
-    QStringList Pending;
-
     // ---- height samples ------------------------------------------------------------------------------
     // Map tool 55: the press point into the next height sample, with the height THREED_HEIGHT finds
     // there in the top layer's fourth item; the sample counts whether or not a height was found.
@@ -315,7 +311,7 @@ public:
     // "SPL": the selected line of the current line theme replaced on its working copy by its smoothed
     // curve (geometry/spline.h). A selection that is not one single-part line of three or more
     // vertices, or a theme that cannot be read or written back whole, leaves the theme, the buffer
-    // and RingList as they were and shows "ERR SP_Line" in status panel 4.
+    // and RingList as they were and shows "スプライン曲線化できません" in status panel 4.
     void SP_Line();
     void SPL_SUB();
     // The grid panel over the map, made the first time KOUSI shows it; OK runs Grid_OK, Cancel
@@ -357,7 +353,7 @@ private:
     void sizeControls();
     void pushExtent();
     void bearingReadout(double ax, double ay, double bx, double by);
-    void pending(const QString& call) { Pending << call; }
+    void identifyReadout(const gis::Point& p);
     // The current theme's new flags, with their scratch file.
     void storeFlags(const QString& flags);
     // The layer steps of the selection: the current theme's selection layer made anew from SelFlags.

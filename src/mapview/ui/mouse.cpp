@@ -5,6 +5,8 @@
 #include "core/geom.h"
 #include "core/ui/velmf.h"
 #include "mapview/scale.h"
+#include "platform/dbf/table.h"
+#include "platform/map/maplayer.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
@@ -104,7 +106,7 @@ void MAPF::Tool_Down(int button, int shift, float x, float y) {
             Split_Arm(edit);
         } else if (isEditArm(edit)) {
             // Each of these arms drops the selection itself on the paths that end so.
-            Edit_Arm(edit, button, shift, p);
+            Edit_Arm(edit, p);
             return;
         }
         LayReDraw2();
@@ -187,8 +189,34 @@ void MAPF::Tool_Move(int, int, float x, float y) {
         }
         // The vertex-move mode word stands in the command box, where the press looks for it too;
         // the window's Tag keeps the view name.
-        if (Text1.Text() == QLatin1String("POMOV")) Hover_Search(3, p);
+        if (Text1.Text() == QLatin1String("POMOV")) {
+            Hover_Search(3, p);
+            return;
+        }
+        if (m1.IdentifyOn != 0) identifyReadout(p);
     });
+}
+
+// The identify readout: item IdentifyField of the feature of the layer named IdentifyLayer that lies
+// within 100 twips of the mouse, in panel 1. The layer's position is found afresh on each move; a
+// name that no layer carries keeps the position found before. Every failure (no layer at that
+// position, an image layer, an item beyond the feature's) ends the readout silently, with panel 1
+// left empty.
+void MAPF::identifyReadout(const gis::Point& p) {
+    VELMM1& m1 = cx.m1;
+    Map1->setToolTipText(QString());
+    const gis::Layers& layers = Map1->Layers();
+    for (int i = 0; i < layers.Count(); ++i) {
+        if (layers.Item(i)->Name() == m1.IdentifyLayer) {
+            m1.IdentifyLayerNo = static_cast<int16_t>(i);
+            break;
+        }
+    }
+    const double tolerance = Map1->ToMapDistance(100);
+    const auto layer = std::dynamic_pointer_cast<gis::MapLayer>(layers.Item(m1.IdentifyLayerNo));
+    if (!layer) vb::raise(vb::err::NoSuchMethod, QStringLiteral("画像テーマの地物は識別できません"));
+    const gis::IdentifyResult r = layer->Identify(p, tolerance);
+    mainWindow().setStatusPanel(1, r.Count() != 0 ? dbf::valueText(r.Item(m1.IdentifyField)) : QString());
 }
 
 // Ends a vertex drag; without one a release does nothing.

@@ -90,7 +90,7 @@ protected:
     void define(const QString& name, Self* self, R (Self::*member)(P&...)) {
         methods_.insert(name.toLower(), [self, member](Args& args) -> QVariant {
             if (args.size() != sizeof...(P)) {
-                vb::raise(vb::err::WrongArgumentCount, QStringLiteral("Wrong number of arguments or invalid property assignment"));
+                vb::raise(vb::err::WrongArgumentCount, vb::standardText(vb::err::WrongArgumentCount));
             }
             return call(self, member, args, std::index_sequence_for<P...>{});
         });

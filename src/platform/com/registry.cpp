@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cerrno>
+
 #include "platform/com/com.h"
 #include "platform/vb/error.h"
 
@@ -56,17 +58,19 @@ std::vector<Registration> readAll(const QString& programFolder) {
 
 void writeAll(const QString& programFolder, const std::vector<Registration>& regs) {
     QSaveFile file(registryPath(programFolder));
-    if (!file.open(QIODevice::WriteOnly)) {
-        vb::raise(vb::err::PathFileAccess, QStringLiteral("Cannot write ") + file.fileName());
-    }
+    auto failed = [&file] {
+        const int cause = errno;
+        vb::raise(vb::err::PathFileAccess, QStringLiteral("%1 に書き込めません：%2")
+                                               .arg(file.fileName(), vb::osCauseText(file.error(), cause)));
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) failed();
     QByteArray text = kHeader;
     for (const auto& r : regs) {
         text += (r.progId + u'\t' + r.libraryFile + u'\t' + r.factorySymbol + u'\n').toUtf8();
     }
     file.write(text);
-    if (!file.commit()) {
-        vb::raise(vb::err::PathFileAccess, QStringLiteral("Cannot write ") + file.fileName());
-    }
+    if (!file.commit()) failed();
 }
 
 }  // namespace
@@ -84,7 +88,7 @@ void registerClass(const QString& programFolder, const QString& progId, const QS
                    const QString& factorySymbol) {
     if (!validProgId(progId) || !validLibraryFile(libraryFile) || !validSymbol(factorySymbol)) {
         vb::raise(vb::err::InvalidProcedureCall,
-                  QStringLiteral("Malformed registration: ") + progId + u' ' + libraryFile + u' ' + factorySymbol);
+                  QStringLiteral("登録の内容が正しくありません：") + progId + u' ' + libraryFile + u' ' + factorySymbol);
     }
     std::vector<Registration> regs = readAll(programFolder);
     std::erase_if(regs, [&](const Registration& r) { return r.progId.compare(progId, Qt::CaseInsensitive) == 0; });

@@ -16,7 +16,7 @@ struct DepthGuard {
 
 void CommandField::setText(const QString& text) {
     if (text == text_) return;
-    if (depth_ >= MaxDepth) vb::raise(OutOfStackSpace, QStringLiteral("Out of stack space"));
+    if (depth_ >= MaxDepth) vb::raise(OutOfStackSpace, QStringLiteral("スタック領域が足りません"));
     text_ = text;
     if (!onChange_) return;
     DepthGuard guard(depth_);

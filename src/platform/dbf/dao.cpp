@@ -20,14 +20,14 @@ namespace dbf {
 namespace {
 
 [[noreturn]] void objectClosed() {
-    raiseEngine(vb::err::DbObjectClosed, QStringLiteral("Object invalid or no longer set."));
+    raiseEngine(vb::err::DbObjectClosed, QStringLiteral("オブジェクトが無効か、既に閉じられています。"));
 }
-[[noreturn]] void noCurrentRecord() { raiseEngine(vb::err::DbNoCurrentRecord, QStringLiteral("No current record.")); }
-[[noreturn]] void recordDeleted() { raiseEngine(vb::err::DbRecordDeleted, QStringLiteral("Record is deleted.")); }
+[[noreturn]] void noCurrentRecord() { raiseEngine(vb::err::DbNoCurrentRecord, QStringLiteral("カレントレコードがありません。")); }
+[[noreturn]] void recordDeleted() { raiseEngine(vb::err::DbRecordDeleted, QStringLiteral("レコードは削除されています。")); }
 [[noreturn]] void readOnlyError() {
-    raiseEngine(vb::err::DbReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+    raiseEngine(vb::err::DbReadOnly, QStringLiteral("更新できません。データベースまたはオブジェクトは読み取り専用です。"));
 }
-[[noreturn]] void invalidArgument() { raiseEngine(vb::err::DbInvalidArgument, QStringLiteral("Invalid argument.")); }
+[[noreturn]] void invalidArgument() { raiseEngine(vb::err::DbInvalidArgument, QStringLiteral("引数が正しくありません。")); }
 
 bool validType(int type) { return type == dbOpenTable || type == dbOpenDynaset || type == dbOpenSnapshot; }
 
@@ -170,7 +170,7 @@ std::vector<SortKey> Recordset::Impl::parseSort(const QString& text) const {
         k.field = table->fieldIndex(part);
         if (k.field < 0)
             raiseEngine(vb::err::DbTooFewParameters,
-                        QStringLiteral("The sort names a field that the table does not have: '%1'.").arg(part));
+                        QStringLiteral("並べ替えに指定したフィールド「%1」はテーブルにありません。").arg(part));
         keys.push_back(k);
     }
     return keys;
@@ -384,7 +384,7 @@ QByteArray Recordset::Bookmark() const {
 void Recordset::setBookmark(const QByteArray& bookmark) {
     d->checkOpen();
     d->sync();
-    auto bad = [] { raiseEngine(vb::err::DbInvalidBookmark, QStringLiteral("Not a valid bookmark.")); };
+    auto bad = [] { raiseEngine(vb::err::DbInvalidBookmark, QStringLiteral("ブックマークが正しくありません。")); };
     if (bookmark.size() != 8) bad();
     uint32_t s = 0, r = 0;
     for (int i = 0; i < 4; ++i) {
@@ -432,7 +432,7 @@ void Recordset::Edit() {
 void Recordset::Update() {
     d->checkOpen();
     if (d->editMode == dbEditNone)
-        raiseEngine(vb::err::DbUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        raiseEngine(vb::err::DbUpdateWithoutEdit, QStringLiteral("AddNew または Edit をせずに Update または CancelUpdate を実行しました。"));
     d->sync();
     if (d->editMode == dbEditAdd) {
         const bool atEnd = d->cur >= d->size();
@@ -452,7 +452,7 @@ void Recordset::Update() {
 void Recordset::CancelUpdate() {
     d->checkOpen();
     if (d->editMode == dbEditNone)
-        raiseEngine(vb::err::DbUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        raiseEngine(vb::err::DbUpdateWithoutEdit, QStringLiteral("AddNew または Edit をせずに Update または CancelUpdate を実行しました。"));
     d->dropEdit();
 }
 
@@ -539,7 +539,7 @@ void Field::setValue(const QVariant& value) {
     rs_->d->checkOpen();
     if (rs_->d->editMode == dbEditNone) {
         if (!rs_->d->updatable) readOnlyError();
-        raiseEngine(vb::err::DbUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        raiseEngine(vb::err::DbUpdateWithoutEdit, QStringLiteral("AddNew または Edit をせずに Update または CancelUpdate を実行しました。"));
     }
     rs_->d->table->encode(rs_->d->buffer.data(), index_, value);
 }
@@ -550,13 +550,13 @@ int FieldList::Count() const {
 }
 Field FieldList::Item(int index) const {
     if (index < 0 || index >= Count())
-        raiseEngine(vb::err::DbItemNotFound, QStringLiteral("Item not found in this collection (field %1).").arg(index));
+        raiseEngine(vb::err::DbItemNotFound, QStringLiteral("コレクションにその項目がありません（フィールド %1）。").arg(index));
     return Field(rs_, index);
 }
 Field FieldList::Item(const QString& name) const {
     int i = indexOf(name);
     if (i < 0)
-        raiseEngine(vb::err::DbItemNotFound, QStringLiteral("Item not found in this collection (field '%1').").arg(name));
+        raiseEngine(vb::err::DbItemNotFound, QStringLiteral("コレクションにその項目がありません（フィールド「%1」）。").arg(name));
     return Field(rs_, i);
 }
 int FieldList::indexOf(const QString& name) const {
@@ -629,8 +629,8 @@ RecordsetPtr Database::OpenRecordset(const QString& name, int type) {
     if (!validType(type)) invalidArgument();
     QString path = tablePath(name);
     if (path.isEmpty())
-        raiseEngine(vb::err::DbObjectNotFound, QStringLiteral("Could not find the object '%1'. Make sure the object exists "
-                                                        "and that you spell its name and the path name correctly.")
+        raiseEngine(vb::err::DbObjectNotFound, QStringLiteral("オブジェクト「%1」が見つかりません。オブジェクトがあること、名前とパス名が"
+                                                        "正しいことを確かめてください。")
                                              .arg(name));
     auto table = acquireTable(*d->io, path, false);
     std::vector<int> order(static_cast<size_t>(table->rowCount()));
@@ -696,12 +696,12 @@ NewField newField(const FieldDef& f) {
         n.width = f.Size == 0 ? 50 : f.Size;
         if (n.width < 1 || n.width > 254)
             raiseEngine(vb::err::DbInvalidArgument,
-                        QStringLiteral("Invalid argument: text field '%1' of size %2 (1 to 254).").arg(f.Name).arg(f.Size));
+                        QStringLiteral("引数が正しくありません：テキストフィールド「%1」の長さ %2（1～254 にします）。").arg(f.Name).arg(f.Size));
         break;
     case dbMemo: n.type = 'M'; n.width = 10; break;
     default:
         raiseEngine(vb::err::DbInvalidFieldType,
-                    QStringLiteral("Invalid field data type %1 for field '%2'.").arg(f.Type).arg(f.Name));
+                    QStringLiteral("フィールド「%2」のデータ型 %1 は使えません。").arg(f.Type).arg(f.Name));
     }
     return n;
 }
@@ -712,14 +712,14 @@ void TableDefList::Append(const TableDef& def) {
     if (db_->d->readOnly) readOnlyError();
     QStringList names = tableFileNames(def.Name);
     if (names.isEmpty())
-        raiseEngine(vb::err::DbInvalidName, QStringLiteral("'%1' is not a valid name for a table.").arg(def.Name));
+        raiseEngine(vb::err::DbInvalidName, QStringLiteral("「%1」はテーブル名に使えません。").arg(def.Name));
     const QString file = names.first();
     for (const QString& n : names)
         if (!findInFolder(*db_->d->io, db_->d->folder, n).isEmpty() &&
             n.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive))
-            raiseEngine(vb::err::DbTableExists, QStringLiteral("Table '%1' already exists.").arg(file));
+            raiseEngine(vb::err::DbTableExists, QStringLiteral("テーブル「%1」は既にあります。").arg(file));
     if (def.Fields.isEmpty())
-        raiseEngine(vb::err::DbNoIndexOrFields, QStringLiteral("No field defined--cannot append the table '%1'.").arg(file));
+        raiseEngine(vb::err::DbNoIndexOrFields, QStringLiteral("フィールドが定義されていないため、テーブル「%1」を追加できません。").arg(file));
     std::vector<NewField> fields;
     QStringList seen;
     for (const FieldDef& f : def.Fields) {
@@ -727,10 +727,10 @@ void TableDefList::Append(const TableDef& def) {
         QByteArray bytes = vb::toCp932(name);
         if (name.isEmpty() || bytes.size() > 10 || name.contains(QChar(0)) || bytes.contains('?'))
             raiseEngine(vb::err::DbInvalidName,
-                        QStringLiteral("'%1' is not a valid field name (1 to 10 bytes in Shift-JIS).").arg(f.Name));
+                        QStringLiteral("「%1」はフィールド名に使えません（Shift-JIS で 1～10 バイトにします）。").arg(f.Name));
         for (const QString& s : seen)
             if (s.compare(name, Qt::CaseInsensitive) == 0)
-                raiseEngine(vb::err::DbDuplicateField, QStringLiteral("Cannot define field '%1' more than once.").arg(name));
+                raiseEngine(vb::err::DbDuplicateField, QStringLiteral("フィールド「%1」を二度以上定義することはできません。").arg(name));
         seen << name;
         fields.push_back(newField(f));
     }
@@ -754,7 +754,7 @@ TableDef TableDefList::Item(const QString& name) const {
     db_->d->checkOpen();
     QString path = db_->tablePath(name);
     if (path.isEmpty())
-        raiseEngine(vb::err::DbItemNotFound, QStringLiteral("Item not found in this collection (table '%1').").arg(name));
+        raiseEngine(vb::err::DbItemNotFound, QStringLiteral("コレクションにその項目がありません（テーブル「%1」）。").arg(name));
     auto table = acquireTable(*db_->d->io, path, false);
     TableDef def{table->name(), {}};
     for (int i = 0; i < table->fieldCount(); ++i)
@@ -776,22 +776,21 @@ DatabasePtr DBEngine::OpenDatabase(vb::Io& io, const QString& name, bool exclusi
     if (!driver.isEmpty() && driver.compare(QStringLiteral("dBASE IV"), Qt::CaseInsensitive) != 0 &&
         driver.compare(QStringLiteral("dBASE III"), Qt::CaseInsensitive) != 0 &&
         driver.compare(QStringLiteral("dBASE 5.0"), Qt::CaseInsensitive) != 0)
-        raiseEngine(vb::err::DbNoInstallableIsam, QStringLiteral("Could not find installable ISAM '%1'.").arg(driver));
+        raiseEngine(vb::err::DbNoInstallableIsam, QStringLiteral("インストール可能な ISAM「%1」が見つかりません。").arg(driver));
     QString folder = name;
     while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
     if (folder.isEmpty())
-        raiseEngine(vb::err::DbInvalidPath, QStringLiteral("'' is not a valid path."));
+        raiseEngine(vb::err::DbInvalidPath, QStringLiteral("パスが指定されていません。"));
     if (!folder.startsWith(u'/')) folder = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
     folder = io.resolve(folder);
     if (io.stat(folder).kind != vb::Io::Kind::Folder)
-        raiseEngine(vb::err::DbInvalidPath, QStringLiteral("'%1' is not a valid path. Make sure that the path name is "
-                                                     "spelled correctly.")
+        raiseEngine(vb::err::DbInvalidPath, QStringLiteral("「%1」は正しいパスではありません。パス名のつづりを確かめてください。")
                                           .arg(name));
     {
         std::lock_guard<std::mutex> lock(g_foldersMutex);
         FolderUse& use = folders()[std::make_pair(&io, folder)];
         if (use.opens > 0 && (use.exclusive || exclusive))
-            raiseEngine(vb::err::DbFileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(name));
+            raiseEngine(vb::err::DbFileInUse, QStringLiteral("「%1」を使えません。ファイルは既に使用中です。").arg(name));
         ++use.opens;
         use.exclusive = exclusive;
     }

@@ -7,6 +7,7 @@
 #include <shapefil.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -66,6 +67,7 @@ TextCodec codecOf(uchar ldid, const QByteArray& cpg) {
 // ---- shapelib file hooks over vb::Io ----
 thread_local vb::Io* t_io = nullptr;
 thread_local QByteArray t_error;
+thread_local int t_cause = 0;  // errno of the hook call that failed, for the message
 thread_local QString t_target;  // the table being opened: shapelib respells its extension
 thread_local bool t_syncOnClose = false;  // a new file about to be renamed into place
 
@@ -73,6 +75,7 @@ struct ScopedIo {
     explicit ScopedIo(vb::Io& io) : saved(t_io) {
         t_io = &io;
         t_error.clear();
+        t_cause = 0;
     }
     ~ScopedIo() { t_io = saved; }
     vb::Io* saved;
@@ -100,7 +103,10 @@ SAFile hookOpen(const char* name, const char* access) {
         QString found = findInFolder(*t_io, folderOf(path), fileNameOf(path));
         if (!found.isEmpty() && found != path) f = t_io->open(found, access);
     }
-    if (!f) return nullptr;
+    if (!f) {
+        t_cause = errno;
+        return nullptr;
+    }
     auto* h = new HookFile;
     h->file = std::move(f);
     h->pos = h->file->tell();
@@ -120,7 +126,10 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset n, SAFile f) {
     h->last = HookFile::Writing;
     int64_t r = h->file->write(p, static_cast<int64_t>(size * n));
     if (r > 0) h->pos += r;
-    if (r != static_cast<int64_t>(size * n)) t_error = "Failure writing the file";  // shapelib does not always look
+    if (r != static_cast<int64_t>(size * n)) {
+        t_error = "write";  // shapelib does not always look
+        t_cause = errno ? errno : ENOSPC;
+    }
     return r <= 0 ? 0 : static_cast<SAOffset>(r) / size;
 }
 SAOffset hookSeek(SAFile f, SAOffset offset, int whence) {
@@ -135,7 +144,8 @@ SAOffset hookSeek(SAFile f, SAOffset offset, int whence) {
 SAOffset hookTell(SAFile f) { return static_cast<SAOffset>(fileOf(f)->pos); }
 int hookFlush(SAFile f) {
     if (fileOf(f)->file->flush()) return 0;
-    t_error = "Failure flushing the file";
+    t_error = "flush";
+    t_cause = errno;
     return -1;
 }
 int hookClose(SAFile f) {
@@ -143,7 +153,10 @@ int hookClose(SAFile f) {
     bool ok = !t_syncOnClose || h->file->flush();
     ok = h->file->close() && ok;
     delete h;
-    if (!ok) t_error = "Failure closing the file";
+    if (!ok) {
+        t_error = "close";
+        t_cause = errno;
+    }
     return ok ? 0 : -1;
 }
 int hookRemove(const char* name) { return t_io && t_io->remove(vb::fromNativeName(name)) ? 0 : -1; }
@@ -170,10 +183,10 @@ void setToday(DBFHandle h) {
     DBFSetLastModifiedDate(h, d.year() - 1900, d.month(), d.day());
 }
 
-[[noreturn]] void writeFailed(const QString& path) {
-    raiseEngine(vb::err::DbDiskFull, QStringLiteral("Could not write the table '%1': not enough space on disk or no "
-                                              "permission to write.")
-                                   .arg(fileNameOf(path)));
+// The cause is the system's (errno) where the failing call left one, else what the file hooks noted.
+[[noreturn]] void writeFailed(const QString& path, int cause = 0) {
+    raiseEngine(vb::err::DbDiskFull, QStringLiteral("テーブル「%1」に書き込めません：%2")
+                                         .arg(fileNameOf(path), vb::osCauseText(cause ? cause : t_cause)));
 }
 
 // ---- the engine's temporary files: ".~<table file name>.<8 hex digits>.dbf" beside the table
@@ -239,13 +252,19 @@ void removeStaleTemps(vb::Io& io, const QString& path) {
 // over the target.
 void writeAtomic(vb::Io& io, const QString& path, const QByteArray& bytes) {
     TempFile tmp(io, path);
+    errno = 0;
     auto f = io.open(tmp.path(), "wb");
-    if (!f) writeFailed(path);
+    if (!f) writeFailed(path, errno);
     bool ok = f->write(bytes.constData(), bytes.size()) == bytes.size();
-    ok = f->flush() && ok;
-    ok = f->close() && ok;
+    int cause = ok ? 0 : (errno ? errno : ENOSPC);
+    if (!f->flush() && ok) ok = false, cause = errno;
+    if (!f->close() && ok) ok = false, cause = errno;
     f.reset();
-    if (!ok || !tmp.renameTo(path)) writeFailed(path);
+    if (ok) {
+        errno = 0;
+        if (!tmp.renameTo(path)) ok = false, cause = errno;
+    }
+    if (!ok) writeFailed(path, cause);
 }
 
 // Fixed-point text of x with the given decimals; false when it is not a finite number.
@@ -291,7 +310,7 @@ QString textOf(const QVariant& v) {
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 [[noreturn]] void conversionError() {
-    raiseEngine(vb::err::DbConversionError, QStringLiteral("Data type conversion error."));
+    raiseEngine(vb::err::DbConversionError, QStringLiteral("データ型を変換できません。"));
 }
 
 // Number of a value for a numeric field; false for Null.
@@ -356,19 +375,19 @@ template <typename ByteAt>
 std::shared_ptr<TableData> TableData::parseHeader(const QByteArray& head, qint64 size, const QString& name,
                                                   const QByteArray& cpg, ByteAt byteAt) {
     auto bad = [&](const QString& why) {
-        raiseEngine(vb::err::DbUnrecognizedFormat, QStringLiteral("Unrecognized database format '%1': %2.").arg(name, why));
+        raiseEngine(vb::err::DbUnrecognizedFormat, QStringLiteral("テーブル「%1」の形式を認識できません：%2").arg(name, why));
     };
     const auto* b = reinterpret_cast<const uchar*>(head.constData());
-    if (size < 32 || head.size() < 32) bad(QStringLiteral("the header is truncated"));
+    if (size < 32 || head.size() < 32) bad(QStringLiteral("ヘッダーが途中で切れています"));
     const uchar version = b[0];
     const int low = version & 0x07;
     if (!(low == 3 || low == 4 || low == 5 || version == 0x30 || version == 0x31 || version == 0x32))
-        bad(QStringLiteral("it is not a dBASE table (version byte 0x%1)").arg(version, 2, 16, QLatin1Char('0')));
+        bad(QStringLiteral("dBASE のテーブルではありません（版数のバイトが 0x%1）").arg(version, 2, 16, QLatin1Char('0')));
     const qint64 count = u32(b + 4);
     const int headerLength = u16(b + 8);
     const int recordLength = u16(b + 10);
-    if (headerLength < 64) bad(QStringLiteral("the header length %1 leaves no room for a field").arg(headerLength));
-    if (headerLength > size || headerLength > head.size()) bad(QStringLiteral("the header is truncated"));
+    if (headerLength < 64) bad(QStringLiteral("ヘッダーの長さ %1 にはフィールドの入る余地がありません").arg(headerLength));
+    if (headerLength > size || headerLength > head.size()) bad(QStringLiteral("ヘッダーが途中で切れています"));
 
     auto t = std::shared_ptr<TableData>(new TableData);
     t->name_ = name;
@@ -388,34 +407,34 @@ std::shared_ptr<TableData> TableData::parseHeader(const QByteArray& head, qint64
         case 'L': f.width = d[16]; f.engineType = dbBoolean; break;
         case 'M': f.width = d[16]; f.engineType = dbMemo; break;
         default:
-            bad(QStringLiteral("field %1 (%2) has a type the engine does not know (code %3)")
+            bad(QStringLiteral("フィールド %1（%2）の型が不明です（コード %3）")
                     .arg(t->fields_.size() + 1)
                     .arg(f.name)
                     .arg(static_cast<int>(d[11])));
         }
-        if (f.width <= 0) bad(QStringLiteral("field %1 (%2) has no width").arg(t->fields_.size() + 1).arg(f.name));
+        if (f.width <= 0) bad(QStringLiteral("フィールド %1（%2）の幅がありません").arg(t->fields_.size() + 1).arg(f.name));
         if (f.type == 'M' && f.width != 10 && f.width != 4)
-            bad(QStringLiteral("memo field %1 has width %2").arg(f.name).arg(f.width));
+            bad(QStringLiteral("メモフィールド %1 の幅が %2 です").arg(f.name).arg(f.width));
         f.offset = offset;
         offset += f.width;
         t->fields_.push_back(f);
     }
-    if (t->fields_.empty()) bad(QStringLiteral("the table has no fields"));
+    if (t->fields_.empty()) bad(QStringLiteral("フィールドがありません"));
     if (offset != recordLength)
-        bad(QStringLiteral("the record length %1 does not match the fields (%2 bytes)").arg(recordLength).arg(offset));
+        bad(QStringLiteral("レコード長 %1 がフィールドの合計（%2 バイト）と合いません").arg(recordLength).arg(offset));
     // A file cut short keeps the records that are whole, as other readers read it; the caller
     // learns of the loss through damage().
     qint64 rows = count;
     const qint64 whole = (size - headerLength) / recordLength;
     if (whole < count) {
         rows = whole;
-        t->damage_ = QStringLiteral("The table '%1' is damaged: its header counts %2 records, but the file ends "
-                                    "after %3 whole records. The records past the end are missing.")
+        t->damage_ = QStringLiteral("テーブル「%1」が壊れています：ヘッダーのレコード数は %2 ですが、ファイルは "
+                                    "%3 レコードで終わっています。それより後のレコードはありません。")
                          .arg(name)
                          .arg(count)
                          .arg(whole);
     }
-    if (rows > INT_MAX / 2) bad(QStringLiteral("it counts too many records (%1)").arg(rows));
+    if (rows > INT_MAX / 2) bad(QStringLiteral("レコード数 %1 が多すぎます").arg(rows));
     t->headerLength_ = headerLength;
     t->recordLength_ = recordLength;
     t->rowCount_ = static_cast<int>(rows);
@@ -435,7 +454,7 @@ std::shared_ptr<TableData> TableData::parse(std::unique_ptr<vb::IoFile> file, co
                                             const QByteArray& cpg) {
     auto cannotRead = [&] {
         raiseEngine(vb::err::DbCannotOpenFile,
-                    QStringLiteral("The engine cannot read the file '%1'.").arg(name));
+                    QStringLiteral("ファイル「%1」を読めません。").arg(name));
     };
     if (!file->seek(0, SEEK_END)) cannotRead();
     const qint64 size = file->tell();
@@ -457,9 +476,8 @@ std::shared_ptr<TableData> TableData::parse(std::unique_ptr<vb::IoFile> file, co
 
 void TableData::rowsMissing(int row) const {
     raiseEngine(vb::err::DbCannotOpenFile,
-                QStringLiteral("The engine cannot read the table '%1': its file no longer holds record %2 of %3. "
-                               "It was cut short or replaced after the table was opened; close the table and "
-                               "open it again.")
+                QStringLiteral("テーブル「%1」を読めません：開いた後にファイルが短くなったか置き換えられたため、"
+                               "%3 レコードのうちレコード %2 がありません。テーブルを閉じて開き直してください。")
                     .arg(name_)
                     .arg(row + 1)
                     .arg(rowCount_));
@@ -603,8 +621,8 @@ QByteArray TableData::encodeText(const QString& s, const FieldInfo& f) const {
             const QStringView c = QStringView(s).mid(i, pair ? 2 : 1);
             if (!fits(c))
                 raiseEngine(vb::err::DbConversionError,
-                            QStringLiteral("Data type conversion error: the text for the field '%1' holds a "
-                                           "character (U+%2) that the table's code page (%3) cannot hold.")
+                            QStringLiteral("データ型を変換できません：フィールド「%1」の文字列に、テーブルの"
+                                           "文字コード（%3）で表せない文字（U+%2）があります。")
                                 .arg(f.name)
                                 .arg(static_cast<uint>(c.toUcs4().value(0)), 4, 16, QLatin1Char('0'))
                                 .arg(QLatin1String(codePage)));
@@ -724,8 +742,7 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
         QByteArray bytes = encodeText(textOf(v), f);
         if (bytes.size() > n)
             raiseEngine(vb::err::DbFieldTooSmall,
-                        QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to "
-                                       "add (%2 bytes, the field holds %3).")
+                        QStringLiteral("フィールド「%1」に入りきりません（%2 バイトの値、フィールドは %3 バイト）。")
                             .arg(f.name)
                             .arg(bytes.size())
                             .arg(n));
@@ -743,7 +760,7 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
         std::string s;
         if (!fixedText(x, f.decimals, s) || static_cast<int>(s.size()) > n)
             raiseEngine(vb::err::DbNumericOverflow,
-                        QStringLiteral("Numeric field overflow: %1 does not fit the field '%2' (N %3.%4).")
+                        QStringLiteral("数値がフィールドからあふれます：%1 はフィールド「%2」（N %3.%4）に入りません。")
                             .arg(QString::number(x, 'g', 17), f.name)
                             .arg(n)
                             .arg(f.decimals));
@@ -775,7 +792,7 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
         }
         }
         if (!date.isValid() || date.year() < 1 || date.year() > 9999) conversionError();
-        if (n < 8) raiseEngine(vb::err::DbNumericOverflow, QStringLiteral("Field overflow in '%1'.").arg(f.name));
+        if (n < 8) raiseEngine(vb::err::DbNumericOverflow, QStringLiteral("フィールド「%1」からあふれます。").arg(f.name));
         QByteArray s = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
         std::memcpy(p, s.constData(), 8);
         std::memset(p + 8, ' ', static_cast<size_t>(n - 8));
@@ -810,7 +827,7 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
             std::memset(p, ' ', static_cast<size_t>(n));
             return;
         }
-        raiseEngine(vb::err::DbNotSupported, QStringLiteral("The memo field '%1' can only be cleared here.").arg(f.name));
+        raiseEngine(vb::err::DbNotSupported, QStringLiteral("メモフィールド「%1」はここでは消去しかできません。").arg(f.name));
     default: conversionError();
     }
 }
@@ -866,7 +883,7 @@ bool TableData::openForWrite() {
 
 // Before each write: the table must be writable and sound, and the first write cuts off dead bytes.
 void TableData::beginWrite() {
-    if (!handle_) raiseEngine(vb::err::DbReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+    if (!handle_) raiseEngine(vb::err::DbReadOnly, QStringLiteral("更新できません。データベースまたはオブジェクトは読み取り専用です。"));
     if (writeFailed_) writeFailed(path);  // after a failed write nothing more goes to the file
     // The rows held here are those of the file as opened; writes through the handle must not
     // reach rows not read yet.
@@ -1026,10 +1043,9 @@ std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wa
     std::shared_ptr<TableData> t = reg.tables[key].lock();
     if (!t) {
         auto cannotOpen = [&] {
+            const int cause = errno;
             raiseEngine(vb::err::DbCannotOpenFile,
-                        QStringLiteral("The engine cannot open the file '%1': it is missing, locked, or you have no "
-                                       "permission to read it.")
-                            .arg(path));
+                        QStringLiteral("ファイル「%1」を開けません：%2").arg(path, vb::osCauseText(cause)));
         };
         bool ok = false;
         // A table on the disk is read as its rows are asked for, through a file held open while the
@@ -1038,6 +1054,7 @@ std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wa
         // name, so the table is read whole at once.
         std::unique_ptr<vb::IoFile> file;
         QByteArray bytes;
+        errno = 0;
         if (&io == &vb::Io::disk()) {
             file = io.open(path, "rb");
             if (!file) cannotOpen();

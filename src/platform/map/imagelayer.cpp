@@ -5,6 +5,7 @@
 #include <gdal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -21,7 +22,7 @@ namespace {
 constexpr double kMaxPixels = 64.0 * 1024 * 1024;
 
 [[noreturn]] void unreadable(const QString& path, const QString& why) {
-    vb::raise(vb::err::PathFileAccess, QStringLiteral("Cannot read the image %1: %2").arg(path, why));
+    vb::raise(vb::err::PathFileAccess, QStringLiteral("画像 %1 を読めません：%2").arg(path, why));
 }
 
 // The world file beside an image: .bmpw/.bpw for a bitmap, .tfw/.tifw/.tiffw for a TIFF, resolved
@@ -70,7 +71,7 @@ void ImageLayer::setFile(const QString& path) {
     vb::Io& io = *io_;
     const QString resolved = io.resolve(path);
     if (path.isEmpty() || !vb::fileExists(resolved, io))
-        vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: ") + path);
+        vb::raise(vb::err::FileNotFound, path + QStringLiteral("：") + vb::osCauseText(ENOENT));
     const QFileInfo info(resolved);
 
     // GDAL reads the raster from the disk by its own means (it cannot read through our Io); it gets
@@ -78,10 +79,10 @@ void ImageLayer::setFile(const QString& path) {
     CPLPushErrorHandler(CPLQuietErrorHandler);
     std::unique_ptr<void, DatasetCloser> ds(GDALOpen(vb::nativeName(resolved).constData(), GA_ReadOnly));
     CPLPopErrorHandler();
-    if (!ds) unreadable(path, QStringLiteral("not an image GDAL can read"));
+    if (!ds) unreadable(path, QStringLiteral("読める形式の画像ではありません"));
     auto* h = static_cast<GDALDatasetH>(ds.get());
     const int w = GDALGetRasterXSize(h), ht = GDALGetRasterYSize(h), bands = GDALGetRasterCount(h);
-    if (w <= 0 || ht <= 0 || bands <= 0) unreadable(path, QStringLiteral("no pixels"));
+    if (w <= 0 || ht <= 0 || bands <= 0) unreadable(path, QStringLiteral("画素がありません"));
 
     // Placement: the world file; else the image's own georeferencing; else one unit a pixel with
     // the lower-left corner at the origin.
@@ -89,7 +90,7 @@ void ImageLayer::setFile(const QString& path) {
     QTransform t;
     const QString world = worldFileOf(info, io);
     if (!world.isEmpty()) {
-        if (!readWorldFile(world, io, wf)) unreadable(world, QStringLiteral("the world file cannot be read or is not six numbers"));
+        if (!readWorldFile(world, io, wf)) unreadable(world, QStringLiteral("ワールドファイルを読めないか、6つの数が書かれていません"));
         const double a = wf[0], d = wf[1], b = wf[2], e = wf[3], c = wf[4], f = wf[5];
         t = QTransform(a, d, b, e, c - a / 2 - b / 2, f - d / 2 - e / 2);
     } else {
@@ -104,13 +105,13 @@ void ImageLayer::setFile(const QString& path) {
     const QRectF box = t.mapRect(QRectF(0, 0, w, ht));
     const double reach = std::max({std::abs(box.left()), std::abs(box.right()), std::abs(box.top()), std::abs(box.bottom())});
     if (!(reach <= kMaxCoordinate))  // also for NaN
-        unreadable(world.isEmpty() ? path : world, QStringLiteral("the image lies beyond the coordinates a map shows"));
+        unreadable(world.isEmpty() ? path : world, QStringLiteral("画像が地図に表示できる座標の範囲を超えています"));
 
     // Read at a size that fits the pixel budget.
     const double scale = std::min(1.0, std::sqrt(kMaxPixels / (double(w) * ht)));
     const int bw = std::max(1, int(w * scale)), bh = std::max(1, int(ht * scale));
     QImage img(bw, bh, QImage::Format_ARGB32);
-    if (img.isNull()) unreadable(path, QStringLiteral("out of memory"));
+    if (img.isNull()) unreadable(path, QStringLiteral("メモリが足りません"));
     std::vector<uint8_t> plane(size_t(bw) * bh);
     auto readBand = [&](int b) {
         GDALRasterBandH band = GDALGetRasterBand(h, b);
@@ -121,7 +122,7 @@ void ImageLayer::setFile(const QString& path) {
     GDALColorTableH ct = GDALGetRasterColorTable(first);
     if (bands >= 3) {
         for (int b = 1; b <= std::min(bands, 4); ++b) {
-            if (!readBand(b)) unreadable(path, QStringLiteral("cannot read the pixels"));
+            if (!readBand(b)) unreadable(path, QStringLiteral("画素を読めません"));
             const int shift = b == 1 ? 16 : b == 2 ? 8 : b == 3 ? 0 : 24;
             for (int y = 0; y < bh; ++y) {
                 auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -137,7 +138,7 @@ void ImageLayer::setFile(const QString& path) {
                 for (int x = 0; x < bw; ++x) line[x] |= 0xFF000000u;
             }
     } else {
-        if (!readBand(1)) unreadable(path, QStringLiteral("cannot read the pixels"));
+        if (!readBand(1)) unreadable(path, QStringLiteral("画素を読めません"));
         QRgb lut[256];
         for (int i = 0; i < 256; ++i) lut[i] = qRgb(i, i, i);
         if (ct) {

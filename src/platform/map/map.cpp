@@ -17,6 +17,14 @@ bool showable(const Rectangle& r) {
     return finite(r) && r.Width() >= 0 && r.Height() >= 0 && (r.Width() > 0 || r.Height() > 0);
 }
 
+// The resolution of the images the map is drawn into, which marker sizes in points are drawn at.
+constexpr double kImageDpi = 96;
+
+double markerReach(const Layer& layer) {
+    const auto* ml = dynamic_cast<const MapLayer*>(&layer);
+    return ml ? ml->markerReach(kImageDpi) : 0;
+}
+
 }  // namespace
 
 MapTransform::MapTransform(const Rectangle& extent, double widthPx, double heightPx)
@@ -39,6 +47,8 @@ void Map::layerAddedToEmpty(const gis::Layer& layer) {
         Rectangle cur = requested_;
         e = Rectangle(e.Left() - cur.Width() / 2, e.Bottom() - cur.Height() / 2,
                       e.Left() + cur.Width() / 2, e.Bottom() + cur.Height() / 2);
+    } else {
+        e = withMarkersWhole(e, markerReach(layer));
     }
     // As an assigned extent: one whose width or aspect fitting overflows would show nothing at all.
     if (!fits(e)) return;
@@ -82,12 +92,24 @@ bool Map::setExtent(const Rectangle& r) {
     return true;
 }
 
+Rectangle Map::withMarkersWhole(const Rectangle& box, double reachPx) const {
+    const double w = size_.width(), h = size_.height();
+    if (!(reachPx > 0) || w <= 2 * reachPx || h <= 2 * reachPx) return box;
+    // A margin of d map units on every side; shown on the surface at u units a pixel it must be at
+    // least reachPx * u, where u is the larger of (width + 2d) / w and (height + 2d) / h.
+    const double d = std::max(reachPx * box.Width() / (w - 2 * reachPx), reachPx * box.Height() / (h - 2 * reachPx));
+    const Rectangle wide(box.Left() - d, box.Bottom() - d, box.Right() + d, box.Top() + d);
+    return d > 0 && finite(wide) ? wide : box;
+}
+
 Rectangle Map::FullExtent() const {
     Rectangle all;
     bool any = false;
+    double reach = 0;
     for (const LayerPtr& l : layers_) {
         Rectangle e = l->Extent();
         if (!e.IsValid()) continue;
+        reach = std::max(reach, markerReach(*l));
         if (!any) {
             all = e;
             any = true;
@@ -102,7 +124,7 @@ Rectangle Map::FullExtent() const {
         return {c.X() - cur.Width() / 2, c.Y() - cur.Height() / 2, c.X() + cur.Width() / 2,
                 c.Y() + cur.Height() / 2};
     }
-    return all;
+    return withMarkersWhole(all, reach);
 }
 
 void Map::setBackColor(ColorRef c) {

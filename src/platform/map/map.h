@@ -46,7 +46,8 @@ public:
 
     // The area shown: the last assigned extent widened in one direction about its centre to the
     // aspect of the surface. An empty map shows (0, 0)-(100, 100) until something is assigned; the
-    // first layer added to an empty map brings its own extent.
+    // first layer added to an empty map brings its own extent (with the margin that FullExtent
+    // gives a layer of markers).
     Rectangle Extent() const;
     // Shows the rectangle. A rectangle that shows no area (zero width and height, a point), an
     // inverted one or one with a non-finite side is ignored: the map keeps what it shows. Returns
@@ -55,6 +56,8 @@ public:
     // The union of the extents of the layers (layers without a valid extent, such as an empty
     // shapefile with its inverted box, do not count). A map without such layers gives its current
     // extent; a union without area (one point) gives the current extent's size about that point.
+    // Where layers draw markers, the union is widened so that, shown on the present surface, a
+    // marker centred on its edge is drawn whole: the map shows every feature, not half of some.
     Rectangle FullExtent() const;
 
     ColorRef BackColor() const { return backColor_; }
@@ -96,6 +99,9 @@ public:
 
 private:
     void layerAddedToEmpty(const gis::Layer& layer);
+    // The box widened on every side so that, shown on the present surface, a margin of reachPx
+    // pixels surrounds it; the box itself when there is no room for one.
+    Rectangle withMarkersWhole(const Rectangle& box, double reachPx) const;
     // Whether the rectangle can be shown on the surface (see setExtent).
     bool fits(const Rectangle& r) const;
 

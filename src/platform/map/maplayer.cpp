@@ -4,6 +4,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
 
 #include "platform/map/search.h"
@@ -58,14 +59,14 @@ MapLayer::MapLayer(vb::Io& io) : io_(&io), symbol_(defaultSymbol(ShapeTypePolygo
 MapLayer::~MapLayer() = default;
 
 void MapLayer::setFile(const QString& path) {
-    if (path.isEmpty()) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: (no file name)"));
+    if (path.isEmpty()) vb::raise(vb::err::FileNotFound, QStringLiteral("ファイル名がありません"));
     vb::Io& io = *io_;
     QString resolved = io.resolve(path);
     if (!vb::fileExists(resolved, io) && !path.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive)) {
         const QString withExt = io.resolve(path + QLatin1String(".shp"));
         if (vb::fileExists(withExt, io)) resolved = withExt;
     }
-    if (!vb::fileExists(resolved, io)) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: ") + path);
+    if (!vb::fileExists(resolved, io)) vb::raise(vb::err::FileNotFound, path + QStringLiteral("：") + vb::osCauseText(ENOENT));
     const QFileInfo info(resolved);
     std::shared_ptr<LayerData> data =
         LayerData::open(resolved, sibling(info, ".shx", io), sibling(info, ".dbf", io), io);
@@ -80,6 +81,20 @@ void MapLayer::setFile(const QString& path) {
 }
 
 int MapLayer::ShapeType() const { return data_ ? data_->shapeType() : 0; }
+
+double MapLayer::markerReach(double dpi) const {
+    const int type = ShapeType();
+    if (type != ShapeTypePoint && type != ShapeTypeMultipoint) return 0;
+    double across = 0;
+    if (const auto* breaks = dynamic_cast<const ClassBreaksRenderer*>(renderer_.get())) {
+        for (int k = 0; k <= breaks->BreakCount(); ++k) across = std::max(across, markerPixels(breaks->Symbol(k), dpi));
+    } else if (const auto* labels = dynamic_cast<const LabelRenderer*>(renderer_.get()); labels && !labels->DrawBackground()) {
+        return 0;
+    }
+    // A feature without a class (no number in the field) keeps the layer's own symbol.
+    across = std::max(across, markerPixels(symbol_, dpi));
+    return across / 2 + 1;
+}
 
 Rectangle MapLayer::Extent() const { return data_ ? data_->extent() : Rectangle::invalid(); }
 
@@ -106,9 +121,9 @@ Recordset MapLayer::Records() const {
 
 namespace {
 void checkSearch(const std::shared_ptr<const LayerData>& data, const QString& expression) {
-    if (!data) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("The layer has no file"));
+    if (!data) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("レイヤにファイルがありません"));
     if (!expression.trimmed().isEmpty())
-        vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("Search expressions are not supported"));
+        vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("検索式は使えません"));
 }
 }  // namespace
 
@@ -140,7 +155,7 @@ void MapLayer::setProperty(const QString& name, const QVariant& value) {
         if (!label) {
             if (key != QLatin1String("labelfield") && key != QLatin1String("labelcolor") &&
                 !key.startsWith(QLatin1String("labelfont")))
-                vb::raise(vb::err::NoSuchMethod, QStringLiteral("Object doesn't support this property or method: ") + name);
+                vb::raise(vb::err::NoSuchMethod, vb::standardText(vb::err::NoSuchMethod) + QStringLiteral("：") + name);
             label = std::make_shared<LabelRenderer>();
             renderer_ = label;
         }
@@ -155,7 +170,7 @@ void MapLayer::setProperty(const QString& name, const QVariant& value) {
         else if (key == QLatin1String("labelfont.size")) font.setPointSizeF(std::max(1.0, value.toDouble()));
         else if (key == QLatin1String("labelfont.bold")) font.setBold(value.toBool());
         else if (key == QLatin1String("labelfont.italic")) font.setItalic(value.toBool());
-        else vb::raise(vb::err::NoSuchMethod, QStringLiteral("Object doesn't support this property or method: ") + name);
+        else vb::raise(vb::err::NoSuchMethod, vb::standardText(vb::err::NoSuchMethod) + QStringLiteral("：") + name);
         ts.setFont(font);
         return;
     }
@@ -167,7 +182,7 @@ void MapLayer::setProperty(const QString& name, const QVariant& value) {
     else if (key == QLatin1String("symbol.style")) symbol_.setStyle(value.toInt());
     else if (key == QLatin1String("symbol.outline")) symbol_.setOutline(value.toBool());
     else if (key == QLatin1String("symbol.outlinecolor")) symbol_.setOutlineColor(static_cast<ColorRef>(value.toLongLong()));
-    else vb::raise(vb::err::NoSuchMethod, QStringLiteral("Object doesn't support this property or method: ") + name);
+    else vb::raise(vb::err::NoSuchMethod, vb::standardText(vb::err::NoSuchMethod) + QStringLiteral("：") + name);
 }
 
 QVariant MapLayer::property(const QString& name) const {
@@ -194,7 +209,7 @@ QVariant MapLayer::property(const QString& name) const {
     if (key == QLatin1String("symbol.style")) return symbol_.Style();
     if (key == QLatin1String("symbol.outline")) return symbol_.Outline();
     if (key == QLatin1String("symbol.outlinecolor")) return static_cast<qlonglong>(symbol_.OutlineColor());
-    vb::raise(vb::err::NoSuchMethod, QStringLiteral("Object doesn't support this property or method: ") + name);
+    vb::raise(vb::err::NoSuchMethod, vb::standardText(vb::err::NoSuchMethod) + QStringLiteral("：") + name);
 }
 
 }  // namespace gis

@@ -86,6 +86,10 @@ public:
 
     // 21 point, 22 line, 23 polygon, 24 multipoint; 0 before a file is set.
     int ShapeType() const;
+    // How far, in pixels of a surface of dpi dots per inch, the largest marker the layer draws
+    // reaches from its point: half the marker and a pixel for its outline and smoothing. 0 for a
+    // layer of lines or areas, and for one that draws only labels.
+    double markerReach(double dpi) const;
     Rectangle Extent() const override;
 
     // All features, null shapes included.

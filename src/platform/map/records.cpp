@@ -21,7 +21,7 @@ FeatureRecordset::FeatureRecordset(std::shared_ptr<const LayerData> data, std::v
     : data_(std::move(data)), ids_(std::move(ids)) {}
 
 void FeatureRecordset::MoveNext() {
-    if (EOF_()) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("No current record"));
+    if (EOF_()) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("カレントレコードがありません"));
     ++pos_;
 }
 
@@ -45,7 +45,7 @@ int FeatureRecordset::fieldIndex(const QString& name) const {
 
 RecordField FeatureRecordset::Fields(const QString& name) const {
     const int i = fieldIndex(name);
-    if (i < 0) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("Item not found in this collection: ") + name);
+    if (i < 0) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("コレクションにその項目がありません：") + name);
     return Fields(i);
 }
 
@@ -58,12 +58,12 @@ RecordField FeatureRecordset::Fields(int index) const {
 }
 
 int FeatureRecordset::FeatureId() const {
-    if (EOF_()) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("No current record"));
+    if (EOF_()) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("カレントレコードがありません"));
     return ids_[static_cast<size_t>(pos_)] + 1;
 }
 
 Shape FeatureRecordset::shape() const {
-    if (EOF_()) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("No current record"));
+    if (EOF_()) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("カレントレコードがありません"));
     return data_->shape(ids_[static_cast<size_t>(pos_)]);
 }
 
@@ -71,7 +71,7 @@ QVariant FeatureRecordset::value(int fieldIndex) const {
     if (fieldIndex < 0 || fieldIndex >= FieldCount()) vb::raise(vb::err::SubscriptOutOfRange);
     if (fieldIndex == 0) return FeatureId();
     if (fieldIndex == 1) return QVariant::fromValue(shape());
-    if (EOF_()) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("No current record"));
+    if (EOF_()) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("カレントレコードがありません"));
     return data_->attributes()->value(ids_[static_cast<size_t>(pos_)], fieldIndex - 2);
 }
 

@@ -22,6 +22,8 @@ namespace {
 constexpr double kGuard = 2048;
 // A feature whose box is smaller than this (pixels) each way is drawn as the pixels of its box.
 constexpr double kTinyFeature = 2;
+// The space (pixels) between a point's marker and its label.
+constexpr double kLabelGap = 2;
 
 // Text heights in pixels: at least one, and at most this, so that a height in map units seen from
 // a deep zoom neither overflows the font size nor builds glyphs far larger than any screen.
@@ -95,9 +97,21 @@ Style makeStyle(const Symbol& s, int shapeType) {
     return st;
 }
 
-double markerPixels(const Symbol& s, const QPaintDevice* device) {
-    const double dpi = device ? device->logicalDpiY() : 96.0;
-    return std::max(1.0, s.Size() * dpi / 72.0);
+// The resolution that marker sizes in points are drawn at: the surface's own, an image's 96 when
+// there is none.
+double dpiOf(const QPaintDevice* device) { return device ? device->logicalDpiY() : 96.0; }
+
+double markerPixels(const Symbol& s, const QPaintDevice* device) { return gis::markerPixels(s, dpiOf(device)); }
+
+// How far, in pixels, what a layer draws for a feature reaches beyond the feature's own box: its
+// markers, or half its widest line or outline; at least a pixel, so that a feature lying exactly on
+// an edge of the area shown is never lost to the rounding of that edge.
+double featureReach(const MapLayer& layer, int shapeType, double dpi) {
+    if (shapeType == ShapeTypePoint || shapeType == ShapeTypeMultipoint) return std::max(1.0, layer.markerReach(dpi));
+    int widest = layer.Symbol().Size();
+    if (const auto* breaks = dynamic_cast<const ClassBreaksRenderer*>(layer.Renderer().get()))
+        for (int k = 0; k <= breaks->BreakCount(); ++k) widest = std::max(widest, breaks->Symbol(k).Size());
+    return std::max(0, widest) / 2.0 + 1;
 }
 
 // Our own drawings for the characters of the symbol fonts that the system names (a font of
@@ -352,7 +366,7 @@ public:
         const auto* labels = dynamic_cast<const LabelRenderer*>(renderer.get());
         const auto* breaks = dynamic_cast<const ClassBreaksRenderer*>(renderer.get());
 
-        const detail::LargeVector<int> ids = visibleFeatures(*data);
+        const detail::LargeVector<int> ids = visibleFeatures(*data, featureReach(layer, shapeType, dpiOf(p_.device())));
         if (breaks) {
             drawClassBreaks(*data, ids, *breaks, layer.Symbol(), shapeType);
         } else if (!labels || labels->DrawBackground()) {
@@ -363,7 +377,8 @@ public:
                 end();
             }
         }
-        if (labels) drawLabels(*data, ids, *labels, shapeType);
+        // Labels of points stand beside the markers drawn under them.
+        if (labels) drawLabels(*data, ids, *labels, shapeType, layer.markerReach(dpiOf(p_.device())));
     }
 
     void drawShape(const Shape& shape, const Symbol& s) {
@@ -407,11 +422,13 @@ public:
 private:
     // Held in a large block of its own, as the layer's arrays are: a list of a million features
     // drawn again and again then costs the same whatever the heap has been through.
-    detail::LargeVector<int> visibleFeatures(const LayerData& data) const {
+    // The features whose boxes, widened by what their symbols reach (pixels), meet the area shown.
+    detail::LargeVector<int> visibleFeatures(const LayerData& data, double reachPx) const {
         const auto& boxes = data.boxes();
         detail::LargeVector<int> ids;
         ids.reserve(size_t(data.count()));
-        const double l = view_.Left(), r = view_.Right(), b = view_.Bottom(), tp = view_.Top();
+        const double pad = reachPx * t_.unitsPerPixel();
+        const double l = view_.Left() - pad, r = view_.Right() + pad, b = view_.Bottom() - pad, tp = view_.Top() + pad;
         for (int i = 0; i < data.count(); ++i) {
             const double* bx = &boxes[size_t(i) * 4];
             // NaN boxes (null features) fail every comparison.
@@ -548,7 +565,11 @@ private:
         }
     }
 
-    void drawLabels(const LayerData& data, std::span<const int> ids, const LabelRenderer& lr, int shapeType) {
+    // markerReach: how far the markers drawn under point labels reach (pixels), 0 for none; such a
+    // label stands to the right of its marker, or to the left where the right would leave the
+    // surface or is taken by another label.
+    void drawLabels(const LayerData& data, std::span<const int> ids, const LabelRenderer& lr, int shapeType,
+                    double markerReach) {
         const AttributeTable* table = data.attributes();
         const int field = fieldIndex(table, lr.Field());
         if (field < 0) return;
@@ -576,10 +597,26 @@ private:
                 p_.setFont(f);
             }
             const QFontMetricsF fm(p_.font(), p_.device());
+            const double baseline = at.y() + (fm.ascent() - fm.descent()) / 2;
+            const double advance = fm.horizontalAdvance(text);
+            if (markerReach > 0) {
+                const double gap = markerReach + kLabelGap;
+                const QPointF right(at.x() + gap, baseline), left(at.x() - gap - advance, baseline);
+                const QRectF box = fm.boundingRect(text);
+                QPointF order[2] = {right, left};
+                if (box.translated(right).right() > t_.widthPx() && box.translated(left).left() >= 0)
+                    std::swap(order[0], order[1]);
+                for (const QPointF& origin : order) {
+                    if (!grid.take(box.translated(origin))) continue;
+                    p_.drawText(origin, text);
+                    break;
+                }
+                continue;
+            }
             QRectF r = fm.boundingRect(text);
             r.moveCenter(at);
             if (!grid.take(r)) continue;
-            p_.drawText(QPointF(at.x() - fm.horizontalAdvance(text) / 2, at.y() + (fm.ascent() - fm.descent()) / 2), text);
+            p_.drawText(QPointF(at.x() - advance / 2, baseline), text);
         }
         p_.restore();
     }

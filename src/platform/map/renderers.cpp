@@ -50,24 +50,28 @@ const gis::Symbol& ClassBreaksRenderer::Symbol(int k) const {
 }
 
 void ClassBreaksRenderer::RampColors(ColorRef start, ColorRef end) {
-    const int n = static_cast<int>(symbols_.size());
-    auto channel = [](ColorRef c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
-    for (int k = 0; k < n; ++k) {
-        const double t = n == 1 ? 0.0 : static_cast<double>(k) / (n - 1);
-        auto mix = [&](int shift) {
-            const double a = channel(start, shift), b = channel(end, shift);
-            return static_cast<int>(std::lround(a + (b - a) * t));
-        };
-        symbols_[static_cast<size_t>(k)].setColor(rgb(mix(0), mix(8), mix(16)));
-    }
+    const int n = BreakCount();
+    for (int k = 0; k <= n; ++k) symbols_[static_cast<size_t>(k)].setColor(rampColor(start, end, n, k));
 }
 
 int ClassBreaksRenderer::classOf(double value) const {
-    // Class k: Break(k-1) < v <= Break(k); breaks are taken in the order given, as the caller sets
-    // them ascending.
+    // Breaks are taken in the order given, as the caller sets them ascending: a value on a break
+    // belongs to the class that starts there.
     for (int k = 0; k < BreakCount(); ++k)
-        if (value <= breaks_[static_cast<size_t>(k)]) return k;
+        if (value < breaks_[static_cast<size_t>(k)]) return k;
     return BreakCount();
+}
+
+ColorRef rampColor(ColorRef start, ColorRef end, int breaks, int k) {
+    if (k >= breaks) return end;
+    auto channel = [](ColorRef c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+    auto at = [&](int shift) {
+        const int a = channel(start, shift);
+        // The default rounding mode rounds halves to the even neighbour.
+        const int step = static_cast<int>(std::nearbyint(static_cast<double>(channel(end, shift) - a) / breaks));
+        return std::clamp(a + k * step, 0, 255);
+    };
+    return rgb(at(0), at(8), at(16));
 }
 
 }  // namespace gis

@@ -40,9 +40,16 @@ private:
     TextSymbol symbol_;
 };
 
-// Classes the features by a numeric field: BreakCount breaks give BreakCount + 1 classes; class k
-// holds the values v with Break(k-1) < v <= Break(k) (class 0: v <= Break(0); the last class:
-// v > Break(BreakCount-1)).
+// The colour of class k of a ramp from start to end over `breaks` breaks (breaks + 1 classes):
+// each channel steps by (end - start) / breaks, rounded to a whole number with halves to the even
+// neighbour; class k < breaks is start + k steps, each channel held in 0..255; the last class is the
+// end colour itself. The gradation legend colours its chips by the same rule, so the map and the
+// legend show one colour for each class.
+ColorRef rampColor(ColorRef start, ColorRef end, int breaks, int k);
+
+// Classes the features by a numeric field: BreakCount breaks give BreakCount + 1 classes; class 0
+// holds the values below Break(0), class k the values from Break(k-1) up to below Break(k), the last
+// class the values from Break(BreakCount-1) up, as the gradation legend words the classes.
 class ClassBreaksRenderer : public Renderer {
 public:
     Kind kind() const override { return Kind::ClassBreaks; }
@@ -60,8 +67,7 @@ public:
     // k in 0..BreakCount, else SubscriptOutOfRange (9).
     gis::Symbol& Symbol(int k);
     const gis::Symbol& Symbol(int k) const;
-    // Colours the class symbols with an even ramp from the first to the last class, channel by
-    // channel in RGB.
+    // Colours the class symbols from start to end by rampColor.
     void RampColors(ColorRef start, ColorRef end);
     // The class of a value (0..BreakCount).
     int classOf(double value) const;

@@ -363,7 +363,7 @@ std::vector<int> LayerSearch::searchShape(const Shape& shape, int relation) {
     switch (relation) {
     case SearchExtentOverlap: case SearchOutlinesCross: case SearchAreaIntersect: case SearchContainedByShape:
     case SearchContainingShape: case SearchPointInPolygon: break;
-    default: vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("Unknown search relation %1").arg(relation));
+    default: vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("検索の関係 %1 は扱えません").arg(relation));
     }
     const LayerData& d = *data_;
     FeatureGeometries& kept = *geometries_;

@@ -70,7 +70,7 @@ double le64f(const char* p) {
 }
 
 [[noreturn]] void unreadable(const QString& path, const QString& why) {
-    vb::raise(vb::err::PathFileAccess, QStringLiteral("Cannot read the shapefile %1: %2").arg(path, why));
+    vb::raise(vb::err::PathFileAccess, QStringLiteral("シェープファイル %1 を読めません：%2").arg(path, why));
 }
 
 // ---- attributes through the dBASE engine
@@ -172,15 +172,15 @@ void SkippedRecords::add(Reason why, int record) {
 
 QString SkippedRecords::text() const {
     if (total_ == 0) return {};
-    static const char* const what[kReasons] = {
-        "placed outside the file by the index",
-        "cut short",
-        "of another shape type",
-        "counts that do not fit",
-        "parts out of order",
-        "coordinates not finite or out of range",
-        "bytes already read",
-        "file not readable again",
+    static const char16_t* const what[kReasons] = {
+        u"索引がファイルの外を指すもの",
+        u"途中で切れているもの",
+        u"図形の種類が違うもの",
+        u"部分や点の数が長さに合わないもの",
+        u"部分の並びが正しくないもの",
+        u"座標が数でないか範囲を超えるもの",
+        u"既に読んだバイトを指すもの",
+        u"ファイルを読み直せなかったもの",
     };
     QStringList parts;
     for (int r = 0; r < kReasons; ++r) {
@@ -189,9 +189,9 @@ QString SkippedRecords::text() const {
         QStringList numbers;
         for (int n : e.first) numbers << QStringLiteral("#%1").arg(n);
         if (e.count > int(e.first.size())) numbers << QStringLiteral("...");
-        parts << QStringLiteral("%1: %2 (%3)").arg(QLatin1String(what[r])).arg(e.count).arg(numbers.join(QStringLiteral(", ")));
+        parts << QStringLiteral("%1 %2件（%3）").arg(QString::fromUtf16(what[r])).arg(e.count).arg(numbers.join(QStringLiteral("、")));
     }
-    return QStringLiteral("Records skipped as unsound: %1 - %2").arg(total_).arg(parts.join(QStringLiteral("; ")));
+    return QStringLiteral("読めずに飛ばしたレコード %1件：%2").arg(total_).arg(parts.join(QStringLiteral("／")));
 }
 
 // ---- LayerData
@@ -228,16 +228,18 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
                                            vb::Io& io) {
     errno = 0;
     auto shp = io.open(shpPath, "rb");
-    if (!shp && (errno == ENOENT || errno == 0)) vb::raise(vb::err::FileNotFound, QStringLiteral("File not found: ") + shpPath);
-    if (!shp) unreadable(shpPath, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!shp && (errno == ENOENT || errno == 0))
+        vb::raise(vb::err::FileNotFound, shpPath + QStringLiteral("：") + vb::osCauseText(ENOENT));
+    if (!shp) unreadable(shpPath, vb::osCauseText(errno));
     char h[kHeaderSize];
-    if (shp->read(h, kHeaderSize) != kHeaderSize) unreadable(shpPath, QStringLiteral("the header is incomplete"));
-    if (be32(h + kFileCodeAt) != kFileCode) unreadable(shpPath, QStringLiteral("not a shapefile (bad file code)"));
+    if (shp->read(h, kHeaderSize) != kHeaderSize) unreadable(shpPath, QStringLiteral("ヘッダーが途中で切れています"));
+    if (be32(h + kFileCodeAt) != kFileCode)
+        unreadable(shpPath, QStringLiteral("シェープファイルではありません（ファイルコードが違います）"));
     const int type = le32(h + kShapeTypeAt);
-    if (type == shp::kMultiPatch) unreadable(shpPath, QStringLiteral("multipatch shapes are not supported"));
-    if (shp::baseType(type) == 0) unreadable(shpPath, QStringLiteral("unknown shape type %1").arg(type));
+    if (type == shp::kMultiPatch) unreadable(shpPath, QStringLiteral("マルチパッチの図形は扱えません"));
+    if (shp::baseType(type) == 0) unreadable(shpPath, QStringLiteral("図形の種類 %1 は扱えません").arg(type));
     const int64_t shpSize = sizeOf(*shp);
-    if (shpSize < 0) unreadable(shpPath, QStringLiteral("cannot seek"));
+    if (shpSize < 0) unreadable(shpPath, QStringLiteral("ファイルの長さを読めません"));
 
     auto d = std::make_shared<LayerData>();
     d->shpPath_ = shpPath;
@@ -270,7 +272,7 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
         d->walked_ = walkRecords(*shp, shpSize);
         records = static_cast<int64_t>(d->walked_.size());
     }
-    if (records > std::numeric_limits<int>::max() - 1) unreadable(shpPath, QStringLiteral("too many records"));
+    if (records > std::numeric_limits<int>::max() - 1) unreadable(shpPath, QStringLiteral("レコードが多すぎます"));
     d->count_ = static_cast<int>(records);
 
     d->attrs_ = openAttributeTable(dbfPath, io);

@@ -98,7 +98,8 @@ public:
     int count(Reason why) const { return reasons_[why].count; }
     // The first kFirstKept record numbers skipped for the reason, ascending.
     const std::vector<int>& first(Reason why) const { return reasons_[why].first; }
-    // For a message: "2 records skipped: 1 runs past the end of the file (#6); ...". Empty when none.
+    // For a message, in Japanese: the total, then each reason with its count and first record
+    // numbers ("読めずに飛ばしたレコード 2件：途中で切れているもの 1件（#6）／..."). Empty when none.
     QString text() const;
 
     void add(Reason why, int record);
@@ -123,8 +124,8 @@ public:
     // Null for a blank value or a record past the end of the table.
     virtual QVariant value(int record, int field) const = 0;
     // Empty when the table was read whole; else why it was not (a file cut short, which gives the
-    // records before the cut, or a table that could not be read at all, which gives none): English
-    // text for the message that tells the user.
+    // records before the cut, or a table that could not be read at all, which gives none), in
+    // Japanese for the message that tells the user.
     virtual QString damage() const { return {}; }
 };
 

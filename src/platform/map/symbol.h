@@ -77,6 +77,10 @@ private:
     double rotation_ = 0;
 };
 
+// Pixels across a marker of the symbol on a surface of dpi dots per inch (its Size is in points);
+// at least one.
+double markerPixels(const Symbol& s, double dpi);
+
 // Text drawn on the map: font, colour and a height in map units (0: the font's own point size).
 class TextSymbol {
 public:

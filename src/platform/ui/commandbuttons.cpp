@@ -12,7 +12,7 @@ namespace {
 
 [[noreturn]] void missing(int index) {
     vb::raise(vb::err::ControlArrayElementMissing,
-              QStringLiteral("Control array element '%1' doesn't exist").arg(index));
+              QStringLiteral("コントロール配列の要素 %1 がありません").arg(index));
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ CommandButton* CommandButtonArray::create(int index) {
 
 CommandButton& CommandButtonArray::Load(int index) {
     if (index < 0) vb::raise(vb::err::SubscriptOutOfRange);
-    if (exists(index)) vb::raise(vb::err::ObjectAlreadyLoaded, QStringLiteral("Object already loaded"));
+    if (exists(index)) vb::raise(vb::err::ObjectAlreadyLoaded, vb::standardText(vb::err::ObjectAlreadyLoaded));
     const CommandButton* lowest = nullptr;
     for (const auto& [i, b] : elements_) {
         if (b) {
@@ -136,7 +136,7 @@ CommandButton& CommandButtonArray::Load(int index) {
 
 void CommandButtonArray::Unload(int index) {
     if (index == 0 && exists(0)) {
-        vb::raise(vb::err::CannotUnloadDesignControl, QStringLiteral("Can't unload controls created at design time"));
+        vb::raise(vb::err::CannotUnloadDesignControl, vb::standardText(vb::err::CannotUnloadDesignControl));
     }
     const auto it = elements_.find(index);
     if (it == elements_.end() || !it->second) missing(index);

@@ -43,7 +43,7 @@ QString DriveListBox::driveOf(const QString& path) {
 
 void DriveListBox::setDrive(const QString& drive) {
     const int i = findText(drive, Qt::MatchExactly);
-    if (i < 0) vb::raise(err::DeviceUnavailable, QStringLiteral("Device unavailable"));
+    if (i < 0) vb::raise(err::DeviceUnavailable, QStringLiteral("ドライブを使用できません"));
     setCurrentIndex(i);
 }
 
@@ -77,7 +77,7 @@ void DirListBox::setPath(const QString& path) {
 QString DirListBox::List(int index) const {
     if (index >= 0 && index < ListCount()) return subFolders_[index];
     if (index < 0 && -index <= ancestors_.size()) return ancestors_[ancestors_.size() + index];
-    vb::raise(InvalidPropertyArrayIndex, QStringLiteral("Invalid property array index"));
+    vb::raise(InvalidPropertyArrayIndex, QStringLiteral("プロパティ配列のインデックスが正しくありません"));
 }
 
 QStringList DirListBox::subFolders(const QString& folder, vb::Io& io) {

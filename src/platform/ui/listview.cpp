@@ -24,7 +24,7 @@ constexpr int IconKeyRole = Qt::UserRole + 2;
 constexpr int SmallIconKeyRole = Qt::UserRole + 3;
 constexpr int TagRole = Qt::UserRole + 4;
 
-[[noreturn]] void outOfBounds() { vb::raise(err::ListIndexOutOfBounds, QStringLiteral("Index out of bounds")); }
+[[noreturn]] void outOfBounds() { vb::raise(err::ListIndexOutOfBounds, QStringLiteral("インデックスが範囲の外にあります")); }
 
 QStandardItem* makeCell(const QString& text) {
     auto* cell = new QStandardItem(text);

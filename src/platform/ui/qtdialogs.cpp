@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 
 #include "platform/ui/printing.h"
+#include "platform/ui/windowfit.h"
 #include "platform/vb/error.h"
 
 namespace ui {
@@ -49,6 +53,27 @@ int resultOf(QMessageBox::StandardButton b) {
     }
 }
 
+// The file list of a file dialog with its dates in the dialog's language. Qt's file model writes
+// them in the system locale, the one the environment names, whatever language the program speaks.
+class DatesInDialogLanguage : public QIdentityProxyModel {
+public:
+    DatesInDialogLanguage(const QLocale& locale, QObject* parent) : QIdentityProxyModel(parent), locale_(locale) {}
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole && index.column() == DateColumn) {
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+                const QDateTime modified = files->lastModified(mapToSource(index));
+                if (modified.isValid()) return locale_.toString(modified, QLocale::ShortFormat);
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int DateColumn = 3;  // name, size, type, date modified
+    QLocale locale_;
+};
+
 // Cancel of a common dialog: false, or the cancel error when the control asks for it.
 bool cancelled(const CommonDialog& dialog) {
     if (dialog.CancelError) vb::raise(vb::err::CommonDialogCancel);
@@ -83,6 +108,12 @@ std::unique_ptr<QMessageBox> buildMessageBox(const MessageBox& box, const QStrin
     if (buttons.contains(QMessageBox::Cancel)) mb->setEscapeButton(QMessageBox::Cancel);
     else if (buttons.size() == 1) mb->setEscapeButton(QMessageBox::Ok);
     else mb->setEscapeButton(QMessageBox::No);
+    // The box sizes itself as it is shown, with a narrower allowance for the caption than the frame
+    // needs: a row as wide as the caption keeps the title whole.
+    if (auto* grid = qobject_cast<QGridLayout*>(mb->layout())) {
+        auto* caption = new QSpacerItem(captionWidth(*mb), 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        grid->addItem(caption, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    }
     return mb;
 }
 
@@ -126,6 +157,9 @@ std::unique_ptr<QFileDialog> buildFileDialog(CommonDialogKind kind, const Common
     auto fd = std::make_unique<QFileDialog>(parent);
     // Qt's own dialog: it lists and matches names without regard to case, as the system expects.
     fd->setOption(QFileDialog::DontUseNativeDialog, true);
+    // Japanese throughout: its texts come from the program's translations, its dates from here.
+    fd->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    fd->setProxyModel(new DatesInDialogLanguage(fd->locale(), fd.get()));
     fd->setOption(QFileDialog::HideNameFilterDetails, true);
     fd->setFilter(fd->filter() & ~QDir::CaseSensitive);
     if (!dialog.DialogTitle.isEmpty()) fd->setWindowTitle(dialog.DialogTitle);

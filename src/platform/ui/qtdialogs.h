@@ -18,7 +18,8 @@ public:
 // The dialogs QtDialogs shows, built without being shown so they can be checked.
 
 // A message box with the style's buttons (OK, OK-Cancel, Yes-No, Yes-No-Cancel), icon and default
-// button, the text as plain text and the title (defaultTitle when the box has none).
+// button, the text as plain text and the title (defaultTitle when the box has none), at least as
+// wide as its caption needs.
 std::unique_ptr<QMessageBox> buildMessageBox(const MessageBox& box, const QString& defaultTitle,
                                              QWidget* parent = nullptr);
 // The answer of a box after exec(): vbOK, vbCancel, vbYes or vbNo. A box closed without a button
@@ -32,7 +33,8 @@ QStringList qtNameFilters(const CommonDialog& dialog);
 // An open or save dialog set up from the control: title, filters with FilterIndex selected, the
 // folder (InitDir, else the folder of FileName) and the preset file name. The open dialog accepts a
 // name that does not exist unless cdlOFNFileMustExist is set; the save dialog asks before replacing
-// only with cdlOFNOverwritePrompt. No extension is appended to a typed name.
+// only with cdlOFNOverwritePrompt. No extension is appended to a typed name. The dialog speaks
+// Japanese: its locale is Japanese and its file list gives the dates in it.
 std::unique_ptr<QFileDialog> buildFileDialog(CommonDialogKind kind, const CommonDialog& dialog,
                                              QWidget* parent = nullptr);
 // After an accepted file dialog: FileName (full path) and FilterIndex (1-based).

@@ -1,5 +1,7 @@
 #include "platform/vb/error.h"
 
+#include <cerrno>
+
 namespace vb {
 
 Error::Error(int number, QString description)
@@ -8,32 +10,73 @@ Error::Error(int number, QString description)
 
 QString standardText(int number) {
     switch (number) {
-    case err::InvalidProcedureCall: return QStringLiteral("Invalid procedure call or argument");
-    case err::Overflow: return QStringLiteral("Overflow");
-    case err::OutOfMemory: return QStringLiteral("Out of memory");
-    case err::SubscriptOutOfRange: return QStringLiteral("Subscript out of range");
-    case err::DivisionByZero: return QStringLiteral("Division by zero");
-    case err::TypeMismatch: return QStringLiteral("Type mismatch");
-    case err::BadFileNameOrNumber: return QStringLiteral("Bad file name or number");
-    case err::FileNotFound: return QStringLiteral("File not found");
-    case err::BadFileMode: return QStringLiteral("Bad file mode");
-    case err::FileAlreadyExists: return QStringLiteral("File already exists");
-    case err::DiskFull: return QStringLiteral("Disk full");
-    case err::InputPastEnd: return QStringLiteral("Input past end of file");
-    case err::PermissionDenied: return QStringLiteral("Permission denied");
-    case err::PathFileAccess: return QStringLiteral("Path/File access error");
-    case err::PathNotFound: return QStringLiteral("Path not found");
-    case err::ControlArrayElementMissing: return QStringLiteral("Control array element doesn't exist");
-    case err::ObjectAlreadyLoaded: return QStringLiteral("Object already loaded");
-    case err::CannotUnloadDesignControl: return QStringLiteral("Can't unload controls created at design time");
-    case err::ObjectRequired: return QStringLiteral("Object required");
-    case err::CannotCreateObject: return QStringLiteral("ActiveX component can't create object");
-    case err::NoSuchMethod: return QStringLiteral("Object doesn't support this property or method");
-    case err::WrongArgumentCount: return QStringLiteral("Wrong number of arguments or invalid property assignment");
-    case err::PrintFailed: return QStringLiteral("Printer error");
-    case err::InvalidPropertyValue: return QStringLiteral("Invalid property value");
-    case err::CommonDialogCancel: return QStringLiteral("Cancel was selected.");
-    default: return QStringLiteral("Application-defined or object-defined error");
+    case err::InvalidProcedureCall: return QStringLiteral("プロシージャの呼び出しまたは引数が正しくありません。");
+    case err::Overflow: return QStringLiteral("オーバーフローしました。");
+    case err::OutOfMemory: return QStringLiteral("メモリが足りません。");
+    case err::SubscriptOutOfRange: return QStringLiteral("インデックスが範囲の外にあります。");
+    case err::DivisionByZero: return QStringLiteral("0 で割りました。");
+    case err::TypeMismatch: return QStringLiteral("型が合いません。");
+    case err::BadFileNameOrNumber: return QStringLiteral("ファイル名またはファイル番号が正しくありません。");
+    case err::FileNotFound: return QStringLiteral("ファイルが見つかりません。");
+    case err::BadFileMode: return QStringLiteral("ファイルモードが正しくありません。");
+    case err::FileAlreadyExists: return QStringLiteral("同じ名前のファイルが既にあります。");
+    case err::DiskFull: return QStringLiteral("ディスクの空き容量が足りません。");
+    case err::InputPastEnd: return QStringLiteral("ファイルの終わりを越えて読もうとしました。");
+    case err::PermissionDenied: return QStringLiteral("書き込みが許可されていません。");
+    case err::PathFileAccess: return QStringLiteral("パスまたはファイルにアクセスできません。");
+    case err::PathNotFound: return QStringLiteral("パスが見つかりません。");
+    case err::ControlArrayElementMissing: return QStringLiteral("コントロール配列の要素がありません。");
+    case err::ObjectAlreadyLoaded: return QStringLiteral("オブジェクトは既に読み込まれています。");
+    case err::CannotUnloadDesignControl: return QStringLiteral("設計時に作られたコントロールはアンロードできません。");
+    case err::ObjectRequired: return QStringLiteral("オブジェクトが必要です。");
+    case err::CannotCreateObject: return QStringLiteral("オブジェクトを作成できません。");
+    case err::NoSuchMethod: return QStringLiteral("オブジェクトにこのプロパティまたはメソッドはありません。");
+    case err::WrongArgumentCount: return QStringLiteral("引数の数が合わないか、プロパティの設定が正しくありません。");
+    case err::PrintFailed: return QStringLiteral("印刷できませんでした。");
+    case err::InvalidPropertyValue: return QStringLiteral("プロパティの値が正しくありません。");
+    case err::CommonDialogCancel: return QStringLiteral("キャンセルが選択されました。");
+    default: return QStringLiteral("アプリケーションまたはオブジェクトで定義されたエラーです。");
+    }
+}
+
+QString osCauseText(int errnoValue) {
+    switch (errnoValue) {
+    case ENOENT: return QStringLiteral("ファイルまたはフォルダが見つかりません");
+    case EACCES:
+    case EPERM: return QStringLiteral("アクセスが許可されていません");
+    case EROFS: return QStringLiteral("読み取り専用の場所には書き込めません");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("ディスクの空き容量が足りません");
+    case EIO: return QStringLiteral("ディスクの読み書きでエラーが起きました");
+    case ENAMETOOLONG: return QStringLiteral("ファイル名（パス）が長すぎます");
+    case ENOTDIR: return QStringLiteral("パスの途中にフォルダでないものがあります");
+    case EISDIR: return QStringLiteral("ファイルではなくフォルダです");
+    case EEXIST: return QStringLiteral("同じ名前のファイルが既にあります");
+    case 0: return QStringLiteral("ファイルを操作できませんでした");
+    default: return QStringLiteral("ファイルを操作できませんでした（エラー番号 %1）").arg(errnoValue);
+    }
+}
+
+QString osCauseText(QFileDevice::FileError kind, int errnoValue) {
+    switch (kind) {
+    case QFileDevice::PermissionsError:
+        return osCauseText(errnoValue == EROFS || errnoValue == EPERM ? errnoValue : EACCES);
+    // Out of some resource: the disk's space when the system names nothing else.
+    case QFileDevice::ResourceError: return osCauseText(errnoValue ? errnoValue : ENOSPC);
+    default: return osCauseText(errnoValue);
+    }
+}
+
+int fileErrorNumber(int errnoValue, int fallback) {
+    switch (errnoValue) {
+    case ENOENT:
+    case ENOTDIR: return err::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return err::PermissionDenied;
+    case ENOSPC:
+    case EDQUOT: return err::DiskFull;
+    default: return fallback;
     }
 }
 

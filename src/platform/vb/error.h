@@ -2,6 +2,7 @@
 // The runtime error that platform calls throw and error traps catch: a number and a text, as the
 // system's handlers test them (Err.Number, Err.Description). Every error number of the program is
 // named here, whichever layer raises it.
+#include <QFileDevice>
 #include <QString>
 #include <exception>
 #include <string>
@@ -40,7 +41,8 @@ inline constexpr int CommonDialogCancel = 32755;  // a common dialog closed with
 // waits for the mouse.
 inline constexpr int TrackCanceled = 287;
 
-// The dBASE engine's (platform/dbf), with their texts.
+// The dBASE engine's (platform/dbf), each with what it means (the descriptions raised say it in
+// Japanese).
 inline constexpr int DbInvalidArgument = 3001;     // "Invalid argument."
 inline constexpr int DbTableExists = 3010;         // "Table 'X' already exists."
 inline constexpr int DbObjectNotFound = 3011;      // "Could not find the object 'X'. ..."
@@ -87,8 +89,37 @@ private:
 [[noreturn]] void raise(int number);
 [[noreturn]] void raise(int number, const QString& description);
 
-// The runtime's own text for an error number ("Overflow", "File not found", ...).
+// The runtime's own text for an error number, in Japanese as every text a window shows
+// ("オーバーフローしました。", "ファイルが見つかりません。", ...).
 QString standardText(int number);
+
+// ---- The operating system's causes
+//
+// One table turns the cause of a failed file operation into the Japanese text that the user reads.
+// Every message that carries such a cause takes it from here, so a cause reads the same wherever a
+// file fails: "ファイルの書き込みに失敗しました" + u'\n' + osCauseText(errno).
+//
+//   ENOENT                 ファイルまたはフォルダが見つかりません
+//   EACCES, EPERM          アクセスが許可されていません
+//   EROFS                  読み取り専用の場所には書き込めません
+//   ENOSPC, EDQUOT         ディスクの空き容量が足りません
+//   EIO                    ディスクの読み書きでエラーが起きました
+//   ENAMETOOLONG           ファイル名（パス）が長すぎます
+//   ENOTDIR                パスの途中にフォルダでないものがあります
+//   EISDIR                 ファイルではなくフォルダです
+//   EEXIST                 同じ名前のファイルが既にあります
+//   any other, 0 included  ファイルを操作できませんでした（エラー番号 n）, without the number for 0
+//
+// errnoValue is what the failing call left in errno (the Io interface sets it on the disk and in
+// memory alike); read it right after the call, before anything else can change it.
+QString osCauseText(int errnoValue);
+// The same for a Qt file (QFile, QSaveFile) that failed: the kind of its error(), or errnoValue
+// when the kind names no cause of its own (an open, read or write that failed).
+QString osCauseText(QFileDevice::FileError kind, int errnoValue = 0);
+// The runtime error number that the system's handlers test for a failed file operation:
+// PathNotFound (76) for ENOENT and ENOTDIR, PermissionDenied (70) for EACCES, EPERM and EROFS,
+// DiskFull (61) for ENOSPC and EDQUOT, fallback for any other.
+int fileErrorNumber(int errnoValue, int fallback);
 
 // The trap of a handler that the system ends silently on an error: the handler stops there, nothing
 // is shown and what it did so far stays. Every such trap calls this in its catch, so that it reads

@@ -94,19 +94,6 @@ QString tempNameBeside(const QString& path) {
     return folder.isEmpty() ? name : joinPath(folder, name);
 }
 
-[[noreturn]] void raiseForErrno(int error, int fallback) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR: raise(err::PathNotFound);
-    case EACCES:
-    case EPERM:
-    case EROFS: raise(err::PermissionDenied);
-    case ENOSPC:
-    case EDQUOT: raise(err::DiskFull);
-    default: raise(fallback);
-    }
-}
-
 }  // namespace
 
 QByteArray nativeName(const QString& path) {
@@ -213,10 +200,10 @@ void copyFile(const QString& from, const QString& to, Io& io) {
 
     errno = 0;
     auto in = io.open(source, "rb");
-    if (!in) raiseForErrno(errno, err::PathFileAccess);
+    if (!in) raiseFileError(errno, err::PathFileAccess);
     const QString temp = tempNameBeside(target);
     auto out = io.open(temp, "wb");
-    if (!out) raiseForErrno(errno, err::PathFileAccess);
+    if (!out) raiseFileError(errno, err::PathFileAccess);
     std::vector<char> buffer(1 << 16);
     bool ok = true;
     int error = 0;
@@ -239,7 +226,7 @@ void copyFile(const QString& from, const QString& to, Io& io) {
     if (ok && !io.rename(temp, target)) ok = false, error = errno;
     if (!ok) {
         io.remove(temp);
-        raiseForErrno(error, err::PathFileAccess);
+        raiseFileError(error, err::PathFileAccess);
     }
 }
 
@@ -250,7 +237,7 @@ void removeFile(const QString& path, Io& io) {
     errno = 0;
     if (!io.remove(resolved)) {
         if (errno == ENOENT) raise(err::FileNotFound);
-        raiseForErrno(errno, err::PathFileAccess);
+        raiseFileError(errno, err::PathFileAccess);
     }
 }
 
@@ -263,23 +250,33 @@ bool removeFileIfExists(const QString& path, Io& io) {
 
 bool removeTree(const QString& folder, Io& io) { return io.removeTree(io.resolve(folder)); }
 
+void raiseFileError(int errnoValue, int fallback, const QString& path) {
+    const int number = fileErrorNumber(errnoValue, fallback);
+    // Without a cause from the system the runtime's own text says what failed.
+    const QString cause = errnoValue ? osCauseText(errnoValue) : standardText(number);
+    raise(number, path.isEmpty() ? cause : displayPath(path) + QStringLiteral("：") + cause);
+}
+
 void writeFileAtomic(const QString& path, const QByteArray& bytes, Io& io) {
     const QString target = io.resolve(path);
     const QString temp = tempNameBeside(target);
     errno = 0;
     auto file = io.open(temp, "wb");
-    if (!file) raiseForErrno(errno, err::PathFileAccess);
+    if (!file) raiseFileError(errno, err::PathFileAccess);
     bool ok = file->write(bytes.constData(), bytes.size()) == bytes.size();
-    ok = file->flush() && ok;
-    ok = file->close() && ok;
+    int error = ok ? 0 : errno;
+    if (!file->flush() && ok) ok = false, error = errno;
+    if (!file->close() && ok) ok = false, error = errno;
     file.reset();
     if (!ok) {
         io.remove(temp);
-        raise(err::DiskFull);
+        raise(err::DiskFull, osCauseText(error ? error : ENOSPC));
     }
+    errno = 0;
     if (!io.rename(temp, target)) {
+        error = errno;
         io.remove(temp);
-        raise(err::PathFileAccess);
+        raise(err::PathFileAccess, error ? osCauseText(error) : standardText(err::PathFileAccess));
     }
 }
 

@@ -57,4 +57,9 @@ bool removeTree(const QString& folder, Io& io = Io::disk());
 // content then stays.
 void writeFileAtomic(const QString& path, const QByteArray& bytes, Io& io = Io::disk());
 
+// Raises the runtime error for a file operation on path that failed with errnoValue: the number of
+// fileErrorNumber (error.h) and the description "path：cause" (the path as displayPath shows it, the
+// cause from osCauseText); without a path the cause alone.
+[[noreturn]] void raiseFileError(int errnoValue, int fallback, const QString& path = {});
+
 }  // namespace vb

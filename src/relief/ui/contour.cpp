@@ -53,7 +53,7 @@ void VELMF::ThreeD_Cont() {
         g.CountX = static_cast<int16_t>(std::abs(vb::CInt((right - left) / gw)));
         g.CountY = static_cast<int16_t>(std::abs(vb::CInt((top - bottom) / gw)));
     } catch (const vb::Error&) {
-        cx.dialogs->MsgBox(QStringLiteral("The grid has more nodes than a relief takes."), ui::vbExclamation);
+        cx.dialogs->MsgBox(QStringLiteral("格子の点が多すぎて３Ｄデータを作成できません。グリッド幅を大きくしてください。"), ui::vbExclamation);
         return;
     }
     const int16_t cur = m1.CurTheme(v);

@@ -77,7 +77,7 @@ void sem3d(AppContext& cx, ui::CommonDialog& dlg, relief::ReliefGrid& grid) {
     if (!k) return;
     const auto code = typedNumber(cx.dialogs->inputBox({QStringLiteral("MESH CODE INPUT"), {}, {}}));
     if (!code || std::nearbyint(*code) < 0 || std::nearbyint(*code) > 9999) {
-        cx.dialogs->MsgBox(QStringLiteral("The first-level grid-square code is four digits."), ui::vbExclamation);
+        cx.dialogs->MsgBox(QStringLiteral("1次メッシュコードは4桁の数字で入力してください。"), ui::vbExclamation);
         return;
     }
     relief::fillFromMesh(grid, mesh, *k);
@@ -92,7 +92,7 @@ void sem3d(AppContext& cx, ui::CommonDialog& dlg, relief::ReliefGrid& grid) {
 void dsp3d(AppContext& cx) {
     const QString shp = vb::joinPath(cx.path(QStringLiteral("SPTEMP")), QStringLiteral("THREED.shp"));
     if (cx.io.stat(cx.io.resolve(shp)).kind != vb::Io::Kind::File) {
-        cx.dialogs->MsgBox(QStringLiteral("No relief has been built yet."), ui::vbExclamation);
+        cx.dialogs->MsgBox(QStringLiteral("３Ｄ表示するデータがまだ作成されていません。"), ui::vbExclamation);
         return;
     }
     if (cx.CMDTXT) cx.CMDTXT->setText(QStringLiteral("ADDDSP"));

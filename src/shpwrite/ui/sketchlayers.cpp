@@ -93,7 +93,7 @@ int findTheme(VELMM1& m1, int16_t v, const QString& name) {
 void listWorkingCopy(VELMM1& m1, int16_t v, const QString& name, const QString& shp, int16_t kind) {
     int used = 0;
     while (used < kThemeSlots && !m1.ThemeTable(used, v).ThemeName.isEmpty()) ++used;
-    if (used == kThemeSlots) vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("The view holds no further theme."));
+    if (used == kThemeSlots) vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("このビューにはこれ以上テーマを追加できません。"));
     for (int slot = used; slot > 0; --slot) {
         m1.ThemeTable(slot, v) = m1.ThemeTable(slot - 1, v);
         m1.ClassBreakTable.SwapSlots(slot, slot - 1, v);
@@ -171,7 +171,7 @@ void drawWorkingCopy(MAPF& w, const char* where, const WorkingCopy& c) {
         if (c.editColourSymbol) setSymbol(*layer, m1.GlobalColors(EditColorIndex), 5, 0);
         else setSymbol(*layer, theme.SymColor, theme.SymSize, theme.SymStyle);
         w.Map1->Layers().Add(layer);
-        if (!converted) vb::raise(vb::err::PathFileAccess, QStringLiteral("The working copy was not written."));
+        if (!converted) vb::raise(vb::err::PathFileAccess, QStringLiteral("作業用のシェープファイルを書き込めませんでした"));
         if (c.refreshBeforeAdd) return;
         w.Map1->Refresh();
         if (c.editMode != 0) m1.MapEditMode(v) = c.editMode;

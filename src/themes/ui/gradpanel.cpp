@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -314,7 +313,11 @@ void VELMF::Grad_Apply() {
     }
     const int16_t slot = static_cast<int16_t>(cx.m1.CurTheme(v) - 1);
     const ThemeRecord& rec = cx.m1.ThemeTable(slot, v);
-    ThemePChg(PickedNode ? PickedNode->text(0) : rec.ThemeName);
+    // The sheet shows the theme just graded. Its gradation box, ticked now, opens this panel anew,
+    // which sets the outline box back to its default: the user's choice is kept for the renderer.
+    const bool outline = OUTL->isChecked();
+    ThemePChg(rec.ThemeName);
+    OUTL->setChecked(outline);
     BreakValues = out.ramp.breakValues;
     RampColorTop = out.ramp.topColor;
     RampColorBottom = out.ramp.bottomColor;

@@ -67,8 +67,7 @@ void VELMF::Layer_Del2(const QString& name) {
     vb::trapSilently("Layer_Del2", cx.m1.ErrNote, [&] {
         const int16_t v = ActiveView();
         // The legend panel goes when it lists the theme whose layers go.
-        const QLabel* caption = Picture6 ? Picture6->findChild<QLabel*>(QStringLiteral("Label8")) : nullptr;
-        if (caption && caption->text().compare(name, Qt::CaseInsensitive) == 0) Picture6->setVisible(false);
+        Legend_HideFor(name, Qt::CaseInsensitive);
         gis::MapControl* map = viewMap(*this, v);
         if (!map) return;
         const ThemeRecord* theme = currentTheme(*this, v);
@@ -132,7 +131,8 @@ void VELMF::DEL_LAB() {
         gis::MapControl* map = viewMap(*this, v);
         if (!theme || !map || theme->Shown == 0) return;
         const auto layer = namedLayer(*map, theme->ThemeName);
-        if (!layer) return;
+        // The labels go; a layer drawn in classes keeps its classes.
+        if (!layer || !std::dynamic_pointer_cast<gis::LabelRenderer>(layer->Renderer())) return;
         layer->setRenderer(nullptr);
         map->Refresh();
     });

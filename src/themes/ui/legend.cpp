@@ -148,5 +148,9 @@ void VELMF::Class_DSP(int16_t slot, int16_t view) {
     Label8->setText(rec.ThemeName);
 }
 
+void VELMF::Legend_HideFor(const QString& themeName, Qt::CaseSensitivity cs) {
+    if (Label8 && Label8->text().compare(themeName, cs) == 0) Picture6->setVisible(false);
+}
+
 void VELMF::Legend_Close() { Picture6->setVisible(false); }
 void VELMF::Legend_Erase() { Picture6->setVisible(false); }

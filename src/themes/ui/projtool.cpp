@@ -1,9 +1,9 @@
 // The project toolbar ProBtn: the project file commands (0 to 3), adding a view (4, also the
 // keyword "ADDDSP" and the view menu's "Viewの追加") and arranging the child windows (5 to 7).
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
-#include <QTreeWidget>
 #include <algorithm>
 
 #include "core/ui/velmf.h"
@@ -58,19 +58,15 @@ void addView(VELMF& f) {
     m1.ViewWindows.ReDimPreserve(std::max<int64_t>(n, m1.ViewWindows.UBound()));
     vb::doEvents();
 
+    // The new view's tab selected and the strip focused: its focus handler rebuilds the tree and
+    // fills the view sheet for the new view.
     tabs->setCurrentIndex(tabs->count() - 1);
-    // The picked node goes with the items: none is picked in the new view's tree.
-    f.PickedNode = nullptr;
-    f.TreeView1->clear();
-    f.LayLstDraw2();
     tabs->setFocus();
-    f.setFocus();
-    // What the view sheet shows for a new view: its name, the background of its map and the first
-    // coordinate system ("ＵＴＭ座標").
-    ViewRecord& record = m1.ViewTable(n);
-    record.ViewName = name;
-    record.BackColor = static_cast<int32_t>(w->Map1->BackColor());
-    record.CoordSys = 0;
+    f.Tabs_Focus();
+    // The first coordinate system ("ＵＴＭ座標"): the sheet stores what it shows (the name, the
+    // background of the new map and this entry) into the new view's record.
+    f.Combo2->setCurrentIndex(0);
+    f.View_info_chg();
 }
 
 // The map and attribute windows side by side in one row (Qt::Horizontal) or one above another in

@@ -1,6 +1,8 @@
 // The theme sheet of the left panel: the settings of one theme of the active view. A fill shows the
-// theme's record and changes nothing, neither the record nor the map: the boxes are set quietly.
-// Each handler writes the theme the sheet shows at once, so there is no apply step.
+// theme's record; a box whose value it changes runs that box's handler, as a change by the user
+// does, so the fill pushes the size onto the layer, rebuilds the labels and opens the gradation
+// panel of a graded theme. Each handler writes the theme the sheet shows at once, so there is no
+// apply step.
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <functional>
 
 #include "core/appcontext.h"
 #include "core/names.h"
@@ -133,14 +136,24 @@ void buildThemeSheet(VELMF& f) {
 
 namespace {
 
-// The record the theme sheet shows; throws when it shows none (or its slot was freed since).
-ThemeRecord& sheetTheme(VELMM1& m1, int16_t v, int16_t slot) {
-    if (v < 1 || slot < 0 || slot >= m1.ThemeCount(v) || m1.ThemeTable(slot, v).ThemeName.isEmpty())
+// The record the theme sheet shows; throws when it shows none, when its view is no longer the
+// active one, or when its slot now holds another theme (the list moved since the fill).
+ThemeRecord& sheetTheme(VELMF& f) {
+    VELMM1& m1 = f.cx.m1;
+    const int16_t v = f.SheetView, slot = f.SheetSlot;
+    if (v < 1 || v != f.ActiveView() || slot < 0 || slot >= m1.ThemeCount(v) ||
+        m1.ThemeTable(slot, v).ThemeName.isEmpty() || m1.ThemeTable(slot, v).ThemeName != f.SheetName)
         vb::raise(9);
     return m1.ThemeTable(slot, v);
 }
 
 }  // namespace
+
+// The sheet's theme becomes the view's current theme before the layer procedures run, since they
+// work on the current theme.
+static void makeSheetThemeCurrent(VELMM1& m1, int16_t v, int16_t slot) {
+    m1.CurTheme(v) = static_cast<int16_t>(slot + 1);
+}
 
 void VELMF::ThemePChg(const QString& name) {
     vb::trapSilently("ThemePChg", cx.m1.ErrNote, [&] {
@@ -151,6 +164,9 @@ void VELMF::ThemePChg(const QString& name) {
         if (s < 0) return;
         SheetView = v;
         SheetSlot = s;
+        SheetName = m1.ThemeTable(s, v).ThemeName;
+        // The handlers below change the record (the label field, its size); the later steps read it
+        // as they left it.
         const ThemeRecord& t = m1.ThemeTable(s, v);
         const QWidgetList imageHidden{VCOL[1], VCOL[2], VCOL[3], VCOL[4], Label5[5], Label5[6], Label5[9],
                                       Label5[10], Text1, Check1[0], Check1[2], HDlog};
@@ -160,6 +176,14 @@ void VELMF::ThemePChg(const QString& name) {
             for (QWidget* w : imageHidden) w->setVisible(false);
             return;
         }
+        // The handlers the fill runs work on the view's current theme: that is the theme shown.
+        makeSheetThemeCurrent(m1, v, s);
+        // A text box whose text the fill changes runs its change handler.
+        auto fillText = [](QLineEdit* box, const QString& text, const std::function<void()>& changed) {
+            if (box->text() == text) return;
+            box->setText(text);
+            changed();
+        };
         for (QWidget* w : imageHidden) w->setVisible(true);
         sheets::setBoxColor(VCOL[1], t.SymColor);
         Label5[5]->setText(sheets::plainNumber(t.SymColor));
@@ -171,25 +195,42 @@ void VELMF::ThemePChg(const QString& name) {
             const QStringList styles = themes::styleCaptions(t.ShapeKind);
             if (t.SymStyle >= 0 && t.SymStyle < styles.size()) Label5[8]->setText(styles[t.SymStyle]);
         }
-        Text1->setText(sheets::plainNumber(t.SymSize));
+        fillText(Text1, sheets::plainNumber(t.SymSize), [this] { SymSize_Edit(); });
         Label5[11]->setText(t.LabelFont);
         sheets::setBoxColor(VCOL[5], t.LabelColor);
-        setCheck(Check1[0], t.GradOn != 0);
+        if (Check1[0]->isChecked() != (t.GradOn != 0)) {
+            if (t.GradOn != 0) {
+                // A graded theme: its box opens the gradation panel for it.
+                Check1[0]->setChecked(true);
+                ThemeChk_Toggle(0);
+            } else {
+                // An ungraded theme's layer is already drawn with its single symbol: rebuilding it,
+                // as the user's clearing of the box does, would show a hidden theme and drop the
+                // drawn selection. The box only follows the record.
+                setCheck(Check1[0], false);
+            }
+        }
         sheets::setBoxColor(VCOL[3], t.TopColor);
         Label5[9]->setText(sheets::plainNumber(t.TopColor));
         sheets::setBoxColor(VCOL[4], t.BottomColor);
         Label5[10]->setText(sheets::plainNumber(t.BottomColor));
         setCheck(Check1[1], t.UniqueOn != 0);
-        RMin->setText(sheets::plainNumber(t.MinScale));
-        RMax->setText(sheets::plainNumber(t.MaxScale));
+        fillText(RMin, sheets::plainNumber(t.MinScale), [this] { MinScale_Edit(); });
+        fillText(RMax, sheets::plainNumber(t.MaxScale), [this] { MaxScale_Edit(); });
+        // Selecting the stored label field runs the field's handler, which takes the labels off;
+        // the label box then puts them back.
         LABEL_SET();
-        setCheck(Check1[2], !t.LabelField.isEmpty());
+        const bool labelled = !t.LabelField.isEmpty();
+        if (Check1[2]->isChecked() != labelled) {
+            Check1[2]->setChecked(labelled);
+            ThemeChk_Toggle(2);
+        }
     });
 }
 
 void VELMF::LABEL_SET() {
     vb::trapSilently("LABEL_SET", cx.m1.ErrNote, [&] {
-        const ThemeRecord& t = sheetTheme(cx.m1, SheetView, SheetSlot);
+        const ThemeRecord& t = sheetTheme(*this);
         const qsizetype cut = std::max(t.FilePath.lastIndexOf(u'/'), t.FilePath.lastIndexOf(u'\\'));
         const QString folder = cut < 0 ? QString() : t.FilePath.left(cut);
         auto db = dbf::DBEngine::OpenDatabase(cx.io, folder, false, true, QStringLiteral("dBASE IV;"));
@@ -199,33 +240,37 @@ void VELMF::LABEL_SET() {
         for (int i = 0; i < rs->Fields().Count(); ++i) names << rs->Fields(i).Name();
         rs->Close();
         db->Close();
-        const QSignalBlocker quiet(Combo1);
-        Combo1->clear();
-        Combo1->addItems(names);
         int selected = -1;
         for (int i = 0; i < names.size() && selected < 0; ++i)
             if (!t.LabelField.isEmpty() && names[i].compare(t.LabelField, Qt::CaseInsensitive) == 0) selected = i;
-        Combo1->setCurrentIndex(selected);
-        if (selected < 0) Combo1->setEditText(QString());
+        {
+            const QSignalBlocker quiet(Combo1);
+            Combo1->clear();
+            Combo1->addItems(names);
+            Combo1->setCurrentIndex(selected);
+            if (selected < 0) Combo1->setEditText(QString());
+        }
+        // Selecting an entry is a pick of the field.
+        if (selected >= 0) LabelField_Pick();
     });
 }
 
 void VELMF::LabelField_Pick() {
     vb::trapSilently("LabelField_Pick", cx.m1.ErrNote, [&] {
-        sheetTheme(cx.m1, SheetView, SheetSlot);
+        sheetTheme(*this);
         if (Check1[2]->isChecked()) {
             setCheck(Check1[2], false);
             ThemeChk_Toggle(2);
         }
         // A typed name that is no field of the table would label by nothing: it stores no field.
         const int i = Combo1->currentIndex();
-        sheetTheme(cx.m1, SheetView, SheetSlot).LabelField = i < 0 ? QString() : Combo1->itemText(i);
+        sheetTheme(*this).LabelField = i < 0 ? QString() : Combo1->itemText(i);
     });
 }
 
 void VELMF::LabelFont_Pick() {
     vb::trapSilently("LabelFont_Pick", cx.m1.ErrNote, [&] {
-        ThemeRecord& t = sheetTheme(cx.m1, SheetView, SheetSlot);
+        ThemeRecord& t = sheetTheme(*this);
         CmDlog1.Flags = ui::cdlCFScreenFonts | ui::cdlCFPrinterFonts;
         CmDlog1.FontName = t.LabelFont.isEmpty() ? QString::fromUtf16(themes::DefaultLabelFont) : t.LabelFont;
         CmDlog1.FontSize = t.LabelSize == 0 ? 10 : t.LabelSize;
@@ -244,20 +289,14 @@ void VELMF::LabelFont_Pick() {
 
 void VELMF::Style_Open() {
     vb::trapSilently("Style_Open", cx.m1.ErrNote, [&] {
-        sheetTheme(cx.m1, SheetView, SheetSlot);
+        sheetTheme(*this);
         SUBF2::showFor(*this, SheetView, SheetSlot);
     });
 }
 
-// The sheet's theme becomes the view's current theme before the layer procedures run, since they
-// work on the current theme.
-static void makeSheetThemeCurrent(VELMM1& m1, int16_t v, int16_t slot) {
-    m1.CurTheme(v) = static_cast<int16_t>(slot + 1);
-}
-
 void VELMF::SymSize_Edit() {
     vb::trapSilently("SymSize_Edit", cx.m1.ErrNote, [&] {
-        ThemeRecord& t = sheetTheme(cx.m1, SheetView, SheetSlot);
+        ThemeRecord& t = sheetTheme(*this);
         t.SymSize = vb::CInt(vb::Val(Text1->text()));
         makeSheetThemeCurrent(cx.m1, SheetView, SheetSlot);
         DRW_CHG();
@@ -266,16 +305,16 @@ void VELMF::SymSize_Edit() {
 
 void VELMF::MinScale_Edit() {
     vb::trapSilently("MinScale_Edit", cx.m1.ErrNote,
-                     [&] { sheetTheme(cx.m1, SheetView, SheetSlot).MinScale = vb::Val(RMin->text()); });
+                     [&] { sheetTheme(*this).MinScale = vb::Val(RMin->text()); });
 }
 
 void VELMF::MaxScale_Edit() {
     vb::trapSilently("MaxScale_Edit", cx.m1.ErrNote,
-                     [&] { sheetTheme(cx.m1, SheetView, SheetSlot).MaxScale = vb::Val(RMax->text()); });
+                     [&] { sheetTheme(*this).MaxScale = vb::Val(RMax->text()); });
 }
 
 void VELMF::ThemeColor_Store(int16_t box, int32_t color) {
-    ThemeRecord& t = sheetTheme(cx.m1, SheetView, SheetSlot);
+    ThemeRecord& t = sheetTheme(*this);
     switch (box) {
         case 1: Label5[5]->setText(vb::Str(color)); t.SymColor = color; break;
         case 2: Label5[6]->setText(vb::Str(color)); t.OutColor = color; break;
@@ -296,7 +335,7 @@ void VELMF::ThemeName_Key(int16_t& key) {
     vb::trapSilently("ThemeName_Key", cx.m1.ErrNote, [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = SheetView;
-        ThemeRecord& t = sheetTheme(m1, v, SheetSlot);
+        ThemeRecord& t = sheetTheme(*this);
         // An empty name would mark the slot free, and a name another theme of the view carries would
         // make the map's layers and the tree find the wrong theme: the first keeps the old name, the
         // second is numbered.

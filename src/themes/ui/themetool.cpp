@@ -7,6 +7,7 @@
 #include "mapview/ui/mapf.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/ui/commandbuttons.h"
+#include "platform/ui/flexgrid.h"
 #include "platform/vb/error.h"
 #include "themes/themetable.h"
 #include "themes/ui/subf1.h"
@@ -14,15 +15,9 @@
 
 namespace themes::ui {
 
-void reportInsertion(VELMF& main, const themes::Insertion& r, const QString& path) {
+void reportInsertion(VELMF& main, const themes::Insertion& r) {
     if (!r.message.isEmpty()) main.cx.dialogs->MsgBox(r.message, ::ui::vbOKOnly | ::ui::vbExclamation);
-    if (!r.damage.isEmpty())
-        main.cx.dialogs->MsgBox(damagedTableMessage(path + QStringLiteral(": ") + r.damage),
-                                ::ui::vbOKOnly | ::ui::vbExclamation);
-}
-
-QString damagedTableMessage(const QString& detail) {
-    return QStringLiteral("属性テーブル（.dbf）が壊れています。読めた行だけを表示します。\n") + detail;
+    if (!r.damage.isEmpty()) main.cx.dialogs->MsgBox(r.damage, ::ui::vbOKOnly | ::ui::vbExclamation);
 }
 
 bool deleteCurrentTheme(VELMF& main, int16_t v, bool dropSelection) {
@@ -75,7 +70,7 @@ void VELMF::ThemeTool_Click(int16_t index) {
             break;
         case 3:
             if (v < 1) break;
-            reportInsertion(*this, themes::Past_Theme(cx, v), m1.ThemeClip.FilePath);
+            reportInsertion(*this, themes::Past_Theme(cx, v));
             afterListChange(*this);
             break;
         case 4:
@@ -110,6 +105,9 @@ void VELMF::ThemeTool_Click(int16_t index) {
         }
         case 7:
             if (!named) break;
+            // The grid shows no breaks of the theme it was last opened for.
+            ClassPic_Build();
+            Grid1->Clear();
             CLASS_INI();
             if (m1.ReadErr == 1) m1.ReadErr = 0;
             else ClassPic->setVisible(true);

@@ -26,10 +26,8 @@ ThemeRecord* currentTheme(VELMF& main, int16_t v);
 // The first layer of the map with that name (without regard to case), or null.
 std::shared_ptr<gis::MapLayer> namedLayer(gis::MapControl& map, const QString& name);
 
-// The message that tells the user a shapefile's attribute table was not read whole.
-QString damagedTableMessage(const QString& detail);
-// Tells the user of a refused insertion (when it has a message) and of a damaged table.
-void reportInsertion(VELMF& main, const themes::Insertion& r, const QString& path);
+// Tells the user of a refused insertion (when it has a message) and of a file added damaged.
+void reportInsertion(VELMF& main, const themes::Insertion& r);
 // Deletes the view's current theme (its layer, and with dropSelection its selection layer, off the
 // map); a theme under edit only when the user agrees. False when nothing was deleted.
 bool deleteCurrentTheme(VELMF& main, int16_t v, bool dropSelection);

@@ -120,10 +120,29 @@ void rebuildTree(VELMF& main, const QString& rootText) {
     main.PickedNode = nodeAt(*tree, picked);
 }
 
+// After a change of the list (a move, an insertion, a deletion, a rename, a new theme) the current
+// theme may stand in another slot, or another theme in the sheet's slot: the theme sheet, when it
+// is up, is filled again for the current theme, or gives way to the view sheet when there is none.
+void followCurrentTheme(VELMF& main) {
+    if (main.ThemeP->isHidden()) return;
+    const int16_t v = main.ActiveView();
+    const ThemeRecord* t = currentTheme(main, v);
+    if (!t || t->ThemeName.isEmpty()) {
+        main.ViewP->setVisible(true);
+        main.ThemeP->setVisible(false);
+        main.ViewPChg();
+        return;
+    }
+    const int16_t slot = static_cast<int16_t>(main.cx.m1.CurTheme(v) - 1);
+    if (main.SheetView == v && main.SheetSlot == slot && main.SheetName == t->ThemeName) return;
+    main.ThemePChg(t->ThemeName);
+}
+
 }  // namespace
 
 void VELMF::LayLstDraw() {
     vb::trapSilently("LayLstDraw", cx.m1.ErrNote, [&] { rebuildTree(*this, QStringLiteral("【　View　】")); });
+    followCurrentTheme(*this);
 }
 
 void VELMF::LayLstDraw2() {
@@ -226,12 +245,12 @@ void VELMF::Tree_AddQueued() {
         VELMM1& m1 = cx.m1;
         const int16_t v = ActiveView();
         if (v < 1) return;
-        const themes::QueueOutcome out = themes::Tree_AddQueued(cx, v);
+        gis::MapControl* viewMap1 = viewMap(*this, v);
+        const themes::QueueOutcome out = themes::Tree_AddQueued(cx, v, viewMap1 ? &viewMap1->Layers() : nullptr);
         if (out.mode == 0) return;
         for (const QString& message : out.refused) cx.dialogs->MsgBox(message, ::ui::vbOKOnly | ::ui::vbExclamation);
-        // The theme is added with the rows that could be read; the user is told the table is not whole.
-        for (const QString& damaged : out.damaged)
-            cx.dialogs->MsgBox(damagedTableMessage(damaged), ::ui::vbOKOnly | ::ui::vbExclamation);
+        // The theme is added with what could be read; the user is told what is missing.
+        for (const QString& damaged : out.damaged) cx.dialogs->MsgBox(damaged, ::ui::vbOKOnly | ::ui::vbExclamation);
         LayLstDraw();
         m1.ThemeAddQueue.Mode = 0;
         ViewPChg();

@@ -21,6 +21,18 @@
 #include "platform/vb/text.h"
 #include "themes/panellayout.h"
 #include "themes/ui/sheetparts.h"
+#include "themes/ui/themeui.h"
+
+namespace {
+
+// The active view when the view sheet shows it; a sheet filled for another view writes nothing.
+int16_t shownView(VELMF& f) {
+    const int16_t v = f.ActiveView();
+    if (v < 1 || v != f.ViewSheetView) vb::raise(9);
+    return v;
+}
+
+}  // namespace
 
 namespace sheets {
 
@@ -63,12 +75,21 @@ void buildViewSheet(VELMF& f) {
         }
         f.View_info_chg();
     });
-    // A click on a tab is where the strip would get the focus: its focus handler runs then, also
-    // for the tab already selected.
+    // The panel follows the selected tab, whatever selects it: a click on a tab, a map window's
+    // activation by mouse or keyboard (it selects its tab), the removal of the selected tab when its
+    // view closes, the creator selecting a new view's tab. Each is where the strip would get the
+    // focus, so its focus handler runs then; a shift of the index that leaves the same view selected
+    // changes nothing, and the tab of a view still being made waits for its creator.
+    QObject::connect(f.SSTab1, &QTabBar::currentChanged, &f, [&f](int index) {
+        if (index < 0) return;
+        const int16_t v = f.ActiveView();
+        if (v != f.ViewSheetView && themes::ui::viewWindow(f, v)) f.Tabs_Focus();
+    });
+    // A click on the tab already selected runs the focus handler too.
     QObject::connect(f.SSTab1, &QTabBar::tabBarClicked, &f, [&f](int index) {
         if (index < 0) return;
-        f.SSTab1->setCurrentIndex(index);
-        f.Tabs_Focus();
+        if (index == f.SSTab1->currentIndex()) f.Tabs_Focus();
+        else f.SSTab1->setCurrentIndex(index);
     });
 }
 
@@ -113,6 +134,7 @@ void VELMF::ViewPChg() {
     vb::trapSilently("ViewPChg", cx.m1.ErrNote, [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = View_No(ActiveViewName());
+        ViewSheetView = v;
         VWTXT->setText(ActiveViewName());
         MAPF* w = m1.ViewWindows(v - 1);
         if (!w) vb::raise(91);
@@ -138,9 +160,7 @@ void VELMF::ViewPChg() {
 
 void VELMF::View_info_chg() {
     vb::trapSilently("View_info_chg", cx.m1.ErrNote, [&] {
-        const int16_t v = View_No(ActiveViewName());
-        if (v < 1) vb::raise(9);
-        ViewRecord& view = cx.m1.ViewTable(v);
+        ViewRecord& view = cx.m1.ViewTable(shownView(*this));
         view.ViewName = VWTXT->text();
         view.BackColor = sheets::boxColor(VCOL[0]);
         view.CoordSys = static_cast<int16_t>(Combo2->currentIndex());
@@ -192,8 +212,7 @@ void VELMF::PanelColor_Pick(int16_t index) {
         sheets::setBoxColor(VCOL[static_cast<size_t>(index)], color);
         if (index == 0) {
             Label5[1]->setText(vb::Str(color));
-            const int16_t v = View_No(ActiveViewName());
-            MAPF* w = cx.m1.ViewWindows(v - 1);
+            MAPF* w = cx.m1.ViewWindows(shownView(*this) - 1);
             if (!w) vb::raise(91);
             w->Map1->setBackColor(static_cast<gis::ColorRef>(color));
             View_info_chg();

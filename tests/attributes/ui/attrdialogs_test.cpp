@@ -32,7 +32,6 @@ void clickItem(QListWidget& list, const QString& text) {
 }
 
 TEST_F(AttrTest, ConditionSearchThroughItsControlsFindsWhatGdalFinds) {
-    window(1).Pending.clear();
     main->ThemeTool_Click(8);
     SUBF7* d = main->CondSearch;
     ASSERT_NE(d, nullptr);
@@ -57,6 +56,9 @@ TEST_F(AttrTest, ConditionSearchThroughItsControlsFindsWhatGdalFinds) {
     EXPECT_EQ(theme->SelFlags.count(u'1'), expected);
     EXPECT_EQ(d->LView->ListItems().Count(), expected);
     EXPECT_EQ(d->Label1->text(), QStringLiteral("177レコード中 %1件を検出しました").arg(expected));
+    // The result line shows whole in the dialog as it opened.
+    EXPECT_TRUE(d->rect().contains(d->Label1->geometry()));
+    EXPECT_LE(d->Label1->fontMetrics().horizontalAdvance(d->Label1->text()), d->Label1->width());
     EXPECT_EQ(m1().JyoMode, 1);
     // The map window took the result as its selection.
     EXPECT_EQ(m1().SelCount, expected);
@@ -347,7 +349,6 @@ TEST_F(AttrTest, AttributesScenario) {
     d->San[1]->click();
     d->Text1->insert(QStringLiteral(" 三の倍数"));  // typed through the input method
     d->Command3[0]->click();
-    d->resize(d->width(), d->height() + 40);  // the result line lies below the design's client area
     QApplication::processEvents();
     vtest::scenarioShot(*d, QStringLiteral("04-condition-search"));
     d->Command6->click();

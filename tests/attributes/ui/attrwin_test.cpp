@@ -1,6 +1,7 @@
 // The attribute window on a real table: opening from the theme toolbar, CP932 values, the selection
 // in both directions, sort with highlight, and the copy written back only where it belongs.
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <QProcess>
 
 #include "attr_fixture.h"
@@ -119,6 +120,34 @@ TEST_F(AttrTest, HighlightAfterASortMarksTheFlaggedRecords) {
     std::sort(expected.begin(), expected.end(), std::greater<>());
     EXPECT_EQ(names, expected);
     EXPECT_EQ(names.size(), 3);
+}
+
+// Highlighting after a condition search lights the hits and nothing else: the row lit by the marking
+// at load goes.
+TEST_F(AttrTest, HighlightAfterAConditionSearchLightsTheHitsOnly) {
+    theme->SelFlags = flagsWith(177, {1});
+    m1().SelCount = 1;
+    SUBF3& w = openWindow();
+    ASSERT_THAT(markedRecords(w), ElementsAre(1));
+
+    (*w.Tool1)(3).click();
+    SUBF7* d = main->CondSearch;
+    ASSERT_NE(d, nullptr);
+    d->Text1->setText(QStringLiteral("NUM <= 31"));
+    d->Command3[0]->click();
+    // GDAL's hits, by record number (its feature ids count from 0).
+    std::vector<int> hits;
+    const QString listing = QString::fromUtf8(ogr::run("ogrinfo", {"-ro", "-q", "-where", "NUM <= 31", shp, "ctry"}));
+    static const QRegularExpression feature(QStringLiteral("OGRFeature\\(ctry\\):(\\d+)"));
+    for (auto it = feature.globalMatch(listing); it.hasNext();) hits.push_back(it.next().captured(1).toInt() + 1);
+    ASSERT_EQ(hits.size(), 6u);
+    ASSERT_EQ(std::count(hits.begin(), hits.end(), 1), 0);
+    EXPECT_EQ(m1().SelCount, 6);
+
+    (*w.Tool1)(9).click();
+    EXPECT_EQ(markedRecords(w), hits);
+    EXPECT_EQ(w.TDBGrid1->SelBookmarks().Count(), 6);
+    d->close();
 }
 
 TEST_F(AttrTest, EachWindowShowsAndCountsItsOwnTable) {
@@ -283,6 +312,25 @@ TEST_F(AttrTest, ABrokenTableIsNamedAndLeavesTheGridEmpty) {
     for (int16_t i = 0; i < 10; ++i) w.Tool_Dispatch(i == 3 || i == 4 ? 0 : i);
     w.Command10->click();
     w.Jump_Click(1);
+    w.close();
+}
+
+// A theme without its table: the window names the table and says why in Japanese, and opens empty.
+TEST_F(AttrTest, AMissingTableIsNamedWithItsCauseInJapanese) {
+    const QString lone = data_.filePath(QStringLiteral("lone.shp"));
+    ASSERT_TRUE(QFile::copy(shp, lone));
+    ThemeRecord& t = m1().ThemeTable(1, 1);
+    t.ThemeName = t.WorkName = QStringLiteral("lone");
+    t.FilePath = lone;
+    m1().ThemeCount(1) = 2;
+    m1().CurTheme(1) = 2;
+    dialogs().answerMsgBox(ui::vbOK);
+    SUBF3& w = openWindow();
+    const QString said = dialogs().messages().last();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("属性テーブルを開けません：")) &&
+                said.endsWith(u'\n' + vb::standardText(vb::err::FileNotFound)))
+        << said;
+    EXPECT_EQ(w.TDBGrid1->gridModel()->rowCount(), 0);
     w.close();
 }
 

@@ -232,8 +232,6 @@ TEST_F(MainWindow, CommandFieldIsClearedAfterEveryCommand) {
         EXPECT_EQ(w->CMDTXT.Text(), "") << text;
         const bool runs = QByteArray(text).trimmed() == QByteArray(text) && QByteArray(text) != "unknown";
         EXPECT_EQ(m1.SelCount, runs ? 1 : 0) << text;
-        // Without a view the markers of the edited feature are not drawn.
-        EXPECT_TRUE(tc.takePendingCalls().isEmpty()) << text;
     }
     EXPECT_EQ(m1.SelList(0), 42);
 }
@@ -291,8 +289,6 @@ TEST_F(MainWindow, DigitalMapLoaderQueuesTheFilesFound) {
     w->CMDTXT.setText("SMLOAD");
     EXPECT_EQ(m1.ThemeAddQueue.Mode, 2);
     EXPECT_EQ(m1.ThemeAddQueue.Count, 0);
-    // An empty queue goes to the theme tree, which leaves it as it is.
-    EXPECT_EQ(tc.takePendingCalls(), QStringList());
 
     tc.writeFile("SPTEMP/DGM01_14.shp", "x");
     tc.writeFile("SPTEMP/DGM01_05.shp", "x");
@@ -325,14 +321,6 @@ TEST_F(MainWindow, LinkFieldQueuesOnePath) {
     w->LINKSW.setText("2");
     w->LINKSW.setText("x");
     EXPECT_EQ(m1.ThemeAddQueue.Mode, 0);
-}
-
-TEST(PendingCalls, CallsNobodyTookFailTheTest) {
-    const auto leaveACall = [] {
-        TestContext tc;
-        tc.context().pendingCalls.push_back({"editing", "VELMF::SomeMember"});
-    };
-    EXPECT_NONFATAL_FAILURE(leaveACall(), "placeholder calls nobody expected: editing: VELMF::SomeMember");
 }
 
 TEST_F(MainWindow, HelpSaysTheHelpFileIsNotShipped) {

@@ -278,7 +278,6 @@ TEST_F(EditToolTest, StartByCopyOnTheSplineWordAndTheFieldCheck) {
     ThemeRecord& t = openCountries();
     w->Text1.setText(QString());
     w->Text1.setText("SPL");
-    EXPECT_TRUE(w->Pending.isEmpty());  // the smoothing itself refuses a polygon theme
     EXPECT_EQ(t.EditState, 1);
     EXPECT_EQ(t.FilePath, work());
     EXPECT_EQ(bytes(work()), bytes(own));

@@ -47,13 +47,6 @@ protected:
         return s;
     }
     QString statusText() { return main->statusPanel(4); }
-    // Whether "NEWLAY" reached a built new-theme command (not its placeholder, whose call is taken).
-    bool newThemeCommandBuilt() {
-        QStringList calls = tc.takePendingCalls();
-        const bool placeholder = calls.removeAll("editing: VELMF::SINKI2") > 0;
-        EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
-        return !placeholder;
-    }
 
     QString streets;
 };
@@ -64,19 +57,9 @@ TEST_F(CleanTest, CleanCommandMakesANewPolygonTheme) {
     w.Text1.setText("ALLSEL");
     ASSERT_EQ(m1().ThemeTable(0, 1).SelFlags, "11111");
     ASSERT_GT(m1().VertexCount, 0);
-    const int32_t buffered = m1().VertexCount;
     dialogs().answerFile(data_.path() + "/cells.shp", 2);
     w.Text1.setText(QString());
     w.Text1.setText("CLEAN");
-    if (!newThemeCommandBuilt()) {
-        // The main window made no theme: the source theme is left as it was.
-        EXPECT_EQ(m1().ThemeCount(1), 1);
-        EXPECT_EQ(m1().CurTheme(1), 1);
-        EXPECT_EQ(m1().ThemeTable(0, 1).ThemeName, "streets");
-        EXPECT_EQ(m1().VertexCount, buffered);
-        dialogs().clear();
-        GTEST_SKIP() << "the main window's new-theme command is not built in this tree";
-    }
     ASSERT_EQ(m1().ThemeCount(1), 2);
     const ThemeRecord& made = m1().ThemeTable(0, 1);
     EXPECT_EQ(made.ShapeKind, 2);

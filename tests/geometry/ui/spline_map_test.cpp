@@ -117,7 +117,7 @@ TEST_F(SplineMapTest, RefusedSelectionsLeaveTheWorkingCopy) {
     ASSERT_EQ(m1().SelCount, 3);
     sendSpl();
     EXPECT_EQ(bytes(work()), before);
-    EXPECT_EQ(main->statusPanel(4), "ERR SP_Line");
+    EXPECT_EQ(main->statusPanel(4), "スプライン曲線化できません");
     EXPECT_GT(m1().VertexCount, 0);  // the selection's buffer stays for the next command
 }
 
@@ -128,7 +128,7 @@ TEST_F(SplineMapTest, ZeroVertexInTheThemeIsNotCut) {
     ASSERT_EQ(m1().SelCount, 1);
     sendSpl();
     EXPECT_EQ(bytes(work()), before);
-    EXPECT_EQ(main->statusPanel(4), "ERR SP_Line");
+    EXPECT_EQ(main->statusPanel(4), "スプライン曲線化できません");
 }
 
 TEST_F(SplineMapTest, SplineScenario) {

@@ -312,7 +312,6 @@ TEST_F(MapWindowTest, APressWithNoToolDropsTheSelection) {
     for (const QString& ext : QStringList{".shp", ".shx", ".dbf"}) EXPECT_FALSE(QFile::exists(tc.file(t.SelLayer + ext)));
     EXPECT_TRUE(QFile::exists(tc.file(t.SelLayer + ".gen")));
     EXPECT_EQ(map().Extent(), e);
-    EXPECT_TRUE(w->Pending.isEmpty());
 }
 
 TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
@@ -320,31 +319,23 @@ TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
         int16_t tool, edit;
         const char* text1;
         Qt::MouseButton button;
-        const char* call;
         bool dropsSelection;
     } cases[] = {
-        {19, 0, "", Qt::LeftButton, nullptr, true},  // labels nothing here: no parcel under the press
-        {55, 0, "", Qt::LeftButton, nullptr, false},  // a height sample (below)
-        {0, 15, "", Qt::LeftButton, nullptr, false},  // no segment under the mouse: nothing changes
+        {19, 0, "", Qt::LeftButton, true},  // labels nothing here: no parcel under the press
+        {55, 0, "", Qt::LeftButton, false},  // a height sample (below)
+        {0, 15, "", Qt::LeftButton, false},  // no segment under the mouse: nothing changes
         // The cut arm with no shape to draw keeps the shape left from before, starts the edit and
         // stops where the operation refuses a polygon theme, before the selection is dropped.
-        {0, 40, "", Qt::LeftButton, nullptr, false},
-        {0, 6, "", Qt::LeftButton, nullptr, true},
+        {0, 40, "", Qt::LeftButton, false},
+        {0, 6, "", Qt::LeftButton, true},
     };
     m1().CutShape = 3;
     for (const Case& c : cases) {
-        w->Pending.clear();
         m1().ThemeTable(0, 1).SelFlags = "1";
         m1().MapToolMode(1) = c.tool;
         m1().MapEditMode(1) = c.edit;
         w->Text1.setText(QString::fromLatin1(c.text1));
         QTest::mouseClick(w->Map1, c.button, {}, QPoint(20, 20));
-        if (c.call) {
-            ASSERT_EQ(w->Pending.size(), 1) << c.call;
-            EXPECT_TRUE(w->Pending[0].startsWith(QString::fromLatin1(c.call))) << w->Pending[0].toStdString();
-        } else {
-            EXPECT_TRUE(w->Pending.isEmpty());
-        }
         EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags.isEmpty(), c.dropsSelection) << c.tool << " " << c.edit;
     }
 }
@@ -362,7 +353,6 @@ TEST_F(MapWindowTest, HeightSamplesCountEveryPressAndStopAtTheirEnd) {
     m1().HeightSampleCount = 1001;  // the arrays are full
     QTest::mouseClick(w->Map1, Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_EQ(m1().HeightSampleCount, 1001);
-    EXPECT_TRUE(w->Pending.isEmpty());
 }
 
 TEST_F(MapWindowTest, VertexDragStartsOnlyOnAVertexUnderTheMouse) {
@@ -381,7 +371,6 @@ TEST_F(MapWindowTest, VertexDragStartsOnlyOnAVertexUnderTheMouse) {
     EXPECT_EQ(m1().ClickX, 30);
     EXPECT_EQ(m1().ClickY, 40);
     EXPECT_EQ(m1().SegX(1), 30);  // a release without a move keeps the vertex in place
-    EXPECT_TRUE(w->Pending.isEmpty());
     // Each move draws the band from the previous to the next vertex through the mouse.
     moveOnMap(*w, {40, 30}, Qt::LeftButton);
     const gis::Point p = at(*w, {40, 30});
@@ -390,7 +379,6 @@ TEST_F(MapWindowTest, VertexDragStartsOnlyOnAVertexUnderTheMouse) {
     EXPECT_EQ(m1().SegY(2), 60);
     EXPECT_TRUE(main->statusPanel(1).startsWith("Angle:"));
     EXPECT_TRUE(main->statusPanel(1).endsWith("km"));
-    EXPECT_TRUE(w->Pending.isEmpty());
     EXPECT_EQ(layerNames(1).count("DRAWLIN"), 1);
     QTest::mouseRelease(w->Map1, Qt::LeftButton, {}, QPoint(40, 30));
     // The release ends the drag: the mode word is gone, the view is out of every edit mode.
@@ -399,7 +387,6 @@ TEST_F(MapWindowTest, VertexDragStartsOnlyOnAVertexUnderTheMouse) {
     EXPECT_EQ(w->Tag, "View01");
     EXPECT_EQ(m1().MapEditMode(1), 0);
     EXPECT_FALSE(layerNames(1).contains("DRAWLIN"));
-    EXPECT_TRUE(w->Pending.isEmpty());
     // Without a feature under the mouse the press drops the selection instead.
     w->DragFlag = 0;
     m1().HoverNo = 0;
@@ -415,20 +402,17 @@ TEST_F(MapWindowTest, MouseMoveReadoutAndABandThatFailsFreesTheBusyFlag) {
     EXPECT_EQ(main->statusPanel(2), "X : " + vb::Format(p.X(), "#####,##0.0000"));
     EXPECT_EQ(main->statusPanel(3), "Y : " + vb::Format(p.Y(), "#####,##0.0000"));
     EXPECT_EQ(main->statusPanel(1), "");
-    EXPECT_TRUE(w->Pending.isEmpty());
 
     // A drag whose vertex lies outside the buffer fails; the next band is drawn all the same.
     w->DragFlag = 1;
     w->DragIndex = m1().VertexCapacity + 5;
     moveOnMap(*w, {61, 70});
     EXPECT_EQ(m1().MoveBusy, 0);
-    EXPECT_TRUE(w->Pending.isEmpty());
     m1().VertexX(1) = 100;
     m1().VertexY(1) = 0;
     w->DragIndex = 2;
     const gis::Point q = at(*w, {62, 70});
     moveOnMap(*w, {62, 70});
-    EXPECT_TRUE(w->Pending.isEmpty());
     EXPECT_EQ(layerNames(1).count("DRAWLIN"), 1);
     // From the dragged vertex's place (100, 0) to the mouse, map units read as metres.
     const QString angle = vb::Format(core::Azimuth(100, 0, q.X(), q.Y()), "##0.00");
@@ -436,14 +420,56 @@ TEST_F(MapWindowTest, MouseMoveReadoutAndABandThatFailsFreesTheBusyFlag) {
     w->DragFlag = 0;
 
     // The vertex-move mode word in the command box: hover on the top layer.
-    w->Pending.clear();
     w->Text1.setText("POMOV");
     EXPECT_EQ(w->Tag, "View01");
     m1().HoverNo = 9;
     moveOnMap(*w, {63, 70});
-    EXPECT_TRUE(w->Pending.isEmpty());
     EXPECT_NE(m1().HoverNo, 9);
     EXPECT_EQ(m1().HoverKind, 0);
+}
+
+// With the identify readout switched on, a move over a feature of the named layer shows the chosen
+// item of that feature in panel 1 and clears the map's tip; a move over nothing, an item position
+// beyond the feature's items and a readout switched off leave panel 1 empty.
+TEST_F(MapWindowTest, IdentifyReadoutShowsAnItemOfTheFeatureUnderTheMouse) {
+    // A second layer on top, so that the named one is found below it.
+    auto others = std::make_shared<gis::MapLayer>();
+    others->setFile(shapefile("others", {square(450, 350, 550, 450)}));
+    others->setName("others");
+    map().Layers().Add(others);
+    ASSERT_EQ(layerNames(1), (QStringList{"others", "parcels"}));
+    map().setExtent(Rectangle(0, 0, 1000, 800));
+    m1().IdentifyOn = 1;
+    m1().IdentifyLayer = "parcels";
+    m1().IdentifyField = 2;  // FeatureId, Shape, then NAME
+    struct Case {
+        double x, y;
+        int16_t field;
+        const char* panel;
+    } cases[] = {{500, 400, 2, "N2"}, {100, 50, 2, "N1"}, {500, 400, 0, "2"}, {800, 150, 2, ""}, {500, 400, 9, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        m1().IdentifyField = c.field;
+        map().setToolTipText("tip");
+        main->setStatusPanel(1, "before");
+        moveOnMap(*w, pixelOf(*w, c.x, c.y));
+        EXPECT_EQ(main->statusPanel(1), c.panel);
+        EXPECT_EQ(map().ToolTipText(), "");
+        EXPECT_EQ(m1().IdentifyLayerNo, 1);
+        EXPECT_FALSE(main->statusPanel(2).isEmpty());  // the coordinates as ever
+    }
+    // A name no layer carries keeps the position found before.
+    m1().IdentifyField = 2;
+    m1().IdentifyLayer = "nowhere";
+    moveOnMap(*w, pixelOf(*w, 500, 400));
+    EXPECT_EQ(m1().IdentifyLayerNo, 1);
+    EXPECT_EQ(main->statusPanel(1), "N2");
+    // Switched off, the readout stays empty and the tip is left alone.
+    m1().IdentifyOn = 0;
+    map().setToolTipText("tip");
+    moveOnMap(*w, pixelOf(*w, 500, 400));
+    EXPECT_EQ(main->statusPanel(1), "");
+    EXPECT_EQ(map().ToolTipText(), "tip");
 }
 
 // The file menu's print puts the active view's map where the printer dialog chose, here a PDF file;

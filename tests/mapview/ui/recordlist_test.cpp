@@ -94,7 +94,6 @@ TEST_F(RecordListTest, OtherModesDoNothing) {
         EXPECT_EQ(m1().JyoMode, mode);
         EXPECT_GE(w->Map1->Layers().indexOf(t.SelLayer), 0);
     }
-    EXPECT_TRUE(w->Pending.isEmpty());
 }
 
 TEST_F(RecordListTest, AFailureEndsQuietlyAndKeepsTheMode) {
@@ -119,7 +118,6 @@ TEST_F(RecordListTest, AFailureEndsQuietlyAndKeepsTheMode) {
     m1().JyoMode = 2;
     w->AfterMapDraw();
     EXPECT_EQ(m1().JyoMode, 2);
-    EXPECT_TRUE(w->Pending.isEmpty());
     // The pan tool gives the map the hand first.
     m1().MapToolMode(1) = 3;
     w->Map1_AfterLayerDraw99(0, 0);

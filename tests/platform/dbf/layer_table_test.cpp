@@ -51,7 +51,7 @@ TEST(DbfLayerTable, DamagedTablesAreReadAsFarAsTheyGoAndSaySo) {
         ASSERT_EQ(table->fieldCount(), 1);
         EXPECT_EQ(table->recordCount(), 2);
         EXPECT_EQ(table->value(1, 0).toInt(), 8);
-        EXPECT_TRUE(table->damage().contains("ends after 2 whole records")) << table->damage().toStdString();
+        EXPECT_TRUE(table->damage().contains("ファイルは 2 レコードで終わっています")) << table->damage().toStdString();
     }
     writeDbf("not a table at all, but long enough to have a header");
     {

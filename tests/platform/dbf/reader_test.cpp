@@ -226,7 +226,7 @@ TEST(DbfReader, TableCutShortGivesItsWholeRowsAndSaysSo) {
         EXPECT_EQ(rs->Fields().Count(), 2) << c.what;
         if (c.damaged) {
             EXPECT_TRUE(rs->Damage().contains("CUT.dbf")) << c.what << ": " << rs->Damage().toStdString();
-            EXPECT_TRUE(rs->Damage().contains(QStringLiteral("ends after %1 whole records").arg(c.rows)))
+            EXPECT_TRUE(rs->Damage().contains(QStringLiteral("ファイルは %1 レコードで終わっています").arg(c.rows)))
                 << c.what << ": " << rs->Damage().toStdString();
             EXPECT_FALSE(rs->Updatable()) << c.what;
             EXPECT_EQ(errorOf([&] { rs->AddNew(); }), vb::err::DbReadOnly) << c.what;
@@ -323,7 +323,7 @@ TEST(DbfReader, TableOnTheDiskIsReadAsItsRowsAreAskedFor) {
         } catch (const vb::Error& e) {
             EXPECT_EQ(e.Number(), vb::err::DbCannotOpenFile);
             EXPECT_TRUE(e.Description().contains("BIG.dbf")) << e.what();
-            EXPECT_TRUE(e.Description().contains(QStringLiteral("record %1 of %2").arg(kept + 1).arg(rows))) << e.what();
+            EXPECT_TRUE(e.Description().contains(QStringLiteral("%2 レコードのうちレコード %1 がありません").arg(kept + 1).arg(rows))) << e.what();
         }
         EXPECT_EQ(errorOf([&] { rs->MoveLast(); (void)rs->Fields(1).Value(); }), vb::err::DbCannotOpenFile);
         if (type == dbOpenDynaset) {
@@ -353,16 +353,16 @@ TEST(DbfReader, BrokenTablesGiveAnEngineErrorAndStayUntouched) {
         QByteArray bytes;
         const char* says;
     } cases[] = {
-        {"empty file", QByteArray(), "truncated"},
-        {"truncated header", good.left(20), "truncated"},
-        {"header cut inside the fields", good.left(50), "truncated"},
-        {"not a table", with([](QByteArray& b) { b[0] = 0x00; }), "not a dBASE table"},
-        {"header too short", with([](QByteArray& b) { b[8] = 40; }), "no room for a field"},
+        {"empty file", QByteArray(), "ヘッダーが途中で切れています"},
+        {"truncated header", good.left(20), "ヘッダーが途中で切れています"},
+        {"header cut inside the fields", good.left(50), "ヘッダーが途中で切れています"},
+        {"not a table", with([](QByteArray& b) { b[0] = 0x00; }), "dBASE のテーブルではありません"},
+        {"header too short", with([](QByteArray& b) { b[8] = 40; }), "フィールドの入る余地がありません"},
         {"record length larger than the fields", with([](QByteArray& b) { b[10] = static_cast<char>(b[10] + 1); }),
-         "record length"},
-        {"record length smaller than the fields", with([](QByteArray& b) { b[10] = 5; }), "record length"},
-        {"unknown field type", with([](QByteArray& b) { b[32 + 32 + 11] = 'X'; }), "does not know"},
-        {"field of width 0", with([](QByteArray& b) { b[32 + 16] = 0; }), "no width"},
+         "がフィールドの合計"},
+        {"record length smaller than the fields", with([](QByteArray& b) { b[10] = 5; }), "がフィールドの合計"},
+        {"unknown field type", with([](QByteArray& b) { b[32 + 32 + 11] = 'X'; }), "の型が不明です"},
+        {"field of width 0", with([](QByteArray& b) { b[32 + 16] = 0; }), "の幅がありません"},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -377,7 +377,7 @@ TEST(DbfReader, BrokenTablesGiveAnEngineErrorAndStayUntouched) {
             ADD_FAILURE() << c.what << ": opened";
         } catch (const vb::Error& e) {
             EXPECT_EQ(e.Number(), vb::err::DbUnrecognizedFormat) << c.what;
-            EXPECT_TRUE(e.Description().contains(QLatin1String(c.says))) << c.what << ": " << e.what();
+            EXPECT_TRUE(e.Description().contains(QString::fromUtf8(c.says))) << c.what << ": " << e.what();
             EXPECT_TRUE(e.Description().contains("BAD.dbf")) << c.what;
         }
         QFile back(path);

@@ -209,7 +209,7 @@ TEST(LayerIo, OpensThatFailGiveAClearErrorOrReadWhatCanBeRead) {
             } catch (const vb::Error& e) {
                 EXPECT_EQ(e.Number(), c.error);
                 EXPECT_TRUE(e.Description().contains(QStringLiteral("/m/a.SHP"))) << e.Description().toStdString();
-                EXPECT_TRUE(e.Description().contains(QStringLiteral("denied"))) << e.Description().toStdString();
+                EXPECT_TRUE(e.Description().contains(vb::osCauseText(EACCES))) << e.Description().toStdString();
             }
             EXPECT_EQ(layer.featureCount(), 0);
             EXPECT_TRUE(layer.File().isEmpty());
@@ -320,8 +320,10 @@ TEST(LayerRenderers, ClassBreaksClassesRampAndBounds) {
     cb.setBreakCount(3);
     for (int k = 0; k < 3; ++k) cb.setBreak(k, (k + 1) * 10);
     EXPECT_EQ(cb.classOf(-5), 0);
-    EXPECT_EQ(cb.classOf(10), 0);  // a value on a break belongs to the class below it
+    EXPECT_EQ(cb.classOf(9.99), 0);
+    EXPECT_EQ(cb.classOf(10), 1);  // a value on a break belongs to the class that starts there
     EXPECT_EQ(cb.classOf(10.5), 1);
+    EXPECT_EQ(cb.classOf(30), 3);
     EXPECT_EQ(cb.classOf(31), 3);
     EXPECT_EQ(cb.Symbol(3).SymbolType(), LineSymbol);
     cb.RampColors(rgb(0, 0, 0), rgb(255, 30, 90));
@@ -339,6 +341,33 @@ TEST(LayerRenderers, ClassBreaksClassesRampAndBounds) {
     EXPECT_EQ(errorOf([&] { lr.Symbol(1); }), vb::err::SubscriptOutOfRange);
     EXPECT_EQ(toQColor(rgb(1, 2, 3)), QColor(1, 2, 3));
     EXPECT_EQ(fromQColor(QColor(255, 255, 0)), color::Yellow);
+}
+
+TEST(LayerRenderers, RampStepsEachChannelByAWholeNumber) {
+    struct Case {
+        ColorRef start, end;
+        int breaks, k;
+        ColorRef expected;
+    } cases[] = {
+        {rgb(0, 0, 0), rgb(255, 255, 255), 100, 1, rgb(3, 3, 3)},          // 2.55 rounds to 3
+        {rgb(0, 0, 0), rgb(255, 255, 255), 100, 85, rgb(255, 255, 255)},   // held at 255 from here
+        {rgb(0, 0, 0), rgb(255, 255, 255), 100, 99, rgb(255, 255, 255)},
+        {rgb(255, 255, 255), rgb(0, 0, 0), 100, 99, rgb(0, 0, 0)},         // held at 0
+        {rgb(255, 0, 0), rgb(0, 0, 255), 2, 1, rgb(127, 0, 128)},          // 127.5 to the even 128
+        {rgb(0, 1, 3), rgb(0, 2, 6), 2, 1, rgb(0, 1, 5)},                  // 0.5 to 0, 1.5 to 2
+        {rgb(255, 128, 0), rgb(0, 0, 255), 5, 4, rgb(51, 24, 204)},        // 25.6 to 26
+        {rgb(1, 2, 3), rgb(4, 5, 6), 5, 5, rgb(4, 5, 6)},                  // the last class: the end
+        {rgb(1, 2, 3), rgb(4, 5, 6), 0, 0, rgb(4, 5, 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.breaks << " breaks, class " << c.k);
+        EXPECT_EQ(rampColor(c.start, c.end, c.breaks, c.k), c.expected);
+    }
+    // The renderer's ramp is the same.
+    ClassBreaksRenderer cb;
+    cb.setBreakCount(5);
+    cb.RampColors(rgb(255, 128, 0), rgb(0, 0, 255));
+    for (int k = 0; k <= 5; ++k) EXPECT_EQ(cb.Symbol(k).Color(), rampColor(rgb(255, 128, 0), rgb(0, 0, 255), 5, k));
 }
 
 TEST_F(LayerFiles, ImagesArePlacedByTheirWorldFiles) {

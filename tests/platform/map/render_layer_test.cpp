@@ -193,9 +193,18 @@ TEST_F(RenderTest, FeaturesBelowAPixelAreStillSeen) {
 }
 
 TEST_F(RenderTest, ClassBreaksColourByValue) {
-    auto l = layer("classes", {"POLYGON ((0 0, 50 0, 50 100, 0 100, 0 0))", "POLYGON ((60 0, 110 0, 110 100, 60 100, 60 0))",
-                               "POLYGON ((120 0, 170 0, 170 100, 120 100, 120 0))"},
-                   {1, 10, 100});
+    // One 20 x 100 strip a value: below, on and above each of the breaks 5 and 50.
+    struct Case {
+        double value;
+        int cls;
+    } cases[] = {{1, 0}, {4.99, 0}, {5, 1}, {10, 1}, {49.99, 1}, {50, 2}, {100, 2}};
+    QStringList strips;
+    QList<double> values;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        strips << QString("POLYGON ((%1 0, %2 0, %2 100, %1 100, %1 0))").arg(25 * i).arg(25 * i + 20);
+        values << cases[i].value;
+    }
+    auto l = layer("classes", strips, values);
     auto cb = std::make_shared<ClassBreaksRenderer>();
     cb->setSymbolType(FillSymbol);
     cb->setField("VAL");
@@ -208,9 +217,13 @@ TEST_F(RenderTest, ClassBreaksColourByValue) {
     map.Layers().Add(l);
     map.setExtent(Rectangle(0, 0, 200, 100));
     const QImage img = draw();
-    EXPECT_EQ(at(img, 25, 50), red);
-    EXPECT_EQ(at(img, 85, 50), QColor(128, 0, 128));
-    EXPECT_EQ(at(img, 145, 50), blue);
+    // 255 / 2 rounds to the even 128: the middle class is 255 - 128 red and 128 blue.
+    const QColor classColor[] = {red, QColor(127, 0, 128), blue};
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].value);
+        EXPECT_EQ(cb->classOf(cases[i].value), cases[i].cls);
+        EXPECT_EQ(at(img, 25 * i + 10, 50), classColor[cases[i].cls]);
+    }
 }
 
 TEST_F(RenderTest, LabelsFromAField) {
@@ -446,5 +459,160 @@ TEST_F(RenderTest, TextsFarLargerThanTheMapAreCapped) {
         EXPECT_EQ(img.pixelColor(100, 50), black);
         EXPECT_EQ(img.pixelColor(2, 50), black);
         EXPECT_EQ(img.pixelColor(197, 50), black);
+    }
+}
+
+namespace {
+
+// A square marker 12 points (16 pixels) across, solid red.
+Symbol redSquare() {
+    Symbol s(PointSymbol);
+    s.setStyle(MarkerSquare);
+    s.setColor(color::Red);
+    s.setOutline(false);
+    s.setSize(12);
+    return s;
+}
+
+// How many pixels of the square of half-width `half` about the pixel centre lie in the image and are
+// pure red.
+int redAround(const QImage& img, QPointF c, int half) {
+    const int cx = int(std::floor(c.x())), cy = int(std::floor(c.y()));
+    int n = 0;
+    for (int y = cy - half; y <= cy + half; ++y)
+        for (int x = cx - half; x <= cx + half; ++x) n += img.valid(x, y) && img.pixelColor(x, y) == red;
+    return n;
+}
+
+}  // namespace
+
+// Cities of a point table shown at the full extent: the northernmost lies on the top edge of the
+// layer's box, the southernmost on its bottom edge, and so on. Whatever the shape of the map, every
+// marker is drawn, and drawn whole.
+TEST_F(RenderTest, MarkersOnTheEdgesOfTheFullExtentAreDrawnWhole) {
+    const QStringList cities = {"POINT (141.3544 43.0621)", "POINT (139.6917 35.6895)", "POINT (135.5023 34.6937)",
+                                "POINT (130.4017 33.5904)", "POINT (127.6809 26.2124)"};
+    auto l = layer("cities", cities);
+    l->setSymbol(redSquare());
+    map.Layers().Add(l);
+    const double xy[5][2] = {{141.3544, 43.0621}, {139.6917, 35.6895}, {135.5023, 34.6937},
+                             {130.4017, 33.5904}, {127.6809, 26.2124}};
+    // 640 x 481 and 389 x 271 put the bottom of the area shown a hair above the southern city.
+    for (const QSize size : {QSize(640, 481), QSize(389, 271), QSize(400, 300), QSize(300, 400), QSize(200, 100)}) {
+        SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        map.setSize(size);
+        ASSERT_TRUE(map.setExtent(map.FullExtent()));
+        // The layer's box is inside what is shown.
+        const Rectangle shown = map.transform().extent();
+        EXPECT_LT(shown.Bottom(), 26.2124);
+        EXPECT_GT(shown.Top(), 43.0621);
+        const QImage img = draw();
+        const MapTransform t = map.transform();
+        for (const auto& p : xy) {
+            SCOPED_TRACE(p[1]);
+            // 13 x 13 pixels about the centre lie well inside the 16-pixel square.
+            EXPECT_EQ(redAround(img, t.toPixel(p[0], p[1]), 6), 13 * 13);
+        }
+    }
+    // The first layer on an empty map brings its extent with the same room.
+    Map fresh;
+    fresh.setSize(QSize(640, 481));
+    fresh.Layers().Add(l);
+    QImage img;
+    MapRenderer::render(fresh, img);
+    for (const auto& p : xy) EXPECT_EQ(redAround(img, fresh.transform().toPixel(p[0], p[1]), 6), 13 * 13) << p[1];
+}
+
+// A feature is culled by what its symbol covers, not by its bare point: a point exactly on an edge of
+// the area shown and points just outside it whose markers reach in are drawn as far as they show.
+TEST_F(RenderTest, AMarkerIsDrawnWhereverItReachesIntoTheView) {
+    auto l = layer("edges", {"POINT (50 0)", "POINT (100 100)", "POINT (150 -4)", "POINT (-4 50)", "POINT (204 50)",
+                             "POINT (100 -30)"});
+    l->setSymbol(redSquare());
+    map.Layers().Add(l);
+    map.setExtent(Rectangle(0, 0, 200, 100));
+    const QImage img = draw();
+    EXPECT_EQ(at(img, 50.5, 0.5), red);    // on the bottom edge
+    EXPECT_EQ(at(img, 50.5, 7.5), red);
+    EXPECT_EQ(at(img, 100.5, 99.5), red);  // on the top edge
+    EXPECT_EQ(at(img, 150.5, 2.5), red);   // 4 units below, reaching 8 pixels up
+    EXPECT_EQ(at(img, 1.5, 50.5), red);    // left of the view
+    EXPECT_EQ(at(img, 198.5, 50.5), red);  // right of the view
+    EXPECT_EQ(at(img, 100.5, 0.5), white); // far below: nothing reaches in
+}
+
+// Labels of points stand beside their marker, which stays whole under them; labels of lines and
+// polygons stay centred on their place.
+TEST_F(RenderTest, PointLabelsStandBesideTheirMarker) {
+    enum Side { Centred, Right, Left };
+    struct Case {
+        const char* wkt;
+        bool point;
+        double x;  // the pixel column of the marker's centre or the label's place
+        Side side;
+    } cases[] = {{"POINT (100 50)", true, 100, Right},
+                 {"MULTIPOINT ((100 50))", true, 100, Right},
+                 // where the right side would leave the map, the label stands to the left
+                 {"POINT (180 50)", true, 180, Left},
+                 {"LINESTRING (60 50, 100 50, 140 50)", false, 100, Centred},
+                 {"POLYGON ((60 20, 140 20, 140 80, 60 80, 60 20))", false, 100, Centred}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wkt);
+        const QString shp = dir.filePath(QString("labelled%1.shp").arg(&c - cases));
+        ASSERT_TRUE(vtest::ogrShapefile(shp, QStringLiteral("WKT,名称\n\"%1\",東京駅\n").arg(c.wkt).toUtf8(),
+                                        {"-lco", "ENCODING=CP932"}));
+        auto l = std::make_shared<MapLayer>();
+        l->setFile(shp);
+        Symbol s = redSquare();
+        if (!c.point) {
+            s = Symbol(c.wkt[0] == 'L' ? LineSymbol : FillSymbol);
+            s.setColor(color::Red);
+            s.setStyle(c.wkt[0] == 'L' ? int(LineSolid) : int(FillTransparent));
+            s.setOutline(false);
+            s.setSize(1);
+        }
+        l->setSymbol(s);
+        auto lr = std::make_shared<LabelRenderer>();
+        lr->setField(QStringLiteral("名称"));
+        lr->setDrawBackground(true);
+        lr->Symbol(0).setColor(color::Blue);
+        QFont f(QStringLiteral("IPAGothic"));
+        f.setPixelSize(14);
+        lr->Symbol(0).setFont(f);
+        l->setRenderer(lr);
+        map.Layers().Clear();
+        map.Layers().Add(l);
+        map.setExtent(Rectangle(0, 0, 200, 100));
+        const QImage img = draw();
+        // The text's pixels: strongly blue.
+        int left = img.width(), right = -1, count = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor px = img.pixelColor(x, y);
+                if (px.blue() > 150 && px.red() < 100 && px.green() < 100) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    ++count;
+                }
+            }
+        ASSERT_GT(count, 20);
+        // The marker covers the 16 pixels each way about its centre; none of it is overwritten.
+        if (c.point) {
+            EXPECT_EQ(redAround(img, QPointF(c.x, 50), 7), 15 * 15);
+        }
+        switch (c.side) {
+        case Right:
+            EXPECT_GE(left, c.x + 8);
+            EXPECT_LT(left, c.x + 20);  // beside it, not far away
+            break;
+        case Left:
+            EXPECT_LT(right, c.x - 8);
+            EXPECT_GE(right, c.x - 20);
+            break;
+        case Centred:
+            EXPECT_LT(left, c.x);
+            EXPECT_GT(right, c.x);
+            break;
+        }
     }
 }

@@ -217,8 +217,8 @@ TEST(ShapefileCorpus, HandMadeFaultsReadWhatIsSoundAndCountWhatTheySkip) {
     io.put(QStringLiteral("/h/a.shp"), poly.shp);
     io.put(QStringLiteral("/h/a.shx"), shx);
     auto d = LayerData::open(QStringLiteral("/h/a.shp"), QStringLiteral("/h/a.shx"), {}, io);
-    EXPECT_EQ(d->skipped().text(), QStringLiteral("Records skipped as unsound: 10 - placed outside the file by the "
-                                                  "index: 10 (#7, #8, #9, #10, #11, ...)"));
+    EXPECT_EQ(d->skipped().text(),
+              QStringLiteral("読めずに飛ばしたレコード 10件：索引がファイルの外を指すもの 10件（#7、#8、#9、#10、#11、...）"));
 }
 
 TEST(ShapefileCorpus, AnIndexRepeatingOneLargeRecordCostsNoMoreThanTheFile) {

@@ -206,6 +206,35 @@ TEST_F(QtDialogsTest, FileDialogListsPatternsWithoutRegardToCase) {
     fd->hide();
 }
 
+// The file list gives its dates in Japanese, whatever locale the environment names.
+TEST_F(QtDialogsTest, FileDialogShowsDatesInJapanese) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("roads.shp")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QDateTime modified(QDate(2021, 3, 4), QTime(17, 6));
+    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    f.close();
+    CommonDialog cd;
+    cd.Filter = QStringLiteral("SHP files (*.SHP)|*.SHP");
+    cd.InitDir = dir.path();
+    auto fd = buildFileDialog(CommonDialogKind::Open, cd);
+    EXPECT_EQ(fd->locale().language(), QLocale::Japanese);
+    fd->show();
+    auto* view = fd->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    QString date;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r) {
+            if (view->model()->index(r, 0, root).data().toString() == QLatin1String("roads.shp"))
+                date = view->model()->index(r, 3, root).data().toString();
+        }
+        return !date.isEmpty();
+    }, 3000));
+    EXPECT_EQ(date, QStringLiteral("2021/03/04 17:06")) << date.toStdString();
+    fd->hide();
+}
+
 TEST_F(QtDialogsTest, FileDialogAnswersAndCancel) {
     QTemporaryDir dir;
     QtDialogs d;

@@ -133,7 +133,7 @@ TEST_F(Menu3D, RefusedMeshSaysWhyAndBuildsNothing) {
     tc.dialogs().answerMsgBox(ui::vbOK);
     menu(2);
     ASSERT_EQ(tc.dialogs().messages().size(), 1);
-    EXPECT_TRUE(tc.dialogs().messages()[0].contains("100 of 320 rows"));
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains("320 行のうち 100 行でファイルが終わっています"));
     EXPECT_EQ(m1().ReadErr, 1);
     EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
     // Nothing built yet: the display says so instead of opening an empty view.

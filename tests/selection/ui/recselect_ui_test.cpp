@@ -34,7 +34,6 @@ protected:
     }
     ThemeRecord& use(int slot) {
         m1().CurTheme(1) = static_cast<int16_t>(slot + 1);
-        w->Pending.clear();
         return m1().ThemeTable(slot, 1);
     }
     void clickAt(double x, double y) {
@@ -121,13 +120,11 @@ TEST_F(RecSelectUiTest, ClickOnNothingChangesNothing) {
     EXPECT_EQ(m1().IdenFound, 0);
     EXPECT_EQ(selList(), QStringList{"1"});
     EXPECT_EQ(t.SelFlags, "100");
-    EXPECT_TRUE(w->Pending.isEmpty());
 
     QFile::remove(data_.filePath("POLYS.dbf"));
     m1().IdenFound = 5;
     clickAt(5, 5);
     EXPECT_EQ(m1().IdenFound, 5);
-    EXPECT_TRUE(w->Pending.isEmpty());
 }
 
 // The record list: the listed records (JyoMode 1) or all (JyoMode 2) become the selection; the main
@@ -143,7 +140,6 @@ TEST_F(RecSelectUiTest, RecordListOnTheMapAndTheMainWindow) {
     EXPECT_EQ(m1().VertexCount, 17);
     expectSelectionLayer(t, 2);
 
-    w->Pending.clear();
     jyo({}, 2);
     main->Detl_MakeJyo();
     EXPECT_EQ(t.SelFlags, "111");
@@ -156,7 +152,6 @@ TEST_F(RecSelectUiTest, RecordListOnTheMapAndTheMainWindow) {
     use(0);
     jyo({7}, 1);
     w->Detl_Make2Jyo();
-    EXPECT_TRUE(w->Pending.isEmpty());
     EXPECT_EQ(m1().JyoMode, 1);
     ThemeRecord& p = use(1);
     main->Detl_Make3Jyo();
@@ -180,7 +175,6 @@ TEST_F(RecSelectUiTest, RectangleSelection) {
     expectSelectionLayer(t, 1);
 
     // Across record 2's second square (no corner on it), added to record 1.
-    w->Pending.clear();
     m1().SelRect(0) = 12;
     m1().SelRect(1) = -1;
     m1().SelRect(2) = 38;
@@ -199,7 +193,6 @@ TEST_F(RecSelectUiTest, RectangleSelection) {
 
     // Nothing under the rectangle: the selection is dropped.
     w->cut = 0;
-    w->Pending.clear();
     m1().SelCount = 0;
     t.EditState = 0;
     m1().SelRect(0) = 31;
@@ -209,7 +202,6 @@ TEST_F(RecSelectUiTest, RectangleSelection) {
     w->Select_hantei(31, 10, 30, 20);
     EXPECT_EQ(m1().SelCount, 0);
     EXPECT_EQ(t.SelFlags, "");
-    EXPECT_TRUE(w->Pending.isEmpty());
 }
 
 // The whole theme: the working copy is rewritten by the theme's kind with every record one feature;
@@ -239,7 +231,6 @@ TEST_F(RecSelectUiTest, WholeThemeIntoTheBuffer) {
     w->Detl_MakeALL_LI(false);
     EXPECT_EQ(bufferLayout(m1()), "2 F 2 F 2 F 3 F");
     EXPECT_EQ(m1().VertexCount, 13);
-    EXPECT_TRUE(w->Pending.isEmpty());
 }
 
 // What a record-reading selection writes is the records it took and nothing more: read back by GDAL,

@@ -582,8 +582,6 @@ TEST_F(LongSession, RandomCommandsLeaveNoCrashAndCleanFiles) {
             const QString f = m1().ThemeTable(t, v).FilePath;
             if (f.endsWith(QStringLiteral(".shp"), Qt::CaseInsensitive) && !files.contains(f)) files << f;
         }
-    tc.takePendingCalls();
-    for (MAPF* w : windows()) w->Pending.clear();
     main->Main_Unload();
     settle();
     main.reset();
@@ -600,7 +598,6 @@ TEST_F(LongSession, RandomCommandsLeaveNoCrashAndCleanFiles) {
         const sessiontest::ShapefileCheck c = sessiontest::checkShapefile(f);
         EXPECT_TRUE(c.ok) << c.report.toStdString() << "\n" << trail.text();
     }
-    tc.takePendingCalls();
 }
 
 }  // namespace

@@ -52,7 +52,6 @@ TEST_F(SessionRegression, ThePickedNodeGoesWithTheTreeItWasIn) {
     main->ThemeTool_Click(3);
     settle();
     EXPECT_EQ(m1().ThemeCount(1), 3);
-    tc.takePendingCalls();
     dialogs().clear();
 }
 

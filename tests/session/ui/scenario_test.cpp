@@ -63,15 +63,9 @@ protected:
         sessiontest::playMouse(&w, steps);
     }
     // The theme menu's end of editing, answered Yes: the working copy saved over the theme's files.
-    void endEdit(ThemeRecord& t) {
+    void endEdit() {
         dialogs().answerMsgBox(ui::vbYes);
         main->MnuTheme1[0]->trigger();
-        if (tc.takePendingCalls().contains(QStringLiteral("editing: VELMF::Mnu_Theme"))) {
-            // The theme menu is not there yet: what its Yes does.
-            dialogs().clear();
-            t.EditState = 0;
-            main->HENEND();
-        }
     }
     int selectedCount(int16_t v) {
         const ThemeRecord& t = m1().ThemeTable(m1().CurTheme(v) - 1, v);
@@ -172,7 +166,7 @@ TEST_F(WholeSession, SessionScenario) {
     digitise(w, {px(w, 0.30, 0.80), px(w, 0.45, 0.78), px(w, 0.42, 0.92), px(w, 0.28, 0.90)});
     settle();
     vtest::scenarioShot(*main, "12-polygon-digitised");
-    endEdit(world0);
+    endEdit();
     settle();
     EXPECT_EQ(world0.EditState, 0);
     EXPECT_EQ(world0.FilePath, folder + QStringLiteral("/世界.shp"));
@@ -215,7 +209,6 @@ TEST_F(WholeSession, SessionScenario) {
     // (track calls of other tests) run again.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
-    tc.takePendingCalls();
 }
 
 }  // namespace

@@ -24,27 +24,23 @@ protected:
     }
     // A polygon shapefile `name` (one square per value) with the text field NAME, the real field
     // VAL and the integer field CNT; VAL holds the values, CNT their count. The theme is put into
-    // slot 0 of a new view and drawn.
-    ThemeRecord& numericTheme(const QString& name, const QStringList& values) {
+    // the slot of the first view (a new view when none is open) and drawn.
+    ThemeRecord& numericTheme(const QString& name, const QStringList& values, int slot = 0) {
         if (main->SSTab1->isHidden() || m1().ViewCount == 0) addView();
         QByteArray csv = "WKT,NAME,VAL,CNT\n";
         for (int i = 0; i < values.size(); ++i)
             csv += QStringLiteral("\"%1\",N%2x,%3,%2\n").arg(square(i)).arg(i + 1).arg(values[i]).toUtf8();
         shp_ = data_.path() + u'/' + name + QStringLiteral(".shp");
         EXPECT_TRUE(vtest::ogrShapefile(shp_, csv, {"-oo", "AUTODETECT_TYPE=YES"}));
-        return showTheme(1, 0, name, shp_);
+        return showTheme(1, slot, name, shp_);
     }
-    // Opens the panel as the theme toolbar's gradation command does: the grid cleared, CLASS_INI,
-    // the panel shown unless it refused.
+    // Opens the panel with the theme toolbar's gradation command, from a closed panel; false when
+    // the command refused it.
     bool openPanel() {
-        if (main->Grid1) main->Grid1->Clear();
-        main->CLASS_INI();
-        if (m1().ReadErr == 1) {
-            m1().ReadErr = 0;
-            return false;
-        }
-        main->ClassPic->setVisible(true);
-        return true;
+        main->ClassPic->setVisible(false);
+        main->ThemeTool_Click(7);
+        EXPECT_EQ(m1().ReadErr, 0);
+        return main->ClassPic->isVisible();
     }
     QStringList breakColumn() const {
         QStringList t;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
+#include <QTreeWidget>
 
 #include <cmath>
 
@@ -12,6 +14,7 @@
 #include "platform/map/renderers.h"
 #include "platform/vb/text.h"
 #include "themes/ginfile.h"
+#include "themes/ui/treeimages.h"
 
 namespace {
 
@@ -118,7 +121,6 @@ TEST_F(GradTest, ApplyingDrawsTheRampOnTheThemesLayer) {
     ASSERT_EQ(breakColumn(), (QStringList{"0", "3", "6", "9"}));
     main->GRDPATH->setText("/nowhere/x.GIN");
     main->Grad_Apply();
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 
     EXPECT_EQ(t.GradOn, 1);
     EXPECT_EQ(t.GradField, "VAL");
@@ -133,11 +135,11 @@ TEST_F(GradTest, ApplyingDrawsTheRampOnTheThemesLayer) {
     EXPECT_EQ(r->BreakCount(), 4);
     EXPECT_EQ(r->Field(), "VAL");
     EXPECT_EQ(r->Break(3), 9);
-    // The lowest value in the first class, the highest beyond the last break in the bottom colour.
-    EXPECT_EQ(colorAt(0), QColor(255, 0, 0));
+    // The channels step by 255 / 4, rounded to 64: the value 0 starts class 1 of 0..4, 5 lies in
+    // class 2 and 10, beyond the last break, in the bottom colour.
+    EXPECT_EQ(colorAt(0), QColor(191, 0, 64));
+    EXPECT_EQ(colorAt(1), QColor(127, 0, 128));
     EXPECT_EQ(colorAt(2), QColor(0, 0, 255));
-    const QColor middle = colorAt(1);  // 5 lies in class 2 of 0..4
-    EXPECT_EQ(middle, QColor(128, 0, 128));
 
     // The panel goes, the legend comes with the classes of the theme.
     EXPECT_FALSE(main->ClassPic->isVisible());
@@ -148,7 +150,6 @@ TEST_F(GradTest, ApplyingDrawsTheRampOnTheThemesLayer) {
 
     // Applying again while the legend is shown hides it.
     main->Grad_Apply();
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
     EXPECT_FALSE(main->Picture6->isVisible());
 }
 
@@ -191,6 +192,193 @@ TEST_F(GradTest, RefusedInputLeavesTheThemeAndTheMapAlone) {
     main->Grad_Apply();
     EXPECT_EQ(dialogs().shown().size(), shown);
     EXPECT_EQ(t.GradOn, 0);
+}
+
+TEST_F(GradTest, TheGridOpensEmptyForASecondTheme) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
+    numericTheme("first", {"10", "20", "30"});
+    ASSERT_TRUE(openPanel());
+    main->Text3->setText("3");
+    main->Grad_Expand();
+    ASSERT_EQ(breakColumn(), (QStringList{"10", "20", "30"}));
+    main->Grad_Apply();
+    ASSERT_EQ(m1().ClassBreakTable(0, 1, 0).BreakValue, 10);
+
+    ThemeRecord& second = numericTheme("second", {"1", "2"}, 1);
+    ASSERT_EQ(m1().CurTheme(1), 2);
+    ASSERT_TRUE(openPanel());
+    for (int r = 0; r < main->Grid1->Rows(); ++r)
+        for (int c = 0; c < main->Grid1->Cols(); ++c)
+            EXPECT_EQ(main->Grid1->TextMatrix(r, c), "") << r << "," << c;
+    // Applied as it stands, the grid gives the second theme no break of the first.
+    main->Text3->setText(QString::number(main->Grid1->Rows() - 1));
+    main->Grad_Apply();
+    EXPECT_EQ(second.GradOn, 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(m1().ClassBreakTable(1, 1, k).BreakValue, 0) << k;
+    EXPECT_EQ(m1().ClassBreakTable(0, 1, 2).BreakValue, 30);
+}
+
+// Picking a theme in the tree fills the theme sheet, and the sheet's boxes do what they do when the
+// user changes them: the gradation box opens the panel for a graded theme, the label box labels a
+// labelled one. A box the fill clears takes nothing from the map.
+TEST_F(GradTest, PickingThemesInTheTreeRunsTheSheetsBoxes) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
+    ThemeRecord& plain = numericTheme("plain", {"1", "2"}, 0);
+    ThemeRecord& graded = numericTheme("graded", {"0", "50", "100"}, 1);
+    graded.GradOn = 1;
+    graded.GradField = "cnt";
+    graded.GradCount = 4;
+    ThemeRecord& labelled = numericTheme("labelled", {"3"}, 2);
+    labelled.LabelField = "name";
+    ThemeRecord& hidden = numericTheme("hidden", {"4"}, 3);
+    main->Layer_Del2("hidden");
+    hidden.Shown = 0;
+    main->LayLstDraw();
+    auto layerOf = [&](const char* name) -> std::shared_ptr<gis::MapLayer> {
+        const gis::Layers& layers = window(1).Map1->Layers();
+        const int i = layers.indexOf(name, Qt::CaseSensitive);
+        return i < 0 ? nullptr : std::dynamic_pointer_cast<gis::MapLayer>(layers.Item(i));
+    };
+    auto pick = [&](int slot) {
+        QTreeWidgetItem* item = themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(slot + 2));
+        ASSERT_NE(item, nullptr);
+        main->Tree_NodePick(Qt::LeftButton, main->TreeView1->visualItemRect(item).center());
+        ASSERT_EQ(m1().CurTheme(1), slot + 1);
+        ASSERT_EQ(main->LAYTX->text(), m1().ThemeTable(slot, 1).ThemeName);
+    };
+
+    pick(0);
+    EXPECT_FALSE(main->ClassPic->isVisible());
+    // The panel used on the plain theme and closed again.
+    ASSERT_TRUE(openPanel());
+    main->Text3->setText("2");
+    main->Grad_Expand();
+    ASSERT_EQ(breakColumn(), (QStringList{"1", "2"}));
+    main->GradPanel_Close();
+    // A graded theme: the panel opens for it, on its own settings and an empty grid.
+    pick(1);
+    EXPECT_TRUE(main->ClassPic->isVisible());
+    EXPECT_TRUE(main->Check1[0]->isChecked());
+    EXPECT_EQ(main->Check1[0]->text(), "使用");
+    EXPECT_EQ(main->Combo3->currentText(), "CNT");
+    EXPECT_EQ(main->Text3->text(), "4");
+    EXPECT_EQ(main->Grid1->TextMatrix(1, 1), "");
+    // Drawn in classes as the panel applies them.
+    main->Text3->setText("3");
+    main->Grad_Expand();
+    main->Grad_Apply();
+    ASSERT_TRUE(std::dynamic_pointer_cast<gis::ClassBreaksRenderer>(layerOf("graded")->Renderer()));
+    main->Legend_Close();
+
+    // A labelled theme: its labels are built, by the table's spelling of the field.
+    pick(2);
+    auto labels = std::dynamic_pointer_cast<gis::LabelRenderer>(layerOf("labelled")->Renderer());
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(labels->Field(), "NAME");
+    EXPECT_EQ(labelled.LabelField, "NAME");
+    EXPECT_EQ(labelled.LabelSize, 8);
+    EXPECT_TRUE(main->Check1[2]->isChecked());
+
+    // Back to the graded theme: the label box it clears leaves its classes on the map.
+    pick(1);
+    EXPECT_FALSE(main->Check1[2]->isChecked());
+    EXPECT_TRUE(std::dynamic_pointer_cast<gis::ClassBreaksRenderer>(layerOf("graded")->Renderer()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<gis::LabelRenderer>(layerOf("labelled")->Renderer()));
+
+    // An ungraded hidden theme after the graded one: the box follows, the theme stays hidden.
+    pick(3);
+    EXPECT_FALSE(main->Check1[0]->isChecked());
+    EXPECT_EQ(main->Check1[0]->text(), "未使用");
+    EXPECT_EQ(hidden.Shown, 0);
+    EXPECT_EQ(hidden.GradOn, 0);
+    EXPECT_FALSE(layerOf("hidden"));
+    EXPECT_EQ(plain.Shown, 1);
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+}
+
+// The county table: BIR74 over 248..21588 in five classes gives the breaks 248, 5583, 10918, 16253
+// and 21588. Each feature, those on a break and the largest too, is drawn in the colour of the
+// legend row whose range holds it, so every chip is the colour of its class on the map.
+TEST_F(GradTest, MapAndLegendAgreeOnEveryBreak) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
+    addView();
+    window(1).resize(900, 400);
+    const QList<double> births = {248, 1000, 5583, 8000, 10918, 13000, 16253, 19000, 21588};
+    QByteArray csv = "WKT,NAME,BIR74\n";
+    for (int i = 0; i < births.size(); ++i)
+        csv += QStringLiteral("\"%1\",C%2,%3\n").arg(square(i)).arg(i + 1).arg(births[i]).toUtf8();
+    const QString shp = data_.path() + QStringLiteral("/county.shp");
+    ASSERT_TRUE(vtest::ogrShapefile(shp, csv, {"-oo", "AUTODETECT_TYPE=YES"}));
+    showTheme(1, 0, "county", shp);
+    window(1).Map1->setExtent(gis::Rectangle(-10, -80, 180, 90));
+
+    // Which legend row holds the value, by the row's own words.
+    auto rowOf = [&](double v) {
+        auto items = main->LView->ListItems();
+        for (int r = 1; r <= items.Count(); ++r) {
+            const QString text = items(r).SubItems(1);
+            if (text.endsWith(QStringLiteral("未満")) && v < vb::Val(text.chopped(2))) return r;
+            if (text.endsWith(QStringLiteral("以上")) && v >= vb::Val(text.chopped(2))) return r;
+            const qsizetype tilde = text.indexOf(u'～');
+            if (tilde > 0 && v >= vb::Val(text.left(tilde)) && v < vb::Val(text.mid(tilde + 1))) return r;
+        }
+        return 0;
+    };
+    auto chipOf = [&](int row) {
+        const QIcon icon = main->ImageList1.Picture(main->LView->ListItems()(row).SmallIcon());
+        const QImage img = icon.pixmap(16, 16).toImage();
+        return img.pixelColor(img.width() / 2, img.height() / 2);
+    };
+
+    struct Case {
+        const char* firstBreak;  // typed over the first break; null keeps the computed one
+        QStringList breaks;
+        QStringList rows;
+    } cases[] = {
+        {nullptr,
+         {"248", "5583", "10918", "16253", "21588"},
+         {" 248未満", " 248～ 5583", " 5583～ 10918", " 10918～ 16253", " 16253～ 21588", " 21588以上"}},
+        {"1000",
+         {"1000", "5583", "10918", "16253", "21588"},
+         {" 1000未満", " 1000～ 5583", " 5583～ 10918", " 10918～ 16253", " 16253～ 21588", " 21588以上"}},
+    };
+    QSet<int> classesSeen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstBreak ? c.firstBreak : "computed");
+        ASSERT_TRUE(openPanel());
+        main->Combo3->setCurrentIndex(main->Combo3->findText("BIR74"));
+        ASSERT_EQ(main->Combo3->currentText(), "BIR74");
+        // Ramp steps that are no whole numbers: 128 / 5 rounds to 26.
+        dialogs().answerColor(QColor(255, 128, 0));
+        main->RampColor_Pick(0);
+        dialogs().answerColor(QColor(0, 0, 255));
+        main->RampColor_Pick(1);
+        main->Text3->setText("5");
+        main->Grad_Expand();
+        if (c.firstBreak) {
+            main->Grid1->setCurrentCell(1, 1);
+            QTest::keyClicks(main->Grid1, c.firstBreak);
+        }
+        ASSERT_EQ(breakColumn(), c.breaks);
+        main->Legend_Close();
+        main->Grad_Apply();
+        ASSERT_TRUE(main->Picture6->isVisible());
+        QStringList rows;
+        auto items = main->LView->ListItems();
+        for (int r = 1; r <= items.Count(); ++r) rows << items(r).SubItems(1);
+        ASSERT_EQ(rows, c.rows);
+        for (int i = 0; i < births.size(); ++i) {
+            SCOPED_TRACE(births[i]);
+            const int row = rowOf(births[i]);
+            ASSERT_GT(row, 0);
+            classesSeen.insert(row - 1);
+            EXPECT_EQ(colorAt(i), chipOf(row));
+            EXPECT_EQ(chipOf(row), vbColor(m1().ClassBreakTable(0, 1, row - 1).BreakColor));
+        }
+    }
+    // Every class had a feature on the map: each chip was matched against its class's colour.
+    EXPECT_EQ(classesSeen.size(), 6);
+    EXPECT_EQ(rowOf(21588), 6);
 }
 
 TEST_F(GradTest, TypingReplacesACellAfterAMoveAndEditsItAfterwards) {

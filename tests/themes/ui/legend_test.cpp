@@ -1,8 +1,10 @@
 // The gradation legend list: its rows and ranges from the class-break table, the chip bitmaps in
-// the program folder's temp folder, and a build that cannot write its chips.
+// the program folder's temp folder, a build that cannot write its chips, and the list going with
+// the layers of its theme.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <functional>
 
 #include "grad_fixture.h"
 
@@ -88,6 +90,54 @@ TEST_F(LegendTest, ButtonsHideTheList) {
     EXPECT_FALSE(main->Picture6->isVisible());
     main->Picture6->setVisible(true);
     main->Command9->click();
+    EXPECT_FALSE(main->Picture6->isVisible());
+}
+
+// The list goes when the layers of the theme it lists go: the map window compares the names with
+// exact case, the main window without regard to case; closing the theme's view takes it too.
+TEST_F(LegendTest, TheListGoesWithTheLayersOfItsTheme) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
+    numericTheme("grad", {"1", "2"});
+    MAPF& w = window(1);
+    auto showLegend = [&] {
+        if (w.Map1->Layers().indexOf("grad") < 0) w.LayDraw(0);
+        m1().CurTheme(1) = 1;
+        classes({0, 25}, {1, 2, 3});
+        m1().ThemeTable(0, 1).ThemeName = "grad";
+        main->Picture6->setVisible(true);
+        main->Class_DSP(0, 1);
+        ASSERT_EQ(main->Label8->text(), "grad");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> remove;
+        bool hidden;
+    } cases[] = {
+        {"the map window's command LDEL",
+         [&] {
+             w.Text1.setText(QString());
+             w.Text1.setText("LDEL");
+         },
+         true},
+        {"the map window's removal, another case", [&] { w.Layer_Del2("GRAD"); }, false},
+        {"the map window's removal of another layer", [&] { w.Layer_Del2("DRAWLIN"); }, false},
+        {"the main window's removal, another case", [&] { main->Layer_Del2("GRAD"); }, true},
+        {"hiding the theme from its popup", [&] { main->ThemePop_Shown(1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        showLegend();
+        m1().ThemeTable(0, 1).Shown = 1;
+        c.remove();
+        EXPECT_EQ(main->Picture6->isVisible(), !c.hidden);
+    }
+
+    // Closing another view keeps it; closing the theme's view takes it.
+    showLegend();
+    addView();
+    closeView(2);
+    EXPECT_TRUE(main->Picture6->isVisible());
+    closeView(1);
     EXPECT_FALSE(main->Picture6->isVisible());
 }
 

@@ -141,7 +141,6 @@ TEST_F(RealDataThemes, AddedDrawnRestyledLabelledAndGraded) {
 
     // Every theme shown, each in its place: the points on top, the countries at the bottom.
     main->ThemeTool_Click(4);
-    tc.takePendingCalls();
     QStringList names;
     for (const auto& l : map().Map1->Layers()) names << l->Name();
     EXPECT_EQ(names, (QStringList{"駅", "道路", "衛星", "海図", "世界の国"}));
@@ -204,7 +203,6 @@ TEST_F(RealDataThemes, AddedDrawnRestyledLabelledAndGraded) {
     dialogs().answerFile(gin);
     main->Gin_Write();
     main->Grad_Apply();
-    tc.takePendingCalls();
     EXPECT_EQ(world.GradOn, 1);
     EXPECT_EQ(world.GradField, "VAL");
     // The legend: a chip per class (one more than the breaks), each in its class's colour.
@@ -229,7 +227,6 @@ TEST_F(RealDataThemes, AddedDrawnRestyledLabelledAndGraded) {
     main->Gin_Read();
     EXPECT_EQ(breakColumn(), breaks);
     EXPECT_EQ(main->Text3->text(), " 5");
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 }
 
 // The scenario pictures: a view and three themes added through the dialogs, the tree, both sheets,
@@ -251,7 +248,6 @@ TEST_F(RealDataThemes, ThemesScenario) {
     d->Command1->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     main->ThemeTool_Click(4);
-    tc.takePendingCalls();
     map().Map1->setExtent(gis::Rectangle(-180, -90, 180, 90));
     QApplication::processEvents();
     vtest::scenarioShot(*main, "03-themes-tree-and-view-sheet");
@@ -271,7 +267,6 @@ TEST_F(RealDataThemes, ThemesScenario) {
     main->Grad_Apply();
     QApplication::processEvents();
     vtest::scenarioShot(*main, "06-themes-legend");
-    tc.takePendingCalls();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The view sheet and the theme sheet of the left panel: a fill shows the records and changes
-// neither them nor the map; each handler writes the view or theme the sheet shows; renames keep
-// names unique; the background colour goes through the colour dialog onto the map.
+// The view sheet and the theme sheet of the left panel: a fill of the view sheet shows the record
+// and changes neither it nor the map, a fill of the theme sheet runs the handlers of the boxes it
+// changes; each handler writes the view or theme the sheet shows; renames keep names unique; the
+// background colour goes through the colour dialog onto the map.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -12,6 +13,7 @@
 
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
+#include "platform/map/renderers.h"
 #include "platform/map/widget/mapcontrol.h"
 
 namespace {
@@ -83,7 +85,6 @@ TEST_F(ViewSheet, FillShowsTheViewAndChangesNothing) {
     EXPECT_EQ(m1().ViewTable(v).BackColor, 0xFFFFFF);
     EXPECT_EQ(w.Map1->BackColor(), 0xFFFFFFu);
     EXPECT_EQ(w.Caption(), caption);
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 }
 
 TEST_F(ViewSheet, TabClickSwitchesThePanelToThatView) {
@@ -93,7 +94,6 @@ TEST_F(ViewSheet, TabClickSwitchesThePanelToThatView) {
     main->ThemeP->setVisible(true);
     emit main->SSTab1->tabBarClicked(0);
     EXPECT_EQ(main->SSTab1->currentIndex(), 0);
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
     EXPECT_FALSE(main->ViewP->isHidden());
     EXPECT_TRUE(main->ThemeP->isHidden());
     EXPECT_EQ(main->VWTXT->text(), main->SSTab1->tabText(0));
@@ -208,7 +208,7 @@ TEST_F(ViewSheet, HelpLineExplainsTheValues) {
 
 // ---- the theme sheet ---------------------------------------------------------------------------------
 
-TEST_F(ThemeSheet, FillShowsTheRecordAndChangesNothing) {
+TEST_F(ThemeSheet, FillShowsTheRecordAndRunsTheBoxesItChanges) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
     MAPF& w = addView();
     ThemeRecord& t = polygonTheme(1, 0, "parcels");
@@ -216,16 +216,19 @@ TEST_F(ThemeSheet, FillShowsTheRecordAndChangesNothing) {
     t.SymColor = 255;
     t.OutColor = 0x00FF00;
     t.SymSize = 3;
-    t.MinScale = 25000;
     t.MaxScale = 1e20;
     t.LabelField = "name";
     t.LabelFont = "Sans";
     t.GradOn = 1;
     t.TopColor = 0xFFFFFF;
-    const QStringList before = fields(t);
+    ThemeRecord expected = t;
+    expected.LabelField = "NAME";  // picked from the table's list, in its spelling
+    expected.LabelSize = 8;        // the label box gives labels without a size 8
     const QStringList layersBefore = layerNames(1);
-    const auto symbolBefore = symbolColor(w);
+    ASSERT_NE(symbolColor(w), 255u);
 
+    // The gradation box opens the panel, which finds no numeric field in this table.
+    dialogs().answerMsgBox(ui::vbOK);
     main->ThemePChg("PARCELS");
 
     EXPECT_EQ(main->LAYTX->text(), "PARCELS");
@@ -236,16 +239,24 @@ TEST_F(ThemeSheet, FillShowsTheRecordAndChangesNothing) {
     EXPECT_EQ(main->Label5[9]->text(), "16777215");
     EXPECT_EQ(main->Label5[11]->text(), "Sans");
     EXPECT_EQ(main->Text1->text(), "3");
-    EXPECT_EQ(main->RMin->text(), "25000");
+    EXPECT_EQ(main->RMin->text(), "0");
     EXPECT_EQ(main->RMax->text(), "1E+20");
     EXPECT_EQ(main->Combo1->currentText(), "NAME");
     EXPECT_TRUE(main->Check1[0]->isChecked());
+    EXPECT_EQ(main->Check1[0]->text(), "使用");
+    EXPECT_EQ(dialogs().messages(), QStringList{"グラデーション表示可能なフィールドがありません"});
+    EXPECT_FALSE(main->ClassPic->isVisible());
     EXPECT_TRUE(main->Check1[2]->isChecked());
     EXPECT_EQ(main->Check1[2]->text(), "使用");
-    EXPECT_EQ(fields(t), before);
+    EXPECT_EQ(fields(t), fields(expected));
+    // The size box pushed the record's colours onto the layer; the label box labelled it.
     EXPECT_EQ(layerNames(1), layersBefore);
-    EXPECT_EQ(symbolColor(w), symbolBefore);
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
+    EXPECT_EQ(symbolColor(w), 255u);
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(0));
+    auto labels = std::dynamic_pointer_cast<gis::LabelRenderer>(layer->Renderer());
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(labels->Field(), "NAME");
+    const QStringList before = fields(t);
 
     // A line style outside its list keeps the style caption; a label field the table lacks selects nothing.
     ThemeRecord& line = m1().ThemeTable(1, 1);
@@ -255,12 +266,17 @@ TEST_F(ThemeSheet, FillShowsTheRecordAndChangesNothing) {
     line.SymStyle = 7;
     line.LabelField = "NOPE";
     line.Shown = 0;
+    line.MinScale = 25000;
     m1().ThemeCount(1) = 2;
     main->ThemePChg("roads");
     EXPECT_EQ(main->Label5[7]->text(), "ライン");
     EXPECT_EQ(main->Label5[8]->text(), "網掛　中");
+    EXPECT_EQ(main->RMin->text(), "25000");
+    EXPECT_EQ(line.MinScale, 25000);
     EXPECT_EQ(main->Combo1->currentIndex(), -1);
     EXPECT_TRUE(main->Check1[2]->isChecked());  // the box follows LabelField, not the table
+    EXPECT_EQ(line.LabelField, "NOPE");
+    EXPECT_EQ(line.Shown, 0);
 
     // An image theme hides the symbol rows; the next polygon fill shows them again.
     ThemeRecord& image = m1().ThemeTable(2, 1);
@@ -278,7 +294,6 @@ TEST_F(ThemeSheet, FillShowsTheRecordAndChangesNothing) {
     EXPECT_TRUE(main->VCOL[1]->isVisibleTo(main->ThemeP));
     EXPECT_TRUE(main->Text1->isVisibleTo(main->ThemeP));
     EXPECT_EQ(fields(t), before);
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 }
 
 TEST_F(ThemeSheet, HandlersWriteTheThemeTheSheetShows) {
@@ -309,13 +324,11 @@ TEST_F(ThemeSheet, HandlersWriteTheThemeTheSheetShows) {
         QTest::keyClicks(c.box, c.text);
         EXPECT_EQ(c.stored(), c.expected);
     }
-    tc.takePendingCalls();  // the size box pushes the size onto the layer at each keystroke
 
     dialogs().answerColor(QColor(255, 0, 0));
     main->PanelColor_Pick(1);
     EXPECT_EQ(a.SymColor, 255);
     EXPECT_EQ(main->Label5[5]->text(), " 255");
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
     dialogs().answerColor(QColor(0, 0, 255));
     main->PanelColor_Pick(4);
     EXPECT_EQ(a.BottomColor, 0xFF0000);
@@ -365,7 +378,6 @@ TEST_F(ThemeSheet, RenameKeepsNamesUnique) {
     EXPECT_EQ(b.ThemeName, "gamma");
     EXPECT_TRUE(layerNames(1).contains("gamma"));
     EXPECT_FALSE(layerNames(1).contains("beta"));
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 
     // Another theme's name (in any case) is not given twice; an empty name keeps the old one.
     enter(main->LAYTX, "ALPHA");
@@ -374,7 +386,6 @@ TEST_F(ThemeSheet, RenameKeepsNamesUnique) {
     EXPECT_EQ(main->LAYTX->text(), "ALPHA2");
     enter(main->LAYTX, "");
     EXPECT_EQ(b.ThemeName, "ALPHA2");
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 }
 
 }  // namespace

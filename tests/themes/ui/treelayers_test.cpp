@@ -64,14 +64,12 @@ protected:
         QTreeWidgetItem* item = themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(node));
         ASSERT_NE(item, nullptr);
         main->Tree_NodePick(button, main->TreeView1->visualItemRect(item).center());
-        tc.takePendingCalls();  // the sheets are filled by the sheet code
     }
 };
 
 TEST_F(TreeLayers, QueuedFilesAreListedLastFirstAndHidden) {
     addView();
     queue({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
     EXPECT_EQ(main->TreeView1->topLevelItem(0)->text(0), "【　View　】");
     EXPECT_EQ(nodeTexts(), (QStringList{"C", "B", "A"}));
     for (int s = 0; s < 3; ++s) EXPECT_EQ(nodeImage(s), "none");
@@ -84,7 +82,6 @@ TEST_F(TreeLayers, ShowingDrawsInTheThemesOwnViewAtItsPlace) {
     MAPF& w1 = addView();
     queue({square("Lower", 0, 0, 100), square("Upper", 40, 40, 20)});
     MAPF& w2 = addView();
-    tc.takePendingCalls();
     // The second view's window is the active child; the first view's tab is selected.
     main->SSTab1->setCurrentIndex(0);
     ThemeRecord& upper = m1().ThemeTable(0, 1);
@@ -113,7 +110,6 @@ TEST_F(TreeLayers, ShowingDrawsInTheThemesOwnViewAtItsPlace) {
 TEST_F(TreeLayers, DraggingAThemeOntoAnotherReordersTheMap) {
     addView();
     queue({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
-    tc.takePendingCalls();
     main->ALL_Theme();
     EXPECT_EQ(layerNames(1), (QStringList{"C", "B", "A"}));
     main->LayLstDraw();
@@ -135,7 +131,6 @@ TEST_F(TreeLayers, DeletingAShownThemeRemovesItsLayer) {
     main->ALL_Theme();
     m1().CurTheme(1) = 1;  // B
     main->ThemeTool_Click(1);
-    tc.takePendingCalls();
     EXPECT_EQ(layerNames(1), QStringList{"A"});
     EXPECT_EQ(nodeTexts(), QStringList{"A"});
     EXPECT_EQ(m1().ThemeCount(1), 1);
@@ -144,7 +139,6 @@ TEST_F(TreeLayers, DeletingAShownThemeRemovesItsLayer) {
 TEST_F(TreeLayers, DeletingAThemeUnderEditAsksFirst) {
     addView();
     queue({square("A", 0, 0, 10)});
-    tc.takePendingCalls();
     m1().CurTheme(1) = 1;
     m1().ThemeTable(0, 1).EditState = 1;
     dialogs().answerMsgBox(ui::vbNo);
@@ -152,7 +146,6 @@ TEST_F(TreeLayers, DeletingAThemeUnderEditAsksFirst) {
     EXPECT_EQ(m1().ThemeCount(1), 1);
     dialogs().answerMsgBox(ui::vbYes);
     main->ThemeTool_Click(1);
-    tc.takePendingCalls();
     EXPECT_EQ(m1().ThemeCount(1), 0);
 }
 
@@ -161,7 +154,6 @@ TEST_F(TreeLayers, LabelsOfAJapaneseFieldAreDrawn) {
     // A point whose label text is Japanese, in the CP932 table of a Japanese shapefile.
     const QString shp = japaneseShapefile();
     queue({shp});
-    tc.takePendingCalls();
     w.Map1->setExtent(gis::Rectangle(0, 0, 100, 100));
     ThemeRecord& t = m1().ThemeTable(0, 1);
     t.SymSize = 1;
@@ -192,10 +184,11 @@ TEST_F(TreeLayers, ATableCutShortIsReportedWhenTheThemeIsAdded) {
     dbf.close();
     dialogs().answerMsgBox(ui::vbOK);
     queue({shp});
-    tc.takePendingCalls();
     ASSERT_EQ(dialogs().messages().size(), 1);
-    EXPECT_TRUE(dialogs().messages()[0].startsWith("属性テーブル（.dbf）が壊れています。読めた行だけを表示します。"));
-    EXPECT_TRUE(dialogs().messages()[0].contains("cut.shp"));
+    EXPECT_TRUE(dialogs().messages()[0].startsWith(shp + " をテーマに追加しましたが、次の問題があります。"));
+    EXPECT_TRUE(dialogs().messages()[0].contains("属性テーブル（.dbf）が壊れています。読めた行だけを表示します。\n"
+                                                 "テーブル「cut.dbf」が壊れています：ヘッダーのレコード数は 3 ですが"))
+        << dialogs().messages()[0];
     EXPECT_EQ(nodeTexts(), QStringList{"cut"});
 }
 
@@ -204,7 +197,6 @@ TEST_F(TreeLayers, ATableCutShortIsReportedWhenTheThemeIsAdded) {
 TEST_F(TreeLayers, TheSheetsLabelBoxLabelsTheLayer) {
     MAPF& w = addView();
     queue({japaneseShapefile()});
-    tc.takePendingCalls();
     ThemeRecord& t = m1().ThemeTable(0, 1);
     m1().CurTheme(1) = 1;
     main->LayDraw();
@@ -227,7 +219,6 @@ TEST_F(TreeLayers, TheSheetsLabelBoxLabelsTheLayer) {
     EXPECT_TRUE(t.LabelField.isEmpty());
     EXPECT_EQ(main->Check1[2]->text(), "未使用");
     EXPECT_EQ(layer->Renderer(), nullptr);
-    EXPECT_TRUE(tc.takePendingCalls().isEmpty());
 }
 
 }  // namespace

@@ -292,22 +292,22 @@ void MapControl::trackChanged() {
 // ---- track calls ----
 
 const TrackSession& MapControl::runTrack(TrackKind kind) {
-    if (track_) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("A track call is already running"));
-    if (!Visible() || !isEnabled()) vb::raise(vb::err::TrackCanceled, QStringLiteral("Tracking canceled"));
+    if (track_) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("図形の入力を既に待っています"));
+    if (!Visible() || !isEnabled()) vb::raise(vb::err::TrackCanceled, QStringLiteral("図形の入力が取り消されました"));
     track_.emplace(kind, lastPress_, buttonDown_);
     QPointer<MapControl> self(this);
     QEventLoop loop;
     trackLoop_ = &loop;
     qApp->installEventFilter(this);
     loop.exec();
-    if (!self) vb::raise(vb::err::TrackCanceled, QStringLiteral("Tracking canceled"));
+    if (!self) vb::raise(vb::err::TrackCanceled, QStringLiteral("図形の入力が取り消されました"));
     qApp->removeEventFilter(this);
     trackLoop_ = nullptr;
     buttonDown_ = false;
     lastTrack_ = *track_;
     track_.reset();
     update();
-    if (lastTrack_->canceled()) vb::raise(vb::err::TrackCanceled, QStringLiteral("Tracking canceled"));
+    if (lastTrack_->canceled()) vb::raise(vb::err::TrackCanceled, QStringLiteral("図形の入力が取り消されました"));
     return *lastTrack_;
 }
 
@@ -456,7 +456,7 @@ void MapControl::PrintMap(const QString& docName, const QString& outputFile, boo
 
 void MapControl::PrintMap(const QString& docName, QPrinter& printer, bool landscape) {
     const QString outputFile = printer.outputFileName();
-    if (!printer.isValid()) vb::raise(vb::err::PrintFailed, QStringLiteral("No printer is available"));
+    if (!printer.isValid()) vb::raise(vb::err::PrintFailed, QStringLiteral("使えるプリンタがありません"));
     printer.setDocName(docName);
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     map_.setSize(size());
@@ -473,9 +473,9 @@ void MapControl::PrintMap(const QString& docName, QPrinter& printer, bool landsc
         MapRenderer::renderTo(ip, map_, map_.transformFor(pageW, pageH));
     }
     QPainter p;
-    if (!p.begin(&printer)) vb::raise(vb::err::PrintFailed, QStringLiteral("Printing could not start: ") + outputFile);
+    if (!p.begin(&printer)) vb::raise(vb::err::PrintFailed, QStringLiteral("印刷を始められません：") + outputFile);
     p.drawImage(QRectF(0, 0, printer.width(), printer.height()), page);
-    if (!p.end()) vb::raise(vb::err::PrintFailed, QStringLiteral("Printing failed: ") + outputFile);
+    if (!p.end()) vb::raise(vb::err::PrintFailed, QStringLiteral("印刷できませんでした：") + outputFile);
 }
 
 }  // namespace gis
