@@ -107,6 +107,15 @@ struct VELMM1 {
     VbArray<int16_t> MapToolMode{0, 100};
     VbArray<int16_t> MapEditMode{0, 100};
     VbArray<int16_t> DrwAllFlag{0, 100};
+    // 1 while the map window's converters hand a kept table to AddData2, which sets it back to 0
+    // when it completes: found 1 afterwards, an append did not complete. While it is not 0 a new
+    // table gets blank rows, and a point conversion restores its table from the view's newest new
+    // theme (shpwrite/convert.h).
+    VbArray<int16_t> AppendRows{0, 100};
+    // The table restore: with BaseCopyFlag 1 it notes its point count in BaseRowCount and clears
+    // the flag (nothing sets it).
+    VbArray<int16_t> BaseCopyFlag{0, 100};
+    VbArray<int16_t> BaseRowCount{0, 100};
 
     // Views and windows.
     VbArray<ViewRecord> ViewTable{0, 120};
@@ -115,7 +124,10 @@ struct VELMM1 {
     VbArray<SUBF3*> AttrWindows;            // 0..AttrCount - 1; closed windows keep their entry
     int16_t AttrCount = 0;
 
-    // Vertex buffer (indexes 0..VertexCapacity) and its backup for copy and paste of features.
+    // Vertex buffer (indexes 0..VertexCapacity) and its backup for copy and paste of features. The
+    // data is entries 0 .. VertexCount - 1, whatever they hold (a point or vertex at X = 0, or at
+    // (0, 0), is data); every filler leaves the entry at VertexCount (0, 0), and every writer reads up
+    // to VertexCount and no further.
     VbArray<double> VertexX, VertexY;
     int32_t VertexCount = 0;
     int32_t VertexCapacity = 0;

@@ -37,6 +37,33 @@ int16_t editModeOf(EditCommand command) {
     }
 }
 
+int16_t themeKindOf(EditCommand command) {
+    switch (command) {
+    case EditCommand::AddPoints:
+    case EditCommand::MovePoint: return 0;
+    case EditCommand::AddLines: return 1;
+    case EditCommand::AddPolygons:
+    case EditCommand::AddRectangles:
+    case EditCommand::AddCircles: return 2;
+    default: return -1;
+    }
+}
+
+QString kindRefusal(EditCommand command, int16_t shapeKind) {
+    const int16_t wanted = themeKindOf(command);
+    if (wanted < 0 || wanted == shapeKind) return {};
+    QString what;
+    switch (command) {
+    case EditCommand::AddPoints: what = QStringLiteral("ポイントの追加"); break;
+    case EditCommand::MovePoint: what = QStringLiteral("ポイントの移動"); break;
+    case EditCommand::AddLines: what = QStringLiteral("ラインの追加"); break;
+    default: what = QStringLiteral("ポリゴンの追加"); break;
+    }
+    static const char16_t* const kinds[] = {u"ポイント", u"ライン", u"ポリゴン"};
+    if (shapeKind < 0 || shapeKind > 2) return QStringLiteral("このテーマには%1は出来ません").arg(what);
+    return QStringLiteral("このテーマは%1テーマです、%2は出来ません").arg(QString::fromUtf16(kinds[shapeKind]), what);
+}
+
 int64_t bufferFeatures(const VELMM1& m1, bool points) {
     if (m1.VertexCount <= 0) return 0;
     if (points) return m1.VertexCount;

@@ -17,6 +17,15 @@ EditCommand editCommand(const QString& toolbarTag, int16_t index);
 // The digitising mode an add command leaves the view in (1 point ... 5 circle); 0 for the others.
 int16_t editModeOf(EditCommand command);
 
+// The ShapeKind of the themes an add or move command works on (0 point, 1 line, 2 polygon); -1 for
+// the delete, which works on every kind, and for None.
+int16_t themeKindOf(EditCommand command);
+
+// The refusal of a command that the toolbar's kind gives for a theme of another kind ("" when the
+// theme's kind is the command's): the toolbar is built for the theme that was current when it was
+// turned on.
+QString kindRefusal(EditCommand command, int16_t shapeKind);
+
 // The number of features the buffer's data holds (up to VertexCount): for points every entry, for
 // lines and polygons the FeatureMarks plus the last feature.
 int64_t bufferFeatures(const VELMM1& m1, bool points);

@@ -36,6 +36,8 @@ QString OfferedThemeName(VELMM1& m1) {
     return name;
 }
 
+bool HasExtension(const QString& chosen) { return chosen.mid(chosen.lastIndexOf(u'/') + 1).contains(u'.'); }
+
 QString NewThemeShapefile(const QString& chosen) {
     if (chosen.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive)) return chosen;
     return chosen + QStringLiteral(".shp");

@@ -24,9 +24,13 @@ inline constexpr auto MemoThemeName = u"MEMO";
 // cancelled dialog uses its number up.
 QString OfferedThemeName(VELMM1& m1);
 
-// The chosen file as the path of a shapefile: a name that does not end in ".shp" (any case) gets
-// ".shp" added, so the offered name accepted as it stands ("THEME1") makes THEME1.shp, and the end
-// of the edit, which writes the companion files beside the path, never cuts into the name.
+// Whether the file name of the chosen path (after its last "/") holds a "." at all: a name without
+// one makes no theme.
+bool HasExtension(const QString& chosen);
+
+// The chosen file as the path of a shapefile: a name whose extension is not ".shp" (any case) gets
+// ".shp" added ("roads.v2" makes roads.v2.shp), so the end of the edit, which writes the companion
+// files beside the path, never cuts into the name.
 QString NewThemeShapefile(const QString& chosen);
 
 // The theme's base name: between the last "/" and the first "." after it ("a.b.shp" gives "a");

@@ -26,8 +26,8 @@ public:
     }
 
     // The paste buffer behind the records; then, for lines and polygons, the final FeatureMark
-    // becomes the end entry.
-    void finish(bool marks, bool countEnd) {
+    // becomes the (0, 0) end entry after the data.
+    void finish(bool marks) {
         const int64_t paste = std::min<int64_t>(m1_.PasteCount, std::min(m1_.PasteX.size(), m1_.PasteY.size()));
         if (paste > 0) {
             for (int64_t i = 0; i < paste; ++i) {
@@ -43,7 +43,7 @@ public:
         if (marks && lastIsFeatureMark()) {
             m1_.VertexX(m1_.VertexCount - 1) = 0;
             m1_.VertexY(m1_.VertexCount - 1) = 0;
-            if (!countEnd) --m1_.VertexCount;
+            --m1_.VertexCount;
         }
     }
 
@@ -205,12 +205,12 @@ WalkOutcome rereadWithChange(VELMM1& m1, const QString& shpPath, int16_t shapeKi
         }
         if (progress) progress(i + 1, out.records);
     }
-    sink.finish(marks, true);
+    sink.finish(marks);
     return out;
 }
 
 WalkOutcome rereadWithout(VELMM1& m1, const QString& shpPath, int16_t shapeKind, const std::vector<int32_t>& leftOut,
-                          bool countEnd, vb::Io& io, const Progress& progress) {
+                          vb::Io& io, const Progress& progress) {
     m1.SelCount = 0;
     const ThemeFile file = openThemeFile(shpPath, shapeKind, io);
     WalkOutcome out = startOf(file);
@@ -226,7 +226,7 @@ WalkOutcome rereadWithout(VELMM1& m1, const QString& shpPath, int16_t shapeKind,
             copyRecord(sink, data, i, marks);
         if (progress) progress(i + 1, out.records);
     }
-    sink.finish(marks, countEnd);
+    sink.finish(marks);
     return out;
 }
 
@@ -252,7 +252,7 @@ WalkOutcome rereadPoints(VELMM1& m1, const QString& shpPath, const std::vector<i
         flags.append(mark[number] ? u'1' : u'0');
         if (progress) progress(i + 1, out.records);
     }
-    sink.finish(false, false);
+    sink.finish(false);
     return out;
 }
 

@@ -13,7 +13,7 @@
 // vertices in file order, a PartMark between two parts and a FeatureMark after the last; a point
 // record is one entry; a record without shape is a PartMark alone (and its FeatureMark). Features
 // waiting in the paste buffer follow the records. For lines and polygons the final FeatureMark
-// becomes the (0, 0) end entry at which the whole rewrites stop.
+// becomes the (0, 0) end entry after the data (not counted).
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -66,7 +66,7 @@ struct VertexChange {
 };
 
 // The re-read of Node_Add_Sub, Node_Del_Sub and ZUKEI_MOVE: SelCount := 0; the buffer anew with every
-// record, the change applied, the paste buffer behind. The end entry stays counted in VertexCount.
+// record, the change applied, the paste buffer behind.
 // A delete that would leave a line with fewer than two vertices or a ring with fewer than four is
 // refused. Point files take the move only (a point is its one vertex).
 WalkOutcome rereadWithChange(VELMM1& m1, const QString& shpPath, int16_t shapeKind, const VertexChange& change,
@@ -75,10 +75,9 @@ WalkOutcome rereadWithChange(VELMM1& m1, const QString& shpPath, int16_t shapeKi
 // ---- whole records left out (the deletes and the paste)
 
 // The re-read of ZUKEI_DEL, POINT_DEL and Harituke: SelCount := 0; the buffer anew with every record
-// whose number is not listed, the paste buffer behind. countEnd: the end entry stays counted in
-// VertexCount (the deletes), or not (the paste).
+// whose number is not listed, the paste buffer behind.
 WalkOutcome rereadWithout(VELMM1& m1, const QString& shpPath, int16_t shapeKind, const std::vector<int32_t>& leftOut,
-                          bool countEnd, vb::Io& io = vb::Io::disk(), const Progress& progress = {});
+                          vb::Io& io = vb::Io::disk(), const Progress& progress = {});
 
 // ---- point moves
 

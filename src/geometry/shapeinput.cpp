@@ -57,10 +57,11 @@ void loadBuffer(VELMM1& m1, const Features& theme, int16_t shapeKind) {
         }
         if (shapeKind != 0) put(FeatureMarkX, 0);
     }
-    // The last entry ends the data for the writers and stays counted.
-    if (m1.VertexCount > 0) {
-        m1.VertexX(m1.VertexCount - 1) = 0;
-        m1.VertexY(m1.VertexCount - 1) = 0;
+    // The last FeatureMark becomes the (0, 0) end entry after the data.
+    if (shapeKind != 0 && m1.VertexCount > 0) {
+        --m1.VertexCount;
+        m1.VertexX(m1.VertexCount) = 0;
+        m1.VertexY(m1.VertexCount) = 0;
     }
 }
 

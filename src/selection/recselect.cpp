@@ -61,8 +61,11 @@ QString WalkReport::notice() const {
     return text;
 }
 
-WalkReport gatherRecords(VELMM1& m1, const QString& shpPath, const GatherOptions& o, const Taker& take,
-                         QString* selFlags, vb::Io& io, const Progress& progress) {
+namespace {
+
+// The walk both takers share: `whole` decides a record at once, `part` part by part.
+WalkReport gather(VELMM1& m1, const QString& shpPath, const GatherOptions& o, const Taker& whole,
+                  const PartTaker& part, QString* selFlags, vb::Io& io, const Progress& progress) {
     const auto data = openShapefile(shpPath, io);
     WalkReport report = readerCounts(*data);
     const int family = gis::shp::kindOf(data->shpType());
@@ -85,28 +88,42 @@ WalkReport gatherRecords(VELMM1& m1, const QString& shpPath, const GatherOptions
         selFlags->reserve(report.records);
     }
 
-    const bool marks = o.shapeKind != 0;
+    const bool marks = (o.markKind >= 0 ? o.markKind : o.shapeKind) != 0;
     for (int i = 0; i < report.records; ++i) {
+        const int32_t number = i + 1;
         bool taken = false;
         if (!data->isNull(i)) {
-            if (!readable)
+            if (!readable) {
                 ++report.unexpected;
-            else
-                taken = take(*data, i);
+            } else {
+                const int parts = data->partCount(i);
+                // The first part taken; every part after it goes along.
+                int first = parts;
+                if (part) {
+                    for (int j = 0; j < parts && first == parts; ++j)
+                        if (part(*data, i, j)) first = j;
+                } else if (whole(*data, i)) {
+                    first = 0;
+                }
+                taken = first < parts;
+                for (int j = first; j < parts; ++j) {
+                    int n = 0;
+                    const gis::Point* p = data->partPoints(i, j, n);
+                    for (int k = 0; k < n; ++k) core::Buf_Put(m1, p[k].X(), p[k].Y());
+                    if (!marks) {
+                        for (int k = 0; k < n; ++k) report.featureRecords.push_back(number);
+                        continue;
+                    }
+                    const bool last = j == parts - 1;
+                    const bool feature = last || o.layout == PartLayout::FeaturePerPart;
+                    core::Buf_Put(m1, feature ? FeatureMarkX : PartMarkX, 0);
+                    if (feature) report.featureRecords.push_back(number);
+                }
+            }
         }
         if (taken) {
             ++report.taken;
-            const int parts = data->partCount(i);
-            for (int j = 0; j < parts; ++j) {
-                int n = 0;
-                const gis::Point* p = data->partPoints(i, j, n);
-                for (int k = 0; k < n; ++k) core::Buf_Put(m1, p[k].X(), p[k].Y());
-                if (!marks) continue;
-                const bool last = j == parts - 1;
-                core::Buf_Put(m1, !last && o.layout == PartLayout::OneFeature ? PartMarkX : FeatureMarkX, 0);
-            }
             if (selecting) {
-                const int32_t number = i + 1;
                 if (o.selection == SelectionUpdate::Replace) {
                     appendToSelList(m1, number);
                 } else if (!listed[static_cast<size_t>(number)]) {
@@ -122,9 +139,21 @@ WalkReport gatherRecords(VELMM1& m1, const QString& shpPath, const GatherOptions
     if (marks && o.endEntry && m1.VertexCount > 0) {
         m1.VertexX(m1.VertexCount - 1) = 0;
         m1.VertexY(m1.VertexCount - 1) = 0;
-        if (!o.countEnd) --m1.VertexCount;
+        --m1.VertexCount;
     }
     return report;
+}
+
+}  // namespace
+
+WalkReport gatherRecords(VELMM1& m1, const QString& shpPath, const GatherOptions& o, const Taker& take,
+                         QString* selFlags, vb::Io& io, const Progress& progress) {
+    return gather(m1, shpPath, o, take, {}, selFlags, io, progress);
+}
+
+WalkReport gatherRecords(VELMM1& m1, const QString& shpPath, const GatherOptions& o, const PartTaker& take,
+                         QString* selFlags, vb::Io& io, const Progress& progress) {
+    return gather(m1, shpPath, o, {}, take, selFlags, io, progress);
 }
 
 bool segmentMeetsRect(const gis::Point& a, const gis::Point& b, const SelRectangle& r) {
@@ -165,31 +194,57 @@ bool pointInPolygon(const gis::LayerData& data, int index, const gis::Point& p) 
     return inside;
 }
 
+namespace {
+
+// Whether the record's box keeps clear of the rectangle.
+bool boxMisses(const gis::LayerData& data, int index, const SelRectangle& r) {
+    const gis::Rectangle box = data.box(index);
+    return !box.IsValid() || box.Right() < r.left || box.Left() > r.right || box.Top() < r.bottom ||
+           box.Bottom() > r.top;
+}
+
+bool partMeets(const gis::LayerData& data, int index, int part, const SelRectangle& r) {
+    int n = 0;
+    const gis::Point* p = data.partPoints(index, part, n);
+    if (n == 1 && pointInRect(p[0], r)) return true;
+    for (int k = 0; k + 1 < n; ++k)
+        if (segmentMeetsRect(p[k], p[k + 1], r)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool partMeetsRect(const gis::LayerData& data, int index, int part, const SelRectangle& given) {
+    const SelRectangle r = normalised(given);
+    return !boxMisses(data, index, r) && partMeets(data, index, part, r);
+}
+
 bool recordMeetsRect(const gis::LayerData& data, int index, const SelRectangle& given, bool polygon) {
     const SelRectangle r = normalised(given);
-    const gis::Rectangle box = data.box(index);
-    if (!box.IsValid() || box.Right() < r.left || box.Left() > r.right || box.Top() < r.bottom ||
-        box.Bottom() > r.top)
-        return false;
+    if (boxMisses(data, index, r)) return false;
     const int parts = data.partCount(index);
-    for (int j = 0; j < parts; ++j) {
-        int n = 0;
-        const gis::Point* p = data.partPoints(index, j, n);
-        if (n == 1 && pointInRect(p[0], r)) return true;
-        for (int k = 0; k + 1 < n; ++k)
-            if (segmentMeetsRect(p[k], p[k + 1], r)) return true;
-    }
+    for (int j = 0; j < parts; ++j)
+        if (partMeets(data, index, j, r)) return true;
     // No edge meets the rectangle: it lies wholly inside the polygon or wholly outside it.
     return polygon && pointInPolygon(data, index, gis::Point(r.left, r.top));
 }
 
-Taker rectangleTaker(const VELMM1& m1, const SelRectangle& r, int16_t shapeKind, const std::vector<int32_t>& ids) {
+PartTaker rectangleTaker(const VELMM1& m1, const SelRectangle& given, int16_t shapeKind, const std::vector<int32_t>& ids) {
     std::unordered_set<int32_t> known(ids.begin(), ids.end());
     known.erase(0);
     for (int32_t k = 0; k < m1.SelCount; ++k) known.insert(m1.SelList(k));
+    const SelRectangle r = normalised(given);
     const bool polygon = shapeKind == 2;
-    return [known = std::move(known), r, polygon](const gis::LayerData& data, int index) {
-        return known.count(index + 1) > 0 || recordMeetsRect(data, index, r, polygon);
+    return [known = std::move(known), r, polygon](const gis::LayerData& data, int index, int part) {
+        if (known.count(index + 1) > 0) return true;
+        if (boxMisses(data, index, r)) return false;
+        if (partMeets(data, index, part, r)) return true;
+        // A rectangle inside the polygon meets none of its rings: the polygon is taken whole, as
+        // the feature found under the rectangle's corners.
+        if (!polygon) return false;
+        for (int j = 0; j < data.partCount(index); ++j)
+            if (partMeets(data, index, j, r)) return false;
+        return pointInPolygon(data, index, gis::Point(r.left, r.top));
     };
 }
 

@@ -9,9 +9,10 @@
 // and counted; the walk goes on with the next record, and the count comes back to be told.
 //
 // Vertex buffer layout (the in-band marks of velmm1.h): a taken line or polygon record is its parts'
-// vertices in file order, a PartMark between two parts and a FeatureMark after the last, so a record
-// stays one feature with its rings and holes; a taken point is one entry and no mark. The final
-// FeatureMark of a run becomes the (0, 0) end entry that the writers stop at.
+// vertices in file order, either one feature (a PartMark between two parts and a FeatureMark after
+// the last, so the record keeps its rings and holes) or a feature per part (a FeatureMark after every
+// part); a taken point is one entry and no mark. The final FeatureMark of a run becomes the (0, 0)
+// end entry after the data, which VertexCount does not count.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,9 @@ struct WalkReport {
     int32_t unsound = 0;     // records that could not be read (damaged)
     int32_t unexpected = 0;  // records of another shape kind than the theme's
     QString unsoundDetail;   // which, and why (the reader's account)
+    // The record number of each feature the buffer holds (each point of a point walk), in buffer
+    // order: the rows that belong to the features written from it.
+    std::vector<int32_t> featureRecords;
 
     bool clean() const { return nulls == 0 && unsound == 0 && unexpected == 0; }
     // For the user: "" when nothing was stepped over.
@@ -58,15 +62,19 @@ enum class SelectionUpdate {
 
 struct GatherOptions {
     int16_t shapeKind = 2;          // 0 point, 1 line, 2 polygon: the records read
+    int16_t markKind = -1;          // the theme's kind, whose lines and polygons get marks (0: none);
+                                    // -1: shapeKind's
     bool polygonsAsLines = false;   // a line walk reads polygon records as their rings too
     PartLayout layout = PartLayout::OneFeature;
     SelectionUpdate selection = SelectionUpdate::Replace;
-    bool endEntry = true;           // the final FeatureMark becomes (0, 0)
-    bool countEnd = false;          // VertexCount still counts that end entry
+    bool endEntry = true;           // the final FeatureMark becomes the (0, 0) end entry, not counted
 };
 
 // Is record `index` (0-based) of the data taken? Its number is index + 1.
 using Taker = std::function<bool(const gis::LayerData& data, int index)>;
+// Is part `part` of record `index` taken? Once a part of a record is taken, every later part of it
+// is taken too, without asking; the parts before the first taken one stay out of the buffer.
+using PartTaker = std::function<bool(const gis::LayerData& data, int index, int part)>;
 // Records done and records in all, after each record.
 using Progress = std::function<void(int32_t done, int32_t total)>;
 
@@ -76,6 +84,9 @@ using Progress = std::function<void(int32_t done, int32_t total)>;
 // records overflow raises SubscriptOutOfRange (9), as does a 100002nd SelList entry; what was built
 // up to then stays.
 WalkReport gatherRecords(VELMM1& m1, const QString& shpPath, const GatherOptions& options, const Taker& take,
+                         QString* selFlags, vb::Io& io = vb::Io::disk(), const Progress& progress = {});
+// The same, deciding part by part: a record is taken when any of its parts is.
+WalkReport gatherRecords(VELMM1& m1, const QString& shpPath, const GatherOptions& options, const PartTaker& take,
                          QString* selFlags, vb::Io& io = vb::Io::disk(), const Progress& progress = {});
 
 // The rectangle of a record-reading selection: SelRect's order, Y values top and bottom.
@@ -88,15 +99,18 @@ struct SelRectangle {
 bool segmentMeetsRect(const gis::Point& a, const gis::Point& b, const SelRectangle& r);
 // Whether the point lies inside the polygon record (rings taken even-odd, so a hole is outside).
 bool pointInPolygon(const gis::LayerData& data, int index, const gis::Point& p);
-// Whether record `index` shares a point with the rectangle: a point inside it (sides included); a
-// line or ring with a vertex in it or an edge meeting it; or, for polygons, a rectangle lying inside
-// the polygon.
+// Whether part `part` of record `index` shares a point with the rectangle: a point inside it (sides
+// included); a line or ring with a vertex in it or an edge meeting it.
+bool partMeetsRect(const gis::LayerData& data, int index, int part, const SelRectangle& r);
+// Whether record `index` shares a point with the rectangle: one of its parts does, or, for polygons,
+// the rectangle lies inside the polygon.
 bool recordMeetsRect(const gis::LayerData& data, int index, const SelRectangle& r, bool polygon);
 
-// The taker of a rectangle selection (Detl_Make, Detl_Make2, Detl_Make3): the records the
-// rectangle meets, the records whose numbers are among the corner ids (0 for none), and the records
-// already in SelList (so an added rectangle keeps the earlier selection in the buffer).
-Taker rectangleTaker(const VELMM1& m1, const SelRectangle& r, int16_t shapeKind, const std::vector<int32_t>& ids);
+// The taker of a rectangle selection (Detl_Make, Detl_Make2, Detl_Make3), part by part: every part
+// of a record whose number is among the corner ids (0 for none) or already in SelList (so an added
+// rectangle keeps the earlier selection in the buffer), or of a polygon that holds the rectangle
+// inside it; otherwise the parts the rectangle meets.
+PartTaker rectangleTaker(const VELMM1& m1, const SelRectangle& r, int16_t shapeKind, const std::vector<int32_t>& ids);
 
 // The taker of a record-list selection: every record (all), else those whose numbers are listed.
 Taker listTaker(const std::vector<int32_t>& numbers, bool all);

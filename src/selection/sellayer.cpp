@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "core/names.h"
@@ -328,7 +329,12 @@ void Sel_Shp_Write(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& 
     }
 }
 
-void WriteSelTable(vb::Io& io, const QString& themeShp, const QString& targetDbf, const QString& flags) {
+namespace {
+
+// The table beside the theme's shapefile copied to targetDbf: its header, then each row (as the
+// engine returns them: rows marked deleted are passed over without being counted) `times(r)` times.
+template <class Times>
+void writeRows(vb::Io& io, const QString& themeShp, const QString& targetDbf, Times&& times) {
     const QString source = core::File_Base(themeShp) + QStringLiteral(".dbf");
     QByteArray bytes;
     {
@@ -347,15 +353,15 @@ void WriteSelTable(vb::Io& io, const QString& themeShp, const QString& targetDbf
     FileOut out(io, targetDbf);
     out.put(bytes.constData(), headerLen);
     uint32_t copied = 0;
-    qsizetype r = 0;  // rows as the engine returns them: deleted ones are not among them
+    int64_t r = 0;  // rows as the engine returns them: deleted ones are not among them
     for (int64_t k = 0; k < rows; ++k) {
         const char* row = bytes.constData() + headerLen + k * recLen;
         if (*row == kDbfDeleted) continue;
-        if (r < flags.size() && flags[r] == u'1') {
+        ++r;
+        for (int64_t n = times(r); n > 0; --n) {
             out.put(row, recLen);
             ++copied;
         }
-        ++r;
     }
     const char end = kDbfEnd;
     out.put(&end, 1);
@@ -366,6 +372,21 @@ void WriteSelTable(vb::Io& io, const QString& themeShp, const QString& targetDbf
     // The rows read in the theme table's code page: its .cpg comes along, and the header says so.
     dbf::carryCpg(io, source, targetDbf);
     dbf::markCodePage(io, targetDbf, dbf::readCpg(io, dbf::cpgBeside(io, source)));
+}
+
+}  // namespace
+
+void WriteSelTable(vb::Io& io, const QString& themeShp, const QString& targetDbf, const QString& flags) {
+    writeRows(io, themeShp, targetDbf, [&flags](int64_t r) { return r <= flags.size() && flags[r - 1] == u'1' ? 1 : 0; });
+}
+
+void WriteSelRows(vb::Io& io, const QString& themeShp, const QString& targetDbf, const std::vector<int32_t>& rows) {
+    std::map<int64_t, int64_t> times;
+    for (int32_t r : rows) ++times[r];
+    writeRows(io, themeShp, targetDbf, [&times](int64_t r) {
+        const auto it = times.find(r);
+        return it == times.end() ? int64_t{0} : it->second;
+    });
 }
 
 bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot) {

@@ -12,6 +12,7 @@
 // read as CP932 gets the Japanese language-driver byte (dbf::markCodePage).
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "core/vbarray.h"
 #include "platform/vb/io.h"
@@ -62,6 +63,9 @@ void Sel_Shp_Write(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& 
 // header and the rows whose flag is "1" (a row past the end of the flags is not selected). Rows
 // marked deleted are passed over without being counted, as the data engine passes over them.
 void WriteSelTable(vb::Io& io, const QString& themeShp, const QString& targetDbf, const QString& flags);
+// The same with the rows given by number: row r (from 1, in table order) once for every entry of
+// `rows` equal to r, so a record whose parts became features of their own has a row for each.
+void WriteSelRows(vb::Io& io, const QString& themeShp, const QString& targetDbf, const std::vector<int32_t>& rows);
 
 // Gives the theme of slot `slot` of view v a selection-layer name that no other theme record holds
 // ("TMPS" and a number above every number handed out or in use; TmpsNo follows), when its own is

@@ -1,8 +1,10 @@
 #include "shpwrite/convert.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 
 #include "core/appcontext.h"
 #include "core/shprec.h"
@@ -134,11 +136,13 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, const Ne
     case TableStep::Create:
         CreateTabl(io, dbfPath, step.columns);
         eventsRun();
-        AddData(io, dbfPath, scan.features, step.memo);
+        AddData(io, dbfPath, scan.features, step.memo, step.appendRows && *step.appendRows != 0);
         break;
     case TableStep::Append:
         vb::copyFile(files.target(Dbf), dbfPath, io);
+        if (step.appendRows) *step.appendRows = 1;
         AddData2(io, dbfPath, scan.features, scan.kind, step.memo);
+        if (step.appendRows) *step.appendRows = 0;
         // A kept table keeps its .cpg; its header names the code page it is read in.
         dbf::markCodePage(io, dbfPath, dbf::readCpg(io, dbf::cpgBeside(io, files.target(Dbf))));
         break;
@@ -150,6 +154,25 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, const Ne
         // page it is read in.
         dbf::markCodePage(io, dbfPath, dbf::readCpg(io, dbf::cpgBeside(io, step.source)));
         break;
+    case TableStep::Restore: {
+        vb::copyFile(step.source, dbfPath, io);
+        // BaseCopyFlag notes the point count of this restore; the rows are made up all the same, so
+        // that the table keeps a row for every point.
+        if (step.baseCopyFlag && *step.baseCopyFlag == 1) {
+            if (step.baseRowCount) *step.baseRowCount = static_cast<int16_t>(std::min<int64_t>(scan.features, INT16_MAX));
+            *step.baseCopyFlag = 0;
+        }
+        // Blank rows up to one row per point: the rows of the copy are the first points' own.
+        int64_t copied = 0;
+        {
+            OpenTable copy(io, dbfPath);
+            copied = copy.rs().RecordCount();
+            copy.close();
+        }
+        AddData(io, dbfPath, std::max<int64_t>(0, scan.features - copied), {}, true);
+        dbf::markCodePage(io, dbfPath, dbf::readCpg(io, dbf::cpgBeside(io, step.source)));
+        break;
+    }
     }
     eventsRun();
 }
@@ -179,18 +202,47 @@ Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QSt
     writeTable(io, scan, table, files, letEventsRun);
     files.renameIntoPlace();
     removeStaleCompanions(io, shpBase, table.kind == TableStep::Create);
-    if (table.kind == TableStep::CopyFrom) dbf::carryCpg(io, table.source, shpBase + QStringLiteral(".dbf"));
+    if (table.kind == TableStep::CopyFrom || table.kind == TableStep::Restore)
+        dbf::carryCpg(io, table.source, shpBase + QStringLiteral(".dbf"));
     return Converted{scan, files.target(Shp), files.target(Shx), files.target(Dbf)};
 }
+
+namespace {
+
+// The table a point conversion restores its table from: the one beside the view's NewThemePath
+// when that path names the current theme's own file and the table is there; "" otherwise.
+QString restoreSource(AppContext& cx, int16_t view) {
+    VELMM1& m1 = cx.m1;
+    const QString& newest = m1.NewThemePath(view);
+    if (newest.size() < 4 || view < 1 || m1.CurTheme(view) < 1) return {};
+    const ThemeRecord& t = m1.ThemeTable(m1.CurTheme(view) - 1, view);
+    if (newest.compare(t.FilePath, Qt::CaseInsensitive) != 0 && newest.compare(t.OrgPath, Qt::CaseInsensitive) != 0)
+        return {};
+    const QString table = newest.left(newest.size() - 4) + QStringLiteral(".dbf");
+    return core::File_Chk(table, cx.io) == 1 ? cx.io.resolve(table) : QString();
+}
+
+}  // namespace
 
 TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QString& dbfPath, const ConvertHooks& hooks) {
     const int16_t view = cx.ActiveView();
     const int16_t mode = cx.m1.MapEditMode(view);
     TableStep step;
+    step.appendRows = &cx.m1.AppendRows(view);
     if (kind == GenKind::Polygon && cx.m1.DrwAllFlag(view) == 1) {
         step.kind = TableStep::CopyFrom;
         step.source = cx.path(QStringLiteral("DRWALL.dbf"));
         return step;
+    }
+    if (kind == GenKind::Point && cx.m1.AppendRows(view) != 0) {
+        const QString source = restoreSource(cx, view);
+        if (!source.isEmpty()) {
+            step.kind = TableStep::Restore;
+            step.source = source;
+            step.baseCopyFlag = &cx.m1.BaseCopyFlag(view);
+            step.baseRowCount = &cx.m1.BaseRowCount(view);
+            return step;
+        }
     }
     if (window == Window::Main) {
         if (hooks.reliefColumns) step.columns = Columns::Relief;

@@ -24,14 +24,22 @@ namespace shpwrite {
 // What becomes of the table <base>.dbf.
 struct TableStep {
     enum Kind {
-        Create,    // CreateTabl and AddData: a new table, rows numbered 1 .. features
-        Append,    // AddData2 on the table there now (kept while its kind is digitised)
+        Create,    // CreateTabl and AddData: a new table, rows numbered 1 .. features (blank rows
+                   // while *appendRows is not 0)
+        Append,    // AddData2 on the table there now (kept while its kind is digitised); *appendRows
+                   // is 1 while it runs and 0 once it has completed
         CopyFrom,  // source copied as the table (its .cpg too), then AddData2 up to the feature count
+        Restore,   // the point conversions' table restore: source copied as the table (its .cpg too),
+                   // then blank rows up to one row per feature; with *baseCopyFlag 1 the feature
+                   // count is noted in *baseRowCount and the flag cleared
     };
     Kind kind = Create;
     Columns columns = Columns::Plain;  // Create
-    QString source;                    // CopyFrom
+    QString source;                    // CopyFrom, Restore
     MemoAsker memo;                    // memo rows (Create, Append)
+    int16_t* appendRows = nullptr;     // the active view's AppendRows
+    int16_t* baseCopyFlag = nullptr;   // Restore: the active view's BaseCopyFlag and BaseRowCount
+    int16_t* baseRowCount = nullptr;
     // CopyFrom: runs on the copy, still under its temporary name, before its rows are brought up to
     // the feature count (a rewrite drops the rows of deleted features and adds those of pasted ones
     // here, so the table changes together with the pair or not at all).
@@ -62,6 +70,10 @@ struct ConvertHooks {
 //     (MapEditMode 1 points, 2 lines, 3 to 5 polygons) and it holds a byte; else a new table, with
 //     the memo columns while a memo theme is digitised as points (MapEditMode 1, MemoTheme 1);
 //   main window: always a new table, with the relief columns when hooks.reliefColumns;
+//   points of either window, while the view's AppendRows is not 0 (an append did not complete): the
+//     table restored from the table beside the view's NewThemePath, when that names the current
+//     theme's own file and the table is there (a restore from another theme's table would give
+//     this theme its rows); otherwise the step above;
 //   polygons of either window: while the view's DrwAllFlag is 1, a copy of the program folder's
 //     DRWALL.dbf instead.
 TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QString& dbfPath, const ConvertHooks& hooks);

@@ -12,6 +12,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "shpwrite/outfile.h"
+#include "shpwrite/sketch.h"
 
 namespace shpwrite {
 namespace {
@@ -48,17 +49,7 @@ private:
 };
 
 void printBuffer(vb::Io& io, const VELMM1& m1, const QString& genPath, GenKind kind, int64_t firstId) {
-    int64_t count = bufferDataCount(m1);
-    // The first (0, 0) entry ends the data. A vertex that lies at (0, 0) among the counted entries
-    // would cut every feature after it off the rewritten theme: the rewrite is refused instead, and
-    // the files stay as they are. (The count may include the (0, 0) that ends the data.)
-    if (m1.VertexCount > count + 1)
-        vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("(0, 0) の頂点は書き込めません"));
-    // A feature mark after the last feature ends it (the whole-theme reads leave one there); it
-    // must not open an empty feature that would get a record and a row of its own.
-    if (kind != GenKind::Point && count > 0 && m1.VertexX(count - 1) == FeatureMarkX && m1.VertexY(count - 1) == 0)
-        --count;
-    printGen(io, genPath, kind, m1.VertexX.data(), m1.VertexY.data(), count, firstId);
+    printGen(io, genPath, kind, m1.VertexX.data(), m1.VertexY.data(), sketchEntries(m1, kind), firstId);
 }
 
 // The buffer into the working copy at base, with the table the step gives.
@@ -107,16 +98,6 @@ TableStep copiedTable(const QString& source) {
 }
 
 }  // namespace
-
-int64_t bufferDataCount(const VELMM1& m1) {
-    if (!m1.VertexX.allocated() || !m1.VertexY.allocated()) return 0;
-    const int64_t last = std::min({static_cast<int64_t>(m1.VertexCapacity), m1.VertexX.UBound(), m1.VertexY.UBound()});
-    const double* x = m1.VertexX.data();
-    const double* y = m1.VertexY.data();
-    for (int64_t i = 0; i <= last; ++i)
-        if (x[i] == 0 && y[i] == 0) return i;
-    return std::max<int64_t>(0, last + 1);
-}
 
 // ---- save as
 

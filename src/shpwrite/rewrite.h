@@ -4,7 +4,8 @@
 // the rewrite after vertex, split and cut edits (the table taken again from the theme's source and
 // brought up to the feature count), and the relief polygons written at a path the caller gives.
 //
-// Each prints the buffer as generate text and hands it to the one converter (convert.h). The new
+// Each prints the buffer's data (entries 0 .. VertexCount - 1, a FeatureMark after the last feature
+// left out) as generate text and hands it to the one converter (convert.h). The new
 // shapefile, index, table and (for working copies) generate text replace the old ones only when all
 // of them are complete: a failure at any point raises the error and leaves the previous files whole,
 // or no files where there were none.
@@ -20,10 +21,6 @@ struct ThemeRecord;
 struct VELMM1;
 
 namespace shpwrite {
-
-// The entries of the vertex buffer that hold data: those before the first (0, 0) entry, or every
-// entry up to VertexCapacity when there is none. A point at X = 0 (or Y = 0) is data.
-int64_t bufferDataCount(const VELMM1& m1);
 
 // ---- save as a new shapefile
 
@@ -76,8 +73,7 @@ Converted rewriteAfterEdit(vb::Io& io, const VELMM1& m1, const ThemeRecord& them
 // Relief polygons (and lines) at a path the caller gives: the buffer as <folder>/<name>.gen, converted
 // by the main window's converter of the kind into <folder>/<name>.shp, .shx and .dbf (the relief
 // columns while Elev_Fld_Flag is 1). The generate file stays. With a count of 0 or more exactly
-// that many entries of the buffer are written (a vertex at (0, 0) among them is data); otherwise the
-// buffer's data up to its first (0, 0) entry.
+// that many entries of the buffer are written; otherwise the buffer's data.
 Converted drawNew(AppContext& cx, GenKind kind, const QString& folder, const QString& name, int64_t count = -1);
 
 }  // namespace shpwrite

@@ -100,13 +100,22 @@ void CreateTabl(vb::Io& io, const QString& dbfPath, Columns columns) {
     db->Close();
 }
 
-void AddData(vb::Io& io, const QString& dbfPath, int64_t rows, const MemoAsker& memo) {
+void AddData(vb::Io& io, const QString& dbfPath, int64_t rows, const MemoAsker& memo, bool blank) {
     OpenTable table(io, dbfPath);
     dbf::Recordset& rs = table.rs();
+    const int fields = rs.Fields().Count();
     for (int64_t k = 1; k <= rows; ++k) {
         rs.AddNew();
-        rs.Fields(0).setValue(static_cast<qlonglong>(k));
-        if (memo) setMemo(rs, memo(static_cast<int32_t>(k)));
+        if (blank) {
+            for (int i = 0; i < fields; ++i) {
+                dbf::Field f = rs.Fields(i);
+                if (f.Type() == dbf::dbText || f.Type() == dbf::dbMemo) f.setValue(QStringLiteral(" "));
+                else f.setValue(0);
+            }
+        } else {
+            rs.Fields(0).setValue(static_cast<qlonglong>(k));
+            if (memo) setMemo(rs, memo(static_cast<int32_t>(k)));
+        }
         rs.Update();
     }
     table.close();

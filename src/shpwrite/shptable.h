@@ -60,8 +60,9 @@ private:
 void CreateTabl(vb::Io& io, const QString& dbfPath, Columns columns);
 
 // AddData: appends rows numbered 1 .. rows (ID) to the table just created; with memo, asks each
-// row's memo and fills MEMO1..SMEMO3 from it.
-void AddData(vb::Io& io, const QString& dbfPath, int64_t rows, const MemoAsker& memo = {});
+// row's memo and fills MEMO1..SMEMO3 from it. With blank (AppendRows not 0) the rows are blank
+// instead: every text and memo column " ", every other column 0, ID included.
+void AddData(vb::Io& io, const QString& dbfPath, int64_t rows, const MemoAsker& memo = {}, bool blank = false);
 
 // AddData2: appends rows to a kept table until it holds rows rows; the IDs go on from its row count.
 // A memo row takes its ID and memo; any other row: a text column named SHAPE (any case) gets the

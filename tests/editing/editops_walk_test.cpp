@@ -89,8 +89,9 @@ TEST_F(WalkTest, MoveTakesTheVertexInEveryFeatureAndKeepsRingsClosed) {
     EXPECT_EQ(f[0][0], ring({{0, 0}, {0, 10}, {11, 12}, {10, 0}, {0, 0}}));
     EXPECT_EQ(f[1][0], ring({{10, 0}, {11, 12}, {20, 10}, {20, 0}, {10, 0}}));
     EXPECT_EQ(f[2][0], ring({{11, 12}, {10, 20}, {20, 20}, {20, 10}, {11, 12}}));
-    // The end entry is counted, as the deletes count it.
-    EXPECT_EQ(m1().VertexX(m1().VertexCount - 1), 0);
+    // The (0, 0) end entry follows the data, not counted.
+    EXPECT_EQ(m1().VertexX(m1().VertexCount), 0);
+    EXPECT_EQ(m1().VertexY(m1().VertexCount), 0);
 }
 
 TEST_F(WalkTest, AddGoesOnlyIntoTheFeaturesThatHoldTheSegment) {
@@ -141,7 +142,7 @@ TEST_F(WalkTest, RecordsLeftOutAndThePasteBehindKeepPartsApart) {
     const QString shp = shapefile("mp", {"MULTIPOLYGON(((0 0,0 1,1 1,1 0,0 0)),((5 5,5 6,6 6,6 5,5 5)))",
                                          "POLYGON((2 2,2 3,3 3,3 2,2 2))", "POLYGON((7 7,7 8,8 8,8 7,7 7))"});
     // The clipboard holds the two-part feature; its part mark stays a part mark when moved.
-    ASSERT_TRUE(editing::rereadWithout(m1(), shp, 2, {2, 3}, true, ctx().io).ok());
+    ASSERT_TRUE(editing::rereadWithout(m1(), shp, 2, {2, 3}, ctx().io).ok());
     m1().VertexCount = 11;  // the feature without its end entry, as the selection leaves it
     editing::copyToClipboard(m1(), {1});
     EXPECT_EQ(m1().ClipBaseX, 0);
@@ -150,7 +151,7 @@ TEST_F(WalkTest, RecordsLeftOutAndThePasteBehindKeepPartsApart) {
     EXPECT_EQ(m1().PasteX(5), PartMarkX);
     EXPECT_EQ(m1().PasteY(5), 0);
 
-    const editing::WalkOutcome w = editing::rereadWithout(m1(), shp, 2, {1, 1, 99}, false, ctx().io);
+    const editing::WalkOutcome w = editing::rereadWithout(m1(), shp, 2, {1, 1, 99}, ctx().io);
     ASSERT_TRUE(w.ok());
     EXPECT_EQ(w.changed, 1);
     const auto f = features(m1());
@@ -175,7 +176,7 @@ TEST_F(WalkTest, RecordsLeftOutAndThePasteBehindKeepPartsApart) {
     editing::clearPaste(m1());
     ASSERT_TRUE(editing::queuePaste(m1(), 9, 9, false));
     ASSERT_TRUE(editing::queuePaste(m1(), 8, 8, false));
-    ASSERT_TRUE(editing::rereadWithout(m1(), pts, 0, {2}, true, ctx().io).ok());
+    ASSERT_TRUE(editing::rereadWithout(m1(), pts, 0, {2}, ctx().io).ok());
     const auto p = features(m1(), false);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0][0], ring({{1, 1}, {3, 3}, {9, 9}, {8, 8}}));
@@ -191,7 +192,7 @@ TEST_F(WalkTest, FilesWhoseRecordsCannotAllBeCarriedOverAreRefused) {
     EXPECT_FALSE(editing::rereadWithChange(m1(), poly, 1, c, ctx().io).ok());
     // Z values would not survive the rewrite.
     const QString withZ = shapefile("z", {"POLYGON Z((0 0 1,0 1 1,1 1 1,0 0 1))"}, "POLYGON25D");
-    EXPECT_FALSE(editing::rereadWithout(m1(), withZ, 2, {}, true, ctx().io).ok());
+    EXPECT_FALSE(editing::rereadWithout(m1(), withZ, 2, {}, ctx().io).ok());
     // A record cut off by the end of the file.
     QFile f(poly);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -202,7 +203,7 @@ TEST_F(WalkTest, FilesWhoseRecordsCannotAllBeCarriedOverAreRefused) {
     EXPECT_TRUE(cut.refusal.contains(QStringLiteral("1 レコードが読めない"))) << cut.refusal.toStdString();
     EXPECT_EQ(m1().VertexCount, 3);
     // A missing file is an error for the caller's trap.
-    EXPECT_THROW(editing::rereadWithout(m1(), dir.path() + "/none.shp", 2, {}, true, ctx().io), vb::Error);
+    EXPECT_THROW(editing::rereadWithout(m1(), dir.path() + "/none.shp", 2, {}, ctx().io), vb::Error);
 }
 
 // A record without shape keeps its place through every walk: a PartMark alone (and, for lines and
@@ -217,14 +218,15 @@ TEST_F(WalkTest, RecordsWithoutShapeKeepTheirPlaces) {
         return out;
     };
     const std::pair<double, double> fm{FeatureMarkX, 0}, pm{PartMarkX, 0}, end{0, 0};
-    // The second record left out (a delete): the end entry counted.
-    ASSERT_TRUE(editing::rereadWithout(m1(), shp, 2, {2}, true, ctx().io).ok());
-    EXPECT_EQ(entries(), (Entries{pm, fm, pm, fm, {5, 5}, {5, 6}, {6, 6}, {5, 5}, fm, pm, end}));
+    // The second record left out (a delete); the end entry after the data, not counted.
+    ASSERT_TRUE(editing::rereadWithout(m1(), shp, 2, {2}, ctx().io).ok());
+    EXPECT_EQ(entries(), (Entries{pm, fm, pm, fm, {5, 5}, {5, 6}, {6, 6}, {5, 5}, fm, pm}));
+    EXPECT_EQ(std::make_pair(m1().VertexX(m1().VertexCount), m1().VertexY(m1().VertexCount)), end);
     // A vertex moved: every record, the one without shape at the end before the end entry.
     editing::VertexChange c{editing::VertexEdit::Move, {5, 5}, {}, {7, 7}};
     ASSERT_TRUE(editing::rereadWithChange(m1(), shp, 2, c, ctx().io).ok());
     EXPECT_EQ(entries(), (Entries{pm, fm, {0, 0}, {0, 1}, {1, 1}, {0, 0}, fm, pm, fm, {7, 7}, {5, 6}, {6, 6}, {7, 7},
-                                  fm, pm, end}));
+                                  fm, pm}));
     // Points: one entry each; a point without shape is the PartMark, also behind a pasted one.
     const QString pts = shapefile("npt", {"POINT(1 1)", "", "POINT(3 3)"}, "POINT");
     QString flags;
@@ -237,7 +239,7 @@ TEST_F(WalkTest, RecordsWithoutShapeKeepTheirPlaces) {
     m1().PasteX(1) = FeatureMarkX, m1().PasteY(1) = 0;  // a separator between pasted sets: no point
     m1().PasteX(2) = 9, m1().PasteY(2) = 9;
     m1().PasteCount = 3;
-    ASSERT_TRUE(editing::rereadWithout(m1(), pts, 0, {1}, false, ctx().io).ok());
+    ASSERT_TRUE(editing::rereadWithout(m1(), pts, 0, {1}, ctx().io).ok());
     EXPECT_EQ(entries(), (Entries{pm, {3, 3}, pm, {9, 9}}));
 }
 

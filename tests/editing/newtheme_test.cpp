@@ -44,19 +44,21 @@ TEST_F(NewThemeModel, ChosenFileBecomesAShapefilePath) {
         const char* shp;
         const char* base;
     } cases[] = {
-        {"/d/THEME1", "/d/THEME1.shp", "THEME1"},     // the offered name accepted as it stands
         {"/d/roads.shp", "/d/roads.shp", "roads"},
         {"/d/ROADS.SHP", "/d/ROADS.SHP", "ROADS"},
         {"/d/a.b.shp", "/d/a.b.shp", "a"},            // the base name ends at the first dot
         {"/d/roads.txt", "/d/roads.txt.shp", "roads"},  // the companions never replace "txt"
-        {"/d.x/plain", "/d.x/plain.shp", "plain"},
         {"/d/.shp", "/d/.shp", ""},                   // no name: the command creates nothing
     };
     for (const auto& c : cases) {
+        EXPECT_TRUE(editing::HasExtension(c.chosen)) << c.chosen;
         const QString shp = editing::NewThemeShapefile(c.chosen);
         EXPECT_EQ(shp, c.shp) << c.chosen;
         EXPECT_EQ(editing::NewThemeBaseName(shp), c.base) << c.chosen;
     }
+    // A name without an extension (the offered name accepted as it stands) makes no theme; a dot in
+    // a folder's name is none of the file's.
+    for (const char* chosen : {"/d/THEME1", "/d.x/plain", "THEME1", ""}) EXPECT_FALSE(editing::HasExtension(chosen)) << chosen;
 }
 
 TEST_F(NewThemeModel, ExistingFilesOfTheNewThemeAreFound) {

@@ -273,14 +273,14 @@ TEST_F(BufferTest, ShapeInputLayoutAndMarks) {
                             poly({{{5, 5}, {5, 9}, {9, 9}, {5, 5}}, {{6, 6}, {7, 6}, {7, 7}, {6, 6}}})};
     m1.SelCount = 3;
     loadBuffer(m1, theme, 2);
-    ASSERT_EQ(m1.VertexCount, 15);
+    ASSERT_EQ(m1.VertexCount, 14);
     EXPECT_EQ(m1.VertexX(4), FeatureMarkX);
     EXPECT_EQ(m1.VertexX(9), PartMarkX);
-    EXPECT_EQ(m1.VertexX(14), 0);  // the last FeatureMark, turned into the end of the data
+    EXPECT_EQ(m1.VertexX(14), 0);  // the last FeatureMark, turned into the end entry after the data
     EXPECT_EQ(m1.VertexY(14), 0);
     EXPECT_EQ(m1.SelCount, 0);
     // Read back as features, the buffer gives the theme again.
-    EXPECT_EQ(featuresFromMarks(m1.VertexX.data(), m1.VertexY.data(), m1.VertexCount - 1), theme);
+    EXPECT_EQ(featuresFromMarks(m1.VertexX.data(), m1.VertexY.data(), m1.VertexCount), theme);
 }
 
 TEST_F(BufferTest, WritersGetEveryVertexOrNone) {

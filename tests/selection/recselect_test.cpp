@@ -111,22 +111,20 @@ TEST_F(RecSelectTest, BufferLayoutsOfTheWalks) {
         QString* file;
         int16_t kind;
         PartLayout layout;
-        bool endEntry, countEnd;
+        bool endEntry;
         const char* expected;
         int32_t count;
     } cases[] = {
-        {"polygons", &polygons, 2, PartLayout::OneFeature, true, false, "5 F 5 P 5 F 5 P 5 F 9", 39},
-        {"polygons, end counted", &polygons, 2, PartLayout::OneFeature, true, true, "5 F 5 P 5 F 5 P 5 F 9", 40},
-        {"lines", &lines, 1, PartLayout::OneFeature, true, false, "2 F 2 P 2 F 3", 12},
-        {"lines, a feature per part", &lines, 1, PartLayout::FeaturePerPart, false, true, "2 F 2 F 2 F 3 F", 13},
-        {"points", &points, 0, PartLayout::OneFeature, true, false, "3", 3},
+        {"polygons", &polygons, 2, PartLayout::OneFeature, true, "5 F 5 P 5 F 5 P 5 F 9", 39},
+        {"lines", &lines, 1, PartLayout::OneFeature, true, "2 F 2 P 2 F 3", 12},
+        {"lines, a feature per part", &lines, 1, PartLayout::FeaturePerPart, false, "2 F 2 F 2 F 3 F", 13},
+        {"points", &points, 0, PartLayout::OneFeature, true, "3", 3},
     };
     for (const Case& c : cases) {
         GatherOptions o;
         o.shapeKind = c.kind;
         o.layout = c.layout;
         o.endEntry = c.endEntry;
-        o.countEnd = c.countEnd;
         QString flags;
         const auto report = selection::gatherRecords(m1, *c.file, o, selection::listTaker({}, true), &flags);
         EXPECT_EQ(layout(), c.expected) << c.name;
@@ -233,6 +231,42 @@ TEST_F(RecSelectTest, AddedRectangleKeepsTheEarlierSelectionOnce) {
     EXPECT_EQ(layout(), "5 F 5 P 5 F 9");
 }
 
+// A rectangle takes part by part: a part it meets and every later part of the record, each a
+// feature of its own; the parts before stay out. The record is selected once, and each feature
+// carries its record's number for the rows.
+TEST_F(RecSelectTest, RectangleTakesThePartsItMeetsEachAFeature) {
+    const struct Case {
+        const char* what;
+        QString* file;
+        int16_t kind;
+        SelRectangle rect;  // top, bottom, left, right
+        const char* flags;
+        const char* layout;
+        std::vector<int32_t> featureRecords;
+    } cases[] = {
+        {"the second square only", &polygons, 2, {11, 9, 65, 66}, "00010", "5", {4}},
+        {"the first square and the one after it", &polygons, 2, {3, 2, 54, 56}, "00010", "5 F 5", {4, 4}},
+        {"inside a polygon's outer ring", &polygons, 2, {4, 3, 3, 4}, "10000", "5", {1}},
+        {"inside a hole", &polygons, 2, {11, 9, 29, 31}, "00000", "", {}},
+        {"the second part of a line", &lines, 1, {11, 9, 24, 26}, "0100", "2", {2}},
+        {"a point", &points, 0, {6, 4, 4, 6}, "0100", "1", {2}},
+    };
+    for (const Case& c : cases) {
+        m1.SelCount = 0;
+        GatherOptions o;
+        o.shapeKind = c.kind;
+        o.selection = SelectionUpdate::Add;
+        o.layout = PartLayout::FeaturePerPart;
+        QString flags;
+        const auto report =
+            selection::gatherRecords(m1, *c.file, o, selection::rectangleTaker(m1, c.rect, c.kind, {}), &flags);
+        EXPECT_EQ(flags, c.flags) << c.what;
+        EXPECT_EQ(layout(), c.layout) << c.what;
+        EXPECT_EQ(report.featureRecords, c.featureRecords) << c.what;
+        EXPECT_EQ(m1.SelCount, c.featureRecords.empty() ? 0 : 1) << c.what;
+    }
+}
+
 // The square's point; a U's point lies in an arm, not in its gap; a record's largest ring gives the
 // line, and a hole in its middle pushes the point aside.
 TEST_F(RecSelectTest, RepresentativePointsOfSmallShapes) {
@@ -337,7 +371,7 @@ TEST_F(RecSelectTest, LongPartsInMultiPartRecords) {
         shapefile(dir, "LONG", "PROMOTE_TO_MULTI", {"MULTIPOLYGON((" + ring + "),((40 0,50 0,50 10,40 0)))"});
     GatherOptions o;
     QString flags;
-    selection::gatherRecords(m1, shp, o, selection::rectangleTaker(m1, {1, -1, 45, 46}, 2, {}), &flags);
+    selection::gatherRecords(m1, shp, o, selection::rectangleTaker(m1, {2, 0, 0, 1}, 2, {}), &flags);
     EXPECT_EQ(flags, "1");
     EXPECT_EQ(layout(), "3003 P 4");
 }

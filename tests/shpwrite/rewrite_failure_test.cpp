@@ -36,6 +36,7 @@ void fillBuffer(VELMM1& m1, bool three) {
         m1.VertexY(static_cast<int64_t>(i)) = e[i].second;
     }
     m1.VertexCapacity = static_cast<int32_t>(e.size()) + 1;
+    m1.VertexCount = static_cast<int32_t>(e.size());
 }
 
 ThemeRecord theme(int16_t editState) {

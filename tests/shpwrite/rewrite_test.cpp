@@ -14,6 +14,7 @@
 #include "ogrcheck.h"
 #include "shpwrite/rewrite.h"
 #include "shpwrite/shptable.h"
+#include "shpwrite/sketch.h"
 #include "support/ogrshape.h"
 
 using namespace shpwrite;
@@ -118,26 +119,30 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST(RewriteBuffer, DataEndsAtTheFirstEntryOfZeroAndZero) {
+// The data is the entries VertexCount counts, whatever they hold; a FeatureMark after the last
+// feature closes it and opens no feature of its own.
+TEST(RewriteBuffer, DataIsWhatVertexCountCounts) {
     struct Case {
         std::vector<XY> entries;
-        int32_t room;
+        GenKind kind;
         int64_t count;
     };
     const Case cases[] = {
-        {{}, 3, 0},                                       // (0, 0) at entry 0
-        {{{0, 5}, {5, 0}, {1, 1}}, 2, 3},                 // X = 0 or Y = 0 alone is a point
-        {{{1, 1}, kFeature, {2, 2}, {3, 3}}, -1, 4},      // no end entry: up to VertexCapacity
-        {{{1, 1}, {0, 0}, {2, 2}}, 3, 1},                 // later entries are not data
-        {{{FeatureMarkX, 5}, {PartMarkX, 0}}, 1, 2},      // marks count as data
+        {{}, GenKind::Polygon, 0},
+        {{{0, 5}, {5, 0}, {1, 1}}, GenKind::Line, 3},               // X = 0 or Y = 0 alone is data
+        {{{1, 1}, {0, 0}, {2, 2}}, GenKind::Line, 3},               // and so is (0, 0)
+        {{{0, 0}, {0, 1}}, GenKind::Point, 2},                      // a point at the origin too
+        {{{1, 1}, {2, 2}, kFeature}, GenKind::Line, 2},             // the closing mark is left out
+        {{{1, 1}, kFeature}, GenKind::Point, 2},                    // points have no marks
+        {{{FeatureMarkX, 5}, {PartMarkX, 0}}, GenKind::Polygon, 2}, // marks count as data
     };
     for (const Case& c : cases) {
         VELMM1 m1;
-        setBuffer(m1, c.entries, c.room);
-        EXPECT_EQ(bufferDataCount(m1), c.count) << c.entries.size() << " entries";
+        setBuffer(m1, c.entries);
+        EXPECT_EQ(sketchEntries(m1, c.kind), c.count) << c.entries.size() << " entries";
     }
     VELMM1 none;
-    EXPECT_EQ(bufferDataCount(none), 0);
+    EXPECT_EQ(sketchEntries(none, GenKind::Line), 0);
 }
 
 TEST(RewriteNames, SaveAsBaseCutsAtTheLastDotOfTheFileName) {
@@ -227,21 +232,17 @@ TEST_F(Rewrite, WholeRewriteKeepsTheRowsInStepWithTheFeatures) {
     }
 }
 
-// A vertex at (0, 0) reads as the end of the data: a rewrite would drop every feature after it, so
-// it is refused and the theme's files stay as they were.
-TEST_F(Rewrite, AVertexAtTheOriginIsRefusedNotCut) {
+// A vertex at (0, 0) is data like any other: the features after it stay in the rewritten theme.
+TEST_F(Rewrite, AVertexAtTheOriginIsWrittenWithEveryFeatureAfterIt) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
     const QString own = ownTheme("own", 3);
-    const QByteArray before = readFile(own);
     std::vector<XY> entries{{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0, 0}, kFeature};
     for (XY p : squares({2, 3})) entries.push_back(p);
     setBuffer(m1(), entries);
-    WholeRewrite how;
-    how.folder = sp({});
-    how.kind = GenKind::Polygon;
-    EXPECT_THROW(rewriteWhole(ctx().io, m1(), theme(own, 0), how), vb::Error);
-    EXPECT_EQ(readFile(own), before);
-    EXPECT_FALSE(QFile::exists(sp("KUIKI.shp")));
+    const Converted c = whole(theme(own, 0));
+    EXPECT_EQ(c.scan.features, 3);
+    EXPECT_EQ(geometries(listing),
+              QStringList({"POLYGON ((0 0,0 5,5 5,5 0,0 0))", squareWkt(2), squareWkt(3)}));
 }
 
 TEST_F(Rewrite, UnderEditTheWorkingTableIsCarriedOver) {

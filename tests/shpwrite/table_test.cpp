@@ -186,6 +186,74 @@ TEST_F(TableSteps, DrwAllCopyIsBroughtToTheFeatureCount) {
     EXPECT_EQ(ctx().m1.DrwAllFlag(1), 0);
 }
 
+// AppendRows is 1 while a kept table is appended to and 0 once the append has completed; while it
+// is not 0, a new table gets blank rows: ID 0 and its other columns empty.
+TEST_F(TableSteps, AppendRowsAndTheBlankRowsOfANewTable) {
+    VELMM1& m1 = ctx().m1;
+    m1.MapEditMode(1) = 1;
+    m1.MemoTheme = 1;
+    QList<int16_t> during;
+    ConvertHooks hooks;
+    hooks.askMemo = [&](int32_t) {
+        during << m1.AppendRows(1);
+        return MemoValues{};
+    };
+    digitise(Window::Map, GenKind::Point, points(1), hooks);  // a new table: no append
+    digitise(Window::Map, GenKind::Point, points(2), hooks);  // the kept table appended to
+    EXPECT_EQ(during, (QList<int16_t>{0, 1}));
+    EXPECT_EQ(m1.AppendRows(1), 0);
+
+    m1.MemoTheme = 0;
+    m1.MapEditMode(1) = 0;
+    m1.AppendRows(1) = 1;
+    Converted c = digitise(Window::Map, GenKind::Line, lines(2));
+    EXPECT_EQ(rows(c.dbfPath), (QList<QVariantList>{{0.0}, {0.0}}));
+    EXPECT_EQ(m1.AppendRows(1), 1);
+    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
+    EXPECT_EQ(listing.count(QStringLiteral("ID (Integer) = 0")), 2) << listing.toStdString();
+}
+
+// A point conversion that finds AppendRows set takes its table from the one beside the view's
+// newest new theme, when that is the theme being digitised, brought up to a row per point with blank
+// rows (not one per point on top of the copy's); AppendRows stays set. BaseCopyFlag notes the point
+// count of the restore in BaseRowCount.
+// The table of another theme is never taken.
+TEST_F(TableSteps, TableRestoreFromTheNewestNewTheme) {
+    VELMM1& m1 = ctx().m1;
+    const QString own = tc.root() + "/NEW1.shp";
+    CreateTabl(ctx().io, tc.root() + "/NEW1.dbf", Columns::Plain);
+    AddData(ctx().io, tc.root() + "/NEW1.dbf", 2);
+    writeFile(tc.root() + "/NEW1.cpg", "CP932");
+    ThemeRecord& t = m1.ThemeTable(0, 1);
+    t.ThemeName = t.WorkName = QStringLiteral("W");
+    t.FilePath = own;
+    m1.CurTheme(1) = 1;
+    m1.ThemeCount(1) = 1;
+    m1.NewThemePath(1) = own;
+    m1.MapEditMode(1) = 1;
+    CreateTabl(ctx().io, sp("W.dbf"), Columns::Plain);  // the working table, one row
+    AddData(ctx().io, sp("W.dbf"), 1);
+
+    m1.AppendRows(1) = 1;
+    Converted c = digitise(Window::Map, GenKind::Point, points(4));
+    EXPECT_EQ(rows(c.dbfPath), (QList<QVariantList>{{1.0}, {2.0}, {0.0}, {0.0}}));
+    EXPECT_EQ(m1.AppendRows(1), 1);
+    EXPECT_EQ(readFile(sp("W.cpg")), "CP932");
+
+    m1.BaseCopyFlag(1) = 1;
+    c = digitise(Window::Map, GenKind::Point, points(5));
+    EXPECT_EQ(rows(c.dbfPath), (QList<QVariantList>{{1.0}, {2.0}, {0.0}, {0.0}, {0.0}}));
+    EXPECT_EQ(m1.BaseCopyFlag(1), 0);
+    EXPECT_EQ(m1.BaseRowCount(1), 5);
+
+    // The newest new theme is another one: this theme's table is appended to as usual.
+    m1.NewThemePath(1) = tc.root() + "/OTHER.shp";
+    c = digitise(Window::Map, GenKind::Point, points(7));
+    EXPECT_EQ(rows(c.dbfPath).size(), 7);
+    EXPECT_EQ(rows(c.dbfPath).back(), (QVariantList{7.0}));
+    EXPECT_EQ(m1.AppendRows(1), 0);
+}
+
 // A failed append (here a memo the column cannot hold) leaves the kept table and the pair exactly as
 // they were, and the next conversion appends as before.
 TEST_F(TableSteps, FailedAppendDestroysNothing) {
@@ -207,9 +275,12 @@ TEST_F(TableSteps, FailedAppendDestroysNothing) {
     EXPECT_EQ(readFile(sp("W.shx")), shx);
     EXPECT_EQ(readFile(sp("W.dbf")), dbf);
     EXPECT_EQ(written(), (QStringList{"W.dbf", "W.shp", "W.shx"}));
+    EXPECT_EQ(ctx().m1.AppendRows(1), 1) << "the append did not complete";
 
+    // No new theme of the view names this table: nothing to restore from, the table is appended to.
     memo = QStringLiteral("三番目");
     Converted c = digitise(Window::Map, GenKind::Point, points(3), hooks);
+    EXPECT_EQ(ctx().m1.AppendRows(1), 0);
     QList<QVariantList> r = rows(c.dbfPath);
     ASSERT_EQ(r.size(), 3);
     EXPECT_EQ(r[0][1].toString(), QStringLiteral("最初"));

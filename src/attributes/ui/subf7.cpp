@@ -201,7 +201,7 @@ bool SUBF7::KENSAKU(int16_t mode) {
         unsetCursor();
         PBar1->setVisible(false);
         cx.dialogs->MsgBox(refused.message(), ui::vbOKOnly);
-        return false;
+        return true;
     }
     LView->ListItems().Clear();
     LView->setSorted(false);
@@ -228,8 +228,8 @@ MAPF* SUBF7::targetMap() const {
 
 void SUBF7::Ken_Run(int16_t mode) {
     vb::trapSilently("Ken_Run", cx.m1.ErrNote, [&] {
-        // A refused search changes nothing: no redraw, and no "JYO" that would rebuild the selection
-        // from an older result.
+        // A refused condition changes nothing of the result; the map is redrawn and rebuilds its
+        // selection from the record list all the same. Without a theme to search nothing goes on.
         if (!KENSAKU(mode)) return;
         cx.m1.JyoMode = 1;
         MAPF* map = targetMap();

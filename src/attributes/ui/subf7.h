@@ -66,7 +66,8 @@ public:
     void Ken_Sample(int row);
     void Ken_Op(int16_t index);
     void Ken_Clear();
-    // The search of mode 0, 1 or 2; false when it was refused (the message was shown).
+    // The search of mode 0, 1 or 2. A condition that is refused is told and changes nothing; false
+    // only when there is no theme to search (also told).
     bool KENSAKU(int16_t mode);
     void Ken_Run(int16_t mode);
     void Ken_Close();

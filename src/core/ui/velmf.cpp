@@ -140,6 +140,9 @@ void VELMF::buildWindow() {
     SELCMB->setObjectName(QStringLiteral("SELCMB"));
     SELCMB->setGeometry(px(5900), py(420), px(3000), py(340));
     SELCMB->setVisible(false);
+    Text2 = new QLineEdit(ToolStrip);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setVisible(false);
     column->addWidget(ToolStrip);
 
     // Middle: the left panel, the frame's client area, the hidden gradation panels.

@@ -66,6 +66,7 @@ public:
     QLabel* Label9 = nullptr;            // "検索距離", above DISTN
     QLineEdit* DISTN = nullptr;          // search distance
     QComboBox* SELCMB = nullptr;         // spatial relations (hidden)
+    QLineEdit* Text2 = nullptr;          // hidden: the marker character of TEST_Point_Draw
     ui::CommandField CMDTXT;             // the command channel
     ui::CommandField LINKSW;             // inbound link fields (dormant)
     ui::CommandField LINKOPT;
@@ -309,6 +310,12 @@ public:
     // is 1), or the buffer's lines as the layer "LTEMP", both in SPTEMP and on top of all layers.
     void Point_Draw4(int16_t Lab_Flag);
     void Line_Draw4();
+    // The buffer's points as the marker layer "MEJIRUSI" in SPTEMP (the vertex marker, no labels;
+    // "SHPファイル読込エラー" when the layer cannot be added), and as the test marker layer "0MARK"
+    // (the character that the hidden Text2 holds, in the font "ESRI Transportation & Municipal",
+    // size 15, black).
+    void MEJIRUSI_Point_Draw();
+    void TEST_Point_Draw();
 
     // ---- editing (subsystem 7) -------------------------------------------------------------------
     void EditTool_Click(int16_t index);
@@ -327,9 +334,10 @@ public:
     // the theme switched onto it.
     bool ZUKEI_DEL();
     bool POINT_DEL();
-    // The point move: every point into the buffer and the working copy rewritten (POINT_PNT), then
-    // the points in DelList at PickXY (POINT_MOV, true when rewritten).
-    void POINT_PNT();
+    // The point move: every point into the buffer and the working copy rewritten (POINT_PNT, true
+    // when the points were read: the map then waits for the target), then the points in DelList at
+    // PickXY (POINT_MOV, true when rewritten).
+    bool POINT_PNT();
     bool POINT_MOV();
     // The selected features into the clipboard with their record numbers.
     void CopySub2();

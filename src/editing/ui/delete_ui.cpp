@@ -24,7 +24,7 @@ bool deleteListed(const editing::EditSite& site, const char* writer) {
         editing::WalkOutcome walk;
         {
             editing::ProgressBar bar(cx);
-            walk = editing::rereadWithout(m1, source, theme.ShapeKind, editing::listed(m1), true, cx.io, bar.step());
+            walk = editing::rereadWithout(m1, source, theme.ShapeKind, editing::listed(m1), cx.io, bar.step());
         }
         if (!walk.ok()) {
             editing::tellRefusal(cx, walk.refusal);

@@ -79,16 +79,17 @@ void VELMF::EditTool_Click(int16_t Index) {
                                ui::vbOKOnly | ui::vbInformation);
             return;
         }
-        // The toolbar is built for the kind of the theme that was current when it was turned on.
-        // After a switch to a theme of another kind its buttons would mean commands of the wrong
-        // kind: it is built again for the current theme, and the click does nothing more.
-        const int16_t kind = m1.ThemeTable(slot, v).ShapeKind;
-        if (kind >= 0 && kind <= 2 && (*CMBTN3)(0).Tag() != QString::number(kind + 1)) {
-            Tip3_Set(static_cast<int16_t>(kind + 1));
-            CMDBTN_SEL(static_cast<int16_t>(kind + 1));
-            return;
-        }
+        // The command is the toolbar's (built for the theme that was current when it was turned
+        // on), whatever the kind of the theme current now: the delete works on every kind; an add
+        // command for another kind of theme is refused here, a move in POINT_PNT.
         const EditCommand command = editing::editCommand((*CMBTN3)(0).Tag(), Index);
+        if (editing::editModeOf(command) != 0) {
+            const QString refusal = editing::kindRefusal(command, m1.ThemeTable(slot, v).ShapeKind);
+            if (!refusal.isEmpty()) {
+                cx.dialogs->MsgBox(refusal, ui::vbOKOnly);
+                return;
+            }
+        }
         MAPF* w = m1.ViewWindows(v - 1);
 
         switch (command) {
@@ -110,7 +111,8 @@ void VELMF::EditTool_Click(int16_t Index) {
                     return;
                 }
                 m1.DelList.fill(0);
-                POINT_PNT();
+                // A move whose points could not be read waits for no target.
+                if (!POINT_PNT()) return;
                 if (!w) vb::raise(vb::err::ObjectRequired);
                 w->Text1.setText(QStringLiteral("XY"));
                 return;
@@ -177,7 +179,8 @@ void VELMF::EditTool_Click(int16_t Index) {
         }
         m1.MapEditMode(v) = editing::editModeOf(command);
         m1.MapToolMode(v) = 0;
-        if (!points) closeLastFeature(m1);
+        if (points) m1.AppendRows(v) = 0;
+        else closeLastFeature(m1);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "EditTool_Click", m1.ErrNote);
     }

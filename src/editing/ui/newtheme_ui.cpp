@@ -47,6 +47,8 @@ void createNewTheme(VELMF& w, const NewThemeAsk& ask) {
             w.CmDlog1.CancelError = true;
             w.CmDlog1.FileName = offered;
             cx.dialogs->ShowOpen(w.CmDlog1);
+            // A name without an extension (the offered one accepted as it stands) makes no theme.
+            if (!editing::HasExtension(w.CmDlog1.FileName)) return;
             path = editing::NewThemeShapefile(w.CmDlog1.FileName);
             if (editing::NewThemeFilesPresent(cx.io, path)) {
                 cx.dialogs->MsgBox(QStringLiteral("指定されたファイルは既に存在します"), ::ui::vbOKOnly);

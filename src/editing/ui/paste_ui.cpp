@@ -51,7 +51,7 @@ bool MAPF::Harituke(double X, double Y) {
         editing::WalkOutcome walk;
         {
             editing::ProgressBar bar(cx);
-            walk = editing::rereadWithout(m1, source, theme.ShapeKind, editing::listed(m1), false, cx.io, bar.step());
+            walk = editing::rereadWithout(m1, source, theme.ShapeKind, editing::listed(m1), cx.io, bar.step());
         }
         if (!walk.ok()) {
             editing::tellRefusal(cx, walk.refusal);

@@ -2,34 +2,46 @@
 // waits for the target (POINT_PNT), then the listed points at the picked place (POINT_MOV).
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
+#include "editing/edittool.h"
 #include "editing/ui/editops_site.h"
 #include "editing/vertexwalk.h"
 #include "platform/vb/error.h"
 
-void VELMF::POINT_PNT() {
+bool VELMF::POINT_PNT() {
     VELMM1& m1 = cx.m1;
+    bool read = false;
     vb::trapSilently("POINT_PNT", m1.ErrNote, [&] {
         const editing::EditSite site = editing::mainSite(*this);
         ThemeRecord& theme = editing::currentTheme(m1, site.view);
+        // The points of a point theme only: another theme's file is no file of points.
+        const QString refusal = editing::kindRefusal(editing::EditCommand::MovePoint, theme.ShapeKind);
+        if (!refusal.isEmpty()) {
+            editing::tellRefusal(cx, refusal);
+            return;
+        }
         theme.SelFlags.clear();
-        // The point to move stays the selection: the pick takes entry 0 of SelList.
-        std::vector<int32_t> selected;
-        if (m1.SelCount >= 1) selected.push_back(m1.SelList(0));
         QString flags;
         editing::WalkOutcome walk;
         {
             editing::ProgressBar bar(cx);
-            walk = editing::rereadPoints(m1, editing::walkSource(cx, theme), {}, nullptr, selected, flags, cx.io, bar.step());
+            walk = editing::rereadPoints(m1, editing::walkSource(cx, theme), {}, nullptr, {}, flags, cx.io, bar.step());
         }
         if (!walk.ok()) {
             editing::tellRefusal(cx, walk.refusal);
             return;
         }
-        editing::currentTheme(m1, site.view).SelFlags = flags;
+        // Every point is listed behind the selection, whose first entry stays the point to move (the
+        // pick takes entry 0 of SelList), and every point flagged.
+        if (int64_t(m1.SelCount) + walk.records > m1.SelList.size())
+            vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("ポイントの数が選択リストに入りきりません"));
+        for (int32_t r = 1; r <= walk.records; ++r) m1.SelList(m1.SelCount++) = r;
+        editing::currentTheme(m1, site.view).SelFlags = QString(walk.records, u'1');
+        read = true;
         // Every point stays: no row of the table may go.
         editing::clearDelList(m1);
         editing::rewriteWorkingCopy(site, "Point_DrawALL");
     });
+    return read;
 }
 
 bool VELMF::POINT_MOV() {
@@ -39,6 +51,11 @@ bool VELMF::POINT_MOV() {
     vb::trapSilently("POINT_MOV", m1.ErrNote, [&] {
         const editing::EditSite site = editing::mainSite(*this);
         ThemeRecord& theme = editing::currentTheme(m1, site.view);
+        const QString refusal = editing::kindRefusal(editing::EditCommand::MovePoint, theme.ShapeKind);
+        if (!refusal.isEmpty()) {
+            editing::tellRefusal(cx, refusal);
+            return;
+        }
         const std::vector<int32_t> moved = editing::listed(m1);
         const gis::Point to(m1.PickXY(0), m1.PickXY(1));
         QString flags;

@@ -8,7 +8,9 @@
 // another view is the active one.
 #include <QMdiSubWindow>
 #include <QStringList>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -109,6 +111,18 @@ public:
     void Poly_DrawALL();
     void Line_DrawALL2();
     void Poly_DrawALL2();
+    // The buffer emptied, as the main window's members of the same names do (Poly_Ini leaves a
+    // polygon, rectangle or circle being digitised in the active view alone).
+    void Point_Ini();
+    void Line_Ini();
+    void Poly_Ini();
+    // Fixed-path writers of the program folder, refreshing this window's map: the buffer's data as
+    // one closed ring (its first vertex repeated at the end) into GENSHP3 (.gen, .shp, .shx, .dbf);
+    // the two two-vertex lines of ArcXY (x1, y1, x2, y2 of the first line, then of the second) into
+    // GENSHP.
+    void PL_Draw();
+    void ArcGen();
+    std::array<double, 8> ArcXY{};
     // ---- sketch: shape input on the map and the sketch layers ----------------------------------------
     // The arms of the press dispatcher for shape input (edit modes 1 point, 2 line, 3 polygon,
     // 4 rectangle, 5 circle), the Ctrl + right press of polygon input, the point pick that gives a
@@ -183,8 +197,10 @@ public:
     // The hover searches of the mouse-move: 1 segments on "LTEMP", 2 vertices on "PPTEMP", 3 the top
     // layer; HoverNo gets the feature under the mouse, 0 for none.
     void Hover_Search(int16_t kind, const gis::Point& p);
-    // The selection layer's table and map layer, placed directly above the theme's layer.
+    // The selection layer's table and map layer, placed directly above the theme's layer: the rows
+    // of SelFlags, or a row for each feature of the buffer by its record number.
     void DaiRec3(const QString& path, int16_t kind);
+    void DaiRec3(const QString& path, int16_t kind, const std::vector<int32_t>& featureRecords);
 
     // ---- selection: record-reading selections -----------------------------------------------------------
     // Selections that read the current theme's shapefile record by record (selection/recselect.h).
@@ -192,17 +208,19 @@ public:
     // copy instead of its selection layer. No window element sets it.
     int16_t cut = 0;
     // The rectangle (SelRect's values) by the theme's kind: points, lines, or polygons with the
-    // features under its corners.
+    // features under its corners; each part that it takes (and every later part of its record) is a
+    // feature of its own in the buffer and the layer.
     void Select_hantei(double top, double left, double bottom, double right);
     void Iden_selP(double top, double left, double bottom, double right);
     void Detl_Make();
     void Detl_Make2();
     void Detl_Make3();
-    // JyoList (every record when JyoMode is 2) as the selection, drawn as the selection layer.
+    // JyoList (every record when JyoMode is 2) as the selection, drawn as the selection layer; a
+    // record stays one feature (the main window's copies make each part a feature of its own).
     void Detl_MakeJyo();
     void Detl_Make2Jyo();
     void Detl_Make3Jyo();
-    // The feature at SelRect's top-left point as the only selection.
+    // The feature at SelRect's top-left point as the only selection, each part a feature of its own.
     void Select_hantei2();
     void Iden_selP2();
     void Detl_MakeP();
@@ -345,6 +363,9 @@ private:
     void selectionReadout(const gis::Shape& shape);
     // The body both record-list redraws share.
     void recordListRedraw();
+    // The body of both DaiRec3: the table written by writeTable at the given path, then the layer
+    // when anything is selected.
+    void selectionTable(const QString& path, const std::function<void(const QString&)>& writeTable, bool anything);
     // The body of the split and cut operations, and the rewrite of the working copy after them.
     void splitCut(int which);
     void rewriteEdited(const std::vector<int32_t>& deletedRows, int32_t appended);

@@ -1,5 +1,8 @@
 // The selection layer of the map window: the table of the selected rows beside the shapefile that
 // Sel_Buf wrote, and the map layer in the highlight colour directly above the theme's layer.
+#include <functional>
+#include <vector>
+
 #include "mapview/ui/mapf.h"
 #include "mapview/viewclose.h"
 #include "platform/map/maplayer.h"
@@ -15,17 +18,30 @@ constexpr int16_t PolygonKind = 2;
 // path: the theme's shapefile, whose table is copied. The kind is the theme's ShapeKind + 1 and
 // changes nothing here. Failures reach the caller.
 void MAPF::DaiRec3(const QString& path, int16_t) {
+    const QString flags = cx.m1.ThemeTable(currentSlot(), ViewNo).SelFlags;
+    selectionTable(path, [&](const QString& target) { selection::WriteSelTable(cx.io, path, target, flags); },
+                   flags.contains(u'1'));
+}
+
+// The same for a selection whose features are the records' parts: a row for each feature, by the
+// record numbers of the features in the order the buffer holds them.
+void MAPF::DaiRec3(const QString& path, int16_t, const std::vector<int32_t>& featureRecords) {
+    selectionTable(path, [&](const QString& target) { selection::WriteSelRows(cx.io, path, target, featureRecords); },
+                   !featureRecords.empty());
+}
+
+void MAPF::selectionTable(const QString& path, const std::function<void(const QString&)>& writeTable, bool anything) {
     VELMM1& m1 = cx.m1;
     const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
     Layer_Del2(theme.SelLayer);
     vb::doEvents();
     const QString base = selection::SelLayerBase(cx.programFolder, theme);
-    selection::WriteSelTable(cx.io, path, base + QStringLiteral(".dbf"), theme.SelFlags);
+    writeTable(base + QStringLiteral(".dbf"));
     vb::doEvents();
     // Nothing selected, or no shapefile written for this selection: no layer, rather than one
     // drawn from an earlier selection's files.
     const QString shp = cx.io.resolve(base + QStringLiteral(".shp"));
-    if (!theme.SelFlags.contains(u'1') || cx.io.stat(shp).kind != vb::Io::Kind::File) return;
+    if (!anything || cx.io.stat(shp).kind != vb::Io::Kind::File) return;
     auto layer = std::make_shared<gis::MapLayer>(cx.io);
     layer->setFile(shp);
     layer->setName(theme.SelLayer);
@@ -54,13 +70,19 @@ void MAPF::DaiRec2(const QString& path, int16_t) {
     DaiRec(path);
 }
 
-// As DaiRec2, with the rows of DaiRecList as the caller left it (the representative points).
+// As DaiRec2, with the rows of DaiRecList as the caller left it (the representative points, the
+// features of a selection): row r once for every entry equal to r.
 void MAPF::DaiRec(const QString& path) {
     VELMM1& m1 = cx.m1;
     const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
     if (!mapview::PlainFileName(theme.WorkName)) vb::raise(vb::err::BadFileNameOrNumber, theme.WorkName);
     const int32_t records = selection::TableRecordCount(cx.io, path);
-    const QString flags = selection::FlagsText(m1.DaiRecList, m1.DaiRecCount, records);
+    std::vector<int32_t> rows;
+    for (int32_t k = 0; k < m1.DaiRecCount; ++k) {
+        const int32_t r = m1.DaiRecList(k);
+        if (r < 1 || r > records) vb::raise(vb::err::SubscriptOutOfRange);  // shapefile and table out of step
+        rows.push_back(r);
+    }
     const QString target = vb::joinPath(cx.path(QStringLiteral("SPTEMP")), theme.WorkName + QStringLiteral(".dbf"));
-    selection::WriteSelTable(cx.io, path, target, flags);
+    selection::WriteSelRows(cx.io, path, target, rows);
 }

@@ -103,29 +103,35 @@ void writeWorkingCopy(MAPF& w, int16_t shapeKind) {
 }
 
 // Where a rectangle or click selection goes once the buffer holds it: the selection layer and its
-// table, or (the hidden check box `cut` ticked) the working copy with the selected rows.
-void deliverSelection(MAPF& w, ThemeRecord& t, const QString& path) {
+// table, or (the hidden check box `cut` ticked) the working copy with the selected rows. Either table
+// has a row for each feature written, by the record numbers of the features.
+void deliverSelection(MAPF& w, ThemeRecord& t, const QString& path, const std::vector<int32_t>& featureRecords) {
     const int16_t kind = t.ShapeKind;
     if (kind < 0 || kind > 2) return;
+    VELMM1& m1 = w.cx.m1;
     if (w.cut == 1) {
         vb::doEvents();
         writeWorkingCopy(w, kind);
         vb::doEvents();
-        w.DaiRec2(path, kindCode(kind));
+        // DaiRec2's rows, one for each feature of the working copy.
+        for (size_t k = 0; k < featureRecords.size(); ++k) m1.DaiRecList(static_cast<int64_t>(k)) = featureRecords[k];
+        m1.DaiRecCount = static_cast<int32_t>(featureRecords.size());
+        w.DaiRec(path);
         vb::doEvents();
         // The theme whose working copy was written is the one under edit, whichever slot it has.
         if (kind != 0) t.EditState = 1;
         static constexpr int16_t editMode[] = {1, 2, 6};
-        w.cx.m1.MapEditMode(w.ViewNo) = editMode[kind];
+        m1.MapEditMode(w.ViewNo) = editMode[kind];
     } else {
         drawSelectionLayer(w, kind);
         vb::doEvents();
-        w.DaiRec3(path, kindCode(kind));
+        w.DaiRec3(path, kindCode(kind), featureRecords);
         vb::doEvents();
     }
 }
 
-// Detl_Make, Detl_Make2, Detl_Make3: the rectangle in SelRect added to the selection.
+// Detl_Make, Detl_Make2, Detl_Make3: the rectangle in SelRect added to the selection, each taken
+// part a feature of its own.
 void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
@@ -142,7 +148,7 @@ void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
         GatherOptions o;
         o.shapeKind = kind;
         o.selection = SelectionUpdate::Add;
-        o.countEnd = true;
+        o.layout = PartLayout::FeaturePerPart;
         const WalkReport report = selection::gatherRecords(m1, path, o, selection::rectangleTaker(m1, rect, kind, ids),
                                                            &t.SelFlags, cx.io, bar.progress());
         tellSkipped(cx, report);
@@ -152,12 +158,12 @@ void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
             m1.SelCount = 0;
             return;
         }
-        deliverSelection(w, t, path);
+        deliverSelection(w, t, path, report.featureRecords);
     });
 }
 
 // Detl_MakeJyo and its twins: JyoList (every record when JyoMode is 2) as the whole selection. The
-// main window's copies leave VertexCount counting the end entry.
+// main window's copies take each part of a record as a feature of its own.
 void listSelection(MAPF& w, int16_t kind, bool mainWindowCopy, const char* where) {
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
@@ -169,7 +175,7 @@ void listSelection(MAPF& w, int16_t kind, bool mainWindowCopy, const char* where
         GatherOptions o;
         o.shapeKind = kind;
         o.selection = SelectionUpdate::Replace;
-        o.countEnd = mainWindowCopy;
+        o.layout = mainWindowCopy ? PartLayout::FeaturePerPart : PartLayout::OneFeature;
         const WalkReport report =
             selection::gatherRecords(m1, t.FilePath, o, selection::listTaker(numbers, m1.JyoMode == 2), &t.SelFlags,
                                      cx.io, bar.progress());
@@ -179,12 +185,16 @@ void listSelection(MAPF& w, int16_t kind, bool mainWindowCopy, const char* where
         m1.JyoMode = 0;
         drawSelectionLayer(w, kind);
         vb::doEvents();
-        w.DaiRec3(t.FilePath, kindCode(kind));
+        w.DaiRec3(t.FilePath, kindCode(kind), report.featureRecords);
     });
 }
 
-// The whole theme into the buffer (Detl_MakeALL_*), then its working copy rewritten by the theme's
-// own kind when `rewrite`.
+// The whole theme into the buffer (Detl_MakeALL_*), its marks by the theme's own kind; then, when
+// `rewrite`, the writer of the theme's kind: the theme's working copy rewritten from a buffer of its
+// own kind (a polygon theme also from its rings read as lines), and a buffer of another kind saved
+// as a new shapefile through the save dialog (points for a point theme, lines for a line theme read
+// as polygons). A point buffer is never written into a line or polygon theme's working copy: its
+// features would all become one.
 void wholeTheme(MAPF& w, int16_t kind, bool rewrite, const char* where) {
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
@@ -193,8 +203,8 @@ void wholeTheme(MAPF& w, int16_t kind, bool rewrite, const char* where) {
         ThemeRecord& t = currentTheme(w);
         GatherOptions o;
         o.shapeKind = kind;
+        o.markKind = t.ShapeKind;
         o.selection = SelectionUpdate::None;
-        o.countEnd = true;
         if (kind == 1) {
             o.polygonsAsLines = true;
             o.layout = rewrite ? PartLayout::OneFeature : PartLayout::FeaturePerPart;
@@ -204,13 +214,19 @@ void wholeTheme(MAPF& w, int16_t kind, bool rewrite, const char* where) {
                                                            cx.io, bar.progress());
         tellSkipped(cx, report);
         if (!rewrite) return;
-        // The buffer goes back only into a theme it fits: its own kind, or a polygon theme read as
-        // lines (whose rings the line read keeps as parts). A point buffer fits no other kind.
-        if (t.ShapeKind == 2 && kind != 0) {
-            w.Poly_DrawALL();
-        } else if (t.ShapeKind == kind) {
-            if (kind == 1) w.Line_DrawALL();
+        switch (t.ShapeKind) {
+        case 0:
             if (kind == 0) w.Point_Draw3();
+            else w.SHP_WRT_Point();
+            break;
+        case 1:
+            if (kind == 1) w.Line_DrawALL();
+            else if (kind == 2) w.SHP_WRT_Line();
+            break;
+        case 2:
+            if (kind != 0) w.Poly_DrawALL();
+            break;
+        default: break;
         }
     });
 }
@@ -323,8 +339,8 @@ void MAPF::Iden_selP2() {
     });
 }
 
-// The record IdenIds(0) as the only selection; SelFlags follows it, so the selection layer's table
-// gets that record's row.
+// The record IdenIds(0) as the only selection, each of its parts a feature of its own; SelFlags
+// follows it, so the selection layer's table gets that record's row (one for each feature).
 void MAPF::Detl_MakeP() {
     VELMM1& m1 = cx.m1;
     WalkBar bar(cx, true);
@@ -333,12 +349,12 @@ void MAPF::Detl_MakeP() {
         GatherOptions o;
         o.shapeKind = t.ShapeKind;
         o.selection = SelectionUpdate::Replace;
-        o.countEnd = true;
+        o.layout = PartLayout::FeaturePerPart;
         const WalkReport report = selection::gatherRecords(m1, t.FilePath, o, selection::listTaker({m1.IdenIds(0)}, false),
                                                            &t.SelFlags, cx.io, bar.progress());
         tellSkipped(cx, report);
         if (report.taken == 0) return;
-        deliverSelection(*this, t, t.FilePath);
+        deliverSelection(*this, t, t.FilePath, report.featureRecords);
     });
 }
 

@@ -3,6 +3,7 @@
 // the map) around the headless writers of shpwrite/rewrite.h.
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "core/names.h"
 #include "core/ui/velmf.h"
@@ -11,6 +12,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "shpwrite/rewrite.h"
+#include "shpwrite/sketch.h"
 
 using shpwrite::GenKind;
 using shpwrite::Window;
@@ -62,6 +64,8 @@ bool viewHasFile(const VELMM1& m1, int16_t v, const QString& shpPath, Qt::CaseSe
 void saveAsFrom(AppContext& cx, ui::CommonDialog& dialog, Window window, GenKind kind,
                 const std::function<void(const QString&)>& layerDel) {
     VELMM1& m1 = cx.m1;
+    // A point save leaves the view's AppendRows at 0.
+    if (kind == GenKind::Point) m1.AppendRows(cx.ActiveView()) = 0;
     QString chosen;
     try {
         chosen = chooseSaveName(cx, dialog, kind);
@@ -72,6 +76,8 @@ void saveAsFrom(AppContext& cx, ui::CommonDialog& dialog, Window window, GenKind
     }
     try {
         layerDel(shpwrite::saveAsScratch(kind));
+        // The main window's point converter takes the vertex markers off the map first.
+        if (window == Window::Main && kind == GenKind::Point) layerDel(QStringLiteral("PPTEMP"));
         const shpwrite::Converted saved =
             shpwrite::saveAs(cx.io, m1, kind, window, cx.programFolder, chosen);
         const int16_t v = cx.ActiveView();
@@ -113,6 +119,9 @@ void rewriteFrom(const RewriteSite& site, GenKind kind, Rewrite what, bool repor
     const QString folder = cx.path(QStringLiteral("SPTEMP"));
     const QString dbf = vb::joinPath(folder, theme.WorkName + QStringLiteral(".dbf"));
     shpwrite::Converted done;
+    // The main window's point converter takes the vertex markers (and, with them, the current
+    // theme's selection layer) off the map first.
+    if (site.window == Window::Main && kind == GenKind::Point) site.layerDel(QStringLiteral("PPTEMP"));
     if (what == Rewrite::Whole) {
         shpwrite::WholeRewrite how;
         how.folder = folder;
@@ -135,6 +144,10 @@ void rewriteFrom(const RewriteSite& site, GenKind kind, Rewrite what, bool repor
     ThemeRecord shown = theme;
     shown.FilePath = done.shpPath;
     shown.EditState = 0;  // its own colour, not the colour of a theme under edit
+    // The main window's point rewrite draws its points in the edit colour, with the theme's own
+    // size and style.
+    if (site.window == Window::Main && kind == GenKind::Point && what == Rewrite::Whole)
+        shown.SymColor = m1.GlobalColors(EditColorIndex);
     try {
         layers.Add(mapview::ThemeLayer(shown, 0));
     } catch (const vb::Error&) {
@@ -232,4 +245,48 @@ void MAPF::Line_DrawALL2() {
 void MAPF::Poly_DrawALL2() {
     vb::trapSilently("Poly_DrawALL2", cx.m1.ErrNote,
                      [&] { rewriteFrom(mapSite(*this), GenKind::Polygon, Rewrite::AfterEdit); });
+}
+
+void MAPF::Point_Ini() { core::Buf_Clear(cx.m1); }
+void MAPF::Line_Ini() { core::Buf_Clear(cx.m1); }
+void MAPF::Poly_Ini() {
+    if (cx.m1.MapEditMode(cx.ActiveView()) <= 2) core::Buf_Clear(cx.m1);
+}
+
+namespace {
+
+// Prints the entries as <program folder>/<name>.gen, converts them with the map window's converter
+// of the kind into <name>.shp, .shx and .dbf there and refreshes the window's map.
+void writeFixed(MAPF& w, const char* where, const QString& name, GenKind kind, const std::vector<double>& x,
+                const std::vector<double>& y) {
+    vb::trapSilently(where, w.cx.m1.ErrNote, [&] {
+        const QString base = w.cx.path(name);
+        const QString gen = base + QStringLiteral(".gen");
+        shpwrite::printGen(w.cx.io, gen, kind, x.data(), y.data(), static_cast<int64_t>(x.size()));
+        shpwrite::convertGen(w.cx, Window::Map, kind, gen, base);
+        w.Map1->Refresh();
+    });
+}
+
+}  // namespace
+
+void MAPF::PL_Draw() {
+    const VELMM1& m1 = cx.m1;
+    std::vector<double> x, y;
+    const int64_t n = shpwrite::sketchEntries(m1, GenKind::Point);
+    for (int64_t i = 0; i < n; ++i) {
+        x.push_back(m1.VertexX(i));
+        y.push_back(m1.VertexY(i));
+    }
+    if (n > 0) {
+        x.push_back(m1.VertexX(0));
+        y.push_back(m1.VertexY(0));
+    }
+    writeFixed(*this, "PL_Draw", QStringLiteral("GENSHP3"), GenKind::Polygon, x, y);
+}
+
+void MAPF::ArcGen() {
+    const std::vector<double> x{ArcXY[0], ArcXY[2], FeatureMarkX, ArcXY[4], ArcXY[6]};
+    const std::vector<double> y{ArcXY[1], ArcXY[3], 0, ArcXY[5], ArcXY[7]};
+    writeFixed(*this, "ArcGen", QStringLiteral("GENSHP"), GenKind::Line, x, y);
 }

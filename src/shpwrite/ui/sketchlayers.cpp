@@ -8,6 +8,7 @@
 // Every layer is named: the working copy by its theme's ThemeName, the others by their file's base
 // name, so the next removal by name finds the layer whatever the file is called.
 #include <QFont>
+#include <QLineEdit>
 
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
@@ -16,6 +17,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "platform/vb/screen.h"
+#include "platform/vb/text.h"
 #include "shpwrite/convert.h"
 #include "shpwrite/sketch.h"
 
@@ -133,14 +135,25 @@ void drawWorkingCopy(MAPF& w, const char* where, const WorkingCopy& c) {
     const int16_t v = w.ViewNo;
     QString name, shp;
     ThemeRecord theme;
+    // A conversion that fails leaves the working copy as it was before this input; the writer goes
+    // on to put the theme's layer back from it, and then says that the input was not written.
+    bool converted = true;
     const bool written = vb::trapSilently(where, m1.ErrNote, [&] {
         theme = currentTheme(w);
         name = theme.ThemeName;
         const QString base = spTemp(cx, theme.WorkName);
         shp = base + QStringLiteral(".shp");
         w.Layer_Del2(name);
-        writeFiles(cx, shpwrite::Window::Map, c.kind, base, c.letEventsRun,
-                   [&w](int32_t id) { return w.SUBF16_Show(id); });
+        const QString gen = base + QStringLiteral(".gen");
+        shpwrite::printSketch(cx.io, gen, c.kind, m1);
+        if (c.letEventsRun) vb::doEvents();
+        converted = vb::trapSilently(where, m1.ErrNote, [&] {
+            shpwrite::ConvertHooks hooks;
+            hooks.askMemo = [&w](int32_t id) { return w.SUBF16_Show(id); };
+            if (c.letEventsRun) hooks.letEventsRun = vb::doEvents;
+            shpwrite::convertGen(cx, shpwrite::Window::Map, c.kind, gen, base, hooks);
+        });
+        if (c.letEventsRun) vb::doEvents();
         if (c.refreshBeforeAdd) w.Map1->Refresh();
         if (c.searchNewTheme) {
             // The theme that the new-theme command created last is shown once something is drawn into it.
@@ -158,6 +171,7 @@ void drawWorkingCopy(MAPF& w, const char* where, const WorkingCopy& c) {
         if (c.editColourSymbol) setSymbol(*layer, m1.GlobalColors(EditColorIndex), 5, 0);
         else setSymbol(*layer, theme.SymColor, theme.SymSize, theme.SymStyle);
         w.Map1->Layers().Add(layer);
+        if (!converted) vb::raise(vb::err::PathFileAccess, QStringLiteral("作業用のシェープファイルを書き込めませんでした"));
         if (c.refreshBeforeAdd) return;
         w.Map1->Refresh();
         if (c.editMode != 0) m1.MapEditMode(v) = c.editMode;
@@ -298,6 +312,19 @@ gis::MapControl& activeMap(AppContext& cx) {
 
 }  // namespace
 
+namespace {
+
+// The vertex marker of the main window's marker layers: a TrueType character of the edit colour.
+void setVertexMarker(AppContext& cx, gis::MapLayer& layer) {
+    layer.Symbol().setColor(static_cast<gis::ColorRef>(cx.m1.GlobalColors(EditColorIndex)));
+    layer.Symbol().setSize(8);
+    layer.Symbol().setStyle(gis::MarkerTrueType);
+    layer.Symbol().setFont(QFont(QStringLiteral("ESRI Geometric Symbols"), 12));
+    layer.Symbol().setCharacterIndex(33);
+}
+
+}  // namespace
+
 void VELMF::Point_Draw4(int16_t Lab_Flag) {
     const QString name = QStringLiteral("PPTEMP");
     const QString base = spTemp(cx, name);
@@ -310,11 +337,7 @@ void VELMF::Point_Draw4(int16_t Lab_Flag) {
         try {
             gis::MapControl& map = activeMap(cx);
             auto layer = newLayer(cx, base + QStringLiteral(".shp"), name);
-            layer->Symbol().setColor(static_cast<gis::ColorRef>(cx.m1.GlobalColors(EditColorIndex)));
-            layer->Symbol().setSize(8);
-            layer->Symbol().setStyle(gis::MarkerTrueType);
-            layer->Symbol().setFont(QFont(QStringLiteral("ESRI Geometric Symbols"), 12));
-            layer->Symbol().setCharacterIndex(33);
+            setVertexMarker(cx, *layer);
             if (Lab_Flag == 1) {
                 layer->setProperty(QStringLiteral("LabelField"), QStringLiteral("ID"));
                 layer->setProperty(QStringLiteral("LabelFont"), QFont(QStringLiteral("ＭＳ Ｐゴシック"), 8));
@@ -342,4 +365,53 @@ void VELMF::Line_Draw4() {
         map.Layers().Add(layer);
         map.Refresh();
     });
+}
+
+// The point layers of the main window's marker writers: the buffer's points written as
+// SPTEMP/<name> by the main window's point converter (which takes "PPTEMP" off the map first), and
+// a layer of them, symbolised by `symbol`, put on top of the active view's map.
+namespace {
+
+template <class Symbol>
+void drawMarkers(VELMF& main, const char* where, const QString& name, Symbol&& symbol, bool tellFailure) {
+    AppContext& cx = main.cx;
+    const QString base = spTemp(cx, name);
+    const bool written = vb::trapSilently(where, cx.m1.ErrNote, [&] {
+        main.Layer_Del2(name);
+        main.Layer_Del2(QStringLiteral("PPTEMP"));
+        writeFiles(cx, shpwrite::Window::Main, GenKind::Point, base, true);
+    });
+    if (!written) return;
+    try {
+        gis::MapControl& map = activeMap(cx);
+        auto layer = newLayer(cx, base + QStringLiteral(".shp"), name);
+        symbol(*layer);
+        map.Layers().Add(layer);
+        map.Refresh();
+    } catch (const vb::Error& e) {
+        vb::trapSilently(where, cx.m1.ErrNote, [&] { activeMap(cx).Refresh(); });
+        if (tellFailure) cx.dialogs->MsgBox(QStringLiteral("SHPファイル読込エラー"));
+        else vb::endSilently(e, where, cx.m1.ErrNote);
+    }
+}
+
+}  // namespace
+
+void VELMF::MEJIRUSI_Point_Draw() {
+    drawMarkers(*this, "MEJIRUSI_Point_Draw", QStringLiteral("MEJIRUSI"),
+                [this](gis::MapLayer& layer) { setVertexMarker(cx, layer); }, true);
+}
+
+// The layer's name counts from a number that nothing sets: it is always "0MARK".
+void VELMF::TEST_Point_Draw() {
+    const int16_t markNo = 0;
+    drawMarkers(*this, "TEST_Point_Draw", QString::number(markNo) + QStringLiteral("MARK"),
+                [this](gis::MapLayer& layer) {
+                    layer.Symbol().setStyle(gis::MarkerTrueType);
+                    layer.Symbol().setFont(QFont(QStringLiteral("ESRI Transportation & Municipal"), 15));
+                    layer.Symbol().setCharacterIndex(static_cast<int>(vb::Val(Text2->text())));
+                    layer.Symbol().setSize(15);
+                    layer.Symbol().setColor(0);
+                },
+                false);
 }

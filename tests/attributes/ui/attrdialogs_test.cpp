@@ -70,15 +70,20 @@ TEST_F(AttrTest, ConditionSearchThroughItsControlsFindsWhatGdalFinds) {
     d->Command3[2]->click();
     EXPECT_EQ(m1().JyoCount, ogrCount(QStringLiteral("VAL > 101 AND KANA = '三の倍数' AND NUM < 500")));
 
-    // A refused condition changes nothing and tells the map window nothing.
+    // A refused condition changes neither the result nor the flags; the map window is still told
+    // "JYO" and rebuilds its selection from the record list as it stands.
     const QString flags = theme->SelFlags;
     const int count = m1().JyoCount;
+    m1().SelCount = 0;
+    m1().JyoMode = 0;
     d->Text1->setText(QStringLiteral("NAMAE = 1"));
     dialogs().answerMsgBox(ui::vbOK);
     d->Command3[0]->click();
     EXPECT_EQ(dialogs().messages().last(), QStringLiteral("条件式に矛盾があります"));
     EXPECT_EQ(theme->SelFlags, flags);
     EXPECT_EQ(m1().JyoCount, count);
+    EXPECT_EQ(m1().JyoMode, 1);
+    EXPECT_EQ(m1().SelCount, count);
 
     // From the attribute window the open dialog is only brought to the front.
     SUBF3& w = openWindow();

@@ -330,14 +330,20 @@ TEST_F(EditToolTest, ThePointToolbarMovesAndDeletesTheSelectedPoints) {
     EXPECT_EQ(tc.dialogs().messages().last(), "同一のテーマが使用中です、編集は出来ません");
     twin = ThemeRecord{};
 
-    // One point selected: the move reloads the points and waits for the target on the map.
+    // One point selected: the move reloads the points and waits for the target on the map. Every
+    // point is listed behind the one to move, which stays first, and every point is flagged.
     m1().DelList(3) = 7;
     clickEditButton(1);
     EXPECT_EQ(w->Text1.Text(), "XY");
     EXPECT_EQ(m1().DelList(3), 0);
-    EXPECT_EQ(t.SelFlags, "100");  // the point to move stays the selection
-    EXPECT_EQ(t.EditState, 0);     // until the target is picked
+    EXPECT_EQ(m1().SelCount, 4);
+    EXPECT_EQ((std::vector<int32_t>{m1().SelList(0), m1().SelList(1), m1().SelList(2), m1().SelList(3)}),
+              (std::vector<int32_t>{1, 1, 2, 3}));
+    EXPECT_EQ(t.SelFlags, "111");
+    EXPECT_EQ(t.EditState, 0);  // until the target is picked
     w->Text1.setText(QString());
+    t.SelFlags = "100";
+    m1().SelCount = 1;
     // The delete copies the selection, lists it and deletes by the theme's kind; the theme is then
     // on its working copy, in edit.
     m1().IdenIds(0) = 5;
@@ -437,10 +443,10 @@ TEST_F(EditToolTest, ARefusedDeleteLeavesNoHourglass) {
     EXPECT_EQ(t.FilePath, pts);
 }
 
-// The edit toolbar follows the current theme: after a switch from a polygon theme to a point theme
-// its first click builds it for points, and digitising with the polygon input left on the view
-// writes no polygon into the point theme.
-TEST_F(EditToolTest, TheToolbarAndTheInputFollowTheCurrentTheme) {
+// The command is the toolbar's: after a switch from a polygon theme to a point theme the polygon
+// toolbar's add is refused for the point theme, and digitising with the polygon input left on the
+// view writes no polygon into it. Built again for the point theme, the toolbar adds points.
+TEST_F(EditToolTest, TheCommandIsTheToolbarsAndTheInputFollowsTheCurrentTheme) {
     ThemeRecord& countries = openCountries();
     clickEditButton(0);
     ASSERT_EQ(m1().MapEditMode(1), 3);
@@ -456,13 +462,50 @@ TEST_F(EditToolTest, TheToolbarAndTheInputFollowTheCurrentTheme) {
     countries.EditState = 0;
     ASSERT_TRUE(main->HENEND());
     m1().CurTheme(1) = 2;
-    clickEditButton(0);
-    EXPECT_EQ((*main->CMBTN3)(0).Tag(), "1");
+    for (int button : {0, 1, 2}) {
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        clickEditButton(button);
+        EXPECT_EQ(tc.dialogs().messages().last(), "このテーマはポイントテーマです、ポリゴンの追加は出来ません");
+    }
+    EXPECT_EQ((*main->CMBTN3)(0).Tag(), "3");
     EXPECT_EQ(m1().MapEditMode(1), 0);
     EXPECT_EQ(m1().ThemeTable(1, 1).EditState, 0);
-    clickEditButton(0);  // now "ノードの追加" of the point toolbar
+    EXPECT_EQ(m1().ThemeTable(1, 1).FilePath, pts);
+    main->ThemeTool_Click(6);  // shape editing off and on again: built for the point theme
+    main->ThemeTool_Click(6);
+    ASSERT_EQ((*main->CMBTN3)(0).Tag(), "1");
+    clickEditButton(0);  // "ノードの追加"
     EXPECT_EQ(m1().MapEditMode(1), 1);
     EXPECT_EQ(m1().ThemeTable(1, 1).EditState, 1);
+}
+
+// The point toolbar left on while a line theme is current: its delete runs the delete of lines
+// (ZUKEI_DEL), and its move and add are refused for the line theme in words that say why.
+TEST_F(EditToolTest, ThePointToolbarOnALineTheme) {
+    const QString pts = shapefile("pts", {"POINT (10 10)"});
+    showTheme(1, 0, "pts", pts, 0);
+    main->ThemeTool_Click(6);
+    ASSERT_EQ((*main->CMBTN3)(0).Tag(), "1");
+    const QString roads = shapefile("roads", {"LINESTRING (0 0,5 5)", "LINESTRING (10 0,15 5)", "LINESTRING (20 0,25 5)"});
+    ThemeRecord& t = showTheme(1, 1, "roads", roads, 1);
+    m1().CurTheme(1) = 2;
+    t.SelFlags = "010";
+    m1().SelList(0) = 2;
+    m1().SelCount = 1;
+
+    for (int button : {0, 1}) {
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        clickEditButton(button);
+        EXPECT_EQ(tc.dialogs().messages().last(), button == 0 ? "このテーマはラインテーマです、ポイントの追加は出来ません"
+                                                               : "このテーマはラインテーマです、ポイントの移動は出来ません");
+        EXPECT_EQ(t.EditState, 0);
+        EXPECT_EQ(w->Text1.Text(), "");  // no pick waits for a move that was refused
+    }
+    clickEditButton(2);
+    EXPECT_EQ(t.EditState, 1);
+    EXPECT_EQ(t.OrgPath, roads);
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(t.FilePath, 2)),
+              (QStringList{"LINESTRING (0 0,5 5)", "LINESTRING (20 0,25 5)"}));
 }
 
 }  // namespace

@@ -208,13 +208,17 @@ TEST_F(NewThemeUi, FileDialogAndRefusals) {
     EXPECT_EQ(m1().ThemeCount(1), 1);
     EXPECT_EQ(m1().ReadErr, 1);
 
-    // The offered name accepted as it stands makes THEME3.shp; a name already in the view is
-    // numbered on.
+    // The offered name accepted as it stands, without an extension, makes no theme and says nothing.
     newTheme(1, out("THEME3"));
+    EXPECT_EQ(m1().ThemeCount(1), 1);
+    EXPECT_EQ(m1().ReadErr, 1);
+    EXPECT_EQ(dialogs().messages().size(), 1);
+    // Typed with its extension it makes the theme.
+    newTheme(1, out("THEME4.shp"));
     ASSERT_EQ(m1().ThemeCount(1), 2);
     const ThemeRecord& t = m1().ThemeTable(0, 1);
-    EXPECT_EQ(t.FilePath, out("THEME3.shp"));
-    EXPECT_EQ(t.ThemeName, "THEME3");
+    EXPECT_EQ(t.FilePath, out("THEME4.shp"));
+    EXPECT_EQ(t.ThemeName, "THEME4");
     EXPECT_EQ(t.ShapeKind, 1);
     EXPECT_EQ(t.EditState, 1);
     EXPECT_EQ(t.Shown, 0);
@@ -246,7 +250,7 @@ TEST_F(NewThemeUi, FileDialogAndRefusals) {
 }
 
 TEST_F(NewThemeUi, PolygonThemeOfThreePolygonsOneWithAHole) {
-    newTheme(2, out("parcels"));
+    newTheme(2, out("parcels.shp"));
     ASSERT_EQ(current().ThemeName, "parcels");
     startInput(0, 3);
     const std::vector<QPoint> outer{{50, 50}, {250, 50}, {250, 200}, {50, 200}};

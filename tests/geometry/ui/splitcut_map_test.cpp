@@ -220,8 +220,9 @@ TEST_F(SplitMapTest, LinesSplitAndCutThroughTheWindow) {
 TEST_F(SplitMapTest, ShapeInputLoadsTheWorkingCopyWhole) {
     m1().SelCount = 2;
     w->SHAPE_INPUT();
-    // Two squares of five points, each with its FeatureMark, the last one turned into (0, 0).
-    ASSERT_EQ(m1().VertexCount, 12);
+    // Two squares of five points, each with its FeatureMark, the last one turned into the (0, 0)
+    // end entry after the data.
+    ASSERT_EQ(m1().VertexCount, 11);
     EXPECT_EQ(m1().VertexX(5), FeatureMarkX);
     EXPECT_EQ(m1().VertexX(11), 0);
     EXPECT_EQ(m1().VertexY(11), 0);

@@ -227,6 +227,33 @@ TEST_F(SketchTest, AShapeThatDoesNotFitChangesNothing) {
     EXPECT_EQ(f.readAll(), before);
 }
 
+// A conversion that fails (here the working table cannot be read to append to) keeps the working
+// copy of the earlier input; the theme's layer goes back on the map and the user is told.
+TEST_F(SketchTest, AFailedConversionKeepsTheLayerAndSaysSo) {
+    editTheme("sketchpt", 0, 1);
+    clickOnMap(*w, {100, 100});
+    clickOnMap(*w, {200, 150});
+    const QByteArray before = [&] {
+        QFile f(work("sketchpt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    {
+        QFile table(tc.file("SPTEMP/sketchpt.dbf"));
+        ASSERT_TRUE(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        table.write("not a table");
+    }
+    dialogs().answerMsgBox(ui::vbOK);
+    const gis::Point third = at(*w, {300, 90});
+    mapview::AppendShape(m1(), {{third.X(), third.Y()}}, false);
+    w->Point_Draw3();
+    EXPECT_EQ(dialogs().messages(), QStringList{"SHPファイル読込エラー"});
+    QFile f(work("sketchpt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(layerNames(1).count("sketchpt"), 1) << layerNames(1).join(' ').toStdString();
+}
+
 TEST_F(SketchTest, AWorkNameThatLeadsOutOfSptempWritesNothing) {
     ThemeRecord& t = editTheme("sketchpt", 0, 1);
     t.WorkName = "../outside";
@@ -352,6 +379,30 @@ TEST_F(SketchTest, VertexMarkersAndTheEditedLineOnTop) {
     EXPECT_EQ(layer->Symbol().Style(), gis::MarkerTrueType);
     EXPECT_EQ(layer->Symbol().CharacterIndex(), 33);
     EXPECT_EQ(layer->Symbol().Color(), gis::color::Red);
+
+    // The marker of the first copied vertex and the test markers: their own layers on top, the
+    // vertex markers taken off.
+    main->MEJIRUSI_Point_Draw();
+    EXPECT_EQ(layerNames(1).front(), "MEJIRUSI");
+    EXPECT_FALSE(layerNames(1).contains("PPTEMP"));
+    shpwtest::readsClean(tc.file("SPTEMP/MEJIRUSI.shp"), 2);
+    layer = std::dynamic_pointer_cast<gis::MapLayer>(w->Map1->Layers().Item(0));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Symbol().CharacterIndex(), 33);
+    EXPECT_EQ(layer->Symbol().Color(), gis::color::Red);
+    EXPECT_TRUE(layer->property("LabelField").toString().isEmpty());
+
+    main->Text2->setText(QStringLiteral("65"));
+    main->TEST_Point_Draw();
+    EXPECT_EQ(layerNames(1).front(), "0MARK");
+    shpwtest::readsClean(tc.file("SPTEMP/0MARK.shp"), 2);
+    layer = std::dynamic_pointer_cast<gis::MapLayer>(w->Map1->Layers().Item(0));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Symbol().Style(), gis::MarkerTrueType);
+    EXPECT_EQ(layer->Symbol().CharacterIndex(), 65);
+    EXPECT_EQ(layer->Symbol().Size(), 15);
+    EXPECT_EQ(layer->Symbol().Color(), 0u);
+    EXPECT_EQ(layer->Symbol().Font().family(), QStringLiteral("ESRI Transportation & Municipal"));
 }
 
 TEST_F(SketchTest, SketchScenario) {

@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <functional>
+
 #include "mapview/ui/mapview_fixture.h"
 #include "selection/buffer_layout.h"
+#include "shpwrite/ogrcheck.h"
 
 namespace {
 
@@ -72,8 +75,9 @@ protected:
     QString polys, lines, points;
 };
 
-// A click takes the one record under it on every kind of theme: the record stays one feature, the
-// selection and its flags become that record, and the selection layer and its table are written.
+// A click takes the one record under it on every kind of theme: each part of it becomes a feature
+// of its own, the selection and its flags become that record, and the selection layer is written
+// with a row of the record for each of its features.
 TEST_F(RecSelectUiTest, ClickSelectsOneRecordOnEveryKind) {
     struct Case {
         int slot;
@@ -81,10 +85,10 @@ TEST_F(RecSelectUiTest, ClickSelectsOneRecordOnEveryKind) {
         const char* layout;
         int32_t count;
         const char* writer;
-        int kind;
+        int32_t rows;
     } cases[] = {
-        {2, 35, 5, "5 P 5", 12, "Poly_Draw2", 3},  // the second square of a two-square record
-        {0, 25, 10, "2 P 2", 6, "Line_Draw2", 2},  // the second part of a two-part line
+        {2, 35, 5, "5 F 5", 11, "Poly_Draw2", 2},  // the second square of a two-square record
+        {0, 25, 10, "2 F 2", 5, "Line_Draw2", 2},  // the second part of a two-part line
         {1, 5, 5, "1", 1, "Point_Draw2", 1},       // a point: kept, the end entry after it
     };
     for (const Case& c : cases) {
@@ -100,7 +104,7 @@ TEST_F(RecSelectUiTest, ClickSelectsOneRecordOnEveryKind) {
         EXPECT_EQ(t.SelFlags, "010") << c.writer;
         EXPECT_EQ(bufferLayout(m1()), c.layout) << c.writer;
         EXPECT_EQ(m1().VertexCount, c.count) << c.writer;
-        expectSelectionLayer(t, 1);
+        expectSelectionLayer(t, c.rows);
     }
     EXPECT_EQ(m1().VertexX(0), 5);
     EXPECT_EQ(m1().VertexY(0), 5);
@@ -124,7 +128,7 @@ TEST_F(RecSelectUiTest, ClickOnNothingChangesNothing) {
 }
 
 // The record list: the listed records (JyoMode 1) or all (JyoMode 2) become the selection; the main
-// window's copy takes the same records on the active view and leaves the end entry counted.
+// window's copy takes the same records on the active view.
 TEST_F(RecSelectUiTest, RecordListOnTheMapAndTheMainWindow) {
     ThemeRecord& t = use(2);
     jyo({3, 1, 3, 9}, 1);
@@ -140,9 +144,9 @@ TEST_F(RecSelectUiTest, RecordListOnTheMapAndTheMainWindow) {
     main->Detl_MakeJyo();
     EXPECT_EQ(t.SelFlags, "111");
     EXPECT_EQ(selList(), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(bufferLayout(m1()), "5 F 5 P 5 F 5 P 5");
-    EXPECT_EQ(m1().VertexCount, 30);  // 29 entries and the end entry
-    expectSelectionLayer(t, 3);
+    EXPECT_EQ(bufferLayout(m1()), "5 F 5 F 5 F 5 F 5");  // each part a feature of its own
+    EXPECT_EQ(m1().VertexCount, 29);  // the (0, 0) end entry after them is not counted
+    expectSelectionLayer(t, 5);
 
     // Lines: nothing listed writes nothing; points write their (empty) layer all the same.
     use(0);
@@ -170,16 +174,16 @@ TEST_F(RecSelectUiTest, RectangleSelection) {
     EXPECT_EQ(t.SelFlags, "100");
     expectSelectionLayer(t, 1);
 
-    // Across record 2's second square, added to record 1.
-    m1().SelRect(0) = 10;
-    m1().SelRect(1) = 6;
+    // Across record 2's second square (no corner on it), added to record 1.
+    m1().SelRect(0) = 12;
+    m1().SelRect(1) = -1;
     m1().SelRect(2) = 38;
     m1().SelRect(3) = 45;
     w->cut = 1;
-    w->Select_hantei(10, 38, 6, 45);
+    w->Select_hantei(12, 38, -1, 45);
     EXPECT_EQ(selList(), (QStringList{"1", "2"}));
     EXPECT_EQ(t.SelFlags, "110");
-    EXPECT_EQ(bufferLayout(m1()), "5 F 5 P 5");
+    EXPECT_EQ(bufferLayout(m1()), "5 F 5");  // record 1, and only the square of record 2 it meets
     // The working copy holds the two records' shapes and their rows.
     EXPECT_TRUE(QFileInfo::exists(workingCopy(t, ".shp")));
     EXPECT_EQ(dbfRows(workingCopy(t, ".dbf")), 2);
@@ -227,6 +231,106 @@ TEST_F(RecSelectUiTest, WholeThemeIntoTheBuffer) {
     w->Detl_MakeALL_LI(false);
     EXPECT_EQ(bufferLayout(m1()), "2 F 2 F 2 F 3 F");
     EXPECT_EQ(m1().VertexCount, 13);
+}
+
+// What a record-reading selection writes is the records it took and nothing more: read back by GDAL,
+// the selection layer (or, with `cut` ticked, the working copy) holds the source's geometry, without
+// a vertex at (0, 0) from the end of the buffer.
+TEST_F(RecSelectUiTest, SelectionWrittenFromTheBufferHoldsTheRecordsOnly) {
+    const struct Case {
+        const char* what;
+        int slot;
+        int record;  // the one record taken
+        std::function<void()> select;
+        bool cut;
+    } cases[] = {
+        {"rectangle, polygons", 2, 1, [&] { w->Select_hantei(4, 3, 3, 4); }, false},
+        {"rectangle, lines", 0, 3, [&] { w->Select_hantei(21, 39, 19, 41); }, false},
+        {"click", 2, 1, [&] { clickAt(5, 5); }, false},
+        {"record list, main window", 2, 1, [&] { jyo({1}, 1); main->Detl_MakeJyo(); }, false},
+        {"rectangle into the working copy", 2, 1, [&] { w->Select_hantei(4, 3, 3, 4); }, true},
+    };
+    for (const Case& c : cases) {
+        ThemeRecord& t = use(c.slot);
+        t.SelFlags.clear();
+        t.EditState = 0;
+        m1().SelCount = 0;
+        w->cut = c.cut ? 1 : 0;
+        m1().SelRect(0) = c.slot == 0 ? 21 : 4;  // top, bottom, left, right
+        m1().SelRect(1) = c.slot == 0 ? 19 : 3;
+        m1().SelRect(2) = c.slot == 0 ? 39 : 3;
+        m1().SelRect(3) = c.slot == 0 ? 41 : 4;
+        c.select();
+        ASSERT_EQ(selList(), QStringList{QString::number(c.record)}) << c.what;
+        const QString written = c.cut ? workingCopy(t, ".shp") : tc.file(t.SelLayer + ".shp");
+        const QStringList source = shpwtest::geometries(shpwtest::run("ogrinfo", {"-al", t.FilePath}).out);
+        EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(written, 1)), QStringList{source.value(c.record - 1)})
+            << c.what;
+    }
+    w->cut = 0;
+}
+
+// A record of two squares: the map window's record list keeps it one feature, the main window's
+// copy and the click make each square a feature with the record's row; read back by GDAL.
+TEST_F(RecSelectUiTest, PartsBecomeFeaturesWithTheirRecordsRow) {
+    const QString square1 = "POLYGON ((20 1,20 5,25 5,25 1,20 1))";
+    const QString square2 = "POLYGON ((30 1,30 10,40 10,40 1,30 1))";
+    const struct Case {
+        const char* what;
+        std::function<void()> select;
+        QStringList geometries;
+    } cases[] = {
+        {"record list, map window", [&] { jyo({2}, 1); w->Detl_MakeJyo(); },
+         {"MULTIPOLYGON (((20 1,20 5,25 5,25 1,20 1)),((30 1,30 10,40 10,40 1,30 1)))"}},
+        {"record list, main window", [&] { jyo({2}, 1); main->Detl_MakeJyo(); }, {square1, square2}},
+        {"click", [&] { clickAt(22, 3); }, {square1, square2}},
+    };
+    for (const Case& c : cases) {
+        ThemeRecord& t = use(2);
+        c.select();
+        EXPECT_EQ(t.SelFlags, "010") << c.what;
+        EXPECT_EQ(selList(), QStringList{"2"}) << c.what;
+        const QString listing = shpwtest::readsClean(tc.file(t.SelLayer + ".shp"), static_cast<int>(c.geometries.size()));
+        EXPECT_EQ(shpwtest::geometries(listing), c.geometries) << c.what;
+    }
+}
+
+// The whole theme read by a member of another kind than the theme's is saved as a new shapefile of
+// the theme's kind through the save dialog: polygons or lines as points for a point theme, polygons
+// as lines for a line theme (each ring a part).
+TEST_F(RecSelectUiTest, WholeThemeOfAnotherKindIsSavedAsANewFile) {
+    const struct Case {
+        const char* what;
+        const char* theme;
+        int16_t themeKind;
+        bool polygons;  // Detl_MakeALL_PL, else Detl_MakeALL_LI
+        const char* saved;
+        const char* title;
+        int features;
+    } cases[] = {
+        {"polygons as points", "POLYS", 0, true, "ASPTS", "シェープファイル保存(Point Shape)", 25},
+        {"polygons as lines", "POLYS", 1, true, "ASLINES", "シェープファイル保存(Line Shape)", 3},
+        {"lines as points", "LINES", 0, false, "LNPTS", "シェープファイル保存(Point Shape)", 9},
+    };
+    for (const Case& c : cases) {
+        // The saved files become themes of the view: the themes move down, so each is found by name.
+        int slot = 0;
+        while (m1().ThemeTable(slot, 1).ThemeName != c.theme) ++slot;
+        ThemeRecord& t = use(slot);
+        const int16_t own = t.ShapeKind;
+        t.ShapeKind = c.themeKind;
+        const QString chosen = tc.root() + "/" + c.saved + ".shp";
+        dialogs().answerFile(chosen);
+        if (c.polygons) w->Detl_MakeALL_PL();
+        else w->Detl_MakeALL_LI();
+        EXPECT_EQ(dialogs().shown().back().state.DialogTitle, c.title) << c.what;
+        const QStringList g = shpwtest::geometries(shpwtest::readsClean(chosen, c.features));
+        if (c.themeKind == 1) {
+            EXPECT_EQ(g.value(1), "MULTILINESTRING ((20 1,20 5,25 5,25 1,20 1),(30 1,30 10,40 10,40 1,30 1))");
+        }
+        for (slot = 0; m1().ThemeTable(slot, 1).ThemeName != c.theme; ++slot) {}
+        m1().ThemeTable(slot, 1).ShapeKind = own;
+    }
 }
 
 // Representative points of a polygon file: one per record, inside it, and the rows handed on.

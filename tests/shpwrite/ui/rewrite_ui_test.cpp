@@ -6,6 +6,7 @@
 
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
+#include "shpwrite/ogrcheck.h"
 #include "support/scenario.h"
 
 namespace {
@@ -133,6 +134,34 @@ TEST_F(RewriteWindows, WholeRewriteShowsTheWorkingCopyInTheThemesSymbol) {
     EXPECT_EQ(layerNamed(v, "parcels"), layer);
 }
 
+// The main window's point rewrite takes the vertex markers "PPTEMP" off the map before it
+// converts, as the main window's point converter does, and draws the points in the edit colour
+// with the theme's own size and style.
+TEST_F(RewriteWindows, MainWindowPointRewriteTakesTheMarkersOffAndDrawsInTheEditColour) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    const int v = (addView(), m1().ViewCount);
+    const QString own = shapefile("wells", {"POINT (1 1)", "POINT (2 2)"});
+    ThemeRecord& t = showTheme(v, 0, "wells", own, 0);
+    t.SymColor = 0x123456;
+    t.SymSize = 7;
+    t.SymStyle = 2;
+    m1().GlobalColors(EditColorIndex) = 0x0000FF;
+    auto markers = std::make_shared<gis::MapLayer>(ctx().io);
+    markers->setFile(own);
+    markers->setName("PPTEMP");
+    window(v).Map1->Layers().Add(markers);
+    setBuffer(m1(), {{1, 1}, {2, 2}, {3, 3}});
+    main->Point_DrawALL();
+    EXPECT_TRUE(m1().ErrNote.isEmpty()) << m1().ErrNote.toStdString();
+    EXPECT_EQ(layerNames(v), QStringList{"wells"});
+    gis::MapLayer* layer = layerNamed(v, "wells");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->Records()->Count(), 3);
+    EXPECT_EQ(layer->Symbol().Color(), 0x0000FFu);
+    EXPECT_EQ(layer->Symbol().Size(), 7);
+    EXPECT_EQ(layer->Symbol().Style(), 2);
+}
+
 TEST_F(RewriteWindows, RewriteAfterAnEditPutsTheLayerBackInItsPlace) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
     const int v = (addView(), m1().ViewCount);
@@ -171,6 +200,39 @@ TEST_F(RewriteWindows, BufferResetsAndReliefFiles) {
     EXPECT_TRUE(tc.exists("SPTEMP/THREED.shp") && tc.exists("SPTEMP/THREED.dbf") && tc.exists("SPTEMP/THREED.gen"));
     main->Poly_Draw_New(tc.file("no such folder"), "THREED");
     EXPECT_TRUE(m1().ErrNote.contains("Poly_Draw_New")) << m1().ErrNote.toStdString();
+}
+
+// The map window's buffer resets, and its fixed-path writers in the program folder: the buffer's
+// vertices as one closed ring, and the window's two arcs.
+TEST_F(RewriteWindows, MapWindowBufferResetsAndFixedPathWriters) {
+    MAPF& w = addView();
+    const int v = m1().ViewCount;
+    setBuffer(m1(), squares(1));
+    m1().MapEditMode(v) = 4;  // a rectangle being digitised keeps its vertices
+    w.Poly_Ini();
+    EXPECT_EQ(m1().VertexCount, 5);
+    m1().MapEditMode(v) = 0;
+    w.Poly_Ini();
+    EXPECT_EQ(m1().VertexCount, 0);
+    setBuffer(m1(), squares(1));
+    w.Point_Ini();
+    EXPECT_EQ(m1().VertexCount, 0);
+    setBuffer(m1(), squares(1));
+    w.Line_Ini();
+    EXPECT_EQ(m1().VertexX(0), 0);
+
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    setBuffer(m1(), {{0, 0}, {0, 5}, {5, 5}, {5, 0}});
+    w.PL_Draw();
+    EXPECT_TRUE(m1().ErrNote.isEmpty()) << m1().ErrNote.toStdString();
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(tc.file("GENSHP3.shp"), 1)),
+              QStringList{"POLYGON ((0 0,0 5,5 5,5 0,0 0))"});
+    EXPECT_TRUE(tc.exists("GENSHP3.gen"));
+
+    w.ArcXY = {1, 2, 3, 4, 5, 6, 7, 8};
+    w.ArcGen();
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(tc.file("GENSHP.shp"), 2)),
+              (QStringList{"LINESTRING (1 2,3 4)", "LINESTRING (5 6,7 8)"}));
 }
 
 TEST_F(RewriteWindows, RewriteScenario) {
