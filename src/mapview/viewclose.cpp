@@ -10,7 +10,8 @@ namespace mapview {
 
 namespace {
 
-const char* const Extensions[] = {".shp", ".shx", ".dbf", ".gen"};
+// The .cpg is ours too: the writers put one beside a table read in the code page it names.
+const char* const Extensions[] = {".shp", ".shx", ".dbf", ".gen", ".cpg"};
 
 // The last slot of the view that closing touches: ThemeCount(v), within the table.
 int lastSlot(const VELMM1& m1, int16_t v) { return std::min<int>(m1.ThemeCount(v), 120); }

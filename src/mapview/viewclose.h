@@ -11,7 +11,7 @@ namespace mapview {
 // The files that go with view v's themes (slots 0 to ThemeCount(v), a slot without a WorkName
 // naming none), as paths relative to the program folder, in the order they are deleted: per slot
 // the selection layer <SelLayer> and then the working copy SPTEMP/<WorkName>, each with ".shp",
-// ".shx", ".dbf" and ".gen". A name that a theme of another view also holds is left out: the same
+// ".shx", ".dbf", ".gen" and ".cpg". A name that a theme of another view also holds is left out: the same
 // data shown in two views shares one working copy, and the other view may be editing on it. So is
 // a name that is not a plain file name (a path, "." or "..").
 QStringList ViewWorkFiles(const VELMM1& m1, int16_t v);

@@ -127,7 +127,7 @@ protected:
         return t;
     }
     static QStringList withExtensions(const QString& base) {
-        return {base + ".shp", base + ".shx", base + ".dbf", base + ".gen"};
+        return {base + ".shp", base + ".shx", base + ".dbf", base + ".gen", base + ".cpg"};
     }
 };
 
@@ -156,7 +156,8 @@ TEST_F(ViewCloseTest, DeletesOnlyFilesWithData) {
     m1.ThemeCount(1) = 1;
     slot(0, 1, "roads", "TMPS1");
     for (const QString& name : {QStringLiteral("TMPS1.shp"), QStringLiteral("TMPS1.GEN"), QStringLiteral("SPTEMP/roads.dbf"),
-                                QStringLiteral("SPTEMP/roads.shx"), QStringLiteral("keep.shp")}) {
+                                QStringLiteral("SPTEMP/roads.shx"), QStringLiteral("SPTEMP/roads.cpg"),
+                                QStringLiteral("keep.shp")}) {
         QFile f(tc.file(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
@@ -169,6 +170,7 @@ TEST_F(ViewCloseTest, DeletesOnlyFilesWithData) {
     EXPECT_FALSE(QFile::exists(tc.file("TMPS1.GEN")));  // the name is found in any case
     EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/roads.dbf")));
     EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/roads.shx")));
+    EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/roads.cpg")));
     EXPECT_TRUE(QFile::exists(tc.file("TMPS1.dbf")));  // empty: File_Chk fails
     EXPECT_TRUE(QFile::exists(tc.file("keep.shp")));
 }
