@@ -105,7 +105,7 @@ TEST_F(Menu3D, ContourReliefSamplesTheTopLayer) {
     EXPECT_EQ(g.NodeHeight[g.node(3, 1)], 200);
     EXPECT_EQ(g.NodeHeight[g.node(2, 2)], 0);
     EXPECT_EQ(g.Exaggeration, 2);
-    EXPECT_EQ(tableRows(ctx(), tc.file("SPTEMP/THREED.dbf")), 9);
+    EXPECT_EQ(tableRows(ctx(), tc.file("SPTEMP/THREED.dbf")), 9 + 1);  // the cells and the empty record
 }
 
 TEST_F(Menu3D, MeshReliefIsBuiltAndShownInANewView) {
@@ -117,7 +117,7 @@ TEST_F(Menu3D, MeshReliefIsBuiltAndShownInANewView) {
     EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
     EXPECT_EQ(m1().ReadErr, 0);
     EXPECT_EQ(m1().Elev_Fld_Flag, 0);
-    EXPECT_EQ(tableRows(ctx(), tc.file("SPTEMP/THREED.dbf")), 80 * 80);
+    EXPECT_EQ(tableRows(ctx(), tc.file("SPTEMP/THREED.dbf")), 80 * 80 + 1);
     const int16_t views = m1().ViewCount;
     menu(3);
     EXPECT_EQ(m1().ViewCount, views + 1);
@@ -129,11 +129,11 @@ TEST_F(Menu3D, MeshReliefIsBuiltAndShownInANewView) {
 
 TEST_F(Menu3D, RefusedMeshSaysWhyAndBuildsNothing) {
     addView();
-    tc.dialogs().answerFile(writeMesh(meshFile(100)));
+    tc.dialogs().answerFile(writeMesh(meshFile(321)));
     tc.dialogs().answerMsgBox(ui::vbOK);
     menu(2);
     ASSERT_EQ(tc.dialogs().messages().size(), 1);
-    EXPECT_TRUE(tc.dialogs().messages()[0].contains("320 行のうち 100 行でファイルが終わっています"));
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains("行が 320 行より多くあります"));
     EXPECT_EQ(m1().ReadErr, 1);
     EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
     // Nothing built yet: the display says so instead of opening an empty view.
