@@ -32,7 +32,12 @@ void computeNodes(ReliefGrid& g, int step, double divisor, double base) {
     if (g.CountX < 0 || g.CountY < 0) vb::raise(vb::err::SubscriptOutOfRange);
     if ((g.CountX > 0 && (g.CountX - 1) * step > g.sourceUpperI()) ||
         (g.CountY > 0 && (g.CountY - 1) * step > g.sourceUpperJ()))
-        vb::raise(vb::err::SubscriptOutOfRange);
+        throw vb::Error(vb::err::SubscriptOutOfRange,
+                        QStringLiteral("%1 × %2 の格子点には標高データが足りません（標高データは %3 × %4 です）。")
+                            .arg(g.CountX)
+                            .arg(g.CountY)
+                            .arg(g.sourceUpperI() + 1)
+                            .arg(g.sourceUpperJ() + 1));
     const size_t all = g.node(g.CountX, g.CountY) + 1;
     g.NodeElev.assign(all, std::nullopt);
     g.NodeHeight.assign(all, 0.0);
