@@ -230,6 +230,7 @@ struct VELMM1 {
     // ---- shpwrite: save as and the fixed-path writers
     int16_t SaveFailed = 0;     // 1 after a save as that was cancelled or failed; never set back
     int16_t Elev_Fld_Flag = 0;  // 1 while relief polygons are written: their table gets the relief columns
+    QString LastDbfPath;        // the table of the main window's last shapefile write
     // ---- sketch: shape input on the map
     // The buffer position right after the first polygon drawn since polygon input was chosen (or
     // since the last Ctrl + right press), and whether it is set: the edit toolbar sets RingStartSet

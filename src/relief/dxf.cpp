@@ -3,11 +3,13 @@
 #include <QStringDecoder>
 #include <cerrno>
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <string_view>
 
 #include "core/velmm1.h"
 #include "platform/dbf/dao.h"
+#include "platform/dbf/table.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -316,20 +318,18 @@ QString dxfSkippedText(const DxfDrawing& drawing) {
 
 namespace {
 
-// Builds the scratch table <scratch>/<name>.dbf with the given columns and one row per feature, and
-// converts the generate text into <base> with that table copied beside it.
-void convertWithTable(vb::Io& io, shpwrite::GenKind kind, const QString& scratchFolder, const QString& name,
-                      const QString& base, const std::vector<double>& x, const std::vector<double>& y,
-                      const QString& valueColumn, int valueType, int valueSize,
-                      const std::function<QVariant(int64_t)>& value, int64_t rows) {
-    const QString gen = vb::joinPath(scratchFolder, name + QStringLiteral(".gen"));
-    const QString table = vb::joinPath(scratchFolder, name + QStringLiteral(".dbf"));
-    shpwrite::printGen(io, gen, kind, x.data(), y.data(), static_cast<int64_t>(x.size()));
-    if (io.stat(io.resolve(table)).kind == vb::Io::Kind::File) io.remove(io.resolve(table));
+// A new table at dbfPath (an existing file there replaced) with the columns ID (16-bit) and the
+// value column. With utf8 its text is UTF-8, named so in its .cpg; otherwise a .cpg left beside from
+// before goes.
+void createTable(vb::Io& io, const QString& dbfPath, const QString& valueColumn, int valueType, int valueSize,
+                 bool utf8) {
+    const QString folder = dbf::folderOf(dbfPath);
+    const QString file = dbf::fileNameOf(dbfPath);
+    vb::removeFileIfExists(dbfPath, io);
     {
-        auto db = dbf::DBEngine::OpenDatabase(io, scratchFolder);
+        auto db = dbf::DBEngine::OpenDatabase(io, folder);
         dbf::TableDef tdf = db->CreateTableDef();
-        tdf.Name = name + QStringLiteral(".dbf");
+        tdf.Name = file;
         tdf.Fields.append(tdf.CreateField(QStringLiteral("ID"), dbf::dbInteger));
         tdf.Fields.append(tdf.CreateField(valueColumn, valueType, valueSize));
         try {
@@ -340,29 +340,26 @@ void convertWithTable(vb::Io& io, shpwrite::GenKind kind, const QString& scratch
         }
         db->Close();
     }
-    // Text that the code page of the system's tables cannot hold goes into a UTF-8 table (named so
-    // in its .cpg, which the copy takes along) rather than being refused or garbled.
-    const QString cpg = vb::joinPath(scratchFolder, name + QStringLiteral(".cpg"));
-    if (io.stat(io.resolve(cpg)).kind == vb::Io::Kind::File) io.remove(io.resolve(cpg));
-    bool cp932 = true;
-    for (int64_t r = 0; r < rows && cp932; ++r) {
-        const QVariant v = value(r);
-        if (v.typeId() == QMetaType::QString) cp932 = vb::fromCp932(vb::toCp932(v.toString())) == v.toString();
-    }
-    if (!cp932) {
-        // The value column's name was written in CP932; a UTF-8 table spells it in UTF-8 (its
-        // descriptor is the second, at byte 64, with 11 bytes for the name).
-        QByteArray fieldName = valueColumn.toUtf8();
-        if (fieldName.size() > 10) throw vb::Error(vb::err::DbInvalidName, valueColumn);
-        fieldName.append(11 - fieldName.size(), '\0');
-        auto t = io.open(io.resolve(table), "rb+");
-        auto f = io.open(cpg, "wb");
-        if (!t || !t->seek(64, SEEK_SET) || t->write(fieldName.constData(), 11) != 11 || !t->close() || !f ||
-            f->write("UTF-8", 5) != 5 || !f->close())
-            throw vb::Error(vb::err::PathFileAccess,
-                            QStringLiteral("%1 に書き込めません：%2").arg(table, vb::osCauseText(errno)));
-    }
-    shpwrite::OpenTable t(io, table);
+    const qsizetype dot = dbfPath.lastIndexOf(u'.');
+    const QString cpg = (dot > dbfPath.lastIndexOf(u'/') ? dbfPath.left(dot) : dbfPath) + QStringLiteral(".cpg");
+    vb::removeFileIfExists(cpg, io);
+    if (!utf8) return;
+    // The value column's name was written in CP932; a UTF-8 table spells it in UTF-8 (its
+    // descriptor is the second, at byte 64, with 11 bytes for the name).
+    QByteArray fieldName = valueColumn.toUtf8();
+    if (fieldName.size() > 10) throw vb::Error(vb::err::DbInvalidName, valueColumn);
+    fieldName.append(11 - fieldName.size(), '\0');
+    auto t = io.open(io.resolve(dbfPath), "rb+");
+    auto f = io.open(io.resolve(cpg), "wb");
+    if (!t || !t->seek(64, SEEK_SET) || t->write(fieldName.constData(), 11) != 11 || !t->close() || !f ||
+        f->write("UTF-8", 5) != 5 || !f->close())
+        throw vb::Error(vb::err::PathFileAccess,
+                        QStringLiteral("%1 に書き込めません：%2").arg(vb::displayPath(dbfPath), vb::osCauseText(errno)));
+}
+
+// Rows 1 .. rows of a table of createTable: ID, then the value.
+void addRows(vb::Io& io, const QString& dbfPath, const std::function<QVariant(int64_t)>& value, int64_t rows) {
+    shpwrite::OpenTable t(io, dbfPath);
     for (int64_t r = 1; r <= rows; ++r) {
         t.rs().AddNew();
         t.rs().Fields(0).setValue(static_cast<qlonglong>(r));
@@ -370,13 +367,57 @@ void convertWithTable(vb::Io& io, shpwrite::GenKind kind, const QString& scratch
         t.rs().Update();
     }
     t.close();
+}
+
+// Whether the labels need a UTF-8 table: some text the code page of the system's tables cannot hold.
+bool labelsNeedUtf8(const DxfDrawing& d) {
+    for (const DxfText& t : d.texts)
+        if (vb::fromCp932(vb::toCp932(t.text)) != t.text) return true;
+    return false;
+}
+
+QString labelText(const QString& text);
+
+// The generate text <scratch>/<name>.gen of the shapes, converted into <base> with the table that
+// makeTable builds in the scratch folder copied beside it.
+void convertWithTable(vb::Io& io, shpwrite::GenKind kind, const QString& scratchFolder, const QString& name,
+                      const QString& base, const std::vector<double>& x, const std::vector<double>& y,
+                      const std::function<void(const QString&)>& makeTable) {
+    const QString gen = vb::joinPath(scratchFolder, name + QStringLiteral(".gen"));
+    const QString table = vb::joinPath(scratchFolder, name + QStringLiteral(".dbf"));
+    const QString cpg = vb::joinPath(scratchFolder, name + QStringLiteral(".cpg"));
+    shpwrite::printGen(io, gen, kind, x.data(), y.data(), static_cast<int64_t>(x.size()));
+    makeTable(table);
     shpwrite::TableStep step;
     step.kind = shpwrite::TableStep::CopyFrom;
     step.source = table;
     shpwrite::convertGen(io, kind, gen, base, step, shpwrite::Window::Main);
     io.remove(io.resolve(table));
-    if (!cp932) io.remove(io.resolve(cpg));
+    vb::removeFileIfExists(cpg, io);
 }
+
+}  // namespace
+
+void DXFCreateTabl(vb::Io& io, const QString& dbfPath) {
+    createTable(io, dbfPath, QStringLiteral("種別"), dbf::dbInteger, 0, false);
+}
+
+void DXFAddData(vb::Io& io, const QString& dbfPath, const DxfDrawing& drawing) {
+    addRows(io, dbfPath,
+            [&](int64_t i) { return QVariant(static_cast<int>(drawing.lines[static_cast<size_t>(i)].layerCode)); },
+            static_cast<int64_t>(drawing.lines.size()));
+}
+
+void DXFCreateTabl2(vb::Io& io, const QString& dbfPath, const DxfDrawing& drawing) {
+    createTable(io, dbfPath, QStringLiteral("ラベル"), dbf::dbText, 40, labelsNeedUtf8(drawing));
+}
+
+void DXFAddData2(vb::Io& io, const QString& dbfPath, const DxfDrawing& drawing) {
+    addRows(io, dbfPath, [&](int64_t i) { return QVariant(labelText(drawing.texts[static_cast<size_t>(i)].text)); },
+            static_cast<int64_t>(drawing.texts.size()));
+}
+
+namespace {
 
 // A label as the 40-byte text column holds it: cut at a whole character, counted in the bytes of
 // the table's code page (CP932, or UTF-8 for text that CP932 cannot hold).
@@ -390,9 +431,7 @@ QString labelText(const QString& text) {
 
 }  // namespace
 
-DxfWritten writeDxfShapes(vb::Io& io, const DxfDrawing& drawing, const QString& scratchFolder,
-                          const QString& lineBase, const QString& pointBase) {
-    DxfWritten w;
+void checkDxfLimits(const DxfDrawing& drawing) {
     const auto lineCount = static_cast<int64_t>(drawing.lines.size());
     const auto labelCount = static_cast<int64_t>(drawing.texts.size());
     if (lineCount > kDxfMaxLines)
@@ -401,6 +440,26 @@ DxfWritten writeDxfShapes(vb::Io& io, const DxfDrawing& drawing, const QString& 
     if (labelCount > kDxfMaxLabels)
         throw vb::Error(vb::err::SubscriptOutOfRange,
                         QStringLiteral("図面の文字は %1 個あります。変換できるのは %2 個までです。").arg(labelCount).arg(kDxfMaxLabels));
+}
+
+bool needsCrLfCopy(const QByteArray& bytes) { return bytes.size() >= 4 && bytes[3] == '\n'; }
+
+QByteArray withCrLf(const QByteArray& bytes) {
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) out += '\r';
+        out += bytes[i];
+    }
+    return out;
+}
+
+DxfWritten writeDxfShapes(vb::Io& io, const DxfDrawing& drawing, const QString& scratchFolder,
+                          const QString& lineBase, const QString& pointBase) {
+    DxfWritten w;
+    checkDxfLimits(drawing);
+    const auto lineCount = static_cast<int64_t>(drawing.lines.size());
+    const auto labelCount = static_cast<int64_t>(drawing.texts.size());
     if (lineCount > 0 && !lineBase.isEmpty()) {
         std::vector<double> x, y;
         for (const DxfLine& l : drawing.lines) {
@@ -414,9 +473,10 @@ DxfWritten writeDxfShapes(vb::Io& io, const DxfDrawing& drawing, const QString& 
             }
         }
         convertWithTable(io, shpwrite::GenKind::Line, scratchFolder, QStringLiteral("LINTEMP"), lineBase, x, y,
-                         QStringLiteral("種別"), dbf::dbInteger, 0,
-                         [&](int64_t i) { return QVariant(static_cast<int>(drawing.lines[static_cast<size_t>(i)].layerCode)); },
-                         lineCount);
+                         [&](const QString& table) {
+                             DXFCreateTabl(io, table);
+                             DXFAddData(io, table, drawing);
+                         });
         w.lines = lineCount;
     }
     if (labelCount > 0 && !pointBase.isEmpty()) {
@@ -426,9 +486,10 @@ DxfWritten writeDxfShapes(vb::Io& io, const DxfDrawing& drawing, const QString& 
             y.push_back(t.y);
         }
         convertWithTable(io, shpwrite::GenKind::Point, scratchFolder, QStringLiteral("PNTTEMP"), pointBase, x, y,
-                         QStringLiteral("ラベル"), dbf::dbText, 40,
-                         [&](int64_t i) { return QVariant(labelText(drawing.texts[static_cast<size_t>(i)].text)); },
-                         labelCount);
+                         [&](const QString& table) {
+                             DXFCreateTabl2(io, table, drawing);
+                             DXFAddData2(io, table, drawing);
+                         });
         w.labels = labelCount;
     }
     return w;

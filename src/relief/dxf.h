@@ -51,6 +51,25 @@ DxfDrawing parseDxf(const QByteArray& bytes);
 // Reads and parses the file; FileNotFound (53) when it cannot be opened.
 DxfDrawing readDxf(vb::Io& io, const QString& path);
 
+// The drawing's line and label counts against kDxfMaxLines and kDxfMaxLabels: SubscriptOutOfRange (9)
+// saying which is over.
+void checkDxfLimits(const DxfDrawing& drawing);
+
+// A drawing whose fourth character is a line feed (its first line, the group code 0 in three
+// columns, ended by LF alone) is read from a copy with CR LF line ends (withCrLf: CR put before
+// every LF that has none); any other drawing is read as it is.
+bool needsCrLfCopy(const QByteArray& bytes);
+QByteArray withCrLf(const QByteArray& bytes);
+
+// The tables of the conversion, each created anew at dbfPath (a file there replaced) and then filled
+// with one row a feature, ID counted from 1: the line table ID, 種別 (the layer codes); the label
+// table ID, ラベル (40 bytes of text; a UTF-8 table, named so in its .cpg, when some label is a text
+// the CP932 tables cannot hold).
+void DXFCreateTabl(vb::Io& io, const QString& dbfPath);
+void DXFAddData(vb::Io& io, const QString& dbfPath, const DxfDrawing& drawing);
+void DXFCreateTabl2(vb::Io& io, const QString& dbfPath, const DxfDrawing& drawing);
+void DXFAddData2(vb::Io& io, const QString& dbfPath, const DxfDrawing& drawing);
+
 // What a conversion wrote.
 struct DxfWritten {
     int64_t lines = 0, labels = 0;

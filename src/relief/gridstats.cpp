@@ -53,7 +53,8 @@ GridSquaresResult gridSquares(AppContext& cx, const QString& dbfPath, bool repla
     if (!replaceExisting && (exists(shp) || exists(shx)))
         refuse(vb::err::FileAlreadyExists, QStringLiteral("シェープファイル %1 は既にあります。").arg(shp));
 
-    // The squares, one ring and a feature mark a row; the mark after the last square is not written.
+    // The squares, one ring and a feature mark a row, then one more feature mark: the writer gives
+    // each of the two marks after the last square an empty record of its own.
     VELMM1& m1 = cx.m1;
     core::Buf_Clear(m1);
     int64_t rows = 0;
@@ -64,7 +65,7 @@ GridSquaresResult gridSquares(AppContext& cx, const QString& dbfPath, bool repla
             for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
                 ++rows;
                 const QString code = codeText(rs.Fields(0).Value(), static_cast<int>(rows));
-                if (int64_t(m1.VertexCount) + 6 > int64_t(m1.VertexCapacity) + 1)
+                if (int64_t(m1.VertexCount) + 6 + 1 > int64_t(m1.VertexCapacity) + 1)
                     refuse(vb::err::SubscriptOutOfRange,
                            QStringLiteral("テーブルのメッシュが多すぎて頂点バッファに入りきりません。"));
                 core::Mesh_Rect(m1, code);
@@ -75,10 +76,10 @@ GridSquaresResult gridSquares(AppContext& cx, const QString& dbfPath, bool repla
         t.close();
     }
     if (rows == 0) refuse(vb::err::InvalidProcedureCall, QStringLiteral("テーブル %1 に行がありません。").arg(dbfPath));
+    core::Buf_Put(m1, FeatureMarkX, 0);
 
     const QString built = table + QStringLiteral("x");
-    const shpwrite::Converted done =
-        shpwrite::drawNew(cx, shpwrite::GenKind::Polygon, folder, built, m1.VertexCount - 1);
+    const shpwrite::Converted done = shpwrite::drawNew(cx, shpwrite::GenKind::Polygon, folder, built, m1.VertexCount);
     const std::pair<QString, QString> moves[] = {{done.shpPath, shp}, {done.shxPath, shx}};
     for (const auto& [from, to] : moves) {
         errno = 0;

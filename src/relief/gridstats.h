@@ -16,10 +16,11 @@ struct GridSquaresResult {
 };
 
 // For every row of the table at dbfPath, the 1 km square of its code (Mesh_Rect; the code is the
-// first column's text trimmed, or a number's digits) as one polygon, in
-// row order, written as <folder>/<T>.shp and .shx beside the table <T>.dbf, so that the pair holds
-// exactly one record per row. The polygons are built as <T>x (its .gen and .dbf stay beside) and
-// moved into place. An existing <T>.shp or <T>.shx is replaced only when replaceExisting is set;
+// first column's text trimmed, or a number's digits) as one polygon, in row order, written as
+// <folder>/<T>.shp and .shx beside the table <T>.dbf, so that row n is the attribute row of square
+// n. Two empty records follow the squares (the two feature marks that end the buffer); they have
+// no row in <T>.dbf. The polygons are built as <T>x (its .gen and .dbf, whose rows number the
+// records, stay beside) and moved into place. An existing <T>.shp or <T>.shx is replaced only when replaceExisting is set;
 // otherwise FileAlreadyExists (58) is raised before anything is written. A row without a code
 // raises InvalidProcedureCall (5); a table without rows raises it too (nothing to draw).
 GridSquaresResult gridSquares(AppContext& cx, const QString& dbfPath, bool replaceExisting);

@@ -32,7 +32,12 @@ void computeNodes(ReliefGrid& g, int step, double divisor, double base) {
     if (g.CountX < 0 || g.CountY < 0) vb::raise(vb::err::SubscriptOutOfRange);
     if ((g.CountX > 0 && (g.CountX - 1) * step > g.sourceUpperI()) ||
         (g.CountY > 0 && (g.CountY - 1) * step > g.sourceUpperJ()))
-        vb::raise(vb::err::SubscriptOutOfRange);
+        throw vb::Error(vb::err::SubscriptOutOfRange,
+                        QStringLiteral("%1 × %2 の格子点には標高データが足りません（標高データは %3 × %4 です）。")
+                            .arg(g.CountX)
+                            .arg(g.CountY)
+                            .arg(g.sourceUpperI() + 1)
+                            .arg(g.sourceUpperJ() + 1));
     const size_t all = g.node(g.CountX, g.CountY) + 1;
     g.NodeElev.assign(all, std::nullopt);
     g.NodeHeight.assign(all, 0.0);
@@ -87,6 +92,15 @@ std::vector<ReliefCell> reliefCells(const ReliefGrid& g, int16_t meshCode) {
     const bool codes = g.CountX == 81;
     const double diagonal = std::sqrt(g.CellX * g.CellX + g.CellY * g.CellY);
     auto height = [&](int i, int j) { return g.NodeHeight[g.node(i, j)]; };
+    // Cell columns count from the west (second-level digit, then third), cell rows from the north,
+    // so the row digits count down from 7 and 9.
+    auto codesOf = [meshCode](ReliefCell& c) {
+        const int col = c.i - 1, row = c.j - 1;
+        const int c2 = col / 10, c3 = col % 10, r2 = 7 - row / 10, r3 = 9 - row % 10;
+        c.mesh1 = vb::Str(meshCode);
+        c.mesh2 = vb::numToText(meshCode) + QString::number(r2) + QString::number(c2);
+        c.mesh3 = c.mesh2 + QString::number(r3) + QString::number(c3);
+    };
     for (int i = 1; i <= g.CountX - 1; ++i) {
         for (int j = 1; j <= g.CountY - 1; ++j) {
             ReliefCell c;
@@ -97,20 +111,21 @@ std::vector<ReliefCell> reliefCells(const ReliefGrid& g, int16_t meshCode) {
             if (nextX) c.angXX = slopeAngle(height(i, j) - height(i + 1, j), g.CellX);
             if (nextY) c.angYY = slopeAngle(height(i, j) - height(i, j + 1), g.CellY);
             if (nextX && nextY) c.angXY1 = slopeAngle(height(i, j) - height(i + 1, j + 1), diagonal);
-            if (codes) {
-                // Cell columns count from the west (second-level digit, then third), cell rows from the
-                // north, so the row digits count down from 7 and 9.
-                const int col = i - 1, row = j - 1;
-                const int c2 = col / 10, c3 = col % 10, r2 = 7 - row / 10, r3 = 9 - row % 10;
-                c.mesh1 = vb::Str(meshCode);
-                c.mesh2 = vb::numToText(meshCode) + QString::number(r2) + QString::number(c2);
-                c.mesh3 = c.mesh2 + QString::number(r3) + QString::number(c3);
-            }
+            if (codes) codesOf(c);
             cells.push_back(std::move(c));
         }
     }
+    // The row of the empty record: the cell after the last, on the zero edge, with no slopes.
+    ReliefCell next;
+    next.i = g.CountX;
+    next.j = 1;
+    next.elev = g.NodeElev[g.node(g.CountX, 1)];
+    if (codes) codesOf(next);
+    cells.push_back(std::move(next));
     return cells;
 }
+
+bool isMeshKind(const QString& kind) { return kind.compare(QStringLiteral("SEM"), Qt::CaseInsensitive) == 0; }
 
 namespace {
 
@@ -129,7 +144,29 @@ private:
 
 }  // namespace
 
-QString buildRelief(AppContext& cx, ReliefGrid& g, int step, double divisor, double base, int16_t meshCode) {
+void ELEV_DBF(AppContext& cx, const ReliefGrid& g, const QString& dbfPath, int16_t meshCode) {
+    const std::vector<ReliefCell> cells = reliefCells(g, meshCode);
+    shpwrite::OpenTable table(cx.io, dbfPath);
+    dbf::Recordset& rs = table.rs();
+    size_t n = 0;
+    for (rs.MoveFirst(); !rs.Eof() && n < cells.size(); rs.MoveNext(), ++n) {
+        const ReliefCell& c = cells[n];
+        rs.Edit();
+        rs.Fields(QStringLiteral("ELEV")).setValue(c.elev ? QVariant(*c.elev) : QVariant());
+        rs.Fields(QStringLiteral("ANGXX")).setValue(c.angXX);
+        rs.Fields(QStringLiteral("ANGYY")).setValue(c.angYY);
+        rs.Fields(QStringLiteral("ANGXY1")).setValue(c.angXY1);
+        if (!c.mesh1.isEmpty()) {
+            rs.Fields(QStringLiteral("MESH1")).setValue(c.mesh1);
+            rs.Fields(QStringLiteral("MESH2")).setValue(c.mesh2);
+            rs.Fields(QStringLiteral("MESH3")).setValue(c.mesh3);
+        }
+        rs.Update();
+    }
+    table.close();
+}
+
+QString BuildRelief(AppContext& cx, ReliefGrid& g, int step, double divisor, double base, int16_t meshCode) {
     if (g.CountX < 2 || g.CountY < 2)
         throw vb::Error(vb::err::InvalidProcedureCall,
                         QStringLiteral("３Ｄデータには 2 × 2 以上の格子点が必要です（%1 × %2 しかありません）。").arg(g.CountX).arg(g.CountY));
@@ -156,29 +193,10 @@ QString buildRelief(AppContext& cx, ReliefGrid& g, int step, double divisor, dou
 
     const QString folder = cx.path(QStringLiteral("SPTEMP"));
     ReliefColumns flag(m1);
-    // The last feature mark would only add an empty record: the count stops before it.
+    // Every entry is written, the feature mark after the last cell too: it gives the empty record.
     const shpwrite::Converted written =
-        shpwrite::drawNew(cx, shpwrite::GenKind::Polygon, folder, QStringLiteral("THREED"), m1.VertexCount - 1);
-
-    const std::vector<ReliefCell> cells = reliefCells(g, meshCode);
-    shpwrite::OpenTable table(cx.io, written.dbfPath);
-    dbf::Recordset& rs = table.rs();
-    size_t n = 0;
-    for (rs.MoveFirst(); !rs.Eof() && n < cells.size(); rs.MoveNext(), ++n) {
-        const ReliefCell& c = cells[n];
-        rs.Edit();
-        rs.Fields(QStringLiteral("ELEV")).setValue(c.elev ? QVariant(*c.elev) : QVariant());
-        rs.Fields(QStringLiteral("ANGXX")).setValue(c.angXX);
-        rs.Fields(QStringLiteral("ANGYY")).setValue(c.angYY);
-        rs.Fields(QStringLiteral("ANGXY1")).setValue(c.angXY1);
-        if (!c.mesh1.isEmpty()) {
-            rs.Fields(QStringLiteral("MESH1")).setValue(c.mesh1);
-            rs.Fields(QStringLiteral("MESH2")).setValue(c.mesh2);
-            rs.Fields(QStringLiteral("MESH3")).setValue(c.mesh3);
-        }
-        rs.Update();
-    }
-    table.close();
+        shpwrite::drawNew(cx, shpwrite::GenKind::Polygon, folder, QStringLiteral("THREED"), m1.VertexCount);
+    ELEV_DBF(cx, g, written.dbfPath, meshCode);
     return written.shpPath;
 }
 

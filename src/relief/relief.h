@@ -60,7 +60,9 @@ double slopeAngle(double d, double run);
 // One table row: the cell (i, j) with its first corner's elevation, its slopes towards the next
 // node along X, along Y and along the diagonal (0 on the last cell column or row, where there is no
 // next node to measure against), and, for a grid of 81 nodes along X, its grid-square codes built
-// from the first-level code.
+// from the first-level code. The rows run in cell order, i outer and j inner, and one row more
+// follows the last cell: that of the empty record after it, filled as the cell that would come next
+// (i = CountX, j = 1), on the zero edge.
 struct ReliefCell {
     int i = 0, j = 0;
     std::optional<double> elev;
@@ -69,14 +71,24 @@ struct ReliefCell {
 };
 std::vector<ReliefCell> reliefCells(const ReliefGrid& g, int16_t meshCode);
 
-// The build: computeNodes, Project0, one ring per cell into the vertex buffer (the projected corners
-// (i, j), (i, j + 1), (i + 1, j + 1), (i + 1, j), (i, j) drawn at X = ProjU, Y = -ProjV, each followed
-// by a feature mark), THREED written into SPTEMP with the relief columns (Elev_Fld_Flag is 1 while it
-// is written and back to 0 on every way out), and its table filled from reliefCells. The shapefile
-// holds exactly one record per cell, whatever the coordinates (a corner at (0, 0) included). Raises
-// InvalidProcedureCall (5) for a grid without cells and SubscriptOutOfRange (9) when the cells do not
-// fit the vertex buffer, both before anything is written. Returns the THREED.shp path.
-QString buildRelief(AppContext& cx, ReliefGrid& g, int step, double divisor, double base, int16_t meshCode);
+// The relief table's kind: "SEM" (compared without regard to case) for the mesh relief, whose cells
+// get the grid-square codes of the first-level code the user gives; anything else ("CON") has none
+// asked and takes code 0.
+bool isMeshKind(const QString& kind);
+
+// ELEV_DBF: the rows of the THREED table at dbfPath filled from reliefCells, matched by order (a
+// table with fewer rows fills only its first).
+void ELEV_DBF(AppContext& cx, const ReliefGrid& g, const QString& dbfPath, int16_t meshCode);
+
+// BuildRelief: computeNodes, Project0, one ring per cell into the vertex buffer (the projected
+// corners (i, j), (i, j + 1), (i + 1, j + 1), (i + 1, j), (i, j) drawn at X = ProjU, Y = -ProjV, each
+// followed by a feature mark), THREED written into SPTEMP with the relief columns (Elev_Fld_Flag is
+// 1 while it is written and back to 0 on every way out) and ELEV_DBF. The shapefile holds one record
+// per cell, whatever the coordinates (a corner at (0, 0) included), and the empty record that the
+// feature mark after the last cell gives, each with its row. Raises InvalidProcedureCall (5) for a
+// grid without cells and SubscriptOutOfRange (9) when the cells do not fit the vertex buffer, both
+// before anything is written. Returns the THREED.shp path.
+QString BuildRelief(AppContext& cx, ReliefGrid& g, int step, double divisor, double base, int16_t meshCode);
 
 // The mesh relief's grid from a mesh: 81 × 81 nodes from every fourth value, cells of 1000, the
 // values in tenths.

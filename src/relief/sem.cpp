@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/vb/error.h"
+#include "platform/vb/text.h"
 
 namespace relief {
 namespace {
@@ -13,21 +14,12 @@ namespace {
     throw vb::Error(vb::err::TypeMismatch, QStringLiteral("SEMファイルが正しくありません：%1").arg(what));
 }
 
-// A field of five characters: blanks anywhere are passed over; what is left is empty (0) or one
-// decimal number.
-double fieldValue(QByteArray text, int row, int column) {
-    text.replace(' ', QByteArray()).replace('\t', QByteArray());
-    if (text.isEmpty()) return 0;
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    const bool plain = text.front() != 'n' && text.front() != 'N' && text.front() != 'i' && text.front() != 'I';
-    if (!ok || !plain || !std::isfinite(v))
-        bad(QStringLiteral("%1 行目 %2～%3 桁の「%4」は標高の値ではありません")
-                .arg(row)
-                .arg(column)
-                .arg(column + 4)
-                .arg(QString::fromLatin1(text)));
-    return v;
+// A field of five characters, read as the number it begins with: blanks anywhere are passed over,
+// the reading stops at the first character that cannot go on a number, and a field that holds none
+// is 0.
+double fieldValue(const QByteArray& text) {
+    const double v = vb::Val(QString::fromLatin1(text));
+    return std::isfinite(v) ? v : 0.0;
 }
 
 }  // namespace
@@ -62,9 +54,8 @@ SemMesh parseSem(const QByteArray& bytes) {
     if (items.empty()) bad(QStringLiteral("ファイルが空です"));
     const int rows = static_cast<int>(std::min<size_t>(items.size() - 1, static_cast<size_t>(kSemSize) + 1));
     if (rows > kSemSize) bad(QStringLiteral("行が %1 行より多くあります").arg(kSemSize));
-    if (rows < kSemSize) bad(QStringLiteral("%2 行のうち %1 行でファイルが終わっています").arg(rows).arg(kSemSize));
     SemMesh mesh;
-    for (int r = 1; r <= kSemSize; ++r) {
+    for (int r = 1; r <= rows; ++r) {
         QByteArray row = items[static_cast<size_t>(r)];
         qsizetype lead = 0;
         while (lead < row.size() && (row[lead] == ' ' || row[lead] == '\t')) ++lead;
@@ -72,7 +63,7 @@ SemMesh parseSem(const QByteArray& bytes) {
         for (int k = 1; k <= kSemSize; ++k) {
             const int column = 10 + 5 * (k - 1);  // from 1
             if (column > row.size()) break;
-            mesh.at(k, r) = fieldValue(row.mid(column - 1, 5), r, column);
+            mesh.at(k, r) = fieldValue(row.mid(column - 1, 5));
         }
     }
     return mesh;

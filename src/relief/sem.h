@@ -4,9 +4,10 @@
 // columns counted from the first character after the leading blanks). A comma ends a row as a line
 // end does.
 //
-// Reading is strict about the file's shape: a file without all 320 rows, with more than 320, or with
-// a field that is not a number raises vb::Error naming the row and the column. A row shorter than
-// its 320 fields is allowed: its missing heights (and blank fields) are 0.
+// A file with fewer rows, or rows shorter than their 320 fields, is read all the same: the heights it
+// does not reach are 0, so a file of the header alone is a flat mesh. A field is read as the number
+// it begins with (blanks anywhere passed over); a blank field or one that is no number is 0. Only a
+// file without even its header line, or with more than 320 rows, raises vb::Error.
 #include <QByteArray>
 #include <QString>
 #include <vector>

@@ -266,6 +266,7 @@ Converted convertGen(AppContext& cx, Window window, GenKind kind, const QString&
     const TableStep step = tableStepFor(cx, window, kind, shpBase + QStringLiteral(".dbf"), hooks);
     Converted done = convertGen(cx.io, kind, genPath, shpBase, step, window, hooks.letEventsRun);
     if (step.kind == TableStep::CopyFrom) cx.m1.DrwAllFlag(cx.ActiveView()) = 0;
+    if (window == Window::Main) cx.m1.LastDbfPath = done.dbfPath;
     return done;
 }
 

@@ -117,7 +117,7 @@ QString saveAsScratch(GenKind kind) {
 }
 
 Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, const QString& programFolder,
-                 const QString& chosen) {
+                 const QString& chosen, bool keepGen) {
     const QString base = saveAsBase(chosen);
     if (base.isEmpty() || base.endsWith(u'/'))
         vb::raise(vb::err::BadFileNameOrNumber, QStringLiteral("ファイル名がありません：%1").arg(vb::displayPath(chosen)));
@@ -125,8 +125,11 @@ Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, cons
     struct RemoveGen {
         vb::Io& io;
         const QString& path;
-        ~RemoveGen() { vb::removeFileIfExists(path, io); }
-    } removeGen{io, gen};
+        bool keep;
+        ~RemoveGen() {
+            if (!keep) vb::removeFileIfExists(path, io);
+        }
+    } removeGen{io, gen, keepGen};
     printBuffer(io, m1, gen, kind, 0);
     // The table is the one the converter writes for these shapes: one numbered row per shape.
     return convertGen(io, kind, gen, base, TableStep{}, window);

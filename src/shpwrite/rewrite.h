@@ -35,9 +35,9 @@ QString saveAsScratch(GenKind kind);
 
 // Prints the buffer as <programFolder>/<scratch>.gen (lines and polygons numbered from 0), converts it
 // into <base>.shp, .shx and .dbf with a new table of one numbered row per shape, and removes the
-// generate file again, whether the save succeeds or fails.
+// generate file again, whether the save succeeds or fails, unless keepGen.
 Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, const QString& programFolder,
-                 const QString& chosen);
+                 const QString& chosen, bool keepGen = false);
 
 // ---- working copies (<folder>/<WorkName>.gen, .shp, .shx, .dbf)
 

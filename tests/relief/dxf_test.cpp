@@ -214,3 +214,15 @@ TEST_F(DxfTest, TooManyLabelsWriteNothing) {
     EXPECT_THROW(relief::writeDxfShapes(vb::Io::disk(), d, dir.path(), file("l"), file("p")), vb::Error);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
+
+// Only a drawing whose first line is the group code 0 in three columns ended by LF alone (its fourth
+// character a line feed) is read from a CR LF copy; the copy puts CR before every LF that has none.
+TEST(DxfLineEnds, AThreeColumnFirstLineEndedByLfIsCopiedWithCrLf) {
+    struct Case {
+        const char* bytes;
+        bool copied;
+    } cases[] = {{"  0\nSECTION\n", true}, {"0\nSECTION\n", false}, {"  0\r\nSECTION\r\n", false},
+                 {"   0\nSECTION\n", false}, {"  0", false}, {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(relief::needsCrLfCopy(c.bytes), c.copied) << c.bytes;
+    EXPECT_EQ(relief::withCrLf("  0\nA\r\nB\n\n"), QByteArray("  0\r\nA\r\nB\r\n\r\n"));
+}

@@ -76,8 +76,15 @@ TEST_F(GridStats, SquaresAreTheLibrarysCellsOnePerRow) {
     EXPECT_EQ(r.squares, 4);
     EXPECT_EQ(r.shpPath, tc.root() + "/pop.shp");
     if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    // The pair and the statistics table hold the same number of records.
-    const QStringList geoms = geometries(readsClean(r.shpPath, 4));
+    // The squares in row order, then the two empty records of the marks that end the buffer; the
+    // statistics table keeps its rows.
+    {
+        shpwrite::OpenTable t(ctx().io, dbf);
+        EXPECT_EQ(t.rs().RecordCount(), 4);
+        t.close();
+    }
+    // GDAL counts the six records and lists the four that have a row.
+    const QStringList geoms = featureGeometries(readsClean(r.shpPath, 4 + 2));
     ASSERT_EQ(geoms.size(), 4);
     static const QRegularExpression number(QStringLiteral("-?[0-9.]+"));
     for (int n = 0; n < 4; ++n) {
@@ -136,7 +143,7 @@ TEST_F(GridStats, AnExistingShapefileIsReplacedOnlyWhenAsked) {
     kept.close();
     relief::gridSquares(ctx(), dbf, true);
     if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    readsClean(tc.root() + "/pop.shp", 1);
+    readsClean(tc.root() + "/pop.shp", 1 + 2);
 }
 
 TEST_F(GridStats, TablesWithoutRowsOrCodesAreRefused) {

@@ -57,7 +57,7 @@ std::vector<Row> tableRows(vb::Io& io, const QString& dbf) {
 TEST(ReliefBuild, OnePolygonPerCellWithItsRowAndProjectedCorners) {
     ReliefContext tc;
     relief::ReliefGrid g = smallGrid(1.5);
-    const QString shp = relief::buildRelief(tc.context(), g, 1, 1, g.MinElev, 0);
+    const QString shp = relief::BuildRelief(tc.context(), g, 1, 1, g.MinElev, 0);
     EXPECT_EQ(tc.m1().Elev_Fld_Flag, 0);
     EXPECT_TRUE(shp.endsWith("SPTEMP/THREED.shp"));
     // Cells in order (1,1), (1,2), (2,1), (2,2); each ring (i,j), (i,j+1), (i+1,j+1), (i+1,j), (i,j).
@@ -80,7 +80,11 @@ TEST(ReliefBuild, OnePolygonPerCellWithItsRowAndProjectedCorners) {
     EXPECT_EQ(g.NodeHeight[g.node(2, 1)], 35);
 
     const std::vector<Row> rows = tableRows(tc.context().io, tc.file("SPTEMP/THREED.dbf"));
-    ASSERT_EQ(rows.size(), 4u);
+    // Four cells, then the row of the empty record the last feature mark gives: the cell that would
+    // follow, (3, 1), on the zero edge.
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4].elev.toInt(), 120);
+    EXPECT_EQ(rows[4].angxx.toInt(), 0);
     EXPECT_EQ(rows[0].elev.toInt(), 110);
     EXPECT_FALSE(rows[3].elev.isValid());  // nothing found there: stored blank
     // Cell (1,1): towards (2,1) the ground rises by 15 over 10, towards (1,2) by 20 over 20, and it
@@ -95,21 +99,24 @@ TEST(ReliefBuild, OnePolygonPerCellWithItsRowAndProjectedCorners) {
     EXPECT_FALSE(rows[0].mesh3.isValid());  // codes only for a grid of 81 nodes
 
     if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    const QString listing = readsClean(shp, 4);
-    EXPECT_EQ(geometries(listing).size(), 4);
+    const QStringList features = featureGeometries(readsClean(shp, 5));
+    ASSERT_EQ(features.size(), 5);
+    for (int c = 0; c < 4; ++c) EXPECT_TRUE(features[c].startsWith("POLYGON")) << features[c].toStdString();
+    // The empty record: GDAL reads it as a feature without a shape.
+    EXPECT_TRUE(features[4].isEmpty() || features[4] == "POLYGON EMPTY") << features[4].toStdString();
 }
 
 // Exaggeration 0 with odd counts puts the centre node at (0, 0): every cell is written all the same.
 TEST(ReliefBuild, ACornerAtTheOriginIsData) {
     ReliefContext tc;
     relief::ReliefGrid g = smallGrid(0);
-    relief::buildRelief(tc.context(), g, 1, 1, g.MinElev, 0);
+    relief::BuildRelief(tc.context(), g, 1, 1, g.MinElev, 0);
     EXPECT_NEAR(g.ProjU[g.node(2, 2)], 0, 1e-12);
     EXPECT_NEAR(g.ProjV[g.node(2, 2)], 0, 1e-12);
     if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    const QStringList geoms = geometries(readsClean(tc.file("SPTEMP/THREED.shp"), 4));
-    ASSERT_EQ(geoms.size(), 4);
-    for (const QString& gm : geoms) EXPECT_TRUE(gm.startsWith("POLYGON")) << gm.toStdString();
+    const QStringList geoms = geometries(readsClean(tc.file("SPTEMP/THREED.shp"), 5));
+    ASSERT_GE(geoms.size(), 4);
+    for (int c = 0; c < 4; ++c) EXPECT_TRUE(geoms[c].startsWith("POLYGON ((")) << geoms[c].toStdString();
 }
 
 TEST(ReliefBuild, FailuresResetTheReliefColumnsFlag) {
@@ -117,12 +124,12 @@ TEST(ReliefBuild, FailuresResetTheReliefColumnsFlag) {
     ReliefContext tc(io);
     relief::ReliefGrid g = smallGrid(1);
     io.failWritesAfter(200);
-    EXPECT_THROW(relief::buildRelief(tc.context(), g, 1, 1, g.MinElev, 0), vb::Error);
+    EXPECT_THROW(relief::BuildRelief(tc.context(), g, 1, 1, g.MinElev, 0), vb::Error);
     EXPECT_EQ(tc.m1().Elev_Fld_Flag, 0);
     io.failWritesAfter(-1);
     // An ELEV that does not fit the column stops the table fill; the flag is reset all the same.
     g.source(0, 0) = 5e7;
-    EXPECT_THROW(relief::buildRelief(tc.context(), g, 1, 1, g.MinElev, 0), vb::Error);
+    EXPECT_THROW(relief::BuildRelief(tc.context(), g, 1, 1, g.MinElev, 0), vb::Error);
     EXPECT_EQ(tc.m1().Elev_Fld_Flag, 0);
 }
 
@@ -131,13 +138,13 @@ TEST(ReliefBuild, GridsWithoutCellsOrTooLargeAreRefusedBeforeWriting) {
     ReliefContext tc(io);
     relief::ReliefGrid g = smallGrid(1);
     g.CountY = 1;
-    EXPECT_THROW(relief::buildRelief(tc.context(), g, 1, 1, 0, 0), vb::Error);
+    EXPECT_THROW(relief::BuildRelief(tc.context(), g, 1, 1, 0, 0), vb::Error);
     g = smallGrid(1);
     g.CountX = 5;  // reaches past the source table
-    EXPECT_THROW(relief::buildRelief(tc.context(), g, 1, 1, 0, 0), vb::Error);
+    EXPECT_THROW(relief::BuildRelief(tc.context(), g, 1, 1, 0, 0), vb::Error);
     g = smallGrid(1);
     tc.m1().VertexCapacity = 22;  // four cells need 24 entries
-    EXPECT_THROW(relief::buildRelief(tc.context(), g, 1, 1, 0, 0), vb::Error);
+    EXPECT_THROW(relief::BuildRelief(tc.context(), g, 1, 1, 0, 0), vb::Error);
     EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
     EXPECT_EQ(tc.m1().Elev_Fld_Flag, 0);
 }
@@ -151,12 +158,12 @@ TEST(ReliefCells, GridSquareCodesOfAnEightyOneNodeGrid) {
     g.sizeSource(81, 81);
     relief::computeNodes(g, 1, 1, 0);
     const std::vector<relief::ReliefCell> cells = relief::reliefCells(g, 5339);
-    ASSERT_EQ(cells.size(), 6400u);
+    ASSERT_EQ(cells.size(), 6401u);
     struct Case {
         int i, j;
         const char *mesh2, *mesh3;
     } cases[] = {{1, 1, "533970", "53397090"}, {1, 2, "533970", "53397080"}, {12, 13, "533961", "53396171"},
-                 {80, 80, "533907", "53390709"}};
+                 {80, 80, "533907", "53390709"}, {81, 1, "533978", "53397890"}};
     for (const Case& c : cases) {
         const relief::ReliefCell& cell = cells[static_cast<size_t>((c.i - 1) * 80 + (c.j - 1))];
         EXPECT_EQ(cell.mesh1, QStringLiteral(" 5339"));

@@ -61,24 +61,50 @@ TEST(SemReader, ShortLinesAndBlankFieldsAreZero) {
     EXPECT_EQ(m.at(5, 6), tenths(5, 6));
 }
 
-TEST(SemReader, MalformedFilesAreRefused) {
+TEST(SemReader, OnlyAFileWithoutHeaderOrWithTooManyRowsIsRefused) {
     expectRefused("", "ファイルが空です");
-    expectRefused(meshFile(0), "320 行のうち 0 行でファイルが終わっています");
-    expectRefused(meshFile(319), "320 行のうち 319 行でファイルが終わっています");
-    // Cut off in the middle of the last row: fewer rows than the mesh has.
     const QByteArray full = meshFile(relief::kSemSize);
-    expectRefused(full.left(full.size() / 2), "320 行のうち");
     expectRefused(meshFile(321), "行が 320 行より多くあります");
     // A comma splits a row in two, so the mesh holds a row too many.
     QByteArray comma = full;
     comma[comma.indexOf("ROW") + 30] = ',';
     expectRefused(comma, "行が 320 行より多くあります");
+}
+
+// Rows the file does not reach, fields past a short row's end and fields that hold no number are 0;
+// a field is the number it begins with.
+TEST(SemReader, MissingAndNonNumericHeightsAreZero) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int k, r;
+        int tenths;
+    };
+    const QByteArray full = meshFile(relief::kSemSize);
     QByteArray letters = full;
     letters.replace(letters.indexOf("ROW     7") + 9 + 5 * 4, 5, "  1x3");
-    expectRefused(letters, "7 行目 30～34 桁の「1x3」は標高の値ではありません");
     QByteArray nan = full;
     nan.replace(nan.indexOf("ROW     8") + 9, 5, "  nan");
-    expectRefused(nan, "8 行目");
+    QByteArray word = full;
+    word.replace(word.indexOf("ROW     9") + 9 + 5, 5, "ABCDE");
+    const Case cases[] = {
+        {"header only", meshFile(0), 1, 1, 0},
+        {"header only, last", meshFile(0), 320, 320, 0},
+        {"100 rows, row 100 read", meshFile(100), 7, 100, tenths(7, 100)},
+        {"100 rows, row 101 missing", meshFile(100), 7, 101, 0},
+        {"319 rows, row 320 missing", meshFile(319), 320, 320, 0},
+        {"cut in its middle, the rest missing", full.left(full.size() / 2), 300, 300, 0},
+        {"cut in its middle, the start read", full.left(full.size() / 2), 3, 2, tenths(3, 2)},
+        {"digits then a letter", letters, 5, 7, 1},
+        {"the field after it", letters, 6, 7, tenths(6, 7)},
+        {"nan", nan, 1, 8, 0},
+        {"letters", word, 2, 9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const relief::SemMesh m = relief::parseSem(c.bytes);
+        EXPECT_EQ(m.at(c.k, c.r), c.tenths);
+    }
 }
 
 TEST(SemReader, TrailingBlankLinesAreNoRows) {

@@ -394,6 +394,12 @@ public:
     // ---- relief (subsystem 11) -------------------------------------------------------------------
     void Menu3D_Dispatch(int16_t index);
     void ThreeD_Cont();
+    void DEM3D();
+    // The data conversions, which no menu item starts: DXF drawings to shapefiles, grid-square
+    // statistics to their squares.
+    void DXFSHAPE();
+    void DXF_WRT_Point();
+    void Toukei_Grid();
     std::shared_ptr<relief::ReliefGrid> ReliefGrid;  // the relief's tables, kept until the next build
 
 protected:

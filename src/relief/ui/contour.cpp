@@ -1,5 +1,6 @@
 // The contour relief: after the rectangle pick ("CONT"), the elevation field of the top layer of the
 // view's map is sampled on a grid of nodes, and the relief is built from it.
+#include <QProgressBar>
 #include <cmath>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/text.h"
 #include "relief/relief.h"
+#include "relief/ui/relief_ui.h"
 #include "shpwrite/rewrite.h"
 #include "shpwrite/shptable.h"
 
@@ -56,6 +58,15 @@ void VELMF::ThreeD_Cont() {
         cx.dialogs->MsgBox(QStringLiteral("格子の点が多すぎて３Ｄデータを作成できません。グリッド幅を大きくしてください。"), ui::vbExclamation);
         return;
     }
+    // A rectangle narrower or lower than two grid widths holds no cell: nothing to build, and the
+    // pick is over all the same.
+    if (g.CountX < 2 || g.CountY < 2) {
+        cx.dialogs->MsgBox(QStringLiteral("選んだ範囲がグリッド幅の2倍より狭いため、３Ｄデータは作成できません。"),
+                           ui::vbExclamation);
+        m1.MapEditMode(v) = 0;
+        m1.MapToolMode(v) = 0;
+        return;
+    }
     const int16_t cur = m1.CurTheme(v);
     if (cur < 1) return;
     const QString typed = cx.dialogs->inputBox({QStringLiteral("標高値のフィールドのフィールド番号を入力"), {}, {}});
@@ -68,42 +79,61 @@ void VELMF::ThreeD_Cont() {
     const auto field = elevationField(cx, m1.ThemeTable(cur - 1, v), column);
     if (!field) return;
 
-    if (m1.ViewTable(v).CoordSys == 2) {
-        g.CellX = core::Bessel_Dist(top, left, top, left + gw) * 1000;
-        g.CellY = core::Bessel_Dist(top, left, top + gw, left) * 1000;
-    } else {
-        g.CellX = g.CellY = gw;
-    }
-    g.MinElev = 999999999.0;
-    g.sizeSource(g.CountX, g.CountY);
-    const bool polygons = layer->ShapeType() == gis::ShapeTypePolygon;
-    try {
-        for (int i = 0; i < g.CountX; ++i) {
-            for (int j = 0; j < g.CountY; ++j) {
-                const gis::Point p(left + i * gw, top - j * gw);
-                // The search widens in steps of 10 screen units up to 500; a polygon layer is searched
-                // for the polygon holding the node, once.
-                for (int w = 10; w <= 500; w += 10) {
-                    gis::Recordset found = polygons ? layer->SearchShape(gis::Shape(p), 12)
-                                                    : layer->SearchByDistance(gis::Shape(p), map.ToMapDistance(w));
-                    if (found->Count() == 0) {
-                        if (polygons) break;
-                        continue;
-                    }
-                    found->MoveFirst();
-                    const QVariant value = found->Fields(*field).Value();
-                    if (value.isValid()) {
-                        const double elev = value.toDouble();
-                        g.MinElev = std::min(g.MinElev, elev);
-                        g.source(i, j) = elev;
-                    }
-                    break;
-                }
-            }
+    {
+        reliefui::Hourglass busy(*this);
+        if (m1.ViewTable(v).CoordSys == 2) {
+            g.CellX = core::Bessel_Dist(top, left, top, left + gw) * 1000;
+            g.CellY = core::Bessel_Dist(top, left, top + gw, left) * 1000;
+        } else {
+            g.CellX = g.CellY = gw;
         }
-    } catch (const vb::Error& e) {
-        cx.dialogs->MsgBox(e.Description(), ui::vbExclamation);
-        return;
+        g.MinElev = 999999999.0;
+        g.sizeSource(g.CountX, g.CountY);
+        // The progress bar counts the node columns; it is filled and hidden however the sampling ends.
+        struct ColumnProgress {
+            QProgressBar* bar;
+            ColumnProgress(QProgressBar* b, int columns) : bar(b) {
+                if (!bar) return;
+                bar->setMaximum(columns);
+                bar->setValue(0);
+                bar->setVisible(true);
+            }
+            ~ColumnProgress() {
+                if (!bar) return;
+                bar->setValue(bar->maximum());
+                bar->setVisible(false);
+            }
+        } progress(PBar1, g.CountX);
+        const bool polygons = layer->ShapeType() == gis::ShapeTypePolygon;
+        try {
+            for (int i = 0; i < g.CountX; ++i) {
+                for (int j = 0; j < g.CountY; ++j) {
+                    const gis::Point p(left + i * gw, top - j * gw);
+                    // The search widens in steps of 10 screen units up to 500; a polygon layer is
+                    // searched for the polygon holding the node, once.
+                    for (int w = 10; w <= 500; w += 10) {
+                        gis::Recordset found = polygons ? layer->SearchShape(gis::Shape(p), 12)
+                                                        : layer->SearchByDistance(gis::Shape(p), map.ToMapDistance(w));
+                        if (found->Count() == 0) {
+                            if (polygons) break;
+                            continue;
+                        }
+                        found->MoveFirst();
+                        const QVariant value = found->Fields(*field).Value();
+                        if (value.isValid()) {
+                            const double elev = value.toDouble();
+                            g.MinElev = std::min(g.MinElev, elev);
+                            g.source(i, j) = elev;
+                        }
+                        break;
+                    }
+                }
+                if (progress.bar) progress.bar->setValue(i + 1);
+            }
+        } catch (const vb::Error& e) {
+            reliefui::tell(cx, e);
+            return;
+        }
     }
 
     // THREED_SUB
@@ -111,9 +141,10 @@ void VELMF::ThreeD_Cont() {
         const QString k = cx.dialogs->inputBox({QStringLiteral("高さ強調"), QStringLiteral("３Ｄ"), QStringLiteral("1")});
         try {
             g.Exaggeration = vb::CDbl(k);
-            relief::buildRelief(cx, g, 1, 1, g.MinElev, 0);
+            reliefui::Hourglass busy(*this);
+            relief::BuildRelief(cx, g, 1, 1, g.MinElev, 0);
         } catch (const vb::Error& e) {
-            if (!k.isEmpty()) cx.dialogs->MsgBox(e.Description(), ui::vbExclamation);
+            if (!k.isEmpty()) reliefui::tell(cx, e);
             return;
         }
     }

@@ -1,5 +1,6 @@
 // The main window's 3D menu: the contour relief's grid width and area pick, the mesh relief, the
-// display of the relief in a new view, and the statistics join into the relief table.
+// display of the relief in a new view, and the statistics join into the relief table; and DEM3D, the
+// mesh relief built again from the elevations the last relief read.
 #include <cmath>
 #include <optional>
 
@@ -14,26 +15,15 @@
 #include "relief/gridstats.h"
 #include "relief/relief.h"
 #include "relief/sem.h"
+#include "relief/ui/relief_ui.h"
 #include "themes/themetable.h"
 
+using reliefui::askExaggeration;
+using reliefui::askMeshCode;
+using reliefui::tell;
+using reliefui::typedNumber;
+
 namespace {
-
-// A typed number; none for Cancel or a text that is no number.
-std::optional<double> typedNumber(const QString& text) {
-    if (text.trimmed().isEmpty()) return std::nullopt;
-    try {
-        return vb::CDbl(text);
-    } catch (const vb::Error&) {
-        return std::nullopt;
-    }
-}
-
-void tell(AppContext& cx, const vb::Error& e) { cx.dialogs->MsgBox(e.Description(), ui::vbExclamation); }
-
-// The exaggeration asked for a relief; none for Cancel or a text that is no number.
-std::optional<double> askExaggeration(AppContext& cx) {
-    return typedNumber(cx.dialogs->inputBox({QStringLiteral("高さ強調"), QStringLiteral("３Ｄ"), QStringLiteral("1")}));
-}
 
 bool chooseTable(AppContext& cx, ui::CommonDialog& dlg, const QString& title, QString& path) {
     dlg.DialogTitle = title;
@@ -47,7 +37,7 @@ bool chooseTable(AppContext& cx, ui::CommonDialog& dlg, const QString& title, QS
 }
 
 // CONT3D: the grid width, then edit mode 30 waits for the rectangle on the view's map.
-void cont3d(AppContext& cx, int16_t v) {
+void CONT3D(AppContext& cx, int16_t v) {
     const auto width = typedNumber(cx.dialogs->inputBox({QStringLiteral("グリッド幅"), {}, {}}));
     if (!width) return;
     cx.m1.GridWidth = *width;
@@ -55,41 +45,46 @@ void cont3d(AppContext& cx, int16_t v) {
     cx.m1.MapToolMode(v) = 0;
 }
 
-// SEM3D: the mesh file, the exaggeration and the first-level code of its cells, then the build.
-void sem3d(AppContext& cx, ui::CommonDialog& dlg, relief::ReliefGrid& grid) {
+// SEM_READ: the mesh file chosen in the open dialog. ReadErr is 0 once a file is chosen and 1 after
+// a cancel (nothing said) or a file that cannot be read or holds too many rows (told).
+std::optional<relief::SemMesh> SEM_READ(AppContext& cx, ui::CommonDialog& dlg) {
     dlg.Filter = QStringLiteral("All files(*.*)|*.*|SEM files (*.SEM)|*.SEM");
     dlg.FilterIndex = 2;
     dlg.CancelError = false;
     if (!cx.dialogs->ShowOpen(dlg)) {
         cx.m1.ReadErr = 1;
-        return;
+        return std::nullopt;
     }
     cx.m1.ReadErr = 0;
-    relief::SemMesh mesh;
     try {
-        mesh = relief::readSem(cx.io, dlg.FileName);
+        return relief::readSem(cx.io, dlg.FileName);
     } catch (const vb::Error& e) {
         cx.m1.ReadErr = 1;
         tell(cx, e);
-        return;
+        return std::nullopt;
     }
+}
+
+// SEM3D: the mesh file, the exaggeration and the first-level code of its cells, then the build.
+void SEM3D(VELMF& main, relief::ReliefGrid& grid) {
+    AppContext& cx = main.cx;
+    const auto mesh = SEM_READ(cx, main.CmDlog1);
+    if (!mesh) return;
     const auto k = askExaggeration(cx);
     if (!k) return;
-    const auto code = typedNumber(cx.dialogs->inputBox({QStringLiteral("MESH CODE INPUT"), {}, {}}));
-    if (!code || std::nearbyint(*code) < 0 || std::nearbyint(*code) > 9999) {
-        cx.dialogs->MsgBox(QStringLiteral("1次メッシュコードは4桁の数字で入力してください。"), ui::vbExclamation);
-        return;
-    }
-    relief::fillFromMesh(grid, mesh, *k);
+    const auto code = askMeshCode(cx);
+    if (!code) return;
+    relief::fillFromMesh(grid, *mesh, *k);
+    reliefui::Hourglass busy(main);
     try {
-        relief::buildRelief(cx, grid, 4, 10, 0, vb::CInt(*code));
+        relief::BuildRelief(cx, grid, 4, 10, 0, *code);
     } catch (const vb::Error& e) {
         tell(cx, e);
     }
 }
 
 // DSP3D: a new view, and the relief as its first theme.
-void dsp3d(AppContext& cx) {
+void DSP3D(AppContext& cx) {
     const QString shp = vb::joinPath(cx.path(QStringLiteral("SPTEMP")), QStringLiteral("THREED.shp"));
     if (cx.io.stat(cx.io.resolve(shp)).kind != vb::Io::Kind::File) {
         cx.dialogs->MsgBox(QStringLiteral("３Ｄ表示するデータがまだ作成されていません。"), ui::vbExclamation);
@@ -100,7 +95,9 @@ void dsp3d(AppContext& cx) {
 }
 
 // TOUKEI_CNV: two columns of a statistics table into the relief table's statistics columns.
-void toukeiCnv(AppContext& cx, ui::CommonDialog& dlg) {
+void TOUKEI_CNV(VELMF& main) {
+    AppContext& cx = main.cx;
+    ui::CommonDialog& dlg = main.CmDlog1;
     const QString firstLevel = cx.dialogs->inputBox({QStringLiteral("1次メッシュコード"), {}, {}});
     QString reliefTable, statsTable;
     if (!chooseTable(cx, dlg, QStringLiteral("メッシュ属性データベースの読込"), reliefTable)) return;
@@ -109,6 +106,7 @@ void toukeiCnv(AppContext& cx, ui::CommonDialog& dlg) {
     if (!c1) return;
     const auto c2 = typedNumber(cx.dialogs->inputBox({QStringLiteral("項目２に付与する統計データのカラム№（１～）"), {}, {}}));
     if (!c2) return;
+    reliefui::Hourglass busy(main);
     try {
         relief::joinStatistics(cx, reliefTable, statsTable, firstLevel, vb::CInt(*c1), vb::CInt(*c2));
     } catch (const vb::Error& e) {
@@ -121,10 +119,30 @@ void toukeiCnv(AppContext& cx, ui::CommonDialog& dlg) {
 void VELMF::Menu3D_Dispatch(int16_t index) {
     if (!ReliefGrid) ReliefGrid = std::make_shared<relief::ReliefGrid>();
     switch (index) {
-    case 1: cont3d(cx, ActiveView()); break;
-    case 2: sem3d(cx, CmDlog1, *ReliefGrid); break;
-    case 3: dsp3d(cx); break;
-    case 6: toukeiCnv(cx, CmDlog1); break;
+    case 1: CONT3D(cx, ActiveView()); break;
+    case 2: SEM3D(*this, *ReliefGrid); break;
+    case 3: DSP3D(cx); break;
+    case 6: TOUKEI_CNV(*this); break;
     default: break;  // 4 and 5 have no action
+    }
+}
+
+// Nothing in the program calls it: the mesh relief built again, without reading a file, from the
+// elevations the last relief left, on its node counts, with cells of 10 and the values as they are.
+void VELMF::DEM3D() {
+    if (!ReliefGrid) ReliefGrid = std::make_shared<relief::ReliefGrid>();
+    relief::ReliefGrid& g = *ReliefGrid;
+    if (cx.m1.ReadErr == 1) return;
+    const auto k = askExaggeration(cx);
+    if (!k) return;
+    const auto code = askMeshCode(cx);
+    if (!code) return;
+    g.Exaggeration = *k;
+    g.CellX = g.CellY = 10;
+    reliefui::Hourglass busy(*this);
+    try {
+        relief::BuildRelief(cx, g, 4, 1, 0, *code);
+    } catch (const vb::Error& e) {
+        tell(cx, e);
     }
 }

@@ -187,7 +187,8 @@ void VELMF::DFX_WRT_Line() {
     ui::CommonDialog& dialog = CmDlog1;
     const QString chosen = chooseSaveName(cx, dialog, GenKind::Line);
     Layer_Del2(shpwrite::saveAsScratch(GenKind::Line));
-    shpwrite::saveAs(cx.io, cx.m1, GenKind::Line, Window::Main, cx.programFolder, chosen);
+    // The generate text stays in the program folder as LINTEMP.gen.
+    cx.m1.LastDbfPath = shpwrite::saveAs(cx.io, cx.m1, GenKind::Line, Window::Main, cx.programFolder, chosen, true).dbfPath;
 }
 
 void VELMF::Point_DrawALL() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QProgressBar>
 
 #include "../../mapview/ui/mapview_fixture.h"
 #include "core/velmm1.h"
@@ -105,7 +106,81 @@ TEST_F(Menu3D, ContourReliefSamplesTheTopLayer) {
     EXPECT_EQ(g.NodeHeight[g.node(3, 1)], 200);
     EXPECT_EQ(g.NodeHeight[g.node(2, 2)], 0);
     EXPECT_EQ(g.Exaggeration, 2);
-    EXPECT_EQ(tableRows(ctx(), tc.file("SPTEMP/THREED.dbf")), 9);
+    EXPECT_EQ(tableRows(ctx(), tc.file("SPTEMP/THREED.dbf")), 9 + 1);  // the cells and the empty record
+}
+
+// While the nodes are sampled the main window shows the hourglass, and the progress bar counts the
+// node columns; afterwards the bar is hidden and the arrow is back.
+TEST_F(Menu3D, ContourSamplingShowsTheHourglassAndProgressPerNodeColumn) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    addView();
+    const int16_t v = main->ActiveView();
+    showBands(v);
+    ASSERT_NE(main->PBar1, nullptr);
+    std::vector<std::pair<int, bool>> steps;  // value, hourglass shown
+    QObject::connect(main->PBar1, &QProgressBar::valueChanged, main.get(), [&](int value) {
+        steps.emplace_back(value, main->cursor().shape() == Qt::WaitCursor);
+    });
+    contourRelief(v);
+    EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+    std::vector<int> columns;
+    for (const auto& [value, busy] : steps) {
+        if (value < 1) continue;
+        columns.push_back(value);
+        EXPECT_TRUE(busy) << "column " << value;
+    }
+    EXPECT_EQ(columns, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(main->PBar1->maximum(), 4);
+    EXPECT_FALSE(main->PBar1->isVisible());
+    EXPECT_NE(main->cursor().shape(), Qt::WaitCursor);
+}
+
+// A rectangle less than two grid widths across holds no cell: the user is told, and the pick is
+// over, so that the next click on the map starts nothing.
+TEST_F(Menu3D, AContourRectangleUnderTwoGridWidthsEndsThePick) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    addView();
+    const int16_t v = main->ActiveView();
+    showBands(v);
+    tc.dialogs().answerInput("25");
+    menu(1);
+    ASSERT_EQ(m1().MapEditMode(v), 30);
+    m1().Area3D(0) = 0;
+    m1().Area3D(1) = 100;
+    m1().Area3D(2) = 30;
+    m1().Area3D(3) = 0;
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    main->CMDTXT.setText("CONT");
+    ASSERT_EQ(tc.dialogs().messages().size(), 1);
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains("グリッド幅の2倍")) << tc.dialogs().messages()[0].toStdString();
+    EXPECT_EQ(m1().MapEditMode(v), 0);
+    EXPECT_EQ(m1().MapToolMode(v), 0);
+    EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
+}
+
+// A mesh file of its header line alone is an all-zero mesh: a flat relief of 80 × 80 cells.
+TEST_F(Menu3D, AHeaderOnlyMeshGivesAFlatRelief) {
+    addView();
+    tc.dialogs().answerFile(writeMesh(meshFile(0)));
+    tc.dialogs().answerInput("2");
+    tc.dialogs().answerInput("5339");
+    menu(2);
+    EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+    EXPECT_EQ(m1().ReadErr, 0);
+    ASSERT_TRUE(main->ReliefGrid);
+    const relief::ReliefGrid& g = *main->ReliefGrid;
+    ASSERT_EQ(g.CountX, 81);
+    for (int i = 1; i <= 81; ++i)
+        for (int j = 1; j <= 81; ++j) ASSERT_EQ(g.NodeHeight[g.node(i, j)], 0) << i << "," << j;
+    shpwrite::OpenTable t(ctx().io, tc.file("SPTEMP/THREED.dbf"));
+    int rows = 0;
+    for (t.rs().MoveFirst(); !t.rs().Eof(); t.rs().MoveNext(), ++rows) {
+        EXPECT_EQ(t.rs().Fields("ELEV").Value().toInt(), 0);
+        EXPECT_EQ(t.rs().Fields("ANGXX").Value().toInt(), 0);
+        EXPECT_EQ(t.rs().Fields("ANGYY").Value().toInt(), 0);
+    }
+    t.close();
+    EXPECT_EQ(rows, 80 * 80 + 1);
 }
 
 TEST_F(Menu3D, MeshReliefIsBuiltAndShownInANewView) {
@@ -117,7 +192,7 @@ TEST_F(Menu3D, MeshReliefIsBuiltAndShownInANewView) {
     EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
     EXPECT_EQ(m1().ReadErr, 0);
     EXPECT_EQ(m1().Elev_Fld_Flag, 0);
-    EXPECT_EQ(tableRows(ctx(), tc.file("SPTEMP/THREED.dbf")), 80 * 80);
+    EXPECT_EQ(tableRows(ctx(), tc.file("SPTEMP/THREED.dbf")), 80 * 80 + 1);
     const int16_t views = m1().ViewCount;
     menu(3);
     EXPECT_EQ(m1().ViewCount, views + 1);
@@ -129,11 +204,11 @@ TEST_F(Menu3D, MeshReliefIsBuiltAndShownInANewView) {
 
 TEST_F(Menu3D, RefusedMeshSaysWhyAndBuildsNothing) {
     addView();
-    tc.dialogs().answerFile(writeMesh(meshFile(100)));
+    tc.dialogs().answerFile(writeMesh(meshFile(321)));
     tc.dialogs().answerMsgBox(ui::vbOK);
     menu(2);
     ASSERT_EQ(tc.dialogs().messages().size(), 1);
-    EXPECT_TRUE(tc.dialogs().messages()[0].contains("320 行のうち 100 行でファイルが終わっています"));
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains("行が 320 行より多くあります"));
     EXPECT_EQ(m1().ReadErr, 1);
     EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
     // Nothing built yet: the display says so instead of opening an empty view.

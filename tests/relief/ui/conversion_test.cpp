@@ -1,0 +1,342 @@
+// The data conversions driven through their dialogs: a DXF drawing to line and label shapefiles,
+// checked against GDAL's own reading of the drawing; a grid-square statistics table to its squares,
+// checked against VelmGeo's square corners; and every failure of the relief and conversion commands
+// told in Japanese.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "../../mapview/ui/mapview_fixture.h"
+#include "../../shpwrite/ogrcheck.h"
+#include "core/velmm1.h"
+#include "geodesy/grid_square.h"
+#include "geodesy/velm.h"
+#include "platform/dbf/dao.h"
+#include "platform/dbf/table.h"
+#include "relief/relief.h"
+#include "relief/sem.h"
+#include "shpwrite/shptable.h"
+
+namespace {
+
+// A drawing with a LINE starting at X = 0, an open and a closed POLYLINE (each with the header point
+// at the origin), a label with a comma and a label whose text reads like a group code; layers "12A",
+// "ROAD" and "7". Lines end in LF.
+const char* const kDrawing =
+    "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nLINE\n  8\n12A\n 10\n0.0\n 20\n5.0\n 11\n3.0\n 21\n4.0\n"
+    "  0\nPOLYLINE\n  8\nROAD\n 66\n1\n 10\n0.0\n 20\n0.0\n 70\n0\n"
+    "  0\nVERTEX\n  8\nROAD\n 10\n1.0\n 20\n1.0\n"
+    "  0\nVERTEX\n  8\nROAD\n 10\n2.0\n 20\n1.0\n"
+    "  0\nVERTEX\n  8\nROAD\n 10\n2.5\n 20\n2.0\n"
+    "  0\nSEQEND\n  8\nROAD\n"
+    "  0\nPOLYLINE\n  8\n7\n 66\n1\n 10\n0.0\n 20\n0.0\n 70\n1\n"
+    "  0\nVERTEX\n  8\n7\n 10\n1.0\n 20\n10.0\n"
+    "  0\nVERTEX\n  8\n7\n 10\n4.0\n 20\n10.0\n"
+    "  0\nVERTEX\n  8\n7\n 10\n4.0\n 20\n12.0\n"
+    "  0\nSEQEND\n  8\n7\n"
+    "  0\nTEXT\n  8\n0\n 10\n1.5\n 20\n7.0\n 40\n1.0\n  1\nA, B\n"
+    "  0\nTEXT\n  8\n0\n 10\n5.5\n 20\n-2.25\n 40\n1.0\n  1\n20\n"
+    "  0\nENDSEC\n  0\nEOF\n";
+
+// The numbers of each geometry of an ogrinfo -al listing.
+std::vector<std::vector<double>> coordinates(const QString& listing) {
+    std::vector<std::vector<double>> out;
+    static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?(e[-+]?[0-9]+)?"));
+    for (const QString& g : shpwtest::geometries(listing)) {
+        std::vector<double> v;
+        const QString body = g.mid(g.indexOf(u'('));
+        for (auto it = number.globalMatch(body); it.hasNext();) v.push_back(it.next().captured(0).toDouble());
+        out.push_back(v);
+    }
+    return out;
+}
+
+// The values of a field, feature by feature.
+QStringList fieldValues(const QString& listing, const QString& field) {
+    QStringList out;
+    const QRegularExpression re(QStringLiteral("^  %1 \\([^)]*\\) = (.*)$").arg(QRegularExpression::escape(field)));
+    for (const QString& line : listing.split(u'\n')) {
+        auto m = re.match(line);
+        if (m.hasMatch()) out << m.captured(1);
+    }
+    return out;
+}
+
+// A table at path with a text column CODE of 8 and a number column, one row a code (a null code for
+// an empty QVariant).
+void statsTable(vb::Io& io, const QString& path, const std::vector<QVariant>& codes) {
+    auto db = dbf::DBEngine::OpenDatabase(io, dbf::folderOf(path));
+    dbf::TableDef tdf = db->CreateTableDef();
+    tdf.Name = dbf::fileNameOf(path);
+    tdf.Fields.append(tdf.CreateField(QStringLiteral("CODE"), dbf::dbText, 8));
+    tdf.Fields.append(tdf.CreateField(QStringLiteral("POP"), dbf::dbLong));
+    db->TableDefs().Append(tdf);
+    db->Close();
+    shpwrite::OpenTable t(io, path);
+    for (const QVariant& c : codes) {
+        t.rs().AddNew();
+        t.rs().Fields(0).setValue(c);
+        t.rs().Fields(1).setValue(100);
+        t.rs().Update();
+    }
+    t.close();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class Conversion : public mapviewtest::MapViewTest {
+protected:
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = tc.root() + u'/' + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // The titles of the common dialogs shown so far.
+    QStringList dialogTitles() {
+        QStringList out;
+        for (const auto& s : tc.dialogs().shown())
+            if (s.kind == ui::ScriptedDialogs::Shown::Common) out << s.state.DialogTitle;
+        return out;
+    }
+};
+
+// The conversion through its three dialogs writes a line and a label shapefile whose features and
+// rows are those GDAL reads from the drawing itself, with the layer codes and the label texts in their
+// tables; a drawing with LF line ends is read from its CR LF copy DXFTEMP.DXF.
+TEST_F(Conversion, DxfShapeWritesWhatGdalReadsFromTheDrawing) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    addView();
+    const QByteArray lf = kDrawing;
+    const QByteArray crlf = QByteArray(kDrawing).replace("\n", "\r\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool copied;
+    } cases[] = {{"lf", lf, true}, {"crlf", crlf, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(tc.file("DXFTEMP.DXF"));
+        tc.dialogs().clear();
+        const QString dxf = write(QString(c.name) + ".dxf", c.bytes);
+        const QString lines = tc.root() + "/" + c.name + "-lines.shp";
+        const QString labels = tc.root() + "/" + c.name + "-labels.shp";
+        tc.dialogs().answerFile(dxf);
+        tc.dialogs().answerFile(lines);
+        tc.dialogs().answerFile(labels);
+        main->DXFSHAPE();
+        EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+        EXPECT_EQ(dialogTitles(), QStringList({"データベースの読込", "シェープファイル保存(Line Shape)",
+                                               "ラベルポイントシェープファイル保存(Point Shape)"}));
+        EXPECT_EQ(tc.exists("DXFTEMP.DXF"), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(fileBytes(tc.file("DXFTEMP.DXF")), crlf);
+        }
+        EXPECT_TRUE(tc.exists("LINTEMP.gen"));
+        EXPECT_TRUE(tc.exists("PNTTEMP.gen"));
+
+        const QString gdal = shpwtest::run("ogrinfo", {"-al", "-q", dxf}).out;
+        std::vector<std::vector<double>> gdalLines, gdalPoints;
+        for (auto& g : coordinates(gdal)) (g.size() == 2 ? gdalPoints : gdalLines).push_back(g);
+        ASSERT_EQ(gdalLines.size(), 3u);
+        ASSERT_EQ(gdalPoints.size(), 2u);
+        const QString ourLines = shpwtest::readsClean(lines, 3);
+        const QString ourLabels = shpwtest::readsClean(labels, 2);
+        for (const auto& [ours, theirs] : {std::pair{coordinates(ourLines), gdalLines}, std::pair{coordinates(ourLabels), gdalPoints}}) {
+            ASSERT_EQ(ours.size(), theirs.size());
+            for (size_t f = 0; f < ours.size(); ++f) {
+                ASSERT_EQ(ours[f].size(), theirs[f].size()) << "feature " << f;
+                for (size_t i = 0; i < ours[f].size(); ++i) EXPECT_NEAR(ours[f][i], theirs[f][i], 1e-9) << "feature " << f;
+            }
+        }
+        EXPECT_EQ(fieldValues(ourLines, "種別"), QStringList({"12", "0", "7"}));
+        EXPECT_EQ(fieldValues(ourLines, "ID"), QStringList({"1", "2", "3"}));
+        EXPECT_EQ(fieldValues(ourLabels, "ラベル"), fieldValues(gdal, "Text"));
+        EXPECT_EQ(fieldValues(ourLabels, "ID"), QStringList({"1", "2"}));
+    }
+}
+
+// Toukei_Grid through its dialog: the table's squares as the shapefile of its own name, square n for
+// row n, each the 1 km square VelmGeo gives for the code; an existing shapefile of that name goes only
+// when the user agrees.
+TEST_F(Conversion, ToukeiGridDrawsTheSquaresOfTheTablesCodes) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    addView();
+    const QString dbf = tc.root() + "/pop.dbf";
+    const QStringList codes = {"53394611", "53394612", "36226707", "64414277"};
+    statsTable(ctx().io, dbf, {codes[0], codes[1], codes[2], codes[3]});
+    tc.dialogs().answerFile(dbf);
+    main->Toukei_Grid();
+    EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+    ASSERT_EQ(tc.dialogs().shown().size(), 1u);
+    EXPECT_EQ(tc.dialogs().shown()[0].state.DialogTitle, "データベースの読込");
+    EXPECT_EQ(tc.dialogs().shown()[0].state.Filter, "All files(*.*)|*.*|DBF files (*.DBF)|*.DBF");
+    for (const char* left : {"/popx.gen", "/popx.dbf", "/pop.shx"}) EXPECT_TRUE(QFile::exists(tc.root() + left)) << left;
+    EXPECT_FALSE(QFile::exists(tc.root() + "/popx.shp"));
+
+    const QStringList geoms = shpwtest::featureGeometries(shpwtest::readsClean(tc.root() + "/pop.shp", 4 + 2));
+    ASSERT_EQ(geoms.size(), 4);
+    static const QRegularExpression number(QStringLiteral("-?[0-9.]+"));
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(codes[n].toStdString());
+        // VelmGeo reads the second- and third-level digits longitude first.
+        QString code = codes[n].left(4) + codes[n][5] + codes[n][4] + codes[n][7] + codes[n][6];
+        velmgeo::Velm velm;
+        QString ll = "LL", ur = "UR";
+        double swLat = 0, swLon = 0, neLat = 0, neLon = 0;
+        ASSERT_TRUE(velm.GetMeshPos(code, ll, swLat, swLon));
+        ASSERT_TRUE(velm.GetMeshPos(code, ur, neLat, neLon));
+        const auto llOffset = velmgeo::GridSquare::anchor("LL");
+        const auto urOffset = velmgeo::GridSquare::anchor("UR");
+        ASSERT_TRUE(llOffset && urOffset);
+        swLat -= llOffset->lat;
+        swLon -= llOffset->lon;
+        neLat += 30.0 / 3600 - urOffset->lat;
+        neLon += 45.0 / 3600 - urOffset->lon;
+        std::vector<double> v;
+        for (auto it = number.globalMatch(geoms[n]); it.hasNext();) v.push_back(it.next().captured(0).toDouble());
+        ASSERT_EQ(v.size(), 10u) << geoms[n].toStdString();
+        double minLon = 1e9, maxLon = -1e9, minLat = 1e9, maxLat = -1e9;
+        for (size_t k = 0; k < 10; k += 2) {
+            minLon = std::min(minLon, v[k]);
+            maxLon = std::max(maxLon, v[k]);
+            minLat = std::min(minLat, v[k + 1]);
+            maxLat = std::max(maxLat, v[k + 1]);
+        }
+        EXPECT_NEAR(minLon, swLon, 1e-5);
+        EXPECT_NEAR(minLat, swLat, 1e-5);
+        EXPECT_NEAR(maxLon, neLon, 1e-5);
+        EXPECT_NEAR(maxLat, neLat, 1e-5);
+    }
+
+    // Again on a table of one row: the shapefile there now is kept on No and replaced on Yes.
+    statsTable(ctx().io, tc.root() + "/one.dbf", {codes[0]});
+    write("one.shp", "keep");
+    write("one.shx", "keep");
+    tc.dialogs().clear();
+    tc.dialogs().answerFile(tc.root() + "/one.dbf");
+    tc.dialogs().answerMsgBox(ui::vbNo);
+    main->Toukei_Grid();
+    ASSERT_EQ(tc.dialogs().messages().size(), 1);
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains("置き換えてもよろしいですか"));
+    EXPECT_EQ(fileBytes(tc.root() + "/one.shp"), QByteArray("keep"));
+    tc.dialogs().answerFile(tc.root() + "/one.dbf");
+    tc.dialogs().answerMsgBox(ui::vbYes);
+    main->Toukei_Grid();
+    EXPECT_EQ(shpwtest::featureGeometries(shpwtest::readsClean(tc.root() + "/one.shp", 1 + 2)).size(), 1);
+}
+
+// Every failure of the relief and conversion commands that the user is told of is told in Japanese:
+// no two words of Latin letters in a row in any message.
+TEST_F(Conversion, EveryFailureIsToldInJapanese) {
+    addView();
+    auto answerOk = [&](int n) {
+        for (int i = 0; i < n; ++i) tc.dialogs().answerMsgBox(ui::vbOK);
+    };
+    QByteArray tooMany = "HEADER\r\n";
+    for (int r = 0; r < 321; ++r) tooMany += "ROW\r\n";
+    const QString badDxf = write("bad.dxf", "  0\r\nSECTION\r\n  2\r\nENTITIES\r\nNOTCODE\r\nLINE\r\n");
+    const QString emptyDxf = write("empty.dxf", "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+    statsTable(ctx().io, tc.root() + "/none.dbf", {});
+    statsTable(ctx().io, tc.root() + "/nocode.dbf", {QVariant()});
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"mesh file with too many rows",
+         [&] {
+             tc.dialogs().answerFile(write("many.sem", tooMany));
+             answerOk(1);
+             main->Mnu3d1.at(2)->trigger();
+         }},
+        {"mesh file not there",
+         [&] {
+             tc.dialogs().answerFile(tc.root() + "/missing.sem");
+             answerOk(1);
+             main->Mnu3d1.at(2)->trigger();
+         }},
+        {"first-level code of five digits",
+         [&] {
+             tc.dialogs().answerFile(write("flat.sem", "HEADER\r\n"));
+             tc.dialogs().answerInput("1");
+             tc.dialogs().answerInput("12345");
+             answerOk(1);
+             main->Mnu3d1.at(2)->trigger();
+         }},
+        {"display without a relief",
+         [&] {
+             QFile::remove(tc.file("SPTEMP/THREED.shp"));
+             answerOk(1);
+             main->Mnu3d1.at(3)->trigger();
+         }},
+        {"DEM3D on a grid reaching past its elevations",
+         [&] {
+             m1().ReadErr = 0;
+             main->ReliefGrid = std::make_shared<relief::ReliefGrid>();
+             main->ReliefGrid->CountX = main->ReliefGrid->CountY = 81;
+             main->ReliefGrid->sizeSource(10, 10);
+             tc.dialogs().answerInput("1");
+             tc.dialogs().answerInput("5339");
+             answerOk(1);
+             main->DEM3D();
+         }},
+        {"statistics join on a table without its columns",
+         [&] {
+             tc.dialogs().answerInput("5339");
+             tc.dialogs().answerFile(tc.root() + "/none.dbf");
+             tc.dialogs().answerFile(tc.root() + "/none.dbf");
+             tc.dialogs().answerInput("9");
+             tc.dialogs().answerInput("2");
+             answerOk(1);
+             main->Mnu3d1.at(6)->trigger();
+         }},
+        {"DXF not there",
+         [&] {
+             tc.dialogs().answerFile(tc.root() + "/missing.dxf");
+             answerOk(1);
+             main->DXFSHAPE();
+         }},
+        {"DXF with a bad group code",
+         [&] {
+             tc.dialogs().answerFile(badDxf);
+             answerOk(1);
+             main->DXFSHAPE();
+         }},
+        {"DXF with nothing to convert",
+         [&] {
+             tc.dialogs().answerFile(emptyDxf);
+             answerOk(1);
+             main->DXFSHAPE();
+         }},
+        {"statistics table without rows",
+         [&] {
+             tc.dialogs().answerFile(tc.root() + "/none.dbf");
+             answerOk(1);
+             main->Toukei_Grid();
+         }},
+        {"statistics row without a code",
+         [&] {
+             tc.dialogs().answerFile(tc.root() + "/nocode.dbf");
+             answerOk(1);
+             main->Toukei_Grid();
+         }},
+    };
+    static const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}[ ]+[A-Za-z]{2,}"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tc.dialogs().clear();
+        c.run();
+        const QStringList told = tc.dialogs().messages();
+        ASSERT_EQ(told.size(), 1) << told.join("; ").toStdString();
+        EXPECT_FALSE(english.match(told[0]).hasMatch()) << told[0].toStdString();
+        EXPECT_TRUE(tc.dialogs().allAnswered()) << tc.dialogs().pending().toStdString();
+    }
+}
