@@ -368,7 +368,7 @@ private:
     void selectionTable(const QString& path, const std::function<void(const QString&)>& writeTable, bool anything);
     // The body of the split and cut operations, and the rewrite of the working copy after them.
     void splitCut(int which);
-    void rewriteEdited(const std::vector<int32_t>& deletedRows, int32_t appended);
+    void rewriteEdited(int32_t appended);
 
     bool loaded_ = false;
     bool unloaded_ = false;
