@@ -17,6 +17,9 @@
 
 class MAPF;   // the map window of a view (mapview/)
 class SUBF3;  // an attribute table window (attributes/)
+namespace gis {
+class Polygon;  // a map-control polygon (platform/map/)
+}
 
 // One theme of a view, the fields in their declared order.
 struct ThemeRecord {
@@ -189,6 +192,9 @@ struct VELMM1 {
     VbArray<double> CutLineX, CutLineY;
     int32_t CutCount = 0;
     int16_t CutShape = 0;                   // the closed cut shape drawn: 0 rectangle, 1 polygon, 2 circle
+    // The polygon drawn for a cut of polygons or lines (edit modes 20 and 40, drawn as a polygon),
+    // kept for the cut's inside test, which releases it; empty when not set.
+    std::shared_ptr<gis::Polygon> CutPoly;
     VbArray<double> Area3D{0, 3};           // left, right, top, bottom
     double GridWidth = 0;
     QString ProjName, ProjPath;

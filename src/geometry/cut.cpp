@@ -1,5 +1,7 @@
 #include "geometry/cut.h"
 
+#include <cmath>
+
 #include "geometry/split.h"
 #include "geometry/splitgeos.h"
 
@@ -41,7 +43,23 @@ CutResult cutPolygon(const Feature& polygon, const Part& ring) {
         return out;
     }
     Geom rest = checked(GEOSDifference_r(handle(), poly.get(), shape.get()), "GEOSDifference");
-    out.pieces = polygonFeatures(rest.get());
+    // A stretch of the shape enclosed by the feature opens no hole: the face around it keeps its
+    // outline whole, so what the feature had inside such a hole stays. Holes of its own stay holes.
+    double after = 0;
+    for (const Feature& piece : polygonFeatures(rest.get())) {
+        Geom whole = area(piece);
+        for (size_t h = 1; h < piece.parts.size(); ++h) {
+            Geom under = checked(GEOSIntersection_r(handle(), ringArea(piece.parts[h]).get(), poly.get()), "GEOSIntersection");
+            if (areaOf(under.get()) <= 0) continue;
+            whole = checked(GEOSUnion_r(handle(), whole.get(), under.get()), "GEOSUnion");
+        }
+        after += areaOf(whole.get());
+        for (Feature& f : polygonFeatures(whole.get())) out.pieces.push_back(std::move(f));
+    }
+    if (std::abs(after - before) <= 1e-9 * before) {
+        out.pieces = {polygon};
+        return out;
+    }
     out.changed = true;
     return out;
 }

@@ -17,7 +17,8 @@ struct CutResult {
 CutResult cutLine(const Feature& line, const Part& ring);
 
 // CUT_Poly: the faces of the feature that lie outside the ring: the feature's area less the ring's,
-// one piece a face. A ring inside the feature leaves it with a hole.
+// one piece a face. A stretch of the ring enclosed by the feature takes nothing (the face around it
+// keeps its outline), so a ring wholly inside leaves the feature as it was.
 CutResult cutPolygon(const Feature& polygon, const Part& ring);
 
 }  // namespace geometry

@@ -126,7 +126,7 @@ std::vector<XY> SplineSamples(const std::vector<XY>& P) {
 
 std::vector<XY> SplineInput(const VELMM1& m1) {
     const int32_t n = m1.VertexCount;
-    if (n < 3 || !m1.VertexX.allocated() || !m1.VertexY.allocated()) return {};
+    if (n < 1 || !m1.VertexX.allocated() || !m1.VertexY.allocated()) return {};
     std::vector<XY> v;
     v.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {

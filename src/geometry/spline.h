@@ -31,17 +31,18 @@ void Spl5(double& u, double& b1, double& b2, double& b3, double& b4);
 // Exchanges b1 with b4 and b2 with b3.
 void Conv(double& b1, double& b2, double& b3, double& b4);
 
-// The control points of a line of `vertices` (at least 3): the refinement of short lines above.
+// The control points of a line of `vertices`: the refinement of short lines above.
 std::vector<XY> ControlPoints(const std::vector<XY>& vertices);
 
-// The samples of the curve through the control points (at least 7): 21 x (count - 3) + 1 of them,
-// the first the first control point, the last the last one.
+// The samples of the curve through the control points: with at least 7, 21 x (count - 3) + 1 of
+// them, the first the first control point, the last the last one; with fewer (a line of one or two
+// vertices), the last control point alone.
 std::vector<XY> SplineSamples(const std::vector<XY>& control);
 
 // The line that the vertex buffer holds for smoothing: entries 0 .. VertexCount - 1 as the selection
-// display leaves them. Empty when they are not one single-part line of at least three vertices
-// (a FeatureMark says several features were selected, a PartMark a line of several parts; one or
-// two vertices have no curve): such a buffer is not smoothed.
+// display leaves them. Empty when they are not one single-part line (a FeatureMark says several
+// features were selected, a PartMark a line of several parts): such a buffer is not smoothed. A line
+// of one or two vertices has no span: its curve is its last vertex alone.
 std::vector<XY> SplineInput(const VELMM1& m1);
 
 // SPL_SUB: the samples of the buffer's line into RingList (RingX, RingY from 0, followed by a
@@ -51,7 +52,7 @@ bool SPL_SUB(VELMM1& m1);
 // Why a smoothing leaves the theme as it is.
 enum class SplineRefusal {
     None,
-    NoLine,          // the buffer holds no single line of three or more vertices
+    NoLine,          // the buffer holds no single line
     NoRecord,        // the record to replace is not a record of the theme
     Damaged,         // the theme's shapefile has records that cannot be read whole
     ZeroVertex,      // a vertex of the theme lies at (0, 0), where the writer stops reading the buffer

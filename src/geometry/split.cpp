@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/velmm1.h"
 #include "geometry/splitgeos.h"
+#include "platform/vb/error.h"
 
 namespace geometry {
 
@@ -76,31 +78,62 @@ Features splitLine(const Feature& line, const Part& cut) {
     return std::move(p.pieces);
 }
 
-Features splitPolygon(const Feature& polygon, const Part& cut, bool closedCut) {
+void loadSplitNetwork(VELMM1& m1, const Features& features, const Part& drawn) {
+    std::vector<XY> entries;
+    auto add = [&](const Feature& f) {
+        for (size_t i = 0; i < f.parts.size(); ++i) {
+            if (i > 0) entries.push_back({PartMarkX, 0});
+            entries.insert(entries.end(), f.parts[i].begin(), f.parts[i].end());
+        }
+        entries.push_back({FeatureMarkX, 0});
+    };
+    for (const Feature& f : features) add(f);
+    add(Feature{{drawn}});
+    const auto n = static_cast<int64_t>(entries.size());
+    if (n > m1.VertexCapacity) vb::raise(vb::err::SubscriptOutOfRange);
+    VbArray<double> x, y;
+    x.ReDim(0, m1.VertexCapacity);
+    y.ReDim(0, m1.VertexCapacity);
+    for (int64_t i = 0; i < n; ++i) {
+        x(i) = entries[size_t(i)].x;
+        y(i) = entries[size_t(i)].y;
+    }
+    m1.VertexX = std::move(x);
+    m1.VertexY = std::move(y);
+    m1.VertexCount = static_cast<int32_t>(n);
+}
+
+SplitFaces splitFaces(const Features& traced, const Features& features, const Part& drawn, bool closedCut) {
     using namespace geos;
-    Geom poly = area(polygon);
-    if (GEOSisEmpty_r(handle(), poly.get()) || cut.size() < 2) return {};
-    Part drawn = cut;
-    if (closedCut && !(drawn.front() == drawn.back())) drawn.push_back(drawn.front());
-    // The network: the feature's rings and the drawn shape, noded where they cross.
-    Geom boundary = checked(GEOSBoundary_r(handle(), poly.get()), "GEOSBoundary");
-    Geom cutLine = lineString(drawn);
-    GEOSGeometry* both[2] = {boundary.release(), cutLine.release()};
-    Geom network = checked(GEOSGeom_createCollection_r(handle(), GEOS_GEOMETRYCOLLECTION, both, 2), "GEOSGeom_createCollection");
-    Geom noded = checked(GEOSUnaryUnion_r(handle(), network.get()), "GEOSUnaryUnion");
-    const GEOSGeometry* input[1] = {noded.get()};
-    Geom faces = checked(GEOSPolygonize_r(handle(), input, 1), "GEOSPolygonize");
-    // The faces kept: those inside the feature, and with a ring those inside the ring too.
-    Geom keep = closedCut ? checked(GEOSUnion_r(handle(), poly.get(), ringArea(drawn).get()), "GEOSUnion") : std::move(poly);
-    Features out;
-    const int n = GEOSGetNumGeometries_r(handle(), faces.get());
-    for (int i = 0; i < n; ++i) {
-        const GEOSGeometry* face = GEOSGetGeometryN_r(handle(), faces.get(), i);
-        if (GEOSisEmpty_r(handle(), face) || areaOf(face) <= 0) continue;
-        Geom inside = interiorPoint(face);
-        if (!covers(keep.get(), inside.get())) continue;
-        Features f = polygonFeatures(face);
-        for (Feature& x : f) out.push_back(std::move(x));
+    SplitFaces out;
+    out.pieces.resize(features.size());
+    std::vector<Geom> areas, shells;
+    std::vector<double> shellAreas;
+    for (const Feature& f : traced) {
+        areas.push_back(area(f));
+        shells.push_back(ringArea(f.parts.front()));
+        shellAreas.push_back(areaOf(shells.back().get()));
+    }
+    std::vector<Geom> featureAreas;
+    for (const Feature& f : features) featureAreas.push_back(area(f));
+    Geom ring = closedCut ? ringArea(drawn) : Geom{};
+    for (size_t i = 0; i < traced.size(); ++i) {
+        // The face less the faces inside its outer ring (a ring traced without its islands).
+        Geom face = checked(GEOSGeom_clone_r(handle(), areas[i].get()), "GEOSGeom_clone");
+        for (size_t j = 0; j < traced.size(); ++j) {
+            if (j == i || shellAreas[j] >= shellAreas[i] || !covers(shells[i].get(), areas[j].get())) continue;
+            face = checked(GEOSDifference_r(handle(), face.get(), areas[j].get()), "GEOSDifference");
+        }
+        if (GEOSisEmpty_r(handle(), face.get()) || areaOf(face.get()) <= 0) continue;
+        Geom inside = interiorPoint(face.get());
+        const Features pieces = polygonFeatures(face.get());
+        bool taken = false;
+        for (size_t k = 0; k < features.size(); ++k) {
+            if (!covers(featureAreas[k].get(), inside.get())) continue;
+            out.pieces[k].insert(out.pieces[k].end(), pieces.begin(), pieces.end());
+            taken = true;
+        }
+        if (!taken && ring && covers(ring.get(), inside.get())) out.added.insert(out.added.end(), pieces.begin(), pieces.end());
     }
     return out;
 }

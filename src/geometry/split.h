@@ -1,16 +1,30 @@
 #pragma once
-// Splitting one feature by a line or a closed shape drawn on the map: the geometry of Line_bun
-// (polygons) and Line_bun_Line (lines), without the theme around it.
+// Splitting features by a line or a closed shape drawn on the map: the geometry of Line_bun
+// (polygons, around the polygon building) and Line_bun_Line (lines), without the theme around it.
 #include "geometry/shapeinput.h"
+
+struct VELMM1;
 
 namespace geometry {
 
-// The pieces of a polygon feature split by a drawn line (closedCut false) or closed ring (true):
-// the faces of the network of the feature's rings and the drawn shape. With a line, the faces inside
-// the feature (its holes stay holes); with a ring, also the faces of the ring outside the feature,
-// which become polygons of their own. Outer rings clockwise, holes counter-clockwise; the pieces'
-// areas add up to the feature's (plus the ring's outside part). Empty for a feature without area.
-Features splitPolygon(const Feature& polygon, const Part& cut, bool closedCut);
+// Line_bun's network for polygon building, into the vertex buffer: each feature's rings (a PartMark
+// between two rings, a FeatureMark after the feature), then the drawn line or ring and a FeatureMark;
+// VertexCount counts every entry. Raises SubscriptOutOfRange (9) with the buffer untouched when the
+// entries do not fit.
+void loadSplitNetwork(VELMM1& m1, const Features& features, const Part& drawn);
+
+// The faces that polygon building traced from that network (RingList read as features) made into
+// the pieces of the split. Each face is taken whole: a ring traced alone, around faces of its own,
+// is the area it encloses less theirs, so no two pieces overlap. A face lying in a feature is a
+// piece of that feature (of each feature it lies in), in the order traced; with a closed drawn
+// ring (closedCut) a face outside every feature but inside the ring is an added piece; any other
+// face (inside a hole of the feature, or closed off by a drawn line outside it) is no piece. Outer
+// rings clockwise, holes counter-clockwise.
+struct SplitFaces {
+    std::vector<Features> pieces;  // one list a feature, in the order of `features`
+    Features added;
+};
+SplitFaces splitFaces(const Features& traced, const Features& features, const Part& drawn, bool closedCut);
 
 // The pieces of a line feature cut at every crossing with the drawn line or ring: each crossing
 // ends one piece and starts the next at the same point, and the pieces of each part run in the

@@ -36,18 +36,14 @@ Merged mergePieces(Features theme, const std::vector<Replacement>& replacements)
     Features tail;
     for (const Replacement& r : replacements) {
         if (r.record < 1 || static_cast<size_t>(r.record) > theme.size()) vb::raise(vb::err::SubscriptOutOfRange);
+        Feature& place = theme[static_cast<size_t>(r.record - 1)];
         if (r.pieces.empty()) {
-            out.deletedRows.push_back(r.record);
+            place = Feature{};
             continue;
         }
-        theme[static_cast<size_t>(r.record - 1)] = r.pieces.front();
+        place = r.pieces.front();
         tail.insert(tail.end(), r.pieces.begin() + 1, r.pieces.end());
     }
-    std::vector<int32_t> gone = out.deletedRows;
-    std::sort(gone.begin(), gone.end());
-    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
-    for (auto it = gone.rbegin(); it != gone.rend(); ++it) theme.erase(theme.begin() + (*it - 1));
-    out.deletedRows = gone;
     out.appended = static_cast<int32_t>(tail.size());
     theme.insert(theme.end(), tail.begin(), tail.end());
     out.theme = std::move(theme);

@@ -2,8 +2,8 @@
 // The frame the split, cut and donut operations share: which records of the theme the features of
 // the clipboard are, and how the pieces of each go back into the theme. The first piece of a feature
 // takes its record's place and keeps its attribute row; every further piece becomes a new feature
-// at the end of the theme with a blank row; a feature cut away entirely leaves the theme, and its row
-// with it.
+// at the end of the theme with a blank row; a feature cut away entirely stays in its place as an
+// empty (null) feature, so that it keeps its row and the records after it keep their numbers.
 //
 // The clipboard holds the features as they were copied. A feature goes back only into the record
 // that still holds exactly that geometry: a second cut with the same clipboard after the record was
@@ -36,13 +36,12 @@ struct Replacement {
 
 struct Merged {
     Features theme;
-    std::vector<int32_t> deletedRows;  // 1-based rows of the theme before the merge
-    int32_t appended = 0;              // features (and blank rows) added at the end
+    int32_t appended = 0;  // features (and blank rows) added at the end
 };
 
 // The theme with the replacements made: each record's first piece in its place, the further pieces
-// appended after the theme's last feature in the order of the replacements, the records without
-// pieces removed. A record outside the theme raises SubscriptOutOfRange (9).
+// appended after the theme's last feature in the order of the replacements; a record without pieces
+// becomes an empty feature in its place. A record outside the theme raises SubscriptOutOfRange (9).
 Merged mergePieces(Features theme, const std::vector<Replacement>& replacements);
 
 // BunL1_sec: the vertex buffer's entries 0 .. VertexCount into the clipboard (ClipCount :=

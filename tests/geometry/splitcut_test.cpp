@@ -12,6 +12,7 @@
 #include "core/velmm1.h"
 #include "geometry/cut.h"
 #include "geometry/donut.h"
+#include "geometry/polybuild.h"
 #include "geometry/shapeinput.h"
 #include "geometry/split.h"
 #include "geometry/splitframe.h"
@@ -59,9 +60,23 @@ struct PolySplitCase {
 
 class PolygonSplit : public ::testing::TestWithParam<PolySplitCase> {};
 
+// The split as the map window runs it, without the window: the feature and the drawn shape built
+// into faces by the polygon building, the faces made into the feature's pieces and the added area.
+Features splitByBuilding(const Feature& polygon, const Part& cut, bool closed) {
+    VELMM1 m1;
+    m1.VertexCapacity = DefaultVertexCapacity;
+    loadSplitNetwork(m1, {polygon}, cut);
+    cleaning::BuildPolygons(m1);
+    const Features traced = featuresFromMarks(m1.RingX.data(), m1.RingY.data(), m1.RingCount);
+    SplitFaces f = splitFaces(traced, {polygon}, cut, closed);
+    Features all = f.pieces.at(0);
+    all.insert(all.end(), f.added.begin(), f.added.end());
+    return all;
+}
+
 TEST_P(PolygonSplit, PiecesAreValidAndTileThePolygon) {
     const PolySplitCase& c = GetParam();
-    const Features pieces = splitPolygon(c.polygon, c.cut, c.closed);
+    const Features pieces = splitByBuilding(c.polygon, c.cut, c.closed);
     ASSERT_EQ(pieces.size(), c.pieces);
     double sum = 0;
     for (const Feature& p : pieces) {
@@ -93,6 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Through the hole: the hole stays a hole, split in two with the polygon.
         PolySplitCase{"ThroughAHole", poly({kSquare, kHole}), {{-1, 5}, {11, 5}}, false, 2, 0},
         PolySplitCase{"LineMisses", poly({kSquare}), {{20, 0}, {20, 10}}, false, 1, 0},
+        // The hole's own face is no piece: the feature stays whole, its hole a hole.
+        PolySplitCase{"LineMissesAHoledPolygon", poly({kSquare, kHole}), {{20, 0}, {20, 10}}, false, 1, 0},
+        // A ring inside: the piece around it has it as a hole, so the pieces do not overlap.
+        PolySplitCase{"RingInside", poly({kSquare}), {{2, 2}, {2, 8}, {8, 8}, {8, 2}, {2, 2}}, true, 2, 0},
+        // A loop the drawn line makes outside the polygon is no piece.
+        PolySplitCase{"LineLoopsOutside", poly({kSquare}), {{-5, 5}, {15, 5}, {15, 8}, {12, 8}, {12, 2}}, false, 2, 0},
         PolySplitCase{"DangleInside", poly({kSquare}), {{-5, 5}, {5, 5}}, false, 1, 0},
         // A rectangle over a corner: the corner, the rest and the rectangle's part outside.
         PolySplitCase{"RectangleOverCorner", poly({kSquare}), {{5, 15}, {15, 15}, {15, 5}, {5, 5}, {5, 15}}, true, 3, 75},
@@ -101,6 +122,31 @@ INSTANTIATE_TEST_SUITE_P(
                       poly({{{-20000.5, 0}, {-20000.5, 300}, {-19700.25, 300}, {-19700.25, 0}, {-20000.5, 0}}}),
                       {{-20100, 150.125}, {-19600, 150.125}}, false, 2, 0}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+// Several features in one build: each face goes back to the feature it lies in, a face shared by
+// two overlapping features to both, so each feature's pieces tile it.
+TEST(PolygonSplit, FacesGoBackToTheirOwnFeatures) {
+    const Feature left = poly({kSquare});
+    const Feature right = poly({{{20, 0}, {20, 10}, {30, 10}, {30, 0}, {20, 0}}});
+    const Feature over = poly({{{5, 2}, {5, 8}, {15, 8}, {15, 2}, {5, 2}}});
+    VELMM1 m1;
+    m1.VertexCapacity = DefaultVertexCapacity;
+    const Part cut = {{-5, 5}, {35, 5}};
+    loadSplitNetwork(m1, {left, right, over}, cut);
+    cleaning::BuildPolygons(m1);
+    const SplitFaces f = splitFaces(featuresFromMarks(m1.RingX.data(), m1.RingY.data(), m1.RingCount),
+                                    {left, right, over}, cut, false);
+    ASSERT_EQ(f.pieces.size(), 3u);
+    const Feature* features[] = {&left, &right, &over};
+    const size_t counts[] = {4, 2, 4};  // the overlap with `over` divides the left square's halves
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(f.pieces[k].size(), counts[k]) << k;
+        double sum = 0;
+        for (const Feature& p : f.pieces[k]) sum += areaOf(p);
+        EXPECT_NEAR(sum, areaOf(*features[k]), 1e-9) << k;
+    }
+    EXPECT_TRUE(f.added.empty());
+}
 
 // ---- line split
 
@@ -195,11 +241,21 @@ TEST(PolygonCut, KeepsTheFacesOutsideTheShape) {
     r = cutPolygon(poly({kSquare}), {{-1, 4}, {11, 4}, {11, 6}, {-1, 6}, {-1, 4}});
     ASSERT_EQ(r.pieces.size(), 2u);
     EXPECT_NEAR(areaOf(r.pieces[0]) + areaOf(r.pieces[1]), 80, 1e-9);
-    // A shape inside leaves a hole, a shape around takes all, a shape beside takes nothing.
+    // A shape wholly inside takes nothing: the face around it keeps its outline whole.
     r = cutPolygon(poly({kSquare}), kHole);
+    EXPECT_FALSE(r.changed);
+    EXPECT_EQ(r.pieces, Features{poly({kSquare})});
+    // Nor does a shape inside the feature's own hole, or one around that hole; a hole of its own
+    // stays a hole when the shape bites the outline elsewhere.
+    const Feature holed = poly({kSquare, {{3, 3}, {7, 3}, {7, 7}, {3, 7}, {3, 3}}});
+    EXPECT_FALSE(cutPolygon(holed, kHole).changed);
+    EXPECT_FALSE(cutPolygon(holed, {{2, 2}, {8, 2}, {8, 8}, {2, 8}, {2, 2}}).changed);
+    r = cutPolygon(holed, {{-5, -5}, {-5, 2}, {2, 2}, {2, -5}, {-5, -5}});
+    ASSERT_TRUE(r.changed);
     ASSERT_EQ(r.pieces.size(), 1u);
     EXPECT_EQ(r.pieces[0].parts.size(), 2u);
     EXPECT_TRUE(validAsWritten(r.pieces[0]));
+    EXPECT_NEAR(areaOf(r.pieces[0]), 100 - 16 - 4, 1e-9);
     r = cutPolygon(poly({kSquare}), {{-1, -1}, {-1, 11}, {11, 11}, {11, -1}, {-1, -1}});
     EXPECT_TRUE(r.changed);
     EXPECT_TRUE(r.pieces.empty());
@@ -353,14 +409,16 @@ TEST(Merge, PiecesTakeTheRecordsPlaceAndTheRestAreAppended) {
     Merged m = mergePieces({a, b, c}, {{1, {p1, p2, p3}}});
     EXPECT_EQ(m.theme, (Features{p1, b, c, p2, p3}));
     EXPECT_EQ(m.appended, 2);
-    EXPECT_TRUE(m.deletedRows.empty());
     m = mergePieces({a, b, c}, {{3, {p1}}});
     EXPECT_EQ(m.theme, (Features{a, b, p1}));
-    // A feature cut away entirely leaves with its row; the pieces of the others still append.
+    // A feature cut away entirely stays as an empty feature in its place, so that the records after
+    // it keep their numbers (and rows); the pieces of the others still append.
     m = mergePieces({a, b, c}, {{2, {}}, {1, {p1, p2}}});
-    EXPECT_EQ(m.theme, (Features{p1, c, p2}));
-    EXPECT_EQ(m.deletedRows, std::vector<int32_t>{2});
+    EXPECT_EQ(m.theme, (Features{p1, Feature{}, c, p2}));
     EXPECT_EQ(m.appended, 1);
+    m = mergePieces({a, b, c}, {{1, {}}, {3, {}}});
+    EXPECT_EQ(m.theme, (Features{Feature{}, b, Feature{}}));
+    EXPECT_EQ(m.appended, 0);
     EXPECT_THROW(mergePieces({a}, {{2, {p1}}}), vb::Error);
 }
 

@@ -103,8 +103,12 @@ void MAPF::Grid_OK() {
     // cell: the edit mode is cleared before the writer looks at it, not after (in a digitising mode
     // the writer would keep the old table and its rows would no longer match the cells).
     m1.MapEditMode(v) = 0;
+    // The cells' table is a new one with numbered rows: no append is under way while they are
+    // written. Afterwards the flag stands at 1.
+    m1.AppendRows(v) = 0;
     if (GridPic->GridKind->currentIndex() == 1) KOUSI_SUB1();
     else KOUSI_SUB2();
+    m1.AppendRows(v) = 1;
 }
 
 // No error trap of its own.

@@ -8,16 +8,35 @@
 void MAPF::SPL_SUB() { geometry::SPL_SUB(cx.m1); }
 
 // The line is checked, smoothed and merged into the whole theme before anything is written, so a
-// smoothing that cannot be done whole leaves the theme, the buffer and RingList as they were. No
-// error trap of its own: the command box's handler ends it silently.
+// smoothing that cannot be done whole leaves the theme, the buffer and RingList as they were. Only a
+// line theme is rewritten: in a point or polygon theme the samples are made and nothing is written,
+// and the main window is told all the same. No error trap of its own: the command box's handler
+// ends it silently.
 void MAPF::SP_Line() {
     VELMM1& m1 = cx.m1;
     const int16_t v = ViewNo;
     auto refuse = [&] {
         if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QStringLiteral("スプライン曲線化できません"));
     };
+    // The finish: RingList keeps its count with two entries left, the main window told, the buffer
+    // emptied.
+    auto finish = [&] {
+        m1.RingX.ReDim(0, 1);
+        m1.RingY.ReDim(0, 1);
+        if (cx.mainWindow) {
+            cx.mainWindow->CMDTXT.setText(QString());
+            cx.mainWindow->CMDTXT.setText(QStringLiteral("POMOV"));
+        }
+        core::Buf_Clear(m1);
+    };
     const int slot = m1.CurTheme(v) - 1;
-    if (slot < 0 || m1.ThemeTable(slot, v).ShapeKind != 1 || m1.SelCount < 1) return refuse();
+    if (slot < 0) return refuse();
+    if (m1.ThemeTable(slot, v).ShapeKind != 1) {
+        SPL_SUB();
+        m1.SelCount = 0;
+        return finish();
+    }
+    if (m1.SelCount < 1) return refuse();
     const std::vector<geometry::XY> line = geometry::SplineInput(m1);
     if (line.empty()) return refuse();
 
@@ -44,14 +63,7 @@ void MAPF::SP_Line() {
     kept.taken = true;
     m1.SelCount = 0;
 
-    // The finish: RingList keeps its count with two entries left, the working copy is rewritten and
-    // the main window told, the buffer emptied.
-    m1.RingX.ReDim(0, 1);
-    m1.RingY.ReDim(0, 1);
+    // 4. The working copy rewritten from the buffer.
     Line_DrawALL2();
-    if (cx.mainWindow) {
-        cx.mainWindow->CMDTXT.setText(QString());
-        cx.mainWindow->CMDTXT.setText(QStringLiteral("POMOV"));
-    }
-    core::Buf_Clear(m1);
+    finish();
 }

@@ -70,6 +70,82 @@ void MAPF::BunL1_sec() { geometry::BunL1_sec(cx.m1); }
 
 // ---- the operations
 
+namespace {
+
+// What every operation starts from: the current theme (of the kind it works on), its features read
+// whole from the working copy, the clipboard's features with the records holding them, and the
+// drawn shape. A refusal ends the operation with its reason in status panel 4.
+struct Start {
+    ThemeRecord theme;
+    Features features;
+    std::vector<geometry::Edited> edited;
+    Part drawn;
+};
+
+Start startOn(AppContext& cx, int16_t view, int16_t wantedKind) {
+    VELMM1& m1 = cx.m1;
+    const int16_t slot = static_cast<int16_t>(m1.CurTheme(view) - 1);
+    if (slot < 0) refuse(cx, QStringLiteral("編集中のテーマがありません"));
+    Start s;
+    s.theme = m1.ThemeTable(slot, view);
+    if (s.theme.ShapeKind != wantedKind)
+        refuse(cx, wantedKind == 1 ? QStringLiteral("ラインのテーマではありません") : QStringLiteral("ポリゴンのテーマではありません"));
+    try {
+        s.features = geometry::readShapes(cx.io, s.theme.FilePath);
+    } catch (const vb::Error& e) {
+        refuse(cx, QStringLiteral("テーマの図形を読めません：") + e.Description());
+    }
+    s.edited = geometry::clipboardFeatures(m1, s.features);
+    if (s.edited.empty()) refuse(cx, QStringLiteral("分割・切り取りする図形がテーマにありません"));
+    s.drawn = cutShape(m1);
+    if (s.drawn.size() < 2) refuse(cx, QStringLiteral("切断線がありません"));
+    return s;
+}
+
+// The drawn polygon kept for the inside test of a cut, when there is one (its first ring, closed);
+// otherwise the drawn shape.
+Part insideShape(const VELMM1& m1, const Part& drawn) {
+    if (!m1.CutPoly || m1.CutPoly->Parts().Count() == 0) return drawn;
+    Part ring;
+    for (const gis::Point& p : m1.CutPoly->Parts().Item(0).points()) ring.push_back({p.X(), p.Y()});
+    if (ring.size() < 3) return drawn;
+    if (!(ring.front() == ring.back())) ring.push_back(ring.front());
+    return ring;
+}
+
+// The polygon split runs the polygon building over the selected polygons and the drawn shape
+// together: CLEAN_SEC2 shows its status text and progress bar, clears the edit mode and traces the
+// faces into RingList. The faces of each feature go back to it: the first in the feature's place
+// with its row, the others appended with blank rows; with a drawn ring its part outside the
+// features is appended too. A feature that the shape does not divide stays as it was.
+std::vector<geometry::Replacement> splitPolygons(MAPF& w, const Start& s, bool closedCut) {
+    VELMM1& m1 = w.cx.m1;
+    Features network;
+    for (const geometry::Edited& e : s.edited) network.push_back(e.feature);
+    geometry::loadSplitNetwork(m1, network, s.drawn);
+    w.CLEAN_SEC2();
+    // A failed build leaves its own text in status panel 4, and nothing is written.
+    if (m1.ReadErr == 1) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("CLEAN_SEC2"));
+    Features traced;
+    if (m1.RingCount > 0 && m1.RingX.allocated() && m1.RingY.allocated())
+        traced = geometry::featuresFromMarks(
+            m1.RingX.data(), m1.RingY.data(), std::min<int64_t>({m1.RingCount, m1.RingX.UBound() + 1, m1.RingY.UBound() + 1}));
+    geometry::SplitFaces faces = geometry::splitFaces(traced, network, s.drawn, closedCut);
+
+    std::vector<geometry::Replacement> replacements;
+    for (size_t k = 0; k < s.edited.size(); ++k)
+        if (faces.pieces[k].size() >= 2) replacements.push_back({s.edited[k].record, std::move(faces.pieces[k])});
+    if (!faces.added.empty()) {
+        // The added area is appended after the pieces; a feature not divided keeps its place.
+        if (replacements.empty()) replacements.push_back({s.edited.front().record, {s.edited.front().feature}});
+        Features& last = replacements.back().pieces;
+        last.insert(last.end(), faces.added.begin(), faces.added.end());
+    }
+    return replacements;
+}
+
+}  // namespace
+
 void MAPF::Line_bun() { splitCut(0); }
 void MAPF::Line_bun_Line() { splitCut(1); }
 void MAPF::CUT_Line() { splitCut(2); }
@@ -80,35 +156,18 @@ void MAPF::splitCut(int which) {
     VELMM1& m1 = cx.m1;
     const Op op = static_cast<Op>(which);
     const int16_t v = ViewNo;
-    const int16_t slot = static_cast<int16_t>(m1.CurTheme(v) - 1);
-    if (slot < 0) refuse(cx, QStringLiteral("編集中のテーマがありません"));
-    const ThemeRecord theme = m1.ThemeTable(slot, v);
-    const int16_t wanted = op == Op::SplitLine || op == Op::CutLine ? 1 : 2;
-    if (theme.ShapeKind != wanted)
-        refuse(cx, wanted == 1 ? QStringLiteral("ラインのテーマではありません") : QStringLiteral("ポリゴンのテーマではありません"));
-
-    Features features;
-    try {
-        features = geometry::readShapes(cx.io, theme.FilePath);
-    } catch (const vb::Error& e) {
-        refuse(cx, QStringLiteral("テーマの図形を読めません：") + e.Description());
-    }
-    const std::vector<geometry::Edited> edited = geometry::clipboardFeatures(m1, features);
-    if (edited.empty()) refuse(cx, QStringLiteral("分割・切り取りする図形がテーマにありません"));
-    const Part drawn = cutShape(m1);
-    if (drawn.size() < 2) refuse(cx, QStringLiteral("切断線がありません"));
-    // A closed shape for the cuts and the donut, whichever way it was drawn.
-    const bool closedShape = drawn.front() == drawn.back();
+    Start s = startOn(cx, v, op == Op::SplitLine || op == Op::CutLine ? 1 : 2);
+    const Part drawn = op == Op::CutLine || op == Op::CutPolygon ? insideShape(m1, s.drawn) : s.drawn;
 
     std::vector<geometry::Replacement> replacements;
-    for (const geometry::Edited& e : edited) {
+    if (op == Op::SplitPolygon) {
+        // A drawn line (mode 18) divides; a closed shape drawn in mode 19 also adds its outside part.
+        replacements = splitPolygons(*this, s, drawn.front() == drawn.back() && m1.MapEditMode(v) != 18);
+    }
+    for (const geometry::Edited& e : s.edited) {
         switch (op) {
-        case Op::SplitPolygon: {
-            // A split that gives no second piece leaves the feature as it was.
-            Features pieces = geometry::splitPolygon(e.feature, drawn, closedShape && m1.MapEditMode(v) != 18);
-            if (pieces.size() >= 2) replacements.push_back({e.record, std::move(pieces)});
+        case Op::SplitPolygon:
             break;
-        }
         case Op::SplitLine: {
             Features pieces = geometry::splitLine(e.feature, drawn);
             if (!pieces.empty()) replacements.push_back({e.record, std::move(pieces)});
@@ -133,13 +192,15 @@ void MAPF::splitCut(int which) {
         // The donut cuts its hole into one feature.
         if (op == Op::Donut && !replacements.empty()) break;
     }
+    // The cuts are done with the drawn polygon.
+    if (op == Op::CutLine || op == Op::CutPolygon) m1.CutPoly.reset();
     if (op == Op::Donut && replacements.empty())
         refuse(cx, QStringLiteral("穴は選択ポリゴンの内側に描いて下さい"));
 
     if (!replacements.empty()) {
-        const geometry::Merged merged = geometry::mergePieces(std::move(features), replacements);
-        geometry::putFeatures(m1, merged.theme, theme.ShapeKind);
-        rewriteEdited(merged.deletedRows, merged.appended);
+        const geometry::Merged merged = geometry::mergePieces(std::move(s.features), replacements);
+        geometry::putFeatures(m1, merged.theme, s.theme.ShapeKind);
+        rewriteEdited(merged.appended);
     }
     m1.SelCount = 0;
     if (cx.CMDTXT) {
@@ -149,10 +210,10 @@ void MAPF::splitCut(int which) {
     core::Buf_Clear(m1);
 }
 
-// The working copy rebuilt from the vertex buffer: its own table carried over, the rows of the
-// features cut away removed and a blank row added for each appended piece; the theme's layer then
-// drawn from the new files at its place on the map.
-void MAPF::rewriteEdited(const std::vector<int32_t>& deletedRows, int32_t appended) {
+// The working copy rebuilt from the vertex buffer: its own table carried over (a feature cut away
+// keeps its row as an empty record) and a blank row added for each appended piece; the theme's
+// layer then drawn from the new files at its place on the map.
+void MAPF::rewriteEdited(int32_t appended) {
     VELMM1& m1 = cx.m1;
     const ThemeRecord theme = m1.ThemeTable(m1.CurTheme(ViewNo) - 1, ViewNo);
     const shpwrite::GenKind kind = theme.ShapeKind == 1 ? shpwrite::GenKind::Line : shpwrite::GenKind::Polygon;
@@ -161,7 +222,6 @@ void MAPF::rewriteEdited(const std::vector<int32_t>& deletedRows, int32_t append
     how.folder = folder;
     how.kind = kind;
     how.window = shpwrite::Window::Map;
-    how.deleted = deletedRows;
     how.pasteRows = appended;
     how.converterTable =
         shpwrite::tableStepFor(cx, shpwrite::Window::Map, kind, vb::joinPath(folder, theme.WorkName + QStringLiteral(".dbf")), {});
@@ -216,12 +276,25 @@ void MAPF::Split_Arm(int16_t editMode) {
             std::vector<mapview::XY> ring = pointsOf(g.Parts().Item(0));
             if (!ring.empty()) ring.push_back(ring.front());
             fill(ring);
+            // The cuts keep the drawn polygon for their inside test.
+            if (editMode == 20 || editMode == 40) m1.CutPoly = std::make_shared<gis::Polygon>(g);
             break;
         }
         case 2: {
+            // The circle's points go into the emptied vertex buffer and from there into the cut
+            // shape, closed; they stay in the buffer as well.
             const gis::Ellipse c = Map1->TrackCircle();
-            std::vector<mapview::XY> ring = mapview::CirclePoints(c.Top(), c.Left(), c.Bottom(), c.Right());
-            ring.push_back(ring.front());
+            m1.VertexX.ReDim(0, m1.VertexCapacity);
+            m1.VertexY.ReDim(0, m1.VertexCapacity);
+            m1.VertexCount = 0;
+            mapview::AppendShape(m1, mapview::CirclePoints(c.Top(), c.Left(), c.Bottom(), c.Right()), false);
+            std::vector<mapview::XY> ring;
+            for (int32_t i = 0; i <= m1.VertexCount; ++i) {
+                const double x = m1.VertexX(i), y = m1.VertexY(i);
+                if ((x == FeatureMarkX && y == 0) || (x == 0 && y == 0)) break;
+                ring.push_back({x, y});
+            }
+            if (!ring.empty()) ring.push_back(ring.front());
             fill(ring);
             break;
         }

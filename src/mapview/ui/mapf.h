@@ -278,7 +278,9 @@ public:
     // The clipboard's features split by the cut shape CutLineX/CutLineY (a polygon: Line_bun; a line:
     // Line_bun_Line), cut by it (lines: CUT_Line; polygons: CUT_Poly) or given it as a hole
     // (DONATU_Poly). The first piece of a feature keeps its record and row, further pieces are
-    // appended with blank rows; the working copy is rewritten and "POMOV" sent to the main window.
+    // appended with blank rows, a feature cut away entirely stays as an empty record with its row;
+    // the working copy is rewritten and "POMOV" sent to the main window. Line_bun builds its pieces
+    // with CLEAN_SEC2, which also clears the edit mode.
     void Line_bun();
     void Line_bun_Line();
     void CUT_Line();
@@ -368,7 +370,7 @@ private:
     void selectionTable(const QString& path, const std::function<void(const QString&)>& writeTable, bool anything);
     // The body of the split and cut operations, and the rewrite of the working copy after them.
     void splitCut(int which);
-    void rewriteEdited(const std::vector<int32_t>& deletedRows, int32_t appended);
+    void rewriteEdited(int32_t appended);
 
     bool loaded_ = false;
     bool unloaded_ = false;

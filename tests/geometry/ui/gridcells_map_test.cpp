@@ -106,9 +106,19 @@ TEST_F(GridCellsMapTest, OkWritesTheCells) {
         EXPECT_EQ(w->GridPic->GridText[GridPanel::CellWidth]->text(), "0");
         EXPECT_EQ(w->GridPic->GridKind->currentIndex(), 0);
         m1().MapEditMode(1) = 3;
+        // The flag as an earlier grid left it: it is cleared while the cells are written, so their
+        // table gets numbered rows, and stands at 1 again afterwards.
+        m1().AppendRows(1) = 1;
         fill(c.values, c.kind);
         pressOK();
+        EXPECT_EQ(m1().AppendRows(1), 1);
         const QString listing = shpwtest::readsClean(work(), c.cells);
+        QStringList ids;
+        for (int i = 1; i <= c.cells; ++i) ids << QStringLiteral("ID (Integer) = %1").arg(i);
+        QStringList got;
+        static const QRegularExpression idLine(QStringLiteral("ID \\(Integer\\) = \\d+"));
+        for (auto it = idLine.globalMatch(listing); it.hasNext();) got << it.next().captured(0);
+        EXPECT_EQ(got, ids);
         EXPECT_EQ(shpwtest::geometries(listing).size(), c.cells) << c.values.join(' ').toStdString();
         const Extent e = extentOf(listing);
         EXPECT_NEAR(e.xmin, c.want.xmin, c.tol);

@@ -131,6 +131,62 @@ TEST_F(SplineMapTest, ZeroVertexInTheThemeIsNotCut) {
     EXPECT_EQ(main->statusPanel(4), "スプライン曲線化できません");
 }
 
+// A line of one or two vertices has no span: the record becomes its last vertex alone, its row kept.
+struct ShortLine {
+    const char* name;
+    std::vector<std::pair<double, double>> vertices;  // the selected line as the buffer holds it
+};
+
+class ShortLineTest : public SplineMapTest, public ::testing::WithParamInterface<ShortLine> {};
+
+TEST_P(ShortLineTest, BecomesItsLastVertex) {
+    const ShortLine& c = GetParam();
+    editedLines(Roads);
+    m1().VertexCount = static_cast<int32_t>(c.vertices.size());
+    for (size_t i = 0; i < c.vertices.size(); ++i)
+        m1().VertexX(int64_t(i)) = c.vertices[i].first, m1().VertexY(int64_t(i)) = c.vertices[i].second;
+    m1().SelList(0) = 2;
+    m1().SelCount = 1;
+    sendSpl();
+    const QString listing = shpwtest::readsClean(work(), 3);
+    const QStringList g = shpwtest::featureGeometries(listing);
+    ASSERT_EQ(g.size(), 3);
+    EXPECT_EQ(g[0], "LINESTRING (20 20,60 40,100 20,140 40)");
+    EXPECT_EQ(shpwtest::numbers(g[1]), (std::vector<double>{260, 160})) << g[1].toStdString();
+    EXPECT_EQ(g[2], "LINESTRING (20 200,80 280,140 200)");
+    EXPECT_TRUE(listing.contains("NAME (String) = N2"));
+    EXPECT_EQ(m1().VertexCount, 0);
+    EXPECT_EQ(m1().RingCount, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShortLineTest,
+                         ::testing::Values(ShortLine{"OneVertex", {{260, 160}}},
+                                           ShortLine{"TwoVertices", {{200, 100}, {260, 160}}}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// In a point or polygon theme nothing is written, and the main window is told all the same.
+TEST_F(SplineMapTest, PolygonThemeIsNotWrittenButTold) {
+    const QString own = shapefile("parcels", {"POLYGON ((20 20,20 60,60 60,60 20,20 20))"});
+    ThemeRecord& t = showTheme(1, 0, "parcels", own, 2);
+    const QByteArray before = bytes(own);
+    const double ring[][2] = {{20, 20}, {20, 60}, {60, 60}, {60, 20}, {20, 20}};
+    m1().VertexCount = 5;
+    for (int i = 0; i < 5; ++i) m1().VertexX(i) = ring[i][0], m1().VertexY(i) = ring[i][1];
+    m1().SelList(0) = 1;
+    m1().SelCount = 1;
+    // What the main window is told, recorded in place of its commands for this test.
+    QStringList told;
+    main->CMDTXT.setHandler([&] {
+        if (!main->CMDTXT.Text().isEmpty()) told << main->CMDTXT.Text();
+    });
+    sendSpl();
+    EXPECT_EQ(bytes(t.FilePath), before);
+    EXPECT_EQ(told, QStringList{"POMOV"});
+    EXPECT_EQ(m1().VertexCount, 0);
+    EXPECT_EQ(m1().RingX.UBound(), 1);
+    EXPECT_EQ(main->statusPanel(4), "");
+}
+
 TEST_F(SplineMapTest, SplineScenario) {
     VTEST_SCENARIO_ONLY();
     editedLines(Roads);

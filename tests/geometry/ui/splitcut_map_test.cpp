@@ -4,7 +4,10 @@
 // the attribute rows in step, a donut's hole a hole.
 #include <QDateTime>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QThread>
+
+#include "geometry/shapeinput.h"
 
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
@@ -72,10 +75,11 @@ protected:
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
         std::vector<Row> out;
         for (const QString& block : r.out.split(QStringLiteral("OGRFeature"), Qt::SkipEmptyParts)) {
-            if (!block.contains(QStringLiteral("a (Real)"))) continue;
+            // A column's type is taken from the first row: a null geometry there makes it a text.
+            static const QRegularExpression n(QStringLiteral("n \\(String\\) = (\\S*)")), a(QStringLiteral("a \\(\\w+\\) = (\\S+)")),
+                v(QStringLiteral("v \\(\\w+\\) = (\\S+)")), k(QStringLiteral("k \\(\\w+\\) = (\\S+)"));
+            if (!a.match(block).hasMatch()) continue;
             Row row;
-            static const QRegularExpression n(QStringLiteral("n \\(String\\) = (\\S*)")), a(QStringLiteral("a \\(Real\\) = (\\S+)")),
-                v(QStringLiteral("v \\(Integer\\) = (\\S+)")), k(QStringLiteral("k \\(Integer\\) = (\\S+)"));
             const auto mn = n.match(block);
             row.name = mn.hasMatch() ? mn.captured(1) : QString();
             row.area = a.match(block).captured(1).toDouble();
@@ -84,6 +88,32 @@ protected:
             out.push_back(row);
         }
         return out;
+    }
+
+    // The features into the clipboard as "BUN1" puts the selected ones there, with their records
+    // selected.
+    void putClipboard(const geometry::Features& features, const std::vector<int32_t>& records) {
+        std::vector<std::pair<double, double>> e;
+        for (const geometry::Feature& f : features) {
+            if (!e.empty()) e.push_back({FeatureMarkX, 0});
+            for (size_t i = 0; i < f.parts.size(); ++i) {
+                if (i > 0) e.push_back({PartMarkX, 0});
+                for (const geometry::XY& p : f.parts[i]) e.push_back({p.x, p.y});
+            }
+        }
+        m1().VertexX.ReDim(0, m1().VertexCapacity);
+        m1().VertexY.ReDim(0, m1().VertexCapacity);
+        for (size_t i = 0; i < e.size(); ++i) m1().VertexX(int64_t(i)) = e[i].first, m1().VertexY(int64_t(i)) = e[i].second;
+        m1().VertexCount = static_cast<int32_t>(e.size());
+        w->BunL1_sec();
+        for (size_t i = 0; i < records.size(); ++i) m1().SelList(int64_t(i)) = records[i];
+        m1().SelCount = static_cast<int32_t>(records.size());
+    }
+    void setCutLine(const std::vector<std::pair<double, double>>& pts) {
+        const auto n = static_cast<int64_t>(pts.size());
+        m1().CutLineX.ReDim(0, n), m1().CutLineY.ReDim(0, n);
+        for (int64_t i = 0; i < n; ++i) m1().CutLineX(i) = pts[size_t(i)].first, m1().CutLineY(i) = pts[size_t(i)].second;
+        m1().CutCount = static_cast<int32_t>(n);
     }
 
     MAPF* w = nullptr;
@@ -110,9 +140,9 @@ TEST_F(SplitMapTest, ALineDrawnAcrossAPolygonSplitsItIntoValidPiecesOfItsArea) {
     EXPECT_NEAR(r[1].area, 40000, 1e-9);
     EXPECT_GT(r[0].area, 1000);
     EXPECT_GT(r[2].area, 1000);
-    // The arm is done: the tool stays chosen, no map tool, the readout gone, the selection dropped,
-    // and the theme is still under edit on its working copy.
-    EXPECT_EQ(m1().MapEditMode(1), 18);
+    // The arm is done: the polygon building cleared the edit mode, no map tool, the readout gone,
+    // the selection dropped, and the theme is still under edit on its working copy.
+    EXPECT_EQ(m1().MapEditMode(1), 0);
     EXPECT_EQ(m1().MapToolMode(1), 0);
     EXPECT_EQ(main->statusPanel(4), "");
     EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "");
@@ -127,6 +157,7 @@ TEST_F(SplitMapTest, ALineDrawnAcrossAPolygonSplitsItIntoValidPiecesOfItsArea) {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
+    m1().MapEditMode(1) = 18;
     trackClicksOnMap(*w, {pixelOf(*w, 400, 100), pixelOf(*w, 420, 700)});
     QFile f(work());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -163,15 +194,108 @@ TEST_F(SplitMapTest, ADonutsHoleIsAHoleToGdal) {
     EXPECT_TRUE(g[0].startsWith("POLYGON ((")) << g[0].toStdString();
 }
 
-TEST_F(SplitMapTest, APolygonCutAwayWholeLeavesWithItsRow) {
-    selectAndChoose(800, 200, 20);
-    m1().CutShape = 0;
-    dragOnMap(*w, pixelOf(*w, 650, 350), pixelOf(*w, 950, 50));
-    shpwtest::readsClean(work(), 1);
+// The polygon split runs the polygon building: its status text and progress bar, the edit mode
+// cleared. Two selected squares crossed by one line: each square's pieces go back to it.
+TEST_F(SplitMapTest, PolygonSplitRunsThePolygonBuildingOverTheSelection) {
+    const geometry::Features theme = geometry::readShapes(vb::Io::disk(), work());
+    putClipboard({theme[0], theme[1]}, {1, 2});
+    setCutLine({{100, 250}, {1000, 250}});
+    m1().MapEditMode(1) = 18;
+    main->PBar1->setMaximum(1);
+    w->Line_bun();
+    EXPECT_EQ(main->statusPanel(4), QStringLiteral("ただいま図形解析中です、しばらくお待ち下さい"));
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+    // The bar ran over the network.
+    EXPECT_GT(main->PBar1->maximum(), 1);
+    EXPECT_FALSE(main->PBar1->isVisible());
+    shpwtest::readsClean(work(), 4);
     const std::vector<Row> r = rows();
-    ASSERT_EQ(r.size(), 1u);
+    ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0].name, "N1");
-    EXPECT_NEAR(r[0].area, 160000, 1e-9);
+    EXPECT_EQ(r[1].name, "N2");
+    for (size_t i : {2, 3}) EXPECT_TRUE(r[i].name != "N1" && r[i].name != "N2") << r[i].name.toStdString();
+    EXPECT_NEAR(r[0].area + r[2].area, 160000, 1e-6);
+    EXPECT_NEAR(r[1].area + r[3].area, 40000, 1e-6);
+    for (const Row& row : r) EXPECT_GT(row.area, 1000);
+}
+
+// What a cut leaves of the feature, as GDAL reads the working copy: a feature cut away entirely
+// stays as a record without geometry that keeps its row, so the records after it keep theirs; a
+// shape wholly inside the feature takes nothing.
+struct CutCase {
+    const char* name;
+    int record;                      // the feature in the clipboard
+    double left, top, right, bottom;  // the drawn rectangle
+    int nullRecord;                  // the record whose geometry is gone, 0 none
+    double areas[2];                 // the records' areas (a null record 0)
+    bool written;                    // the working copy is rewritten
+};
+
+class CutMapTest : public SplitMapTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutMapTest, WhatTheCutLeaves) {
+    const CutCase& c = GetParam();
+    const geometry::Features theme = geometry::readShapes(vb::Io::disk(), work());
+    putClipboard({theme[size_t(c.record - 1)]}, {c.record});
+    setCutLine({{c.left, c.top}, {c.right, c.top}, {c.right, c.bottom}, {c.left, c.bottom}, {c.left, c.top}});
+    const QDateTime before = QFileInfo(work()).lastModified();
+    QThread::msleep(20);
+    w->CUT_Poly();
+    EXPECT_EQ(QFileInfo(work()).lastModified() != before, c.written);
+    const QString listing = shpwtest::readsClean(work(), 2);
+    const QStringList g = shpwtest::featureGeometries(listing);
+    ASSERT_EQ(g.size(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(g[i].isEmpty(), c.nullRecord == i + 1) << g[i].toStdString();
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].name, "N1");
+    EXPECT_EQ(r[1].name, "N2");
+    for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(r[i].area, c.areas[i], 1e-6) << i;
+    EXPECT_EQ(m1().VertexCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutMapTest,
+    ::testing::Values(CutCase{"CutAwayEntirely", 2, 650, 350, 950, 50, 2, {160000, 0}, true},
+                      CutCase{"FirstCutAwayEntirely", 1, 100, 700, 650, 100, 1, {0, 40000}, true},
+                      CutCase{"WhollyInside", 1, 300, 500, 500, 300, 0, {160000, 40000}, false},
+                      CutCase{"OverACorner", 1, 500, 700, 700, 500, 0, {160000 - 10000, 40000}, true}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+// The shapes of the cut arms: a drawn circle's points go into the vertex buffer and, closed, into
+// the cut shape; a polygon drawn for a cut is kept for it, and the cut releases it.
+TEST_F(SplitMapTest, CircleIntoTheBufferAndTheDrawnPolygonKept) {
+    // Nothing in the clipboard: the operation refuses, and what the arm drew stays to be seen.
+    m1().ClipCount = 0;
+    m1().MapEditMode(1) = 19;
+    m1().CutShape = 2;
+    dragOnMap(*w, pixelOf(*w, 300, 500), pixelOf(*w, 500, 300));
+    ASSERT_EQ(m1().VertexCount, 359);
+    ASSERT_EQ(m1().CutCount, 360);
+    for (int i = 0; i < 359; ++i) {
+        EXPECT_EQ(m1().CutLineX(i), m1().VertexX(i)) << i;
+        EXPECT_EQ(m1().CutLineY(i), m1().VertexY(i)) << i;
+    }
+    EXPECT_EQ(m1().CutLineX(359), m1().CutLineX(0));
+    EXPECT_EQ(m1().CutLineY(359), m1().CutLineY(0));
+
+    m1().MapEditMode(1) = 20;
+    m1().CutShape = 1;
+    const std::vector<QPoint> around = {pixelOf(*w, 650, 350), pixelOf(*w, 950, 350), pixelOf(*w, 950, 50), pixelOf(*w, 650, 50)};
+    trackClicksOnMap(*w, around);
+    ASSERT_TRUE(m1().CutPoly);
+    EXPECT_EQ(m1().CutPoly->Parts().Item(0).Count(), 4);
+    EXPECT_EQ(m1().CutCount, 5);
+
+    // With the second square in the clipboard the cut takes it whole and releases the polygon.
+    const geometry::Features theme = geometry::readShapes(vb::Io::disk(), work());
+    putClipboard({theme[1]}, {2});
+    m1().MapEditMode(1) = 20;
+    trackClicksOnMap(*w, around);
+    EXPECT_FALSE(m1().CutPoly);
+    const QStringList g = shpwtest::featureGeometries(shpwtest::readsClean(work(), 2));
+    ASSERT_EQ(g.size(), 2);
+    EXPECT_TRUE(g[1].isEmpty()) << g[1].toStdString();
 }
 
 TEST_F(SplitMapTest, LinesSplitAndCutThroughTheWindow) {
