@@ -24,10 +24,6 @@ uint64_t mix(uint64_t h, uint64_t v) {
     return (h ^ v) * 0x100000001B3ull + 0x7F4A7C15ull;
 }
 
-struct PointHash {
-    size_t operator()(const XY& p) const { return static_cast<size_t>(mix(bits(p.x), bits(p.y))); }
-};
-
 struct Segment {
     XY a, b;  // a before b in point order, so a segment and its reverse are one key
     bool operator==(const Segment&) const = default;
@@ -39,6 +35,8 @@ Segment segmentKey(const XY& p, const XY& q) {
 }
 
 }  // namespace
+
+size_t PointHash::operator()(const XY& p) const { return static_cast<size_t>(mix(bits(p.x), bits(p.y))); }
 
 bool IsFeatureMark(double x, double y) { return x == FeatureMarkX && y == 0; }
 bool IsPartMark(double x, double y) { return x == PartMarkX && y == 0; }
@@ -67,71 +65,71 @@ int32_t DropDuplicateFeatures(VELMM1& m1) {
     const double* x = m1.VertexX.data();
     const double* y = m1.VertexY.data();
 
-    // Each feature: its first entry and its number of entries, its FeatureMark not counted.
+    // Feature f holds entries first .. next - 1: its vertices and its FeatureMark, or for the last
+    // feature whatever follows the last mark. Its last entry takes no part in the comparison.
     struct Feature {
-        int64_t first, size;
-        bool marked;
+        int64_t first, next;
+        int64_t end() const { return std::max(first, next - 1); }  // one past the compared entries
     };
     std::vector<Feature> features;
     int64_t start = 0;
     for (int64_t i = 0; i < count; ++i) {
         if (!IsFeatureMark(x[i], y[i])) continue;
-        features.push_back({start, i - start, true});
+        features.push_back({start, i + 1});
         start = i + 1;
     }
-    if (start < count) features.push_back({start, count - start, false});
+    features.push_back({start, count});
 
-    auto entryHash = [&](const Feature& f, bool reversed) {
-        uint64_t h = 0xCBF29CE484222325ull;
-        for (int64_t k = 0; k < f.size; ++k) {
-            const int64_t i = reversed ? f.first + f.size - 1 - k : f.first + k;
-            h = mix(mix(h, bits(x[i])), bits(y[i]));
+    // For each point, the features whose compared entries hold it, in ascending order.
+    std::unordered_map<XY, std::vector<int32_t>, PointHash> holders;
+    for (size_t f = 0; f < features.size(); ++f) {
+        for (int64_t i = features[f].first; i < features[f].end(); ++i) {
+            std::vector<int32_t>& h = holders[XY{x[i], y[i]}];
+            if (h.empty() || h.back() != static_cast<int32_t>(f)) h.push_back(static_cast<int32_t>(f));
         }
-        return h;
-    };
-    auto equal = [&](const Feature& f, const Feature& g, bool reversed) {
-        if (f.size != g.size) return false;
-        for (int64_t k = 0; k < f.size; ++k) {
-            const int64_t i = f.first + k;
-            const int64_t j = reversed ? g.first + g.size - 1 - k : g.first + k;
-            if (!(x[i] == x[j] && y[i] == y[j])) return false;
-        }
-        return true;
-    };
+    }
+    auto holds = [&](const std::vector<int32_t>& h, int32_t u) { return std::binary_search(h.begin(), h.end(), u); };
 
-    // From the last feature back: a feature equal to one kept after it is dropped.
-    std::vector<char> keep(features.size(), 0);
-    std::unordered_map<uint64_t, std::vector<size_t>> kept;  // by the hash of either direction
-    int32_t dropped = 0;
-    for (size_t n = features.size(); n-- > 0;) {
-        const Feature& f = features[n];
-        if (f.size == 0) continue;  // nothing to keep
-        const uint64_t forward = entryHash(f, false);
-        const uint64_t backward = entryHash(f, true);
-        bool duplicate = false;
-        for (const uint64_t h : {forward, backward}) {
-            auto it = kept.find(h);
-            if (it == kept.end()) continue;
-            for (size_t g : it->second)
-                if (equal(f, features[g], false) || equal(f, features[g], true)) duplicate = true;
+    // Feature by feature in buffer order, a feature every entry of which occurs in another feature
+    // not dropped before it is dropped; features still to come count too, so of two equal features
+    // the first goes. An empty feature goes whenever another feature stays.
+    std::vector<char> dropped(features.size(), 0);
+    int32_t droppedCount = 0;
+    for (size_t f = 0; f < features.size(); ++f) {
+        const Feature& ft = features[f];
+        const auto self = static_cast<int32_t>(f);
+        bool drop = false;
+        if (ft.end() == ft.first) {
+            for (size_t u = 0; u < features.size() && !drop; ++u) drop = u != f && !dropped[u];
+        } else {
+            // The candidates are the features that hold the entry fewest features hold.
+            const std::vector<int32_t>* fewest = nullptr;
+            for (int64_t i = ft.first; i < ft.end(); ++i) {
+                const std::vector<int32_t>& h = holders.at(XY{x[i], y[i]});
+                if (!fewest || h.size() < fewest->size()) fewest = &h;
+            }
+            for (const int32_t u : *fewest) {
+                if (u == self || dropped[static_cast<size_t>(u)]) continue;
+                bool all = true;
+                for (int64_t i = ft.first; i < ft.end() && all; ++i) all = holds(holders.at(XY{x[i], y[i]}), u);
+                if (all) {
+                    drop = true;
+                    break;
+                }
+            }
         }
-        if (duplicate) {
-            ++dropped;
-            continue;
+        if (drop) {
+            dropped[f] = 1;
+            if (ft.end() > ft.first) ++droppedCount;
         }
-        keep[n] = 1;
-        kept[forward].push_back(n);
-        if (backward != forward) kept[backward].push_back(n);
     }
 
     std::vector<double> px, py;
     px.reserve(static_cast<size_t>(count));
     py.reserve(static_cast<size_t>(count));
-    for (size_t n = 0; n < features.size(); ++n) {
-        if (!keep[n]) continue;
-        const Feature& f = features[n];
-        const int64_t end = f.first + f.size + (f.marked ? 1 : 0);
-        for (int64_t i = f.first; i < end; ++i) {
+    for (size_t f = 0; f < features.size(); ++f) {
+        if (dropped[f]) continue;
+        for (int64_t i = features[f].first; i < features[f].next; ++i) {
             px.push_back(x[i]);
             py.push_back(y[i]);
         }
@@ -142,7 +140,7 @@ int32_t DropDuplicateFeatures(VELMM1& m1) {
     std::fill(m1.VertexX.data() + packed, m1.VertexX.data() + count, 0.0);
     std::fill(m1.VertexY.data() + packed, m1.VertexY.data() + count, 0.0);
     m1.VertexCount = static_cast<int32_t>(packed);
-    return dropped;
+    return droppedCount;
 }
 
 int16_t PrepareNetwork(VELMM1& m1) {

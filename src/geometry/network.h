@@ -12,7 +12,9 @@
 // 8 every entry of an edge that leads nowhere (a dangle, also one left when another was taken
 // away). Every edge meets the others only at its ends: crossings, touches and overlaps are nodes,
 // and an edge that several lines share is kept once. Parallel segments never cross.
+#include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 struct VELMM1;
@@ -24,6 +26,12 @@ struct XY {
     bool operator==(const XY&) const = default;
 };
 using Polyline = std::vector<XY>;
+
+// Points hashed by their exact coordinates (-0 and 0 one coordinate, as the comparisons see them).
+struct PointHash {
+    std::size_t operator()(const XY& p) const;
+};
+using PointSet = std::unordered_set<XY, PointHash>;
 
 inline constexpr int32_t FlagPlain = 0;
 inline constexpr int32_t FlagNode = 1;
@@ -38,10 +46,13 @@ inline bool IsMark(double x, double y) { return IsFeatureMark(x, y) || IsPartMar
 // row kept once; a part of fewer than two distinct points makes no line.
 std::vector<Polyline> ReadLines(const double* x, const double* y, int64_t count);
 
-// Duplicate removal (DBL_CHECK): a feature whose entries repeat another feature's entries in the
-// same order, or all reversed, is dropped; of equal features the last one in the buffer stays. The
-// kept features are packed from entry 0 in their order, VertexCount becomes their number of entries
-// and the entries freed behind them read (0, 0). Returns the number of features dropped.
+// Duplicate removal (DBL_CHECK): features are separated by FeatureMarks only (a PartMark is
+// compared like a vertex), and the last entry of each feature (its mark) takes no part. In buffer
+// order, a feature every entry of which equals an entry of another feature that was not dropped
+// before it is dropped, whatever the order of the entries: a repeated line, the same line reversed,
+// a line joining two vertices of another line. Of equal features the last one stays. The kept
+// features are packed from entry 0 in their order, VertexCount becomes their number of entries and
+// the entries freed behind them read (0, 0). Returns the number of features with entries dropped.
 int32_t DropDuplicateFeatures(VELMM1& m1);
 
 // Noding, rebuild and dangle removal of the buffer's line work (as described above). Returns

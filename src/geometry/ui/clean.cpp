@@ -231,7 +231,7 @@ void MAPF::CLEAN_SECREN() {
 void MAPF::CLEAN2() {
     VELMM1& m1 = cx.m1;
     barStart(cx, m1.VertexCount);
-    geometry::cleaning::AppendFaces(m1, geometry::cleaning::NetworkFaces(m1));
+    geometry::cleaning::AppendRings(m1);
     if (geometry::cleaning::RingsToBuffer(m1)) Poly_Draw();
     barDone(cx);
 }
