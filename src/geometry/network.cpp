@@ -36,7 +36,55 @@ Segment segmentKey(const XY& p, const XY& q) {
 
 }  // namespace
 
-size_t PointHash::operator()(const XY& p) const { return static_cast<size_t>(mix(bits(p.x), bits(p.y))); }
+size_t PointHash::operator()(const XY& p) const {
+    // Whole and other round coordinates leave the low bits of the mix alike; the final scramble
+    // spreads every bit over the low ones that a table takes.
+    uint64_t h = mix(bits(p.x), bits(p.y));
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
+}
+
+PointIndex::PointIndex(size_t expected) {
+    size_t n = 16;
+    while (n < 2 * expected) n *= 2;
+    slots_.resize(n);
+}
+
+size_t PointIndex::slotOf(const XY& p) const {
+    const size_t mask = slots_.size() - 1;
+    size_t k = PointHash{}(p) & mask;
+    while (slots_[k].used && !(slots_[k].p.x == p.x && slots_[k].p.y == p.y)) k = (k + 1) & mask;
+    return k;
+}
+
+void PointIndex::grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old)
+        if (s.used) slots_[slotOf(s.p)] = s;
+}
+
+int32_t& PointIndex::at(const XY& p, int32_t fresh) {
+    size_t k = slotOf(p);
+    if (!slots_[k].used) {
+        if (2 * (used_ + 1) > slots_.size()) {
+            grow();
+            k = slotOf(p);
+        }
+        slots_[k] = {p, fresh, true};
+        ++used_;
+    }
+    return slots_[k].value;
+}
+
+const int32_t* PointIndex::find(const XY& p) const {
+    const size_t k = slotOf(p);
+    return slots_[k].used ? &slots_[k].value : nullptr;
+}
 
 bool IsFeatureMark(double x, double y) { return x == FeatureMarkX && y == 0; }
 bool IsPartMark(double x, double y) { return x == PartMarkX && y == 0; }
@@ -80,15 +128,35 @@ int32_t DropDuplicateFeatures(VELMM1& m1) {
     }
     features.push_back({start, count});
 
-    // For each point, the features whose compared entries hold it, in ascending order.
-    std::unordered_map<XY, std::vector<int32_t>, PointHash> holders;
+    // For each point, the features whose compared entries hold it: a list through `links` from
+    // heads[point], and their number.
+    struct Link {
+        int32_t feature, next;
+    };
+    PointIndex points(static_cast<size_t>(count));
+    std::vector<int32_t> heads, holders;
+    std::vector<Link> links;
+    links.reserve(static_cast<size_t>(count));
     for (size_t f = 0; f < features.size(); ++f) {
         for (int64_t i = features[f].first; i < features[f].end(); ++i) {
-            std::vector<int32_t>& h = holders[XY{x[i], y[i]}];
-            if (h.empty() || h.back() != static_cast<int32_t>(f)) h.push_back(static_cast<int32_t>(f));
+            const int32_t id = points.at(XY{x[i], y[i]}, static_cast<int32_t>(heads.size()));
+            if (static_cast<size_t>(id) == heads.size()) {
+                heads.push_back(-1);
+                holders.push_back(0);
+            }
+            int32_t& head = heads[static_cast<size_t>(id)];
+            if (head >= 0 && links[static_cast<size_t>(head)].feature == static_cast<int32_t>(f)) continue;
+            links.push_back({static_cast<int32_t>(f), head});
+            head = static_cast<int32_t>(links.size() - 1);
+            ++holders[static_cast<size_t>(id)];
         }
     }
-    auto holds = [&](const std::vector<int32_t>& h, int32_t u) { return std::binary_search(h.begin(), h.end(), u); };
+    auto pointId = [&](int64_t i) { return static_cast<size_t>(*points.find(XY{x[i], y[i]})); };
+    auto holds = [&](size_t id, int32_t u) {
+        for (int32_t l = heads[id]; l >= 0; l = links[static_cast<size_t>(l)].next)
+            if (links[static_cast<size_t>(l)].feature == u) return true;
+        return false;
+    };
 
     // Feature by feature in buffer order, a feature every entry of which occurs in another feature
     // not dropped before it is dropped; features still to come count too, so of two equal features
@@ -102,20 +170,19 @@ int32_t DropDuplicateFeatures(VELMM1& m1) {
         if (ft.end() == ft.first) {
             for (size_t u = 0; u < features.size() && !drop; ++u) drop = u != f && !dropped[u];
         } else {
-            // The candidates are the features that hold the entry fewest features hold.
-            const std::vector<int32_t>* fewest = nullptr;
-            for (int64_t i = ft.first; i < ft.end(); ++i) {
-                const std::vector<int32_t>& h = holders.at(XY{x[i], y[i]});
-                if (!fewest || h.size() < fewest->size()) fewest = &h;
+            // The candidates are the features that hold the entry fewest features hold; an entry
+            // that no other feature holds keeps the feature.
+            size_t fewest = pointId(ft.first);
+            for (int64_t i = ft.first; i < ft.end() && holders[fewest] > 1; ++i) {
+                const size_t id = pointId(i);
+                if (holders[id] < holders[fewest]) fewest = id;
             }
-            for (const int32_t u : *fewest) {
+            for (int32_t l = heads[fewest]; l >= 0 && !drop && holders[fewest] > 1; l = links[static_cast<size_t>(l)].next) {
+                const int32_t u = links[static_cast<size_t>(l)].feature;
                 if (u == self || dropped[static_cast<size_t>(u)]) continue;
                 bool all = true;
-                for (int64_t i = ft.first; i < ft.end() && all; ++i) all = holds(holders.at(XY{x[i], y[i]}), u);
-                if (all) {
-                    drop = true;
-                    break;
-                }
+                for (int64_t i = ft.first; i < ft.end() && all; ++i) all = holds(pointId(i), u);
+                drop = all;
             }
         }
         if (drop) {

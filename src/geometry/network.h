@@ -14,7 +14,6 @@
 // and an edge that several lines share is kept once. Parallel segments never cross.
 #include <cstddef>
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 struct VELMM1;
@@ -31,7 +30,29 @@ using Polyline = std::vector<XY>;
 struct PointHash {
     std::size_t operator()(const XY& p) const;
 };
-using PointSet = std::unordered_set<XY, PointHash>;
+
+// A flat table from exact points to a number each, for the indexes over a whole network.
+class PointIndex {
+public:
+    explicit PointIndex(size_t expected = 0);
+    // The number of p; p is added with the number `fresh` when it is not there yet. The reference
+    // holds until the next call.
+    int32_t& at(const XY& p, int32_t fresh);
+    // The number of p, or nullptr when p is not there.
+    const int32_t* find(const XY& p) const;
+    bool contains(const XY& p) const { return find(p) != nullptr; }
+
+private:
+    struct Slot {
+        XY p;
+        int32_t value = 0;
+        bool used = false;
+    };
+    size_t slotOf(const XY& p) const;
+    void grow();
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
 
 inline constexpr int32_t FlagPlain = 0;
 inline constexpr int32_t FlagNode = 1;

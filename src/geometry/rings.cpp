@@ -58,6 +58,21 @@ int16_t insideByVerticalLine(VELMM1& m1, double qx, double qy, const double* x, 
     return 0;
 }
 
+bool before(const XY& a, const XY& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+
+// The n points of x, y sorted into `out`, for the membership tests of one check.
+void sortedPoints(std::vector<XY>& out, const double* x, const double* y, int64_t n) {
+    out.clear();
+    for (int64_t i = 0; i < n; ++i) out.push_back(XY{x[i] == 0 ? 0.0 : x[i], y[i] == 0 ? 0.0 : y[i]});
+    std::sort(out.begin(), out.end(), before);
+}
+
+bool holds(const std::vector<XY>& sorted, XY p) {
+    if (p.x == 0) p.x = 0.0;
+    if (p.y == 0) p.y = 0.0;
+    return std::binary_search(sorted.begin(), sorted.end(), p, before);
+}
+
 double signedArea2(const Polyline& ring) {
     long double a = 0;
     for (size_t k = 0; k + 1 < ring.size(); ++k)
@@ -70,8 +85,10 @@ double signedArea2(const Polyline& ring) {
 void traceInto(VELMM1& m1, bool turn) {
     const std::vector<Polyline> edges = NetworkEdges(m1);
     const std::vector<Polyline> rings = NetworkRings(edges);
-    const PointSet nodes = NetworkNodes(edges);
-    RingChecks checks(m1);
+    const PointIndex nodes = NetworkNodes(edges);
+    size_t points = 0;
+    for (const Polyline& ring : rings) points += ring.size();
+    RingChecks checks(m1, points);
     for (const Polyline& ring : rings) {
         FillTrace(m1, ring, nodes);
         if (checks.CLEAN_CHK() == 0) {
@@ -114,17 +131,16 @@ std::vector<Polyline> NetworkRings(const std::vector<Polyline>& edges) {
     return shells;
 }
 
-PointSet NetworkNodes(const std::vector<Polyline>& edges) {
-    PointSet nodes;
-    nodes.reserve(edges.size());
+PointIndex NetworkNodes(const std::vector<Polyline>& edges) {
+    PointIndex nodes(edges.size());
     for (const Polyline& e : edges) {
-        nodes.insert(e.front());
-        nodes.insert(e.back());
+        nodes.at(e.front(), 1);
+        nodes.at(e.back(), 1);
     }
     return nodes;
 }
 
-void FillTrace(VELMM1& m1, const Polyline& ring, const PointSet& nodes) {
+void FillTrace(VELMM1& m1, const Polyline& ring, const PointIndex& nodes) {
     const int64_t need = 2 * static_cast<int64_t>(ring.size()) + 1;
     if (need > INT32_MAX - 1) vb::raise(vb::err::Overflow);
     if (!m1.TraceX.allocated() || m1.TraceX.UBound() < need) m1.TraceX.ReDim(0, std::max(need, 2 * m1.TraceX.size()));
@@ -171,7 +187,7 @@ void AppendRings(VELMM1& m1) {
 
 // ---- the acceptance checks ---------------------------------------------------------------------------
 
-RingChecks::RingChecks(VELMM1& rings) : m1(rings) {
+RingChecks::RingChecks(VELMM1& rings, size_t expected) : m1(rings), heads_(expected + static_cast<size_t>(std::max(rings.RingCount, 0))) {
     if (!m1.RingX.allocated() || !m1.RingY.allocated()) return;
     const int32_t count = static_cast<int32_t>(std::min<int64_t>({m1.RingCount, m1.RingX.size(), m1.RingY.size()}));
     int32_t first = 0;
@@ -186,8 +202,10 @@ void RingChecks::index(int32_t id, int32_t first, int32_t end) {
     ids_.push_back(id);
     starts_.push_back(first);
     for (int32_t r = first; r + 1 < end; ++r) {
-        std::vector<int32_t>& h = at_[XY{m1.RingX(r), m1.RingY(r)}];
-        if (h.empty() || h.back() != id) h.push_back(id);
+        int32_t& head = heads_.at(XY{m1.RingX(r), m1.RingY(r)}, -1);
+        if (head >= 0 && links_[static_cast<size_t>(head)].id == id) continue;
+        links_.push_back({id, head});
+        head = static_cast<int32_t>(links_.size() - 1);
     }
 }
 
@@ -208,15 +226,15 @@ int16_t RingChecks::CLEAN_CHK() {
     const int32_t t = m1.TraceCount;
     if (t < 2) return -1;
     if (m1.TraceX(0) != m1.TraceX(t - 2) || m1.TraceY(0) != m1.TraceY(t - 2)) return -1;
-    trace_.clear();
-    for (int32_t b = 0; b + 1 < t; ++b) trace_.insert(XY{m1.TraceX(b), m1.TraceY(b)});
+    sortedPoints(trace_, m1.TraceX.data(), m1.TraceY.data(), t - 1);
 
     // A kept ring that the new ring does not touch passes without a test, so only the rings through
     // its points are looked at, in their RingList order.
     std::vector<int32_t> touching;
     for (const XY& p : trace_) {
-        auto it = at_.find(p);
-        if (it != at_.end()) touching.insert(touching.end(), it->second.begin(), it->second.end());
+        const int32_t* head = heads_.find(p);
+        for (int32_t l = head ? *head : -1; l >= 0; l = links_[static_cast<size_t>(l)].next)
+            touching.push_back(links_[static_cast<size_t>(l)].id);
     }
     std::sort(touching.begin(), touching.end());
     touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
@@ -236,10 +254,10 @@ int16_t RingChecks::CLEAN_CHK() {
 
 int16_t RingChecks::CLEAN_CHK2(int32_t iy) {
     bool touches = false;
-    for (int32_t a = 0; a + 1 < iy && !touches; ++a) touches = trace_.contains(XY{m1.KeptX(a), m1.KeptY(a)});
+    for (int32_t a = 0; a + 1 < iy && !touches; ++a) touches = holds(trace_, XY{m1.KeptX(a), m1.KeptY(a)});
     if (!touches) return 0;
     for (int32_t a = 0; a + 1 < iy; ++a) {
-        if (trace_.contains(XY{m1.KeptX(a), m1.KeptY(a)})) continue;
+        if (holds(trace_, XY{m1.KeptX(a), m1.KeptY(a)})) continue;
         if (CLEAN_CHK21(a) != -1) return 0;
     }
     return -1;
@@ -250,18 +268,17 @@ int16_t RingChecks::CLEAN_CHK21(int32_t iy) {
 }
 
 int16_t RingChecks::CLEAN_CHK3(int32_t iy) {
-    kept_.clear();
-    for (int32_t a = 0; a + 1 < iy; ++a) kept_.insert(XY{m1.KeptX(a), m1.KeptY(a)});
+    sortedPoints(kept_, m1.KeptX.data(), m1.KeptY.data(), iy - 1);
     bool touches = false;
     for (const XY& p : kept_) {
-        if (trace_.contains(p)) {
+        if (holds(trace_, p)) {
             touches = true;
             break;
         }
     }
     if (!touches) return 0;
     for (int32_t a = 0; a + 1 < m1.TraceCount; ++a) {
-        if (kept_.contains(XY{m1.TraceX(a), m1.TraceY(a)})) continue;
+        if (holds(kept_, XY{m1.TraceX(a), m1.TraceY(a)})) continue;
         if (CLEAN_CHK31(a, iy) != -1) return 0;
     }
     return -1;
@@ -284,13 +301,6 @@ void RingChecks::DEL_PCLEAN() {
     int32_t end = first;
     while (!isFeatureMark(m1.RingX, m1.RingY, end)) ++end;
     ++end;  // the mark goes with its ring
-    const int32_t id = ids_[ordinal];
-    for (int32_t r = first; r + 1 < end; ++r) {
-        auto it = at_.find(XY{m1.RingX(r), m1.RingY(r)});
-        if (it == at_.end()) continue;
-        std::erase(it->second, id);
-        if (it->second.empty()) at_.erase(it);
-    }
     const int32_t gone = end - first;
     std::copy(&m1.RingX(0) + end, &m1.RingX(0) + m1.RingCount, &m1.RingX(first));
     std::copy(&m1.RingY(0) + end, &m1.RingY(0) + m1.RingCount, &m1.RingY(first));

@@ -12,7 +12,6 @@
 // and is followed by a FeatureMark: each is a polygon of one ring, an island beside its surrounding
 // face, never a hole in it.
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/network.h"
@@ -27,11 +26,11 @@ namespace geometry::cleaning {
 std::vector<Polyline> NetworkRings(const std::vector<Polyline>& edges);
 
 // The ends of the edges: the network's nodes.
-PointSet NetworkNodes(const std::vector<Polyline>& edges);
+PointIndex NetworkNodes(const std::vector<Polyline>& edges);
 
 // The trace buffer filled with the ring (closed) and its FeatureMark, a point added on every edge
 // whose two ends are nodes (see above). The buffer grows when it is too short.
-void FillTrace(VELMM1& m1, const Polyline& ring, const PointSet& nodes);
+void FillTrace(VELMM1& m1, const Polyline& ring, const PointIndex& nodes);
 
 // CLEAN_SUB1's work: RingList made anew (TraceCount 0 at the end) with the accepted rings of the
 // prepared network in the vertex buffer.
@@ -46,7 +45,8 @@ void AppendRings(VELMM1& m1);
 // the new ring touches, in RingList order. RingList must not change otherwise while it lives.
 class RingChecks {
 public:
-    explicit RingChecks(VELMM1& rings);
+    // `expected`: about how many points the rings to come hold (a size hint only).
+    explicit RingChecks(VELMM1& rings, size_t expected = 0);
 
     // 0 accept the new ring, -1 refuse it: -1 when its first and last points differ, or when it
     // touches a kept ring all of whose points lie on it or inside it (the check ends there). A kept
@@ -71,13 +71,19 @@ private:
     void index(int32_t id, int32_t first, int32_t end);
     int32_t copyKept(int32_t ordinal);
 
+    struct Link {
+        int32_t id, next;
+    };
     VELMM1& m1;
     std::vector<int32_t> ids_;     // the id of each ring of RingList, in RingList order (ascending)
     std::vector<int32_t> starts_;  // the first entry of each ring of RingList, by ordinal
-    std::unordered_map<XY, std::vector<int32_t>, PointHash> at_;  // point -> ids of the kept rings through it
+    // For each point, the ids of the rings kept through it: a list through links_ from its head. A
+    // deleted ring's id stays in the lists; ids_ tells it is gone.
+    PointIndex heads_;
+    std::vector<Link> links_;
     int32_t nextId_ = 0;
-    PointSet trace_;  // the points of the new ring during CLEAN_CHK
-    PointSet kept_;   // the points of the copy during CLEAN_CHK3
+    std::vector<XY> trace_;  // the points of the new ring during CLEAN_CHK, sorted
+    std::vector<XY> kept_;   // the points of the copy during CLEAN_CHK3, sorted
 };
 
 // CLEAN_CHK on RingList as it stands.
