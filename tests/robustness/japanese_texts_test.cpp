@@ -106,6 +106,7 @@ const QStringList kNames = {
     QStringLiteral("Point Shape"),   QStringLiteral("Line Shape"),      QStringLiteral("Polygon Shape"),
     QStringLiteral("dBASE IV"),      QStringLiteral("dBASE III"),       QStringLiteral("dBASE 5.0"),
     QStringLiteral("dBase IV"),      QStringLiteral("ESRI Geometric Symbols"),
+    QStringLiteral("ESRI Transportation & Municipal"),
 };
 
 // Whole texts that stay as they are, with why.

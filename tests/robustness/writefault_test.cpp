@@ -61,6 +61,7 @@ void fillBuffer(VELMM1& m1) {
         m1.VertexY(static_cast<int64_t>(i)) = e[i].second;
     }
     m1.VertexCapacity = static_cast<int32_t>(e.size()) + 1;
+    m1.VertexCount = static_cast<int32_t>(e.size());
 }
 
 std::vector<mapview::FeatureLabel> labels(int n) {

@@ -615,7 +615,7 @@ TEST_F(EditToolTest, AFailedSaveAsLeavesTheThemeUnderEditAndShownSo) {
     tc.dialogs().answerFile(tc.root() + "/ro/countries_rescue.shp");
     tc.dialogs().answerMsgBox(ui::vbOK);
     main->Mnu_Theme(1);
-    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました");
+    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました\nファイルではなくフォルダです");
     EXPECT_EQ(t.EditState, 1);
     EXPECT_EQ(t.FilePath, work());
     EXPECT_EQ(t.OrgPath, own);
