@@ -226,13 +226,17 @@ struct VELMM1 {
     VbArray<int32_t> VertexFlag;
     // RingList: the rings that polygon building accepted (and the pieces of the line split, cut and
     // spline), each closed and followed by a FeatureMark; RingCount counts every entry, marks
-    // included. The outer ring of a face runs clockwise; a face with islands carries each island's
-    // ring after a PartMark, counter-clockwise.
+    // included. Each ring of polygon building runs clockwise and is a polygon of its own: an island
+    // is a ring beside the ring around it, never a hole in it.
     VbArray<double> RingX, RingY;
     int32_t RingCount = 0;
     // The trace buffer: one closed ring under test, followed by a FeatureMark.
     VbArray<double> TraceX, TraceY;
     int32_t TraceCount = 0;
+    // The acceptance check's copy of the kept ring under test (its FeatureMark included; as long as
+    // the ring needs) and that ring's ordinal in RingList.
+    VbArray<double> KeptX, KeptY;
+    int32_t KeptRingNo = 0;
     // ---- shpwrite: save as and the fixed-path writers
     int16_t SaveFailed = 0;     // 1 after a save as that was cancelled or failed; never set back
     int16_t Elev_Fld_Flag = 0;  // 1 while relief polygons are written: their table gets the relief columns

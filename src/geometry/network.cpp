@@ -24,10 +24,6 @@ uint64_t mix(uint64_t h, uint64_t v) {
     return (h ^ v) * 0x100000001B3ull + 0x7F4A7C15ull;
 }
 
-struct PointHash {
-    size_t operator()(const XY& p) const { return static_cast<size_t>(mix(bits(p.x), bits(p.y))); }
-};
-
 struct Segment {
     XY a, b;  // a before b in point order, so a segment and its reverse are one key
     bool operator==(const Segment&) const = default;
@@ -39,6 +35,56 @@ Segment segmentKey(const XY& p, const XY& q) {
 }
 
 }  // namespace
+
+size_t PointHash::operator()(const XY& p) const {
+    // Whole and other round coordinates leave the low bits of the mix alike; the final scramble
+    // spreads every bit over the low ones that a table takes.
+    uint64_t h = mix(bits(p.x), bits(p.y));
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
+}
+
+PointIndex::PointIndex(size_t expected) {
+    size_t n = 16;
+    while (n < 2 * expected) n *= 2;
+    slots_.resize(n);
+}
+
+size_t PointIndex::slotOf(const XY& p) const {
+    const size_t mask = slots_.size() - 1;
+    size_t k = PointHash{}(p) & mask;
+    while (slots_[k].used && !(slots_[k].p.x == p.x && slots_[k].p.y == p.y)) k = (k + 1) & mask;
+    return k;
+}
+
+void PointIndex::grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old)
+        if (s.used) slots_[slotOf(s.p)] = s;
+}
+
+int32_t& PointIndex::at(const XY& p, int32_t fresh) {
+    size_t k = slotOf(p);
+    if (!slots_[k].used) {
+        if (2 * (used_ + 1) > slots_.size()) {
+            grow();
+            k = slotOf(p);
+        }
+        slots_[k] = {p, fresh, true};
+        ++used_;
+    }
+    return slots_[k].value;
+}
+
+const int32_t* PointIndex::find(const XY& p) const {
+    const size_t k = slotOf(p);
+    return slots_[k].used ? &slots_[k].value : nullptr;
+}
 
 bool IsFeatureMark(double x, double y) { return x == FeatureMarkX && y == 0; }
 bool IsPartMark(double x, double y) { return x == PartMarkX && y == 0; }
@@ -67,71 +113,90 @@ int32_t DropDuplicateFeatures(VELMM1& m1) {
     const double* x = m1.VertexX.data();
     const double* y = m1.VertexY.data();
 
-    // Each feature: its first entry and its number of entries, its FeatureMark not counted.
+    // Feature f holds entries first .. next - 1: its vertices and its FeatureMark, or for the last
+    // feature whatever follows the last mark. Its last entry takes no part in the comparison.
     struct Feature {
-        int64_t first, size;
-        bool marked;
+        int64_t first, next;
+        int64_t end() const { return std::max(first, next - 1); }  // one past the compared entries
     };
     std::vector<Feature> features;
     int64_t start = 0;
     for (int64_t i = 0; i < count; ++i) {
         if (!IsFeatureMark(x[i], y[i])) continue;
-        features.push_back({start, i - start, true});
+        features.push_back({start, i + 1});
         start = i + 1;
     }
-    if (start < count) features.push_back({start, count - start, false});
+    features.push_back({start, count});
 
-    auto entryHash = [&](const Feature& f, bool reversed) {
-        uint64_t h = 0xCBF29CE484222325ull;
-        for (int64_t k = 0; k < f.size; ++k) {
-            const int64_t i = reversed ? f.first + f.size - 1 - k : f.first + k;
-            h = mix(mix(h, bits(x[i])), bits(y[i]));
-        }
-        return h;
+    // For each point, the features whose compared entries hold it: a list through `links` from
+    // heads[point], and their number.
+    struct Link {
+        int32_t feature, next;
     };
-    auto equal = [&](const Feature& f, const Feature& g, bool reversed) {
-        if (f.size != g.size) return false;
-        for (int64_t k = 0; k < f.size; ++k) {
-            const int64_t i = f.first + k;
-            const int64_t j = reversed ? g.first + g.size - 1 - k : g.first + k;
-            if (!(x[i] == x[j] && y[i] == y[j])) return false;
+    PointIndex points(static_cast<size_t>(count));
+    std::vector<int32_t> heads, holders;
+    std::vector<Link> links;
+    links.reserve(static_cast<size_t>(count));
+    for (size_t f = 0; f < features.size(); ++f) {
+        for (int64_t i = features[f].first; i < features[f].end(); ++i) {
+            const int32_t id = points.at(XY{x[i], y[i]}, static_cast<int32_t>(heads.size()));
+            if (static_cast<size_t>(id) == heads.size()) {
+                heads.push_back(-1);
+                holders.push_back(0);
+            }
+            int32_t& head = heads[static_cast<size_t>(id)];
+            if (head >= 0 && links[static_cast<size_t>(head)].feature == static_cast<int32_t>(f)) continue;
+            links.push_back({static_cast<int32_t>(f), head});
+            head = static_cast<int32_t>(links.size() - 1);
+            ++holders[static_cast<size_t>(id)];
         }
-        return true;
+    }
+    auto pointId = [&](int64_t i) { return static_cast<size_t>(*points.find(XY{x[i], y[i]})); };
+    auto holds = [&](size_t id, int32_t u) {
+        for (int32_t l = heads[id]; l >= 0; l = links[static_cast<size_t>(l)].next)
+            if (links[static_cast<size_t>(l)].feature == u) return true;
+        return false;
     };
 
-    // From the last feature back: a feature equal to one kept after it is dropped.
-    std::vector<char> keep(features.size(), 0);
-    std::unordered_map<uint64_t, std::vector<size_t>> kept;  // by the hash of either direction
-    int32_t dropped = 0;
-    for (size_t n = features.size(); n-- > 0;) {
-        const Feature& f = features[n];
-        if (f.size == 0) continue;  // nothing to keep
-        const uint64_t forward = entryHash(f, false);
-        const uint64_t backward = entryHash(f, true);
-        bool duplicate = false;
-        for (const uint64_t h : {forward, backward}) {
-            auto it = kept.find(h);
-            if (it == kept.end()) continue;
-            for (size_t g : it->second)
-                if (equal(f, features[g], false) || equal(f, features[g], true)) duplicate = true;
+    // Feature by feature in buffer order, a feature every entry of which occurs in another feature
+    // not dropped before it is dropped; features still to come count too, so of two equal features
+    // the first goes. An empty feature goes whenever another feature stays.
+    std::vector<char> dropped(features.size(), 0);
+    int32_t droppedCount = 0;
+    for (size_t f = 0; f < features.size(); ++f) {
+        const Feature& ft = features[f];
+        const auto self = static_cast<int32_t>(f);
+        bool drop = false;
+        if (ft.end() == ft.first) {
+            for (size_t u = 0; u < features.size() && !drop; ++u) drop = u != f && !dropped[u];
+        } else {
+            // The candidates are the features that hold the entry fewest features hold; an entry
+            // that no other feature holds keeps the feature.
+            size_t fewest = pointId(ft.first);
+            for (int64_t i = ft.first; i < ft.end() && holders[fewest] > 1; ++i) {
+                const size_t id = pointId(i);
+                if (holders[id] < holders[fewest]) fewest = id;
+            }
+            for (int32_t l = heads[fewest]; l >= 0 && !drop && holders[fewest] > 1; l = links[static_cast<size_t>(l)].next) {
+                const int32_t u = links[static_cast<size_t>(l)].feature;
+                if (u == self || dropped[static_cast<size_t>(u)]) continue;
+                bool all = true;
+                for (int64_t i = ft.first; i < ft.end() && all; ++i) all = holds(pointId(i), u);
+                drop = all;
+            }
         }
-        if (duplicate) {
-            ++dropped;
-            continue;
+        if (drop) {
+            dropped[f] = 1;
+            if (ft.end() > ft.first) ++droppedCount;
         }
-        keep[n] = 1;
-        kept[forward].push_back(n);
-        if (backward != forward) kept[backward].push_back(n);
     }
 
     std::vector<double> px, py;
     px.reserve(static_cast<size_t>(count));
     py.reserve(static_cast<size_t>(count));
-    for (size_t n = 0; n < features.size(); ++n) {
-        if (!keep[n]) continue;
-        const Feature& f = features[n];
-        const int64_t end = f.first + f.size + (f.marked ? 1 : 0);
-        for (int64_t i = f.first; i < end; ++i) {
+    for (size_t f = 0; f < features.size(); ++f) {
+        if (dropped[f]) continue;
+        for (int64_t i = features[f].first; i < features[f].next; ++i) {
             px.push_back(x[i]);
             py.push_back(y[i]);
         }
@@ -142,7 +207,7 @@ int32_t DropDuplicateFeatures(VELMM1& m1) {
     std::fill(m1.VertexX.data() + packed, m1.VertexX.data() + count, 0.0);
     std::fill(m1.VertexY.data() + packed, m1.VertexY.data() + count, 0.0);
     m1.VertexCount = static_cast<int32_t>(packed);
-    return dropped;
+    return droppedCount;
 }
 
 int16_t PrepareNetwork(VELMM1& m1) {

@@ -12,6 +12,7 @@
 // 8 every entry of an edge that leads nowhere (a dangle, also one left when another was taken
 // away). Every edge meets the others only at its ends: crossings, touches and overlaps are nodes,
 // and an edge that several lines share is kept once. Parallel segments never cross.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,34 @@ struct XY {
     bool operator==(const XY&) const = default;
 };
 using Polyline = std::vector<XY>;
+
+// Points hashed by their exact coordinates (-0 and 0 one coordinate, as the comparisons see them).
+struct PointHash {
+    std::size_t operator()(const XY& p) const;
+};
+
+// A flat table from exact points to a number each, for the indexes over a whole network.
+class PointIndex {
+public:
+    explicit PointIndex(size_t expected = 0);
+    // The number of p; p is added with the number `fresh` when it is not there yet. The reference
+    // holds until the next call.
+    int32_t& at(const XY& p, int32_t fresh);
+    // The number of p, or nullptr when p is not there.
+    const int32_t* find(const XY& p) const;
+    bool contains(const XY& p) const { return find(p) != nullptr; }
+
+private:
+    struct Slot {
+        XY p;
+        int32_t value = 0;
+        bool used = false;
+    };
+    size_t slotOf(const XY& p) const;
+    void grow();
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
 
 inline constexpr int32_t FlagPlain = 0;
 inline constexpr int32_t FlagNode = 1;
@@ -38,10 +67,13 @@ inline bool IsMark(double x, double y) { return IsFeatureMark(x, y) || IsPartMar
 // row kept once; a part of fewer than two distinct points makes no line.
 std::vector<Polyline> ReadLines(const double* x, const double* y, int64_t count);
 
-// Duplicate removal (DBL_CHECK): a feature whose entries repeat another feature's entries in the
-// same order, or all reversed, is dropped; of equal features the last one in the buffer stays. The
-// kept features are packed from entry 0 in their order, VertexCount becomes their number of entries
-// and the entries freed behind them read (0, 0). Returns the number of features dropped.
+// Duplicate removal (DBL_CHECK): features are separated by FeatureMarks only (a PartMark is
+// compared like a vertex), and the last entry of each feature (its mark) takes no part. In buffer
+// order, a feature every entry of which equals an entry of another feature that was not dropped
+// before it is dropped, whatever the order of the entries: a repeated line, the same line reversed,
+// a line joining two vertices of another line. Of equal features the last one stays. The kept
+// features are packed from entry 0 in their order, VertexCount becomes their number of entries and
+// the entries freed behind them read (0, 0). Returns the number of features with entries dropped.
 int32_t DropDuplicateFeatures(VELMM1& m1);
 
 // Noding, rebuild and dangle removal of the buffer's line work (as described above). Returns

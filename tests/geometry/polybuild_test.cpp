@@ -98,31 +98,18 @@ void fillBuffer(VELMM1& m1, const std::vector<Polyline>& lines) {
     }
 }
 
-// RingList's faces: outer ring, then holes after PartMarks, up to each FeatureMark.
-struct RingFace {
-    Polyline shell;
-    std::vector<Polyline> holes;
-};
-
-std::vector<RingFace> ringFaces(const VELMM1& m1) {
-    std::vector<RingFace> faces;
-    RingFace f;
-    Polyline* cur = &f.shell;
+// RingList's rings, each up to its FeatureMark.
+std::vector<Polyline> ringList(const VELMM1& m1) {
+    std::vector<Polyline> rings(1);
     for (int32_t i = 0; i < m1.RingCount; ++i) {
         const double x = m1.RingX(i), y = m1.RingY(i);
-        if (x == FeatureMarkX && y == 0) {
-            faces.push_back(std::move(f));
-            f = RingFace{};
-            cur = &f.shell;
-        } else if (x == PartMarkX && y == 0) {
-            f.holes.emplace_back();
-            cur = &f.holes.back();
-        } else {
-            cur->push_back({x, y});
-        }
+        EXPECT_FALSE(x == PartMarkX && y == 0) << "no ring has a hole";
+        if (x == FeatureMarkX && y == 0) rings.emplace_back();
+        else rings.back().push_back({x, y});
     }
-    EXPECT_TRUE(f.shell.empty()) << "RingList ends with a FeatureMark";
-    return faces;
+    EXPECT_TRUE(rings.back().empty()) << "RingList ends with a FeatureMark";
+    rings.pop_back();
+    return rings;
 }
 
 double signedArea(const Polyline& r) {
@@ -131,48 +118,53 @@ double signedArea(const Polyline& r) {
     return a / 2;
 }
 
-GEOSGeometry* polygonOf(const RingFace& f) {
-    std::vector<GEOSGeometry*> holes;
-    for (const Polyline& h : f.holes) holes.push_back(ring(h));
-    return GEOSGeom_createPolygon_r(ref().h, ring(f.shell), holes.data(), static_cast<unsigned>(holes.size()));
+// The lines that duplicate removal leaves in the buffer.
+std::vector<Polyline> keptLines(const std::vector<Polyline>& lines) {
+    VELMM1 m1;
+    fillBuffer(m1, lines);
+    geometry::cleaning::DropDuplicateFeatures(m1);
+    return geometry::cleaning::ReadLines(m1.VertexX.data(), m1.VertexY.data(), m1.VertexCount);
 }
 
-// Builds the lines' polygons through the buffer and checks every face against GEOS's: the same
-// number, each face valid, closed, its outer ring clockwise and its holes counter-clockwise, and
-// each matched one to one with a reference face of the same area (1e-9 relative). Returns the count.
+// Builds the lines' polygons through the buffer and checks every ring against the faces of GEOS's
+// node-and-polygonize of the lines that duplicate removal keeps: one ring for each face, which is the
+// face's outer ring (an island is a face of its own, and the face around it has no hole). Each ring
+// is closed, runs clockwise and is valid, and is matched one to one with a reference face whose
+// outer ring has the same area (1e-9 relative) and holds the ring's inner point. Returns the count.
 size_t expectFacesOfGeos(const std::vector<Polyline>& lines, const std::string& what) {
     VELMM1 m1;
     fillBuffer(m1, lines);
     geometry::cleaning::BuildPolygons(m1);
-    const std::vector<RingFace> ours = ringFaces(m1);
-    const Polygons theirs = geosFaces(lines);
+    const std::vector<Polyline> ours = ringList(m1);
+    Polygons theirs = geosFaces(keptLines(lines));
+    for (GEOSGeometry*& g : theirs.items) {
+        GEOSGeometry* shell = GEOSGeom_createPolygon_r(ref().h, GEOSGeom_clone_r(ref().h, GEOSGetExteriorRing_r(ref().h, g)), nullptr, 0);
+        GEOSGeom_destroy_r(ref().h, g);
+        g = shell;
+    }
     EXPECT_EQ(ours.size(), theirs.items.size()) << what;
     std::vector<char> matched(theirs.items.size(), 0);
     for (size_t k = 0; k < ours.size(); ++k) {
-        const RingFace& f = ours[k];
-        EXPECT_GE(f.shell.size(), 4u) << what;
-        if (f.shell.size() < 4) continue;
-        EXPECT_EQ(f.shell.front(), f.shell.back()) << what;
-        EXPECT_LT(signedArea(f.shell), 0) << what << ": outer ring " << k << " runs clockwise";
-        for (const Polyline& h : f.holes) {
-            EXPECT_EQ(h.front(), h.back()) << what;
-            EXPECT_GT(signedArea(h), 0) << what << ": hole of face " << k << " runs counter-clockwise";
-        }
-        GEOSGeometry* p = polygonOf(f);
-        EXPECT_EQ(GEOSisValid_r(ref().h, p), 1) << what << ": face " << k;
+        const Polyline& r = ours[k];
+        EXPECT_GE(r.size(), 4u) << what;
+        if (r.size() < 4) continue;
+        EXPECT_EQ(r.front(), r.back()) << what;
+        EXPECT_LT(signedArea(r), 0) << what << ": ring " << k << " runs clockwise";
+        GEOSGeometry* p = GEOSGeom_createPolygon_r(ref().h, ring(r), nullptr, 0);
+        EXPECT_EQ(GEOSisValid_r(ref().h, p), 1) << what << ": ring " << k;
         double area = 0;
         GEOSArea_r(ref().h, p, &area);
         GEOSGeometry* inside = GEOSPointOnSurface_r(ref().h, p);
         bool found = false;
-        for (size_t r = 0; r < theirs.items.size() && !found; ++r) {
-            if (matched[r] || GEOSContains_r(ref().h, theirs.items[r], inside) != 1) continue;
+        for (size_t f = 0; f < theirs.items.size() && !found; ++f) {
+            if (matched[f] || GEOSContains_r(ref().h, theirs.items[f], inside) != 1) continue;
             double refArea = 0;
-            GEOSArea_r(ref().h, theirs.items[r], &refArea);
-            EXPECT_NEAR(area, refArea, 1e-9 * refArea) << what << ": face " << k;
-            matched[r] = 1;
+            GEOSArea_r(ref().h, theirs.items[f], &refArea);
+            if (std::abs(area - refArea) > 1e-9 * refArea) continue;
+            matched[f] = 1;
             found = true;
         }
-        EXPECT_TRUE(found) << what << ": face " << k << " of area " << area << " is no face of GEOS's";
+        EXPECT_TRUE(found) << what << ": ring " << k << " of area " << area << " is no face of GEOS's";
         GEOSGeom_destroy_r(ref().h, inside);
         GEOSGeom_destroy_r(ref().h, p);
     }
@@ -213,10 +205,17 @@ TEST(PolygonBuilding, SmallNetworksGiveTheFacesOfGeos) {
         {"a line twice, once reversed",
          {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), pl({{5, -1}, {5, 11}}), pl({{5, 11}, {5, -1}}),
           pl({{5, -1}, {5, 11}})}, 2},
-        // A chord between two vertices of a ring is no duplicate of the ring.
-        {"chord between two vertices", {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), pl({{0, 0}, {10, 10}})}, 2},
+        // A line joining two vertices of a ring has all its entries in the ring: it goes.
+        {"chord between two vertices", {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), pl({{0, 0}, {10, 10}})}, 1},
         {"island inside a square",
          {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), pl({{3, 3}, {3, 6}, {6, 6}, {6, 3}, {3, 3}})}, 2},
+        // The outline of an island of several faces is refused: the faces stay.
+        {"island of four cells inside a square",
+         {pl({{0, 0}, {0, 30}, {30, 30}, {30, 0}, {0, 0}}), pl({{10, 10}, {10, 20}, {20, 20}, {20, 10}, {10, 10}}),
+          pl({{15, 10}, {15, 20}}), pl({{10, 15}, {20, 15}})}, 5},
+        {"slanted island of two faces",
+         {pl({{0, 0}, {0, 30}, {30, 30}, {30, 0}, {0, 0}}), pl({{10, 12}, {13, 21}, {21, 19}, {18, 9}, {10, 12}}),
+          pl({{10, 12}, {15, 16}, {21, 19}})}, 3},
         {"face of forty points", fortyPoints, 1},
         // Closely parallel diagonals never cross; only the real crossings make nodes.
         {"nearly parallel diagonals",
@@ -228,15 +227,87 @@ TEST(PolygonBuilding, SmallNetworksGiveTheFacesOfGeos) {
     for (const Case& c : cases) EXPECT_EQ(expectFacesOfGeos(c.lines, c.what), c.faces) << c.what;
 }
 
-TEST(PolygonBuilding, IslandBecomesAHoleAndAFace) {
-    VELMM1 m1;
-    fillBuffer(m1, {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), pl({{3, 3}, {6, 3}, {6, 6}, {3, 6}, {3, 3}})});
-    geometry::cleaning::BuildPolygons(m1);
-    const std::vector<RingFace> faces = ringFaces(m1);
-    ASSERT_EQ(faces.size(), 2u);
-    const auto outer = std::find_if(faces.begin(), faces.end(), [](const RingFace& f) { return !f.holes.empty(); });
-    ASSERT_NE(outer, faces.end());
-    EXPECT_DOUBLE_EQ(-signedArea(outer->shell) - signedArea(outer->holes.at(0)), 91);
+// The cases of polygon building as a user meets them: which rings come out, their areas, and the
+// points that the node-to-node edges carry.
+TEST(PolygonBuilding, RingsAsFeatures) {
+    const Polyline square = pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+    struct Case {
+        const char* what;
+        std::vector<Polyline> lines;
+        std::vector<double> areas;                   // of the rings, ascending
+        std::vector<std::pair<XY, int>> carried;     // a point and the number of rings that hold it
+        int repeating = 0;                           // rings with a point repeated in a row
+        bool whole = true;  // the whole build; else the tracing of the prepared network alone
+    } cases[] = {
+        // A slanted rectangle drawn as one line, and a line joining the middles of its long sides
+        // (both joints vertices of both lines): the two halves, not the outline, each with the
+        // joining edge's midpoint.
+        {"rectangle halves",
+         {pl({{0, 0}, {20, 10}, {40, 20}, {30, 40}, {10, 30}, {-10, 20}, {0, 0}}), pl({{20, 10}, {10, 30}})},
+         {500, 500},
+         {{{15, 20}, 2}, {{10, 5}, 1}},
+         0,
+         false},
+        // The whole build drops the joining line first: its entries all occur in the rectangle.
+        {"rectangle with its joining line",
+         {pl({{0, 0}, {20, 10}, {40, 20}, {30, 40}, {10, 30}, {-10, 20}, {0, 0}}), pl({{20, 10}, {10, 30}})},
+         {1000},
+         {{{15, 20}, 0}}},
+        // A slanted square divided by a cross joining the middles of its sides: the four quarters,
+        // each with the midpoints of its two half-arms.
+        {"square with a cross",
+         {pl({{0, -10}, {5, -5}, {10, 0}, {5, 5}, {0, 10}, {-5, 5}, {-10, 0}, {-5, -5}, {0, -10}}),
+          pl({{5, -5}, {-5, 5}}), pl({{5, 5}, {-5, -5}})},
+         {50, 50, 50, 50},
+         {{{2.5, -2.5}, 2}, {{2.5, 2.5}, 2}, {{-2.5, 2.5}, 2}, {{-2.5, -2.5}, 2}, {{0, 0}, 4}},
+         0,
+         false},
+        // Along the axes the edge's first point is repeated instead.
+        {"square with an upright cross",
+         {square, pl({{5, 0}, {5, 10}}), pl({{0, 5}, {10, 5}})},
+         {25, 25, 25, 25},
+         {{{5, 5}, 4}},
+         4},
+        // An island is a feature of its own, and the square around it keeps its whole area.
+        {"island",
+         {square, pl({{3, 3}, {3, 6}, {6, 6}, {6, 3}, {3, 3}})},
+         {9, 100},
+         {}},
+        // The diagonal's entries all occur in the square: it goes, and the square stays whole.
+        {"square with its diagonal", {square, pl({{0, 0}, {10, 10}})}, {100}, {{{5, 5}, 0}}},
+        {"diagonal before the square", {pl({{10, 10}, {0, 0}}), square}, {100}, {{{5, 5}, 0}}},
+    };
+    for (const Case& c : cases) {
+        VELMM1 m1;
+        fillBuffer(m1, c.lines);
+        if (c.whole) {
+            geometry::cleaning::BuildPolygons(m1);
+        } else {
+            geometry::cleaning::PrepareNetwork(m1);
+            geometry::cleaning::TraceRings(m1);
+        }
+        const std::vector<Polyline> rings = ringList(m1);
+        std::vector<double> areas;
+        int repeating = 0;
+        for (const Polyline& r : rings) {
+            EXPECT_EQ(r.front(), r.back()) << c.what;
+            EXPECT_LT(signedArea(r), 0) << c.what << ": every ring runs clockwise";
+            areas.push_back(-signedArea(r));
+            bool repeats = false;
+            for (size_t k = 0; k + 1 < r.size(); ++k) repeats = repeats || r[k] == r[k + 1];
+            repeating += repeats ? 1 : 0;
+        }
+        std::sort(areas.begin(), areas.end());
+        ASSERT_EQ(areas.size(), c.areas.size()) << c.what;
+        for (size_t k = 0; k < areas.size(); ++k) EXPECT_DOUBLE_EQ(areas[k], c.areas[k]) << c.what << ' ' << k;
+        for (const auto& [p, n] : c.carried) {
+            const auto holding = std::count_if(rings.begin(), rings.end(), [&](const Polyline& r) {
+                return std::find(r.begin(), r.end(), p) != r.end();
+            });
+            EXPECT_EQ(holding, n) << c.what << ": rings through " << p.x << ',' << p.y;
+        }
+        EXPECT_EQ(repeating, c.repeating) << c.what;
+    }
 }
 
 // Nothing is moved to find the crossings: the faces of a grid of axis-parallel lines keep exactly
@@ -250,16 +321,16 @@ TEST(PolygonBuilding, FacesKeepExactCoordinates) {
     VELMM1 m1;
     fillBuffer(m1, grid);
     geometry::cleaning::BuildPolygons(m1);
-    const std::vector<RingFace> faces = ringFaces(m1);
-    ASSERT_EQ(faces.size(), 16u);
+    const std::vector<Polyline> rings = ringList(m1);
+    ASSERT_EQ(rings.size(), 16u);
     // Every corner is one of the grid's crossings (0.1 i, 0.1 j), bit for bit.
     auto onGrid = [](double v) {
         for (int k = 0; k < 5; ++k)
             if (v == 0.1 * k) return true;
         return false;
     };
-    for (const RingFace& f : faces)
-        for (const XY& p : f.shell) EXPECT_TRUE(onGrid(p.x) && onGrid(p.y)) << p.x << ',' << p.y;
+    for (const Polyline& r : rings)
+        for (const XY& p : r) EXPECT_TRUE(onGrid(p.x) && onGrid(p.y)) << p.x << ',' << p.y;
 }
 
 // ---- real networks -------------------------------------------------------------------------------------
@@ -352,21 +423,127 @@ TEST(PolygonBuilding, StreetGridGivesTheFacesOfGeos) {
 
 // ---- duplicate removal and network preparation ----------------------------------------------------------
 
-TEST(DropDuplicateFeatures, DropsRepeatedFeaturesOnly) {
-    VELMM1 m1;
+// A feature goes when every one of its entries occurs in another feature not dropped before it, in
+// any order; features still to come count too, so of equal features the last one stays.
+TEST(DropDuplicateFeatures, DropsFeaturesWhoseEntriesAllOccurElsewhere) {
     const Polyline a = pl({{0, 0}, {5, 5}, {10, 0}});
-    const Polyline chord = pl({{0, 0}, {10, 0}});  // every vertex occurs in a, yet it is no duplicate
-    fillBuffer(m1, {a, chord, Polyline(a.rbegin(), a.rend()), pl({{1, 1}, {2, 2}}), a});
-    EXPECT_EQ(geometry::cleaning::DropDuplicateFeatures(m1), 2);
-    // The last of the equal features stays, in its place: chord, the short line, then a.
-    const double x[] = {0, 10, FeatureMarkX, 1, 2, FeatureMarkX, 0, 5, 10, FeatureMarkX};
-    const double y[] = {0, 0, 0, 1, 2, 0, 0, 5, 0, 0};
-    ASSERT_EQ(m1.VertexCount, 10);
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(m1.VertexX(i), x[i]) << i;
-        EXPECT_EQ(m1.VertexY(i), y[i]) << i;
+    const Polyline chord = pl({{0, 0}, {10, 0}});
+    const Polyline reversed(a.rbegin(), a.rend());
+    const Polyline shortLine = pl({{1, 1}, {2, 2}});
+    const Polyline twoParts = pl({{0, 0}, {PartMarkX, 0}, {10, 0}});
+    struct Case {
+        const char* what;
+        std::vector<Polyline> features;
+        std::vector<int> kept;  // indexes of the features that stay, in order
+    } cases[] = {
+        {"equal, reversed and joining lines", {a, chord, reversed, shortLine, a}, {3, 4}},
+        {"a line joining two vertices, before or after", {chord, a, chord}, {1}},
+        // b is dropped (its entries occur in c); c is then compared with a alone and stays.
+        {"only features not dropped before count", {pl({{0, 0}, {1, 1}}), pl({{0, 0}, {1, 1}, {2, 2}}),
+                                                    pl({{2, 2}, {0, 0}, {1, 1}, {3, 3}})}, {2}},
+        // A PartMark is compared like a vertex: a feature of two parts is no duplicate of a line.
+        {"a part mark is an entry", {twoParts, a}, {0, 1}},
+        {"a line inside a feature of two parts", {chord, twoParts}, {1}},
+        {"nothing in common", {a, shortLine}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        VELMM1 m1;
+        fillBuffer(m1, c.features);
+        EXPECT_EQ(geometry::cleaning::DropDuplicateFeatures(m1), static_cast<int32_t>(c.features.size() - c.kept.size()))
+            << c.what;
+        std::vector<Polyline> expected;
+        for (int k : c.kept) expected.push_back(c.features[static_cast<size_t>(k)]);
+        VELMM1 want;
+        fillBuffer(want, expected);
+        ASSERT_EQ(m1.VertexCount, want.VertexCount) << c.what;
+        for (int32_t i = 0; i < want.VertexCount; ++i) {
+            EXPECT_EQ(m1.VertexX(i), want.VertexX(i)) << c.what << ' ' << i;
+            EXPECT_EQ(m1.VertexY(i), want.VertexY(i)) << c.what << ' ' << i;
+        }
+        for (int32_t i = want.VertexCount; i < 30; ++i) EXPECT_EQ(m1.VertexX(i), 0) << c.what << ' ' << i;
     }
-    for (int i = 10; i < 20; ++i) EXPECT_EQ(m1.VertexX(i), 0) << i;
+}
+
+// ---- the acceptance checks -----------------------------------------------------------------------------
+
+void trace(VELMM1& m1, const Polyline& ring) {
+    m1.TraceX.ReDim(0, static_cast<int64_t>(ring.size()) + 2);
+    m1.TraceY.ReDim(0, static_cast<int64_t>(ring.size()) + 2);
+    m1.TraceCount = 0;
+    for (const XY& p : ring) {
+        m1.TraceX(m1.TraceCount) = p.x;
+        m1.TraceY(m1.TraceCount) = p.y;
+        ++m1.TraceCount;
+    }
+    m1.TraceX(m1.TraceCount) = FeatureMarkX;
+    m1.TraceY(m1.TraceCount) = 0;
+    ++m1.TraceCount;
+}
+
+// Rings offered in turn: each goes to RingList when the check accepts it. Returns the answers.
+std::vector<int16_t> offer(VELMM1& m1, const std::vector<Polyline>& rings) {
+    std::vector<int16_t> answers;
+    geometry::cleaning::RingChecks checks(m1);
+    for (const Polyline& r : rings) {
+        trace(m1, r);
+        answers.push_back(checks.CLEAN_CHK());
+        if (answers.back() == 0) checks.CNV_CLEANTBL();
+        geometry::cleaning::CLEAN_TBLCLS(m1);
+    }
+    return answers;
+}
+
+TEST(RingChecks, AcceptRefuseAndDelete) {
+    const Polyline square = pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+    const Polyline neighbour = pl({{10, 0}, {10, 10}, {20, 10}, {20, 0}, {10, 0}});
+    const Polyline outline = pl({{0, 0}, {0, 10}, {10, 10}, {20, 10}, {20, 0}, {10, 0}, {0, 0}});
+    const Polyline island = pl({{3, 3}, {3, 6}, {6, 6}, {6, 3}, {3, 3}});
+    Polyline big;  // a ring of 60 points
+    for (int k = 0; k < 60; ++k) big.push_back({100 * std::cos(-2 * M_PI * k / 60), 100 * std::sin(-2 * M_PI * k / 60)});
+    big.push_back(big.front());
+    struct Case {
+        const char* what;
+        std::vector<Polyline> rings;
+        std::vector<int16_t> answers;
+        std::vector<size_t> kept;  // indexes of the rings in RingList at the end, in order
+    } cases[] = {
+        {"an empty list accepts", {square}, {0}, {0}},
+        {"an open ring is refused", {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}})}, {-1}, {}},
+        {"the same ring again, from another point and the other way",
+         {square, pl({{10, 10}, {10, 0}, {0, 0}, {0, 10}, {10, 10}}), pl({{0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}})},
+         {0, -1, -1}, {0}},
+        {"two faces sharing an edge", {square, neighbour}, {0, 0}, {0, 1}},
+        {"the outline after its faces is refused", {square, neighbour, outline}, {0, 0, -1}, {0, 1}},
+        // The outline goes in first and is deleted when the square arrives.
+        {"the outline before its faces goes", {outline, square, neighbour}, {0, 0, 0}, {1, 2}},
+        {"an island that touches nothing stays beside its ring", {square, island}, {0, 0}, {0, 1}},
+        {"kept rings of any length", {big, big}, {0, -1}, {0}},
+    };
+    for (const Case& c : cases) {
+        VELMM1 m1;
+        EXPECT_EQ(offer(m1, c.rings), c.answers) << c.what;
+        std::vector<Polyline> expected;
+        for (size_t k : c.kept) expected.push_back(c.rings[k]);
+        EXPECT_EQ(ringList(m1), expected) << c.what;
+    }
+}
+
+// The inside test takes the vertical line through the point: a vertex of the ring on that line is
+// one crossing where the ring passes the line and none where it only touches it.
+TEST(RingChecks, InsideTestWithVerticesOnTheLine) {
+    VELMM1 m1;
+    // A ring with vertices at X = 5 above and below the points: (5, 0) passed through, (5, 20) a peak.
+    trace(m1, pl({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {5, 20}, {0, 10}, {0, 0}}));
+    geometry::cleaning::RingChecks checks(m1);
+    m1.KeptX.ReDim(0, 3);
+    m1.KeptY.ReDim(0, 3);
+    const XY points[] = {{5, 5}, {5, 15}, {5, 25}, {5, -5}, {2, 5}, {12, 5}};
+    const int16_t inside[] = {-1, -1, 0, 0, -1, 0};
+    for (size_t k = 0; k < std::size(points); ++k) {
+        m1.KeptX(0) = points[k].x;
+        m1.KeptY(0) = points[k].y;
+        EXPECT_EQ(checks.CLEAN_CHK21(0), inside[k]) << points[k].x << ',' << points[k].y;
+    }
 }
 
 TEST(PrepareNetwork, NodesFlagsAndCrossings) {

@@ -112,7 +112,7 @@ void MAPF::CLEAN_SEC2() {
         vb::doEvents();
         int16_t kouHasei = geometry::cleaning::PrepareNetwork(m1);
         m1.MapEditMode(v) = 0;
-        m1.DrwAllFlag(v) = 0;
+        m1.AppendRows(v) = 0;
         if (!CLEAN_SUB1(kouHasei)) {
             m1.ReadErr = 1;
             barDone(cx);
@@ -163,7 +163,7 @@ void MAPF::CLEAN_SEC() {
         vb::doEvents();
         int16_t kouHasei = geometry::cleaning::PrepareNetwork(m1);
         m1.MapEditMode(v) = 0;
-        m1.DrwAllFlag(v) = 0;
+        m1.AppendRows(v) = 0;  // the table writer reads it: no blank rows for the new theme
         if (CLEAN_SUB1(kouHasei)) {
             built = CLEAN_SUB2();
             if (!built) status(cx, DriverFailed);
@@ -207,22 +207,23 @@ void MAPF::CLEAN_SECREN() {
         vb::doEvents();
         int16_t kouHasei = geometry::cleaning::PrepareNetwork(m1);
         m1.MapEditMode(v) = 0;
-        m1.DrwAllFlag(v) = 0;
+        // AppendRows is left as it is for the output: the first theme's table is written with it.
         if (CLEAN_SUB1(kouHasei) && CLEAN_SUB2()) built = true;
     } catch (const vb::Error& e) {
         vb::endSilently(e, "CLEAN_SECREN", m1.ErrNote);
     }
     barDone(cx);
     if (!built) {
+        // Nothing is undone or reset: the hourglass stays, and the current theme, the edit mode
+        // and AppendRows keep what they had reached.
         m1.ReadErr = 1;
         status(cx, DriverFailed);
-        SetBusy(false);
         return;
     }
     SetBusy(false);
     status(cx, QString());
     m1.CurTheme(v) = 1;
-    m1.DrwAllFlag(v) = 0;
+    m1.AppendRows(v) = 0;
     m1.ThemeTable(0, v).EditState = 0;
     vb::trapSilently("CLEAN_SECREN", m1.ErrNote, [&] { Map1->setExtent(Map1->Extent()); });
     m1.MapEditMode(v) = 0;
@@ -231,7 +232,7 @@ void MAPF::CLEAN_SECREN() {
 void MAPF::CLEAN2() {
     VELMM1& m1 = cx.m1;
     barStart(cx, m1.VertexCount);
-    geometry::cleaning::AppendFaces(m1, geometry::cleaning::NetworkFaces(m1));
+    geometry::cleaning::AppendRings(m1);
     if (geometry::cleaning::RingsToBuffer(m1)) Poly_Draw();
     barDone(cx);
 }

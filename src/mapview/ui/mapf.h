@@ -164,7 +164,7 @@ public:
     void CLEAN_SEC2();
     // The view's second theme's lines built into the faces of its first theme.
     void CLEAN_SECREN();
-    // The faces of a prepared network appended to RingList and written into the current theme.
+    // The accepted rings of a prepared network appended to RingList and written into the current theme.
     void CLEAN2();
     // Duplicate removal of the buffer; a failure leaves the buffer and says "DBL_CHECK ER".
     void DBL_CHECK();

@@ -94,6 +94,120 @@ TEST_F(CleanTest, CleaningIntoTheFirstTheme) {
     EXPECT_NEAR(s.area, 10000, 1e-6);
 }
 
+// The written polygons, one per feature, read by ogrinfo: area, number of holes and the text of the
+// geometry.
+struct Written {
+    double area = 0;
+    int holes = -1;
+    QString wkt;
+};
+
+std::vector<Written> written(const QString& shp) {
+    const QString layer = QFileInfo(shp).completeBaseName();
+    QProcess p;
+    p.start("ogrinfo", {"-q", "-dialect", "sqlite", "-sql",
+                        QStringLiteral("SELECT ST_Area(geometry) AS a, NumInteriorRing(geometry) AS h, "
+                                       "AsText(geometry) AS w FROM \"%1\"").arg(layer),
+                        shp});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    std::vector<Written> out;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith("OGRFeature")) out.emplace_back();
+        if (out.empty()) continue;
+        if (t.startsWith("a (Real) = ")) out.back().area = t.mid(11).toDouble();
+        if (t.startsWith("h (Integer) = ")) out.back().holes = t.mid(14).toInt();
+        if (t.startsWith("w (String) = ")) out.back().wkt = t.mid(13);
+    }
+    return out;
+}
+
+// The cases of polygon building as a user meets them, cleaned from the view's second theme into its
+// first and read back by GDAL: every ring a polygon of its own without holes, and the points that
+// the node-to-node edges carry.
+TEST_F(CleanTest, RingsBecomeFeaturesOfOneRing) {
+    struct Case {
+        const char* what;
+        QStringList lines;
+        std::vector<double> areas;  // ascending
+        QString carried;            // a piece of text every polygon holds
+    } cases[] = {
+        // A slanted rectangle and a line across the middles of its long sides: two halves, each with
+        // the midpoint of the crossing line's edge between the sides.
+        {"rectangle halves", {"LINESTRING(0 0,40 20,30 40,-10 20,0 0)", "LINESTRING(22 6,8 34)"}, {500, 500}, "15 20"},
+        // Along the axes the edge's first point comes twice: the centre, in every quarter.
+        {"square with a cross",
+         {"LINESTRING(0 0,0 100,100 100,100 0,0 0)", "LINESTRING(50 -10,50 110)", "LINESTRING(-10 50,110 50)"},
+         {2500, 2500, 2500, 2500},
+         "50 50, 50 50"},
+        {"island", {"LINESTRING(0 0,0 10,10 10,10 0,0 0)", "LINESTRING(3 3,3 6,6 6,6 3,3 3)"}, {9, 100}, ""},
+        {"square with its diagonal", {"LINESTRING(0 0,0 10,10 10,10 0,0 0)", "LINESTRING(0 0,10 10)"}, {100}, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = data_.path() + QStringLiteral("/case%1").arg(++n);
+        QDir().mkpath(dir);
+        const QString lines = shapefile("lines", c.lines, dir);
+        const QString cells = shapefile("cells", {"POLYGON((500 500,600 500,600 600,500 500))"}, dir);
+        MAPF& w = addView();
+        const int16_t v = w.ViewNo;
+        showTheme(v, 1, QStringLiteral("lines%1").arg(n), lines, 1);
+        showTheme(v, 0, QStringLiteral("cells%1").arg(n), cells, 2);
+        m1().CurTheme(v) = 2;
+        w.Text1.setText("ALLSEL");
+        ASSERT_GT(m1().VertexCount, 0);
+        w.CLEAN_SECREN();
+        ASSERT_EQ(m1().ReadErr, 0);
+        const std::vector<Written> got = written(tc.file("SPTEMP/" + m1().ThemeTable(0, v).WorkName + ".shp"));
+        std::vector<double> areas;
+        for (const Written& f : got) {
+            areas.push_back(f.area);
+            EXPECT_EQ(f.holes, 0) << f.wkt.toStdString();
+            EXPECT_TRUE(f.wkt.startsWith("POLYGON")) << f.wkt.toStdString();
+            if (!c.carried.isEmpty()) {
+                EXPECT_TRUE(f.wkt.contains(c.carried)) << f.wkt.toStdString();
+            }
+        }
+        std::sort(areas.begin(), areas.end());
+        ASSERT_EQ(areas.size(), c.areas.size());
+        for (size_t k = 0; k < areas.size(); ++k) EXPECT_NEAR(areas[k], c.areas[k], 1e-9);
+    }
+}
+
+// The cleaning into the first theme writes its table with AppendRows as it finds it and clears it
+// afterwards; the cleaning into a new theme clears it before it writes.
+TEST_F(CleanTest, AppendRowsClearedAsEachCleaningDoes) {
+    auto ids = [&](const QString& shp) {
+        QProcess p;
+        p.start("ogrinfo", {"-q", "-sql", QStringLiteral("SELECT ID FROM \"%1\"").arg(QFileInfo(shp).completeBaseName()), shp});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        QStringList out;
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+            if (line.trimmed().startsWith("ID ")) out << line.trimmed().section(" = ", 1);
+        return out;
+    };
+    const QString cells = shapefile("cells", {"POLYGON((500 500,600 500,600 600,500 500))"});
+    MAPF& w = addView();
+    showTheme(1, 1, "streets", streets, 1);
+    showTheme(1, 0, "cells", cells, 2);
+    m1().CurTheme(1) = 2;
+    w.Text1.setText("ALLSEL");
+    m1().AppendRows(1) = 1;
+    w.CLEAN_SECREN();
+    EXPECT_EQ(m1().AppendRows(1), 0);
+    EXPECT_EQ(ids(tc.file("SPTEMP/cells.shp")), QStringList({"0", "0", "0", "0"}));  // blank rows
+
+    m1().CurTheme(1) = 2;
+    m1().ThemeTable(1, 1).SelFlags.clear();
+    m1().AppendRows(1) = 1;
+    dialogs().answerFile(data_.path() + "/made.shp", 2);
+    w.Text1.setText(QString());
+    w.Text1.setText("CLEAN");
+    EXPECT_EQ(m1().AppendRows(1), 0);
+    EXPECT_EQ(ids(tc.file("SPTEMP/" + m1().ThemeTable(0, 1).WorkName + ".shp")), QStringList({"1", "2", "3", "4"}));
+}
+
 TEST_F(CleanTest, RebuildStepLeavesTheRingsForTheCaller) {
     MAPF& w = addView();
     showTheme(1, 0, "streets", streets, 1);
