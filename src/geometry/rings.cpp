@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/geom.h"
 #include "core/velmm1.h"
@@ -56,6 +57,37 @@ int16_t insideByVerticalLine(VELMM1& m1, double qx, double qy, const double* x, 
     for (size_t j = 0; j + 1 < crossings.size(); ++j)
         if (crossings[j] < qy && qy < crossings[j + 1]) return j % 2 == 0 ? -1 : 0;
     return 0;
+}
+
+// A point of the interior of the ring of `count` entries (its mark included) in x, y; none when GEOS
+// finds none (a ring of fewer than three distinct points, a ring that does not close).
+std::optional<XY> interiorPoint(const double* x, const double* y, int64_t count) {
+    const int64_t n = count - 1;
+    if (n < 4 || n > INT32_MAX) return std::nullopt;
+    GEOSContextHandle_t h = ngeos::handle();
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(n), 2);
+    if (!seq) return std::nullopt;
+    for (int64_t i = 0; i < n; ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), x[i], y[i]);
+    GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, seq);  // takes the sequence, also on failure
+    if (!shell) return std::nullopt;
+    const ngeos::Geom polygon(GEOSGeom_createPolygon_r(h, shell, nullptr, 0));  // takes the shell
+    if (!polygon) return std::nullopt;
+    const ngeos::Geom point(GEOSPointOnSurface_r(h, polygon.get()));
+    XY p{};
+    if (!point || GEOSisEmpty_r(h, point.get()) != 0 || GEOSGeomGetX_r(h, point.get(), &p.x) != 1 ||
+        GEOSGeomGetY_r(h, point.get(), &p.y) != 1)
+        return std::nullopt;
+    return p;
+}
+
+// Whether the ring a, of which every point lies on the ring b or inside it, lies inside b and not
+// beside it: a ring can have all its points on another one and still lie outside it, in a notch of
+// it whose edges it shares (a face of the network and its neighbour that reaches round it). A point
+// of a's interior decides; without one, a counts as inside.
+bool liesWithin(VELMM1& m1, const double* ax, const double* ay, int64_t acount, const double* bx, const double* by,
+                int64_t bcount) {
+    const std::optional<XY> p = interiorPoint(ax, ay, acount);
+    return !p || insideByVerticalLine(m1, p->x, p->y, bx, by, bcount) == -1;
 }
 
 bool before(const XY& a, const XY& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
@@ -260,6 +292,8 @@ int16_t RingChecks::CLEAN_CHK2(int32_t iy) {
         if (holds(trace_, XY{m1.KeptX(a), m1.KeptY(a)})) continue;
         if (CLEAN_CHK21(a) != -1) return 0;
     }
+    if (!liesWithin(m1, m1.KeptX.data(), m1.KeptY.data(), iy, m1.TraceX.data(), m1.TraceY.data(), m1.TraceCount))
+        return 0;
     return -1;
 }
 
@@ -281,6 +315,8 @@ int16_t RingChecks::CLEAN_CHK3(int32_t iy) {
         if (holds(kept_, XY{m1.TraceX(a), m1.TraceY(a)})) continue;
         if (CLEAN_CHK31(a, iy) != -1) return 0;
     }
+    if (!liesWithin(m1, m1.TraceX.data(), m1.TraceY.data(), m1.TraceCount, m1.KeptX.data(), m1.KeptY.data(), iy))
+        return 0;
     return -1;
 }
 

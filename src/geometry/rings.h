@@ -8,7 +8,9 @@
 // check each ring goes into the trace buffer with one more point on each of its node-to-node edges:
 // the edge's midpoint, or its first point again when the edge runs parallel to an axis. The checks
 // refuse a ring that repeats a kept ring or holds one that it touches; so the outline of an island
-// group goes, and an island of one face stays as that face. Every kept ring runs clockwise (Y up)
+// group goes, and an island of one face stays as that face. Holding takes more than having every
+// point of the other ring: a face that lies in a notch of its neighbour, all its points on the
+// neighbour's ring, is beside it, and both stay. Every kept ring runs clockwise (Y up)
 // and is followed by a FeatureMark: each is a polygon of one ring, an island beside its surrounding
 // face, never a hole in it.
 #include <cstdint>
@@ -52,12 +54,13 @@ public:
     // touches a kept ring all of whose points lie on it or inside it (the check ends there). A kept
     // ring that it touches and that holds all its points is deleted and the check goes on.
     int16_t CLEAN_CHK();
-    // -1 when the new ring touches the copy in KeptX/KeptY (iy entries, its mark included) and every
-    // copy point is a point of the new ring or lies inside it, else 0.
+    // -1 when the new ring touches the copy in KeptX/KeptY (iy entries, its mark included), every
+    // copy point is a point of the new ring or lies inside it, and a point of the copy's interior
+    // lies inside the new ring (the copy is not beside it, sharing its edges), else 0.
     int16_t CLEAN_CHK2(int32_t iy);
     // -1 when copy point iy lies strictly inside the new ring (a vertical line through it), else 0.
     int16_t CLEAN_CHK21(int32_t iy);
-    // CLEAN_CHK2 with the roles of the two rings exchanged.
+    // CLEAN_CHK2 with the roles of the two rings exchanged, the interior point test included.
     int16_t CLEAN_CHK3(int32_t iy);
     // -1 when point iy of the new ring lies strictly inside the copy of CLIX entries, else 0; an
     // error inside it answers 0.

@@ -220,6 +220,10 @@ TEST(PolygonBuilding, SmallNetworksGiveTheFacesOfGeos) {
         // Closely parallel diagonals never cross; only the real crossings make nodes.
         {"nearly parallel diagonals",
          {pl({{0, 0}, {10, 10}}), pl({{-0.05, 0}, {9.95, 10}}), pl({{0, 5}, {10, 5}}), pl({{0, 3}, {10, 3}})}, 1},
+        // The faces around the two halves of a hole have all the halves' points: four faces.
+        {"square and hole cut by a line",
+         {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), pl({{4, 4}, {4, 6}, {6, 6}, {6, 4}, {4, 4}}),
+          pl({{-1, 5}, {11, 5}})}, 4},
         // Points on Y = 0 and at (0, 0) are vertices like any other.
         {"vertices on the X axis",
          {pl({{-1, -1}, {1, -1}, {1, 0}, {1, 1}, {-1, 1}, {-1, 0}, {-1, -1}}), pl({{-1, 0}, {0, 0}, {1, 0}})}, 2},
@@ -276,6 +280,14 @@ TEST(PolygonBuilding, RingsAsFeatures) {
         // The diagonal's entries all occur in the square: it goes, and the square stays whole.
         {"square with its diagonal", {square, pl({{0, 0}, {10, 10}})}, {100}, {{{5, 5}, 0}}},
         {"diagonal before the square", {pl({{10, 10}, {0, 0}}), square}, {100}, {{{5, 5}, 0}}},
+        // A square with a square hole, both cut by one line through the hole: the two halves of the
+        // hole and the two U-shaped faces around them. Each U-face holds every point of the half in
+        // its notch, yet only shares edges with it: both stay.
+        {"square and hole cut by a line",
+         {square, pl({{4, 4}, {4, 6}, {6, 6}, {6, 4}, {4, 4}}), pl({{-1, 5}, {11, 5}})},
+         {2, 2, 48, 48},
+         {{{5, 5}, 0}, {{4, 5}, 4}, {{0, 5}, 2}},
+         4},
     };
     for (const Case& c : cases) {
         VELMM1 m1;
@@ -498,6 +510,9 @@ TEST(RingChecks, AcceptRefuseAndDelete) {
     const Polyline neighbour = pl({{10, 0}, {10, 10}, {20, 10}, {20, 0}, {10, 0}});
     const Polyline outline = pl({{0, 0}, {0, 10}, {10, 10}, {20, 10}, {20, 0}, {10, 0}, {0, 0}});
     const Polyline island = pl({{3, 3}, {3, 6}, {6, 6}, {6, 3}, {3, 3}});
+    const Polyline notch = pl({{4, 5}, {4, 6}, {6, 6}, {6, 5}, {4, 5}});
+    const Polyline notched = pl({{0, 5}, {0, 10}, {10, 10}, {10, 5}, {6, 5}, {6, 6}, {4, 6}, {4, 5}, {0, 5}});
+    const Polyline notchOutline = pl({{0, 5}, {0, 10}, {10, 10}, {10, 5}, {6, 5}, {4, 5}, {0, 5}});
     Polyline big;  // a ring of 60 points
     for (int k = 0; k < 60; ++k) big.push_back({100 * std::cos(-2 * M_PI * k / 60), 100 * std::sin(-2 * M_PI * k / 60)});
     big.push_back(big.front());
@@ -518,6 +533,12 @@ TEST(RingChecks, AcceptRefuseAndDelete) {
         {"the outline before its faces goes", {outline, square, neighbour}, {0, 0, 0}, {1, 2}},
         {"an island that touches nothing stays beside its ring", {square, island}, {0, 0}, {0, 1}},
         {"kept rings of any length", {big, big}, {0, -1}, {0}},
+        // A face in the notch of another: all its points are points of the other, but it lies outside
+        // it. Both stay in either order; the outline around both still goes.
+        {"a face in a notch, then the notched face", {notch, notched}, {0, 0}, {0, 1}},
+        {"the notched face, then the face in its notch", {notched, notch}, {0, 0}, {0, 1}},
+        {"the outline around a notch and its face", {notch, notched, notchOutline}, {0, 0, -1}, {0, 1}},
+        {"the outline before a notch and its face", {notchOutline, notch, notched}, {0, 0, 0}, {1, 2}},
     };
     for (const Case& c : cases) {
         VELMM1 m1;
