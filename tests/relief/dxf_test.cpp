@@ -40,30 +40,6 @@ QByteArray crlf(const QByteArray& lf) {
     return out.replace("\n", "\r\n");
 }
 
-// The numbers of each geometry of an ogrinfo -al listing.
-std::vector<std::vector<double>> coordinates(const QString& listing) {
-    std::vector<std::vector<double>> out;
-    static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?(e[-+]?[0-9]+)?"));
-    for (const QString& g : geometries(listing)) {
-        std::vector<double> v;
-        const QString body = g.mid(g.indexOf(u'('));
-        for (auto it = number.globalMatch(body); it.hasNext();) v.push_back(it.next().captured(0).toDouble());
-        out.push_back(v);
-    }
-    return out;
-}
-
-// The values of a field, feature by feature.
-QStringList fieldValues(const QString& listing, const QString& field) {
-    QStringList out;
-    const QRegularExpression re(QStringLiteral("^  %1 \\([^)]*\\) = (.*)$").arg(QRegularExpression::escape(field)));
-    for (const QString& line : listing.split(u'\n')) {
-        auto m = re.match(line);
-        if (m.hasMatch()) out << m.captured(1);
-    }
-    return out;
-}
-
 void expectSameCoordinates(const std::vector<std::vector<double>>& ours, const std::vector<std::vector<double>>& gdal) {
     ASSERT_EQ(ours.size(), gdal.size());
     for (size_t f = 0; f < ours.size(); ++f) {

@@ -87,6 +87,22 @@ inline std::vector<double> numbers(const QString& wkt) {
     return out;
 }
 
+// The numbers of each geometry of an ogrinfo -al listing, feature by feature.
+inline std::vector<std::vector<double>> coordinates(const QString& listing) {
+    std::vector<std::vector<double>> out;
+    for (const QString& g : geometries(listing)) out.push_back(numbers(g.mid(g.indexOf(u'('))));
+    return out;
+}
+
+// The values of one field of an ogrinfo -al listing, feature by feature ("(null)" for none).
+inline QStringList fieldValues(const QString& listing, const QString& field) {
+    QStringList out;
+    const QRegularExpression value(QStringLiteral("^  %1 \\([^)]*\\) = (.*)$").arg(QRegularExpression::escape(field)));
+    for (const QString& line : listing.split(u'\n'))
+        if (const auto m = value.match(line); m.hasMatch()) out << m.captured(1);
+    return out;
+}
+
 // ST_IsValid of every feature, through GDAL's SQLite dialect.
 inline QStringList validity(const QString& shpPath, const QString& layer) {
     Run r = run("ogrinfo", {"-q", "-dialect", "SQLite", "-sql",

@@ -67,17 +67,6 @@ QString squareWkt(int k) {
     return QStringLiteral("POLYGON (%1)").arg(outer);
 }
 
-// The values of a field in an ogrinfo -al listing, feature by feature ("(null)" for none).
-QStringList fieldValues(const QString& listing, const QString& field) {
-    QStringList out;
-    const QRegularExpression re(QStringLiteral("^  %1 \\(\\w+\\) = (.*)$").arg(field));
-    for (const QString& line : listing.split(u'\n')) {
-        auto m = re.match(line);
-        if (m.hasMatch()) out << m.captured(1);
-    }
-    return out;
-}
-
 const QStringList kNames{"東京", "大阪", "名古屋", "札幌", "福岡"};
 
 class Rewrite : public ShpWriteTest {

@@ -512,16 +512,6 @@ TEST_F(EditToolTest, ThePointToolbarOnALineTheme) {
 
 namespace {
 
-// The values of one field of an ogrinfo -al listing, in feature order ("(null)" for none).
-QStringList fieldValues(const QString& listing, const QString& field) {
-    QStringList out;
-    const QRegularExpression value(
-        QStringLiteral("^  %1 \\([A-Za-z0-9]+\\) = (.*)$").arg(QRegularExpression::escape(field)));
-    for (const QString& line : listing.split(u'\n'))
-        if (const auto m = value.match(line); m.hasMatch()) out << m.captured(1);
-    return out;
-}
-
 const std::vector<QPoint> kDrawn{{120, 120}, {260, 110}, {300, 220}, {150, 240}};
 
 // A theme whose records include some without shape (GDAL writes them for empty geometries) is edited
@@ -551,7 +541,7 @@ TEST_F(EditToolTest, RecordsWithoutShapeKeepTheirPlacesThroughTheEditAndItsEnd) 
     ASSERT_EQ(saved.size(), 5);
     EXPECT_EQ(saved.mid(0, 4), shapes);
     EXPECT_TRUE(saved[4].startsWith("POLYGON ((")) << saved[4].toStdString();
-    EXPECT_EQ(fieldValues(after, "NAME"), (QStringList{"N1", "N2", "N3", "N4", "(null)"}));
+    EXPECT_EQ(shpwtest::fieldValues(after, "NAME"), (QStringList{"N1", "N2", "N3", "N4", "(null)"}));
 }
 
 // Save as and end of editing of a table in CP932 with a coordinate system: GDAL, told nothing about
@@ -570,7 +560,7 @@ TEST_F(EditToolTest, SaveAsAndEndOfEditingKeepTheCodePageAndTheCoordinateSystem)
         const QString out = shpwtest::readsClean(path, features);
         QStringList expected{"東京駅"};
         while (expected.size() < features) expected << "(null)";
-        EXPECT_EQ(fieldValues(out, "名称"), expected) << out.toStdString();
+        EXPECT_EQ(shpwtest::fieldValues(out, "名称"), expected) << out.toStdString();
         EXPECT_EQ(bytes(path.left(path.size() - 4) + ".prj"), prj);
         EXPECT_EQ(uchar(bytes(path.left(path.size() - 4) + ".dbf").at(29)), 0x13);
     };

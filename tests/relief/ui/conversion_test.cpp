@@ -40,30 +40,6 @@ const char* const kDrawing =
     "  0\nTEXT\n  8\n0\n 10\n5.5\n 20\n-2.25\n 40\n1.0\n  1\n20\n"
     "  0\nENDSEC\n  0\nEOF\n";
 
-// The numbers of each geometry of an ogrinfo -al listing.
-std::vector<std::vector<double>> coordinates(const QString& listing) {
-    std::vector<std::vector<double>> out;
-    static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?(e[-+]?[0-9]+)?"));
-    for (const QString& g : shpwtest::geometries(listing)) {
-        std::vector<double> v;
-        const QString body = g.mid(g.indexOf(u'('));
-        for (auto it = number.globalMatch(body); it.hasNext();) v.push_back(it.next().captured(0).toDouble());
-        out.push_back(v);
-    }
-    return out;
-}
-
-// The values of a field, feature by feature.
-QStringList fieldValues(const QString& listing, const QString& field) {
-    QStringList out;
-    const QRegularExpression re(QStringLiteral("^  %1 \\([^)]*\\) = (.*)$").arg(QRegularExpression::escape(field)));
-    for (const QString& line : listing.split(u'\n')) {
-        auto m = re.match(line);
-        if (m.hasMatch()) out << m.captured(1);
-    }
-    return out;
-}
-
 // A table at path with a text column CODE of 8 and a number column, one row a code (a null code for
 // an empty QVariant).
 void statsTable(vb::Io& io, const QString& path, const std::vector<QVariant>& codes) {
@@ -145,22 +121,22 @@ TEST_F(Conversion, DxfShapeWritesWhatGdalReadsFromTheDrawing) {
 
         const QString gdal = shpwtest::run("ogrinfo", {"-al", "-q", dxf}).out;
         std::vector<std::vector<double>> gdalLines, gdalPoints;
-        for (auto& g : coordinates(gdal)) (g.size() == 2 ? gdalPoints : gdalLines).push_back(g);
+        for (auto& g : shpwtest::coordinates(gdal)) (g.size() == 2 ? gdalPoints : gdalLines).push_back(g);
         ASSERT_EQ(gdalLines.size(), 3u);
         ASSERT_EQ(gdalPoints.size(), 2u);
         const QString ourLines = shpwtest::readsClean(lines, 3);
         const QString ourLabels = shpwtest::readsClean(labels, 2);
-        for (const auto& [ours, theirs] : {std::pair{coordinates(ourLines), gdalLines}, std::pair{coordinates(ourLabels), gdalPoints}}) {
+        for (const auto& [ours, theirs] : {std::pair{shpwtest::coordinates(ourLines), gdalLines}, std::pair{shpwtest::coordinates(ourLabels), gdalPoints}}) {
             ASSERT_EQ(ours.size(), theirs.size());
             for (size_t f = 0; f < ours.size(); ++f) {
                 ASSERT_EQ(ours[f].size(), theirs[f].size()) << "feature " << f;
                 for (size_t i = 0; i < ours[f].size(); ++i) EXPECT_NEAR(ours[f][i], theirs[f][i], 1e-9) << "feature " << f;
             }
         }
-        EXPECT_EQ(fieldValues(ourLines, "種別"), QStringList({"12", "0", "7"}));
-        EXPECT_EQ(fieldValues(ourLines, "ID"), QStringList({"1", "2", "3"}));
-        EXPECT_EQ(fieldValues(ourLabels, "ラベル"), fieldValues(gdal, "Text"));
-        EXPECT_EQ(fieldValues(ourLabels, "ID"), QStringList({"1", "2"}));
+        EXPECT_EQ(shpwtest::fieldValues(ourLines, "種別"), QStringList({"12", "0", "7"}));
+        EXPECT_EQ(shpwtest::fieldValues(ourLines, "ID"), QStringList({"1", "2", "3"}));
+        EXPECT_EQ(shpwtest::fieldValues(ourLabels, "ラベル"), shpwtest::fieldValues(gdal, "Text"));
+        EXPECT_EQ(shpwtest::fieldValues(ourLabels, "ID"), QStringList({"1", "2"}));
     }
 }
 
