@@ -14,18 +14,36 @@
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> seconds;  // by benchmark name
+    // By benchmark name, the median of its repetitions (one iteration's time each); the aggregate rows
+    // that --benchmark_repetitions adds (mean, median, stddev, cv) are not runs and are left out.
+    std::map<std::string, double> seconds;
     // The processor time as well: on a machine busy with other work the real times wait for the
     // processor as much as they work.
     std::map<std::string, double> cpuSeconds;
+    // The spread of the real times: (slowest - fastest) / median, 0 for a single repetition.
+    std::map<std::string, double> spread;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.error_occurred || r.iterations <= 0) continue;
-            seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-            cpuSeconds[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
+            if (r.error_occurred || r.iterations <= 0 || r.run_type == Run::RT_Aggregate) continue;
+            const std::string name = r.benchmark_name();
+            const auto n = static_cast<double>(r.iterations);
+            real_[name].push_back(r.real_accumulated_time / n);
+            cpu_[name].push_back(r.cpu_accumulated_time / n);
+            seconds[name] = median(real_[name]);
+            cpuSeconds[name] = median(cpu_[name]);
+            const auto [lo, hi] = std::minmax_element(real_[name].begin(), real_[name].end());
+            spread[name] = seconds[name] > 0 ? (*hi - *lo) / seconds[name] : 0;
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    static double median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    std::map<std::string, std::vector<double>> real_, cpu_;
 };
 
 // Ours and the reference run in turn, each timed alone (pair k runs step k of both), which of the two

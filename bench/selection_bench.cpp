@@ -124,15 +124,19 @@ int main(int argc, char** argv) {
         "ogr2ogr", QStringList{"-overwrite", "-f", "ESRI Shapefile", out, s.path} + spat, 3);
     QByteArray info;
     mapbench::timeTool("ogrinfo", {"-ro", "-so", "-al", out + "/million.shp"}, 0, &info);
-    double ours = -1, window = -1;
+    // The medians of the repetitions, and their spread.
+    double ours = -1, window = -1, oursSpread = 0, windowSpread = 0;
     for (const auto& [name, secs] : reporter.seconds) {
-        if (name.rfind("BM_RectangleSelectionWindow", 0) == 0) window = secs;
-        else if (name.rfind("BM_RectangleSelection", 0) == 0) ours = secs;
+        if (name.rfind("BM_RectangleSelectionWindow", 0) == 0) window = secs, windowSpread = reporter.spread[name];
+        else if (name.rfind("BM_RectangleSelection", 0) == 0) ours = secs, oursSpread = reporter.spread[name];
     }
     auto ratio = [&](double t) { return ogr > 0 && t > 0 ? t / ogr : -1.0; };
-    std::printf("\n%-48s %10s %10s %8s\n", "rectangle selection of the million polygons", "ours (s)", "ogr2ogr", "ratio");
-    std::printf("%-48s %10.3f %10.3f %8.3f\n", "  work: search, lists, flags, selection layer", ours, ogr, ratio(ours));
-    std::printf("%-48s %10.3f %10.3f %8.3f\n", "  window: the same with the map's redraws", window, ogr, ratio(window));
+    std::printf("\n%-48s %10s %8s %10s %8s\n", "rectangle selection of the million polygons", "ours (s)", "spread",
+                "ogr2ogr", "ratio");
+    std::printf("%-48s %10.3f %7.0f%% %10.3f %8.3f\n", "  work: search, lists, flags, selection layer", ours,
+                oursSpread * 100, ogr, ratio(ours));
+    std::printf("%-48s %10.3f %7.0f%% %10.3f %8.3f\n", "  window: the same with the map's redraws", window,
+                windowSpread * 100, ogr, ratio(window));
     std::printf("features: work %ld, window %ld, ogr2ogr -spat %ld   (target: ratio at most 1)\n", lastFound,
                 windowFound, mapbench::featureCount(info));
     std::fflush(stdout);
