@@ -11,6 +11,7 @@
 #include "editing/endedit.h"
 #include "editing/workcopy.h"
 #include "mapview/ui/mapf.h"
+#include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
 
@@ -24,6 +25,15 @@ bool confirmReplace(AppContext& cx, const QString& base) {
     if (answer == ui::vbYes) return true;
     cx.dialogs->MsgBox(QStringLiteral("SHPファイルの保存は中止されました"), ui::vbOKOnly);
     return false;
+}
+
+void editToolbarOff(VELMF& w) {
+    if ((*w.CMBTN1)(6).Tag().compare(QStringLiteral("ON"), Qt::CaseInsensitive) == 0) w.ThemeTool_Click(6);
+}
+
+void editGoesOn(VELMF& w, ThemeRecord& t) {
+    t.EditState = 1;
+    w.View_No(w.ActiveViewName());
 }
 
 QString notedCause(const QString& note) {

@@ -7,6 +7,8 @@
 #include "platform/dialogs/dialogs.h"
 
 struct AppContext;
+struct ThemeRecord;
+class VELMF;
 
 namespace editing {
 
@@ -21,6 +23,13 @@ std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, con
 // The same question about a base given without dialog; true on Yes (or when none of the three is
 // there).
 bool confirmReplace(AppContext& cx, const QString& base);
+
+// The shape-edit toolbar goes when the edit ends; a toolbar that is not shown stays so.
+void editToolbarOff(VELMF& w);
+
+// An edit that goes on after a save that did not happen: back under edit, and the theme menu's end
+// items enabled again (the save looked the view up while the theme was out of edit).
+void editGoesOn(VELMF& w, ThemeRecord& t);
 
 inline const QString kShpFilter = QStringLiteral("All files(*.*)|*.*|SHP files (*.SHP)|*.SHP");
 inline const QString kDbfFilter = QStringLiteral("All files(*.*)|*.*|DBF files (*.DBF)|*.DBF");

@@ -7,6 +7,7 @@
 #include "core/shprec.h"
 #include "core/ui/velmf.h"
 #include "editing/thememenu.h"
+#include "editing/ui/endedit_ui.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/ui/commandbuttons.h"
@@ -15,22 +16,10 @@
 
 namespace {
 
-// The shape-edit toolbar goes when the edit ends; a toolbar that is not shown stays so.
-void editToolbarOff(VELMF& w) {
-    if ((*w.CMBTN1)(6).Tag().compare(QStringLiteral("ON"), Qt::CaseInsensitive) == 0) w.ThemeTool_Click(6);
-}
-
 // The focus back on the view tabs, with what their focus handler does.
 void focusTabs(VELMF& w) {
     w.SSTab1->setFocus();
     w.Tabs_Focus();
-}
-
-// An edit that goes on after a save that did not happen: back under edit, and the menu's end
-// items enabled again (the save looked the view up while the theme was out of edit).
-void editGoesOn(VELMF& w, ThemeRecord& t) {
-    t.EditState = 1;
-    w.View_No(w.ActiveViewName());
 }
 
 gis::MapControl* mapOf(VELMM1& m1, int16_t v) {
@@ -62,13 +51,13 @@ void VELMF::Mnu_Theme(int16_t index) {
                 // first, so the layer shown again is read from the saved file.
                 theme().EditState = 0;
                 if (!HENEND()) {
-                    editGoesOn(*this, theme());
+                    editing::editGoesOn(*this, theme());
                     return;
                 }
                 focusTabs(*this);
                 if (!theme().OrgPath.isEmpty()) theme().FilePath = theme().OrgPath;
                 theme().ThemeName = theme().WorkName;
-                editToolbarOff(*this);
+                editing::editToolbarOff(*this);
                 core::Buf_Clear(m1);
                 return;
             }
@@ -80,11 +69,11 @@ void VELMF::Mnu_Theme(int16_t index) {
                 vb::doEvents();
                 if (!HENEND()) {
                     // Nothing reached the theme's files: the edit goes on.
-                    editGoesOn(*this, theme());
+                    editing::editGoesOn(*this, theme());
                     return;
                 }
                 focusTabs(*this);
-                editToolbarOff(*this);
+                editing::editToolbarOff(*this);
                 core::Buf_Clear(m1);
             } else if (answer == ::ui::vbNo) {
                 gis::MapControl* map = mapOf(m1, v);
@@ -98,7 +87,7 @@ void VELMF::Mnu_Theme(int16_t index) {
                 theme().ThemeName = theme().WorkName;
                 ThemePop_Hidden(1);
                 if (map) map->setExtent(noted);
-                editToolbarOff(*this);
+                editing::editToolbarOff(*this);
                 core::Buf_Clear(m1);
             }
             return;
@@ -108,13 +97,13 @@ void VELMF::Mnu_Theme(int16_t index) {
             theme().EditState = 0;
             if (!HENEND2()) {
                 // Cancelled, declined or failed: nothing was saved, so the edit goes on.
-                editGoesOn(*this, theme());
+                editing::editGoesOn(*this, theme());
                 return;
             }
             m1.MapEditMode(v) = 0;
             if (!theme().OrgPath.isEmpty()) theme().FilePath = theme().OrgPath;
             theme().ThemeName = theme().WorkName;
-            editToolbarOff(*this);
+            editing::editToolbarOff(*this);
             core::Buf_Clear(m1);
             return;
         case 2:

@@ -6,8 +6,8 @@
 
 #include "core/names.h"
 #include "core/ui/velmf.h"
+#include "editing/ui/endedit_ui.h"
 #include "editing/unsaved.h"
-#include "platform/ui/commandbuttons.h"
 
 namespace {
 
@@ -37,11 +37,10 @@ bool VELMF::AskUnsavedEdits(int16_t v) {
         if (!HENEND()) {
             // The failure is told and the theme stays on its working copy: nothing is lost, and
             // nothing closes.
-            t.EditState = 1;
-            View_No(ActiveViewName());
+            editing::editGoesOn(*this, t);
             return false;
         }
-        if ((*CMBTN1)(6).Tag().compare(QStringLiteral("ON"), Qt::CaseInsensitive) == 0) ThemeTool_Click(6);
+        editing::editToolbarOff(*this);
         core::Buf_Clear(m1);
         View_No(ActiveViewName());
     }
