@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include "../shpwrite/ogrcheck.h"
-#include "geodesy/grid_square.h"
-#include "geodesy/velm.h"
+#include "meshsquare.h"
 #include "platform/dbf/dao.h"
 #include "platform/dbf/table.h"
 #include "platform/vb/error.h"
@@ -53,11 +51,6 @@ std::vector<std::pair<int, int>> statsColumns(vb::Io& io, const QString& path) {
     return out;
 }
 
-// The library reads the second- and third-level digits longitude first; these codes are latitude
-// first.
-QString libraryCode(const QString& code) {
-    return code.left(4) + code[5] + code[4] + code[7] + code[6];
-}
 
 }  // namespace
 
@@ -86,41 +79,7 @@ TEST_F(GridStats, SquaresAreTheLibrarysCellsOnePerRow) {
     // GDAL counts the six records and lists the four that have a row.
     const QStringList geoms = featureGeometries(readsClean(r.shpPath, 4 + 2));
     ASSERT_EQ(geoms.size(), 4);
-    static const QRegularExpression number(QStringLiteral("-?[0-9.]+"));
-    for (int n = 0; n < 4; ++n) {
-        const QString code = libraryCode(codes[n]);
-        velmgeo::Velm velm;
-        QString no = code, ll = "LL", ur = "UR";
-        struct {
-            double lat = 0, lon = 0;
-        } swc, nec;
-        ASSERT_TRUE(velm.GetMeshPos(no, ll, swc.lat, swc.lon));
-        ASSERT_TRUE(velm.GetMeshPos(no, ur, nec.lat, nec.lon));
-        // The anchors lie inside the square; its corners are the anchors less their offsets.
-        const auto llOffset = velmgeo::GridSquare::anchor("LL");
-        const auto urOffset = velmgeo::GridSquare::anchor("UR");
-        ASSERT_TRUE(llOffset && urOffset);
-        swc.lat -= llOffset->lat;
-        swc.lon -= llOffset->lon;
-        nec.lat += 30.0 / 3600 - urOffset->lat;
-        nec.lon += 45.0 / 3600 - urOffset->lon;
-        const auto* sw = &swc;
-        const auto* ne = &nec;
-        std::vector<double> v;
-        for (auto it = number.globalMatch(geoms[n]); it.hasNext();) v.push_back(it.next().captured(0).toDouble());
-        ASSERT_EQ(v.size(), 10u) << geoms[n].toStdString();
-        double minLon = 1e9, maxLon = -1e9, minLat = 1e9, maxLat = -1e9;
-        for (size_t k = 0; k < 10; k += 2) {
-            minLon = std::min(minLon, v[k]);
-            maxLon = std::max(maxLon, v[k]);
-            minLat = std::min(minLat, v[k + 1]);
-            maxLat = std::max(maxLat, v[k + 1]);
-        }
-        EXPECT_NEAR(minLon, sw->lon, 1e-5) << codes[n].toStdString();
-        EXPECT_NEAR(minLat, sw->lat, 1e-5);
-        EXPECT_NEAR(maxLon, ne->lon, 1e-5);
-        EXPECT_NEAR(maxLat, ne->lat, 1e-5);
-    }
+    for (int n = 0; n < 4; ++n) reliefcheck::expectSquareOfCode(codes[n], geoms[n]);
 }
 
 TEST_F(GridStats, AnExistingShapefileIsReplacedOnlyWhenAsked) {

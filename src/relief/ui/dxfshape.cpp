@@ -46,11 +46,9 @@ void checkBuffer(const VELMM1& m1, int64_t entries) {
 void VELMF::DXFSHAPE() {
     VELMM1& m1 = cx.m1;
     ui::CommonDialog& dlg = CmDlog1;
-    dlg.DialogTitle = QStringLiteral("データベースの読込");
-    dlg.Filter = QStringLiteral("All files(*.*)|*.*|DXF files (*.DXF)|*.DXF");
-    dlg.FilterIndex = 2;
+    reliefui::prepareDialog(dlg, QStringLiteral("データベースの読込"),
+                            QStringLiteral("All files(*.*)|*.*|DXF files (*.DXF)|*.DXF"));
     dlg.CancelError = true;
-    dlg.FileName.clear();
     try {
         cx.dialogs->ShowOpen(dlg);
         const relief::DxfDrawing drawing = relief::parseDxf(drawingBytes(cx, dlg.FileName));
@@ -96,10 +94,8 @@ void VELMF::DXFSHAPE() {
 void VELMF::DXF_WRT_Point() {
     VELMM1& m1 = cx.m1;
     ui::CommonDialog& dlg = CmDlog1;
-    dlg.DialogTitle = QStringLiteral("ラベルポイントシェープファイル保存(Point Shape)");
-    dlg.Filter = QStringLiteral("All files(*.*)|*.*|SHP files (*.SHP)|*.SHP");
-    dlg.FilterIndex = 2;
-    dlg.FileName.clear();
+    reliefui::prepareDialog(dlg, QStringLiteral("ラベルポイントシェープファイル保存(Point Shape)"),
+                            QStringLiteral("All files(*.*)|*.*|SHP files (*.SHP)|*.SHP"));
     const int16_t v = ActiveView();
     if (v >= 0 && v <= 100 && m1.AppendRows(v) != 0) {
         // An append that did not complete names the theme slot whose file the save offers.

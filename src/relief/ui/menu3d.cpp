@@ -26,10 +26,7 @@ using reliefui::typedNumber;
 namespace {
 
 bool chooseTable(AppContext& cx, ui::CommonDialog& dlg, const QString& title, QString& path) {
-    dlg.DialogTitle = title;
-    dlg.Filter = QStringLiteral("All files(*.*)|*.*|DBF files (*.DBF)|*.DBF");
-    dlg.FilterIndex = 2;
-    dlg.FileName.clear();
+    reliefui::prepareDialog(dlg, title, QStringLiteral("All files(*.*)|*.*|DBF files (*.DBF)|*.DBF"));
     dlg.CancelError = false;
     if (!cx.dialogs->ShowOpen(dlg)) return false;
     path = dlg.FileName;

@@ -33,4 +33,11 @@ std::optional<int16_t> askMeshCode(AppContext& cx) {
 
 void tell(AppContext& cx, const vb::Error& e) { cx.dialogs->MsgBox(e.Description(), ui::vbExclamation); }
 
+void prepareDialog(ui::CommonDialog& dlg, const QString& title, const QString& filter) {
+    dlg.DialogTitle = title;
+    dlg.Filter = filter;
+    dlg.FilterIndex = 2;
+    dlg.FileName.clear();
+}
+
 }  // namespace reliefui

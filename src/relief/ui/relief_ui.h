@@ -1,6 +1,6 @@
 #pragma once
 // What the main window's relief and conversion commands share: the hourglass, the typed numbers of
-// their input boxes, and the Japanese text of a failure.
+// their input boxes, their file dialogs, and the Japanese text of a failure.
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -36,5 +36,9 @@ std::optional<int16_t> askMeshCode(AppContext& cx);
 
 // A failure told in a message box.
 void tell(AppContext& cx, const vb::Error& e);
+
+// The file dialog set up for a command's next showing: its title, its filter (started on the second
+// entry, the kind's own files) and no name. Whether Cancel raises is left to the caller.
+void prepareDialog(ui::CommonDialog& dlg, const QString& title, const QString& filter);
 
 }  // namespace reliefui

@@ -11,11 +11,9 @@
 void VELMF::Toukei_Grid() {
     reliefui::Hourglass busy(*this);
     ui::CommonDialog& dlg = CmDlog1;
-    dlg.DialogTitle = QStringLiteral("データベースの読込");
-    dlg.Filter = QStringLiteral("All files(*.*)|*.*|DBF files (*.DBF)|*.DBF");
-    dlg.FilterIndex = 2;
+    reliefui::prepareDialog(dlg, QStringLiteral("データベースの読込"),
+                            QStringLiteral("All files(*.*)|*.*|DBF files (*.DBF)|*.DBF"));
     dlg.CancelError = true;
-    dlg.FileName.clear();
     try {
         cx.dialogs->ShowOpen(dlg);
     } catch (const vb::Error& e) {

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 
+#include "../../shpwrite/ogrcheck.h"
 #include "geometry/network.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "support/scenario.h"
@@ -29,13 +30,12 @@ protected:
     };
     Summary summary(const QString& shp) {
         const QString layer = QFileInfo(shp).completeBaseName();
-        QProcess p;
-        p.start("ogrinfo", {"-q", "-dialect", "sqlite", "-sql",
-                            QStringLiteral("SELECT COUNT(*) AS n, SUM(ST_IsValid(geometry)) AS valid, "
-                                           "SUM(ST_Area(geometry)) AS area FROM \"%1\"").arg(layer),
-                            shp});
-        EXPECT_TRUE(p.waitForFinished(30000));
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString out = shpwtest::run("ogrinfo", {"-q", "-dialect", "sqlite", "-sql",
+                                                      QStringLiteral("SELECT COUNT(*) AS n, SUM(ST_IsValid(geometry)) "
+                                                                     "AS valid, SUM(ST_Area(geometry)) AS area FROM \"%1\"")
+                                                          .arg(layer),
+                                                      shp})
+                                .out;
         Summary s;
         auto grab = [&](const char* name) {
             const auto m = QRegularExpression(QStringLiteral("%1 \\(\\w+\\) = ([-0-9.e+]+)").arg(QLatin1String(name))).match(out);
@@ -104,14 +104,14 @@ struct Written {
 
 std::vector<Written> written(const QString& shp) {
     const QString layer = QFileInfo(shp).completeBaseName();
-    QProcess p;
-    p.start("ogrinfo", {"-q", "-dialect", "sqlite", "-sql",
-                        QStringLiteral("SELECT ST_Area(geometry) AS a, NumInteriorRing(geometry) AS h, "
-                                       "AsText(geometry) AS w FROM \"%1\"").arg(layer),
-                        shp});
-    EXPECT_TRUE(p.waitForFinished(30000));
+    const QString listing = shpwtest::run("ogrinfo", {"-q", "-dialect", "sqlite", "-sql",
+                                                      QStringLiteral("SELECT ST_Area(geometry) AS a, NumInteriorRing(geometry) "
+                                                                     "AS h, AsText(geometry) AS w FROM \"%1\"")
+                                                          .arg(layer),
+                                                      shp})
+                                .out;
     std::vector<Written> out;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+    for (const QString& line : listing.split('\n')) {
         const QString t = line.trimmed();
         if (t.startsWith("OGRFeature")) out.emplace_back();
         if (out.empty()) continue;
@@ -179,11 +179,11 @@ TEST_F(CleanTest, RingsBecomeFeaturesOfOneRing) {
 // afterwards; the cleaning into a new theme clears it before it writes.
 TEST_F(CleanTest, AppendRowsClearedAsEachCleaningDoes) {
     auto ids = [&](const QString& shp) {
-        QProcess p;
-        p.start("ogrinfo", {"-q", "-sql", QStringLiteral("SELECT ID FROM \"%1\"").arg(QFileInfo(shp).completeBaseName()), shp});
-        EXPECT_TRUE(p.waitForFinished(30000));
+        const QString listing =
+            shpwtest::run("ogrinfo", {"-q", "-sql", QStringLiteral("SELECT ID FROM \"%1\"").arg(QFileInfo(shp).completeBaseName()), shp})
+                .out;
         QStringList out;
-        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        for (const QString& line : listing.split('\n'))
             if (line.trimmed().startsWith("ID ")) out << line.trimmed().section(" = ", 1);
         return out;
     };

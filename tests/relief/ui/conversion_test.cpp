@@ -8,6 +8,7 @@
 
 #include "../../mapview/ui/mapview_fixture.h"
 #include "../../shpwrite/ogrcheck.h"
+#include "../meshsquare.h"
 #include "core/velmm1.h"
 #include "geodesy/grid_square.h"
 #include "geodesy/velm.h"
@@ -160,38 +161,7 @@ TEST_F(Conversion, ToukeiGridDrawsTheSquaresOfTheTablesCodes) {
 
     const QStringList geoms = shpwtest::featureGeometries(shpwtest::readsClean(tc.root() + "/pop.shp", 4 + 2));
     ASSERT_EQ(geoms.size(), 4);
-    static const QRegularExpression number(QStringLiteral("-?[0-9.]+"));
-    for (int n = 0; n < 4; ++n) {
-        SCOPED_TRACE(codes[n].toStdString());
-        // VelmGeo reads the second- and third-level digits longitude first.
-        QString code = codes[n].left(4) + codes[n][5] + codes[n][4] + codes[n][7] + codes[n][6];
-        velmgeo::Velm velm;
-        QString ll = "LL", ur = "UR";
-        double swLat = 0, swLon = 0, neLat = 0, neLon = 0;
-        ASSERT_TRUE(velm.GetMeshPos(code, ll, swLat, swLon));
-        ASSERT_TRUE(velm.GetMeshPos(code, ur, neLat, neLon));
-        const auto llOffset = velmgeo::GridSquare::anchor("LL");
-        const auto urOffset = velmgeo::GridSquare::anchor("UR");
-        ASSERT_TRUE(llOffset && urOffset);
-        swLat -= llOffset->lat;
-        swLon -= llOffset->lon;
-        neLat += 30.0 / 3600 - urOffset->lat;
-        neLon += 45.0 / 3600 - urOffset->lon;
-        std::vector<double> v;
-        for (auto it = number.globalMatch(geoms[n]); it.hasNext();) v.push_back(it.next().captured(0).toDouble());
-        ASSERT_EQ(v.size(), 10u) << geoms[n].toStdString();
-        double minLon = 1e9, maxLon = -1e9, minLat = 1e9, maxLat = -1e9;
-        for (size_t k = 0; k < 10; k += 2) {
-            minLon = std::min(minLon, v[k]);
-            maxLon = std::max(maxLon, v[k]);
-            minLat = std::min(minLat, v[k + 1]);
-            maxLat = std::max(maxLat, v[k + 1]);
-        }
-        EXPECT_NEAR(minLon, swLon, 1e-5);
-        EXPECT_NEAR(minLat, swLat, 1e-5);
-        EXPECT_NEAR(maxLon, neLon, 1e-5);
-        EXPECT_NEAR(maxLat, neLat, 1e-5);
-    }
+    for (int n = 0; n < 4; ++n) reliefcheck::expectSquareOfCode(codes[n], geoms[n]);
 
     // Again on a table of one row: the shapefile there now is kept on No and replaced on Yes.
     statsTable(ctx().io, tc.root() + "/one.dbf", {codes[0]});
