@@ -7,10 +7,17 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+inline double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -29,8 +36,8 @@ public:
             const auto n = static_cast<double>(r.iterations);
             real_[name].push_back(r.real_accumulated_time / n);
             cpu_[name].push_back(r.cpu_accumulated_time / n);
-            seconds[name] = median(real_[name]);
-            cpuSeconds[name] = median(cpu_[name]);
+            seconds[name] = medianOf(real_[name]);
+            cpuSeconds[name] = medianOf(cpu_[name]);
             const auto [lo, hi] = std::minmax_element(real_[name].begin(), real_[name].end());
             spread[name] = seconds[name] > 0 ? (*hi - *lo) / seconds[name] : 0;
         }
@@ -38,21 +45,20 @@ public:
     }
 
 private:
-    static double median(std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
     std::map<std::string, std::vector<double>> real_, cpu_;
 };
 
 // Ours and the reference run in turn, each timed alone (pair k runs step k of both), which of the two
-// goes first changing every other pair: the medians of their seconds and of the pairs' ratios. A
-// change in the machine's load during the run moves these far less than the ratio of two runs made
-// one after the other.
+// goes first changing every other pair: the medians of their seconds and of the pairs' ratios, and the
+// spread of those ratios. A change in the machine's load during the run moves these far less than the
+// ratio of two runs made one after the other.
 struct InTurn {
     double ours = 0, reference = 0, ratio = 0;
+    // (largest ratio - smallest ratio) / median ratio over the pairs.
+    double spread = 0;
+    int pairs = 0;
 };
+
 inline InTurn inTurn(const std::function<void(int)>& ours, const std::function<void(int)>& reference, int pairs) {
     std::vector<double> o, f, r;
     auto timed = [](const std::function<void(int)>& work, int k) {
@@ -69,11 +75,21 @@ inline InTurn inTurn(const std::function<void(int)>& ours, const std::function<v
             f.push_back(timed(reference, k));
             o.push_back(timed(ours, k));
         }
-        r.push_back(o.back() / f.back());
+        r.push_back(f.back() > 0 ? o.back() / f.back() : 0);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    return {median(o), median(f), median(r)};
+    InTurn i{medianOf(o), medianOf(f), medianOf(r), 0, pairs};
+    if (!r.empty() && i.ratio > 0) {
+        const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
+        i.spread = (*hi - *lo) / i.ratio;
+    }
+    return i;
+}
+
+// One line of the comparison every benchmark prints: our median, the reference's median, the median
+// ratio with its spread, and the goal with whether it is met (ratio at most `goal`).
+inline void printInTurn(const char* label, const char* reference, const InTurn& i, double goal) {
+    auto ms = [](double s) { return s * 1e3; };
+    std::printf("%-40s ours %9.2f ms, %s %9.2f ms, ratio %6.3f \u00b1%3.0f%% over %d pairs (goal <= %.2f %s)\n",
+                label, ms(i.ours), reference, ms(i.reference), i.ratio, i.spread * 100, i.pairs, goal,
+                i.ratio <= goal ? "met" : "MISSED");
 }
