@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps
 BUILD=${VELMS_TEST_BUILD:-build/test}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMS_SANITIZE=ON -DVELMS_TESTS=ON -DVELMS_WERROR=ON >/dev/null
+# Clang compiles the suite with its sanitizers in well under GCC's time, and its precompiled headers
+# pay; the release build (run.sh) stays with GCC, so both compilers keep the code clean.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DVELMS_SANITIZE=ON -DVELMS_TESTS=ON -DVELMS_WERROR=ON >/dev/null
 cmake --build "$BUILD"
 export QT_QPA_PLATFORM=offscreen
 # Fontconfig keeps its caches to the end of the process; they are no leak of ours.

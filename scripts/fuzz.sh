@@ -18,7 +18,7 @@ target=$1
 minutes=$2
 jobs=${3:-4}
 
-./scripts/install-deps --fuzz
+./scripts/install-deps
 BUILD=${VELMS_FUZZ_BUILD:-build/fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMS_FUZZ=ON -DVELMS_TESTS=OFF -DVELMS_SANITIZE=OFF >/dev/null

@@ -313,8 +313,8 @@ TEST(PolygonBuilding, RingsAsFeatures) {
         ASSERT_EQ(areas.size(), c.areas.size()) << c.what;
         for (size_t k = 0; k < areas.size(); ++k) EXPECT_DOUBLE_EQ(areas[k], c.areas[k]) << c.what << ' ' << k;
         for (const auto& [p, n] : c.carried) {
-            const auto holding = std::count_if(rings.begin(), rings.end(), [&](const Polyline& r) {
-                return std::find(r.begin(), r.end(), p) != r.end();
+            const auto holding = std::count_if(rings.begin(), rings.end(), [&, &at = p](const Polyline& r) {
+                return std::find(r.begin(), r.end(), at) != r.end();
             });
             EXPECT_EQ(holding, n) << c.what << ": rings through " << p.x << ',' << p.y;
         }

@@ -443,9 +443,9 @@ TEST_F(RenderTest, TextsFarLargerThanTheMapAreCapped) {
         SCOPED_TRACE(height);
         lr->Symbol(0).setHeight(height);
         const QImage labelled = draw();
-        int blue = 0;
-        for (int x = 0; x < 200; ++x) blue += labelled.pixelColor(x, 50) == QColor(Qt::blue);
-        EXPECT_GT(blue, 150);  // the stem of the "1"
+        int bluePixels = 0;
+        for (int x = 0; x < 200; ++x) bluePixels += labelled.pixelColor(x, 50) == blue;
+        EXPECT_GT(bluePixels, 150);  // the stem of the "1"
 
         QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::white);
