@@ -8,12 +8,33 @@
 #include <span>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VELMS_VZEROUPPER 1
+#endif
+
 #include "platform/map/imagelayer.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
 #include "platform/map/shapefile.h"
 
 namespace gis {
+
+#ifdef VELMS_VZEROUPPER
+namespace {
+__attribute__((target("avx"))) void zeroUpper() { _mm256_zeroupper(); }
+const bool hasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+}  // namespace
+
+void clearUpperVectorState() {
+    if (hasAvx) zeroUpper();
+}
+#else
+void clearUpperVectorState() {}
+#endif
 
 namespace {
 
