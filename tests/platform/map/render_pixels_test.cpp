@@ -66,6 +66,8 @@ struct Case {
     Rectangle extent;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 // Areas in a light fill with a black outline; lines in dark blue.
 const Case kCases[] = {
     {"areas_world", false, 1, 400, 250, Rectangle(-180, -90, 180, 90)},
