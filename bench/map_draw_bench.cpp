@@ -18,6 +18,7 @@
 // Arguments: the layers to run (coastline, countries, million; all when none), --no-gdal to leave
 // GDAL out, --pairs=N for the number of pairs (21 when not given). VELMS_BENCH_SAVE names a folder
 // to keep the drawings in (<layer>.png), to compare or look at them.
+#include <cpl_error.h>
 #include <gdal.h>
 #include <gdal_alg.h>
 #include <ogr_api.h>
@@ -122,8 +123,11 @@ struct GdalRaster {
         OGR_L_ResetReading(layer);
         int band = 1;
         double value = 255;
-        return GDALRasterizeLayers(target, 1, &band, 1, &layer, nullptr, nullptr, &value, nullptr, nullptr, nullptr) ==
-               CE_None;
+        // Quiet about the layer having no coordinate system, as the raster has none either.
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        const CPLErr e = GDALRasterizeLayers(target, 1, &band, 1, &layer, nullptr, nullptr, &value, nullptr, nullptr, nullptr);
+        CPLPopErrorHandler();
+        return e == CE_None;
     }
 };
 
