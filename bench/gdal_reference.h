@@ -2,6 +2,7 @@
 // GDAL run in this process as the reference of the benchmarks, through its C API: the same work as
 // the command-line tools a user would reach for (ogrinfo, ogr2ogr) without their process start, so a
 // ratio measures the work alone.
+#include <cpl_error.h>
 #include <gdal.h>
 #include <gdal_utils.h>
 #include <ogr_api.h>
@@ -23,7 +24,8 @@ namespace gdalref {
 class Dataset {
 public:
     explicit Dataset(const QString& path) {
-        static const bool registered = (GDALAllRegister(), true);
+        // Its warnings (field names laundered for dBASE and the like) stay quiet: the results are checked.
+        static const bool registered = (GDALAllRegister(), CPLSetErrorHandler(CPLQuietErrorHandler), true);
         (void)registered;
         h_ = GDALOpenEx(QFile::encodeName(path).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr,
                         nullptr);
