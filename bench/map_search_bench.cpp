@@ -98,8 +98,9 @@ std::unique_ptr<gis::MapLayer> openLayer(const QString& path) {
     return layer;
 }
 
-// Each query of each layer with each of its operations, cold and warm, ours and GDAL's in turn.
-void compareAll() {
+// Each query of each layer with each of its operations, cold and warm, ours and GDAL's in turn;
+// only those whose label ("dense  paris  select") holds `only` when it is given.
+void compareAll(const std::string& only) {
     const int pairs = benchPairs(15);
     for (const Dataset& ds : datasets()) {
         const QString path = ds.path();
@@ -116,6 +117,7 @@ void compareAll() {
             for (Op op : ops) {
                 const long found = runOp(*warmLayer, op, q, ds.tolerance);  // answered once before the warm runs
                 const std::string label = std::string(ds.name) + "  " + q.name + "  " + opName(op);
+                if (label.find(only) == std::string::npos) continue;
                 const InTurn cold = inTurnTimed(
                     [&](int) {
                         const auto layer = openLayer(path);
@@ -143,7 +145,8 @@ void compareAll() {
 
 }  // namespace
 
-int main() {
-    compareAll();
+// bench/map_search_bench [part of a label]
+int main(int argc, char** argv) {
+    compareAll(argc > 1 ? argv[1] : "");
     return 0;
 }

@@ -3,9 +3,9 @@
 // and 1,000,000 segments, with one crossing for every ten segments at each size. Ours starts from
 // the vertex buffer and ends with the faces in RingList; GEOS starts from the same coordinates and
 // ends with its polygons. At each size the two run in turn, pair by pair; the goal is a ratio of at
-// most 2 at 100,000 segments (the other sizes are held to it as well). Before the comparison, a
-// Google Benchmark run of ours at each size with its steps' times and the fitted complexity shows
-// the growth.
+// most 2 at 100,000 segments (the other sizes are held to it as well); the medians at the three
+// sizes show the growth. Before the comparison, a Google Benchmark run of ours at the two smaller
+// sizes shows the time of each step.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -117,7 +117,6 @@ void BM_PolygonBuilding(benchmark::State& state) {
     state.counters["dedup_ms"] = 1000 * dbl / n;
     state.counters["network_ms"] = 1000 * prep / n;
     state.counters["faces_ms"] = 1000 * trace / n;
-    state.SetComplexityN(l.segments);
 }
 
 // GEOS's node and polygonize of the lines, from their coordinates to its polygons; the polygons.
@@ -162,8 +161,7 @@ void compare(int64_t n, int pairs) {
     printInTurn(label.c_str(), "GEOS", i, 2.0);
 }
 
-BENCHMARK(BM_PolygonBuilding)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
-    ->Iterations(4)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_PolygonBuilding)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 

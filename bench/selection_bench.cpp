@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include "core/velmm1.h"
 #include "gdal_reference.h"
 #include "map_bench_common.h"
@@ -82,9 +84,11 @@ struct WindowSetup {
         window->Map1->setExtent(window->Map1->FullExtent());
     }
 };
+// Made at the first use; main lets it go before the application.
+std::unique_ptr<WindowSetup> windowSetupMade;
 WindowSetup& windowSetup() {
-    static WindowSetup s;
-    return s;
+    if (!windowSetupMade) windowSetupMade = std::make_unique<WindowSetup>();
+    return *windowSetupMade;
 }
 
 // Whether the window's last selection is the 100,000 polygons, in its lists, its flags and its
@@ -123,5 +127,6 @@ int main(int argc, char** argv) {
     std::printf("features: work %ld, window %d%s, GDAL %ld\n", selectStrip(), windowSetup().program.m1().SelCount,
                 windowSelectedStrip() ? "" : " (NOT the 100,000 polygons in lists, flags and layer)", gdalFound);
     std::fflush(stdout);
+    windowSetupMade.reset();  // the windows go before the application
     return 0;
 }
