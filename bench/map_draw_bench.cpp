@@ -18,10 +18,7 @@
 // Arguments: the layers to run (coastline, countries, million; all when none), --no-gdal to leave
 // GDAL out, --pairs=N for the number of pairs (21 when not given). VELMS_BENCH_SAVE names a folder
 // to keep the drawings in (<layer>.png), to compare or look at them.
-#include <cpl_error.h>
-#include <gdal.h>
 #include <gdal_alg.h>
-#include <ogr_api.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +36,7 @@
 #include "platform/map/maplayer.h"
 #include "platform/map/render.h"
 #include "platform/map/shapefile.h"
+#include "gdal_reference.h"
 #include "map_bench_common.h"
 #include "ratio_reporter.h"
 
@@ -117,23 +115,16 @@ struct GdalRaster {
     ~GdalRaster() {
         if (target) GDALClose(target);
     }
-    bool burn(GDALDatasetH source) {
-        OGRLayerH layer = GDALDatasetGetLayer(source, 0);
+    bool burn(const gdalref::Dataset& source) {
+        OGRLayerH layer = source.layer();
         if (!layer) return false;
         OGR_L_ResetReading(layer);
         int band = 1;
         double value = 255;
-        // Quiet about the layer having no coordinate system, as the raster has none either.
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        const CPLErr e = GDALRasterizeLayers(target, 1, &band, 1, &layer, nullptr, nullptr, &value, nullptr, nullptr, nullptr);
-        CPLPopErrorHandler();
-        return e == CE_None;
+        return GDALRasterizeLayers(target, 1, &band, 1, &layer, nullptr, nullptr, &value, nullptr, nullptr, nullptr) ==
+               CE_None;
     }
 };
-
-GDALDatasetH openVector(const QString& path) {
-    return GDALOpenEx(QFile::encodeName(path).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
-}
 
 // The comparisons of one layer.
 void compare(const char* name, const QString& path, int pairs, bool gdal) {
@@ -172,23 +163,15 @@ void compare(const char* name, const QString& path, int pairs, bool gdal) {
         QImage i;
         gis::MapRenderer::render(m, i);
     };
+    const gdalref::Dataset source(path);  // registers the drivers, keeps GDAL's warnings quiet
     GdalRaster raster(map.Extent());
-    GDALDatasetH source = openVector(path);
-    if (!raster.target || !source) {
-        std::printf("%s: GDAL cannot open the layer\n", name);
-        if (source) GDALClose(source);
+    if (!raster.target) {
+        std::printf("%s: GDAL has no memory raster\n", name);
         return;
     }
     const InTurn g = inTurn(draw, [&](int) { raster.burn(source); }, pairs);
     printInTurn((std::string(name) + ": draw").c_str(), "GDAL", g, 0.5);
-    GDALClose(source);
-    const InTurn og = inTurn(openAndDraw,
-                             [&](int) {
-                                 GDALDatasetH s = openVector(path);
-                                 raster.burn(s);
-                                 GDALClose(s);
-                             },
-                             pairs);
+    const InTurn og = inTurn(openAndDraw, [&](int) { raster.burn(gdalref::Dataset(path)); }, pairs);
     printInTurn((std::string(name) + ": open+draw").c_str(), "GDAL", og, 0.5);
     std::fflush(stdout);
 
@@ -217,7 +200,6 @@ void compare(const char* name, const QString& path, int pairs, bool gdal) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
-    GDALAllRegister();
     int pairs = 21;
     bool gdal = true;
     std::vector<std::string> which;
