@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -292,6 +293,49 @@ TEST(DbfValues, EveryAwkwardValueReadsAsListedInEveryWayOfReading) {
         sorted->Close();
         rs->Close();
     }
+}
+
+// Numbers in the plain form that nearly every writer leaves read exactly as the general parser
+// reads them (correctly rounded), at the edges of what a double holds exactly too; dates of every
+// month and day number, valid or not, read as QDate takes them.
+TEST(DbfValues, PlainNumbersAndDatesReadAsTheGeneralReaders) {
+    std::vector<QByteArray> numbers = {"9007199254740992", "9007199254740993", "-9007199254740993", "9007199254740992.5",
+                                       "900719925474099.25", "9007199254.740993", "0.0000000000000000001",
+                                       "1234567890123456789", "12345678901234567890", "0.1234567890123456789",
+                                       "99999999999999999999", "0", "-0", "0.", ".0", "00000000000000000000001"};
+    std::mt19937_64 rng(2853);
+    for (int k = 0; k < 20000; ++k) {
+        QByteArray t = (rng() % 4 == 0) ? "-" : "";
+        const int whole = static_cast<int>(rng() % 20), decimals = static_cast<int>(rng() % 23);
+        for (int i = 0; i < whole; ++i) t += static_cast<char>('0' + rng() % 10);
+        if (decimals > 0 || whole == 0) t += '.';
+        for (int i = 0; i < decimals || (whole == 0 && i == 0); ++i) t += static_cast<char>('0' + rng() % 10);
+        if (t.size() <= 24) numbers.push_back(t);
+    }
+    std::vector<QByteArray> rows;
+    for (const QByteArray& n : numbers) rows.push_back(" " + pad(n, 24, true));
+    auto numberTable = TableData::parse(makeDbf(0x03, 0x13, {{"X", 'N', 24, 6}}, rows), "N.dbf");
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        double want = 0;
+        const auto r = std::from_chars(numbers[i].constData(), numbers[i].constData() + numbers[i].size(), want);
+        ASSERT_EQ(r.ec, std::errc()) << numbers[i].constData();
+        ASSERT_EQ(describe(numberTable->decode(numberTable->record(static_cast<int>(i)), 0)), describe(want))
+            << numbers[i].constData();
+    }
+
+    std::vector<QDate> dates;
+    rows.clear();
+    for (int year : {0, 1, 2, 3, 4, 99, 100, 400, 1582, 1600, 1900, 1999, 2000, 2023, 2024, 2100, 9996, 9999})
+        for (int month = 0; month <= 13; ++month)
+            for (int day = 0; day <= 32; ++day) {
+                dates.push_back(QDate(year, month, day));
+                rows.push_back(" " + QString::asprintf("%04d%02d%02d", year, month, day).toLatin1());
+            }
+    auto dateTable = TableData::parse(makeDbf(0x03, 0x13, {{"D", 'D', 8, 0}}, rows), "D.dbf");
+    for (size_t i = 0; i < dates.size(); ++i)
+        ASSERT_EQ(describe(dateTable->decode(dateTable->record(static_cast<int>(i)), 0)),
+                  describe(dates[i].isValid() ? QVariant(dates[i]) : QVariant()))
+            << rows[i].constData();
 }
 
 // Text in the other code pages a .cpg can name reads through their own converters, ASCII or not.
