@@ -328,18 +328,34 @@ bool plainNumber(const char* p, const char* end, double& out) {
     if (negative) ++p;
     if (end - p > 20) return false;  // 19 digits and the point at most (more digits are refused below)
     auto digit = [](char c) { return static_cast<unsigned>(static_cast<uchar>(c)) - '0'; };
+    // Digits onto m: eight at a time while eight follow (the decimals of most fields), then one by one.
+    auto digits = [&](uint64_t m) {
+        for (uint64_t w; end - p >= 8; p += 8) {
+            std::memcpy(&w, p, 8);
+            // every byte 0x30..0x39: high nibble 3, and adding 6 leaves it 3
+            if ((w & 0xF0F0F0F0F0F0F0F0ull) != 0x3030303030303030ull ||
+                ((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) != 0x3030303030303030ull)
+                break;
+            w -= 0x3030303030303030ull;  // the first digit in the lowest byte
+            w = w * 10 + (w >> 8);       // pairs, in bytes 0, 2, 4, 6
+            w = (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+                 (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+            m = m * 100000000 + w;
+        }
+        for (; p < end && digit(*p) < 10; ++p) m = m * 10 + digit(*p);
+        return m;
+    };
     const char* start = p;
-    uint64_t m = 0;
-    for (; p < end && digit(*p) < 10; ++p) m = m * 10 + digit(*p);
+    uint64_t m = digits(0);
     const bool point = p < end && *p == '.';
     int decimals = 0;
     if (point) {
         const char* fraction = ++p;
-        for (; p < end && digit(*p) < 10; ++p) m = m * 10 + digit(*p);
+        m = digits(m);
         decimals = static_cast<int>(p - fraction);
     }
-    const int digits = static_cast<int>(p - start) - (point ? 1 : 0);
-    if (p != end || digits == 0 || digits > 19 || m > (uint64_t(1) << 53)) return false;
+    const int count = static_cast<int>(p - start) - (point ? 1 : 0);
+    if (p != end || count == 0 || count > 19 || m > (uint64_t(1) << 53)) return false;
     const double x = decimals > 0 ? static_cast<double>(m) / kTens[decimals] : static_cast<double>(m);
     out = negative ? -x : x;
     return true;
