@@ -318,12 +318,12 @@ bool fixedText(double x, int decimals, std::string& out) {
 }
 
 // Plain decimal text, as nearly every writer leaves a number ("-1234.56780000"), read without the
-// general parser: when its digits make an integer m of at most 2^53 with at most 22 decimals, m and
+// general parser: when its digits (19 at most) make an integer m of at most 2^53, m and
 // 10^decimals are exact doubles and their quotient, rounded once, is the value that from_chars
 // gives. False (out untouched) for any other text, which takes the general way.
 bool plainNumber(const char* p, const char* end, double& out) {
-    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                       1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
     if (end - p > 20) return false;  // 19 digits and the point at most (more digits are refused below)
