@@ -135,7 +135,7 @@ TEST(GenParse, RecHen) {
         {"1e400 1", GenKind::Line},   {"1 2", GenKind::Point},        {"x 1 2", GenKind::Point},
         {"12.5abc 3", GenKind::Line}, {"--1 2", GenKind::Line},       {"", GenKind::Line},
     };
-    for (auto [line, kind] : bad) EXPECT_EQ(errorOf([&] { Rec_hen(line, kind); }), vb::err::TypeMismatch) << line;
+    for (auto [line, kind] : bad) EXPECT_EQ(errorOf([&, &l = line, &k = kind] { Rec_hen(l, k); }), vb::err::TypeMismatch) << line;
 }
 
 TEST(GenScanTest, CountsExtentAndLength) {
