@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "platform/vb/cp932.h"
@@ -27,11 +28,28 @@ struct Decimal {
 // The 15 significant digits of |value| (no trailing zeros, none for zero) and its exponent, so that
 // |value| is 0.d1d2d3... x 10^exp. std::to_chars rounds correctly from the binary value and ignores
 // the locale.
-int significantDigits(double value, char (&digits)[16], int& exp) {
+//
+// A normal value whose shortest round-trip digits number 15 or fewer (a coordinate to the
+// millimetre, any short decimal) has those as its 15 digits: the value lies within half a unit of
+// its last binary place of them, well inside half a unit of the 15th decimal place, so rounding to
+// 15 digits gives them back. They come much cheaper than the rounding, and reading their text gives
+// the value itself back (*roundTrip). A subnormal value has fewer binary places and always takes the
+// rounding.
+int significantDigits(double value, char (&digits)[16], int& exp, bool* roundTrip = nullptr) {
     exp = 0;
+    if (roundTrip) *roundTrip = value == 0.0;
     if (value == 0.0) return 0;
+    const double magnitude = std::fabs(value);
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    std::to_chars_result r{buf, std::errc()};
+    bool shortest = false;
+    if (magnitude >= std::numeric_limits<double>::min()) {
+        r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+        const char* e = std::find(buf, r.ptr, 'e');
+        shortest = e - buf <= 16;  // d.dddddddddddddd: 15 digits and the point
+    }
+    if (!shortest) r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
+    if (roundTrip) *roundTrip = shortest;
     // d.dddddddddddddde+XX
     const char* e = std::find(buf, r.ptr, 'e');
     int n = 0;
@@ -39,8 +57,8 @@ int significantDigits(double value, char (&digits)[16], int& exp) {
     for (const char* p = buf + 2; p < e; ++p) digits[n++] = *p;
     while (n > 0 && digits[n - 1] == '0') --n;
     int x = 0;
-    std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, x);
-    exp = x + 1;
+    for (const char* p = e + 2; p < r.ptr; ++p) x = x * 10 + (*p - '0');
+    exp = (e[1] == '-' ? -x : x) + 1;
     return n;
 }
 
@@ -149,10 +167,15 @@ double Val(const QString& text) {
 }
 
 int numToChars(double value, char* out) {
+    bool readsBack = false;
+    return numToChars(value, out, readsBack);
+}
+
+int numToChars(double value, char* out, bool& readsBack) {
     checkFinite(value);
     char digits[16];
     int exp = 0;
-    const int n = significantDigits(value, digits, exp);
+    const int n = significantDigits(value, digits, exp, &readsBack);
     char* p = out;
     if (n == 0) {
         *p++ = '0';

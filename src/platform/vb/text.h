@@ -20,6 +20,9 @@ QString numToText(double value);
 // writers of many numbers (generate text), without a QString per number.
 inline constexpr int kNumTextMax = 32;
 int numToChars(double value, char* out);
+// As numToChars; readsBack says whether reading the text gives the value itself back (0 for either
+// zero), as it does for every value of at most 15 significant digits that is not subnormal.
+int numToChars(double value, char* out, bool& readsBack);
 
 // CInt / CLng: round halves to even; out of range raises Overflow (6).
 int16_t CInt(double value);
