@@ -42,13 +42,15 @@ public:
     }
     ~NewFiles() {
         for (int f = 0; f < kFiles; ++f)
-            if (!renamed_[f]) io_.remove(temp_[f]);
+            if (!renamed_[f] && !kept_[f]) io_.remove(temp_[f]);
     }
     NewFiles(const NewFiles&) = delete;
     NewFiles& operator=(const NewFiles&) = delete;
 
     const QString& temp(File f) const { return temp_[f]; }
     const QString& target(File f) const { return target_[f]; }
+    // The target stays as it is: nothing is written under the temporary name.
+    void keepTarget(File f) { kept_[f] = true; }
 
     // The three files change together or not at all: the old ones first go aside under the
     // temporary names, so that a rename failing half-way (the .shp new, the .shx still old) puts
@@ -68,6 +70,7 @@ public:
             raiseFileError(error, vb::err::PathFileAccess, path);
         };
         for (int f = 0; f < kFiles; ++f) {
+            if (kept_[f]) continue;
             const vb::Io::Stat st = io_.stat(target_[f]);
             if (st.kind == vb::Io::Kind::None && !st.link) continue;
             aside[f] = temp_[f] + QStringLiteral(".old");
@@ -76,6 +79,7 @@ public:
             movedAside[f] = true;
         }
         for (int f = 0; f < kFiles; ++f) {
+            if (kept_[f]) continue;
             errno = 0;
             if (!io_.rename(temp_[f], target_[f])) fail(target_[f]);
             renamed_[f] = true;
@@ -87,7 +91,21 @@ public:
 private:
     vb::Io& io_;
     std::array<QString, kFiles> temp_, target_;
-    std::array<bool, kFiles> renamed_{};
+    std::array<bool, kFiles> renamed_{}, kept_{};
+};
+
+// Where the converter takes its events: the generate file, or the buffer printed into it while its
+// numbers all read back.
+struct Source {
+    vb::Io& io;
+    GenKind kind;
+    const QString& genPath;
+    Window window;
+    const PrintedGen* printed;
+    std::unique_ptr<GenEvents> open() const {
+        if (printed && printed->readsBack()) return printed->events();
+        return std::make_unique<GenReader>(io, genPath, kind, window);
+    }
 };
 
 int32_t shapeType(GenKind kind) {
@@ -99,34 +117,55 @@ int32_t shapeType(GenKind kind) {
     return 0;
 }
 
-void writePair(vb::Io& io, const GenScan& scan, const QString& genPath, Window window, const NewFiles& files) {
+void writePair(vb::Io& io, const GenScan& scan, const Source& source, const NewFiles& files) {
     PairWriter pair(io, files.temp(Shp), files.temp(Shx), shapeType(scan.kind), scan.shpWords, scan.features,
                     Box{scan.xmin, scan.ymin, scan.xmax, scan.ymax});
     if (scan.features > 0) {  // else an empty pair
-        GenReader reader(io, genPath, scan.kind, window);
+        const std::unique_ptr<GenEvents> events = source.open();
+        GenEvents& reader = *events;
         FeatureParts feature(true);
         feature.reserve(scan.largestFeature);
-        for (GenReader::Event e; (e = reader.next()) != GenReader::End;) {
+        for (GenEvents::Event e; (e = reader.next()) != GenEvents::End;) {
             switch (e) {
-            case GenReader::Vertex:
+            case GenEvents::Vertex:
                 if (scan.kind != GenKind::Point) feature.add(reader.xy.x, reader.xy.y);
                 else if (isNullRecordEntry(reader.xy.x, reader.xy.y)) pair.null();
                 else pair.point(reader.xy.x, reader.xy.y);
                 break;
-            case GenReader::PartBreak: feature.breakPart(); break;
-            case GenReader::FeatureEnd:
+            case GenEvents::PartBreak: feature.breakPart(); break;
+            case GenEvents::FeatureEnd:
                 if (feature.isNull()) pair.null();
                 else pair.feature(feature.xy().data(), feature.vertices(), feature.starts().data(), feature.parts());
                 feature.clear();
                 break;
-            case GenReader::End: break;
+            case GenEvents::End: break;
             }
         }
     }
     pair.finish();
 }
 
-void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, const NewFiles& files,
+// A table copied onto itself with no row to drop, none to add and its code page named in its header
+// already: the copy would hold its very bytes, so it stays as it is.
+bool tableStays(vb::Io& io, const QString& source, const QString& target, int64_t rows) {
+    if (io.resolve(source) != target) return false;
+    constexpr int kDriverAt = 29;
+    char head[32];
+    {
+        const auto f = io.open(target, "rb");
+        if (!f || f->read(head, sizeof head) != int64_t(sizeof head) || head[kDriverAt] == 0) return false;
+    }
+    try {
+        OpenTable table(io, target);
+        const int64_t count = table.rs().RecordCount();
+        table.close();
+        return count >= rows;
+    } catch (const vb::Error&) {  // the copy meets the fault and reports it
+        return false;
+    }
+}
+
+void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, NewFiles& files,
                 const std::function<void()>& letEventsRun) {
     const QString& dbfPath = files.temp(Dbf);
     auto eventsRun = [&] {
@@ -147,6 +186,10 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, const Ne
         dbf::markCodePage(io, dbfPath, dbf::readCpg(io, dbf::cpgBeside(io, files.target(Dbf))));
         break;
     case TableStep::CopyFrom:
+        if (!step.keepRows && tableStays(io, step.source, files.target(Dbf), scan.features)) {
+            files.keepTarget(Dbf);
+            break;
+        }
         vb::copyFile(step.source, dbfPath, io);
         if (step.keepRows) step.keepRows(io, dbfPath);
         AddData2(io, dbfPath, scan.features, scan.kind);
@@ -187,24 +230,34 @@ void removeStaleCompanions(vb::Io& io, const QString& shpBase, bool newTable) {
     }
 }
 
-
-}  // namespace
-
-Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QString& shpBase,
-                     const TableStep& table, Window window, const std::function<void()>& letEventsRun) {
-    const GenScan scan = FileLenG(io, genPath, kind, window);
+Converted convertFrom(const Source& source, const QString& shpBase, const TableStep& table,
+                      const std::function<void()>& letEventsRun) {
+    vb::Io& io = source.io;
+    const GenScan scan = scanGen(*source.open(), source.kind);
     if (scan.features > kMaxRows)
         vb::raise(vb::err::Overflow, QStringLiteral("図形が %1 個あり、属性テーブルの行数の上限（%2）を超えています。")
                                          .arg(scan.features)
                                          .arg(kMaxRows));
     NewFiles files(io, shpBase);
-    writePair(io, scan, genPath, window, files);
+    writePair(io, scan, source, files);
     writeTable(io, scan, table, files, letEventsRun);
     files.renameIntoPlace();
     removeStaleCompanions(io, shpBase, table.kind == TableStep::Create);
     if (table.kind == TableStep::CopyFrom || table.kind == TableStep::Restore)
         dbf::carryCpg(io, table.source, shpBase + QStringLiteral(".dbf"));
     return Converted{scan, files.target(Shp), files.target(Shx), files.target(Dbf)};
+}
+
+}  // namespace
+
+Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QString& shpBase,
+                     const TableStep& table, Window window, const std::function<void()>& letEventsRun) {
+    return convertFrom(Source{io, kind, genPath, window, nullptr}, shpBase, table, letEventsRun);
+}
+
+Converted convertGen(vb::Io& io, const PrintedGen& printed, const QString& genPath, const QString& shpBase,
+                     const TableStep& table, Window window, const std::function<void()>& letEventsRun) {
+    return convertFrom(Source{io, printed.kind(), genPath, window, &printed}, shpBase, table, letEventsRun);
 }
 
 namespace {
@@ -264,7 +317,8 @@ TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QStrin
 Converted convertGen(AppContext& cx, Window window, GenKind kind, const QString& genPath, const QString& shpBase,
                      const ConvertHooks& hooks) {
     const TableStep step = tableStepFor(cx, window, kind, shpBase + QStringLiteral(".dbf"), hooks);
-    Converted done = convertGen(cx.io, kind, genPath, shpBase, step, window, hooks.letEventsRun);
+    Converted done = hooks.printed ? convertGen(cx.io, *hooks.printed, genPath, shpBase, step, window, hooks.letEventsRun)
+                                   : convertGen(cx.io, kind, genPath, shpBase, step, window, hooks.letEventsRun);
     if (step.kind == TableStep::CopyFrom) cx.m1.DrwAllFlag(cx.ActiveView()) = 0;
     if (window == Window::Main) cx.m1.LastDbfPath = done.dbfPath;
     return done;

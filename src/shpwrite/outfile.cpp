@@ -39,10 +39,10 @@ void ForwardFile::drain() {
     used_ = 0;
 }
 
-void ForwardFile::finish() {
+void ForwardFile::finish(bool sync) {
     drain();
     errno = 0;
-    if (!file_->flush()) failed();
+    if (sync && !file_->flush()) failed();
     const bool closed = file_->close();
     file_.reset();
     if (!closed) failed();

@@ -35,9 +35,9 @@ public:
     int64_t written() const { return drained_ + static_cast<int64_t>(used_); }
     const QString& path() const { return path_; }
 
-    // Writes what is left, flushes to the device and closes. Raises DiskFull (61) when a byte did
-    // not reach the file.
-    void finish();
+    // Writes what is left, flushes to the device (unless sync is false: a scratch file that replaces
+    // nothing) and closes. Raises DiskFull (61) when a byte did not reach the file.
+    void finish(bool sync = true);
 
 private:
     void drain();
