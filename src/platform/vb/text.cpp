@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -35,11 +36,57 @@ struct Decimal {
 // 15 digits gives them back. They come much cheaper than the rounding, and reading their text gives
 // the value itself back (*roundTrip). A subnormal value has fewer binary places and always takes the
 // rounding.
+//
+// Most such values (|value| from 1E-07 up to 1E+15) are found cheaper still through integers:
+// scaled by the power of ten k that puts 15 digits before the point and rounded to the whole number
+// m, the value is the decimal m / 10^k exactly when dividing m by 10^k (both exact as doubles, the
+// quotient correctly rounded) gives the value back; m's digits are then its 15 digits.
+int integerDigits(double magnitude, char (&digits)[16], int& exp) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int binary = static_cast<int>(bits >> 52) - 1023;  // 2^binary <= magnitude < 2^(binary + 1)
+    // Digits before the point: at least this (floor of binary x log10 2, plus one), at most one more.
+    const int before = ((binary * 78913) >> 18) + 1;
+    int k = 15 - before;
+    double m = std::nearbyint(magnitude * kPow10[k]);
+    if (m >= 1e15) {  // one digit more before the point
+        if (k == 0) return 0;
+        m = std::nearbyint(magnitude * kPow10[--k]);
+        if (m >= 1e15) return 0;  // just under a power of ten: left to the rounding below
+    }
+    if (m / kPow10[k] != magnitude) return 0;
+    // m has 15 digits: 10^14 <= m < 10^15.
+    uint64_t u = static_cast<uint64_t>(m);
+    char text[16];
+    for (int i = 14; i > 0; i -= 2) {
+        std::memcpy(text + i - 1, kPairs + 2 * (u % 100), 2);
+        u /= 100;
+    }
+    text[0] = static_cast<char>('0' + u);
+    int n = 15;
+    while (text[n - 1] == '0') --n;
+    std::memcpy(digits, text, static_cast<size_t>(n));
+    exp = 15 - k;
+    return n;
+}
+
 int significantDigits(double value, char (&digits)[16], int& exp, bool* roundTrip = nullptr) {
     exp = 0;
     if (roundTrip) *roundTrip = value == 0.0;
     if (value == 0.0) return 0;
     const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-7 && magnitude < 1e15) {
+        if (const int n = integerDigits(magnitude, digits, exp)) {
+            if (roundTrip) *roundTrip = true;
+            return n;
+        }
+    }
     char buf[32];
     std::to_chars_result r{buf, std::errc()};
     bool shortest = false;
