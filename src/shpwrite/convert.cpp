@@ -101,7 +101,7 @@ struct Source {
     GenKind kind;
     const QString& genPath;
     Window window;
-    const PrintedGen* printed;
+    PrintedGen* printed;
     std::unique_ptr<GenEvents> open() const {
         if (printed && printed->readsBack()) return printed->events();
         return std::make_unique<GenReader>(io, genPath, kind, window);
@@ -241,6 +241,8 @@ Converted convertFrom(const Source& source, const QString& shpBase, const TableS
     NewFiles files(io, shpBase);
     writePair(io, scan, source, files);
     writeTable(io, scan, table, files, letEventsRun);
+    // A printed generate file is complete on the device before any file changes.
+    if (source.printed) source.printed->finishPrint();
     files.renameIntoPlace();
     removeStaleCompanions(io, shpBase, table.kind == TableStep::Create);
     if (table.kind == TableStep::CopyFrom || table.kind == TableStep::Restore)
@@ -255,7 +257,7 @@ Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QSt
     return convertFrom(Source{io, kind, genPath, window, nullptr}, shpBase, table, letEventsRun);
 }
 
-Converted convertGen(vb::Io& io, const PrintedGen& printed, const QString& genPath, const QString& shpBase,
+Converted convertGen(vb::Io& io, PrintedGen& printed, const QString& genPath, const QString& shpBase,
                      const TableStep& table, Window window, const std::function<void()>& letEventsRun) {
     return convertFrom(Source{io, printed.kind(), genPath, window, &printed}, shpBase, table, letEventsRun);
 }

@@ -67,10 +67,24 @@ bool parseNumber(std::string_view token, double& out) {
 
 void printGen(vb::Io& io, const QString& genPath, GenKind kind, const double* x, const double* y, int64_t count,
               int64_t firstId) {
-    PrintedGen(kind, x, y, count).print(io, genPath, firstId);
+    PrintedGen printed(kind, x, y, count);
+    printed.print(io, genPath, firstId);
+    printed.finishPrint();
+}
+
+PrintedGen::PrintedGen(GenKind kind, const double* x, const double* y, int64_t count)
+    : kind_(kind), x_(x), y_(y), count_(count) {}
+PrintedGen::PrintedGen(PrintedGen&&) noexcept = default;
+PrintedGen::~PrintedGen() = default;
+
+void PrintedGen::finishPrint() {
+    if (!flushing_) return;
+    const std::unique_ptr<ForwardFile> out = std::move(flushing_);
+    out->finish();
 }
 
 void PrintedGen::print(vb::Io& io, const QString& genPath, int64_t firstId, bool sync) {
+    finishPrint();
     changed_.clear();
     readsBack_ = true;
     std::unique_ptr<ForwardFile> out;
@@ -146,7 +160,13 @@ void PrintedGen::print(vb::Io& io, const QString& genPath, int64_t firstId, bool
     }
     line(kEnd);
     line(kEnd);
-    if (out) out->finish(sync);
+    if (!out) return;
+    if (!sync) {
+        out->finish(false);
+        return;
+    }
+    out->startFinish();
+    flushing_ = std::move(out);
 }
 
 namespace {

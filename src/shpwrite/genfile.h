@@ -31,6 +31,8 @@
 
 namespace shpwrite {
 
+class ForwardFile;
+
 enum class GenKind : int16_t { Point = 1, Line = 2, Polygon = 3 };
 
 // Which window's copy reads the file: the map window's compares "END" exactly, the main window's
@@ -97,11 +99,17 @@ GenScan scanGen(GenEvents& events, GenKind kind);
 // noted as they are printed. The buffer must stay as it is while the events are taken.
 class PrintedGen {
 public:
-    PrintedGen(GenKind kind, const double* x, const double* y, int64_t count) : kind_(kind), x_(x), y_(y), count_(count) {}
+    PrintedGen(GenKind kind, const double* x, const double* y, int64_t count);
+    PrintedGen(PrintedGen&&) noexcept;
+    ~PrintedGen();
 
-    // Prints the text into genPath, replacing the file (down to the device when sync, else left to
-    // the system); with an empty path prints nothing and only notes how the numbers read back.
+    // Prints the text into genPath, replacing the file, and with sync starts its flush to the device
+    // (finishPrint waits for it); without, it is left to the system. With an empty path prints
+    // nothing and only notes how the numbers read back.
     void print(vb::Io& io, const QString& genPath, int64_t firstId, bool sync = true);
+    // Waits for the flush of the printed file; raises as printGen does when its bytes did not reach
+    // the device.
+    void finishPrint();
 
     GenKind kind() const { return kind_; }
     // False when a number's text does not read back as a number at all (a value so near the largest
@@ -123,6 +131,7 @@ private:
     int64_t count_;
     std::vector<ReadBack> changed_;  // the entries whose text reads back otherwise, in order
     bool readsBack_ = true;
+    std::unique_ptr<ForwardFile> flushing_;
 };
 
 // The file as a series of events.

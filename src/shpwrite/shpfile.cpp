@@ -141,6 +141,9 @@ void PairWriter::finish() {
     if (offset_ != predictedWords_ || record_ != predictedRecords_)
         vb::raise(vb::err::InputPastEnd, QStringLiteral("%1 の変換中にジェネレートファイルが変わりました。")
                                              .arg(vb::displayPath(shp_->path())));
+    // Both flushes at once.
+    shp_->startFinish();
+    shx_->startFinish();
     shp_->finish();
     shx_->finish();
 }

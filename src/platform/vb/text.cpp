@@ -41,42 +41,55 @@ struct Decimal {
 // scaled by the power of ten k that puts 15 digits before the point and rounded to the whole number
 // m, the value is the decimal m / 10^k exactly when dividing m by 10^k (both exact as doubles, the
 // quotient correctly rounded) gives the value back; m's digits are then its 15 digits.
-int integerDigits(double magnitude, char (&digits)[16], int& exp) {
+int integerDigits(double magnitude, char (&digits)[32], int& exp) {
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
+    constexpr uint64_t kMaxDigits = 1000000000000000;  // 10^15
     uint64_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const int binary = static_cast<int>(bits >> 52) - 1023;  // 2^binary <= magnitude < 2^(binary + 1)
     // Digits before the point: at least this (floor of binary x log10 2, plus one), at most one more.
     const int before = ((binary * 78913) >> 18) + 1;
+    // The nearest whole number (of the scaled value, below 10^16 here); the check below holds it to
+    // the value, however it was rounded.
+    auto whole = [magnitude](int power) { return static_cast<uint64_t>(magnitude * kPow10[power] + 0.5); };
     int k = 15 - before;
-    double m = std::nearbyint(magnitude * kPow10[k]);
-    if (m >= 1e15) {  // one digit more before the point
+    uint64_t u = whole(k);
+    if (u >= kMaxDigits) {  // one digit more before the point
         if (k == 0) return 0;
-        m = std::nearbyint(magnitude * kPow10[--k]);
-        if (m >= 1e15) return 0;  // just under a power of ten: left to the rounding below
+        u = whole(--k);
+        if (u >= kMaxDigits) return 0;  // just under a power of ten: left to the rounding below
     }
-    if (m / kPow10[k] != magnitude) return 0;
-    // m has 15 digits: 10^14 <= m < 10^15.
-    uint64_t u = static_cast<uint64_t>(m);
-    char text[16];
-    for (int i = 14; i > 0; i -= 2) {
-        std::memcpy(text + i - 1, kPairs + 2 * (u % 100), 2);
-        u /= 100;
+    if (static_cast<double>(u) / kPow10[k] != magnitude) return 0;
+    // u has 15 digits (10^14 <= u < 10^15): the first seven and the last eight, two at a time.
+    auto pair = [](char* at, uint32_t twoDigits) { std::memcpy(at, kPairs + 2 * twoDigits, 2); };
+    uint32_t high = static_cast<uint32_t>(u / 100000000), low = static_cast<uint32_t>(u % 100000000);
+    int n = 7;
+    if (low != 0) {
+        n = 15;
+        if (low % 10000 == 0) low /= 10000, n -= 4;
+        if (low % 100 == 0) low /= 100, n -= 2;
+        if (low % 10 == 0) low /= 10, --n;
+        for (int i = n - 2; i >= 7; i -= 2, low /= 100) pair(digits + i, low % 100);
+        if ((n - 7) % 2) digits[7] = static_cast<char>('0' + low);
     }
-    text[0] = static_cast<char>('0' + u);
-    int n = 15;
-    while (text[n - 1] == '0') --n;
-    std::memcpy(digits, text, static_cast<size_t>(n));
+    pair(digits + 5, high % 100);
+    high /= 100;
+    pair(digits + 3, high % 100);
+    high /= 100;
+    pair(digits + 1, high % 100);
+    digits[0] = static_cast<char>('0' + high / 100);
+    if (n == 7)
+        while (digits[n - 1] == '0') --n;
     exp = 15 - k;
     return n;
 }
 
-int significantDigits(double value, char (&digits)[16], int& exp, bool* roundTrip = nullptr) {
+int significantDigits(double value, char (&digits)[32], int& exp, bool* roundTrip = nullptr) {
     exp = 0;
     if (roundTrip) *roundTrip = value == 0.0;
     if (value == 0.0) return 0;
@@ -111,7 +124,7 @@ int significantDigits(double value, char (&digits)[16], int& exp, bool* roundTri
 
 Decimal toDecimal(double value) {
     Decimal d;
-    char digits[16];
+    char digits[32];
     const int n = significantDigits(value, digits, d.exp);
     d.digits.assign(digits, static_cast<size_t>(n));
     d.negative = n > 0 && std::signbit(value);
@@ -220,7 +233,10 @@ int numToChars(double value, char* out) {
 
 int numToChars(double value, char* out, bool& readsBack) {
     checkFinite(value);
-    char digits[16];
+    // The digits are copied 16 bytes at a time, whatever their number (fewer calls than copies of
+    // the exact length); what follows them in out is overwritten or left past the end.
+    constexpr size_t kDigitsCopy = 16;
+    char digits[32] = {};
     int exp = 0;
     const int n = significantDigits(value, digits, exp, &readsBack);
     char* p = out;
@@ -245,14 +261,19 @@ int numToChars(double value, char* out, bool& readsBack) {
         *p++ = '0';
         *p++ = '.';
         p = std::fill_n(p, -exp, '0');
-        p = std::copy(digits, digits + n, p);
+        std::memcpy(p, digits, kDigitsCopy);
+        p += n;
     } else if (exp >= n) {
-        p = std::copy(digits, digits + n, p);
-        p = std::fill_n(p, exp - n, '0');
+        std::memcpy(p, digits, kDigitsCopy);
+        p = std::fill_n(p + n, exp - n, '0');
     } else {
-        p = std::copy(digits, digits + exp, p);
+        // Whole pieces of the digits, each followed by the next piece or the end: the text stays
+        // within kNumTextMax (a sign, 14 digits, the point, 16 bytes).
+        std::memcpy(p, digits, kDigitsCopy);
+        p += exp;
         *p++ = '.';
-        p = std::copy(digits + exp, digits + n, p);
+        std::memcpy(p, digits + exp, kDigitsCopy);
+        p += n - exp;
     }
     return static_cast<int>(p - out);
 }
