@@ -5,6 +5,10 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <future>
+#include <memory>
+#include <optional>
+#include <system_error>
 
 #include "core/appcontext.h"
 #include "core/shprec.h"
@@ -51,6 +55,7 @@ public:
     const QString& target(File f) const { return target_[f]; }
     // The target stays as it is: nothing is written under the temporary name.
     void keepTarget(File f) { kept_[f] = true; }
+    bool kept(File f) const { return kept_[f]; }
 
     // The three files change together or not at all: the old ones first go aside under the
     // temporary names, so that a rename failing half-way (the .shp new, the .shx still old) puts
@@ -108,6 +113,84 @@ struct Source {
     }
 };
 
+// The Io the table is written through, under its temporary name: the engine's flushes of its files
+// wait for nothing (the bytes reach the system as each file closes), and the table goes to the device
+// once, beside the pair (TableSync), before it takes the place of the old one.
+class UnsyncedIo : public vb::Io {
+public:
+    explicit UnsyncedIo(vb::Io& io) : io_(io) {}
+    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
+        auto f = io_.open(path, mode);
+        return f ? std::make_unique<File>(std::move(f)) : nullptr;
+    }
+    bool remove(const QString& path) override { return io_.remove(path); }
+    bool rename(const QString& from, const QString& to) override { return io_.rename(from, to); }
+    bool link(const QString& existing, const QString& newName) override { return io_.link(existing, newName); }
+    QString resolve(const QString& path) override { return io_.resolve(path); }
+    Stat stat(const QString& path) override { return io_.stat(path); }
+    QStringList list(const QString& folder) override { return io_.list(folder); }
+    bool removeTree(const QString& folder) override { return io_.removeTree(folder); }
+
+private:
+    class File : public vb::IoFile {
+    public:
+        explicit File(std::unique_ptr<vb::IoFile> f) : f_(std::move(f)) {}
+        int64_t read(void* b, int64_t n) override { return f_->read(b, n); }
+        int64_t write(const void* b, int64_t n) override { return f_->write(b, n); }
+        bool seek(int64_t o, int w) override { return f_->seek(o, w); }
+        int64_t tell() const override { return f_->tell(); }
+        bool flush() override { return true; }
+        bool close() override { return f_->close(); }
+
+    private:
+        std::unique_ptr<vb::IoFile> f_;
+    };
+    vb::Io& io_;
+};
+
+// A file written through UnsyncedIo on its way to the device: on another thread where the Io allows
+// it, so that the pair's flushes run at the same time; wait() raises DiskFull (61) when its bytes
+// did not get there.
+class TableSync {
+public:
+    TableSync(vb::Io& io, const QString& path) : path_(path) {
+        errno = 0;
+        file_ = io.open(path, "rb");
+        if (!file_) {
+            error_ = errno ? errno : EIO;
+            return;
+        }
+        if (!io.flushesConcurrently()) return;
+        try {
+            flushing_ = std::async(std::launch::async, [file = file_.get()] { return flushed(*file); });
+        } catch (const std::system_error&) {  // no thread to spare: wait() flushes here
+        }
+    }
+    ~TableSync() {
+        if (flushing_.valid()) flushing_.wait();
+    }
+    TableSync(const TableSync&) = delete;
+    TableSync& operator=(const TableSync&) = delete;
+
+    void wait() {
+        int error = error_;
+        if (!error) error = flushing_.valid() ? flushing_.get() : flushed(*file_);
+        if (error) raiseFileError(error, vb::err::DiskFull, path_);
+    }
+
+private:
+    // errno of a failed flush, else 0.
+    static int flushed(vb::IoFile& file) {
+        errno = 0;
+        return file.flush() ? 0 : (errno ? errno : EIO);
+    }
+
+    QString path_;
+    std::unique_ptr<vb::IoFile> file_;
+    std::future<int> flushing_;
+    int error_ = 0;
+};
+
 int32_t shapeType(GenKind kind) {
     switch (kind) {
     case GenKind::Point: return shp::kPoint;
@@ -117,9 +200,12 @@ int32_t shapeType(GenKind kind) {
     return 0;
 }
 
-void writePair(vb::Io& io, const GenScan& scan, const Source& source, const NewFiles& files) {
-    PairWriter pair(io, files.temp(Shp), files.temp(Shx), shapeType(scan.kind), scan.shpWords, scan.features,
-                    Box{scan.xmin, scan.ymin, scan.xmax, scan.ymax});
+// The pair under its temporary names, on its way to the device when this returns (finish() waits).
+std::unique_ptr<PairWriter> writePair(vb::Io& io, const GenScan& scan, const Source& source, const NewFiles& files) {
+    auto writer = std::make_unique<PairWriter>(io, files.temp(Shp), files.temp(Shx), shapeType(scan.kind),
+                                               scan.shpWords, scan.features,
+                                               Box{scan.xmin, scan.ymin, scan.xmax, scan.ymax});
+    PairWriter& pair = *writer;
     if (scan.features > 0) {  // else an empty pair
         const std::unique_ptr<GenEvents> events = source.open();
         GenEvents& reader = *events;
@@ -142,7 +228,8 @@ void writePair(vb::Io& io, const GenScan& scan, const Source& source, const NewF
             }
         }
     }
-    pair.finish();
+    pair.startFinish();
+    return writer;
 }
 
 // A table copied onto itself with no row to drop, none to add and its code page named in its header
@@ -239,8 +326,14 @@ Converted convertFrom(const Source& source, const QString& shpBase, const TableS
                                          .arg(scan.features)
                                          .arg(kMaxRows));
     NewFiles files(io, shpBase);
-    writePair(io, scan, source, files);
-    writeTable(io, scan, table, files, letEventsRun);
+    // The table is written while the pair goes to the device, and follows it there.
+    const std::unique_ptr<PairWriter> pair = writePair(io, scan, source, files);
+    UnsyncedIo tableIo(io);
+    writeTable(tableIo, scan, table, files, letEventsRun);
+    std::optional<TableSync> tableSync;
+    if (!files.kept(Dbf)) tableSync.emplace(io, files.temp(Dbf));
+    pair->finish();
+    if (tableSync) tableSync->wait();
     // A printed generate file is complete on the device before any file changes.
     if (source.printed) source.printed->finishPrint();
     files.renameIntoPlace();
