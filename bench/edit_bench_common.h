@@ -1,17 +1,18 @@
 #pragma once
 // Shared by the editing benchmarks: a temporary work folder, the vertices of a polygon theme of
 // 1,000,000 vertices (20,000 closed rings of 50), the same for every benchmark that makes one, and
-// the reference they are measured against, ogr2ogr copying the theme.
+// the reference they are measured against: GDAL copying the theme's shapefile into a new one, in
+// this process (GDALVectorTranslate), so that the ratio compares the work and not a process start.
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gdal.h>
+#include <gdal_utils.h>
+
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -49,33 +50,34 @@ inline Rings rings(double left) {
     return r;
 }
 
-// ogr2ogr copying the shapefile `shp` into the work folder, once an iteration; `made` says whether
-// the benchmark could make the shapefile. The seconds of one copy go to `seconds`.
-inline void ogr2ogrCopy(benchmark::State& state, bool made, const QString& shp, double& seconds) {
-    const QString exe = QStandardPaths::findExecutable("ogr2ogr");
-    if (exe.isEmpty() || !made) {
-        state.SkipWithError("no theme files (ogr2ogr missing or failing)");
-        return;
-    }
-    QElapsedTimer t;
-    t.start();
-    for (auto _ : state) {
-        QProcess p;
-        p.start(exe, {"-overwrite", "-f", "ESRI Shapefile", path("gdal.shp"), shp});
-        if (!p.waitForFinished(600000) || p.exitCode() != 0) state.SkipWithError("ogr2ogr failed");
-    }
-    seconds = static_cast<double>(t.nsecsElapsed()) / 1e9 / static_cast<double>(state.iterations());
+// Removes a shapefile's three files (GDAL's own output of an earlier round).
+inline void removeShapefile(const QString& shpBase) {
+    for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) QFile::remove(shpBase + QLatin1String(ext));
 }
 
-// Runs the registered benchmarks, then prints the seconds of `what` (one of them) against those of
-// the ogr2ogr copy, and their ratio with its target.
-inline int runAgainstCopy(int argc, char** argv, const char* what, const double& ours, const double& ogr, double target) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (ours > 0 && ogr > 0)
-        std::printf("\n%s %.3f s, ogr2ogr copy %.3f s, ratio %.2f (target <= %g)\n", what, ours, ogr, ours / ogr, target);
-    benchmark::Shutdown();
-    return 0;
+// GDAL copying the shapefile `source` into a new shapefile `target` (an earlier one removed first,
+// as ogr2ogr -overwrite does), all in this process; false when GDAL failed.
+inline bool gdalCopy(const QString& source, const QString& targetBase) {
+    static const bool registered = [] {
+        GDALAllRegister();
+        return true;
+    }();
+    (void)registered;
+    removeShapefile(targetBase);
+    GDALDatasetH in = GDALOpenEx(QFile::encodeName(source).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
+                                 nullptr, nullptr);
+    if (!in) return false;
+    char arg0[] = "-f", arg1[] = "ESRI Shapefile";
+    char* argv[] = {arg0, arg1, nullptr};
+    GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(argv, nullptr);
+    int usageError = 0;
+    GDALDatasetH out = GDALVectorTranslate(QFile::encodeName(targetBase + QStringLiteral(".shp")).constData(), nullptr,
+                                           1, &in, options, &usageError);
+    GDALVectorTranslateOptionsFree(options);
+    const bool ok = out != nullptr && usageError == 0;
+    if (out) GDALClose(out);
+    GDALClose(in);
+    return ok;
 }
 
 }  // namespace editbench

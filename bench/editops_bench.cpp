@@ -1,14 +1,15 @@
 // A vertex move on a polygon theme of 1,000,000 vertices (20,000 polygons of 50 vertices): the
-// whole theme read again with the move applied and its working copy (shapefile, index, table)
-// rewritten, as every vertex edit does, against ogr2ogr copying the same shapefile. Prints both
-// times and the ratio (target: at most 2).
+// whole theme read again with the move applied and its working copy (shapefile, index, table and
+// generate text) rewritten, as every vertex edit does, against GDAL copying the same shapefile into
+// a new one in this process. Prints the medians of both, timed in turn, and their ratio (goal: at
+// most 0.5); the Google Benchmark rows give the processor time as well.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
+#include <cstdlib>
 #include <string>
 
 #include "core/velmm1.h"
@@ -16,6 +17,7 @@
 #include "editing/vertexwalk.h"
 #include "platform/map/shapefile.h"
 #include "platform/vb/text.h"
+#include "ratio_reporter.h"
 #include "shpwrite/rewrite.h"
 
 namespace {
@@ -57,53 +59,87 @@ bool makeTheme() {
     return true;
 }
 
-double g_move = 0, g_ogr = 0;
+// The edit under way: every call moves the second vertex of the first polygon aside, and the next
+// call moves it back.
+class VertexMove {
+public:
+    VertexMove() {
+        m1_.VertexCapacity = kFeatures * (kPerFeature + 1) + 10;
+        theme_.ThemeName = theme_.WorkName = QStringLiteral("theme");
+        theme_.FilePath = path("SPTEMP/theme.shp");
+        theme_.OrgPath = path("theme.shp");
+        theme_.ShapeKind = 2;
+        theme_.EditState = 1;
+        how_.folder = path("SPTEMP");
+        how_.kind = shpwrite::GenKind::Polygon;
+        how_.window = shpwrite::Window::Map;
+        const auto data = gis::LayerData::open(path("theme.shp"), path("theme.shx"), path("theme.dbf"));
+        int n = 0;
+        a_ = data->partPoints(0, 0, n)[1];
+        b_ = gis::Point(a_.X() + 1, a_.Y() + 1);
+    }
+    // False when the walk did not move the vertex.
+    bool operator()() {
+        editing::VertexChange c;
+        c.what = editing::VertexEdit::Move;
+        c.at = there_ ? b_ : a_;
+        c.to = there_ ? a_ : b_;
+        vb::Io& io = vb::Io::disk();
+        const editing::WalkOutcome w = editing::rereadWithChange(m1_, theme_.FilePath, 2, c, io);
+        if (!w.ok() || w.changed != 1) return false;
+        shpwrite::rewriteWhole(io, m1_, theme_, how_);
+        there_ = !there_;
+        return true;
+    }
+
+private:
+    VELMM1 m1_;
+    ThemeRecord theme_;
+    shpwrite::WholeRewrite how_;
+    gis::Point a_, b_;
+    bool there_ = false;
+};
+
+VertexMove& move() {
+    static VertexMove m;
+    return m;
+}
 
 void BM_VertexMove(benchmark::State& state) {
     if (!makeTheme()) {
         state.SkipWithError("the theme could not be made (ogr2ogr missing or failing)");
         return;
     }
-    static VELMM1 m1;
-    m1.VertexCapacity = kFeatures * (kPerFeature + 1) + 10;
-    ThemeRecord theme;
-    theme.ThemeName = theme.WorkName = QStringLiteral("theme");
-    theme.FilePath = path("SPTEMP/theme.shp");
-    theme.OrgPath = path("theme.shp");
-    theme.ShapeKind = 2;
-    theme.EditState = 1;
-    shpwrite::WholeRewrite how;
-    how.folder = path("SPTEMP");
-    how.kind = shpwrite::GenKind::Polygon;
-    how.window = shpwrite::Window::Map;
-    vb::Io& io = vb::Io::disk();
-    // Every round moves the second vertex of the first polygon aside and the next round moves it back.
-    const auto data = gis::LayerData::open(path("theme.shp"), path("theme.shx"), path("theme.dbf"));
-    int n = 0;
-    const gis::Point a = data->partPoints(0, 0, n)[1];
-    const gis::Point b(a.X() + 1, a.Y() + 1);
-    bool there = false;
-    QElapsedTimer t;
-    t.start();
-    for (auto _ : state) {
-        editing::VertexChange c;
-        c.what = editing::VertexEdit::Move;
-        c.at = there ? b : a;
-        c.to = there ? a : b;
-        const editing::WalkOutcome w = editing::rereadWithChange(m1, theme.FilePath, 2, c, io);
-        if (!w.ok() || w.changed != 1) state.SkipWithError("the walk did not move the vertex");
-        shpwrite::rewriteWhole(io, m1, theme, how);
-        there = !there;
-    }
-    g_move = static_cast<double>(t.nsecsElapsed()) / 1e9 / static_cast<double>(state.iterations());
+    for (auto _ : state)
+        if (!move()()) state.SkipWithError("the walk did not move the vertex");
 }
 
-void BM_Ogr2ogrCopy(benchmark::State& state) { editbench::ogr2ogrCopy(state, makeTheme(), path("theme.shp"), g_ogr); }
+void BM_GdalCopy(benchmark::State& state) {
+    if (!makeTheme()) {
+        state.SkipWithError("the theme could not be made (ogr2ogr missing or failing)");
+        return;
+    }
+    for (auto _ : state)
+        if (!editbench::gdalCopy(path("theme.shp"), path("gdal"))) state.SkipWithError("GDAL failed");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("editing/vertex_move_1M", BM_VertexMove)->Unit(benchmark::kMillisecond)->Iterations(4);
-    benchmark::RegisterBenchmark("gdal/ogr2ogr_copy_1M", BM_Ogr2ogrCopy)->Unit(benchmark::kMillisecond)->Iterations(4);
-    return editbench::runAgainstCopy(argc, argv, "vertex move", g_move, g_ogr, 2);
+    benchmark::RegisterBenchmark("gdal/copy_1M", BM_GdalCopy)->Unit(benchmark::kMillisecond)->Iterations(4);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const char* pairs = std::getenv("VELMS_BENCH_PAIRS");
+    const int n = pairs ? std::atoi(pairs) : 15;
+    if (n > 0 && makeTheme()) {
+        bool ok = true;
+        const InTurn i = inTurn([&](int) { ok = move()() && ok; },
+                                [&](int) { ok = editbench::gdalCopy(path("theme.shp"), path("gdal")) && ok; }, n);
+        std::printf("\n");
+        if (ok) printInTurn("vertex move, 1M vertices", "GDAL copy", i, 0.5);
+        else std::printf("vertex move: a round failed\n");
+    }
+    benchmark::Shutdown();
+    return 0;
 }

@@ -1,18 +1,19 @@
 // The end of editing on a theme of 1,000,000 vertices (20,000 polygons of 50 vertices): the working
 // copy's three files replacing the theme's own as one step (copies beside the targets, synced, then
-// renamed in under the journal), against ogr2ogr copying the same shapefile. Prints both times and
-// the ratio (target: at most 1).
+// renamed in under the journal), against GDAL copying the same shapefile in this process. Prints
+// the medians of both, timed in turn, and their ratio (goal: at most 1).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
+#include <cstdlib>
 #include <vector>
 
 #include "core/velmm1.h"
 #include "edit_bench_common.h"
 #include "editing/endedit.h"
+#include "ratio_reporter.h"
 #include "shpwrite/convert.h"
 #include "shpwrite/genfile.h"
 
@@ -43,29 +44,47 @@ bool makeFiles() {
     return made;
 }
 
-double g_endEdit = 0, g_ogr = 0;
+void endEdit() {
+    editing::replaceFiles(vb::Io::disk(), editing::journalPath(workDir().path()),
+                          editing::shapefileTriple(path("SPTEMP/roads"), path("roads")));
+}
 
 void BM_EndEdit(benchmark::State& state) {
     if (!makeFiles()) {
         state.SkipWithError("no theme files");
         return;
     }
-    QElapsedTimer t;
-    t.start();
-    for (auto _ : state)
-        editing::replaceFiles(vb::Io::disk(), editing::journalPath(workDir().path()),
-                              editing::shapefileTriple(path("SPTEMP/roads"), path("roads")));
-    g_endEdit = static_cast<double>(t.nsecsElapsed()) / 1e9 / static_cast<double>(state.iterations());
+    for (auto _ : state) endEdit();
     state.counters["bytes"] = static_cast<double>(QFile(path("roads.shp")).size() + QFile(path("roads.shx")).size() +
                                                   QFile(path("roads.dbf")).size());
 }
 
-void BM_Ogr2ogrCopy(benchmark::State& state) { editbench::ogr2ogrCopy(state, makeFiles(), path("SPTEMP/roads.shp"), g_ogr); }
+void BM_GdalCopy(benchmark::State& state) {
+    if (!makeFiles()) {
+        state.SkipWithError("no theme files");
+        return;
+    }
+    for (auto _ : state)
+        if (!editbench::gdalCopy(path("SPTEMP/roads.shp"), path("gdal"))) state.SkipWithError("GDAL failed");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("editing/end_edit_1M", BM_EndEdit)->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("gdal/ogr2ogr_copy_1M", BM_Ogr2ogrCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
-    return editbench::runAgainstCopy(argc, argv, "end of editing", g_endEdit, g_ogr, 1);
+    benchmark::RegisterBenchmark("gdal/copy_1M", BM_GdalCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const char* pairs = std::getenv("VELMS_BENCH_PAIRS");
+    const int n = pairs ? std::atoi(pairs) : 15;
+    if (n > 0 && makeFiles()) {
+        bool ok = true;
+        const InTurn i = inTurn([](int) { endEdit(); },
+                                [&](int) { ok = editbench::gdalCopy(path("SPTEMP/roads.shp"), path("gdal")) && ok; }, n);
+        std::printf("\n");
+        if (ok) printInTurn("end of editing, 1M vertices", "GDAL copy", i, 1);
+        else std::printf("end of editing: GDAL failed\n");
+    }
+    benchmark::Shutdown();
+    return 0;
 }

@@ -14,10 +14,20 @@ namespace {
 bool isMark(double x, double y) { return y == 0 && (x == FeatureMarkX || x == PartMarkX); }
 
 // A fresh vertex buffer of VertexCapacity + 1 zero entries, filled from entry 0; a full buffer raises
-// SubscriptOutOfRange (9) through the array.
+// SubscriptOutOfRange (9) through the array. A buffer of that very size already (the last walk's)
+// is zeroed where it stands: a pass over memory in use instead of a new allocation's page faults.
 class Sink {
 public:
-    explicit Sink(VELMM1& m1) : m1_(m1) { core::Buf_Clear(m1); }
+    explicit Sink(VELMM1& m1) : m1_(m1) {
+        const int64_t upper = m1.VertexCapacity;
+        if (fresh(m1.VertexX, upper) && fresh(m1.VertexY, upper)) {
+            std::fill_n(m1.VertexX.data(), m1.VertexX.size(), 0.0);
+            std::fill_n(m1.VertexY.data(), m1.VertexY.size(), 0.0);
+            m1.VertexCount = 0;
+        } else {
+            core::Buf_Clear(m1);
+        }
+    }
     void put(double x, double y) { core::Buf_Put(m1_, x, y); }
     void put(const gis::Point& p) { put(p.X(), p.Y()); }
     bool lastIsFeatureMark() const {
@@ -48,6 +58,11 @@ public:
     }
 
 private:
+    // Bounds 0 .. upper, as Buf_Clear would give them.
+    static bool fresh(const VbArray<double>& a, int64_t upper) {
+        return a.allocated() && a.LBound() == 0 && a.UBound() == upper;
+    }
+
     VELMM1& m1_;
 };
 
@@ -179,6 +194,26 @@ WalkOutcome rereadWithChange(VELMM1& m1, const QString& shpPath, int16_t shapeKi
     const bool marks = shapeKind != 0;
     if (!marks && change.what != VertexEdit::Move) {
         out.refusal = QStringLiteral("ポイントテーマの頂点は追加も削除もできません。");
+        return out;
+    }
+    if (change.what != VertexEdit::Delete) {
+        // Nothing is refused: each part goes into the buffer as it is changed.
+        Sink sink(m1);
+        std::vector<gis::Point> part;
+        for (int i = 0; i < out.records; ++i) {
+            if (data.isNull(i)) putNull(sink, marks);
+            const int parts = data.partCount(i);
+            for (int j = 0; j < parts; ++j) {
+                int n = 0;
+                const gis::Point* p = data.partPoints(i, j, n);
+                part.assign(p, p + n);
+                changePart(part, change, shapeKind == 2, out.changed);
+                for (const gis::Point& q : part) sink.put(q);
+                if (marks) sink.put(j + 1 == parts ? FeatureMarkX : PartMarkX, 0);
+            }
+            if (progress) progress(i + 1, out.records);
+        }
+        sink.finish(marks);
         return out;
     }
     // The changed records first, so that a refused delete leaves the buffer as it was.

@@ -5,6 +5,10 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <future>
+#include <memory>
+#include <optional>
+#include <system_error>
 
 #include "core/appcontext.h"
 #include "core/shprec.h"
@@ -42,13 +46,16 @@ public:
     }
     ~NewFiles() {
         for (int f = 0; f < kFiles; ++f)
-            if (!renamed_[f]) io_.remove(temp_[f]);
+            if (!renamed_[f] && !kept_[f]) io_.remove(temp_[f]);
     }
     NewFiles(const NewFiles&) = delete;
     NewFiles& operator=(const NewFiles&) = delete;
 
     const QString& temp(File f) const { return temp_[f]; }
     const QString& target(File f) const { return target_[f]; }
+    // The target stays as it is: nothing is written under the temporary name.
+    void keepTarget(File f) { kept_[f] = true; }
+    bool kept(File f) const { return kept_[f]; }
 
     // The three files change together or not at all: the old ones first go aside under the
     // temporary names, so that a rename failing half-way (the .shp new, the .shx still old) puts
@@ -68,6 +75,7 @@ public:
             raiseFileError(error, vb::err::PathFileAccess, path);
         };
         for (int f = 0; f < kFiles; ++f) {
+            if (kept_[f]) continue;
             const vb::Io::Stat st = io_.stat(target_[f]);
             if (st.kind == vb::Io::Kind::None && !st.link) continue;
             aside[f] = temp_[f] + QStringLiteral(".old");
@@ -76,6 +84,7 @@ public:
             movedAside[f] = true;
         }
         for (int f = 0; f < kFiles; ++f) {
+            if (kept_[f]) continue;
             errno = 0;
             if (!io_.rename(temp_[f], target_[f])) fail(target_[f]);
             renamed_[f] = true;
@@ -87,7 +96,99 @@ public:
 private:
     vb::Io& io_;
     std::array<QString, kFiles> temp_, target_;
-    std::array<bool, kFiles> renamed_{};
+    std::array<bool, kFiles> renamed_{}, kept_{};
+};
+
+// Where the converter takes its events: the generate file, or the buffer printed into it while its
+// numbers all read back.
+struct Source {
+    vb::Io& io;
+    GenKind kind;
+    const QString& genPath;
+    Window window;
+    PrintedGen* printed;
+    std::unique_ptr<GenEvents> open() const {
+        if (printed && printed->readsBack()) return printed->events();
+        return std::make_unique<GenReader>(io, genPath, kind, window);
+    }
+};
+
+// The Io the table is written through, under its temporary name: the engine's flushes of its files
+// wait for nothing (the bytes reach the system as each file closes), and the table goes to the device
+// once, beside the pair (TableSync), before it takes the place of the old one.
+class UnsyncedIo : public vb::Io {
+public:
+    explicit UnsyncedIo(vb::Io& io) : io_(io) {}
+    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
+        auto f = io_.open(path, mode);
+        return f ? std::make_unique<File>(std::move(f)) : nullptr;
+    }
+    bool remove(const QString& path) override { return io_.remove(path); }
+    bool rename(const QString& from, const QString& to) override { return io_.rename(from, to); }
+    bool link(const QString& existing, const QString& newName) override { return io_.link(existing, newName); }
+    QString resolve(const QString& path) override { return io_.resolve(path); }
+    Stat stat(const QString& path) override { return io_.stat(path); }
+    QStringList list(const QString& folder) override { return io_.list(folder); }
+    bool removeTree(const QString& folder) override { return io_.removeTree(folder); }
+
+private:
+    class File : public vb::IoFile {
+    public:
+        explicit File(std::unique_ptr<vb::IoFile> f) : f_(std::move(f)) {}
+        int64_t read(void* b, int64_t n) override { return f_->read(b, n); }
+        int64_t write(const void* b, int64_t n) override { return f_->write(b, n); }
+        bool seek(int64_t o, int w) override { return f_->seek(o, w); }
+        int64_t tell() const override { return f_->tell(); }
+        bool flush() override { return true; }
+        bool close() override { return f_->close(); }
+
+    private:
+        std::unique_ptr<vb::IoFile> f_;
+    };
+    vb::Io& io_;
+};
+
+// A file written through UnsyncedIo on its way to the device: on another thread where the Io allows
+// it, so that the pair's flushes run at the same time; wait() raises DiskFull (61) when its bytes
+// did not get there.
+class TableSync {
+public:
+    TableSync(vb::Io& io, const QString& path) : path_(path) {
+        errno = 0;
+        file_ = io.open(path, "rb");
+        if (!file_) {
+            error_ = errno ? errno : EIO;
+            return;
+        }
+        if (!io.flushesConcurrently()) return;
+        try {
+            flushing_ = std::async(std::launch::async, [file = file_.get()] { return flushed(*file); });
+        } catch (const std::system_error&) {  // no thread to spare: wait() flushes here
+        }
+    }
+    ~TableSync() {
+        if (flushing_.valid()) flushing_.wait();
+    }
+    TableSync(const TableSync&) = delete;
+    TableSync& operator=(const TableSync&) = delete;
+
+    void wait() {
+        int error = error_;
+        if (!error) error = flushing_.valid() ? flushing_.get() : flushed(*file_);
+        if (error) raiseFileError(error, vb::err::DiskFull, path_);
+    }
+
+private:
+    // errno of a failed flush, else 0.
+    static int flushed(vb::IoFile& file) {
+        errno = 0;
+        return file.flush() ? 0 : (errno ? errno : EIO);
+    }
+
+    QString path_;
+    std::unique_ptr<vb::IoFile> file_;
+    std::future<int> flushing_;
+    int error_ = 0;
 };
 
 int32_t shapeType(GenKind kind) {
@@ -99,34 +200,59 @@ int32_t shapeType(GenKind kind) {
     return 0;
 }
 
-void writePair(vb::Io& io, const GenScan& scan, const QString& genPath, Window window, const NewFiles& files) {
-    PairWriter pair(io, files.temp(Shp), files.temp(Shx), shapeType(scan.kind), scan.shpWords, scan.features,
-                    Box{scan.xmin, scan.ymin, scan.xmax, scan.ymax});
+// The pair under its temporary names, on its way to the device when this returns (finish() waits).
+std::unique_ptr<PairWriter> writePair(vb::Io& io, const GenScan& scan, const Source& source, const NewFiles& files) {
+    auto writer = std::make_unique<PairWriter>(io, files.temp(Shp), files.temp(Shx), shapeType(scan.kind),
+                                               scan.shpWords, scan.features,
+                                               Box{scan.xmin, scan.ymin, scan.xmax, scan.ymax});
+    PairWriter& pair = *writer;
     if (scan.features > 0) {  // else an empty pair
-        GenReader reader(io, genPath, scan.kind, window);
+        const std::unique_ptr<GenEvents> events = source.open();
+        GenEvents& reader = *events;
         FeatureParts feature(true);
         feature.reserve(scan.largestFeature);
-        for (GenReader::Event e; (e = reader.next()) != GenReader::End;) {
+        for (GenEvents::Event e; (e = reader.next()) != GenEvents::End;) {
             switch (e) {
-            case GenReader::Vertex:
+            case GenEvents::Vertex:
                 if (scan.kind != GenKind::Point) feature.add(reader.xy.x, reader.xy.y);
                 else if (isNullRecordEntry(reader.xy.x, reader.xy.y)) pair.null();
                 else pair.point(reader.xy.x, reader.xy.y);
                 break;
-            case GenReader::PartBreak: feature.breakPart(); break;
-            case GenReader::FeatureEnd:
+            case GenEvents::PartBreak: feature.breakPart(); break;
+            case GenEvents::FeatureEnd:
                 if (feature.isNull()) pair.null();
                 else pair.feature(feature.xy().data(), feature.vertices(), feature.starts().data(), feature.parts());
                 feature.clear();
                 break;
-            case GenReader::End: break;
+            case GenEvents::End: break;
             }
         }
     }
-    pair.finish();
+    pair.startFinish();
+    return writer;
 }
 
-void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, const NewFiles& files,
+// A table copied onto itself with no row to drop, none to add and its code page named in its header
+// already: the copy would hold its very bytes, so it stays as it is.
+bool tableStays(vb::Io& io, const QString& source, const QString& target, int64_t rows) {
+    if (io.resolve(source) != target) return false;
+    constexpr int kDriverAt = 29;
+    char head[32];
+    {
+        const auto f = io.open(target, "rb");
+        if (!f || f->read(head, sizeof head) != int64_t(sizeof head) || head[kDriverAt] == 0) return false;
+    }
+    try {
+        OpenTable table(io, target);
+        const int64_t count = table.rs().RecordCount();
+        table.close();
+        return count >= rows;
+    } catch (const vb::Error&) {  // the copy meets the fault and reports it
+        return false;
+    }
+}
+
+void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, NewFiles& files,
                 const std::function<void()>& letEventsRun) {
     const QString& dbfPath = files.temp(Dbf);
     auto eventsRun = [&] {
@@ -147,6 +273,10 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, const Ne
         dbf::markCodePage(io, dbfPath, dbf::readCpg(io, dbf::cpgBeside(io, files.target(Dbf))));
         break;
     case TableStep::CopyFrom:
+        if (!step.keepRows && tableStays(io, step.source, files.target(Dbf), scan.features)) {
+            files.keepTarget(Dbf);
+            break;
+        }
         vb::copyFile(step.source, dbfPath, io);
         if (step.keepRows) step.keepRows(io, dbfPath);
         AddData2(io, dbfPath, scan.features, scan.kind);
@@ -187,24 +317,42 @@ void removeStaleCompanions(vb::Io& io, const QString& shpBase, bool newTable) {
     }
 }
 
-
-}  // namespace
-
-Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QString& shpBase,
-                     const TableStep& table, Window window, const std::function<void()>& letEventsRun) {
-    const GenScan scan = FileLenG(io, genPath, kind, window);
+Converted convertFrom(const Source& source, const QString& shpBase, const TableStep& table,
+                      const std::function<void()>& letEventsRun) {
+    vb::Io& io = source.io;
+    const GenScan scan = scanGen(*source.open(), source.kind);
     if (scan.features > kMaxRows)
         vb::raise(vb::err::Overflow, QStringLiteral("図形が %1 個あり、属性テーブルの行数の上限（%2）を超えています。")
                                          .arg(scan.features)
                                          .arg(kMaxRows));
     NewFiles files(io, shpBase);
-    writePair(io, scan, genPath, window, files);
-    writeTable(io, scan, table, files, letEventsRun);
+    // The table is written while the pair goes to the device, and follows it there.
+    const std::unique_ptr<PairWriter> pair = writePair(io, scan, source, files);
+    UnsyncedIo tableIo(io);
+    writeTable(tableIo, scan, table, files, letEventsRun);
+    std::optional<TableSync> tableSync;
+    if (!files.kept(Dbf)) tableSync.emplace(io, files.temp(Dbf));
+    pair->finish();
+    if (tableSync) tableSync->wait();
+    // A printed generate file is complete on the device before any file changes.
+    if (source.printed) source.printed->finishPrint();
     files.renameIntoPlace();
     removeStaleCompanions(io, shpBase, table.kind == TableStep::Create);
     if (table.kind == TableStep::CopyFrom || table.kind == TableStep::Restore)
         dbf::carryCpg(io, table.source, shpBase + QStringLiteral(".dbf"));
     return Converted{scan, files.target(Shp), files.target(Shx), files.target(Dbf)};
+}
+
+}  // namespace
+
+Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QString& shpBase,
+                     const TableStep& table, Window window, const std::function<void()>& letEventsRun) {
+    return convertFrom(Source{io, kind, genPath, window, nullptr}, shpBase, table, letEventsRun);
+}
+
+Converted convertGen(vb::Io& io, PrintedGen& printed, const QString& genPath, const QString& shpBase,
+                     const TableStep& table, Window window, const std::function<void()>& letEventsRun) {
+    return convertFrom(Source{io, printed.kind(), genPath, window, &printed}, shpBase, table, letEventsRun);
 }
 
 namespace {
@@ -264,7 +412,8 @@ TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QStrin
 Converted convertGen(AppContext& cx, Window window, GenKind kind, const QString& genPath, const QString& shpBase,
                      const ConvertHooks& hooks) {
     const TableStep step = tableStepFor(cx, window, kind, shpBase + QStringLiteral(".dbf"), hooks);
-    Converted done = convertGen(cx.io, kind, genPath, shpBase, step, window, hooks.letEventsRun);
+    Converted done = hooks.printed ? convertGen(cx.io, *hooks.printed, genPath, shpBase, step, window, hooks.letEventsRun)
+                                   : convertGen(cx.io, kind, genPath, shpBase, step, window, hooks.letEventsRun);
     if (step.kind == TableStep::CopyFrom) cx.m1.DrwAllFlag(cx.ActiveView()) = 0;
     if (window == Window::Main) cx.m1.LastDbfPath = done.dbfPath;
     return done;

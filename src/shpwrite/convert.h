@@ -58,11 +58,20 @@ Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QSt
                      const TableStep& table, Window window = Window::Map,
                      const std::function<void()>& letEventsRun = {});
 
+// The same for a vertex buffer just printed into genPath: the events come from the buffer instead of
+// from reading the file back (unless a number's text does not read back; the file is read then).
+// The files are those that reading the file gives. The printed file's flush is waited for before
+// the new files take the place of the old.
+Converted convertGen(vb::Io& io, PrintedGen& printed, const QString& genPath, const QString& shpBase,
+                     const TableStep& table, Window window = Window::Map,
+                     const std::function<void()>& letEventsRun = {});
+
 // What the windows hand to their converters.
 struct ConvertHooks {
     MemoAsker askMemo;                   // the memo dialog: map window, memo theme in point input
     std::function<void()> letEventsRun;  // the window's event loop
     bool reliefColumns = false;          // Elev_Fld_Flag = 1: the main window's relief table
+    PrintedGen* printed = nullptr;       // the buffer printed into the generate file, if it was
 };
 
 // The table step of the window's converter of the kind, from the active view's state:

@@ -67,53 +67,156 @@ bool parseNumber(std::string_view token, double& out) {
 
 void printGen(vb::Io& io, const QString& genPath, GenKind kind, const double* x, const double* y, int64_t count,
               int64_t firstId) {
-    ForwardFile out(io, io.resolve(genPath));
+    PrintedGen printed(kind, x, y, count);
+    printed.print(io, genPath, firstId);
+    printed.finishPrint();
+}
+
+PrintedGen::PrintedGen(GenKind kind, const double* x, const double* y, int64_t count)
+    : kind_(kind), x_(x), y_(y), count_(count) {}
+PrintedGen::PrintedGen(PrintedGen&&) noexcept = default;
+PrintedGen::~PrintedGen() = default;
+
+void PrintedGen::finishPrint() {
+    if (!flushing_) return;
+    const std::unique_ptr<ForwardFile> out = std::move(flushing_);
+    out->finish();
+}
+
+void PrintedGen::print(vb::Io& io, const QString& genPath, int64_t firstId, bool sync) {
+    finishPrint();
+    changed_.clear();
+    readsBack_ = true;
+    std::unique_ptr<ForwardFile> out;
+    if (!genPath.isEmpty()) out = std::make_unique<ForwardFile>(io, io.resolve(genPath));
     // The longest line: an index or id of 20 digits, two numbers, five blanks, CR LF.
     constexpr size_t kLine = 24 + 2 * vb::kNumTextMax + 8;
+    char scratch[kLine];
+    auto room = [&] { return out ? out->reserve(kLine) : scratch; };
+    auto commit = [&](char* end) {
+        if (out) out->commit(end);
+    };
     auto line = [&](std::string_view text) {
-        out.put(text.data(), text.size());
-        out.put(kCrLf.data(), kCrLf.size());
+        if (!out) return;
+        out->put(text.data(), text.size());
+        out->put(kCrLf.data(), kCrLf.size());
     };
     auto integer = [&](int64_t v) {
-        char* p = out.reserve(kLine);
+        char* p = room();
         p = std::to_chars(p, p + 24, v).ptr;
         p = std::copy(kCrLf.begin(), kCrLf.end(), p);
-        out.commit(p);
+        commit(p);
     };
-    auto coordinates = [&](int64_t index, double vx, double vy) {
-        char* p = out.reserve(kLine);
+    // A number into p, noting whether its text reads back as the value itself.
+    auto number = [](double v, char*& p, bool& same) {
+        bool readsBack = false;
+        const int n = vb::numToChars(v, p, readsBack);
+        same = same && readsBack;
+        p += n;
+    };
+    auto coordinates = [&](int64_t index, int64_t entry) {
+        char* p = room();
         if (index >= 0) p = std::to_chars(p, p + 24, index).ptr;
         *p++ = ' ';
         *p++ = ' ';
-        p += vb::numToChars(vx, p);
+        char* const xText = p;
+        bool same = true;
+        number(x_[entry], p, same);
+        char* const xEnd = p;
         *p++ = ' ';
         *p++ = ' ';
         *p++ = ' ';
-        p += vb::numToChars(vy, p);
+        char* const yText = p;
+        number(y_[entry], p, same);
+        if (!same) {
+            // Read back as the reader reads it.
+            ReadBack r{entry, {}};
+            if (parseNumber(std::string_view(xText, static_cast<size_t>(xEnd - xText)), r.xy.x) &&
+                parseNumber(std::string_view(yText, static_cast<size_t>(p - yText)), r.xy.y))
+                changed_.push_back(r);
+            else
+                readsBack_ = false;
+        }
         p = std::copy(kCrLf.begin(), kCrLf.end(), p);
-        out.commit(p);
+        commit(p);
     };
 
-    if (kind == GenKind::Point) {
-        for (int64_t i = 0; i < count; ++i) coordinates(i, x[i], y[i]);
+    if (kind_ == GenKind::Point) {
+        for (int64_t i = 0; i < count_; ++i) coordinates(i, i);
     } else {
         int64_t id = firstId;
         integer(id);
-        for (int64_t i = 0; i < count; ++i) {
-            if (x[i] == FeatureMarkX && y[i] == 0) {
+        for (int64_t i = 0; i < count_; ++i) {
+            if (x_[i] == FeatureMarkX && y_[i] == 0) {
                 line(kEnd);
                 integer(++id);
-            } else if (x[i] == PartMarkX && y[i] == 0) {
+            } else if (x_[i] == PartMarkX && y_[i] == 0) {
                 line(kEnd);
                 line(kPartBreak);
             } else {
-                coordinates(-1, x[i], y[i]);
+                coordinates(-1, i);
             }
         }
     }
     line(kEnd);
     line(kEnd);
-    out.finish();
+    if (!out) return;
+    if (!sync) {
+        out->finish(false);
+        return;
+    }
+    out->startFinish();
+    flushing_ = std::move(out);
+}
+
+namespace {
+
+// The events of a printed buffer: the entries as the reader would give them back.
+class BufferEvents : public GenEvents {
+public:
+    BufferEvents(GenKind kind, const double* x, const double* y, int64_t count,
+                 const std::vector<PrintedGen::ReadBack>& changed)
+        : kind_(kind), x_(x), y_(y), count_(count), changed_(changed) {}
+
+    Event next() override {
+        if (i_ < count_) {
+            const int64_t i = i_++;
+            if (kind_ != GenKind::Point && y_[i] == 0) {
+                if (x_[i] == FeatureMarkX) return FeatureEnd;
+                if (x_[i] == PartMarkX) return PartBreak;
+            }
+            if (next_ < changed_.size() && changed_[next_].entry == i) {
+                xy = changed_[next_++].xy;
+            } else {
+                // Zero prints as "0" whatever its sign.
+                xy.x = x_[i] == 0 ? 0.0 : x_[i];
+                xy.y = y_[i] == 0 ? 0.0 : y_[i];
+            }
+            return Vertex;
+        }
+        // Lines and polygons: the closing END ends the last feature.
+        if (kind_ != GenKind::Point && !ended_) {
+            ended_ = true;
+            return FeatureEnd;
+        }
+        return End;
+    }
+
+private:
+    GenKind kind_;
+    const double* x_;
+    const double* y_;
+    int64_t count_;
+    const std::vector<PrintedGen::ReadBack>& changed_;
+    int64_t i_ = 0;
+    size_t next_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<GenEvents> PrintedGen::events() const {
+    return std::make_unique<BufferEvents>(kind_, x_, y_, count_, changed_);
 }
 
 // ---- the line parser
@@ -289,15 +392,19 @@ void FeatureParts::reserve(int64_t vertices) {
 
 GenScan FileLenG(vb::Io& io, const QString& genPath, GenKind kind, Window window) {
     GenReader reader(io, genPath, kind, window);
+    return scanGen(reader, kind);
+}
+
+GenScan scanGen(GenEvents& reader, GenKind kind) {
     GenScan s;
     s.kind = kind;
     constexpr double inf = std::numeric_limits<double>::infinity();
     double x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
     FeatureParts feature(false);
     int64_t words = 50;
-    for (GenReader::Event e; (e = reader.next()) != GenReader::End;) {
+    for (GenEvents::Event e; (e = reader.next()) != GenEvents::End;) {
         switch (e) {
-        case GenReader::Vertex:
+        case GenEvents::Vertex:
             if (kind == GenKind::Point && isNullRecordEntry(reader.xy.x, reader.xy.y)) {
                 ++s.nulls;
                 break;
@@ -309,8 +416,8 @@ GenScan FileLenG(vb::Io& io, const QString& genPath, GenKind kind, Window window
             y1 = std::max(y1, reader.xy.y);
             if (kind != GenKind::Point) feature.add(reader.xy.x, reader.xy.y);
             break;
-        case GenReader::PartBreak: feature.breakPart(); break;
-        case GenReader::FeatureEnd:
+        case GenEvents::PartBreak: feature.breakPart(); break;
+        case GenEvents::FeatureEnd:
             ++s.features;
             if (feature.isNull()) {
                 ++s.nulls;
@@ -322,7 +429,7 @@ GenScan FileLenG(vb::Io& io, const QString& genPath, GenKind kind, Window window
             }
             feature.clear();
             break;
-        case GenReader::End: break;
+        case GenEvents::End: break;
         }
     }
     if (kind == GenKind::Point) {

@@ -31,6 +31,8 @@
 
 namespace shpwrite {
 
+class ForwardFile;
+
 enum class GenKind : int16_t { Point = 1, Line = 2, Polygon = 3 };
 
 // Which window's copy reads the file: the map window's compares "END" exactly, the main window's
@@ -75,21 +77,72 @@ struct GenScan {
 // (62) for a file cut off before its closing END, TypeMismatch (13) for a line out of place.
 GenScan FileLenG(vb::Io& io, const QString& genPath, GenKind kind, Window window = Window::Map);
 
-// The file as a series of events, for the scan and the converter alike.
-class GenReader {
+// Generate text as a series of events, for the scan and the converter alike: read from a file
+// (GenReader) or taken from the vertex buffer that was printed (PrintedGen).
+class GenEvents {
 public:
     enum Event { Vertex, PartBreak, FeatureEnd, End };
-
-    GenReader(vb::Io& io, const QString& genPath, GenKind kind, Window window);
-    ~GenReader();
-    GenReader(const GenReader&) = delete;
-    GenReader& operator=(const GenReader&) = delete;
-
+    virtual ~GenEvents() = default;
     // The next event; Vertex sets xy. Points give Vertex events (a null record's at the PartMark,
     // see isNullRecordEntry) and End. Lines and polygons give Vertex, PartBreak and FeatureEnd, then
     // End after the last FeatureEnd.
-    Event next();
+    virtual Event next() = 0;
     GenXY xy;
+};
+
+// FileLenG's scan of events of the kind.
+GenScan scanGen(GenEvents& events, GenKind kind);
+
+// A vertex buffer printed as printGen prints it, and the events that reading the text back gives,
+// taken from the buffer without reading it: every number reads back as the value printed, but for
+// the few whose text holds fewer digits than the value (beyond 15 significant digits, subnormal),
+// noted as they are printed. The buffer must stay as it is while the events are taken.
+class PrintedGen {
+public:
+    PrintedGen(GenKind kind, const double* x, const double* y, int64_t count);
+    PrintedGen(PrintedGen&&) noexcept;
+    ~PrintedGen();
+
+    // Prints the text into genPath, replacing the file, and with sync starts its flush to the device
+    // (finishPrint waits for it); without, it is left to the system. With an empty path prints
+    // nothing and only notes how the numbers read back.
+    void print(vb::Io& io, const QString& genPath, int64_t firstId, bool sync = true);
+    // Waits for the flush of the printed file; raises as printGen does when its bytes did not reach
+    // the device.
+    void finishPrint();
+
+    GenKind kind() const { return kind_; }
+    // False when a number's text does not read back as a number at all (a value so near the largest
+    // that its 15 digits round past it): only reading the file tells how the text fails then.
+    bool readsBack() const { return readsBack_; }
+    // The events of the printed text, while readsBack().
+    std::unique_ptr<GenEvents> events() const;
+
+    // An entry whose text reads back otherwise than its values.
+    struct ReadBack {
+        int64_t entry;
+        GenXY xy;
+    };
+
+private:
+    GenKind kind_;
+    const double* x_;
+    const double* y_;
+    int64_t count_;
+    std::vector<ReadBack> changed_;  // the entries whose text reads back otherwise, in order
+    bool readsBack_ = true;
+    std::unique_ptr<ForwardFile> flushing_;
+};
+
+// The file as a series of events.
+class GenReader : public GenEvents {
+public:
+    GenReader(vb::Io& io, const QString& genPath, GenKind kind, Window window);
+    ~GenReader() override;
+    GenReader(const GenReader&) = delete;
+    GenReader& operator=(const GenReader&) = delete;
+
+    Event next() override;
 
 private:
     bool readLine(std::string_view& line);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -16,6 +17,7 @@ ForwardFile::ForwardFile(vb::Io& io, const QString& path) : io_(io), path_(path)
 }
 
 ForwardFile::~ForwardFile() {
+    if (flushing_.valid()) flushing_.wait();
     if (file_) file_->close();
 }
 
@@ -39,17 +41,33 @@ void ForwardFile::drain() {
     used_ = 0;
 }
 
-void ForwardFile::finish() {
+void ForwardFile::startFinish() {
+    drain();
+    if (flushing_.valid() || !io_.flushesConcurrently()) return;
+    try {
+        flushing_ = std::async(std::launch::async, [file = file_.get()] {
+            errno = 0;
+            return file->flush() ? 0 : (errno ? errno : EIO);
+        });
+    } catch (const std::system_error&) {  // no thread to spare: finish() flushes here
+    }
+}
+
+void ForwardFile::finish(bool sync) {
     drain();
     errno = 0;
-    if (!file_->flush()) failed();
+    if (flushing_.valid()) {
+        if (const int error = flushing_.get()) failed(error);
+    } else if (sync && !file_->flush()) {
+        failed();
+    }
     const bool closed = file_->close();
     file_.reset();
     if (!closed) failed();
 }
 
-void ForwardFile::failed() {
-    const int error = errno ? errno : ENOSPC;
+void ForwardFile::failed(int error) {
+    if (!error) error = errno ? errno : ENOSPC;
     raiseFileError(error, vb::err::DiskFull, path_);
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -35,13 +36,16 @@ public:
     int64_t written() const { return drained_ + static_cast<int64_t>(used_); }
     const QString& path() const { return path_; }
 
-    // Writes what is left, flushes to the device and closes. Raises DiskFull (61) when a byte did
-    // not reach the file.
-    void finish();
+    // Writes what is left, flushes to the device (unless sync is false: a scratch file that replaces
+    // nothing) and closes. Raises DiskFull (61) when a byte did not reach the file.
+    void finish(bool sync = true);
+    // Writes what is left and starts the flush to the device on another thread where the Io allows
+    // it, so that the caller goes on with other work (other files) meanwhile; finish() waits for it.
+    void startFinish();
 
 private:
     void drain();
-    [[noreturn]] void failed();
+    [[noreturn]] void failed(int error = 0);
 
     vb::Io& io_;
     QString path_;
@@ -49,6 +53,7 @@ private:
     std::vector<char> buffer_;
     size_t used_ = 0;
     int64_t drained_ = 0;
+    std::future<int> flushing_;  // the flush under way: errno of its failure, else 0
 };
 
 // Raises the runtime error for errno after a failed open or write of path (76, 70, 61, else

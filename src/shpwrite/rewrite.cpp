@@ -48,16 +48,17 @@ private:
     bool kept_ = false;
 };
 
-void printBuffer(vb::Io& io, const VELMM1& m1, const QString& genPath, GenKind kind, int64_t firstId) {
-    printGen(io, genPath, kind, m1.VertexX.data(), m1.VertexY.data(), sketchEntries(m1, kind), firstId);
+PrintedGen buffer(const VELMM1& m1, GenKind kind) {
+    return PrintedGen(kind, m1.VertexX.data(), m1.VertexY.data(), sketchEntries(m1, kind));
 }
 
 // The buffer into the working copy at base, with the table the step gives.
 Converted writeWorkingCopy(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, const QString& base,
                            const TableStep& table) {
     ScratchGen gen(io, base + QStringLiteral(".gen"));
-    printBuffer(io, m1, gen.path(), kind, 1);
-    Converted done = convertGen(io, kind, gen.path(), base, table, window);
+    PrintedGen printed = buffer(m1, kind);
+    printed.print(io, gen.path(), 1);
+    Converted done = convertGen(io, printed, gen.path(), base, table, window);
     gen.keep();
     return done;
 }
@@ -130,9 +131,14 @@ Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, cons
             if (!keep) vb::removeFileIfExists(path, io);
         }
     } removeGen{io, gen, keepGen};
-    printBuffer(io, m1, gen, kind, 0);
+    // A generate file that goes again is never read: the converter takes the buffer as the file
+    // would give it back, unless a number's text does not read back as a number. Either file
+    // replaces the one there by rewriting it, which no sync makes safe.
+    PrintedGen printed = buffer(m1, kind);
+    printed.print(io, keepGen ? gen : QString(), 0, false);
+    if (!printed.readsBack() && !keepGen) printed.print(io, gen, 0, false);
     // The table is the one the converter writes for these shapes: one numbered row per shape.
-    return convertGen(io, kind, gen, base, TableStep{}, window);
+    return convertGen(io, printed, gen, base, TableStep{}, window);
 }
 
 // ---- working copies
@@ -152,9 +158,10 @@ Converted rewriteWhole(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, c
             vb::raise(vb::err::FileNotFound,
                       QStringLiteral("%1 の属性テーブルがありません").arg(vb::displayPath(theme.FilePath)));
         table = copiedTable(io.resolve(source));
-        table.keepRows = [&how](vb::Io& tio, const QString& dbfPath) {
-            keepRows(tio, dbfPath, how.deleted, how.pasteRows);
-        };
+        if (!how.deleted.empty() || how.pasteRows > 0)
+            table.keepRows = [&how](vb::Io& tio, const QString& dbfPath) {
+                keepRows(tio, dbfPath, how.deleted, how.pasteRows);
+            };
     }
     return writeWorkingCopy(io, m1, how.kind, how.window, base, table);
 }
@@ -175,15 +182,14 @@ Converted rewriteAfterEdit(vb::Io& io, const VELMM1& m1, const ThemeRecord& them
 Converted drawNew(AppContext& cx, GenKind kind, const QString& folder, const QString& name, int64_t count) {
     const QString base = vb::joinPath(folder, name);
     ScratchGen gen(cx.io, base + QStringLiteral(".gen"));
-    if (count < 0) {
-        printBuffer(cx.io, cx.m1, gen.path(), kind, 1);
-    } else {
-        if (count > static_cast<int64_t>(cx.m1.VertexCapacity) + 1 || count > cx.m1.VertexX.UBound() + 1 ||
-            count > cx.m1.VertexY.UBound() + 1)
-            vb::raise(vb::err::SubscriptOutOfRange);
-        printGen(cx.io, gen.path(), kind, cx.m1.VertexX.data(), cx.m1.VertexY.data(), count, 1);
-    }
+    if (count >= 0 && (count > static_cast<int64_t>(cx.m1.VertexCapacity) + 1 || count > cx.m1.VertexX.UBound() + 1 ||
+                       count > cx.m1.VertexY.UBound() + 1))
+        vb::raise(vb::err::SubscriptOutOfRange);
+    PrintedGen printed =
+        count < 0 ? buffer(cx.m1, kind) : PrintedGen(kind, cx.m1.VertexX.data(), cx.m1.VertexY.data(), count);
+    printed.print(cx.io, gen.path(), 1);
     ConvertHooks hooks;
+    hooks.printed = &printed;
     hooks.reliefColumns = cx.m1.Elev_Fld_Flag == 1;
     Converted done = convertGen(cx, Window::Main, kind, gen.path(), base, hooks);
     gen.keep();

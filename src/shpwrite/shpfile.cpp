@@ -137,10 +137,17 @@ void PairWriter::feature(const double* xy, int64_t n, const int32_t* starts, int
     }
 }
 
-void PairWriter::finish() {
+void PairWriter::startFinish() {
     if (offset_ != predictedWords_ || record_ != predictedRecords_)
         vb::raise(vb::err::InputPastEnd, QStringLiteral("%1 の変換中にジェネレートファイルが変わりました。")
                                              .arg(vb::displayPath(shp_->path())));
+    // Both flushes at once.
+    shp_->startFinish();
+    shx_->startFinish();
+}
+
+void PairWriter::finish() {
+    startFinish();
     shp_->finish();
     shx_->finish();
 }

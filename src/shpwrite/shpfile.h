@@ -53,8 +53,9 @@ struct Box {
 void putHeader(char* out, int32_t words, int32_t type, const Box& box);
 
 // Writes the pair forward: both headers first (the .shp's length predicted by the scan), then each
-// record and its index entry as it comes. finish() checks that the records fill the predicted
-// length exactly and brings both files to the device.
+// record and its index entry as it comes. startFinish() checks that the records fill the predicted
+// length exactly and starts bringing both files to the device, so that the caller can go on with
+// other files meanwhile; finish() waits until they are there.
 class PairWriter {
 public:
     // Raises Overflow (6) before creating anything when the main file would not fit the format's
@@ -69,6 +70,7 @@ public:
     void null();
 
     int64_t records() const { return record_; }
+    void startFinish();
     void finish();
 
 private:

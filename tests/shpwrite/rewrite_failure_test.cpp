@@ -97,7 +97,9 @@ TEST_P(FailingRewrites, LeaveThePreviousFilesWhole) {
     const auto untouched = snapshot(clean);
     CallsIo calls(clean);
     GetParam().run(calls, *m1);
-    ASSERT_GT(calls.starts.size(), 3u);
+    // At least the generate file, the shapefile and its index (a table that would be copied onto
+    // itself unchanged stays as it is).
+    ASSERT_GE(calls.starts.size(), 3u);
     EXPECT_FALSE(snapshot(clean) == untouched) << "the run changed nothing";
 
     for (int64_t k : failurePoints(calls)) {
@@ -132,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
              [](vb::Io& io, VELMM1& m1) { rewriteWhole(io, m1, theme(0), how({2}, 1)); }},
         Case{"whole rewrite under edit", startEdit,
              [](vb::Io& io, VELMM1& m1) { rewriteWhole(io, m1, theme(1), how({1, 3}, 2)); }},
+        Case{"first rewrite after an edit", {},
+             [](vb::Io& io, VELMM1& m1) {
+                 rewriteAfterEdit(io, m1, theme(0), GenKind::Polygon, kWork, TableStep{});
+             }},
         Case{"rewrite after an edit", startEdit,
              [](vb::Io& io, VELMM1& m1) {
                  rewriteAfterEdit(io, m1, theme(1), GenKind::Polygon, kWork, TableStep{});

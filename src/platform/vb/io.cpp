@@ -85,6 +85,7 @@ public:
         return ::link(nativeName(existing).constData(), nativeName(newName).constData()) == 0;
     }
     QString resolve(const QString& path) override { return resolvePath(path); }
+    bool flushesConcurrently() const override { return true; }
 
     Stat stat(const QString& path) override {
         Stat out;

@@ -54,6 +54,10 @@ public:
     // systems; a link or a file given here is removed itself. True when nothing of it remains.
     virtual bool removeTree(const QString& folder) = 0;
 
+    // Whether a file opened through this Io may be flushed on another thread while this thread goes
+    // on with other files (the disk's may; the test implementations keep to one thread).
+    virtual bool flushesConcurrently() const { return false; }
+
     // Failures set errno (ENOENT, EACCES, ENOSPC, ...) for the caller to report, on the disk and in
     // the test implementation alike.
 

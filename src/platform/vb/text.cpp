@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/vb/cp932.h"
@@ -27,11 +29,87 @@ struct Decimal {
 // The 15 significant digits of |value| (no trailing zeros, none for zero) and its exponent, so that
 // |value| is 0.d1d2d3... x 10^exp. std::to_chars rounds correctly from the binary value and ignores
 // the locale.
-int significantDigits(double value, char (&digits)[16], int& exp) {
+//
+// A normal value whose shortest round-trip digits number 15 or fewer (a coordinate to the
+// millimetre, any short decimal) has those as its 15 digits: the value lies within half a unit of
+// its last binary place of them, well inside half a unit of the 15th decimal place, so rounding to
+// 15 digits gives them back. They come much cheaper than the rounding, and reading their text gives
+// the value itself back (*roundTrip). A subnormal value has fewer binary places and always takes the
+// rounding.
+//
+// Most such values (|value| from 1E-07 up to 1E+15) are found cheaper still through integers:
+// scaled by the power of ten k that puts 15 digits before the point and rounded to the whole number
+// m, the value is the decimal m / 10^k exactly when dividing m by 10^k (both exact as doubles, the
+// quotient correctly rounded) gives the value back; m's digits are then its 15 digits.
+int integerDigits(double magnitude, char (&digits)[32], int& exp) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    constexpr uint64_t kMaxDigits = 1000000000000000;  // 10^15
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int binary = static_cast<int>(bits >> 52) - 1023;  // 2^binary <= magnitude < 2^(binary + 1)
+    // Digits before the point: at least this (floor of binary x log10 2, plus one), at most one more.
+    const int before = ((binary * 78913) >> 18) + 1;
+    // The nearest whole number (of the scaled value, below 10^16 here); the check below holds it to
+    // the value, however it was rounded.
+    auto whole = [magnitude](int power) { return static_cast<uint64_t>(magnitude * kPow10[power] + 0.5); };
+    int k = 15 - before;
+    uint64_t u = whole(k);
+    if (u >= kMaxDigits) {  // one digit more before the point
+        if (k == 0) return 0;
+        u = whole(--k);
+        if (u >= kMaxDigits) return 0;  // just under a power of ten: left to the rounding below
+    }
+    if (static_cast<double>(u) / kPow10[k] != magnitude) return 0;
+    // u has 15 digits (10^14 <= u < 10^15): the first seven and the last eight, two at a time.
+    auto pair = [](char* at, uint32_t twoDigits) { std::memcpy(at, kPairs + 2 * twoDigits, 2); };
+    uint32_t high = static_cast<uint32_t>(u / 100000000), low = static_cast<uint32_t>(u % 100000000);
+    int n = 7;
+    if (low != 0) {
+        n = 15;
+        if (low % 10000 == 0) low /= 10000, n -= 4;
+        if (low % 100 == 0) low /= 100, n -= 2;
+        if (low % 10 == 0) low /= 10, --n;
+        for (int i = n - 2; i >= 7; i -= 2, low /= 100) pair(digits + i, low % 100);
+        if ((n - 7) % 2) digits[7] = static_cast<char>('0' + low);
+    }
+    pair(digits + 5, high % 100);
+    high /= 100;
+    pair(digits + 3, high % 100);
+    high /= 100;
+    pair(digits + 1, high % 100);
+    digits[0] = static_cast<char>('0' + high / 100);
+    if (n == 7)
+        while (digits[n - 1] == '0') --n;
+    exp = 15 - k;
+    return n;
+}
+
+int significantDigits(double value, char (&digits)[32], int& exp, bool* roundTrip = nullptr) {
     exp = 0;
+    if (roundTrip) *roundTrip = value == 0.0;
     if (value == 0.0) return 0;
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-7 && magnitude < 1e15) {
+        if (const int n = integerDigits(magnitude, digits, exp)) {
+            if (roundTrip) *roundTrip = true;
+            return n;
+        }
+    }
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    std::to_chars_result r{buf, std::errc()};
+    bool shortest = false;
+    if (magnitude >= std::numeric_limits<double>::min()) {
+        r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+        const char* e = std::find(buf, r.ptr, 'e');
+        shortest = e - buf <= 16;  // d.dddddddddddddd: 15 digits and the point
+    }
+    if (!shortest) r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
+    if (roundTrip) *roundTrip = shortest;
     // d.dddddddddddddde+XX
     const char* e = std::find(buf, r.ptr, 'e');
     int n = 0;
@@ -39,14 +117,14 @@ int significantDigits(double value, char (&digits)[16], int& exp) {
     for (const char* p = buf + 2; p < e; ++p) digits[n++] = *p;
     while (n > 0 && digits[n - 1] == '0') --n;
     int x = 0;
-    std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, x);
-    exp = x + 1;
+    for (const char* p = e + 2; p < r.ptr; ++p) x = x * 10 + (*p - '0');
+    exp = (e[1] == '-' ? -x : x) + 1;
     return n;
 }
 
 Decimal toDecimal(double value) {
     Decimal d;
-    char digits[16];
+    char digits[32];
     const int n = significantDigits(value, digits, d.exp);
     d.digits.assign(digits, static_cast<size_t>(n));
     d.negative = n > 0 && std::signbit(value);
@@ -149,10 +227,18 @@ double Val(const QString& text) {
 }
 
 int numToChars(double value, char* out) {
+    bool readsBack = false;
+    return numToChars(value, out, readsBack);
+}
+
+int numToChars(double value, char* out, bool& readsBack) {
     checkFinite(value);
-    char digits[16];
+    // The digits are copied 16 bytes at a time, whatever their number (fewer calls than copies of
+    // the exact length); what follows them in out is overwritten or left past the end.
+    constexpr size_t kDigitsCopy = 16;
+    char digits[32] = {};
     int exp = 0;
-    const int n = significantDigits(value, digits, exp);
+    const int n = significantDigits(value, digits, exp, &readsBack);
     char* p = out;
     if (n == 0) {
         *p++ = '0';
@@ -175,14 +261,19 @@ int numToChars(double value, char* out) {
         *p++ = '0';
         *p++ = '.';
         p = std::fill_n(p, -exp, '0');
-        p = std::copy(digits, digits + n, p);
+        std::memcpy(p, digits, kDigitsCopy);
+        p += n;
     } else if (exp >= n) {
-        p = std::copy(digits, digits + n, p);
-        p = std::fill_n(p, exp - n, '0');
+        std::memcpy(p, digits, kDigitsCopy);
+        p = std::fill_n(p + n, exp - n, '0');
     } else {
-        p = std::copy(digits, digits + exp, p);
+        // Whole pieces of the digits, each followed by the next piece or the end: the text stays
+        // within kNumTextMax (a sign, 14 digits, the point, 16 bytes).
+        std::memcpy(p, digits, kDigitsCopy);
+        p += exp;
         *p++ = '.';
-        p = std::copy(digits + exp, digits + n, p);
+        std::memcpy(p, digits + exp, kDigitsCopy);
+        p += n - exp;
     }
     return static_cast<int>(p - out);
 }

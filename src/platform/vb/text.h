@@ -16,10 +16,14 @@ QString Str(double value);
 // no trailing zeros; exponent form ("1E+15", "1.5E-07") from 1E+15 up and below 1E-04.
 // Infinity and NaN raise Overflow (6).
 QString numToText(double value);
-// The same text into out (at least kNumTextMax bytes, no terminating NUL); returns its length. For
-// writers of many numbers (generate text), without a QString per number.
+// The same text into out (at least kNumTextMax bytes, any of which it may write; no terminating
+// NUL); returns its length. For writers of many numbers (generate text), without a QString per
+// number.
 inline constexpr int kNumTextMax = 32;
 int numToChars(double value, char* out);
+// As numToChars; readsBack says whether reading the text gives the value itself back (0 for either
+// zero), as it does for every value of at most 15 significant digits that is not subnormal.
+int numToChars(double value, char* out, bool& readsBack);
 
 // CInt / CLng: round halves to even; out of range raises Overflow (6).
 int16_t CInt(double value);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -182,6 +183,43 @@ TEST(Text, NumToTextIsPercent15GAcrossMagnitudes) {
         ASSERT_EQ(std::string(got, static_cast<size_t>(n)), std::string(want)) << v;
     }
     EXPECT_EQ(vb::numToText(-0.0), QStringLiteral("0"));
+}
+
+// The same for decimals of few digits at every magnitude and for the doubles next to each power of
+// ten, where the digits before the point change; where the text is said to read back as the value,
+// it does.
+TEST(Text, NumToTextOfShortDecimalsAndNeighboursOfPowersOfTen) {
+    auto check = [](double v) {
+        if (v == 0) return;  // below the smallest double; zero has its own case
+        char want[64];
+        std::snprintf(want, sizeof want, "%.15G", v);
+        char got[vb::kNumTextMax];
+        bool readsBack = false;
+        const int n = vb::numToChars(v, got, readsBack);
+        ASSERT_EQ(std::string(got, static_cast<size_t>(n)), std::string(want)) << v;
+        if (readsBack) {
+            double back = 0;
+            std::from_chars(got, got + n, back);
+            ASSERT_EQ(back, v) << want;
+        }
+    };
+    for (int e = -325; e <= 308; ++e) {
+        const double p = std::pow(10.0, e);
+        double below = p, above = p;
+        for (int i = 0; i < 3; ++i) {
+            check(below);
+            check(-above);
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, HUGE_VAL);
+        }
+    }
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> digits(1, 17), exponent(-12, 17);
+    for (int i = 0; i < 200000; ++i) {
+        const int d = digits(random);
+        const auto m = static_cast<long long>(random() % static_cast<unsigned long long>(std::pow(10.0, d)));
+        check(std::stod(std::to_string(m) + "e" + std::to_string(exponent(random) - d)));
+    }
 }
 
 // Each pattern the system uses, at its rounding boundaries. Values like 2.675, 1.005 or 0.015 lie just
