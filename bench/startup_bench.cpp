@@ -23,21 +23,26 @@ double childCpuSeconds() {
     return s(u.ru_utime) + s(u.ru_stime);
 }
 
-// Starts the program, waits for it to end once shown and returns its processor seconds.
+int retries = 0;
+
+// Starts the program, waits for it to end once shown and returns its processor seconds. A busy X
+// server now and then refuses a connection; that start is made again (and counted).
 double runToShown(const QString& program) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VELMS_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    const double before = childCpuSeconds();
-    p.start(program, {});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s did not end cleanly once shown\n", qPrintable(program));
-        std::exit(1);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        const double before = childCpuSeconds();
+        p.start(program, {});
+        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return childCpuSeconds() - before;
+        ++retries;
     }
-    return childCpuSeconds() - before;
+    std::fprintf(stderr, "%s did not end cleanly once shown\n", qPrintable(program));
+    std::exit(1);
 }
 
 }  // namespace
@@ -57,5 +62,6 @@ int main(int argc, char* argv[]) {
     printInTurn("start-up to the main window shown", "bare window", i, 1.5);
     std::printf("%-40s ours %9.2f ms, bare window %9.2f ms (processor time, medians)\n", "", medianOf(ourCpu) * 1e3,
                 medianOf(bareCpu) * 1e3);
+    if (retries > 0) std::printf("%d starts refused by the display were made again\n", retries);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <gdal.h>
 #include <shapefil.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -368,6 +370,29 @@ TEST(LayerRenderers, RampStepsEachChannelByAWholeNumber) {
     cb.setBreakCount(5);
     cb.RampColors(rgb(255, 128, 0), rgb(0, 0, 255));
     for (int k = 0; k <= 5; ++k) EXPECT_EQ(cb.Symbol(k).Color(), rampColor(rgb(255, 128, 0), rgb(0, 0, 255), 5, k));
+}
+
+// The image library is looked for in the given folder alone, by its fixed name: missing, or another
+// library under its name, it is a clear error naming the image, never a crash.
+TEST_F(LayerFiles, AMissingImageLibraryIsAClearError) {
+    const QString elsewhere = dir.filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    auto description = [&] {
+        try {
+            loadImageReader(elsewhere, QStringLiteral("photo.bmp"));
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), vb::err::PathFileAccess);
+            return e.Description();
+        }
+        return QString();
+    };
+    EXPECT_EQ(description(), QStringLiteral("画像 photo.bmp を読めません：画像を読むライブラリ libVelmImage.so がプログラムのフォルダ %1 にないか、読み込めません").arg(elsewhere));
+    // A library that is not the image library under its name.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMS_PROGRAM_DIR "/libXsect.so"), elsewhere + QStringLiteral("/libVelmImage.so")));
+    EXPECT_FALSE(description().isEmpty());
+    // Beside the test program lies the built one.
+    const ImageReader r = loadImageReader(QCoreApplication::applicationDirPath(), {});
+    EXPECT_TRUE(r.open && r.read && r.close);
 }
 
 // Every kind of image GDAL hands over becomes the same ARGB pixels: one band is grey (or its colour
