@@ -1,7 +1,8 @@
 // Start-up to the main window: the release program against a bare Qt main window with a work area,
 // each started as a whole process in turn and ended by VELMS_EXIT_WHEN_SHOWN once its first frame is
 // painted. Runs on the platform QT_QPA_PLATFORM names (offscreen when unset); under xvfb-run with
-// QT_QPA_PLATFORM=xcb it measures a real X server. VELMS_BENCH_PAIRS sets the pairs (21 when unset).
+// QT_QPA_PLATFORM=xcb it measures a real X server. VELMS_BENCH_PAIRS sets the pairs (21 when unset);
+// VELMS_STARTUP_PROGRAM times another build of the program (an older one, for a before and after).
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -50,7 +51,9 @@ double runToShown(const QString& program) {
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
-    const QString ours = QStringLiteral(VELMS_PROGRAM_FOR_BENCH), bare = QStringLiteral(BARE_WINDOW_FOR_BENCH);
+    const QString given = qEnvironmentVariable("VELMS_STARTUP_PROGRAM");
+    const QString ours = given.isEmpty() ? QStringLiteral(VELMS_PROGRAM_FOR_BENCH) : given;
+    const QString bare = QStringLiteral(BARE_WINDOW_FOR_BENCH);
     const int pairs = std::max(15, qEnvironmentVariableIntValue("VELMS_BENCH_PAIRS") ? qEnvironmentVariableIntValue("VELMS_BENCH_PAIRS") : 21);
     runToShown(ours);  // warm the file cache for both
     runToShown(bare);
@@ -58,7 +61,7 @@ int main(int argc, char* argv[]) {
     const InTurn i = inTurn([&](int) { ourCpu.push_back(runToShown(ours)); },
                             [&](int) { bareCpu.push_back(runToShown(bare)); }, pairs);
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    std::printf("platform %s\n", platform.constData());
+    std::printf("platform %s, program %s\n", platform.constData(), qPrintable(ours));
     printInTurn("start-up to the main window shown", "bare window", i, 1.5);
     std::printf("%-40s ours %9.2f ms, bare window %9.2f ms (processor time, medians)\n", "", medianOf(ourCpu) * 1e3,
                 medianOf(bareCpu) * 1e3);
