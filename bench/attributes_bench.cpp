@@ -1,27 +1,27 @@
-// The condition search and the field statistics over a 1,000,000-row table, against GDAL on the
-// same file: ogrinfo -where with the same condition, and ogrinfo -sql "SELECT AVG(f) ...", with the
-// ratios printed at the end (target: 0.5 or less for both), once on the open table as the dialogs
-// have it and once with the table's open included, as GDAL's runs include theirs. Also the opening
-// of the attribute window on that table (its copy, its open and the grid's first rows) against
-// ogrinfo -al -q reading every feature (target: 0.2 or less).
+// The condition search and the field statistics over a 1,000,000-row table, against GDAL in this
+// process doing the same on the same file: the filter of ogrinfo -where with the same condition
+// counted, and the SQL of ogrinfo -sql "SELECT AVG(f) ..." (goal: 0.5 or less for both), once on the
+// open table as the dialogs have it (GDAL's dataset open as well) and once with the table's open
+// included on both sides. Also the opening of the attribute window on that table (its copy, its
+// open and the grid's first rows) against GDAL opening the table and reading every feature with
+// every field as text, as ogrinfo -al lists them (goal: 0.2 or less). Each pair of ours and GDAL's
+// runs in turn.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
+#include <memory>
 
 #include "attributes/search.h"
 #include "attributes/statistics.h"
 #include "attributes/ui/subf3.h"
 #include "core/appcontext.h"
+#include "gdal_reference.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/dbf/dao.h"
 #include "ratio_reporter.h"
@@ -72,133 +72,89 @@ void makeTable() {
     std::printf("table of %d rows written by the engine in %.2f s\n", kRows, static_cast<double>(t.elapsed()) / 1000);
 }
 
-int ourHits = -1;
-
-// The dialogs work on a table that their window opened at its load; the runs "with open" open it
-// first, as GDAL has to.
-void conditionSearch(benchmark::State& state, bool withOpen) {
-    makeTable();
-    dbf::RecordsetPtr open = withOpen ? nullptr : dbf::openTable(tablePath());
-    for (auto _ : state) {
-        auto rs = withOpen ? dbf::openTable(tablePath()) : open;
-        const auto condition = attributes::SearchCondition::parse(kCondition, attributes::tableFields(*rs));
-        const attributes::SearchResult r = attributes::searchTable(*rs, condition, attributes::NewSelection, {});
-        if (r.records != kRows) state.SkipWithError("wrong record count");
-        ourHits = static_cast<int>(r.hits.size());
-        if (withOpen) rs->Close();
-    }
+// The dialogs work on a table that their window opened at its load; `open` is that table, or null
+// for the runs that open it first, as GDAL has to.
+long conditionSearch(const dbf::RecordsetPtr& open) {
+    auto rs = open ? open : dbf::openTable(tablePath());
+    const auto condition = attributes::SearchCondition::parse(kCondition, attributes::tableFields(*rs));
+    const attributes::SearchResult r = attributes::searchTable(*rs, condition, attributes::NewSelection, {});
+    if (r.records != kRows) std::fprintf(stderr, "wrong record count\n");
+    if (!open) rs->Close();
+    return static_cast<long>(r.hits.size());
 }
 
-void fieldStatistics(benchmark::State& state, bool withOpen) {
-    makeTable();
-    dbf::RecordsetPtr open = withOpen ? nullptr : dbf::openTable(tablePath());
-    for (auto _ : state) {
-        auto rs = withOpen ? dbf::openTable(tablePath()) : open;
-        const attributes::FieldStatistics s = attributes::fieldStatistics(*rs, rs->Fields().indexOf("VAL"));
-        if (s.count != kRows) state.SkipWithError("wrong count");
-        benchmark::DoNotOptimize(s);
-        if (withOpen) rs->Close();
-    }
+double fieldAverage(const dbf::RecordsetPtr& open) {
+    auto rs = open ? open : dbf::openTable(tablePath());
+    const attributes::FieldStatistics s = attributes::fieldStatistics(*rs, rs->Fields().indexOf("VAL"));
+    if (s.count != kRows) std::fprintf(stderr, "wrong count\n");
+    if (!open) rs->Close();
+    return s.mean.value_or(-1);
 }
 
-bool haveGdal() { return !QStandardPaths::findExecutable("ogrinfo").isEmpty(); }
-
-int gdalHits = -1;
-
-void gdalWhere(benchmark::State& state) {
-    makeTable();
-    for (auto _ : state) {
-        // -so: GDAL evaluates the filter on every row to count the features, and prints no rows.
-        QProcess p;
-        p.start("ogrinfo", {"-ro", "-so", "-al", "-where", kWhere, tablePath()});
-        p.waitForFinished(-1);
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        const qsizetype at = out.indexOf("Feature Count: ");
-        if (p.exitCode() != 0 || at < 0) state.SkipWithError("ogrinfo failed");
-        else gdalHits = out.mid(at + 15).section(u'\n', 0, 0).toInt();
-    }
+// GDAL's the same way: on `open`, or on the table opened first.
+long gdalWhere(const gdalref::Dataset* open) {
+    const std::unique_ptr<gdalref::Dataset> own(open ? nullptr : new gdalref::Dataset(tablePath()));
+    return gdalref::countWhere(open ? *open : *own, kWhere);
 }
 
-void gdalAverage(benchmark::State& state) {
-    makeTable();
-    const std::string command =
-        "ogrinfo -ro -q -sql 'SELECT AVG(VAL) FROM BENCH' '" + tablePath().toStdString() + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("ogrinfo failed");
+double gdalAverage(const gdalref::Dataset* open) {
+    const std::unique_ptr<gdalref::Dataset> own(open ? nullptr : new gdalref::Dataset(tablePath()));
+    const std::vector<double> row = gdalref::sqlRow(open ? *open : *own, "SELECT AVG(VAL) FROM BENCH");
+    return row.empty() ? -1 : row[0];
 }
 
 // The attribute window of a theme whose table is BENCH.dbf, opened and closed.
-void openWindow(benchmark::State& state) {
-    makeTable();
-    AppContext cx(workDir().path(), std::make_shared<ui::ScriptedDialogs>());
-    cx.activeViewHook = [] { return int16_t{1}; };
-    ThemeRecord& t = cx.m1.ThemeTable(0, 1);
-    t.ThemeName = t.WorkName = QStringLiteral("BENCH");
-    t.FilePath = workDir().filePath("BENCH.shp");
-    cx.m1.CurTheme(1) = 1;
-    for (auto _ : state) {
+struct Window {
+    AppContext cx{workDir().path(), std::make_shared<ui::ScriptedDialogs>()};
+    Window() {
+        cx.activeViewHook = [] { return int16_t{1}; };
+        ThemeRecord& t = cx.m1.ThemeTable(0, 1);
+        t.ThemeName = t.WorkName = QStringLiteral("BENCH");
+        t.FilePath = workDir().filePath("BENCH.shp");
+        cx.m1.CurTheme(1) = 1;
+    }
+    void openAndClose() {
         auto* w = new SUBF3(cx);
         w->resize(800, 400);
         w->show();
         QApplication::processEvents();  // the grid draws its first rows
-        if (w->TDBGrid1->gridModel()->rowCount() != kRows) state.SkipWithError("wrong row count");
+        if (w->TDBGrid1->gridModel()->rowCount() != kRows) std::fprintf(stderr, "wrong row count\n");
         w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-}
-
-void gdalReadAll(benchmark::State& state) {
-    makeTable();
-    const std::string command = "ogrinfo -ro -al -q '" + tablePath().toStdString() + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("ogrinfo failed");
-}
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::RegisterBenchmark("attributes/open_window", openWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    makeTable();
+    const int pairs = benchPairs(15);
+    {
+        Window window;
+        const InTurn i = inTurn([&](int) { window.openAndClose(); },
+                                [](int) { benchmark::DoNotOptimize(gdalref::readEveryFeature(gdalref::Dataset(tablePath()))); },
+                                pairs);
+        printInTurn("attribute window open", "GDAL read all", i, 0.2);
+    }
+    const dbf::RecordsetPtr table = dbf::openTable(tablePath());
+    const gdalref::Dataset dataset(tablePath());
+    const long ours = conditionSearch(table), gdal = gdalWhere(&dataset);
+    std::printf("hits: ours %ld, GDAL %ld\n", ours, gdal);
+    if (ours != gdal) return 1;
     for (bool withOpen : {false, true}) {
-        const std::string suffix = withOpen ? "_with_open" : "";
-        benchmark::RegisterBenchmark(("attributes/condition_search" + suffix).c_str(),
-                                     [withOpen](benchmark::State& s) { conditionSearch(s, withOpen); })
-            ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-        benchmark::RegisterBenchmark(("attributes/field_statistics" + suffix).c_str(),
-                                     [withOpen](benchmark::State& s) { fieldStatistics(s, withOpen); })
-            ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+        const dbf::RecordsetPtr t = withOpen ? nullptr : table;
+        const gdalref::Dataset* d = withOpen ? nullptr : &dataset;
+        printInTurn(withOpen ? "condition search, open" : "condition search", "GDAL",
+                    inTurn([&](int) { benchmark::DoNotOptimize(conditionSearch(t)); },
+                           [&](int) { benchmark::DoNotOptimize(gdalWhere(d)); }, pairs),
+                    0.5);
+        printInTurn(withOpen ? "field statistics, open" : "field statistics", "GDAL",
+                    inTurn([&](int) { benchmark::DoNotOptimize(fieldAverage(t)); },
+                           [&](int) { benchmark::DoNotOptimize(gdalAverage(d)); }, pairs),
+                    0.5);
     }
-    if (haveGdal()) {
-        benchmark::RegisterBenchmark("gdal/ogrinfo_where", gdalWhere)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-        benchmark::RegisterBenchmark("gdal/ogrinfo_avg", gdalAverage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-        benchmark::RegisterBenchmark("gdal/ogrinfo_all", gdalReadAll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-    }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& s = reporter.seconds;
-    auto ratio = [&](const char* ours, const char* gdal, const char* what) {
-        if (s.count(ours) && s.count(gdal) && s[gdal] > 0)
-            std::printf("%-24s ours %.3f s, GDAL %.3f s, ratio %.2f (target <= 0.50)\n", what, s[ours], s[gdal],
-                        s[ours] / s[gdal]);
-    };
-    std::printf("\n");
-    if (ourHits >= 0 && gdalHits >= 0) std::printf("hits: ours %d, GDAL %d\n", ourHits, gdalHits);
-    for (const char* suffix : {"", "_with_open"}) {
-        const std::string search = std::string("attributes/condition_search") + suffix + "/iterations:5/real_time";
-        const std::string stats = std::string("attributes/field_statistics") + suffix + "/iterations:5/real_time";
-        ratio(search.c_str(), "gdal/ogrinfo_where/iterations:3/real_time",
-              *suffix ? "condition search, open:" : "condition search:");
-        ratio(stats.c_str(), "gdal/ogrinfo_avg/iterations:3/real_time",
-              *suffix ? "field statistics, open:" : "field statistics:");
-    }
-    if (s.count("attributes/open_window/iterations:3/real_time") && s.count("gdal/ogrinfo_all/iterations:1/real_time")) {
-        const double ours = s["attributes/open_window/iterations:3/real_time"];
-        const double gdal = s["gdal/ogrinfo_all/iterations:1/real_time"];
-        std::printf("%-24s ours %.3f s, GDAL %.3f s, ratio %.2f (target <= 0.20)\n", "attribute window open:", ours,
-                    gdal, ours / gdal);
-    }
-    benchmark::Shutdown();
+    table->Close();
     return 0;
 }

@@ -1,20 +1,21 @@
 // 1,000,000 points of UTM zone 54 through Velm::IdoToUtm and through PROJ's proj_trans_generic
-// (+proj=utm +zone=54 +ellps=bessel), in the same run; prints the throughput ratio and the largest
-// difference between the two. A third benchmark runs IdoToUtm late-bound through the registry,
-// creating an object per conversion as the program's scale readout does.
+// (+proj=utm +zone=54 +ellps=bessel), the two in turn (goal: at least twice PROJ's throughput, a
+// time ratio of 0.5 or less), and the largest difference between the two (goal: within 1 mm). A
+// Google Benchmark run times IdoToUtm late-bound through the registry, creating an object per
+// conversion as the program's scale readout does.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
 #include <QString>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <algorithm>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "geodesy/velm.h"
 #include "platform/com/com.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -35,40 +36,38 @@ const Points& points() {
     return p;
 }
 
-void BM_IdoToUtm(benchmark::State& state) {
+// IdoToUtm over every point.
+void idoToUtm(std::vector<double>& north, std::vector<double>& east) {
     const Points& p = points();
-    std::vector<double> north(kPoints), east(kPoints);
     velmgeo::Velm velm;
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < kPoints; ++i) {
-            double la = p.lat[i], lo = p.lon[i];
-            int16_t zone = 0;
-            velm.IdoToUtm(la, lo, north[i], east[i], zone);
-        }
-        benchmark::DoNotOptimize(north.data());
-        benchmark::ClobberMemory();
+    for (std::size_t i = 0; i < kPoints; ++i) {
+        double la = p.lat[i], lo = p.lon[i];
+        int16_t zone = 0;
+        velm.IdoToUtm(la, lo, north[i], east[i], zone);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kPoints));
 }
 
-void BM_ProjTransGeneric(benchmark::State& state) {
-    const Points& p = points();
+// PROJ's UTM zone 54 on the Bessel ellipsoid.
+struct Proj {
     PJ_CONTEXT* ctx = proj_context_create();
     PJ* pj = proj_create(ctx, "+proj=utm +zone=54 +ellps=bessel");
-    std::vector<double> x(kPoints), y(kPoints);
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (std::size_t i = 0; i < kPoints; ++i) x[i] = proj_torad(p.lon[i]), y[i] = proj_torad(p.lat[i]);
-        state.ResumeTiming();
-        proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), kPoints, y.data(), sizeof(double), kPoints, nullptr,
-                           0, 0, nullptr, 0, 0);
-        benchmark::DoNotOptimize(x.data());
-        benchmark::ClobberMemory();
+    ~Proj() {
+        proj_destroy(pj);
+        proj_context_destroy(ctx);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kPoints));
-    proj_destroy(pj);
-    proj_context_destroy(ctx);
-}
+    // The points in radians into x and y, untimed: PROJ takes them so.
+    static void radians(std::vector<double>& x, std::vector<double>& y) {
+        const Points& p = points();
+        for (std::size_t i = 0; i < kPoints; ++i) x[i] = proj_torad(p.lon[i]), y[i] = proj_torad(p.lat[i]);
+    }
+    // x and y (radians) projected in place; the seconds it took.
+    double forward(std::vector<double>& x, std::vector<double>& y) const {
+        return secondsOf([&] {
+            proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), kPoints, y.data(), sizeof(double), kPoints,
+                               nullptr, 0, 0, nullptr, 0, 0);
+        });
+    }
+};
 
 void BM_IdoToUtmByName(benchmark::State& state) {
     const Points& p = points();
@@ -83,63 +82,44 @@ void BM_IdoToUtmByName(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-BENCHMARK(BM_IdoToUtm)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ProjTransGeneric)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_IdoToUtmByName)->Unit(benchmark::kMicrosecond);
-
-// Keeps the seconds per point of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.iterations > 0) seconds_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-    }
-    double time(const std::string& name) const {
-        const auto it = seconds_.find(name);
-        return it == seconds_.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
 
 // Largest difference between the two over all points, metres (not timed).
 double largestDifference() {
-    const Points& p = points();
-    PJ_CONTEXT* ctx = proj_context_create();
-    PJ* pj = proj_create(ctx, "+proj=utm +zone=54 +ellps=bessel");
-    std::vector<double> x(kPoints), y(kPoints);
-    for (std::size_t i = 0; i < kPoints; ++i) x[i] = proj_torad(p.lon[i]), y[i] = proj_torad(p.lat[i]);
-    proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), kPoints, y.data(), sizeof(double), kPoints, nullptr, 0,
-                       0, nullptr, 0, 0);
-    velmgeo::Velm velm;
+    const Proj proj;
+    std::vector<double> x(kPoints), y(kPoints), north(kPoints), east(kPoints);
+    Proj::radians(x, y);
+    proj.forward(x, y);
+    idoToUtm(north, east);
     double worst = 0;
-    for (std::size_t i = 0; i < kPoints; ++i) {
-        double la = p.lat[i], lo = p.lon[i], n = 0, e = 0;
-        int16_t zone = 0;
-        velm.IdoToUtm(la, lo, n, e, zone);
-        worst = std::max({worst, std::fabs(n - y[i]), std::fabs(e - x[i])});
-    }
-    proj_destroy(pj);
-    proj_context_destroy(ctx);
+    for (std::size_t i = 0; i < kPoints; ++i) worst = std::max({worst, std::fabs(north[i] - y[i]), std::fabs(east[i] - x[i])});
     return worst;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const Proj proj;
+    std::vector<double> x(kPoints), y(kPoints), north(kPoints), east(kPoints);
+    const InTurn i = inTurnTimed(
+        [&](int) {
+            return secondsOf([&] {
+                idoToUtm(north, east);
+                benchmark::DoNotOptimize(north.data());
+                benchmark::ClobberMemory();
+            });
+        },
+        [&](int) {
+            Proj::radians(x, y);
+            return proj.forward(x, y);
+        },
+        benchPairs(15));
+    printInTurn("1,000,000 points to UTM zone 54", "PROJ", i, 0.5);
+    const double worst = largestDifference();
+    std::printf("largest difference from PROJ over the points: %.3g m (goal <= 0.001 %s)\n", worst,
+                worst <= 0.001 ? "met" : "MISSED");
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.time("BM_IdoToUtm/min_time:2.000");
-    const double proj = reporter.time("BM_ProjTransGeneric/min_time:2.000");
-    if (ours > 0 && proj > 0) {
-        std::printf("\n%zu points: IdoToUtm %.1f ms, proj_trans_generic %.1f ms\n", kPoints, ours, proj);
-        std::printf("IdoToUtm throughput / PROJ throughput = %.2f\n", proj / ours);
-    }
-    std::printf("largest difference from PROJ over the points: %.3g m\n", largestDifference());
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

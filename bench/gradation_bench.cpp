@@ -1,17 +1,16 @@
 // The range of a numeric field that the gradation panel's equal steps start from, over a
-// 1,000,000-row table, against GDAL's ogrinfo -sql "SELECT MIN(f), MAX(f) FROM t" on the same file,
-// with the ratio printed at the end (target: 0.5 or less).
+// 1,000,000-row table, against GDAL in this process running the SQL of
+// ogrinfo -sql "SELECT MIN(f), MAX(f) FROM t" on the same file, the two in turn (goal: 0.5 or less).
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
+#include "gdal_reference.h"
 #include "platform/dbf/dao.h"
 #include "platform/vb/io.h"
 #include "themes/gradation.h"
@@ -60,39 +59,27 @@ void makeTable() {
     std::printf("table of %d rows written by the engine in %.2f s\n", kRows, static_cast<double>(t.elapsed()) / 1000);
 }
 
-void fieldRange(benchmark::State& state) {
-    makeTable();
-    for (auto _ : state) {
-        const themes::FieldRange r = themes::fieldRange(vb::Io::disk(), themePath(), QStringLiteral("ELEV"));
-        if (r.values != kRows - kRows / 50) state.SkipWithError("wrong value count");
-        benchmark::DoNotOptimize(r);
-    }
+// Our range, then GDAL's, each found in a fresh read of the file; both must agree.
+themes::FieldRange ourRange() {
+    return themes::fieldRange(vb::Io::disk(), themePath(), QStringLiteral("ELEV"));
 }
-
-void gdalMinMax(benchmark::State& state) {
-    makeTable();
-    const std::string command = "ogrinfo -ro -q -sql 'SELECT MIN(ELEV), MAX(ELEV) FROM HEIGHTS' '" +
-                                tablePath().toStdString() + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("ogrinfo failed");
+std::vector<double> gdalRange() {
+    const gdalref::Dataset ds(tablePath());
+    return gdalref::sqlRow(ds, "SELECT MIN(ELEV), MAX(ELEV) FROM HEIGHTS");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("gradation/field_range", fieldRange)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-    const bool gdal = !QStandardPaths::findExecutable("ogrinfo").isEmpty();
-    if (gdal)
-        benchmark::RegisterBenchmark("gdal/ogrinfo_min_max", gdalMinMax)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& s = reporter.seconds;
-    const std::string ours = "gradation/field_range/iterations:5/real_time";
-    const std::string theirs = "gdal/ogrinfo_min_max/iterations:3/real_time";
-    if (s.count(ours) && s.count(theirs) && s[theirs] > 0)
-        std::printf("\nminimum and maximum of a field: ours %.3f s, GDAL %.3f s, ratio %.2f (target <= 0.50)\n",
-                    s[ours], s[theirs], s[ours] / s[theirs]);
-    benchmark::Shutdown();
+int main() {
+    makeTable();
+    const themes::FieldRange r = ourRange();
+    const std::vector<double> g = gdalRange();
+    if (r.values != kRows - kRows / 50 || g.size() != 2 || g[0] != r.minimum || g[1] != r.maximum) {
+        std::fprintf(stderr, "the two ranges differ\n");
+        return 1;
+    }
+    const InTurn i = inTurn([](int) { benchmark::DoNotOptimize(ourRange()); },
+                            [](int) { benchmark::DoNotOptimize(gdalRange()); }, benchPairs(15));
+    printInTurn("minimum and maximum of a field", "GDAL", i, 0.5);
     return 0;
 }

@@ -1,18 +1,24 @@
-// Full-extent drawing of a map layer into a 1600 x 1000 image, against gdal_rasterize of the same
-// layer and size in the same run.
+// Full-extent drawing of a map layer into a 1600 x 1000 image, each comparison timed in turn
+// (ratio_reporter.h) against a reference:
+//  - the plain walk: every vertex of the loaded layer through the same world-to-pixel transform,
+//    summed, in memory: what the machine allows for reading the coordinates (goal: the draw at
+//    most 3 times that);
+//  - GDAL rasterizing the same layer into an image of the same size and area, in process
+//    (GDALRasterizeLayers into a memory raster), the file already open for "draw" and opened each
+//    time for "open+draw"; and the whole gdal_rasterize program as a user runs it (goal: at most
+//    half of GDAL's time).
 //
-// Layers:
-//  - 1,000,000 polygons: the generated grid of hexagons of the map benchmarks;
-//  - the Natural Earth 10 m countries: the npm package world-atlas (TopoJSON) turned into a
-//    shapefile by ogr2ogr; VELMS_NE_COUNTRIES names an existing shapefile instead.
-// Data is kept where the other map benchmarks keep it (VELMS_BENCH_DATA, else data/ beside the
-// program).
+// Layers (map_bench_common.h; VELMS_BENCH_DATA, else data/ beside the program):
+//  - the 1:1m coastline: the 10 m countries densified to 4.8 M vertices (countries10m_dense.shp);
+//  - the Natural Earth 10 m countries (countries10m.shp); where bench/map_bench_data.sh has not
+//    laid them out, the npm package world-atlas turned into a shapefile by ogr2ogr, or the
+//    shapefile VELMS_NE_COUNTRIES names;
+//  - 1,000,000 polygons: the generated grid of hexagons of the map benchmarks.
 //
-// "draw" times a redraw of an open layer (what zooming and panning cost); "open+draw" opens the
-// shapefile and reads its geometry as well, as gdal_rasterize does. The ratios are printed at the
-// end; the target is at most 0.5. VELMS_BENCH_SAVE names a folder to keep the drawings in.
-#include <benchmark/benchmark.h>
-#include <shapefil.h>
+// Arguments: the layers to run (coastline, countries, million; all when none), --no-gdal to leave
+// GDAL out, --pairs=N for the number of pairs (21 when not given). VELMS_BENCH_SAVE names a folder
+// to keep the drawings in (<layer>.png), to compare or look at them.
+#include <gdal_alg.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,24 +26,23 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/map/map.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/render.h"
+#include "platform/map/shapefile.h"
+#include "gdal_reference.h"
 #include "map_bench_common.h"
+#include "ratio_reporter.h"
 
 namespace {
 
 constexpr int kW = 1600, kH = 1000;
-
-// The same files as the other map benchmarks (map_bench_common.h); the countries are fetched and
-// converted here when bench/map_bench_data.sh has not laid them out yet.
-QString millionPolygons() { return mapbench::millionPolygons(); }
 
 QString naturalEarthCountries() {
     const QString given = qEnvironmentVariable("VELMS_NE_COUNTRIES");
@@ -59,14 +64,8 @@ QString naturalEarthCountries() {
     return QFile::exists(shp) ? shp : QString();
 }
 
-struct Result {
-    double seconds = 0;
-    int runs = 0;
-    double mean() const { return runs ? seconds / runs : 0; }
-};
-std::map<std::string, Result> results;
-
-// Opens the file as the map's one layer, drawn in a plain fill at full extent on 1600 x 1000.
+// Opens the file as the map's one layer, drawn in a plain fill with a black outline at full extent
+// on 1600 x 1000.
 std::shared_ptr<gis::MapLayer> openMap(gis::Map& map, const QString& path) {
     auto layer = std::make_shared<gis::MapLayer>();
     layer->setFile(path);
@@ -82,101 +81,118 @@ std::shared_ptr<gis::MapLayer> openMap(gis::Map& map, const QString& path) {
     return layer;
 }
 
-void drawOpen(benchmark::State& state, const QString& path, const std::string& key) {
+// Every vertex of the layer through the map's world-to-pixel transform, summed so that none of the
+// work can be left out. The vector registers are cleared first, as the renderer clears them before
+// its own loops: right after Qt's drawing this plain SSE code would otherwise run several times
+// slower and time the state of the processor, not the walk.
+double walk(const gis::LayerData& data, const gis::MapTransform& t) {
+    gis::clearUpperVectorState();
+    double sum = 0;
+    for (int i = 0; i < data.count(); ++i) {
+        const int parts = data.partCount(i);
+        for (int j = 0; j < parts; ++j) {
+            int n = 0;
+            const gis::Point* pts = data.partPoints(i, j, n);
+            for (int k = 0; k < n; ++k) {
+                const QPointF p = t.toPixel(pts[k].X(), pts[k].Y());
+                sum += p.x() + p.y();
+            }
+        }
+    }
+    return sum;
+}
+
+// GDAL burning the layer into a byte raster of the same size and area, in memory.
+struct GdalRaster {
+    GDALDatasetH target = nullptr;
+    explicit GdalRaster(const gis::Rectangle& e) {
+        GDALDriverH mem = GDALGetDriverByName("MEM");
+        target = mem ? GDALCreate(mem, "", kW, kH, 1, GDT_Byte, nullptr) : nullptr;
+        if (!target) return;
+        double gt[6] = {e.Left(), (e.Right() - e.Left()) / kW, 0, e.Top(), 0, -(e.Top() - e.Bottom()) / kH};
+        GDALSetGeoTransform(target, gt);
+    }
+    ~GdalRaster() {
+        if (target) GDALClose(target);
+    }
+    bool burn(const gdalref::Dataset& source) {
+        OGRLayerH layer = source.layer();
+        if (!layer) return false;
+        OGR_L_ResetReading(layer);
+        int band = 1;
+        double value = 255;
+        return GDALRasterizeLayers(target, 1, &band, 1, &layer, nullptr, nullptr, &value, nullptr, nullptr, nullptr) ==
+               CE_None;
+    }
+};
+
+// The comparisons of one layer.
+void compare(const char* name, const QString& path, int pairs, bool gdal) {
     if (path.isEmpty()) {
-        state.SkipWithError("no data");
+        std::printf("%s: no data\n", name);
         return;
     }
     gis::Map map;
     auto layer = openMap(map, path);
     QImage img;
     gis::MapRenderer::render(map, img);  // reads the geometry once
-    // VELMS_BENCH_SAVE: a folder to keep the drawings in, to look at them.
     if (const QString save = qEnvironmentVariable("VELMS_BENCH_SAVE"); !save.isEmpty())
-        img.save(save + "/" + QString::fromStdString(key).replace(' ', '_') + ".png");
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        gis::MapRenderer::render(map, img);
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        results[key].seconds += s;
-        ++results[key].runs;
-    }
-    state.counters["features"] = layer->featureCount();
-}
+        img.save(save + "/" + QString::fromLatin1(name) + ".png");
+    const auto data = layer->data();
+    const gis::MapTransform t = map.transform();
+    long long vertices = 0;
+    for (int i = 0; i < data->count(); ++i)
+        for (int j = 0; j < data->partCount(i); ++j) {
+            int n = 0;
+            data->partPoints(i, j, n);
+            vertices += n;
+        }
+    std::printf("\n%s: %d features, %lld vertices, %d x %d\n", name, data->count(), vertices, kW, kH);
+    std::fflush(stdout);
 
-void openAndDraw(benchmark::State& state, const QString& path, const std::string& key) {
-    if (path.isEmpty()) {
-        state.SkipWithError("no data");
+    auto draw = [&](int) { gis::MapRenderer::render(map, img); };
+    volatile double sink = 0;
+    const InTurn w = inTurn(draw, [&](int) { sink = sink + walk(*data, t); }, pairs);
+    printInTurn((std::string(name) + ": draw").c_str(), "walk", w, 3.0);
+    std::fflush(stdout);
+    if (!gdal) return;
+
+    auto openAndDraw = [&](int) {
+        gis::Map m;
+        openMap(m, path);
+        QImage i;
+        gis::MapRenderer::render(m, i);
+    };
+    const gdalref::Dataset source(path);  // registers the drivers, keeps GDAL's warnings quiet
+    GdalRaster raster(map.Extent());
+    if (!raster.target) {
+        std::printf("%s: GDAL has no memory raster\n", name);
         return;
     }
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        gis::Map map;
-        openMap(map, path);
-        QImage img;
-        gis::MapRenderer::render(map, img);
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        results[key].seconds += s;
-        ++results[key].runs;
-    }
-}
+    const InTurn g = inTurn(draw, [&](int) { raster.burn(source); }, pairs);
+    printInTurn((std::string(name) + ": draw").c_str(), "GDAL", g, 0.5);
+    const InTurn og = inTurn(openAndDraw, [&](int) { raster.burn(gdalref::Dataset(path)); }, pairs);
+    printInTurn((std::string(name) + ": open+draw").c_str(), "GDAL", og, 0.5);
+    std::fflush(stdout);
 
-void gdalRasterize(benchmark::State& state, const QString& path, const std::string& key) {
-    if (path.isEmpty()) {
-        state.SkipWithError("no data");
-        return;
-    }
-    // The same area as the map draws: the layer's full extent widened to 1600 x 1000.
-    gis::Map map;
-    openMap(map, path);
+    // The whole program, its start included, as a user runs it.
+    const QString exe = QStandardPaths::findExecutable("gdal_rasterize");
+    if (exe.isEmpty()) return;
     const gis::Rectangle e = map.Extent();
-    const QString out = mapbench::dataDir() + "/rasterized.tif";
-    const QString name = QFileInfo(path).completeBaseName();
+    const QString out = QDir::temp().filePath(QStringLiteral("velms_map_draw_bench_%1.tif").arg(QCoreApplication::applicationPid()));
     const QStringList args = {"-q", "-burn", "255", "-ot", "Byte", "-ts", QString::number(kW), QString::number(kH),
                               "-te", QString::number(e.Left(), 'g', 17), QString::number(e.Bottom(), 'g', 17),
                               QString::number(e.Right(), 'g', 17), QString::number(e.Top(), 'g', 17),
-                              "-l", name, path, out};
-    for (auto _ : state) {
-        QFile::remove(out);
-        const double s = mapbench::timeTool("gdal_rasterize", args, 1);
-        if (s < 0) {
-            state.SkipWithError("gdal_rasterize is missing or failed");
-            return;
-        }
-        state.SetIterationTime(s);
-        results[key].seconds += s;
-        ++results[key].runs;
-    }
-}
-
-void BM_Draw_1MPolygons(benchmark::State& s) { drawOpen(s, millionPolygons(), "1M draw"); }
-void BM_OpenDraw_1MPolygons(benchmark::State& s) { openAndDraw(s, millionPolygons(), "1M open+draw"); }
-void BM_GdalRasterize_1MPolygons(benchmark::State& s) { gdalRasterize(s, millionPolygons(), "1M gdal"); }
-void BM_Draw_Countries(benchmark::State& s) { drawOpen(s, naturalEarthCountries(), "NE draw"); }
-void BM_OpenDraw_Countries(benchmark::State& s) { openAndDraw(s, naturalEarthCountries(), "NE open+draw"); }
-void BM_GdalRasterize_Countries(benchmark::State& s) { gdalRasterize(s, naturalEarthCountries(), "NE gdal"); }
-
-BENCHMARK(BM_Draw_1MPolygons)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenDraw_1MPolygons)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GdalRasterize_1MPolygons)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Draw_Countries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_OpenDraw_Countries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_GdalRasterize_Countries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void printRatio(const char* label, const std::string& ours, const std::string& gdal) {
-    const Result& a = results[ours];
-    const Result& b = results[gdal];
-    if (!a.runs || !b.runs) {
-        std::printf("%-34s n/a\n", label);
-        return;
-    }
-    const double r = a.mean() / b.mean();
-    std::printf("%-34s %8.1f ms / %8.1f ms = %.3f  %s\n", label, a.mean() * 1e3, b.mean() * 1e3, r,
-                r <= 0.5 ? "(target <= 0.5 met)" : "(target <= 0.5 MISSED)");
+                              "-l", QFileInfo(path).completeBaseName(), path, out};
+    const InTurn p = inTurn(openAndDraw,
+                            [&](int) {
+                                QFile::remove(out);
+                                QProcess::execute(exe, args);
+                            },
+                            pairs);
+    QFile::remove(out);
+    printInTurn((std::string(name) + ": open+draw").c_str(), "gdal_rasterize", p, 0.5);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -184,13 +200,20 @@ void printRatio(const char* label, const std::string& ours, const std::string& g
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("\nFull-extent draw into %d x %d, ours / gdal_rasterize:\n", kW, kH);
-    printRatio("1,000,000 polygons, draw", "1M draw", "1M gdal");
-    printRatio("1,000,000 polygons, open+draw", "1M open+draw", "1M gdal");
-    printRatio("Natural Earth countries, draw", "NE draw", "NE gdal");
-    printRatio("Natural Earth countries, open+draw", "NE open+draw", "NE gdal");
+    int pairs = 21;
+    bool gdal = true;
+    std::vector<std::string> which;
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--no-gdal") == 0) gdal = false;
+        else if (std::strncmp(argv[a], "--pairs=", 8) == 0) pairs = std::max(1, std::atoi(argv[a] + 8));
+        else which.emplace_back(argv[a]);
+    }
+    auto wanted = [&](const char* name) {
+        return which.empty() || std::find(which.begin(), which.end(), name) != which.end();
+    };
+    std::printf("Full-extent draw into %d x %d, each comparison over %d interleaved pairs\n", kW, kH, pairs);
+    if (wanted("coastline")) compare("coastline", mapbench::denseCountries(), pairs, gdal);
+    if (wanted("countries")) compare("countries", naturalEarthCountries(), pairs, gdal);
+    if (wanted("million")) compare("million", mapbench::millionPolygons(), pairs, gdal);
     return 0;
 }

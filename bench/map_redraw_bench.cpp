@@ -11,22 +11,15 @@
 // The bare map: a map control holding the same two files with the same symbols, nothing else.
 //
 // A pan moves the view by a quarter of its width and back; a zoom narrows the view to a quarter
-// about its centre and widens it again. Each iteration is one redraw. The ratios, window / bare
-// map, are printed at the end (target: 1.3 or less) with the ratios of processor times beside them,
-// then the median ratio of the two maps redrawing in turn, pair by pair. Data: the countries as
+// about its centre and widens it again. Each step is one redraw, the window's and the bare map's in
+// turn, pair by pair (goal: window / bare map 1.3 or less). Data: the countries as
 // map_draw_bench finds them (bench/map_bench_data.sh, or VELMS_NE_COUNTRIES); the million polygons
 // are generated on the first run. VELMS_BENCH_SAVE names a folder to keep the drawings in.
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "map_bench_common.h"
 #include "map_window_bench.h"
@@ -138,36 +131,7 @@ struct Bench {
 
 std::unique_ptr<Bench> bench;
 
-// Each iteration is one redraw: to the other extent of the pair, alternately.
-void redraws(benchmark::State& state, gis::MapControl& map, const gis::Rectangle& a, const gis::Rectangle& b) {
-    map.setExtent(a);
-    bool there = false;
-    for (auto _ : state) {
-        there = !there;
-        map.setExtent(there ? b : a);
-    }
-    map.setExtent(bench->home);
-}
-
-void windowPan(benchmark::State& s) {
-    redraws(s, *bench->window->Map1, bench->home, bench->panned);
-    // The readout is "1" until an after-draw step sets it.
-    if (bench->window->SIKU->text() == QStringLiteral("1")) s.SkipWithError("no after-draw handling");
-}
-void windowZoom(benchmark::State& s) {
-    bench->window->Map1->setExtent(bench->zoomed);
-    const QString seen = bench->window->SIKU->text();
-    redraws(s, *bench->window->Map1, bench->home, bench->zoomed);
-    // The readout follows the zoom: the after-draw handling ran.
-    if (seen == bench->window->SIKU->text()) s.SkipWithError("the scale readout did not follow the zoom");
-}
-void barePan(benchmark::State& s) { redraws(s, *bench->bare, bench->home, bench->panned); }
-void bareZoom(benchmark::State& s) { redraws(s, *bench->bare, bench->home, bench->zoomed); }
-
-// VELMS_BENCH_ITERATIONS: redraws of each benchmark (20 unless given), more for a profiler.
-const int kIterations = std::max(20, qEnvironmentVariableIntValue("VELMS_BENCH_ITERATIONS"));
-
-// The same redraws, the window's and the bare map's in turn (between extents a and b).
+// The redraws between extents a and b, the window's and the bare map's in turn.
 InTurn interleaved(const gis::Rectangle& a, const gis::Rectangle& b, int pairs) {
     gis::MapControl& win = *bench->window->Map1;
     gis::MapControl& bare = *bench->bare;
@@ -180,20 +144,6 @@ InTurn interleaved(const gis::Rectangle& a, const gis::Rectangle& b, int pairs) 
     return i;
 }
 
-std::string key(const char* name) { return std::string(name) + "/iterations:" + std::to_string(kIterations) + "/real_time"; }
-
-void printRatio(RatioReporter& r, const char* label, const char* ours, const char* bare) {
-    const std::string o = key(ours), b = key(bare);
-    if (!r.seconds.count(o) || !r.seconds.count(b) || r.seconds[b] <= 0) {
-        std::printf("%-6s n/a\n", label);
-        return;
-    }
-    const double ratio = r.seconds[o] / r.seconds[b];
-    std::printf("%-6s window %7.1f ms, bare map %7.1f ms, ratio %.2f %s; processor time ratio %.2f\n", label,
-                r.seconds[o] * 1e3, r.seconds[b] * 1e3, ratio, ratio <= 1.3 ? "(target <= 1.30 met)" : "(target <= 1.30 MISSED)",
-                r.cpuSeconds[b] > 0 ? r.cpuSeconds[o] / r.cpuSeconds[b] : -1.0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,28 +154,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no Natural Earth countries: run bench/map_bench_data.sh or set VELMS_NE_COUNTRIES\n");
         return 1;
     }
-    // Bare and window alternate, so that a change in the machine's load meets both.
-    const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
-        {"map/bare_pan", barePan}, {"window/pan", windowPan}, {"map/bare_zoom", bareZoom}, {"window/zoom", windowZoom}};
-    for (auto [name, fn] : runs)
-        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseRealTime();
-    benchmark::Initialize(&argc, argv);
     bench = std::make_unique<Bench>(countries);
     std::printf("view 1600 x 1000 in latitude and longitude; geodesy library %s; %d features selected\n",
                 bench->program.geodesy() ? "registered" : "MISSING (no scale readout)", bench->program.m1().SelCount);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nredraw of the countries and 1,000,000 polygons with the after-draw handling, window / bare map:\n");
-    printRatio(reporter, "pan", "window/pan", "map/bare_pan");
-    printRatio(reporter, "zoom", "window/zoom", "map/bare_zoom");
-    std::printf("the same redraws in turn, medians of %d pairs:\n", 2 * kIterations);
-    for (const auto& [label, to] : {std::pair{"pan", bench->panned}, std::pair{"zoom", bench->zoomed}}) {
-        const InTurn i = interleaved(bench->home, to, 2 * kIterations);
-        std::printf("%-6s window %7.1f ms, bare map %7.1f ms, ratio %.2f %s\n", label, i.ours * 1e3, i.reference * 1e3,
-                    i.ratio, i.ratio <= 1.3 ? "(target <= 1.30 met)" : "(target <= 1.30 MISSED)");
-    }
+    std::printf("redraw of the countries and 1,000,000 polygons with the after-draw handling, window / bare map:\n");
+    const int pairs = benchPairs(30);
+    printInTurn("pan", "bare map", interleaved(bench->home, bench->panned, pairs), 1.3);
+    // The readout is "1" until an after-draw step sets it, and follows the zoom.
+    const QString panned = bench->window->SIKU->text();
+    printInTurn("zoom", "bare map", interleaved(bench->home, bench->zoomed, pairs), 1.3);
+    bench->window->Map1->setExtent(bench->zoomed);
+    if (panned == QStringLiteral("1") || bench->window->SIKU->text() == panned)
+        std::printf("the scale readout did not follow the redraws: no after-draw handling\n");
     std::fflush(stdout);
     bench.reset();  // the windows go before the application
-    benchmark::Shutdown();
     return 0;
 }

@@ -2,8 +2,10 @@
 // street grid whose streets run past the outermost ones (dangles at every end), at 10,000, 100,000
 // and 1,000,000 segments, with one crossing for every ten segments at each size. Ours starts from
 // the vertex buffer and ends with the faces in RingList; GEOS starts from the same coordinates and
-// ends with its polygons. The ratio at 100,000 segments is printed at the end (target: at most 2),
-// and the per-size times with the fitted complexity show the growth.
+// ends with its polygons. At each size the two run in turn, pair by pair; the goal is a ratio of at
+// most 2 at 100,000 segments (the other sizes are held to it as well); the medians at the three
+// sizes show the growth. Before the comparison, a Google Benchmark run of ours at the two smaller
+// sizes shows the time of each step.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -72,6 +74,14 @@ void fill(VELMM1& m1, const Lines& l) {
     }
 }
 
+// The faces in RingList: each ends on a feature mark.
+int64_t faceCount(const VELMM1& m1) {
+    int64_t faces = 0;
+    for (int32_t i = 0; i < m1.RingCount; ++i)
+        if (m1.RingX(i) == FeatureMarkX) ++faces;
+    return faces;
+}
+
 void BM_PolygonBuilding(benchmark::State& state) {
     const Lines& l = lines(state.range(0));
     VELMM1 m1;
@@ -99,9 +109,7 @@ void BM_PolygonBuilding(benchmark::State& state) {
         t = Clock::now();
         geometry::cleaning::TraceRings(m1);
         trace += since(t);
-        faces = 0;
-        for (int32_t i = 0; i < m1.RingCount; ++i)
-            if (m1.RingX(i) == FeatureMarkX) ++faces;
+        faces = faceCount(m1);
     }
     state.counters["segments"] = static_cast<double>(l.segments);
     state.counters["faces"] = static_cast<double>(faces);
@@ -109,55 +117,59 @@ void BM_PolygonBuilding(benchmark::State& state) {
     state.counters["dedup_ms"] = 1000 * dbl / n;
     state.counters["network_ms"] = 1000 * prep / n;
     state.counters["faces_ms"] = 1000 * trace / n;
-    state.SetComplexityN(l.segments);
 }
 
-void BM_GeosNodePolygonize(benchmark::State& state) {
-    const Lines& l = lines(state.range(0));
+// GEOS's node and polygonize of the lines, from their coordinates to its polygons; the polygons.
+int geosNodePolygonize(GEOSContextHandle_t h, const Lines& l) {
+    std::vector<GEOSGeometry*> parts;
+    for (const auto& xy : l.xy)
+        parts.push_back(GEOSGeom_createLineString_r(
+            h, GEOSCoordSeq_copyFromBuffer_r(h, xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0)));
+    GEOSGeometry* multi =
+        GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
+    GEOSGeometry* noded = GEOSNode_r(h, multi);
+    std::vector<const GEOSGeometry*> edges;
+    for (int k = 0; k < GEOSGetNumGeometries_r(h, noded); ++k) edges.push_back(GEOSGetGeometryN_r(h, noded, k));
+    GEOSGeometry* polys = GEOSPolygonize_r(h, edges.data(), static_cast<unsigned>(edges.size()));
+    const int faces = GEOSGetNumGeometries_r(h, polys);
+    GEOSGeom_destroy_r(h, polys);
+    GEOSGeom_destroy_r(h, noded);
+    GEOSGeom_destroy_r(h, multi);
+    return faces;
+}
+
+// Ours and GEOS's in turn at n segments, each run once untimed first.
+void compare(int64_t n, int pairs) {
+    const Lines& l = lines(n);
+    VELMM1 m1;
+    m1.VertexCapacity = static_cast<int32_t>(4 * l.segments + 1000);
+    m1.VertexX.ReDim(0, m1.VertexCapacity);
+    m1.VertexY.ReDim(0, m1.VertexCapacity);
     GEOSContextHandle_t h = GEOS_init_r();
-    int faces = 0;
-    auto once = [&] {
-        std::vector<GEOSGeometry*> parts;
-        for (const auto& xy : l.xy)
-            parts.push_back(GEOSGeom_createLineString_r(
-                h, GEOSCoordSeq_copyFromBuffer_r(h, xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0)));
-        GEOSGeometry* multi =
-            GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
-        GEOSGeometry* noded = GEOSNode_r(h, multi);
-        std::vector<const GEOSGeometry*> edges;
-        for (int k = 0; k < GEOSGetNumGeometries_r(h, noded); ++k) edges.push_back(GEOSGetGeometryN_r(h, noded, k));
-        GEOSGeometry* polys = GEOSPolygonize_r(h, edges.data(), static_cast<unsigned>(edges.size()));
-        faces = GEOSGetNumGeometries_r(h, polys);
-        GEOSGeom_destroy_r(h, polys);
-        GEOSGeom_destroy_r(h, noded);
-        GEOSGeom_destroy_r(h, multi);
-    };
-    once();  // untimed, as for ours
-    for (auto _ : state) once();
+    fill(m1, l);
+    geometry::cleaning::BuildPolygons(m1);
+    int faces = geosNodePolygonize(h, l);
+    const InTurn i = inTurnTimed(
+        [&](int) {
+            fill(m1, l);
+            return secondsOf([&] { geometry::cleaning::BuildPolygons(m1); });
+        },
+        [&](int) { return secondsOf([&] { faces = geosNodePolygonize(h, l); }); }, pairs);
     GEOS_finish_r(h);
-    state.counters["segments"] = static_cast<double>(l.segments);
-    state.counters["faces"] = faces;
-    state.SetComplexityN(l.segments);
+    const std::string label = std::to_string(l.segments) + " segments (faces " + std::to_string(faceCount(m1)) + ", GEOS " +
+                              std::to_string(faces) + ")";
+    printInTurn(label.c_str(), "GEOS", i, 2.0);
 }
 
-BENCHMARK(BM_PolygonBuilding)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
-    ->Iterations(4)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_GeosNodePolygonize)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
-    ->Iterations(4)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_PolygonBuilding)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-12s %12s %12s %8s\n", "segments", "ours (s)", "GEOS (s)", "ratio");
-    for (const char* n : {"10000", "100000", "1000000"}) {
-        const double own = reporter.seconds[std::string("BM_PolygonBuilding/") + n + "/iterations:4"];
-        const double geos = reporter.seconds[std::string("BM_GeosNodePolygonize/") + n + "/iterations:4"];
-        if (own > 0 && geos > 0) std::printf("%-12s %12.3f %12.3f %8.2f\n", n, own, geos, own / geos);
-    }
-    std::printf("(target: ratio at most 2 at 100000 segments; growth n log n)\n");
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\npolygon building, ours and GEOS's node and polygonize in turn (goal at 100,000 segments):\n");
+    for (const int64_t n : {10000, 100000, 1000000}) compare(n, benchPairs(15));
     benchmark::Shutdown();
     return 0;
 }

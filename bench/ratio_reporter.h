@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -59,21 +60,26 @@ struct InTurn {
     int pairs = 0;
 };
 
-inline InTurn inTurn(const std::function<void(int)>& ours, const std::function<void(int)>& reference, int pairs) {
+// The seconds of one run of `work`.
+inline double secondsOf(const std::function<void()>& work) {
+    QElapsedTimer t;
+    t.start();
+    work();
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+// As inTurn below, for work that times itself (its seconds returned), so that it can leave out a
+// step that has to come first, such as opening a layer afresh for a cold query.
+inline InTurn inTurnTimed(const std::function<double(int)>& ours, const std::function<double(int)>& reference,
+                          int pairs) {
     std::vector<double> o, f, r;
-    auto timed = [](const std::function<void(int)>& work, int k) {
-        QElapsedTimer t;
-        t.start();
-        work(k);
-        return static_cast<double>(t.nsecsElapsed()) / 1e9;
-    };
     for (int k = 0; k < pairs; ++k) {
         if ((k / 2) % 2 == 0) {
-            o.push_back(timed(ours, k));
-            f.push_back(timed(reference, k));
+            o.push_back(ours(k));
+            f.push_back(reference(k));
         } else {
-            f.push_back(timed(reference, k));
-            o.push_back(timed(ours, k));
+            f.push_back(reference(k));
+            o.push_back(ours(k));
         }
         r.push_back(f.back() > 0 ? o.back() / f.back() : 0);
     }
@@ -83,6 +89,20 @@ inline InTurn inTurn(const std::function<void(int)>& ours, const std::function<v
         i.spread = (*hi - *lo) / i.ratio;
     }
     return i;
+}
+
+inline InTurn inTurn(const std::function<void(int)>& ours, const std::function<void(int)>& reference, int pairs) {
+    auto timed = [](const std::function<void(int)>& work) {
+        return [&work](int k) { return secondsOf([&] { work(k); }); };
+    };
+    return inTurnTimed(timed(ours), timed(reference), pairs);
+}
+
+// The pairs a comparison runs: $VELMS_BENCH_PAIRS when set, else `fallback`.
+inline int benchPairs(int fallback) {
+    const char* env = std::getenv("VELMS_BENCH_PAIRS");
+    const int n = env ? std::atoi(env) : 0;
+    return n > 0 ? n : fallback;
 }
 
 // One line of the comparison every benchmark prints: our median, the reference's median, the median

@@ -1,18 +1,15 @@
 // The DXF conversion on a drawing of 100,000 entities (LINE, LWPOLYLINE and POLYLINE of 2 to 12
-// vertices on numbered layers): read and written as a line shapefile with its table, against
-// ogr2ogr converting the same drawing into a shapefile. Prints both times and the ratio (target: at
-// most 1).
-#include <benchmark/benchmark.h>
-
+// vertices on numbered layers): read and written as a line shapefile with its table, against GDAL
+// in this process converting the same drawing into a shapefile as ogr2ogr does, the two in turn
+// (goal: at most 1).
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <random>
 #include <string>
 
+#include "gdal_reference.h"
 #include "platform/vb/io.h"
 #include "ratio_reporter.h"
 #include "relief/dxf.h"
@@ -70,43 +67,21 @@ void writeDrawing() {
     if (f.open(QIODevice::WriteOnly)) f.write(out.data(), static_cast<qint64>(out.size()));
 }
 
-void BM_DxfToShapes(benchmark::State& state) {
-    writeDrawing();
-    for (auto _ : state) {
-        const relief::DxfDrawing d = relief::readDxf(vb::Io::disk(), path("in.dxf"));
-        relief::writeDxfShapes(vb::Io::disk(), d, workDir().path(), path("lines"), QString());
-    }
-    state.counters["entities"] = kEntities;
-}
-
-void BM_Ogr2ogr(benchmark::State& state) {
-    writeDrawing();
-    if (QStandardPaths::findExecutable("ogr2ogr").isEmpty()) {
-        state.SkipWithError("ogr2ogr not installed");
-        return;
-    }
-    for (auto _ : state) {
-        QFile::remove(path("ogr.shp"));
-        QProcess p;
-        p.start("ogr2ogr", {"-f", "ESRI Shapefile", "-overwrite", "-nlt", "LINESTRING", path("ogr.shp"), path("in.dxf")});
-        if (!p.waitForFinished(600000) || p.exitCode() != 0) state.SkipWithError("ogr2ogr failed");
-    }
-}
-
 }  // namespace
 
-BENCHMARK(BM_DxfToShapes)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Ogr2ogr)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double own = reporter.seconds["BM_DxfToShapes/iterations:3"];
-    const double ogr = reporter.seconds["BM_Ogr2ogr/iterations:3"];
-    if (own > 0 && ogr > 0)
-        std::printf("DXF to shapefile, 100,000 entities: %.3f s, ogr2ogr %.3f s, ratio %.2f (target <= 1)\n", own, ogr,
-                    own / ogr);
-    benchmark::Shutdown();
+int main() {
+    writeDrawing();
+    const InTurn i = inTurn(
+        [](int) {
+            const relief::DxfDrawing d = relief::readDxf(vb::Io::disk(), path("in.dxf"));
+            relief::writeDxfShapes(vb::Io::disk(), d, workDir().path(), path("lines"), QString());
+        },
+        [](int) {
+            for (const char* ext : {"shp", "shx", "dbf"}) QFile::remove(path("ogr.") + ext);
+            if (!gdalref::vectorTranslate(path("ogr.shp"), path("in.dxf"), {"-f", "ESRI Shapefile", "-nlt", "LINESTRING"}))
+                std::fprintf(stderr, "GDAL failed to convert the drawing\n");
+        },
+        benchPairs(15));
+    printInTurn("DXF to shapefile, 100,000 entities", "GDAL", i, 1.0);
     return 0;
 }

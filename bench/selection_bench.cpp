@@ -7,14 +7,15 @@
 //    its full extent, offscreen platform), from where the selection tool's press leaves it: the
 //    search and its redraw, whose after-draw step draws the highlight, fills the lists, sets the
 //    flags and makes the selection layer, which goes onto the map above the theme and is drawn.
-// Beside them a whole `ogr2ogr -spat` process writing the same subset as a shapefile; the ratios
-// are printed at the end (target: at most 1).
-#include <benchmark/benchmark.h>
-
+// Each against GDAL in this process writing the same subset as a shapefile as `ogr2ogr -spat` does,
+// the two in turn (goal: at most 1).
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include "core/velmm1.h"
+#include "gdal_reference.h"
 #include "map_bench_common.h"
 #include "map_window_bench.h"
 #include "platform/map/maplayer.h"
@@ -50,32 +51,27 @@ Setup& setup() {
     return s;
 }
 
-long lastFound = 0;
-
-void BM_RectangleSelection(benchmark::State& state) {
+// The steps of a selection on the open layer; the features found.
+long selectStrip() {
     Setup& s = setup();
     VELMM1& m1 = s.m1;
-    for (auto _ : state) {
-        const gis::Recordset rs = s.layer->SearchShape(Strip, gis::SearchAreaIntersect);
-        m1.SelList.fill(0);
-        m1.SelCount = 0;
-        m1.JyoList.ReDim(0, rs->Count());
-        m1.JyoCount = 0;
-        for (int id : rs->ids()) {
-            m1.SelList(m1.SelCount++) = id + 1;
-            m1.JyoList(m1.JyoCount++) = id + 1;
-        }
-        const QString flags = selection::FlagsText(
-            m1.SelList, m1.SelCount, selection::TableRecordCount(vb::Io::disk(), s.path));
-        selection::WriteFlagsScratch(vb::Io::disk(), s.dir.path(), flags);
-        m1.ThemeTable(0, 1).SelFlags = flags;
-        selection::Sel_Buf(m1, 1, s.dir.path(), vb::Io::disk());
-        selection::WriteSelTable(vb::Io::disk(), s.path, s.dir.filePath("TMPS1.dbf"), flags);
-        lastFound = rs->Count();
+    const gis::Recordset rs = s.layer->SearchShape(Strip, gis::SearchAreaIntersect);
+    m1.SelList.fill(0);
+    m1.SelCount = 0;
+    m1.JyoList.ReDim(0, rs->Count());
+    m1.JyoCount = 0;
+    for (int id : rs->ids()) {
+        m1.SelList(m1.SelCount++) = id + 1;
+        m1.JyoList(m1.JyoCount++) = id + 1;
     }
-    state.counters["found"] = static_cast<double>(lastFound);
+    const QString flags =
+        selection::FlagsText(m1.SelList, m1.SelCount, selection::TableRecordCount(vb::Io::disk(), s.path));
+    selection::WriteFlagsScratch(vb::Io::disk(), s.dir.path(), flags);
+    m1.ThemeTable(0, 1).SelFlags = flags;
+    selection::Sel_Buf(m1, 1, s.dir.path(), vb::Io::disk());
+    selection::WriteSelTable(vb::Io::disk(), s.path, s.dir.filePath("TMPS1.dbf"), flags);
+    return rs->Count();
 }
-BENCHMARK(BM_RectangleSelection)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The main window with one view holding the million polygons, made at the first run.
 struct WindowSetup {
@@ -88,58 +84,49 @@ struct WindowSetup {
         window->Map1->setExtent(window->Map1->FullExtent());
     }
 };
+// Made at the first use; main lets it go before the application.
+std::unique_ptr<WindowSetup> windowSetupMade;
 WindowSetup& windowSetup() {
-    static WindowSetup s;
-    return s;
+    if (!windowSetupMade) windowSetupMade = std::make_unique<WindowSetup>();
+    return *windowSetupMade;
 }
 
-long windowFound = 0;
-
-void BM_RectangleSelectionWindow(benchmark::State& state) {
+// Whether the window's last selection is the 100,000 polygons, in its lists, its flags and its
+// selection layer, which stands above the theme.
+bool windowSelectedStrip() {
     WindowSetup& s = windowSetup();
     VELMM1& m1 = s.program.m1();
-    for (auto _ : state) s.program.selectRectangle(1, Strip);
-    windowFound = m1.SelCount;
     const int k = s.window->Map1->Layers().indexOf(s.theme->SelLayer);
-    if (m1.SelCount != 100000 || s.theme->SelFlags.count(u'1') != 100000 || k != 0 ||
-        std::static_pointer_cast<gis::MapLayer>(s.window->Map1->Layers().Item(k))->featureCount() != 100000)
-        state.SkipWithError("the window's selection is not the 100,000 polygons");
-    state.counters["found"] = static_cast<double>(windowFound);
+    return m1.SelCount == 100000 && s.theme->SelFlags.count(u'1') == 100000 && k == 0 &&
+           std::static_pointer_cast<gis::MapLayer>(s.window->Map1->Layers().Item(k))->featureCount() == 100000;
 }
-BENCHMARK(BM_RectangleSelectionWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// GDAL writing the polygons that meet the strip into the folder `out` as million.shp.
+void gdalSubset(const QString& out) {
+    const QStringList spat = {"-spat", QString::number(Strip.Left(), 'f', 3), QString::number(Strip.Bottom(), 'f', 3),
+                              QString::number(Strip.Right(), 'f', 3), QString::number(Strip.Top(), 'f', 3)};
+    if (!gdalref::vectorTranslate(out, setup().path, QStringList{"-overwrite", "-f", "ESRI Shapefile"} + spat))
+        std::fprintf(stderr, "GDAL failed to write the subset\n");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     Setup& s = setup();
     const QString out = s.dir.filePath("ogr");
-    const QStringList spat = {"-spat", QString::number(Strip.Left(), 'f', 3), QString::number(Strip.Bottom(), 'f', 3),
-                              QString::number(Strip.Right(), 'f', 3), QString::number(Strip.Top(), 'f', 3)};
-    const double ogr = mapbench::timeTool(
-        "ogr2ogr", QStringList{"-overwrite", "-f", "ESRI Shapefile", out, s.path} + spat, 3);
-    QByteArray info;
-    mapbench::timeTool("ogrinfo", {"-ro", "-so", "-al", out + "/million.shp"}, 0, &info);
-    // The medians of the repetitions, and their spread.
-    double ours = -1, window = -1, oursSpread = 0, windowSpread = 0;
-    for (const auto& [name, secs] : reporter.seconds) {
-        if (name.rfind("BM_RectangleSelectionWindow", 0) == 0) window = secs, windowSpread = reporter.spread[name];
-        else if (name.rfind("BM_RectangleSelection", 0) == 0) ours = secs, oursSpread = reporter.spread[name];
-    }
-    auto ratio = [&](double t) { return ogr > 0 && t > 0 ? t / ogr : -1.0; };
-    std::printf("\n%-48s %10s %8s %10s %8s\n", "rectangle selection of the million polygons", "ours (s)", "spread",
-                "ogr2ogr", "ratio");
-    std::printf("%-48s %10.3f %7.0f%% %10.3f %8.3f\n", "  work: search, lists, flags, selection layer", ours,
-                oursSpread * 100, ogr, ratio(ours));
-    std::printf("%-48s %10.3f %7.0f%% %10.3f %8.3f\n", "  window: the same with the map's redraws", window,
-                windowSpread * 100, ogr, ratio(window));
-    std::printf("features: work %ld, window %ld, ogr2ogr -spat %ld   (target: ratio at most 1)\n", lastFound,
-                windowFound, mapbench::featureCount(info));
+    const int pairs = benchPairs(15);
+    const InTurn work = inTurn([](int) { selectStrip(); }, [&](int) { gdalSubset(out); }, pairs);
+    const InTurn window = inTurn([](int) { windowSetup().program.selectRectangle(1, Strip); },
+                                 [&](int) { gdalSubset(out); }, pairs);
+    const long gdalFound = static_cast<long>(OGR_L_GetFeatureCount(gdalref::Dataset(out + "/million.shp").layer(), TRUE));
+    std::printf("rectangle selection of the million polygons against GDAL writing the subset:\n");
+    printInTurn("work: search, lists, flags, selection layer", "GDAL", work, 1.0);
+    printInTurn("window: the same with the map's redraws", "GDAL", window, 1.0);
+    std::printf("features: work %ld, window %d%s, GDAL %ld\n", selectStrip(), windowSetup().program.m1().SelCount,
+                windowSelectedStrip() ? "" : " (NOT the 100,000 polygons in lists, flags and layer)", gdalFound);
     std::fflush(stdout);
-    benchmark::Shutdown();
+    windowSetupMade.reset();  // the windows go before the application
     return 0;
 }

@@ -1,17 +1,14 @@
 // A theme of 1,000,000 polygons shown through the map window's LayDraw (the theme's record made into
 // its layer, put in its place on the map and drawn, with the after-draw handling of the window:
 // scale readout and scale ranges) against the bare map control drawing the same file with the same
-// symbol, both at 1600 x 1000 on the offscreen platform. The ratio is printed at the end (target:
-// 1.1 or less), with the ratio of processor times beside it and the median ratio of the two drawn in turn. The polygons are those of the other map benchmarks (map_bench_common.h).
-#include <benchmark/benchmark.h>
-
+// symbol, both at 1600 x 1000 on the offscreen platform, drawn in turn (goal: 1.1 or less). The
+// polygons are those of the other map benchmarks (map_bench_common.h).
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
-#include <string>
 
 #include "core/settings.h"
 #include "mapview/ui/mapf.h"
@@ -89,46 +86,19 @@ struct Bench {
     }
 };
 
-std::unique_ptr<Bench> bench;
-
-// Clearing the map is part of each iteration in both: the layer that goes is freed when the next
-// draw lets go of it.
-void themeLayDraw(benchmark::State& state) {
-    for (auto _ : state) bench->layDraw();
-    if (bench->window->SIKU->text() == QStringLiteral("1")) state.SkipWithError("no after-draw handling");
-}
-
-void bareMapDraw(benchmark::State& state) {
-    for (auto _ : state) bench->bareDraw();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::RegisterBenchmark("map/bare_draw_million", bareMapDraw)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-    benchmark::RegisterBenchmark("themes/laydraw_million", themeLayDraw)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    bench = std::make_unique<Bench>();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& s = reporter.seconds;
-    const std::string ours = "themes/laydraw_million/iterations:20/real_time";
-    const std::string bare = "map/bare_draw_million/iterations:20/real_time";
-    if (s.count(ours) && s.count(bare) && s[bare] > 0)
-        std::printf("\na theme of 1,000,000 polygons shown: LayDraw %.3f s, bare map %.3f s, ratio %.2f (target <= 1.10)\n",
-                    s[ours], s[bare], s[ours] / s[bare]);
-    auto& c = reporter.cpuSeconds;
-    if (c.count(ours) && c.count(bare) && c[bare] > 0)
-        std::printf("processor time: LayDraw %.3f s, bare map %.3f s, ratio %.2f\n", c[ours], c[bare], c[ours] / c[bare]);
-    if (s.count(ours) && s.count(bare)) {  // not when a filter picked one of them
-        const InTurn i = inTurn([](int) { bench->layDraw(); }, [](int) { bench->bareDraw(); }, 40);
-        std::printf("in turn, medians of 40 pairs: LayDraw %.3f s, bare map %.3f s, ratio %.2f (target <= 1.10)\n",
-                    i.ours, i.reference, i.ratio);
-    }
+    auto bench = std::make_unique<Bench>();
+    // Clearing the map is part of each draw in both: the layer that goes is freed when the next
+    // draw lets go of it.
+    const InTurn i = inTurn([&](int) { bench->layDraw(); }, [&](int) { bench->bareDraw(); }, benchPairs(20));
+    printInTurn("a theme of 1,000,000 polygons shown", "bare map", i, 1.1);
+    // The readout is "1" until an after-draw step sets it.
+    if (bench->window->SIKU->text() == QStringLiteral("1")) std::printf("no after-draw handling ran\n");
     std::fflush(stdout);
     bench.reset();  // the windows go before the application
-    benchmark::Shutdown();
     return 0;
 }

@@ -92,7 +92,9 @@ struct Recordset::Impl {
 
     // Drops rows that other recordsets deleted from this recordset's order.
     void sync() {
-        if (!table || table->deleteGeneration() == generation) return;
+        if (table && table->deleteGeneration() != generation) dropDeleted();
+    }
+    void dropDeleted() {
         generation = table->deleteGeneration();
         std::vector<int> kept;
         kept.reserve(order.size());
@@ -633,14 +635,11 @@ RecordsetPtr Database::OpenRecordset(const QString& name, int type) {
                                                         "正しいことを確かめてください。")
                                              .arg(name));
     auto table = acquireTable(*d->io, path, false);
-    std::vector<int> order(static_cast<size_t>(table->rowCount()));
-    std::iota(order.begin(), order.end(), 0);
-    std::vector<int> live;
-    if (table->deletedCount() > 0) {
-        for (int r : order)
-            if (!table->isDeleted(r)) live.push_back(r);
-        order.swap(live);
-    }
+    // every row in natural order, written once (no zeroing first: a million rows are 4 MB)
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(table->rowCount() - table->deletedCount()));
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (!table->isDeleted(r)) order.push_back(r);
     RecordsetPtr rs;
     try {
         rs = makeRecordset(table, type, std::move(order));

@@ -7,6 +7,7 @@
 #include <shapefil.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -39,13 +40,51 @@ void putU32(char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-bool isBlank(const char* p, int n) {
-    for (int i = 0; i < n; ++i)
-        if (p[i] != ' ' && p[i] != '\0') return false;
-    return true;
+// Fields are padded with blanks and NULs, which are the bytes b with b & 0xDF == 0: eight are
+// looked at together (little-endian: byte i of a word is its bits 8i to 8i + 7).
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t kNotPadding = 0xDFDFDFDFDFDFDFDFull;
+bool isPadding(char c) { return (static_cast<uchar>(c) & 0xDF) == 0; }
+uint64_t notPadding(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w & kNotPadding;
 }
 
+// The length of p[0, n) without its trailing padding.
+int trimmedLength(const char* p, int n) {
+    for (; n >= 8; n -= 8)
+        if (const uint64_t t = notPadding(p + n - 8)) return n - 8 + (63 - std::countl_zero(t)) / 8 + 1;
+    while (n > 0 && isPadding(p[n - 1])) --n;
+    return n;
+}
+
+// The number of padding bytes that p[0, n) starts with.
+int leadingPadding(const char* p, int n) {
+    int a = 0;
+    for (; n - a >= 8; a += 8)
+        if (const uint64_t t = notPadding(p + a)) return a + std::countr_zero(t) / 8;
+    while (a < n && isPadding(p[a])) ++a;
+    return a;
+}
+
+bool isBlank(const char* p, int n) { return trimmedLength(p, n) == 0; }
+
 const QDate kZeroDate(1899, 12, 30);  // day 0 of the engine's date serials
+
+// The Julian day of a date of the Gregorian calendar, years 1 to 9999, as QDate counts it; -1 for
+// no such date (year 0, month 13, 29 February of a common year...).
+qint64 julianDay(int year, int month, int day) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return -1;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return -1;
+    // March-based years, so that the leap day ends the year
+    const int a = (14 - month) / 12;
+    const qint64 y = year + 4800 - a;
+    const int m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
 
 TextCodec codecOf(uchar ldid, const QByteArray& cpg) {
     QByteArray c = cpg.trimmed().toUpper();
@@ -278,12 +317,56 @@ bool fixedText(double x, int decimals, std::string& out) {
     return true;
 }
 
+// Plain decimal text, as nearly every writer leaves a number ("-1234.56780000"), read without the
+// general parser: when its digits (19 at most) make an integer m of at most 2^53, m and
+// 10^decimals are exact doubles and their quotient, rounded once, is the value that from_chars
+// gives. False (out untouched) for any other text, which takes the general way.
+bool plainNumber(const char* p, const char* end, double& out) {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                       1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    if (end - p > 20) return false;  // 19 digits and the point at most (more digits are refused below)
+    auto digit = [](char c) { return static_cast<unsigned>(static_cast<uchar>(c)) - '0'; };
+    // Digits onto m: eight at a time while eight follow (the decimals of most fields), then one by one.
+    auto digits = [&](uint64_t m) {
+        for (uint64_t w; end - p >= 8; p += 8) {
+            std::memcpy(&w, p, 8);
+            // every byte 0x30..0x39: high nibble 3, and adding 6 leaves it 3
+            if ((w & 0xF0F0F0F0F0F0F0F0ull) != 0x3030303030303030ull ||
+                ((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) != 0x3030303030303030ull)
+                break;
+            w -= 0x3030303030303030ull;  // the first digit in the lowest byte
+            w = w * 10 + (w >> 8);       // pairs, in bytes 0, 2, 4, 6
+            w = (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+                 (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+            m = m * 100000000 + w;
+        }
+        for (; p < end && digit(*p) < 10; ++p) m = m * 10 + digit(*p);
+        return m;
+    };
+    const char* start = p;
+    uint64_t m = digits(0);
+    const bool point = p < end && *p == '.';
+    int decimals = 0;
+    if (point) {
+        const char* fraction = ++p;
+        m = digits(m);
+        decimals = static_cast<int>(p - fraction);
+    }
+    const int count = static_cast<int>(p - start) - (point ? 1 : 0);
+    if (p != end || count == 0 || count > 19 || m > (uint64_t(1) << 53)) return false;
+    const double x = decimals > 0 ? static_cast<double>(m) / kTens[decimals] : static_cast<double>(m);
+    out = negative ? -x : x;
+    return true;
+}
+
 bool parseNumber(const char* p, int n, double& out) {
-    int a = 0, b = n;
-    while (a < b && (p[a] == ' ' || p[a] == '\0')) ++a;
-    while (b > a && (p[b - 1] == ' ' || p[b - 1] == '\0')) --b;
-    if (a == b) return false;
+    const int b = trimmedLength(p, n);
+    if (b == 0) return false;
+    int a = leadingPadding(p, b);
     if (p[a] == '+') ++a;
+    if (plainNumber(p + a, p + b, out)) return true;
     auto r = std::from_chars(p + a, p + b, out);
     if (r.ec == std::errc::result_out_of_range) return false;
     if (r.ec != std::errc()) {
@@ -490,6 +573,7 @@ const char* TableData::lazyRecord(int row) const {
     Block* slot = nullptr;
     for (Block& b : blocks_)
         if (b.index == index && row - first < b.rows) slot = &b;
+    hotRows_ = 0;
     if (!slot) {
         const int blockCount = (rowCount_ + blockRows_ - 1) / blockRows_;
         if (index != lastLoaded_ + 1 && index != 0 && ++jumps_ > blockCount + 16) {
@@ -502,9 +586,9 @@ const char* TableData::lazyRecord(int row) const {
             if (b.used < slot->used) slot = &b;
         const qint64 bytes = qint64(std::min(blockRows_, rowCount_ - first)) * recordLength_;
         slot->index = -1;
-        slot->bytes.resize(static_cast<size_t>(bytes));
+        if (!slot->bytes) slot->bytes = std::make_unique_for_overwrite<char[]>(size_t(blockRows_) * size_t(recordLength_));
         const int64_t got = source_->seek(headerLength_ + qint64(first) * recordLength_, SEEK_SET)
-                                ? source_->read(slot->bytes.data(), bytes)
+                                ? source_->read(slot->bytes.get(), bytes)
                                 : -1;
         // A file cut short after the open still gives the rows before the cut.
         slot->rows = static_cast<int>(std::max<int64_t>(got, 0) / recordLength_);
@@ -513,7 +597,10 @@ const char* TableData::lazyRecord(int row) const {
         lastLoaded_ = index;
     }
     slot->used = ++clock_;
-    return slot->bytes.data() + qint64(row - index * blockRows_) * recordLength_;
+    hotBytes_ = slot->bytes.get();
+    hotFirst_ = first;
+    hotRows_ = slot->rows;
+    return hotBytes_ + qint64(row - first) * recordLength_;
 }
 
 bool TableData::loadAllRows(int* firstMissing) const {
@@ -576,12 +663,12 @@ struct Cp932Table {
     }
 };
 
-QString decodeCp932(const char* p, int n) {
+// Decodes p[from, n) into o[from...] (the bytes before from were ASCII and are there already);
+// returns the number of UTF-16 units written in all.
+int decodeCp932(const char* p, int n, int from, char16_t* o) {
     static const Cp932Table table;
-    QString out(n, Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    int k = 0;
-    for (int i = 0; i < n; ++i) {
+    int k = from;
+    for (int i = from; i < n; ++i) {
         const auto b = static_cast<uchar>(p[i]);
         if (b < 0x80) {
             o[k++] = b;
@@ -592,25 +679,25 @@ QString decodeCp932(const char* p, int n) {
             o[k++] = table.lead[b] ? u'\uFFFD' : table.single[b];
         }
     }
-    out.truncate(k);
-    return out;
+    return k;
 }
 }  // namespace
 
 QString TableData::decodeText(const char* p, int n) const {
-    bool ascii = true;
-    for (int i = 0; i < n; ++i)
-        if (static_cast<uchar>(p[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) return QString::fromLatin1(p, n);
+    if (n <= 0) return QString::fromLatin1(p, 0);  // empty, not null
+    // Text that is ASCII (most of it) is the same in every code page: widened as it is checked.
+    QString out(n, Qt::Uninitialized);
+    auto* o = reinterpret_cast<char16_t*>(out.data());
+    int i = 0;
+    for (; i < n && static_cast<uchar>(p[i]) < 0x80; ++i) o[i] = static_cast<uchar>(p[i]);
+    if (i == n) return out;
     switch (codec_) {
     case TextCodec::Utf8: return QString::fromUtf8(p, n);
     case TextCodec::Latin1: return QString::fromLatin1(p, n);
     case TextCodec::Cp932: break;
     }
-    return decodeCp932(p, n);
+    out.truncate(decodeCp932(p, n, i, o));  // never more units than bytes
+    return out;
 }
 
 QByteArray TableData::encodeText(const QString& s, const FieldInfo& f) const {
@@ -649,9 +736,7 @@ QByteArray TableData::encodeText(const QString& s, const FieldInfo& f) const {
 QString TableData::text(const char* record, int field) const {
     const FieldInfo& f = fields_[static_cast<size_t>(field)];
     const char* p = record + f.offset;
-    int n = f.width;
-    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
-    return decodeText(p, n);
+    return decodeText(p, trimmedLength(p, f.width));
 }
 
 bool TableData::number(const char* record, int field, double& out) const {
@@ -683,7 +768,7 @@ QVariant TableData::memoValue(const char* p, int width) const {
         while (len < avail && m[len] != 0x1A) ++len;
     }
     if (len > INT_MAX / 2) return {};
-    while (len > 0 && (m[len - 1] == ' ' || m[len - 1] == '\0')) --len;
+    len = trimmedLength(m, static_cast<int>(len));
     if (len == 0) return {};
     return decodeText(m, static_cast<int>(len));
 }
@@ -693,8 +778,7 @@ QVariant TableData::decode(const char* record, int field) const {
     const char* p = record + f.offset;
     switch (f.type) {
     case 'C': {
-        int n = f.width;
-        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+        const int n = trimmedLength(p, f.width);
         if (n == 0) return {};
         return decodeText(p, n);
     }
@@ -706,17 +790,16 @@ QVariant TableData::decode(const char* record, int field) const {
     }
     case 'D': {
         if (f.width < 8 || isBlank(p, f.width)) return {};
-        int parts[3] = {0, 0, 0};
-        const int lens[3] = {4, 2, 2};
-        int k = 0;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < lens[i]; ++j, ++k) {
-                if (p[k] < '0' || p[k] > '9') return {};
-                parts[i] = parts[i] * 10 + (p[k] - '0');
-            }
-        QDate date(parts[0], parts[1], parts[2]);
-        if (!date.isValid()) return {};
-        return date;
+        int digits[8];
+        for (int k = 0; k < 8; ++k) {
+            digits[k] = p[k] - '0';
+            if (digits[k] < 0 || digits[k] > 9) return {};
+        }
+        const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+        const int month = digits[4] * 10 + digits[5], day = digits[6] * 10 + digits[7];
+        const qint64 jd = julianDay(year, month, day);
+        if (jd < 0) return {};
+        return QDate::fromJulianDay(jd);
     }
     case 'L':
         switch (p[0]) {

@@ -64,6 +64,8 @@ public:
     // longer holds the row (it was cut short after the open).
     const char* record(int row) const {
         if (!source_) return image_.constData() + headerLength_ + qint64(row) * recordLength_;
+        const auto at = static_cast<unsigned>(row - hotFirst_);  // in the block last asked for
+        if (at < static_cast<unsigned>(hotRows_)) return hotBytes_ + qint64(at) * recordLength_;
         return lazyRecord(row);
     }
     // Reads every row into memory now (the first write does so), and lets go of the file.
@@ -130,7 +132,7 @@ private:
         int index = -1;
         int rows = 0;  // of the block, fewer than blockRows_ at the end of the table or of the file
         uint64_t used = 0;
-        std::vector<char> bytes;
+        std::unique_ptr<char[]> bytes;  // room for blockRows_ rows, made at its first use
     };
     mutable std::unique_ptr<vb::IoFile> source_;
     mutable Block blocks_[kCacheBlocks];
@@ -138,6 +140,11 @@ private:
     mutable int lastLoaded_ = -1;
     mutable int jumps_ = 0;
     int blockRows_ = 1;
+    // The block last asked for (its rows from hotFirst_), which record() reads without a search;
+    // hotRows_ is 0 while a block is being replaced.
+    mutable const char* hotBytes_ = nullptr;
+    mutable int hotFirst_ = 0;
+    mutable int hotRows_ = 0;
     const char* lazyRecord(int row) const;
     bool loadAllRows(int* firstMissing) const;  // false (nothing changed) when the file lacks rows
     [[noreturn]] void rowsMissing(int row) const;

@@ -8,12 +8,33 @@
 #include <span>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VELMS_VZEROUPPER 1
+#endif
+
 #include "platform/map/imagelayer.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
 #include "platform/map/shapefile.h"
 
 namespace gis {
+
+#ifdef VELMS_VZEROUPPER
+namespace {
+__attribute__((target("avx"))) void zeroUpper() { _mm256_zeroupper(); }
+const bool hasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+}  // namespace
+
+void clearUpperVectorState() {
+    if (hasAvx) zeroUpper();
+}
+#else
+void clearUpperVectorState() {}
+#endif
 
 namespace {
 
@@ -296,20 +317,156 @@ std::vector<QPolygonF> clipPolyline(const QPolygonF& in, const QRectF& g) {
     return runs;
 }
 
-// The points of one part in pixels, without the vertices that fall in the pixel of the one kept
-// before them (the last vertex always stays, so rings stay closed).
-void thinPart(const Point* pts, int n, const MapTransform& t, QPolygonF& out) {
-    out.clear();
-    out.reserve(n);
-    long long lastX = std::numeric_limits<long long>::min(), lastY = lastX;
-    for (int k = 0; k < n; ++k) {
-        const QPointF p = t.toPixel(pts[k].X(), pts[k].Y());
-        const auto ix = static_cast<long long>(std::floor(p.x())), iy = static_cast<long long>(std::floor(p.y()));
-        if (ix == lastX && iy == lastY && k != n - 1) continue;
-        lastX = ix;
-        lastY = iy;
-        out << p;
+// The pixel a coordinate falls in (its floor), as a key for telling pixels apart; every value that
+// is not a number or lies beyond the range of long long gives the lowest key.
+long long pixelKey(double v) {
+    constexpr double limit = 0x1p63;
+    if (!(v > -limit && v < limit)) return std::numeric_limits<long long>::min();
+    const auto i = static_cast<long long>(v);
+    return v < static_cast<double>(i) ? i - 1 : i;
+}
+
+// The vertices of a part are thinned against the pixel of the one kept before them: most fall in
+// it. A pixel comes with a box of map coordinates known to fall in it, an inner part of the pixel
+// whose corners were put through the transform and gave this pixel; the pixel of a coordinate never
+// goes back as the coordinate grows (the transform's subtraction and multiplication round
+// monotonically), so every point of the box gives this pixel too, with no transform of its own.
+#ifdef __SSE2__
+// Both coordinates at once.
+class PixelGrid {
+public:
+    static constexpr long long kNone = std::numeric_limits<long long>::min();
+
+    explicit PixelGrid(const MapTransform& t)
+        : origin_(_mm_set_pd(-t.top(), t.left())), scale_(_mm_set1_pd(t.pixelsPerUnit())),
+          corner_(_mm_set_pd(t.top(), t.left())), unit_(_mm_set1_pd(t.unitsPerPixel())) {}
+
+    // The point in pixels, to the bit as MapTransform::toPixel gives it: (x - left) * ppu and, with
+    // y negated (exactly), (-y - -top) * ppu, which is top - y rounded the same way.
+    __m128d toPixel(const Point& p) const {
+        static_assert(sizeof(Point) == 2 * sizeof(double));
+        return _mm_mul_pd(_mm_sub_pd(_mm_xor_pd(load(p), flip()), origin_), scale_);
     }
+    static QPointF point(__m128d px) { return {_mm_cvtsd_f64(px), _mm_cvtsd_f64(_mm_unpackhi_pd(px, px))}; }
+
+    // The pixel keys (pixelKey) of both coordinates.
+    static void keys(__m128d px, long long& ix, long long& iy) {
+        __m128i floors;
+        if (nearFloors(px, floors)) {
+            const long long both = _mm_cvtsi128_si64(floors);
+            ix = static_cast<int32_t>(both);
+            iy = both >> 32;
+        } else {
+            ix = pixelKey(_mm_cvtsd_f64(px));
+            iy = pixelKey(_mm_cvtsd_f64(_mm_unpackhi_pd(px, px)));
+        }
+    }
+
+    struct Cell {
+        long long ix = kNone, iy = kNone;
+        // The box's (x, y) lower left and upper right; empty until bounded.
+        __m128d lo = _mm_set1_pd(std::numeric_limits<double>::infinity()), hi = _mm_sub_pd(_mm_setzero_pd(), lo);
+        bool holds(const Point& p) const {
+            const __m128d xy = load(p);
+            return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(lo, xy), _mm_cmple_pd(xy, hi))) == 3;
+        }
+    };
+
+    // Gives the cell its box, each coordinate's range only where both corners check.
+    void bound(Cell& c) const {
+        constexpr long long reach = 1LL << 30;  // well inside the pixels nearFloors numbers
+        if (c.ix < -reach || c.ix > reach || c.iy < -reach || c.iy > reach) return;
+        constexpr double margin = 1.0 / 1024;  // of a pixel, for the rounding on the way there and back
+        const __m128d at = _mm_cvtepi32_pd(_mm_set_epi32(0, 0, int(c.iy), int(c.ix)));
+        const __m128d a = toMap(_mm_add_pd(at, _mm_set_pd(1 - margin, margin)));  // lower left
+        const __m128d b = toMap(_mm_add_pd(at, _mm_set_pd(margin, 1 - margin)));  // upper right
+        __m128i fa, fb;
+        if (!nearFloors(toPixel(a), fa) || !nearFloors(toPixel(b), fb)) return;
+        const __m128i key = _mm_set_epi32(0, 0, int(c.iy), int(c.ix));
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(fa, key), _mm_cmpeq_epi32(fb, key));
+        const __m128d take = _mm_castsi128_pd(_mm_shuffle_epi32(same, _MM_SHUFFLE(1, 1, 0, 0)));
+        c.lo = _mm_or_pd(_mm_and_pd(take, a), _mm_andnot_pd(take, c.lo));
+        c.hi = _mm_or_pd(_mm_and_pd(take, b), _mm_andnot_pd(take, c.hi));
+    }
+
+private:
+    static __m128d load(const Point& p) { return _mm_loadu_pd(reinterpret_cast<const double*>(&p)); }
+    static __m128d flip() { return _mm_set_pd(-0.0, 0.0); }
+    __m128d toPixel(__m128d xy) const { return _mm_mul_pd(_mm_sub_pd(_mm_xor_pd(xy, flip()), origin_), scale_); }
+    // (left + x upp, top - y upp): MapTransform::toMap, where being near is enough.
+    __m128d toMap(__m128d px) const { return _mm_add_pd(corner_, _mm_xor_pd(_mm_mul_pd(px, unit_), flip())); }
+    // The floors of both coordinates as two 32-bit numbers, when both lie within 2^31 of 0;
+    // false for any other (not a number among them).
+    static bool nearFloors(__m128d px, __m128i& floors) {
+        const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), px);
+        if (_mm_movemask_pd(_mm_cmplt_pd(size, _mm_set1_pd(0x1p31))) != 3) return false;
+        const __m128i toward0 = _mm_cvttpd_epi32(px);
+        // -1 where the truncation went up (a negative value with a fraction).
+        const __m128d up = _mm_cmplt_pd(px, _mm_cvtepi32_pd(toward0));
+        floors = _mm_add_epi32(toward0, _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0)));
+        return true;
+    }
+
+    __m128d origin_, scale_, corner_, unit_;
+};
+#else
+// One coordinate after the other.
+class PixelGrid {
+public:
+    static constexpr long long kNone = std::numeric_limits<long long>::min();
+    explicit PixelGrid(const MapTransform& t) : t_(t) {}
+    QPointF toPixel(const Point& p) const { return t_.toPixel(p.X(), p.Y()); }
+    static QPointF point(QPointF px) { return px; }
+    static void keys(QPointF px, long long& ix, long long& iy) {
+        ix = pixelKey(px.x());
+        iy = pixelKey(px.y());
+    }
+    struct Cell {
+        long long ix = kNone, iy = kNone;
+        double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
+        bool holds(const Point& p) const { return p.X() >= x0 && p.X() <= x1 && p.Y() >= y0 && p.Y() <= y1; }
+    };
+    void bound(Cell& c) const {
+        if (c.ix == kNone || c.iy == kNone) return;
+        constexpr double margin = 1.0 / 1024;
+        const Point a = t_.toMap(QPointF(double(c.ix) + margin, double(c.iy) + 1 - margin));
+        const Point b = t_.toMap(QPointF(double(c.ix) + 1 - margin, double(c.iy) + margin));
+        const QPointF pa = t_.toPixel(a.X(), a.Y()), pb = t_.toPixel(b.X(), b.Y());
+        if (pixelKey(pa.x()) == c.ix && pixelKey(pb.x()) == c.ix) c.x0 = a.X(), c.x1 = b.X();
+        if (pixelKey(pa.y()) == c.iy && pixelKey(pb.y()) == c.iy) c.y0 = a.Y(), c.y1 = b.Y();
+    }
+
+private:
+    const MapTransform& t_;
+};
+#endif
+
+// The points of one part in pixels, without the vertices that fall in the pixel of the one kept
+// before them (the last vertex always stays, so rings stay closed). Every draw walks every vertex
+// of its layers here; most fall in the pixel of the one kept before them and are told so by the
+// pixel's box alone.
+void thinPart(const Point* pts, int n, const MapTransform& t, QPolygonF& out) {
+    // Qt may have left the upper halves of the vector registers dirty since the last part.
+    clearUpperVectorState();
+    out.clear();
+    if (n <= 0) return;
+    const PixelGrid grid(t);
+    PixelGrid::Cell cell;
+    for (int k = 0; k < n - 1; ++k) {
+        if (cell.holds(pts[k])) continue;
+        const auto p = grid.toPixel(pts[k]);
+        long long ix, iy;
+        PixelGrid::keys(p, ix, iy);
+        if (ix == cell.ix && iy == cell.iy) {
+            // Bounded only once a second vertex falls in the pixel: where every vertex has a pixel
+            // of its own, the box would not pay for itself.
+            grid.bound(cell);
+            continue;
+        }
+        cell = {ix, iy};
+        out << PixelGrid::point(p);
+    }
+    out << t.toPixel(pts[n - 1].X(), pts[n - 1].Y());
 }
 
 int fieldIndex(const AttributeTable* table, const QString& name) {

@@ -47,4 +47,10 @@ public:
                          const TextSymbol& symbol);
 };
 
+// Clears the upper halves of the vector registers (vzeroupper) where the processor has them. Qt's
+// drawing runs code built for wider registers and may leave them dirty; until they are cleared,
+// code built for the plain 128-bit instructions (as ours is) runs several times slower on some
+// processors. The renderer calls it before its own loops; benchmarks before what they time.
+void clearUpperVectorState();
+
 }  // namespace gis

@@ -15,6 +15,7 @@
 #include "platform/vb/cp932.h"
 #include "platform/vb/io.h"
 #include "support/errors.h"
+#include "tables.h"
 
 using namespace dbf;
 
@@ -22,53 +23,9 @@ namespace {
 
 using testsupport::errorOf;
 
-struct Fld {
-    QByteArray name;
-    char type;
-    int width;
-    int decimals;
-};
-
-// A table image laid out by hand, as a foreign writer would: version, language driver, fields,
-// records given whole (deletion flag first).
-QByteArray makeDbf(uchar version, uchar ldid, const std::vector<Fld>& fields, const std::vector<QByteArray>& rows) {
-    int recLen = 1;
-    for (const Fld& f : fields) recLen += f.width;
-    const int headerLen = 32 + 32 * static_cast<int>(fields.size()) + 1;
-    QByteArray b(32, '\0');
-    b[0] = static_cast<char>(version);
-    b[1] = 120;
-    b[2] = 5;
-    b[3] = 6;
-    const auto n = static_cast<uint32_t>(rows.size());
-    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
-    b[8] = static_cast<char>(headerLen & 0xFF);
-    b[9] = static_cast<char>(headerLen >> 8);
-    b[10] = static_cast<char>(recLen & 0xFF);
-    b[11] = static_cast<char>(recLen >> 8);
-    b[29] = static_cast<char>(ldid);
-    for (const Fld& f : fields) {
-        QByteArray d(32, '\0');
-        for (int i = 0; i < f.name.size() && i < 11; ++i) d[i] = f.name[i];
-        d[11] = f.type;
-        d[16] = static_cast<char>(f.width & 0xFF);
-        d[17] = static_cast<char>(f.type == 'C' ? f.width >> 8 : f.decimals);
-        b += d;
-    }
-    b += '\x0D';
-    for (const QByteArray& r : rows) {
-        EXPECT_EQ(r.size(), recLen);
-        b += r;
-    }
-    b += '\x1A';
-    return b;
-}
-
-QByteArray pad(const QByteArray& s, int w, bool right = false) {
-    QByteArray out = s.left(w);
-    QByteArray fill(w - out.size(), ' ');
-    return right ? fill + out : out + fill;
-}
+using tables::Fld;
+using tables::makeDbf;
+using tables::pad;
 
 const std::vector<Fld> kForeignFields = {
     {"NAME", 'C', 10, 0}, {"CODE", 'N', 10, 0}, {"AREA", 'N', 12, 3}, {"RATE", 'F', 8, 2},

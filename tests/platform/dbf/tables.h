@@ -1,8 +1,13 @@
 #pragma once
-// Small helpers of the engine's tests: a file's bytes, a table's header count, a table of IDs.
+// Small helpers of the engine's tests: a file's bytes, a table's header count, a table of IDs, a
+// table image laid out by hand.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 #include "platform/dbf/dao.h"
 
@@ -30,6 +35,54 @@ inline void makeIdTable(dbf::Database& db, const QString& name, int rows) {
         rs->Update();
     }
     rs->Close();
+}
+
+struct Fld {
+    QByteArray name;
+    char type;
+    int width;
+    int decimals;
+};
+
+// A table image laid out by hand, as a foreign writer would: version, language driver, fields,
+// records given whole (deletion flag first).
+inline QByteArray makeDbf(uchar version, uchar ldid, const std::vector<Fld>& fields, const std::vector<QByteArray>& rows) {
+    int recLen = 1;
+    for (const Fld& f : fields) recLen += f.width;
+    const int headerLen = 32 + 32 * static_cast<int>(fields.size()) + 1;
+    QByteArray b(32, '\0');
+    b[0] = static_cast<char>(version);
+    b[1] = 120;
+    b[2] = 5;
+    b[3] = 6;
+    const auto n = static_cast<uint32_t>(rows.size());
+    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    b[8] = static_cast<char>(headerLen & 0xFF);
+    b[9] = static_cast<char>(headerLen >> 8);
+    b[10] = static_cast<char>(recLen & 0xFF);
+    b[11] = static_cast<char>(recLen >> 8);
+    b[29] = static_cast<char>(ldid);
+    for (const Fld& f : fields) {
+        QByteArray d(32, '\0');
+        for (int i = 0; i < f.name.size() && i < 11; ++i) d[i] = f.name[i];
+        d[11] = f.type;
+        d[16] = static_cast<char>(f.width & 0xFF);
+        d[17] = static_cast<char>(f.type == 'C' ? f.width >> 8 : f.decimals);
+        b += d;
+    }
+    b += '\x0D';
+    for (const QByteArray& r : rows) {
+        EXPECT_EQ(r.size(), recLen);
+        b += r;
+    }
+    b += '\x1A';
+    return b;
+}
+
+inline QByteArray pad(const QByteArray& s, int w, bool right = false) {
+    QByteArray out = s.left(w);
+    QByteArray fill(w - out.size(), ' ');
+    return right ? fill + out : out + fill;
 }
 
 }  // namespace tables
