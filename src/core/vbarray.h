@@ -4,13 +4,42 @@
 // through its own error handling; an array that cannot be allocated raises out-of-memory (7).
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QString>
 
 #include "platform/vb/error.h"
+
+// Storage for numbers that comes zeroed from calloc and whose value-initialised elements are left as
+// they came: a large array (the vertex buffer, the selection lists) then costs no memory page until
+// it is written, the system handing out zero pages as they are touched. Only a fresh allocation may
+// rely on it; elements added to storage already in use are zeroed by their owner.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        void* p = std::calloc(n, sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
 
 // A dynamic array starts without elements (VbArray<T> a;); a fixed one is declared with its bounds
 // (VbArray<T> a{0, 100};) and keeps them: Erase zero-fills it, ReDim on it is refused.
@@ -27,7 +56,7 @@ public:
     void ReDim(int64_t lower, int64_t upper) {
         if (fixed_) vb::raise(10, QStringLiteral("この配列は固定されているか、一時的にロックされています"));
         if (upper < lower - 1) vb::raise(vb::err::SubscriptOutOfRange);
-        std::vector<T> fresh;
+        Storage fresh;
         try {
             fresh.resize(static_cast<size_t>(upper - lower + 1));
         } catch (const std::bad_alloc&) {
@@ -47,11 +76,16 @@ public:
             return;
         }
         if (upper < lower_ - 1) vb::raise(vb::err::SubscriptOutOfRange);
+        const size_t kept = data_.size();
         try {
             data_.resize(static_cast<size_t>(upper - lower_ + 1));
         } catch (const std::bad_alloc&) {
             vb::raise(vb::err::OutOfMemory);
         }
+        // The places added may lie in storage that held elements before (the zeroed storage leaves
+        // them as they are).
+        if constexpr (std::is_arithmetic_v<T>)
+            if (data_.size() > kept) std::fill(data_.begin() + static_cast<std::ptrdiff_t>(kept), data_.end(), T{});
     }
     // Erase: a fixed array gets its zeros back, a dynamic one loses its elements.
     void Erase() {
@@ -59,8 +93,7 @@ public:
             fill(T{});
             return;
         }
-        data_.clear();
-        data_.shrink_to_fit();
+        Storage().swap(data_);
         allocated_ = false;
     }
 
@@ -82,34 +115,43 @@ public:
     void fill(const T& value) { std::fill(data_.begin(), data_.end(), value); }
 
 private:
-    std::vector<T> data_;
+    using Storage = std::vector<T, std::conditional_t<std::is_arithmetic_v<T>, ZeroedAllocator<T>, std::allocator<T>>>;
+    Storage data_;
     int64_t lower_ = 0;
     bool allocated_ = false;
     bool fixed_ = false;
 };
 
-// A fixed two-dimensional table (i lower..upper, j lower..upper), allocated once on the heap.
+// A fixed two-dimensional table (i lower..upper, j lower..upper). Each row (one i, every j) is
+// allocated, every element the type's zero, when it is first reached, so a large table costs only
+// the rows in use; a row once made stays where it is until the table goes.
 template <class T>
 class VbTable {
 public:
     VbTable(int64_t lo1, int64_t hi1, int64_t lo2, int64_t hi2)
-        : lo1_(lo1), hi1_(hi1), lo2_(lo2), hi2_(hi2),
-          data_(static_cast<size_t>((hi1 - lo1 + 1) * (hi2 - lo2 + 1))) {}
+        : lo1_(lo1), hi1_(hi1), lo2_(lo2), hi2_(hi2), rows_(static_cast<size_t>(hi1 - lo1 + 1)) {}
 
-    T& operator()(int64_t i, int64_t j) { return data_[index(i, j)]; }
-    const T& operator()(int64_t i, int64_t j) const { return data_[index(i, j)]; }
+    T& operator()(int64_t i, int64_t j) { return at(i, j); }
+    const T& operator()(int64_t i, int64_t j) const { return at(i, j); }
 
     // Erase on a fixed table: every element back to its zero.
-    void Erase() { std::fill(data_.begin(), data_.end(), T{}); }
+    void Erase() {
+        for (auto& row : rows_)
+            if (row) std::fill(row.get(), row.get() + width(), T{});
+    }
     bool contains(int64_t i, int64_t j) const { return i >= lo1_ && i <= hi1_ && j >= lo2_ && j <= hi2_; }
     int64_t UBound1() const { return hi1_; }
     int64_t UBound2() const { return hi2_; }
 
 private:
-    size_t index(int64_t i, int64_t j) const {
+    size_t width() const { return static_cast<size_t>(hi2_ - lo2_ + 1); }
+    T& at(int64_t i, int64_t j) const {
         if (!contains(i, j)) vb::raise(vb::err::SubscriptOutOfRange);
-        return static_cast<size_t>((i - lo1_) * (hi2_ - lo2_ + 1) + (j - lo2_));
+        std::unique_ptr<T[]>& row = rows_[static_cast<size_t>(i - lo1_)];
+        if (!row) row = std::make_unique<T[]>(width());
+        return row[static_cast<size_t>(j - lo2_)];
     }
     int64_t lo1_, hi1_, lo2_, hi2_;
-    std::vector<T> data_;
+    // Made on first use from const readers too: a row read is as its zeros were.
+    mutable std::vector<std::unique_ptr<T[]>> rows_;
 };

@@ -15,6 +15,7 @@
 #include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
 #include "editing/endedit.h"
+#include "platform/ui/exitwhenshown.h"
 #include "platform/vb/screen.h"
 
 bool useJapanese(QCoreApplication& app) {
@@ -54,6 +55,7 @@ int runProgram(AppContext& context, const QStringList& arguments) {
     // Maximised: the window also covers the work area of its screen where no window manager acts on
     // the maximised state (a bare X server).
     if (QScreen* screen = window.screen()) window.setGeometry(screen->availableGeometry());
+    ui::exitWhenShownIfAsked(window);
     window.showMaximized();
     // A project named on the command line opens once the window is up, as if chosen in the open
     // dialog.

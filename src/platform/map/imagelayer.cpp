@@ -1,15 +1,16 @@
 #include "platform/map/imagelayer.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <cpl_error.h>
-#include <gdal.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <mutex>
-#include <vector>
+#include <memory>
+#include <new>
 
+#include "platform/map/image/velmimage.h"
 #include "platform/map/shapefile.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -56,33 +57,42 @@ bool readWorldFile(const QString& path, vb::Io& io, double v[6]) {
     return v[0] != 0 || v[1] != 0 ? (v[0] * v[3] - v[1] * v[2]) != 0 : false;
 }
 
-struct DatasetCloser {
-    void operator()(void* ds) const {
-        if (ds) GDALClose(static_cast<GDALDatasetH>(ds));
-    }
-};
+// The folder of the running program: the image library is looked for there alone.
+QString programFolder() { return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath(); }
 
 }  // namespace
 
-void ImageLayer::setFile(const QString& path) {
-    static std::once_flag registered;
-    std::call_once(registered, [] { GDALAllRegister(); });
+ImageReader loadImageReader(const QString& folder, const QString& image) {
+    const QString file = folder + QLatin1Char('/') + QLatin1String(velmimage::kModuleName);
+    // Loaded once for the process and kept: GDAL is never unloaded.
+    void* module = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
+    ImageReader r;
+    if (module) {
+        r.open = reinterpret_cast<VelmImageOpenFn>(dlsym(module, velmimage::kOpen));
+        r.read = reinterpret_cast<VelmImageReadFn>(dlsym(module, velmimage::kRead));
+        r.close = reinterpret_cast<VelmImageCloseFn>(dlsym(module, velmimage::kClose));
+    }
+    if (!r.open || !r.read || !r.close)
+        unreadable(image, QStringLiteral("画像を読むライブラリ %1 がプログラムのフォルダ %2 にないか、読み込めません")
+                              .arg(QLatin1String(velmimage::kModuleName), vb::displayPath(folder)));
+    return r;
+}
 
+void ImageLayer::setFile(const QString& path) {
     vb::Io& io = *io_;
     const QString resolved = io.resolve(path);
     if (path.isEmpty() || !vb::fileExists(resolved, io))
         vb::raise(vb::err::FileNotFound, path + QStringLiteral("：") + vb::osCauseText(ENOENT));
     const QFileInfo info(resolved);
+    const ImageReader reader = loadImageReader(programFolder(), path);
 
     // GDAL reads the raster from the disk by its own means (it cannot read through our Io); it gets
     // the name's bytes as stored.
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    std::unique_ptr<void, DatasetCloser> ds(GDALOpen(vb::nativeName(resolved).constData(), GA_ReadOnly));
-    CPLPopErrorHandler();
+    VelmImageInfo about{};
+    const std::unique_ptr<void, VelmImageCloseFn> ds(reader.open(vb::nativeName(resolved).constData(), &about), reader.close);
     if (!ds) unreadable(path, QStringLiteral("読める形式の画像ではありません"));
-    auto* h = static_cast<GDALDatasetH>(ds.get());
-    const int w = GDALGetRasterXSize(h), ht = GDALGetRasterYSize(h), bands = GDALGetRasterCount(h);
-    if (w <= 0 || ht <= 0 || bands <= 0) unreadable(path, QStringLiteral("画素がありません"));
+    const int w = about.width, ht = about.height;
+    if (w <= 0 || ht <= 0 || about.bands <= 0) unreadable(path, QStringLiteral("画素がありません"));
 
     // Placement: the world file; else the image's own georeferencing; else one unit a pixel with
     // the lower-left corner at the origin.
@@ -94,8 +104,8 @@ void ImageLayer::setFile(const QString& path) {
         const double a = wf[0], d = wf[1], b = wf[2], e = wf[3], c = wf[4], f = wf[5];
         t = QTransform(a, d, b, e, c - a / 2 - b / 2, f - d / 2 - e / 2);
     } else {
-        double gt[6];
-        if (GDALGetGeoTransform(h, gt) == CE_None && (gt[1] * gt[5] - gt[2] * gt[4]) != 0)
+        const double* gt = about.geoTransform;
+        if (about.georeferenced && (gt[1] * gt[5] - gt[2] * gt[4]) != 0)
             t = QTransform(gt[1], gt[4], gt[2], gt[5], gt[0], gt[3]);
         else
             t = QTransform(1, 0, 0, -1, 0, ht);
@@ -112,46 +122,11 @@ void ImageLayer::setFile(const QString& path) {
     const int bw = std::max(1, int(w * scale)), bh = std::max(1, int(ht * scale));
     QImage img(bw, bh, QImage::Format_ARGB32);
     if (img.isNull()) unreadable(path, QStringLiteral("メモリが足りません"));
-    std::vector<uint8_t> plane(size_t(bw) * bh);
-    auto readBand = [&](int b) {
-        GDALRasterBandH band = GDALGetRasterBand(h, b);
-        return GDALRasterIO(band, GF_Read, 0, 0, w, ht, plane.data(), bw, bh, GDT_Byte, 0, 0) == CE_None;
-    };
     img.fill(Qt::transparent);
-    GDALRasterBandH first = GDALGetRasterBand(h, 1);
-    GDALColorTableH ct = GDALGetRasterColorTable(first);
-    if (bands >= 3) {
-        for (int b = 1; b <= std::min(bands, 4); ++b) {
-            if (!readBand(b)) unreadable(path, QStringLiteral("画素を読めません"));
-            const int shift = b == 1 ? 16 : b == 2 ? 8 : b == 3 ? 0 : 24;
-            for (int y = 0; y < bh; ++y) {
-                auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-                for (int x = 0; x < bw; ++x) {
-                    const QRgb keep = b == 1 ? (bands == 3 ? 0xFF000000u : 0u) : line[x];
-                    line[x] = (keep & ~(0xFFu << shift)) | (QRgb(plane[size_t(y) * bw + x]) << shift);
-                }
-            }
-        }
-        if (bands == 3)
-            for (int y = 0; y < bh; ++y) {
-                auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-                for (int x = 0; x < bw; ++x) line[x] |= 0xFF000000u;
-            }
-    } else {
-        if (!readBand(1)) unreadable(path, QStringLiteral("画素を読めません"));
-        QRgb lut[256];
-        for (int i = 0; i < 256; ++i) lut[i] = qRgb(i, i, i);
-        if (ct) {
-            const int n = std::min(256, GDALGetColorEntryCount(ct));
-            for (int i = 0; i < n; ++i) {
-                const GDALColorEntry* e = GDALGetColorEntry(ct, i);
-                if (e) lut[i] = qRgba(e->c1, e->c2, e->c3, e->c4);
-            }
-        }
-        for (int y = 0; y < bh; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < bw; ++x) line[x] = lut[plane[size_t(y) * bw + x]];
-        }
+    switch (reader.read(ds.get(), bw, bh, reinterpret_cast<uint32_t*>(img.bits()), img.bytesPerLine())) {
+    case VelmImageRead: break;
+    case VelmImageOutOfMemory: throw std::bad_alloc();
+    default: unreadable(path, QStringLiteral("画素を読めません"));
     }
 
     // The transform is for the full-size pixel grid; scale it to the pixels read.

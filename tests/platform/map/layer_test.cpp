@@ -5,6 +5,8 @@
 #include <gdal.h>
 #include <shapefil.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -368,6 +370,98 @@ TEST(LayerRenderers, RampStepsEachChannelByAWholeNumber) {
     cb.setBreakCount(5);
     cb.RampColors(rgb(255, 128, 0), rgb(0, 0, 255));
     for (int k = 0; k <= 5; ++k) EXPECT_EQ(cb.Symbol(k).Color(), rampColor(rgb(255, 128, 0), rgb(0, 0, 255), 5, k));
+}
+
+// The image library is looked for in the given folder alone, by its fixed name: missing, or another
+// library under its name, it is a clear error naming the image, never a crash.
+TEST_F(LayerFiles, AMissingImageLibraryIsAClearError) {
+    const QString elsewhere = dir.filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    auto description = [&] {
+        try {
+            loadImageReader(elsewhere, QStringLiteral("photo.bmp"));
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), vb::err::PathFileAccess);
+            return e.Description();
+        }
+        return QString();
+    };
+    EXPECT_EQ(description(), QStringLiteral("画像 photo.bmp を読めません：画像を読むライブラリ libVelmImage.so がプログラムのフォルダ %1 にないか、読み込めません").arg(elsewhere));
+    // A library that is not the image library under its name.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMS_PROGRAM_DIR "/libXsect.so"), elsewhere + QStringLiteral("/libVelmImage.so")));
+    EXPECT_FALSE(description().isEmpty());
+    // Beside the test program lies the built one.
+    const ImageReader r = loadImageReader(QCoreApplication::applicationDirPath(), {});
+    EXPECT_TRUE(r.open && r.read && r.close);
+}
+
+// Every kind of image GDAL hands over becomes the same ARGB pixels: one band is grey (or its colour
+// table's entries, alpha included), two bands read the first as grey, three are RGB made opaque, four
+// RGBA; a sixteen-bit band is read as bytes.
+TEST_F(LayerFiles, ImagePixelsFollowTheirBandsAndColourTable) {
+    GDALAllRegister();
+    constexpr int kW = 3, kH = 2;
+    const uint8_t values[4][kW * kH] = {
+        {0, 50, 100, 150, 200, 255}, {1, 2, 3, 4, 5, 6}, {255, 128, 0, 7, 9, 11}, {255, 0, 128, 64, 255, 1}};
+    struct Case {
+        const char* name;
+        const char* driver;  // a PNG keeps the alpha of its colour table's entries, a TIFF does not
+        int bands;
+        GDALDataType type;
+        bool palette;
+        QRgb expected[kW * kH];
+    };
+    const Case cases[] = {
+        {"grey.tif", "GTiff", 1, GDT_Byte, false,
+         {0xFF000000, 0xFF323232, 0xFF646464, 0xFF969696, 0xFFC8C8C8, 0xFFFFFFFF}},
+        {"palette.png", "PNG", 1, GDT_Byte, true,
+         {0x00000000, 0x800A0532, 0xFF140064, 0xFF140096, 0xFF1400C8, 0xFF1400FF}},
+        {"palette.tif", "GTiff", 1, GDT_Byte, true,
+         {0xFF000000, 0xFF0A0532, 0xFF140064, 0xFF140096, 0xFF1400C8, 0xFF1400FF}},
+        {"grey_two_bands.tif", "GTiff", 2, GDT_Byte, false,
+         {0xFF000000, 0xFF323232, 0xFF646464, 0xFF969696, 0xFFC8C8C8, 0xFFFFFFFF}},
+        {"rgb.tif", "GTiff", 3, GDT_Byte, false,
+         {0xFF0001FF, 0xFF320280, 0xFF640300, 0xFF960407, 0xFFC80509, 0xFFFF060B}},
+        {"rgba.tif", "GTiff", 4, GDT_Byte, false,
+         {0xFF0001FF, 0x00320280, 0x80640300, 0x40960407, 0xFFC80509, 0x01FF060B}},
+        {"sixteen_bits.tif", "GTiff", 1, GDT_UInt16, false,
+         {0xFF000000, 0xFF323232, 0xFF646464, 0xFF969696, 0xFFC8C8C8, 0xFFFFFFFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", kW, kH, c.bands, c.type, nullptr);
+        ASSERT_NE(mem, nullptr);
+        for (int b = 1; b <= c.bands; ++b)
+            ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(mem, b), GF_Write, 0, 0, kW, kH, const_cast<uint8_t*>(values[b - 1]),
+                                   kW, kH, GDT_Byte, 0, 0),
+                      CE_None);
+        if (c.palette) {
+            GDALColorTableH ct = GDALCreateColorTable(GPI_RGB);
+            const GDALColorEntry transparent{0, 0, 0, 0}, half{10, 5, 50, 128};
+            GDALSetColorEntry(ct, 0, &transparent);
+            GDALSetColorEntry(ct, 50, &half);
+            for (int i = 100; i <= 255; i += 50) {
+                const GDALColorEntry e{20, 0, static_cast<short>(i), 255};
+                GDALSetColorEntry(ct, i, &e);
+            }
+            const GDALColorEntry top{20, 0, 255, 255};
+            GDALSetColorEntry(ct, 255, &top);
+            ASSERT_EQ(GDALSetRasterColorTable(GDALGetRasterBand(mem, 1), ct), CE_None);
+            GDALDestroyColorTable(ct);
+        }
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        GDALDatasetH ds = GDALCreateCopy(GDALGetDriverByName(c.driver), QFile::encodeName(path).constData(), mem, FALSE,
+                                         nullptr, nullptr, nullptr);
+        ASSERT_NE(ds, nullptr);
+        GDALClose(ds);
+        GDALClose(mem);
+        ImageLayer layer;
+        layer.setFile(path);
+        ASSERT_EQ(layer.image().size(), QSize(kW, kH));
+        ASSERT_EQ(layer.image().format(), QImage::Format_ARGB32);
+        for (int i = 0; i < kW * kH; ++i)
+            EXPECT_EQ(layer.image().pixel(i % kW, i / kW), c.expected[i]) << "pixel " << i;
+    }
 }
 
 TEST_F(LayerFiles, ImagesArePlacedByTheirWorldFiles) {

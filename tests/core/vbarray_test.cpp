@@ -1,0 +1,87 @@
+// The shared state's arrays: every place the arrays hand out reads zero until it is written, whatever
+// storage it comes from (a fresh allocation, storage an earlier shrink left behind, a row of a table
+// made on first use), and written values stay where they were put.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <cstdint>
+
+#include "core/vbarray.h"
+#include "support/errors.h"
+
+using testsupport::errorOf;
+
+namespace {
+
+template <class T>
+void expectZeros(const VbArray<T>& a, int64_t from, int64_t to) {
+    for (int64_t i = from; i <= to; ++i) ASSERT_EQ(a(i), T{}) << "index " << i;
+}
+
+}  // namespace
+
+// Numbers: ReDim (small and past the size the allocator takes from the system), ReDim Preserve that
+// shrinks and grows again in the same storage, Erase and growth after it, and a copy.
+TEST(VbArrayZeros, EveryPlaceReadsZeroUntilWritten) {
+    for (int64_t upper : {3, 100000, 1000000}) {
+        SCOPED_TRACE(upper);
+        VbArray<double> a;
+        a.ReDim(0, upper);
+        expectZeros(a, 0, upper);
+        for (int64_t i = 0; i <= upper; ++i) a(i) = double(i) + 0.5;
+        a.ReDimPreserve(upper / 2);
+        a.ReDimPreserve(upper);
+        for (int64_t i = 0; i <= upper / 2; ++i) ASSERT_EQ(a(i), double(i) + 0.5) << i;
+        expectZeros(a, upper / 2 + 1, upper);
+        a.ReDim(1, upper);  // anew: every element zero again
+        expectZeros(a, 1, upper);
+        a(upper) = 7;
+        VbArray<double> copy = a;
+        copy.ReDimPreserve(1);
+        copy.ReDimPreserve(upper);
+        expectZeros(copy, 1, upper);
+        a.Erase();
+        EXPECT_FALSE(a.allocated());
+        a.ReDimPreserve(upper);
+        expectZeros(a, 0, upper);
+    }
+    VbArray<int32_t> fixed{0, 100000};
+    expectZeros(fixed, 0, 100000);
+    fixed(5) = 9;
+    fixed.Erase();
+    expectZeros(fixed, 0, 100000);
+    VbArray<QString> texts;
+    texts.ReDim(0, 2);
+    texts(1) = QStringLiteral("x");
+    texts.ReDimPreserve(0);
+    texts.ReDimPreserve(2);
+    expectZeros(texts, 1, 2);
+}
+
+// A table reads zero everywhere from the start, through a const view too; a reference to an element
+// stays that element while other rows are made; Erase zeroes every element it holds.
+TEST(VbTableZeros, RowsMadeOnFirstUseReadZeroAndStayPut) {
+    VbTable<QString> t{0, 120, 0, 100};
+    const VbTable<QString>& view = t;
+    for (int64_t i : {0, 60, 120})
+        for (int64_t j : {0, 50, 100}) EXPECT_TRUE(view(i, j).isEmpty()) << i << "," << j;
+    QString& kept = t(3, 7);
+    kept = QStringLiteral("kept");
+    for (int64_t i = 0; i <= 120; ++i) t(i, 100) = QString::number(i);
+    EXPECT_EQ(&t(3, 7), &kept);
+    EXPECT_EQ(view(3, 7), QStringLiteral("kept"));
+    EXPECT_EQ(view(119, 100), QStringLiteral("119"));
+    EXPECT_TRUE(view(3, 8).isEmpty());
+    t.Erase();
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_TRUE(view(119, 100).isEmpty());
+    EXPECT_EQ(errorOf([&] { (void)t(121, 0); }), 9);
+    EXPECT_EQ(errorOf([&] { (void)view(0, -1); }), 9);
+
+    VbTable<int32_t> numbers{1, 3, 0, 50};
+    EXPECT_EQ(numbers(2, 50), 0);
+    numbers(2, 50) = 4;
+    numbers.Erase();
+    EXPECT_EQ(numbers(2, 50), 0);
+}
