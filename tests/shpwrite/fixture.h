@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "core/velmm1.h"
 #include "ogrcheck.h"
@@ -18,6 +20,19 @@
 #include "support/context.h"
 
 namespace shpwtest {
+
+// The vertex buffer filled with `entries` (marks included), with `room` free places after them.
+inline void setBuffer(VELMM1& m1, const std::vector<std::pair<double, double>>& entries, int32_t room = 3) {
+    const auto capacity = static_cast<int32_t>(entries.size()) + room;
+    m1.VertexX.ReDim(0, capacity);
+    m1.VertexY.ReDim(0, capacity);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        m1.VertexX(static_cast<int64_t>(i)) = entries[i].first;
+        m1.VertexY(static_cast<int64_t>(i)) = entries[i].second;
+    }
+    m1.VertexCapacity = capacity;
+    m1.VertexCount = static_cast<int32_t>(entries.size());
+}
 
 // Lines joined with CR LF, the last one ended too.
 inline QByteArray crlf(std::initializer_list<const char*> lines) {

@@ -26,18 +26,6 @@ using XY = std::pair<double, double>;
 constexpr XY kFeature{FeatureMarkX, 0};
 constexpr XY kPart{PartMarkX, 0};
 
-void setBuffer(VELMM1& m1, const std::vector<XY>& entries, int32_t room = 3) {
-    const auto capacity = static_cast<int32_t>(entries.size()) + room;
-    m1.VertexX.ReDim(0, capacity);
-    m1.VertexY.ReDim(0, capacity);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        m1.VertexX(static_cast<int64_t>(i)) = entries[i].first;
-        m1.VertexY(static_cast<int64_t>(i)) = entries[i].second;
-    }
-    m1.VertexCapacity = capacity;
-    m1.VertexCount = static_cast<int32_t>(entries.size());
-}
-
 // Square k: (10k, 0) - (10k + 5, 5), clockwise and closed; with a hole counter-clockwise.
 std::vector<XY> square(int k, bool hole = false) {
     const double x = 10.0 * k;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "callsio.h"
+#include "fixture.h"
 #include "core/velmm1.h"
 #include "platform/vb/error.h"
 #include "platform/vb/text.h"
@@ -100,18 +101,6 @@ const QString kData = QStringLiteral("/data");
 using XY = std::pair<double, double>;
 constexpr XY kFeature{FeatureMarkX, 0};
 constexpr XY kPart{PartMarkX, 0};
-
-void setBuffer(VELMM1& m1, const std::vector<XY>& entries) {
-    const auto capacity = static_cast<int32_t>(entries.size()) + 2;
-    m1.VertexX.ReDim(0, capacity);
-    m1.VertexY.ReDim(0, capacity);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        m1.VertexX(static_cast<int64_t>(i)) = entries[i].first;
-        m1.VertexY(static_cast<int64_t>(i)) = entries[i].second;
-    }
-    m1.VertexCapacity = capacity;
-    m1.VertexCount = static_cast<int32_t>(entries.size());
-}
 
 // Two polygons (the first with a hole) and a third of awkward values, a null record between them.
 std::vector<XY> polygons() {

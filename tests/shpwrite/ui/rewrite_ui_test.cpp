@@ -6,24 +6,15 @@
 
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
+#include "shpwrite/fixture.h"
 #include "shpwrite/ogrcheck.h"
 #include "support/scenario.h"
+
+using shpwtest::setBuffer;
 
 namespace {
 
 using XY = std::pair<double, double>;
-
-void setBuffer(VELMM1& m1, const std::vector<XY>& entries) {
-    const auto capacity = static_cast<int32_t>(entries.size()) + 2;
-    m1.VertexX.ReDim(0, capacity);
-    m1.VertexY.ReDim(0, capacity);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        m1.VertexX(static_cast<int64_t>(i)) = entries[i].first;
-        m1.VertexY(static_cast<int64_t>(i)) = entries[i].second;
-    }
-    m1.VertexCapacity = capacity;
-    m1.VertexCount = static_cast<int32_t>(entries.size());
-}
 
 // Squares k = 1, 2, ...: (10k, 0) - (10k + 5, 5), a FeatureMark between them.
 std::vector<XY> squares(int n) {
