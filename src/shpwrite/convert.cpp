@@ -116,36 +116,20 @@ struct Source {
 // The Io the table is written through, under its temporary name: the engine's flushes of its files
 // wait for nothing (the bytes reach the system as each file closes), and the table goes to the device
 // once, beside the pair (TableSync), before it takes the place of the old one.
-class UnsyncedIo : public vb::Io {
+class UnsyncedIo : public vb::ForwardingIo {
 public:
-    explicit UnsyncedIo(vb::Io& io) : io_(io) {}
+    using ForwardingIo::ForwardingIo;
     std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
-        auto f = io_.open(path, mode);
+        auto f = inner_.open(path, mode);
         return f ? std::make_unique<File>(std::move(f)) : nullptr;
     }
-    bool remove(const QString& path) override { return io_.remove(path); }
-    bool rename(const QString& from, const QString& to) override { return io_.rename(from, to); }
-    bool link(const QString& existing, const QString& newName) override { return io_.link(existing, newName); }
-    QString resolve(const QString& path) override { return io_.resolve(path); }
-    Stat stat(const QString& path) override { return io_.stat(path); }
-    QStringList list(const QString& folder) override { return io_.list(folder); }
-    bool removeTree(const QString& folder) override { return io_.removeTree(folder); }
 
 private:
-    class File : public vb::IoFile {
+    class File : public vb::ForwardingFile {
     public:
-        explicit File(std::unique_ptr<vb::IoFile> f) : f_(std::move(f)) {}
-        int64_t read(void* b, int64_t n) override { return f_->read(b, n); }
-        int64_t write(const void* b, int64_t n) override { return f_->write(b, n); }
-        bool seek(int64_t o, int w) override { return f_->seek(o, w); }
-        int64_t tell() const override { return f_->tell(); }
+        using ForwardingFile::ForwardingFile;
         bool flush() override { return true; }
-        bool close() override { return f_->close(); }
-
-    private:
-        std::unique_ptr<vb::IoFile> f_;
     };
-    vb::Io& io_;
 };
 
 // A file written through UnsyncedIo on its way to the device: on another thread where the Io allows

@@ -13,10 +13,10 @@
 
 namespace edittest {
 
-class FaultIo : public vb::Io {
+class FaultIo : public vb::ForwardingIo {
 public:
     enum class Mode { Count, Fail, Kill };
-    FaultIo(vb::Io& io, Mode mode = Mode::Count, int at = 0) : io_(io), mode_(mode), at_(at) {}
+    FaultIo(vb::Io& io, Mode mode = Mode::Count, int at = 0) : ForwardingIo(io), mode_(mode), at_(at) {}
 
     bool links = true;    // false: every link is refused, as a file system without them does
     int failErrno = EIO;  // what the failing call leaves in errno
@@ -27,24 +27,21 @@ public:
         const bool writing = QByteArray(mode).contains('w') || QByteArray(mode).contains('a') ||
                              QByteArray(mode).contains('+');
         if (writing && !step("open " + path)) return nullptr;
-        auto f = io_.open(path, mode);
+        auto f = inner_.open(path, mode);
         if (!f || !writing) return f;
         return std::make_unique<File>(std::move(f), *this, path);
     }
-    bool remove(const QString& path) override { return step("remove " + path) && io_.remove(path); }
+    bool remove(const QString& path) override { return step("remove " + path) && inner_.remove(path); }
     bool rename(const QString& from, const QString& to) override {
-        return step("rename " + from + " -> " + to) && io_.rename(from, to);
+        return step("rename " + from + " -> " + to) && inner_.rename(from, to);
     }
     bool link(const QString& existing, const QString& newName) override {
         if (!step("link " + existing + " -> " + newName)) return false;
-        if (links) return io_.link(existing, newName);
+        if (links) return inner_.link(existing, newName);
         errno = EPERM;  // as on a file system without hard links (FAT)
         return false;
     }
-    QString resolve(const QString& path) override { return io_.resolve(path); }
-    Stat stat(const QString& path) override { return io_.stat(path); }
-    QStringList list(const QString& folder) override { return io_.list(folder); }
-    bool removeTree(const QString& folder) override { return step("removeTree " + folder) && io_.removeTree(folder); }
+    bool removeTree(const QString& folder) override { return step("removeTree " + folder) && inner_.removeTree(folder); }
 
     // False when this call is the one to fail; never returns when it is the one to die at.
     bool step(const QString& what) {
@@ -60,13 +57,11 @@ public:
     }
 
 private:
-    class File : public vb::IoFile {
+    class File : public vb::ForwardingFile {
     public:
-        File(std::unique_ptr<vb::IoFile> f, FaultIo& io, QString path) : f_(std::move(f)), io_(io), path_(std::move(path)) {}
-        int64_t read(void* b, int64_t n) override { return f_->read(b, n); }
+        File(std::unique_ptr<vb::IoFile> f, FaultIo& io, QString path)
+            : ForwardingFile(std::move(f)), io_(io), path_(std::move(path)) {}
         int64_t write(const void* b, int64_t n) override { return io_.step("write " + path_) ? f_->write(b, n) : 0; }
-        bool seek(int64_t o, int w) override { return f_->seek(o, w); }
-        int64_t tell() const override { return f_->tell(); }
         bool flush() override { return io_.step("flush " + path_) && f_->flush(); }
         bool close() override {
             const bool ok = io_.step("close " + path_);
@@ -74,12 +69,10 @@ private:
         }
 
     private:
-        std::unique_ptr<vb::IoFile> f_;
         FaultIo& io_;
         QString path_;
     };
 
-    vb::Io& io_;
     Mode mode_;
     int at_;
 };

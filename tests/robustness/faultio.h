@@ -13,9 +13,9 @@
 
 namespace robust {
 
-class FaultIo : public vb::Io {
+class FaultIo : public vb::ForwardingIo {
 public:
-    explicit FaultIo(vb::Io& io, int failAt = 0) : io_(io), failAt_(failAt) {}
+    explicit FaultIo(vb::Io& io, int failAt = 0) : ForwardingIo(io), failAt_(failAt) {}
     // Fails the k-th operation from now on (0: none) and counts afresh.
     void failAt(int k) {
         failAt_ = k;
@@ -26,20 +26,15 @@ public:
     bool failed() const { return failed_; }  // the k-th came and failed
 
     std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
-        auto f = io_.open(path, mode);
+        auto f = inner_.open(path, mode);
         if (!f) return nullptr;
         const bool writing = std::strpbrk(mode, "wa+") != nullptr;
         return std::make_unique<File>(std::move(f), *this, writing);
     }
-    bool remove(const QString& path) override { return io_.remove(path); }
-    bool rename(const QString& from, const QString& to) override { return fault() ? false : io_.rename(from, to); }
+    bool rename(const QString& from, const QString& to) override { return fault() ? false : inner_.rename(from, to); }
     bool link(const QString& existing, const QString& newName) override {
-        return fault() ? false : io_.link(existing, newName);
+        return fault() ? false : inner_.link(existing, newName);
     }
-    QString resolve(const QString& path) override { return io_.resolve(path); }
-    Stat stat(const QString& path) override { return io_.stat(path); }
-    QStringList list(const QString& folder) override { return io_.list(folder); }
-    bool removeTree(const QString& folder) override { return io_.removeTree(folder); }
 
 private:
     // True for the operation that fails.
@@ -50,16 +45,14 @@ private:
         return true;
     }
 
-    class File : public vb::IoFile {
+    class File : public vb::ForwardingFile {
     public:
-        File(std::unique_ptr<vb::IoFile> f, FaultIo& io, bool writing) : f_(std::move(f)), io_(io), writing_(writing) {}
-        int64_t read(void* b, int64_t n) override { return f_->read(b, n); }
+        File(std::unique_ptr<vb::IoFile> f, FaultIo& io, bool writing)
+            : ForwardingFile(std::move(f)), io_(io), writing_(writing) {}
         int64_t write(const void* b, int64_t n) override {
             if (writing_ && io_.fault()) return n > 0 ? 0 : -1;
             return f_->write(b, n);
         }
-        bool seek(int64_t o, int w) override { return f_->seek(o, w); }
-        int64_t tell() const override { return f_->tell(); }
         bool flush() override {
             const bool ok = f_->flush();
             return writing_ && io_.fault() ? false : ok;
@@ -70,12 +63,10 @@ private:
         }
 
     private:
-        std::unique_ptr<vb::IoFile> f_;
         FaultIo& io_;
         bool writing_;
     };
 
-    vb::Io& io_;
     int failAt_;
     int ops_ = 0;
     bool failed_ = false;

@@ -19,47 +19,32 @@ inline std::map<QString, QByteArray> snapshot(const vb::MemoryIo& io) {
 
 // Forwards to a MemoryIo and notes where each write call starts, counted in bytes written, so
 // that a run can make exactly that call fail (failWritesAfter counts bytes).
-class CallsIo : public vb::Io {
+class CallsIo : public vb::ForwardingIo {
 public:
-    explicit CallsIo(vb::MemoryIo& io) : io_(io) {}
+    explicit CallsIo(vb::MemoryIo& io) : ForwardingIo(io) {}
     std::vector<int64_t> starts;  // bytes written before each write call
     int64_t total = 0;
 
     std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
-        auto f = io_.open(path, mode);
+        auto f = inner_.open(path, mode);
         return f ? std::make_unique<File>(std::move(f), *this) : nullptr;
     }
-    bool remove(const QString& path) override { return io_.remove(path); }
-    bool rename(const QString& from, const QString& to) override { return io_.rename(from, to); }
-    bool link(const QString& existing, const QString& newName) override { return io_.link(existing, newName); }
-    QString resolve(const QString& path) override { return io_.resolve(path); }
-    Stat stat(const QString& path) override { return io_.stat(path); }
-    QStringList list(const QString& folder) override { return io_.list(folder); }
-    bool removeTree(const QString& folder) override { return io_.removeTree(folder); }
 
 private:
-    class File : public vb::IoFile {
+    class File : public vb::ForwardingFile {
     public:
-        File(std::unique_ptr<vb::IoFile> f, CallsIo& io) : f_(std::move(f)), io_(io) {}
-        int64_t read(void* b, int64_t n) override { return f_->read(b, n); }
+        File(std::unique_ptr<vb::IoFile> f, CallsIo& io) : ForwardingFile(std::move(f)), io_(io) {}
         int64_t write(const void* b, int64_t n) override {
             io_.starts.push_back(io_.total);
             const int64_t k = f_->write(b, n);
             io_.total += k;
             return k;
         }
-        bool seek(int64_t o, int w) override { return f_->seek(o, w); }
-        int64_t tell() const override { return f_->tell(); }
-        bool flush() override { return f_->flush(); }
-        bool close() override { return f_->close(); }
 
     private:
-        std::unique_ptr<vb::IoFile> f_;
         CallsIo& io_;
     };
-    vb::MemoryIo& io_;
 };
-
 
 // The byte counts at which a run that went through `calls` fails at each write call: at the call's
 // first byte, and past it for a call of more than one byte.

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace vb {
 
@@ -63,6 +64,39 @@ public:
 
     // The real file system; the default for every reader and writer.
     static Io& disk();
+};
+
+// An Io that passes every call to another; a wrapper (a test's faults, a writer's unsynced files)
+// overrides only what it changes. Flushes stay on the caller's thread unless the wrapper says otherwise.
+class ForwardingIo : public Io {
+public:
+    explicit ForwardingIo(Io& inner) : inner_(inner) {}
+    std::unique_ptr<IoFile> open(const QString& path, const char* mode) override { return inner_.open(path, mode); }
+    bool remove(const QString& path) override { return inner_.remove(path); }
+    bool rename(const QString& from, const QString& to) override { return inner_.rename(from, to); }
+    bool link(const QString& existing, const QString& newName) override { return inner_.link(existing, newName); }
+    QString resolve(const QString& path) override { return inner_.resolve(path); }
+    Stat stat(const QString& path) override { return inner_.stat(path); }
+    QStringList list(const QString& folder) override { return inner_.list(folder); }
+    bool removeTree(const QString& folder) override { return inner_.removeTree(folder); }
+
+protected:
+    Io& inner_;
+};
+
+// An IoFile that passes every call to the file it holds.
+class ForwardingFile : public IoFile {
+public:
+    explicit ForwardingFile(std::unique_ptr<IoFile> f) : f_(std::move(f)) {}
+    int64_t read(void* b, int64_t n) override { return f_->read(b, n); }
+    int64_t write(const void* b, int64_t n) override { return f_->write(b, n); }
+    bool seek(int64_t o, int w) override { return f_->seek(o, w); }
+    int64_t tell() const override { return f_->tell(); }
+    bool flush() override { return f_->flush(); }
+    bool close() override { return f_->close(); }
+
+protected:
+    std::unique_ptr<IoFile> f_;
 };
 
 // An in-memory file system for tests: files are byte arrays under their full path; a folder exists
