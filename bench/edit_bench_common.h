@@ -9,12 +9,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <gdal.h>
-#include <gdal_utils.h>
-
 #include <cmath>
 #include <random>
 #include <vector>
+
+#include "gdal_reference.h"
 
 namespace editbench {
 
@@ -56,28 +55,11 @@ inline void removeShapefile(const QString& shpBase) {
 }
 
 // GDAL copying the shapefile `source` into a new shapefile `target` (an earlier one removed first,
-// as ogr2ogr -overwrite does), all in this process; false when GDAL failed.
+// as ogr2ogr -overwrite does), all in this process; false when the copy fails (a source GDAL
+// cannot open ends the benchmark).
 inline bool gdalCopy(const QString& source, const QString& targetBase) {
-    static const bool registered = [] {
-        GDALAllRegister();
-        return true;
-    }();
-    (void)registered;
     removeShapefile(targetBase);
-    GDALDatasetH in = GDALOpenEx(QFile::encodeName(source).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
-                                 nullptr, nullptr);
-    if (!in) return false;
-    char arg0[] = "-f", arg1[] = "ESRI Shapefile";
-    char* argv[] = {arg0, arg1, nullptr};
-    GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(argv, nullptr);
-    int usageError = 0;
-    GDALDatasetH out = GDALVectorTranslate(QFile::encodeName(targetBase + QStringLiteral(".shp")).constData(), nullptr,
-                                           1, &in, options, &usageError);
-    GDALVectorTranslateOptionsFree(options);
-    const bool ok = out != nullptr && usageError == 0;
-    if (out) GDALClose(out);
-    GDALClose(in);
-    return ok;
+    return gdalref::vectorTranslate(targetBase + QStringLiteral(".shp"), source, {"-f", "ESRI Shapefile"});
 }
 
 }  // namespace editbench
