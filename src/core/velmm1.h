@@ -219,6 +219,8 @@ struct VELMM1 {
     QString IdentifyLayer;
     int16_t IdentifyLayerNo = 0;
     int16_t IdentifyField = 0;
+    // The position among the map's layers of the current theme's layer, found by Zokusei_Index.
+    int16_t ThemeLayerNo = 0;
 
     // ---- geometry: polygon building
     // The role of each entry of the prepared network in the vertex buffer: 0 plain vertex, 1 node,

@@ -137,10 +137,11 @@ ApplyOutcome Grad_Apply(VELMM1& m1, int16_t v, const GradationInput& in) {
 
     // Everything is checked before the record changes, so a refused gradation leaves the theme
     // as it was.
+    // One break (a break file of one item) gives two classes: below it and from it on.
     const double rounded = roundHalfEven(n);
-    if (rounded < 2) {
+    if (rounded < 1) {
         out.result = ApplyResult::BadCount;
-        out.message = QString::fromUtf16(TooFewClassesMessage);
+        out.message = QStringLiteral("グラデーション階層は１以上にしてください");
         return out;
     }
     if (rounded > MaxClasses) {

@@ -107,7 +107,7 @@ struct GradationRamp {
 enum class ApplyResult {
     Applied,
     Nothing,       // the count is 0, or the view has no current theme: nothing happens
-    BadCount,      // the count, rounded, is outside 2..100
+    BadCount,      // the count, rounded, is outside 1..100
     RowsMismatch,  // the grid's break rows are not as many as the count
 };
 struct ApplyOutcome {

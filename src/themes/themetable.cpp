@@ -185,8 +185,8 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
         rec.LabelSize = 8;
         rec.SelLayer = QStringLiteral("TMPS") + QString::number(m1.TmpsNo + 1);
     } else {
-        if (!vb::fileExists(path, cx.io))
-            return refused(InsertResult::Unreadable, QStringLiteral("%1 が見つかりません").arg(path));
+        // An image is added without being opened: a missing or broken one shows only when the
+        // theme is shown.
         rec.ThemeName = uniqueThemeName(m1, v, imageName);
         rec.ShapeKind = 4;
     }

@@ -48,7 +48,7 @@ enum class InsertResult {
     NoView,         // v is no view number (1..100)
     NoName,         // the path has no extension, or no name before it: nothing is added, silently
     ViewFull,       // the view holds 121 themes
-    Unreadable,     // the shapefile cannot be opened as a map layer, or the image file is missing
+    Unreadable,     // the shapefile cannot be opened as a map layer
     NothingCopied,  // paste before any copy
 };
 
@@ -66,7 +66,8 @@ struct Insertion {
 // Read_Layer2: inserts a hidden theme for the file at the top of the view's list. A shapefile
 // (extension "shp", any case) is opened as a map layer first, for its shape kind and default
 // symbol; it gets a selection layer name "TMPS" + the raised TmpsNo and the label defaults. Any
-// other extension makes an image theme named by the file's name up to its first ".". A refused
+// other extension makes an image theme named by the file's name up to its first ".", without the
+// file being opened (a missing image is added all the same). A refused
 // insertion changes nothing (TmpsNo included). CurTheme keeps its number, so it designates the
 // theme that stood one place higher.
 Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path);

@@ -172,6 +172,21 @@ TEST_F(GradationApply, WritesTheThemeAndItsClasses) {
     EXPECT_EQ(m1().ThemeTable(0, 1).GradOn, 0);
 }
 
+// A single break (a break file of one item) gives two classes: the one below it in the top colour,
+// the one from it on in the bottom colour.
+TEST_F(GradationApply, OneBreakGivesTwoClasses) {
+    const themes::ApplyOutcome out = themes::Grad_Apply(m1(), 1, input("1", {"50"}));
+    ASSERT_EQ(out.result, themes::ApplyResult::Applied);
+    const ThemeRecord& r = m1().ThemeTable(1, 1);
+    EXPECT_EQ(r.GradOn, 1);
+    EXPECT_EQ(r.GradCount, 1);
+    EXPECT_EQ(m1().ClassBreakTable(1, 1, 0).BreakValue, 50);
+    EXPECT_EQ(m1().ClassBreakTable(1, 1, 0).BreakColor, rgb(255, 0, 0));
+    EXPECT_EQ(m1().ClassBreakTable(1, 1, 1).BreakColor, rgb(0, 0, 255));
+    EXPECT_EQ(out.ramp.count, 1);
+    EXPECT_EQ(out.ramp.breakValues, (std::vector<double>{50, 0}));
+}
+
 TEST_F(GradationApply, TheClassColoursAreTheRenderersColours) {
     // Also for a count typed with a fraction: the renderer gets the rounded count, and so does the
     // colour step.
@@ -195,7 +210,7 @@ TEST_F(GradationApply, ARefusedGradationWritesNothing) {
     };
     const Case cases[] = {
         {"0", 0, themes::ApplyResult::Nothing},  {"0", 3, themes::ApplyResult::Nothing},
-        {"-3", 3, themes::ApplyResult::BadCount}, {"1", 1, themes::ApplyResult::BadCount},
+        {"-3", 3, themes::ApplyResult::BadCount}, {"0.5", 1, themes::ApplyResult::BadCount},
         {"0.4", 1, themes::ApplyResult::BadCount}, {"101", 101, themes::ApplyResult::BadCount},
         {"3", 5, themes::ApplyResult::RowsMismatch}, {"5", 3, themes::ApplyResult::RowsMismatch},
         {"3", 4, themes::ApplyResult::RowsMismatch},

@@ -196,8 +196,7 @@ TEST_F(ThemeTable, InsertionMovesEveryThemeWholeAndKeepsCurTheme) {
 TEST_F(ThemeTable, AFileTheMapCannotOpenIsRefusedAndTheListStays) {
     setThemes(m1(), V, QStringLiteral("ABC"));
     writeFile(data(QStringLiteral("broken.shp")), QByteArray(100, '\x7f'));
-    for (const QString& p : {data(QStringLiteral("broken.shp")), data(QStringLiteral("missing.shp")),
-                             data(QStringLiteral("missing.tif"))}) {
+    for (const QString& p : {data(QStringLiteral("broken.shp")), data(QStringLiteral("missing.shp"))}) {
         SCOPED_TRACE(p.toStdString());
         const themes::Insertion r = add(p);
         EXPECT_EQ(r.result, themes::InsertResult::Unreadable);
@@ -207,6 +206,13 @@ TEST_F(ThemeTable, AFileTheMapCannotOpenIsRefusedAndTheListStays) {
         expectFree(m1(), V, 3);
     }
     EXPECT_EQ(m1().TmpsNo, 0);
+
+    // An image is added without being opened, whether or not its file is there.
+    ASSERT_TRUE(add(data(QStringLiteral("missing.tif"))).added());
+    EXPECT_EQ(letters(m1(), V), "missingABC");
+    EXPECT_EQ(m1().ThemeTable(0, V).ShapeKind, 4);
+    EXPECT_EQ(m1().ThemeTable(0, V).Shown, 0);
+    EXPECT_EQ(m1().ThemeTable(0, V).FilePath, data(QStringLiteral("missing.tif")));
 }
 
 TEST_F(ThemeTable, AFullViewRefusesAnInsertionAndLosesNoTheme) {

@@ -326,7 +326,8 @@ QString VELMF::ActiveViewName() const {
 }
 
 int16_t VELMF::ActiveView() {
-    if (SSTab1->currentIndex() < 0) return 0;
+    // With every view closed the hidden strip keeps the last view's tab: it names no view.
+    if (SSTab1->currentIndex() < 0 || cx.m1.ViewCount == 0) return 0;
     return View_No(ActiveViewName());
 }
 
@@ -484,10 +485,11 @@ void VELMF::Main_Unload() {
     // attribute window under table edit copies its table back before DBTEMP.dbf is deleted.
     MdiArea->closeAllSubWindows();
     for (QMdiSubWindow* w : MdiArea->subWindowList()) w->close();
-    if (ToolbarDialog) ToolbarDialog->close();
-    // The add-theme dialog's unload records its drive and folder before the settings are written.
-    if (AddThemeDialog) AddThemeDialog->close();
-    if (StyleDialog) StyleDialog->close();
     if (Splash) Splash->close();
     core::Main_Unload_Files(cx);
+    // The dialogs go after the settings are written: the settings keep the add-theme dialog's
+    // folder as its last OK or close recorded it, not where a dialog still open has since moved.
+    if (AddThemeDialog) AddThemeDialog->close();
+    if (StyleDialog) StyleDialog->close();
+    if (ToolbarDialog) ToolbarDialog->close();
 }

@@ -143,6 +143,10 @@ public:
 
     // ---- themes (subsystem 2) --------------------------------------------------------------------
     QTreeWidgetItem* PickedNode = nullptr;  // the tree node last clicked
+    // Empties the theme tree; every emptying raises TreeGeneration, so that a handler that let
+    // pending events run knows whether the items it held are gone.
+    void Tree_Clear();
+    uint32_t TreeGeneration = 0;
     void LayLstDraw();
     void LayLstDraw2();
     void ViewPChg();
@@ -172,6 +176,12 @@ public:
     int32_t RampColorTop = 0;
     int32_t RampColorBottom = 0;
     int16_t GridCellFresh = 0;           // 1: the next key typed replaces the current cell's text
+    // The theme the panel was filled for (view, slot and name); the panel acts on it only while it
+    // is the active view's current theme, and closes once another view or theme is current.
+    int16_t GradView = 0;
+    int16_t GradSlot = -1;
+    QString GradName;
+    void GradPanel_Follow();
     void CLASS_INI();
     void Grid_DataSet(int16_t count);
     void Class_black(const ThemeRecord& record, const QString& fieldName, int16_t count);
@@ -254,6 +264,9 @@ public:
     // drawing order, with its labels), its symbol and labels pushed onto its layer, every theme
     // shown or hidden at once.
     void LayDraw();
+    // Takes every layer off the active view's map and marks every theme of the view hidden; the map
+    // is not redrawn.
+    void Layer_Del();
     void DRW_CHG();
     void AUTO_LAB();
     void DEL_LAB();

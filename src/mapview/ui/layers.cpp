@@ -55,6 +55,15 @@ void MAPF::LayDraw(int slot) {
     }
 }
 
+void MAPF::Zokusei_Index() {
+    vb::trapSilently("Zokusei_Index", cx.m1.ErrNote, [&] {
+        VELMM1& m1 = cx.m1;
+        m1.ThemeLayerNo = 0;
+        const int i = Map1->Layers().indexOf(m1.ThemeTable(currentSlot(), ViewNo).ThemeName);
+        if (i >= 0) m1.ThemeLayerNo = static_cast<int16_t>(i);
+    });
+}
+
 void MAPF::LayReDraw() {
     int slot = -1;
     if (vb::trapSilently("LayReDraw", cx.m1.ErrNote, [&] { slot = currentSlot(); })) LayReDraw(slot);

@@ -177,6 +177,8 @@ void MAPF::View_Unload() {
             return;
         }
     });
+    // The gradation panel goes with the theme it was opened for.
+    vb::trapSilently("View_Unload", cx.m1.ErrNote, [&] { mainWindow().GradPanel_Follow(); });
 }
 
 bool MAPF::eventFilter(QObject* watched, QEvent* e) {

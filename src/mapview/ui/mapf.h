@@ -85,6 +85,9 @@ public:
     void Layer_Del2(const QString& name);
     void LayReDraw2();
     void map2Layer_Del() {}
+    // The position (from 0, the top) of the first layer of the map named exactly as the current
+    // theme into ThemeLayerNo; 0 when no layer has the name.
+    void Zokusei_Index();
     // Empties the current theme's selection flags, removes its selection layer from the map (names
     // compared as `cs` says), drops a waiting search result, redraws and deletes the selection
     // layer's .shp, .shx and .dbf.
@@ -192,6 +195,9 @@ public:
     void Sel_Mask();
     // Selects every feature of the current theme.
     void ALL_Select();
+    // Draws one shape on top of the map until the next redraw, with a new symbol of that colour and
+    // style (style 1, the transparent fill, outlined in the colour). An empty shape draws nothing.
+    void Shape_DrawSym(const gis::Shape& shape, int32_t color, int16_t style);
     // The press of a selection tool (tool modes 140 to 143, and 14).
     void Select_Arm(int16_t toolMode, int button, int shift, const gis::Point& p);
     // The hover searches of the mouse-move: 1 segments on "LTEMP", 2 vertices on "PPTEMP", 3 the top

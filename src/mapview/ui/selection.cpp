@@ -146,6 +146,17 @@ void MAPF::selectionReadout(const gis::Shape& shape) {
     }
 }
 
+void MAPF::Shape_DrawSym(const gis::Shape& shape, int32_t color, int16_t style) {
+    if (shape.isEmpty()) return;
+    vb::trapSilently("Shape_DrawSym", cx.m1.ErrNote, [&] {
+        gis::Symbol sym;
+        sym.setColor(static_cast<gis::ColorRef>(color));
+        if (style == 1) sym.setOutlineColor(static_cast<gis::ColorRef>(color));
+        sym.setStyle(style);
+        Map1->DrawShape(shape, sym);
+    });
+}
+
 void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
     VELMM1& m1 = cx.m1;
     if (!records) return;

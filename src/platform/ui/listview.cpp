@@ -243,6 +243,17 @@ void ListView::sortNow() {
     model_->sort(sortKey_, sortOrder_ == lvwDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
+void ListView::fitColumns() {
+    QHeaderView* header = report_->header();
+    // The tree view's own measure of its column (every row's cell, the picture included), reached
+    // through the view's public face.
+    const QAbstractItemView& view = *report_;
+    for (int c = 0; c < static_cast<int>(headers_.size()); ++c) {
+        const int need = std::max(view.sizeHintForColumn(c), header->sectionSizeHint(c));
+        header->resizeSection(c, std::max(vb::px(headers_[c].width), need));
+    }
+}
+
 void ListView::setMultiSelect(bool multi) {
     multiSelect_ = multi;
     const auto mode = multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;

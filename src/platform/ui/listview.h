@@ -129,6 +129,10 @@ public:
     bool MultiSelect() const { return multiSelect_; }
     void setMultiSelect(bool multi);
 
+    // Widens each column of the report style that is narrower than its header or one of its cells
+    // (the picture included) needs; no column is made narrower than its set width.
+    void fitColumns();
+
     // The widget that shows the list in the current style (tests drive it).
     QAbstractItemView* currentView() const;
     QTreeView* reportView() const { return report_; }

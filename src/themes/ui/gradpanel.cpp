@@ -79,6 +79,16 @@ ThemeRecord* currentTheme(VELMF& f, int16_t& view) {
     return &m1.ThemeTable(c - 1, view);
 }
 
+// The theme the panel was filled for, while it is the active view's current theme; null once
+// another view or another theme is current (or the list moved another theme into its slot).
+ThemeRecord* panelTheme(VELMF& f) {
+    int16_t v = 0;
+    ThemeRecord* rec = currentTheme(f, v);
+    if (!rec || v != f.GradView || f.cx.m1.CurTheme(v) - 1 != f.GradSlot || rec->ThemeName != f.GradName)
+        return nullptr;
+    return rec;
+}
+
 // Two columns and count + 1 rows, the columns sized to the grid, the header naming the field and
 // the class numbers in column 0; as expanding and loading a break file lay the grid out.
 void layOutGrid(VELMF& f, int count) {
@@ -204,6 +214,9 @@ void VELMF::CLASS_INI() {
         cx.m1.ReadErr = 1;
         return;
     }
+    GradView = v;
+    GradSlot = static_cast<int16_t>(cx.m1.CurTheme(v) - 1);
+    GradName = rec->ThemeName;
     QStringList fields;
     try {
         fields = themes::gradationFields(cx.io, *rec);
@@ -248,8 +261,7 @@ void VELMF::RampColor_Pick(int16_t index) {
 
 void VELMF::Grid_DataSet(int16_t count) {
     ClassPic_Build();
-    int16_t v = 0;
-    const ThemeRecord* rec = currentTheme(*this, v);
+    const ThemeRecord* rec = panelTheme(*this);
     if (!rec) return;
     QStringList breaks;
     {
@@ -265,6 +277,10 @@ void VELMF::Grid_DataSet(int16_t count) {
 
 void VELMF::Grad_Expand() {
     ClassPic_Build();
+    if (!panelTheme(*this)) {
+        ClassPic->setVisible(false);
+        return;
+    }
     const themes::ClassCount n = themes::expandCount(Text3->text());
     if (!n.ok()) {
         cx.dialogs->MsgBox(n.message, ui::vbOKOnly);
@@ -295,8 +311,12 @@ void VELMF::Grid_KeyIn(int16_t key) {
 
 void VELMF::Grad_Apply() {
     ClassPic_Build();
+    // The field, the count and the breaks were chosen for the panel's own theme: no other is given them.
+    if (!panelTheme(*this)) {
+        ClassPic->setVisible(false);
+        return;
+    }
     const int16_t v = ActiveView();
-    if (v < 1) return;
     themes::GradationInput in;
     in.field = Combo3->currentText();
     in.topColor = boxColor(ClsCol[0]);
@@ -347,6 +367,10 @@ void VELMF::Class_black(const ThemeRecord& record, const QString& fieldName, int
 }
 
 void VELMF::GradPanel_Close() { ClassPic->setVisible(false); }
+
+void VELMF::GradPanel_Follow() {
+    if (!ClassPic->isHidden() && !panelTheme(*this)) ClassPic->setVisible(false);
+}
 
 void VELMF::Gin_Write() {
     ClassPic_Build();

@@ -85,6 +85,17 @@ void VELMF::Layer_Del2(const QString& name) {
     });
 }
 
+void VELMF::Layer_Del() {
+    vb::trapSilently("Layer_Del", cx.m1.ErrNote, [&] {
+        VELMM1& m1 = cx.m1;
+        const int16_t v = ActiveView();
+        gis::MapControl* map = viewMap(*this, v);
+        if (!map) return;
+        map->Layers().Clear();
+        for (int16_t s = 0; s < m1.ThemeCount(v); ++s) m1.ThemeTable(s, v).Shown = 0;
+    });
+}
+
 void VELMF::DRW_CHG() {
     vb::trapSilently("DRW_CHG", cx.m1.ErrNote, [&] {
         const int16_t v = ActiveView();

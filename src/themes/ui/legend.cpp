@@ -145,6 +145,8 @@ void VELMF::Class_DSP(int16_t slot, int16_t view) {
             LView->ListItems().Add(QString::number(n + 1), last, last).setSubItems(1, value(n - 1) + QStringLiteral("以上"));
         }
     }
+    // The class numbers and the ranges are shown whole, however many classes and digits they have.
+    LView->fitColumns();
     Label8->setText(rec.ThemeName);
 }
 

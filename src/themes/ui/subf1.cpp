@@ -288,6 +288,12 @@ void SUBF1::AddTheme_OK() {
         for (int i = 1; i <= items.Count(); ++i)
             if (items(i).Selected()) paths << items(i).Tag();
         VELMM1& m1 = context.m1;
+        // The views may all have closed while the dialog stood open: nothing is queued then.
+        if (context.mainWindow && context.mainWindow->ActiveView() < 1) {
+            context.dialogs->MsgBox(QStringLiteral("開いているビューがありません。ビューを追加してからテーマを追加してください"),
+                                    ui::vbOKOnly | ui::vbExclamation);
+            return;
+        }
         themes::fillThemeAddQueue(m1.ThemeAddQueue, paths, 1);
         m1.IniFolder = Dir1->Path();
         close();

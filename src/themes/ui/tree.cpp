@@ -100,8 +100,7 @@ void rebuildTree(VELMF& main, const QString& rootText) {
     QTreeWidget* tree = main.TreeView1;
     // The picked node is remembered by its number: its item goes with the rebuild.
     const int16_t picked = nodeNumber(*tree, main.PickedNode);
-    main.PickedNode = nullptr;
-    tree->clear();
+    main.Tree_Clear();
     auto* root = new QTreeWidgetItem(tree, QStringList{rootText});
     root->setIcon(0, nodeImage(QStringLiteral("theme")));
     root->setData(0, NodeImageRole, QStringLiteral("theme"));
@@ -143,6 +142,7 @@ void followCurrentTheme(VELMF& main) {
 void VELMF::LayLstDraw() {
     vb::trapSilently("LayLstDraw", cx.m1.ErrNote, [&] { rebuildTree(*this, QStringLiteral("【　View　】")); });
     followCurrentTheme(*this);
+    GradPanel_Follow();
 }
 
 void VELMF::LayLstDraw2() {
@@ -174,18 +174,33 @@ void VELMF::Sel_Change() {
     });
 }
 
+void VELMF::Tree_Clear() {
+    PickedNode = nullptr;
+    TreeView1->clear();
+    ++TreeGeneration;
+}
+
 void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
     vb::trapSilently("Tree_NodePick", cx.m1.ErrNote, [&] {
         QTreeWidgetItem* item = TreeView1->itemAt(pos);
         TreeView1->setCurrentItem(item);
         if (!item) return;
         PickedNode = item;
+        // The node is kept by its number and text: the pending events below may empty the tree.
         const int16_t picked = nodeNumber(*TreeView1, item);
-        QApplication::processEvents();
-        VELMM1& m1 = cx.m1;
+        const QString text = item->text(0);
         const int16_t v = ActiveView();
-        if (v < 1) return;
-        if (picked >= 2) m1.CurTheme(v) = static_cast<int16_t>(picked - 1);
+        const uint32_t tree = TreeGeneration;
+        // A tab click or a drop handled meanwhile rebuilds the tree, or lists another view: the
+        // pick belonged to the tree that was clicked, and ends with it.
+        const auto stillPicked = [&] { return TreeGeneration == tree && ActiveView() == v; };
+        QApplication::processEvents();
+        if (v < 1 || !stillPicked()) return;
+        VELMM1& m1 = cx.m1;
+        if (picked >= 2) {
+            m1.CurTheme(v) = static_cast<int16_t>(picked - 1);
+            GradPanel_Follow();
+        }
         if (picked == 1) {
             ViewP->setVisible(true);
             ThemeP->setVisible(false);
@@ -194,14 +209,16 @@ void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
         } else {
             ViewP->setVisible(false);
             ThemeP->setVisible(true);
-            ThemePChg(item->text(0));
+            ThemePChg(text);
             QApplication::processEvents();
+            if (!stillPicked()) return;
             Sel_Change();
             const ThemeRecord* t = currentTheme(*this, v);
             if (t && t->EditState == 0 &&
                 (*CMBTN1)(6).Tag().compare(QStringLiteral("ON"), Qt::CaseInsensitive) == 0)
                 ThemeTool_Click(6);
         }
+        if (!stillPicked()) return;
         if (picked > 1 && button == Qt::RightButton && picked - 2 < m1.ThemeCount(v)) {
             QMenu* menu = m1.ThemeTable(picked - 2, v).Shown != 0 ? POP2 : POP1;
             menu->popup(TreeView1->viewport()->mapToGlobal(pos));
@@ -244,7 +261,12 @@ void VELMF::Tree_AddQueued() {
     vb::trapSilently("Tree_AddQueued", cx.m1.ErrNote, [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = ActiveView();
-        if (v < 1) return;
+        if (v < 1) {
+            // No view to add to: the files are dropped, or the next view opened would take them.
+            m1.ThemeAddQueue.Count = 0;
+            m1.ThemeAddQueue.Mode = 0;
+            return;
+        }
         gis::MapControl* viewMap1 = viewMap(*this, v);
         const themes::QueueOutcome out = themes::Tree_AddQueued(cx, v, viewMap1 ? &viewMap1->Layers() : nullptr);
         if (out.mode == 0) return;

@@ -177,8 +177,6 @@ void VELMF::ViewName_Key(int16_t& key) {
         const int selected = SSTab1->currentIndex();
         if (selected < 0) return;
         QString name = VWTXT->text();
-        // An empty name is refused: the view keeps its name.
-        if (name.trimmed().isEmpty()) name = SSTab1->tabText(selected);
         // Views are found by name, so a name another tab carries is numbered; the scan starts over
         // after each change, so the new name matches no tab at all.
         for (bool clash = true; clash;) {
@@ -229,12 +227,12 @@ void VELMF::Tabs_Focus() {
         if (!w) vb::raise(91);
         if (MdiArea->activeSubWindow() != w) MdiArea->setActiveSubWindow(w);
         // The picked node goes with the items: none is picked in the other view's tree.
-        PickedNode = nullptr;
-        TreeView1->clear();
+        Tree_Clear();
         LayLstDraw2();
         ViewP->setVisible(true);
         ThemeP->setVisible(false);
         ViewPChg();
+        GradPanel_Follow();
     });
 }
 

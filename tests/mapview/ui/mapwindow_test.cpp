@@ -297,6 +297,59 @@ TEST_F(MapWindowTest, SelectAllGoesToTheWindow) {
     EXPECT_EQ(m1().SelCount, 0);
 }
 
+// The position of the current theme's layer among the map's layers, by its exact name.
+TEST_F(MapWindowTest, ZokuseiIndexFindsTheThemesLayerPosition) {
+    const QString other = shapefile("other", {square(0, 0, 10, 10)});
+    showTheme(1, 1, "other", other);  // below the theme of slot 0
+    ASSERT_EQ(layerNames(1), (QStringList{"parcels", "other"}));
+    struct Case {
+        int16_t current;
+        QString name;
+        int16_t position;
+    } cases[] = {{2, "other", 1}, {1, "parcels", 0}, {2, "OTHER", 0}, {2, "gone", 0}, {0, "", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        m1().ThemeLayerNo = 7;
+        m1().CurTheme(1) = c.current;
+        if (c.current > 0) m1().ThemeTable(c.current - 1, 1).ThemeName = c.name;
+        w->Zokusei_Index();
+        EXPECT_EQ(m1().ThemeLayerNo, c.position);
+    }
+}
+
+// One shape drawn on top of the map until the next redraw: filled in the colour, or with style 1
+// only its outline; an empty shape draws nothing.
+TEST_F(MapWindowTest, ShapeDrawSymDrawsOneShapeUntilTheNextRedraw) {
+    map().setExtent(Rectangle(0, 0, 1000, 800));
+    map().Refresh();
+    QApplication::processEvents();
+    const QImage clean = map().image();
+    const QPoint inside = pixelOf(*w, 750, 150), edge = pixelOf(*w, 700, 150);
+    ASSERT_EQ(clean.pixelColor(inside), QColor(255, 255, 255));  // between the parcels
+
+    gis::Polygon box;
+    gis::Points ring;
+    for (const auto& [x, y] : {std::pair{700.0, 100.0}, {800.0, 100.0}, {800.0, 200.0}, {700.0, 200.0}, {700.0, 100.0}})
+        ring.Add(gis::Point(x, y));
+    box.Parts().Add(ring);
+    w->Shape_DrawSym(gis::Shape(box), 0x0000FF, 0);
+    EXPECT_EQ(map().image().pixelColor(inside), QColor(255, 0, 0));
+
+    map().Refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(map().image(), clean);
+    w->Shape_DrawSym(gis::Shape(box), 0xFF0000, 1);
+    EXPECT_EQ(map().image().pixelColor(inside), QColor(255, 255, 255));
+    bool outlined = false;  // the outline's pixels lie on the box's left edge, give or take one
+    for (int dx = -1; dx <= 1; ++dx) outlined |= map().image().pixelColor(edge + QPoint(dx, 0)) == QColor(0, 0, 255);
+    EXPECT_TRUE(outlined);
+
+    map().Refresh();
+    QApplication::processEvents();
+    w->Shape_DrawSym(gis::Shape(), 0x0000FF, 0);
+    EXPECT_EQ(map().image(), clean);
+}
+
 TEST_F(MapWindowTest, APressWithNoToolDropsTheSelection) {
     ThemeRecord& t = m1().ThemeTable(0, 1);
     t.SelFlags = "100";

@@ -3,13 +3,16 @@
 // tree listing that view's themes and the view sheet naming it; whatever makes another theme
 // current leaves the theme sheet on it; and an edit on a sheet lands in the view or theme it shows
 // and nowhere else, in the tables and in the saved project.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QSignalBlocker>
 #include <QTabBar>
 
+#include "platform/ui/flexgrid.h"
 #include "platform/vb/text.h"
 #include "project/vpj.h"
 #include "session_fixture.h"
@@ -244,6 +247,65 @@ TEST_F(ActiveView, TheThemeSheetFollowsTheCurrentTheme) {
         if (&m1().ThemeTable(s, 1) != &current) {
             EXPECT_NE(m1().ThemeTable(s, 1).SymSize, 31);
         }
+}
+
+// The gradation panel, set up for a theme of the first view, stayed open when the second view's map
+// was clicked, and its apply coloured the second view's theme with the first view's field and
+// breaks, which the saved project then carried. The panel acts on the theme it was opened for and
+// closes when another view or another theme becomes current.
+TEST_F(ActiveView, TheGradationPanelActsOnlyOnTheThemeItWasOpenedFor) {
+    QByteArray csv = "WKT,NAME,HEIGHT\n";
+    for (int i = 0; i < 3; ++i)
+        csv += QStringLiteral("\"POLYGON((%1 0,%2 0,%2 10,%1 10,%1 0))\",N%3,%4.5\n")
+                   .arg(20 * i).arg(20 * i + 10).arg(i).arg(i * 10).toUtf8();
+    ASSERT_TRUE(vtest::ogrShapefile(folder + QStringLiteral("/heights.shp"), csv, {"-oo", "AUTODETECT_TYPE=YES"}));
+    clickMap(1);
+    addThemesThroughDialog({"heights"});
+    clickMap(2);
+    addThemesThroughDialog({"heights"});
+    pickNode(QStringLiteral("heights"));  // the second view's current theme
+    const auto graded = [&](int16_t v) { return m1().ThemeTable(themes::findTheme(m1(), v, "heights"), v).GradOn; };
+
+    // The first view's theme picked, its gradation box ticked, the classes expanded.
+    clickMap(1);
+    pickNode(QStringLiteral("heights"));
+    main->Check1[0]->click();
+    ASSERT_TRUE(main->ClassPic->isVisible());
+    main->Text3->setText(QStringLiteral("3"));
+    main->Command3->click();
+    ASSERT_EQ(main->Grid1->Rows(), 4);
+
+    // The second view's map clicked: the panel goes, and nothing reaches that view's theme.
+    clickMap(2);
+    ASSERT_TRUE(panelShows(2));
+    EXPECT_FALSE(main->ClassPic->isVisible());
+    if (main->ClassPic->isVisible()) main->Command4->click();
+    EXPECT_EQ(graded(2), 0);
+
+    // Another theme of the same view made current: the panel goes too.
+    clickMap(1);
+    pickNode(QStringLiteral("heights"));
+    main->Check1[0]->click();
+    ASSERT_TRUE(main->ClassPic->isVisible());
+    pickNode(QStringLiteral("道路"));
+    EXPECT_FALSE(main->ClassPic->isVisible());
+
+    // Opened again on its own theme, the panel applies to it alone.
+    pickNode(QStringLiteral("heights"));
+    main->Check1[0]->click();
+    main->Text3->setText(QStringLiteral("3"));
+    main->Command3->click();
+    main->Command4->click();
+    EXPECT_EQ(graded(1), 1);
+    EXPECT_EQ(graded(2), 0);
+
+    const project::Project p = saveAndRead();
+    ASSERT_EQ(p.views.size(), 2u);
+    QStringList withGradation;
+    for (const project::View& view : p.views)
+        for (const ThemeRecord& t : view.themes)
+            if (t.GradOn != 0) withGradation << QStringLiteral("%1/%2/%3").arg(view.record.ViewName, t.ThemeName, t.GradField);
+    EXPECT_EQ(withGradation, QStringList{"View01/heights/HEIGHT"});
 }
 
 // The pictures of two views tiled side by side, and the panel following a click on the other.

@@ -168,8 +168,8 @@ TEST_F(GradTest, RefusedInputLeavesTheThemeAndTheMapAlone) {
     } cases[] = {
         {"3", "グラデーション階層と設定値の数が合いません。展開し直してください"},
         {"5", "グラデーション階層と設定値の数が合いません。展開し直してください"},
-        {"-3", "グラデーション階層は２以上必要です"},
-        {"1", "グラデーション階層は２以上必要です"},
+        {"-3", "グラデーション階層は１以上にしてください"},
+        {"0.4", "グラデーション階層は１以上にしてください"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -469,6 +469,42 @@ TEST_F(GradTest, BreakFileSavedAndLoadedThroughTheDialogsGivesTheSameGrid) {
     dialogs().cancelCommon();
     main->Gin_Read();
     EXPECT_EQ(main->GRDPATH->text(), "kept");
+}
+
+// A break file of one item: one break row, and applying it colours the theme in two classes,
+// below the break and from it on, with a legend of two rows.
+TEST_F(GradTest, ABreakFileOfOneItemAppliesTwoClasses) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
+    ThemeRecord& t = numericTheme("grad", {"0", "5", "10"});
+    ASSERT_TRUE(openPanel());
+    QFile f(tc.root() + "/one.GIN");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\"5\"\r\n");
+    f.close();
+    dialogs().answerFile(f.fileName());
+    main->Gin_Read();
+    EXPECT_EQ(main->Text3->text(), " 1");
+    EXPECT_EQ(breakColumn(), QStringList{"5"});
+    dialogs().answerColor(QColor(255, 0, 0));
+    main->RampColor_Pick(0);
+    dialogs().answerColor(QColor(0, 0, 255));
+    main->RampColor_Pick(1);
+    main->Grad_Apply();
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+    EXPECT_EQ(t.GradOn, 1);
+    EXPECT_EQ(t.GradCount, 1);
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(window(1).Map1->Layers().Item("grad"));
+    ASSERT_TRUE(layer);
+    auto r = std::dynamic_pointer_cast<gis::ClassBreaksRenderer>(layer->Renderer());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->BreakCount(), 1);
+    EXPECT_EQ(r->Break(0), 5);
+    EXPECT_EQ(colorAt(0), QColor(255, 0, 0));  // 0 lies below the break
+    EXPECT_EQ(colorAt(2), QColor(0, 0, 255));  // 10 lies beyond it
+    ASSERT_TRUE(main->Picture6->isVisible());
+    EXPECT_EQ(main->LView->ListItems().Count(), 2);
+    EXPECT_EQ(main->LView->ListItems()(1).SubItems(1), " 5未満");
+    EXPECT_EQ(main->LView->ListItems()(2).SubItems(1), " 5以上");
 }
 
 TEST_F(GradTest, LoadingHandMadeAndBrokenFiles) {

@@ -1,12 +1,18 @@
-// The gradation legend list: its rows and ranges from the class-break table, the chip bitmaps in
-// the program folder's temp folder, a build that cannot write its chips, and the list going with
+// The gradation legend list: its rows and ranges from the class-break table, columns wide enough
+// for their texts, the chip bitmaps in the program folder's temp folder, a build that cannot write its chips, and the list going with
 // the layers of its theme.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
 #include <functional>
 
 #include "grad_fixture.h"
+#include "platform/ui/listview.h"
+#include "platform/vb/screen.h"
 
 namespace {
 
@@ -55,6 +61,36 @@ TEST_F(LegendTest, RowsShowTheRangesOfTheClasses) {
         EXPECT_EQ(main->Label8->text(), "区域");
         EXPECT_EQ(main->ImageList1.Count(), static_cast<int>(c.breaks.size()) + 1);
     }
+}
+
+// The columns were left at their first widths (400 and 1200 twips): the class numbers and the
+// ranges of large values were cut ("5583～ 1…"). Each column is as wide as its widest text needs.
+TEST_F(LegendTest, TheColumnsShowTheirTextsWhole) {
+    std::vector<double> breaks;
+    for (int k = 0; k < 12; ++k) breaks.push_back(5583.25 + 1234567.125 * k);
+    classes(breaks, std::vector<int32_t>(breaks.size() + 1, 0x123456));
+    main->Picture6->setVisible(true);
+    main->Class_DSP(0, 1);
+    QApplication::processEvents();
+    const QTreeView* report = main->LView->reportView();
+    const QFontMetrics fm(report->font());
+    // The text itself, and beside it in the first column the 16-pixel chip; each with the margins
+    // the style puts around a cell's text and picture.
+    const int margin = 2 * (report->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, report) + 1);
+    int number = 0, range = 0;
+    auto items = main->LView->ListItems();
+    ASSERT_EQ(items.Count(), 13);
+    for (int i = 1; i <= items.Count(); ++i) {
+        number = std::max(number, fm.horizontalAdvance(items(i).Text()));
+        range = std::max(range, fm.horizontalAdvance(items(i).SubItems(1)));
+    }
+    EXPECT_EQ(items(13).SubItems(1), " 13585821.625以上");
+    EXPECT_GE(report->columnWidth(0), 16 + margin + number + margin);
+    EXPECT_GE(report->columnWidth(1), range + margin);
+    // Short ranges keep the column's own width.
+    classes({1, 2}, {0, 0, 0});
+    main->Class_DSP(0, 1);
+    EXPECT_EQ(report->columnWidth(1), vb::px(1200));
 }
 
 TEST_F(LegendTest, ChipsAreWrittenInTheClassColours) {

@@ -118,10 +118,19 @@ TEST_F(ViewSheet, EnterConfirmsTheName) {
     EXPECT_EQ(m1().ViewTable(1).ViewName, "Roads");
     EXPECT_EQ(main->View_No("Roads"), 1);
 
-    // An empty name is refused: the view keeps its name.
+    // An empty name is taken like any other, and the view is still found by it.
     enter(main->VWTXT, "");
-    EXPECT_EQ(main->SSTab1->tabText(0), "Roads");
-    EXPECT_EQ(m1().ViewTable(1).ViewName, "Roads");
+    EXPECT_EQ(main->SSTab1->tabText(0), "");
+    EXPECT_EQ(w.Caption(), "");
+    EXPECT_EQ(w.Tag, "");
+    EXPECT_EQ(m1().ViewTable(1).ViewName, "");
+    EXPECT_EQ(main->View_No(""), 1);
+    EXPECT_EQ(main->ActiveView(), 1);
+    main->SSTab1->setCurrentIndex(1);
+    w.JustLoaded = 0;
+    w.View_Activate();
+    EXPECT_EQ(main->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(main->ActiveView(), 1);
 }
 
 TEST_F(ViewSheet, DuplicateNamesAreNumberedUntilUnique) {

@@ -268,18 +268,26 @@ TEST_F(AddThemeDialog, AFolderThatIsGoneOpensQuietlyWithAnEmptyList) {
     EXPECT_NE(d.Dir1->Path(), ctx().m1.IniFolder);
 }
 
-TEST_F(AddThemeDialog, TheMainWindowOpensOneAndItsUnloadRecordsTheFolder) {
+// The program's end writes the settings first and unloads a dialog still open afterwards: the
+// settings keep the folder its last close recorded, not the one it was moved to since.
+TEST_F(AddThemeDialog, TheMainWindowOpensOneAndUnloadsItAfterTheSettings) {
     if (!themetest::haveGdal()) GTEST_SKIP() << "ogr2ogr/gdal_translate not installed";
     VELMF main(ctx());
     QPointer<SUBF1> first = SUBF1::Open(main);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(SUBF1::Open(main), first.data());  // one at a time
     first->Dir1->setPath(files().path());
+    first->Command2->click();  // "閉じる" records the folder
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(ctx().m1.IniFolder, files().path());
+
+    QPointer<SUBF1> second = SUBF1::Open(main);
+    EXPECT_EQ(second->Dir1->Path(), files().path());
+    second->Dir1->setPath(tc.path());
     main.Main_Unload();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(ctx().m1.IniFolder, files().path());
-    // The settings file was written after the dialog recorded its folder.
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(ctx().m1.IniFolder, QDir::cleanPath(tc.path()));  // the unload still records it
     ctx().m1.IniFolder.clear();
     core::Read_Settings(ctx());
     EXPECT_EQ(ctx().m1.IniFolder, files().path());

@@ -1,15 +1,24 @@
 // The theme tree and the theme layers of the main window, on real shapefiles: files added through
-// the queue, a theme drawn in its own view's map, reordering by dragging, deleting, labels, and the
-// message for a shapefile whose attribute table is cut short.
+// the queue (a missing image among them), nothing added while no view is open, a theme drawn in its
+// own view's map, a pick whose tree goes while events run, reordering by dragging, deleting, every
+// layer taken off the map at once, labels, and the message for a shapefile whose attribute table is
+// cut short.
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
 #include "platform/map/widget/mapcontrol.h"
+#include "platform/ui/filelists.h"
+#include "platform/ui/listview.h"
 #include "support/ogrshape.h"
+#include "themes/ui/subf1.h"
 #include "themes/ui/treeimages.h"
 
 namespace {
@@ -78,6 +87,20 @@ TEST_F(TreeLayers, QueuedFilesAreListedLastFirstAndHidden) {
     EXPECT_TRUE(dialogs().messages().isEmpty());
 }
 
+// An image is added without being opened: a missing one is listed like any other, and showing it
+// puts nothing on the map.
+TEST_F(TreeLayers, AMissingImageIsAddedAndShowsNothing) {
+    addView();
+    queue({data_.filePath("gone.tif")});
+    EXPECT_TRUE(dialogs().messages().isEmpty());
+    EXPECT_EQ(nodeTexts(), QStringList{"gone"});
+    EXPECT_EQ(m1().ThemeTable(0, 1).ShapeKind, 4);
+    m1().CurTheme(1) = 1;
+    main->LayDraw();
+    EXPECT_TRUE(layerNames(1).isEmpty());
+    EXPECT_EQ(m1().ThemeTable(0, 1).Shown, 0);
+}
+
 TEST_F(TreeLayers, ShowingDrawsInTheThemesOwnViewAtItsPlace) {
     MAPF& w1 = addView();
     queue({square("Lower", 0, 0, 100), square("Upper", 40, 40, 20)});
@@ -123,6 +146,111 @@ TEST_F(TreeLayers, DraggingAThemeOntoAnotherReordersTheMap) {
     EXPECT_EQ(layerNames(1), (QStringList{"A", "C", "B"}));
     EXPECT_FALSE(main->TreeDragging);
     EXPECT_EQ(themes::ui::nodeNumber(*main->TreeView1, main->TreeView1->currentItem()), 2);
+}
+
+// Every layer of the active view's map goes and every theme of that view is marked hidden; the
+// map is not redrawn, and the other view keeps its layers.
+TEST_F(TreeLayers, LayerDelEmptiesTheActiveViewsMapWithoutARedraw) {
+    MAPF& w1 = addView();
+    queue({square("A", 0, 0, 10), square("B", 20, 0, 10)});
+    main->ALL_Theme();
+    MAPF& w2 = addView();
+    queue({square("C", 0, 0, 10)});
+    main->ALL_Theme();
+    main->SSTab1->setCurrentIndex(0);
+    ASSERT_EQ(main->ActiveView(), 1);
+    ASSERT_EQ(layerNames(1), (QStringList{"B", "A"}));
+    w1.Map1->Refresh();
+    QApplication::processEvents();
+    const QImage drawn = w1.Map1->image();
+
+    main->Layer_Del();
+    EXPECT_TRUE(layerNames(1).isEmpty());
+    EXPECT_EQ(m1().ThemeTable(0, 1).Shown, 0);
+    EXPECT_EQ(m1().ThemeTable(1, 1).Shown, 0);
+    EXPECT_EQ(w1.Map1->image(), drawn);
+    EXPECT_EQ(layerNames(2), QStringList{"C"});
+    EXPECT_EQ(m1().ThemeTable(0, 2).Shown, 1);
+    (void)w2;
+}
+
+// Picking lets pending events run. A tab click or a rebuild of the tree handled then empties the
+// tree the pick was made in: its node was read after it had gone, and the old node's number made a
+// theme of the other view current. The pick now ends with its tree.
+TEST_F(TreeLayers, APickEndsWhenItsTreeGoesWhileEventsRun) {
+    addView();
+    queue({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
+    addView();
+    queue({square("D", 0, 0, 10), square("E", 0, 0, 10)});
+    struct Case {
+        const char* label;
+        std::function<void()> meanwhile;
+        int16_t activeAfter;
+    } cases[] = {
+        {"a click on the other view's tab",
+         [&] {
+             const QPointF at = main->SSTab1->tabRect(1).center();
+             QApplication::postEvent(main->SSTab1, new QMouseEvent(QEvent::MouseButtonPress, at, main->SSTab1->mapToGlobal(at),
+                                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+             QApplication::postEvent(main->SSTab1, new QMouseEvent(QEvent::MouseButtonRelease, at, main->SSTab1->mapToGlobal(at),
+                                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+         },
+         2},
+        {"the tree rebuilt", [&] { QMetaObject::invokeMethod(main.get(), [&] { main->LayLstDraw(); }, Qt::QueuedConnection); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        main->SSTab1->setCurrentIndex(0);
+        QApplication::processEvents();
+        ASSERT_EQ(main->ActiveView(), 1);
+        m1().CurTheme(1) = 1;
+        m1().CurTheme(2) = 1;
+        main->ViewP->setVisible(true);
+        main->ThemeP->setVisible(false);
+        c.meanwhile();
+        pressNode(4);  // theme 3 of the first view
+        QApplication::processEvents();
+        EXPECT_EQ(main->ActiveView(), c.activeAfter);
+        EXPECT_EQ(m1().CurTheme(1), 1);
+        EXPECT_EQ(m1().CurTheme(2), 1);
+        EXPECT_TRUE(main->ThemeP->isHidden());
+    }
+}
+
+// With every view closed, the hidden tab strip still named the last view: a paste and the OK of an
+// add-theme dialog left open put the theme into the closed view's table, and the next view added
+// showed it. With no view open nothing is added; the dialog says so.
+TEST_F(TreeLayers, NothingIsAddedWhileNoViewIsOpen) {
+    addView();
+    queue({square("A", 0, 0, 10)});
+    m1().CurTheme(1) = 1;
+    main->MnuED[2]->trigger();  // テーマのコピー
+    main->MnuED[0]->trigger();  // テーマの追加: the dialog stays open
+    QPointer<SUBF1> d = main->AddThemeDialog;
+    ASSERT_TRUE(d);
+    d->Dir1->setPath(data_.path());
+    auto items = d->LView->ListItems();
+    for (int i = 1; i <= items.Count(); ++i) items(i).setSelected(items(i).Text() == "A");
+    closeView(1);
+    ASSERT_TRUE(main->SSTab1->isHidden());
+    EXPECT_EQ(main->ActiveView(), 0);
+
+    main->MnuED[3]->trigger();  // テーマの貼り付け
+    dialogs().answerMsgBox(ui::vbOK);
+    d->Command1->click();
+    EXPECT_EQ(dialogs().messages(), QStringList{"開いているビューがありません。ビューを追加してからテーマを追加してください"});
+    EXPECT_FALSE(d.isNull());
+    for (int v = 1; v <= 2; ++v) EXPECT_EQ(m1().ThemeCount(v), 0) << v;
+
+    addView();
+    EXPECT_EQ(main->ActiveView(), 1);
+    EXPECT_EQ(m1().ThemeCount(1), 0);
+    EXPECT_TRUE(nodeTexts().isEmpty());
+    // The dialog still open adds to the view that is open now.
+    d->Command1->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(nodeTexts(), QStringList{"A"});
+    EXPECT_EQ(m1().ThemeCount(1), 1);
 }
 
 TEST_F(TreeLayers, DeletingAShownThemeRemovesItsLayer) {
