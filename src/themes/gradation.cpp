@@ -136,8 +136,8 @@ ApplyOutcome Grad_Apply(VELMM1& m1, int16_t v, const GradationInput& in) {
     if (n == 0 || c < 1 || c > m1.ThemeCount(v)) return out;
 
     // Everything is checked before the record changes, so a refused gradation leaves the theme
-    // as it was.
-    // One break (a break file of one item) gives two classes: below it and from it on.
+    // as it was. One break (a break file of one item) is enough: it gives two classes, below it
+    // and from it on.
     const double rounded = roundHalfEven(n);
     if (rounded < 1) {
         out.result = ApplyResult::BadCount;

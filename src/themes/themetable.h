@@ -67,9 +67,9 @@ struct Insertion {
 // (extension "shp", any case) is opened as a map layer first, for its shape kind and default
 // symbol; it gets a selection layer name "TMPS" + the raised TmpsNo and the label defaults. Any
 // other extension makes an image theme named by the file's name up to its first ".", without the
-// file being opened (a missing image is added all the same). A refused
-// insertion changes nothing (TmpsNo included). CurTheme keeps its number, so it designates the
-// theme that stood one place higher.
+// file being opened (a missing image is added all the same). A refused insertion changes nothing
+// (TmpsNo included). CurTheme keeps its number, so it designates the theme that stood one place
+// higher.
 Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path);
 
 // CHGLayLst: moves theme number `from` to position `to` (both 1..ThemeCount); CurTheme becomes
