@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 
 #include "core/settings.h"
@@ -43,12 +44,14 @@ protected:
     ~MainWindow() override {
         if (w) w->Main_Unload();
     }
-    // A view tab as adding a view leaves it (the map window itself belongs to the map view).
+    // A view tab as adding a view leaves it, with the count of views raised (the map window itself
+    // belongs to the map view).
     void addTab(const QString& name, int tag) {
         const int i = w->SSTab1->addTab(name);
         w->SSTab1->setTabData(i, QString::number(tag));
         w->SSTab1->setCurrentIndex(i);
         tc.m1().ViewWindows.ReDimPreserve(tag + 1);
+        tc.m1().ViewCount = std::max<int16_t>(tc.m1().ViewCount, static_cast<int16_t>(tag + 1));
     }
     std::vector<int> lefts(ui::CommandButtonArray& row) {
         std::vector<int> out;

@@ -189,14 +189,17 @@ TEST_F(TreeLayers, APickEndsWhenItsTreeGoesWhileEventsRun) {
     } cases[] = {
         {"a click on the other view's tab",
          [&] {
-             const QPointF at = main->SSTab1->tabRect(1).center();
-             QApplication::postEvent(main->SSTab1, new QMouseEvent(QEvent::MouseButtonPress, at, main->SSTab1->mapToGlobal(at),
-                                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-             QApplication::postEvent(main->SSTab1, new QMouseEvent(QEvent::MouseButtonRelease, at, main->SSTab1->mapToGlobal(at),
-                                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+             QTabBar* tabs = main->SSTab1;
+             const QPointF at = tabs->tabRect(1).center();
+             const QPointF global = tabs->mapToGlobal(at);
+             QApplication::postEvent(tabs, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                           Qt::LeftButton, Qt::NoModifier));
+             QApplication::postEvent(tabs, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                           Qt::NoButton, Qt::NoModifier));
          },
          2},
-        {"the tree rebuilt", [&] { QMetaObject::invokeMethod(main.get(), [&] { main->LayLstDraw(); }, Qt::QueuedConnection); }, 1},
+        {"the tree rebuilt",
+         [&] { QMetaObject::invokeMethod(main.get(), [&] { main->LayLstDraw(); }, Qt::QueuedConnection); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -238,7 +241,8 @@ TEST_F(TreeLayers, NothingIsAddedWhileNoViewIsOpen) {
     main->MnuED[3]->trigger();  // テーマの貼り付け
     dialogs().answerMsgBox(ui::vbOK);
     d->Command1->click();
-    EXPECT_EQ(dialogs().messages(), QStringList{"開いているビューがありません。ビューを追加してからテーマを追加してください"});
+    EXPECT_EQ(dialogs().messages(),
+              QStringList{"開いているビューがありません。ビューを追加してからテーマを追加してください"});
     EXPECT_FALSE(d.isNull());
     for (int v = 1; v <= 2; ++v) EXPECT_EQ(m1().ThemeCount(v), 0) << v;
 
