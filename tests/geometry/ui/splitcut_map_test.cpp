@@ -408,6 +408,8 @@ struct OriginCase {
     int records;
 };
 
+void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.name; }
+
 class OriginMapTest : public SplitMapTest, public ::testing::WithParamInterface<OriginCase> {};
 
 TEST_P(OriginMapTest, AThemeWithAVertexAtTheOriginIsRewritten) {
