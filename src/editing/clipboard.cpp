@@ -38,9 +38,9 @@ int32_t featuresIn(const VbArray<double>& x, const VbArray<double>& y, int32_t n
 
 }  // namespace
 
-void copyToClipboard(VELMM1& m1, const std::vector<int32_t>& records) {
+void copyToClipboard(VELMM1& m1) {
     const int32_t n = std::max<int32_t>(m1.VertexCount, 0);
-    const int32_t m = static_cast<int32_t>(records.size());
+    const int32_t m = std::max<int32_t>(m1.SelCount, 0);
     m1.ClipX.ReDim(0, n);
     m1.ClipY.ReDim(0, n);
     m1.ClipRecs.ReDim(0, m);
@@ -51,7 +51,7 @@ void copyToClipboard(VELMM1& m1, const std::vector<int32_t>& records) {
         m1.ClipX(i) = m1.VertexX(i);
         m1.ClipY(i) = m1.VertexY(i);
     }
-    for (int32_t j = 0; j < m; ++j) m1.ClipRecs(j) = records[static_cast<size_t>(j)];
+    for (int32_t j = 0; j <= m; ++j) m1.ClipRecs(j) = m1.SelList(j);
     m1.ClipCount = n;
     m1.ClipRecCount = m;
     m1.ClipBaseX = m1.ClipX(0);

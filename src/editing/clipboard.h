@@ -3,18 +3,18 @@
 // features with their record numbers and a reference point, and the copies waiting to be appended
 // when the theme's working copy is rewritten.
 #include <cstdint>
-#include <vector>
 
 struct VELMM1;
 
 namespace editing {
 
 // CopySub2: ClipX/ClipY := the vertex buffer's entries 0 .. VertexCount (with their marks; one entry
-// past the data), ClipCount := VertexCount, ClipRecs := `records` (one more entry, 0, past them),
-// ClipBaseX/ClipBaseY := entry 0. PasteX/PasteY and PasteRecs get room for one paste of the clip, all
-// zero; PasteCount and PasteRecCount are left alone. The vertex buffer, SelList and SelCount are not
-// touched.
-void copyToClipboard(VELMM1& m1, const std::vector<int32_t>& records);
+// past the data), ClipCount := VertexCount, ClipRecs := SelList(0 .. SelCount) (one entry past the
+// selection too), ClipRecCount := SelCount, ClipBaseX/ClipBaseY := entry 0. PasteX/PasteY and
+// PasteRecs get room for one paste of the clip, all zero; PasteCount and PasteRecCount are left
+// alone. The vertex buffer, SelList and SelCount are not touched. A SelCount past the end of SelList
+// raises SubscriptOutOfRange (9) with the copy made so far.
+void copyToClipboard(VELMM1& m1);
 
 // An empty clipboard: a paste of it adds nothing.
 void clearClipboard(VELMM1& m1);

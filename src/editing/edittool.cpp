@@ -64,14 +64,32 @@ QString kindRefusal(EditCommand command, int16_t shapeKind) {
     return QStringLiteral("このテーマは%1テーマです、%2は出来ません").arg(QString::fromUtf16(kinds[shapeKind]), what);
 }
 
+namespace {
+
+bool isMarkAt(const VELMM1& m1, int32_t i, double markX) { return m1.VertexX(i) == markX && m1.VertexY(i) == 0; }
+
+// The FeatureMarks of entries 0 .. n - 1 plus the last feature (n > 0).
+int64_t linesUpTo(const VELMM1& m1, int32_t n) {
+    int64_t marks = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (isMarkAt(m1, i, FeatureMarkX)) ++marks;
+    return isMarkAt(m1, n - 1, FeatureMarkX) ? marks : marks + 1;
+}
+
+}  // namespace
+
 int64_t bufferFeatures(const VELMM1& m1, bool points) {
     if (m1.VertexCount <= 0) return 0;
     if (points) return m1.VertexCount;
-    int64_t marks = 0;
-    for (int32_t i = 0; i < m1.VertexCount; ++i)
-        if (m1.VertexX(i) == FeatureMarkX && m1.VertexY(i) == 0) ++marks;
-    const bool trailing = m1.VertexX(m1.VertexCount - 1) == FeatureMarkX && m1.VertexY(m1.VertexCount - 1) == 0;
-    return trailing ? marks : marks + 1;
+    return linesUpTo(m1, m1.VertexCount);
+}
+
+int64_t inputFeatures(const VELMM1& m1, bool points) {
+    if (points || m1.VertexCount <= 0) return bufferFeatures(m1, points);
+    int32_t n = m1.VertexCount;
+    while (n > 0 && isMarkAt(m1, n - 1, PartMarkX)) --n;
+    if (n == 0 || !isMarkAt(m1, n - 1, FeatureMarkX)) n = m1.VertexCount;
+    return linesUpTo(m1, n);
 }
 
 }  // namespace editing

@@ -30,4 +30,9 @@ QString kindRefusal(EditCommand command, int16_t shapeKind);
 // lines and polygons the FeatureMarks plus the last feature.
 int64_t bufferFeatures(const VELMM1& m1, bool points);
 
+// The same while shapes are digitised, when the buffer ends with the FeatureMark of the last shape:
+// part marks after it are Ctrl + right presses of polygon input, which open no feature until the
+// next shape follows them.
+int64_t inputFeatures(const VELMM1& m1, bool points);
+
 }  // namespace editing

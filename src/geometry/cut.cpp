@@ -18,14 +18,19 @@ CutResult cutLine(const Feature& line, const Part& ring) {
         out.pieces = line.parts.empty() ? Features{} : Features{line};
         return out;
     }
-    // A piece between two crossings lies wholly inside or wholly outside the shape: the middle of
-    // its first segment tells which (on the outline counts as inside, as the shape covers it).
+    // Each part of a piece runs between two crossings (or the ends of a part of the line) and lies
+    // wholly inside or wholly outside the shape: the middle of its first segment tells which (on
+    // the outline counts as inside, as the shape covers it). The parts inside go; a piece keeps
+    // the parts outside, and goes when none is left.
     for (const Feature& piece : split.pieces) {
-        const Part& p = piece.parts.front();
-        const XY mid{(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
-        Geom pt = checked(GEOSGeom_createPointFromXY_r(handle(), mid.x, mid.y), "GEOSGeom_createPointFromXY");
-        if (covers(shape.get(), pt.get())) out.changed = true;
-        else out.pieces.push_back(piece);
+        Feature kept;
+        for (const Part& p : piece.parts) {
+            const XY mid{(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
+            Geom pt = checked(GEOSGeom_createPointFromXY_r(handle(), mid.x, mid.y), "GEOSGeom_createPointFromXY");
+            if (covers(shape.get(), pt.get())) out.changed = true;
+            else kept.parts.push_back(p);
+        }
+        if (!kept.parts.empty()) out.pieces.push_back(std::move(kept));
     }
     if (!out.changed) out.pieces = {line};
     return out;

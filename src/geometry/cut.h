@@ -13,7 +13,9 @@ struct CutResult {
 
 // CUT_Line: the line split at every crossing with the ring's outline (as splitLine splits it); every
 // piece inside the ring or along its outline goes, the pieces outside stay in their order along the
-// line. What stays is the part of the line that the shape does not cover.
+// line. A piece of several parts (a line of several parts runs on from one into the next) loses
+// the parts that lie inside and stays with the others. What stays is the part of the line that the
+// shape does not cover.
 CutResult cutLine(const Feature& line, const Part& ring);
 
 // CUT_Poly: the faces of the feature that lie outside the ring: the feature's area less the ring's,

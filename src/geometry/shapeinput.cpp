@@ -65,6 +65,8 @@ void loadBuffer(VELMM1& m1, const Features& theme, int16_t shapeKind) {
     }
 }
 
+bool isMarkValue(XY p) { return isMark(p.x, p.y, FeatureMarkX) || isMark(p.x, p.y, PartMarkX); }
+
 Features featuresFromMarks(const double* x, const double* y, int64_t count) {
     Features out;
     Feature f;
@@ -99,11 +101,11 @@ void putFeatures(VELMM1& m1, const Features& theme, int16_t shapeKind) {
         for (const Part& part : f.parts) {
             needed += static_cast<int64_t>(part.size()) + 1;
             for (const XY& p : part)
-                if ((p.x == 0 && p.y == 0) || isMark(p.x, p.y, FeatureMarkX) || isMark(p.x, p.y, PartMarkX))
+                if (isMarkValue(p))
                     vb::raise(vb::err::InvalidProcedureCall,
                               QStringLiteral("図形 %1 に (%2, %3) の頂点があります。この頂点はシェープファイルに書き込めません")
                                   .arg(i + 1)
-                                  .arg(p.x)
+                                  .arg(p.x, 0, 'f', 0)
                                   .arg(p.y));
         }
         ++needed;

@@ -3,8 +3,8 @@
 // (rings of a polygon, parts of a line), each part its points in order. Nothing here carries a mark
 // in-band, so a vertex on Y = 0 or anywhere else is only ever a vertex; the marks of the vertex
 // buffer are read or written only at its edges (the clipboard read, the buffer handed to the
-// writers), and a vertex that the writers would take for a mark or for the end of the data is
-// refused there instead of being written wrongly.
+// writers), and a vertex that the writers would take for a mark is refused there instead of being
+// written wrongly.
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -44,12 +44,16 @@ void loadBuffer(VELMM1& m1, const Features& theme, int16_t shapeKind);
 // dropped, and so are the empty features of two marks in a row.
 Features featuresFromMarks(const double* x, const double* y, int64_t count);
 
+// Whether a vertex equals a mark (a FeatureMark or a PartMark), which the writers would read as
+// the mark.
+bool isMarkValue(XY p);
+
 // The features into the vertex buffer for the whole-theme writers: a PartMark between parts (lines
 // too: each part becomes a part of its record), an empty (null) feature a PartMark alone, so that the
-// writers keep it as a null record, a FeatureMark between features, then (0, 0) ending
-// the data; VertexCount the entries before that (0, 0). Raises InvalidProcedureCall (5) with the
-// feature number when a vertex is (0, 0) or equals a mark, which the writers would read as the end
-// of the data or as a mark; raises SubscriptOutOfRange (9) when the buffer is too small. The buffer
+// writers keep it as a null record, a FeatureMark between features; VertexCount the entries. The
+// writers take the data up to VertexCount, so a vertex at (0, 0) is written like any other. Raises
+// InvalidProcedureCall (5) with the feature number when a vertex equals a mark, which the writers
+// would read as the mark; raises SubscriptOutOfRange (9) when the buffer is too small. The buffer
 // is untouched when it raises.
 void putFeatures(VELMM1& m1, const Features& theme, int16_t shapeKind);
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/velmm1.h"
+#include "geometry/shapeinput.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/shapefile.h"
 #include "platform/vb/error.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr int kSamplesPerSpan = 21;
 constexpr double kStep = 0.05;
-
-bool isMark(double x, double y) { return y == 0 && (x == FeatureMarkX || x == PartMarkX); }
 
 }  // namespace
 
@@ -131,7 +130,7 @@ std::vector<XY> SplineInput(const VELMM1& m1) {
     v.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         const double x = m1.VertexX(i), y = m1.VertexY(i);
-        if (isMark(x, y)) return {};
+        if (isMarkValue({x, y})) return {};
         v.push_back({x, y});
     }
     return v;
@@ -169,40 +168,26 @@ SplineRefusal MergeSamples(VELMM1& m1, vb::Io& io, const QString& shpPath, int32
     // A record that reads as null because it is broken would be written back empty.
     if (data->skipped().total() > 0) return SplineRefusal::Damaged;
 
-    std::vector<XY> merged;
-    auto add = [&](double x, double y) {
-        // The writers read the buffer up to its first (0, 0) entry.
-        if (x == 0 && y == 0) return false;
-        merged.push_back({x, y});
-        return true;
-    };
+    Features theme(static_cast<size_t>(data->count()));
     for (int i = 0; i < data->count(); ++i) {
-        if (i > 0) merged.push_back({FeatureMarkX, 0});
+        Feature& f = theme[size_t(i)];
         if (i + 1 == record) {
-            for (const XY& p : samples)
-                if (!add(p.x, p.y)) return SplineRefusal::ZeroVertex;
+            f.parts.push_back(samples);
             continue;
         }
         for (int j = 0; j < data->partCount(i); ++j) {
-            if (j > 0) merged.push_back({PartMarkX, 0});
             int n = 0;
             const gis::Point* pts = data->partPoints(i, j, n);
-            for (int k = 0; k < n; ++k)
-                if (!add(pts[k].X(), pts[k].Y())) return SplineRefusal::ZeroVertex;
+            Part part;
+            for (int k = 0; k < n; ++k) part.push_back({pts[k].X(), pts[k].Y()});
+            if (!part.empty()) f.parts.push_back(std::move(part));
         }
     }
-    // The entries and the (0, 0) after them must fit the buffer.
-    if (static_cast<int64_t>(merged.size()) > m1.VertexCapacity) vb::raise(vb::err::SubscriptOutOfRange);
-    VbArray<double> vx, vy;
-    vx.ReDim(0, m1.VertexCapacity);
-    vy.ReDim(0, m1.VertexCapacity);
-    for (size_t i = 0; i < merged.size(); ++i) {
-        vx(int64_t(i)) = merged[i].x;
-        vy(int64_t(i)) = merged[i].y;
-    }
-    m1.VertexX = std::move(vx);
-    m1.VertexY = std::move(vy);
-    m1.VertexCount = static_cast<int32_t>(merged.size());
+    for (const Feature& f : theme)
+        for (const Part& part : f.parts)
+            for (const XY& p : part)
+                if (isMarkValue(p)) return SplineRefusal::MarkVertex;
+    putFeatures(m1, theme, 1);
     return SplineRefusal::None;
 }
 

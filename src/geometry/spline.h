@@ -55,15 +55,14 @@ enum class SplineRefusal {
     NoLine,          // the buffer holds no single line
     NoRecord,        // the record to replace is not a record of the theme
     Damaged,         // the theme's shapefile has records that cannot be read whole
-    ZeroVertex,      // a vertex of the theme lies at (0, 0), where the writer stops reading the buffer
+    MarkVertex,      // a vertex of the theme equals a mark, which the writer would read as the mark
 };
 
-// The merge of the smoothing: every record of the line shapefile read in order (each part's points,
-// a PartMark between the parts of a record, a FeatureMark after every record but the last; a null
-// record an empty feature), the samples standing in place of record `record` (1-based). The vertex
-// buffer receives the result, VertexCount its entries, with the (0, 0) end after it. Nothing changes
-// when the merge is refused; a result beyond VertexCapacity raises SubscriptOutOfRange (9) with the
-// buffer as it was, a file that cannot be read its own error.
+// The merge of the smoothing: every record of the line shapefile read in order, the samples standing
+// in place of record `record` (1-based), into the vertex buffer as putFeatures puts a theme there
+// (a vertex at (0, 0) is written like any other). Nothing changes when the merge is refused; a
+// result beyond VertexCapacity raises SubscriptOutOfRange (9) with the buffer as it was, a file that
+// cannot be read its own error.
 SplineRefusal MergeSamples(VELMM1& m1, vb::Io& io, const QString& shpPath, int32_t record,
                            const std::vector<XY>& samples);
 

@@ -41,20 +41,35 @@ bool meet(XY a, XY b, XY c, XY d, Crossing& k) {
 
 LinePieces cutLineAtCrossings(const Feature& line, const Part& cut) {
     LinePieces out;
-    for (const Part& part : line.parts) {
-        Part cur;
-        auto add = [&](XY p) {
-            if (cur.empty() || !(cur.back() == p)) cur.push_back(p);
-        };
-        // A crossing ends the piece there, unless the piece is only that point so far.
-        auto cutAt = [&](XY k) {
-            add(k);
-            if (cur.size() < 2) return;
-            out.pieces.push_back(Feature{{cur}});
+    // The piece being built: its parts so far and the part the line is on. A piece runs on from one
+    // part of the line into the next, so that only a crossing ends it.
+    Feature piece;
+    Part cur;
+    auto add = [&](XY p) {
+        if (cur.empty() || !(cur.back() == p)) cur.push_back(p);
+    };
+    // A part of the piece holds a segment at least; a lone point (a crossing at the end or the
+    // start of a part) is no part of it.
+    auto closePart = [&] {
+        if (cur.size() >= 2) piece.parts.push_back(std::move(cur));
+        cur.clear();
+    };
+    // A crossing ends the piece there, unless the piece is only that point so far.
+    auto cutAt = [&](XY k) {
+        add(k);
+        closePart();
+        if (piece.parts.empty()) {
             cur = {k};
-            ++out.crossings;
-        };
+            return;
+        }
+        out.pieces.push_back(std::move(piece));
+        piece = {};
+        cur = {k};
+        ++out.crossings;
+    };
+    for (const Part& part : line.parts) {
         if (part.empty()) continue;
+        closePart();
         add(part.front());
         for (size_t i = 0; i + 1 < part.size(); ++i) {
             const XY a = part[i], b = part[i + 1];
@@ -67,8 +82,9 @@ LinePieces cutLineAtCrossings(const Feature& line, const Part& cut) {
             for (const Crossing& k : found) cutAt(k.at);
             add(b);
         }
-        if (cur.size() >= 2) out.pieces.push_back(Feature{{cur}});
     }
+    closePart();
+    if (!piece.parts.empty()) out.pieces.push_back(std::move(piece));
     return out;
 }
 

@@ -27,13 +27,16 @@ struct SplitFaces {
 SplitFaces splitFaces(const Features& traced, const Features& features, const Part& drawn, bool closedCut);
 
 // The pieces of a line feature cut at every crossing with the drawn line or ring: each crossing
-// ends one piece and starts the next at the same point, and the pieces of each part run in the
-// part's order. A crossing at a vertex of the line cuts there once, and a crossing at a piece's own
-// start (the line's first point on the drawn shape) cuts nothing, so no piece is a single point.
-// Parallel segments never cross. Each piece is a feature of one part; empty when nothing crosses.
+// ends one piece and starts the next at the same point, in the order of the line's parts and of
+// their vertices. Only a crossing ends a piece: a line of several parts runs on from the end of one
+// part into the next, so the piece that holds the end of a part also holds the start of the next
+// as a further part of its own (a line of two parts crossed once gives two pieces, one of them of
+// two parts). A crossing at a vertex of the line cuts there once; a crossing at a piece's own start
+// (the line's first point on the drawn shape) cuts nothing, and a part of a piece is never a single
+// point. Parallel segments never cross. Empty when nothing crosses.
 Features splitLine(const Feature& line, const Part& cut);
 
-// The same pieces, each with whether it crossed nothing at all (the line was left whole).
+// The same pieces, with the number of crossings that cut (0: the one piece is the line whole).
 struct LinePieces {
     Features pieces;
     int crossings = 0;

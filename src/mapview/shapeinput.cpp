@@ -41,7 +41,10 @@ void AppendShape(VELMM1& m1, const std::vector<XY>& points, bool featureMark) {
 
 void AppendRing(VELMM1& m1, std::vector<XY> ring) {
     if (!ring.empty() && !(ring.back() == ring.front())) ring.push_back(ring.front());
-    const bool hole = m1.VertexCount > 0 && isMark(m1, m1.VertexCount - 1, PartMarkX);
+    // A PartMark after a vertex starts a further ring of that feature; after a FeatureMark (or at
+    // the start) it opens no ring, and what follows is a feature of its own.
+    const int64_t n = m1.VertexCount;
+    const bool hole = n > 1 && isMark(m1, n - 1, PartMarkX) && !isMark(m1, n - 2, FeatureMarkX) && !isMark(m1, n - 2, PartMarkX);
     const double area = signedArea2(ring);
     if ((hole && area < 0) || (!hole && area > 0)) std::reverse(ring.begin(), ring.end());
     AppendShape(m1, ring, true);
@@ -62,11 +65,20 @@ std::vector<XY> RectangleRing(double left, double top, double right, double bott
     return {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
 }
 
-void RingBreak(VELMM1& m1) {
-    m1.RingStartSet = 0;
+void RingBreak(VELMM1& m1, bool polygonInput) {
+    if (polygonInput) {
+        if (m1.RingStart >= 0 && m1.RingStart < m1.VertexCount) {
+            const XY first{m1.VertexX(m1.RingStart), m1.VertexY(m1.RingStart)};
+            AppendShape(m1, {first}, false);
+        }
+        m1.RingStartSet = 0;
+    }
     if (m1.VertexCount == 0) return;
     const int64_t last = m1.VertexCount - 1;
-    if (isMark(m1, last, FeatureMarkX)) m1.VertexX(last) = PartMarkX;
+    if (!isMark(m1, last, FeatureMarkX) && !isMark(m1, last, PartMarkX)) {
+        m1.VertexX(last) = PartMarkX;
+        m1.VertexY(last) = 0;
+    }
 }
 
 void NoteRingStart(VELMM1& m1) {

@@ -23,8 +23,9 @@ void AppendShape(VELMM1& m1, const std::vector<XY>& points, bool featureMark);
 
 // Appends a polygon ring and its FeatureMark. The ring is closed (its first point repeated when the
 // last differs) and turned clockwise as the outer ring of a new feature, or counter-clockwise when
-// it follows a PartMark and so is a hole of the feature before it: readers of the format tell outer
-// rings from holes by their turn.
+// it follows a PartMark that follows a vertex and so is a hole of the feature before it: readers of
+// the format tell outer rings from holes by their turn. A PartMark after a FeatureMark opens no ring
+// (the writers pass over a part break that has no vertex before it in its feature).
 void AppendRing(VELMM1& m1, std::vector<XY> ring);
 
 // EN_Draw: the 359 points of the circle within the bounds of a tracked circle, from 360 degrees down
@@ -36,11 +37,15 @@ std::vector<XY> CirclePoints(double top, double left, double bottom, double righ
 // (left, bottom) and (left, top) again.
 std::vector<XY> RectangleRing(double left, double top, double right, double bottom);
 
-// Ctrl + right press in polygon input: the polygon drawn last becomes the outer ring of a feature
-// that the next polygon drawn joins as a hole. Its closing FeatureMark turns into a PartMark; a
-// buffer that ends otherwise (empty, or a part break already made) is left as it is, so a press
-// never makes a part without vertices. The polygon input then sets RingStart again.
-void RingBreak(VELMM1& m1);
+// Ctrl + right press while lines or polygons are digitised. In polygon input (polygonInput) the
+// entry at RingStart is appended when RingStart lies below VertexCount (closing the ring that
+// begins there), and RingStartSet := 0 so that the polygon input sets RingStart again. Then a last
+// entry that is a vertex, not a mark, becomes a PartMark. So in polygon input the copy just
+// appended turns into a PartMark after the last polygon's FeatureMark, and the next polygon drawn
+// is a feature of its own; where the last entry is a mark (after a line, a rectangle or a circle,
+// or with RingStart at or past the end) nothing changes. A copy that does not fit the buffer
+// raises SubscriptOutOfRange (9) with the buffer as it was.
+void RingBreak(VELMM1& m1, bool polygonInput);
 
 // The polygon input's note of where the next ring begins: set after the first polygon drawn since
 // polygon input was chosen.

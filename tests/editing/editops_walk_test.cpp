@@ -144,7 +144,9 @@ TEST_F(WalkTest, RecordsLeftOutAndThePasteBehindKeepPartsApart) {
     // The clipboard holds the two-part feature; its part mark stays a part mark when moved.
     ASSERT_TRUE(editing::rereadWithout(m1(), shp, 2, {2, 3}, ctx().io).ok());
     m1().VertexCount = 11;  // the feature without its end entry, as the selection leaves it
-    editing::copyToClipboard(m1(), {1});
+    m1().SelList(0) = 1;
+    m1().SelCount = 1;
+    editing::copyToClipboard(m1());
     EXPECT_EQ(m1().ClipBaseX, 0);
     ASSERT_TRUE(editing::queuePaste(m1(), 100, 200, true));
     EXPECT_EQ(m1().PasteRecCount, 1);
@@ -284,6 +286,58 @@ TEST_F(WalkTest, DeleteListRefusesMoreThanItHoldsAndEmptiesItself) {
     ASSERT_TRUE(editing::appendDelList(m1()));
     EXPECT_FALSE(editing::appendDelList(m1()));
     EXPECT_EQ(m1().DelCount, 60);
+}
+
+// CopySub2's copy: the buffer's entries 0 .. VertexCount and SelList(0 .. SelCount), one entry past
+// the used part of each; entry 0 the reference point; the buffer and the selection as they were;
+// the paste buffer sized to the clip and empty.
+TEST(Clipboard, CopiesTheBufferAndTheSelectionWithOneEntryMore) {
+    VELMM1 m1;
+    m1.VertexCapacity = 20;
+    m1.VertexX.ReDim(0, 20);
+    m1.VertexY.ReDim(0, 20);
+    // An empty buffer: its entry 0 all the same.
+    m1.VertexX(0) = 7;
+    m1.VertexY(0) = 8;
+    editing::copyToClipboard(m1);
+    EXPECT_EQ(m1.ClipX.UBound(), 0);
+    EXPECT_EQ(m1.ClipX(0), 7);
+    EXPECT_EQ(m1.ClipCount, 0);
+    EXPECT_EQ(m1.ClipBaseX, 7);
+    EXPECT_EQ(m1.ClipBaseY, 8);
+    EXPECT_EQ(m1.ClipRecs.UBound(), 0);
+    EXPECT_EQ(m1.ClipRecCount, 0);
+    // A polygon and a line selected as three records (the third number left from before).
+    const double entries[][2] = {{3, 4}, {3, 5}, {4, 5}, {3, 4}, {FeatureMarkX, 0}, {9, 9}, {9, 0}};
+    for (int i = 0; i < 7; ++i) m1.VertexX(i) = entries[i][0], m1.VertexY(i) = entries[i][1];
+    m1.VertexX(7) = 0;
+    m1.VertexY(7) = 0;
+    m1.VertexCount = 7;
+    for (int j = 0; j < 4; ++j) m1.SelList(j) = 10 + j;
+    m1.SelCount = 3;
+    m1.PasteX.ReDim(0, 40);
+    m1.PasteX(3) = 5;
+    editing::copyToClipboard(m1);
+    ASSERT_EQ(m1.ClipX.UBound(), 7);
+    for (int i = 0; i <= 7; ++i) {
+        EXPECT_EQ(m1.ClipX(i), m1.VertexX(i)) << i;
+        EXPECT_EQ(m1.ClipY(i), m1.VertexY(i)) << i;
+    }
+    EXPECT_EQ(m1.ClipCount, 7);
+    EXPECT_EQ(m1.ClipBaseX, 3);
+    EXPECT_EQ(m1.ClipBaseY, 4);
+    ASSERT_EQ(m1.ClipRecs.UBound(), 3);
+    EXPECT_EQ(m1.ClipRecs(3), 13);  // SelList(SelCount), the entry past the selection
+    EXPECT_EQ(m1.ClipRecCount, 3);
+    EXPECT_EQ(m1.VertexCount, 7);
+    EXPECT_EQ(m1.SelCount, 3);
+    EXPECT_EQ(m1.PasteX.UBound(), 7);
+    EXPECT_EQ(m1.PasteX(3), 0);
+    EXPECT_EQ(m1.PasteRecs.UBound(), 3);
+    EXPECT_EQ(m1.PasteCount, 0);
+    // A selection count past the end of SelList: the subscript error.
+    m1.SelCount = static_cast<int32_t>(m1.SelList.UBound()) + 1;
+    EXPECT_THROW(editing::copyToClipboard(m1), vb::Error);
 }
 
 }  // namespace

@@ -139,6 +139,39 @@ TEST(EditToolTable, ClosingMarkOnlyAfterAVertex) {
     EXPECT_TRUE(editing::needsClosingMark(m1));
 }
 
+// The features of a line or polygon buffer: a PartMark alone after the last FeatureMark is a last
+// record without shape when the theme is loaded, and a Ctrl + right press of polygon input, which
+// opens nothing yet, while shapes are digitised.
+TEST(EditToolTable, FeaturesOfTheBuffer) {
+    const double FM = FeatureMarkX, PM = PartMarkX;
+    const struct {
+        std::vector<double> x;  // Y is 0 for the marks, 1 for the vertices
+        int64_t loaded, input;
+    } cases[] = {
+        {{}, 0, 0},
+        {{1, 2, 3}, 1, 1},
+        {{1, 2, FM, 3, 4, FM}, 2, 2},
+        {{1, 2, FM, PM}, 2, 1},
+        {{1, 2, FM, PM, PM}, 2, 1},
+        {{1, 2, FM, PM, FM, 3}, 3, 3},
+        {{1, 2, PM, 3}, 1, 1},  // a further ring of the feature
+        {{PM}, 1, 1},
+    };
+    VELMM1 m1;
+    m1.VertexX.ReDim(0, 10);
+    m1.VertexY.ReDim(0, 10);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        for (size_t i = 0; i < c.x.size(); ++i) {
+            m1.VertexX(int64_t(i)) = c.x[i];
+            m1.VertexY(int64_t(i)) = c.x[i] == FM || c.x[i] == PM ? 0 : 1;
+        }
+        m1.VertexCount = static_cast<int32_t>(c.x.size());
+        EXPECT_EQ(editing::bufferFeatures(m1, false), c.loaded) << "case " << k;
+        EXPECT_EQ(editing::inputFeatures(m1, false), c.input) << "case " << k;
+    }
+}
+
 TEST(EditToolTable, CommandsFollowTheToolbarKindAndTheIndex) {
     using editing::EditCommand;
     const struct {

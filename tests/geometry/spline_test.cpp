@@ -268,8 +268,8 @@ TEST(SplineMerge, SamplesReplaceTheRecord) {
         int32_t record;
         std::vector<XY> want;
     } cases[] = {
-        {1, {{1, 1}, {1.5, 1.4}, {3, 1}, FM, {10, 10}, {20, 20}, PM, {30, 30}, {40, 40}, FM, FM, {5, 5}, {6, 6}, {7, 5}}},
-        {4, {{1, 1}, {2, 2}, {3, 1}, FM, {10, 10}, {20, 20}, PM, {30, 30}, {40, 40}, FM, FM, {1, 1}, {1.5, 1.4}, {3, 1}}},
+        {1, {{1, 1}, {1.5, 1.4}, {3, 1}, FM, {10, 10}, {20, 20}, PM, {30, 30}, {40, 40}, FM, PM, FM, {5, 5}, {6, 6}, {7, 5}}},
+        {4, {{1, 1}, {2, 2}, {3, 1}, FM, {10, 10}, {20, 20}, PM, {30, 30}, {40, 40}, FM, PM, FM, {1, 1}, {1.5, 1.4}, {3, 1}}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(geometry::MergeSamples(m1, vb::Io::disk(), shp, c.record, samples), geometry::SplineRefusal::None);
@@ -289,14 +289,20 @@ TEST(SplineMerge, SamplesReplaceTheRecord) {
     EXPECT_EQ(bufferEntries(m1), polyline({{1, 1}, {2, 2}, {3, 1}}));
 }
 
-// A vertex at (0, 0) would end the buffer for the writer and cut the theme there: not merged.
-TEST(SplineMerge, ZeroVertexIsRefused) {
+// The writer takes the buffer up to VertexCount: a vertex at (0, 0) is merged like any other. A
+// vertex equal to a mark would be read as the mark: not merged.
+TEST(SplineMerge, AVertexAtTheOriginIsMergedAndAMarkIsRefused) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
     QTemporaryDir dir;
     const QString shp =
         lineShapefile(dir, "axes", {"MULTILINESTRING((1 1,2 2,3 1))", "MULTILINESTRING((-5 0,0 0,5 0))"});
     VELMM1 m1;
     fillBuffer(m1, {{1, 1}, {2, 2}, {3, 1}});
-    EXPECT_EQ(geometry::MergeSamples(m1, vb::Io::disk(), shp, 1, {{1, 1}, {3, 1}}), geometry::SplineRefusal::ZeroVertex);
+    EXPECT_EQ(geometry::MergeSamples(m1, vb::Io::disk(), shp, 1, {{1, 1}, {3, 1}}), geometry::SplineRefusal::None);
+    EXPECT_EQ(bufferEntries(m1), (std::vector<XY>{{1, 1}, {3, 1}, FM, {-5, 0}, {0, 0}, {5, 0}}));
+    const QString marked =
+        lineShapefile(dir, "marked", {"MULTILINESTRING((1 1,2 2,3 1))", "MULTILINESTRING((0 5,88888888 0,5 5))"});
+    fillBuffer(m1, {{1, 1}, {2, 2}, {3, 1}});
+    EXPECT_EQ(geometry::MergeSamples(m1, vb::Io::disk(), marked, 1, {{1, 1}, {3, 1}}), geometry::SplineRefusal::MarkVertex);
     EXPECT_EQ(bufferEntries(m1), polyline({{1, 1}, {2, 2}, {3, 1}}));
 }

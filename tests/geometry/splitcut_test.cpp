@@ -177,9 +177,33 @@ TEST(LineSplit, ACrossingAtAVertexCutsOnceAndMakesNoPointPiece) {
     EXPECT_EQ(p[1], line({{5, 0}, {10, 0}}));
     // A line that starts on the drawn line is not cut at its start.
     EXPECT_TRUE(splitLine(line({{5, 0}, {10, 0}}), {{5, -5}, {5, 5}}).empty());
-    // Each part of a line of two parts is split on its own.
-    const Features two = splitLine(Feature{{{{0, 0}, {10, 0}}, {{0, 2}, {10, 2}}}}, {{5, -5}, {5, 5}});
-    EXPECT_EQ(two.size(), 4u);
+}
+
+// Only a crossing ends a piece: a line of several parts runs on from one part into the next, so
+// the piece that holds the end of a part holds the next part too.
+TEST(LineSplit, APieceRunsOnIntoTheNextPart) {
+    const Part a = {{0, 0}, {10, 0}}, b = {{0, 2}, {10, 2}};
+    const Feature two{{a, b}};
+    struct Case {
+        const char* name;
+        Feature line;
+        Part cut;
+        Features pieces;
+    } cases[] = {
+        {"crossed once in the first part", two, {{5, -1}, {5, 1}},
+         {line({{0, 0}, {5, 0}}), Feature{{{{5, 0}, {10, 0}}, b}}}},
+        {"crossed once in the second part", two, {{5, 1}, {5, 3}},
+         {Feature{{a, {{0, 2}, {5, 2}}}}, line({{5, 2}, {10, 2}})}},
+        {"crossed in both parts", two, {{5, -1}, {5, 3}},
+         {line({{0, 0}, {5, 0}}), Feature{{{{5, 0}, {10, 0}}, {{0, 2}, {5, 2}}}}, line({{5, 2}, {10, 2}})}},
+        // On a part's end or start the crossing cuts between the parts; no part is a lone point.
+        {"crossed at the end of the first part", two, {{10, -1}, {10, 1}}, {line(a), line(b)}},
+        {"crossed at the start of the second part", two, {{0, 1}, {0, 3}}, {line(a), line(b)}},
+        {"three parts crossed once in the middle one", Feature{{a, b, {{0, 4}, {10, 4}}}}, {{5, 1}, {5, 3}},
+         {Feature{{a, {{0, 2}, {5, 2}}}}, Feature{{{{5, 2}, {10, 2}}, {{0, 4}, {10, 4}}}}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(splitLine(c.line, c.cut), c.pieces) << c.name;
+    EXPECT_TRUE(splitLine(two, {{20, -5}, {20, 5}}).empty());
 }
 
 // ---- line cut against GEOS's difference
@@ -227,6 +251,39 @@ INSTANTIATE_TEST_SUITE_P(
                       // Along the outline: the shape covers it, so it goes.
                       LineCutCase{"AlongTheOutline", {{-5, 0}, {35, 0}}, 2, true}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+// A piece of two parts loses the part inside the shape and keeps the other; a piece of parts all
+// inside goes whole. What stays is GEOS's difference.
+TEST(LineCut, APieceOfSeveralPartsKeepsItsPartsOutside) {
+    const Part square = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+    struct Case {
+        const char* name;
+        Feature line;
+        Features pieces;
+    } cases[] = {
+        // Through the square, then a part outside: the piece after the square runs on into it.
+        {"across, then outside", Feature{{{{-5, 5}, {15, 5}}, {{20, 8}, {30, 8}}}},
+         {line({{-5, 5}, {0, 5}}), Feature{{{{10, 5}, {15, 5}}, {{20, 8}, {30, 8}}}}}},
+        // Ends inside, the next part starts inside and leaves: the piece between is all inside.
+        {"inside across the part break", Feature{{{{-5, 5}, {5, 5}}, {{5, 8}, {15, 8}}}},
+         {line({{-5, 5}, {0, 5}}), line({{10, 8}, {15, 8}})}},
+        // Ends inside, the next part lies outside: the inside part of the piece goes.
+        {"inside, then outside", Feature{{{{-5, 5}, {5, 5}}, {{20, 8}, {30, 8}}}},
+         {line({{-5, 5}, {0, 5}}), line({{20, 8}, {30, 8}})}},
+    };
+    for (const Case& c : cases) {
+        const CutResult r = cutLine(c.line, square);
+        EXPECT_TRUE(r.changed) << c.name;
+        EXPECT_EQ(r.pieces, c.pieces) << c.name;
+        geos::Geom reference(GEOSDifference_r(geos::handle(), geos::lines(c.line).get(), geos::ringArea(square).get()));
+        Feature all;
+        for (const Feature& f : r.pieces) all.parts.insert(all.parts.end(), f.parts.begin(), f.parts.end());
+        double got = 0, want = 0;
+        GEOSLength_r(geos::handle(), geos::lines(all).get(), &got);
+        GEOSLength_r(geos::handle(), reference.get(), &want);
+        EXPECT_NEAR(got, want, 1e-9) << c.name;
+    }
+}
 
 // ---- polygon cut
 
@@ -354,14 +411,18 @@ TEST_F(BufferTest, WritersGetEveryVertexOrNone) {
     EXPECT_EQ(m1.VertexX(8), PartMarkX);
     EXPECT_EQ(m1.VertexX(11), 0);
     EXPECT_EQ(m1.VertexY(11), 0);
-    // A vertex that the writers would read as the end of the data or as a mark is refused, and the
-    // buffer is left as it was.
-    for (const XY bad : {XY{0, 0}, kFM, kPM}) {
+    // A vertex that the writers would read as a mark is refused, and the buffer is left as it was.
+    for (const XY bad : {kFM, kPM}) {
         EXPECT_THROW(putFeatures(m1, {line({{1, 1}, bad, {2, 2}})}, 1), vb::Error);
         EXPECT_EQ(m1.VertexCount, 11);
         EXPECT_EQ(m1.VertexX(1), 3);
     }
     EXPECT_THROW(putFeatures(m1, {line(Part(200, XY{1, 1}))}, 1), vb::Error);
+    // The writers take the data up to VertexCount: a vertex at (0, 0) is written like any other.
+    putFeatures(m1, {line({{1, 1}, {0, 0}, {2, 2}}), line({{0, 0}, {5, 5}})}, 1);
+    EXPECT_EQ(m1.VertexCount, 6);
+    EXPECT_EQ(featuresFromMarks(m1.VertexX.data(), m1.VertexY.data(), m1.VertexCount),
+              (Features{line({{1, 1}, {0, 0}, {2, 2}}), line({{0, 0}, {5, 5}})}));
 }
 
 TEST_F(BufferTest, BunL1CopiesTheBufferAndClearsTheCutShape) {

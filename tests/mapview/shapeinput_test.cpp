@@ -59,15 +59,20 @@ TEST(ShapeInput, RingsAreClosedAndTurnedAsOuterRingOrHole) {
     // Drawn counter-clockwise, unclosed: stored clockwise and closed.
     mapview::AppendRing(m1, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     EXPECT_EQ(entries(m1), (std::vector<XY>{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}, FM}));
-    // After the part break the next ring is a hole: counter-clockwise, however it was drawn.
-    mapview::RingBreak(m1);
-    EXPECT_EQ(m1.VertexX(m1.VertexCount - 1), PartMarkX);
+    // After a PartMark that follows a vertex the ring is a hole: counter-clockwise, however drawn.
+    m1.VertexX(m1.VertexCount - 1) = PartMarkX;
     const int32_t hole = m1.VertexCount;
     mapview::AppendRing(m1, {{2, 2}, {2, 8}, {8, 8}, {8, 2}, {2, 2}});
-    EXPECT_EQ(entries(m1).back(), FM);
     const std::vector<XY> all = entries(m1);
     EXPECT_EQ(std::vector<XY>(all.begin() + hole, all.end()),
               (std::vector<XY>{{2, 2}, {8, 2}, {8, 8}, {2, 8}, {2, 2}, FM}));
+    // After a PartMark that follows a FeatureMark it is a feature of its own: clockwise.
+    mapview::AppendShape(m1, {PM}, false);
+    const int32_t own = m1.VertexCount;
+    mapview::AppendRing(m1, {{2, 2}, {8, 2}, {8, 8}, {2, 8}});
+    const std::vector<XY> next = entries(m1);
+    EXPECT_EQ(std::vector<XY>(next.begin() + own, next.end()),
+              (std::vector<XY>{{2, 2}, {2, 8}, {8, 8}, {8, 2}, {2, 2}, FM}));
     // The rectangle's corners run clockwise already and stay as the input lists them.
     mapview::AppendRing(m1, mapview::RectangleRing(0, 10, 20, 0));
     const std::vector<XY> rect = entries(m1);
@@ -91,30 +96,63 @@ TEST(ShapeInput, CircleOfTheTrackedBounds) {
     EXPECT_EQ(m1.VertexX(359), c.front().x);
 }
 
-TEST(ShapeInput, RingBreakNeverMakesAnEmptyPart) {
+// Ctrl + right press: in polygon input the entry at RingStart is appended when RingStart lies below
+// VertexCount, and a last entry that is a vertex becomes a PartMark; in the other inputs only the
+// second step runs. RingStartSet goes to 0 in polygon input only.
+TEST(ShapeInput, CtrlRightPress) {
+    const std::vector<XY> triangle{{1, 1}, {1, 2}, {2, 1}, {1, 1}, FM};
+    const std::vector<XY> square{{5, 5}, {5, 6}, {6, 6}, {6, 5}, {5, 5}, FM};
+    auto cat = [](std::vector<XY> a, const std::vector<XY>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
     struct Case {
         const char* name;
-        std::vector<XY> before, after;
+        std::vector<XY> before;
+        int32_t ringStart;
+        bool polygon;
+        std::vector<XY> after;
     } cases[] = {
-        {"empty buffer", {}, {}},
-        {"after a polygon", {{1, 1}, {2, 1}, {1, 2}, {1, 1}, FM}, {{1, 1}, {2, 1}, {1, 2}, {1, 1}, PM}},
-        {"pressed twice", {{1, 1}, {2, 1}, {1, 2}, {1, 1}, PM}, {{1, 1}, {2, 1}, {1, 2}, {1, 1}, PM}},
-        // A vertex of a point input is data and stays.
-        {"after a point", {{5, 5}}, {{5, 5}}},
+        // The second polygon begins at RingStart: its first vertex is copied, then made a PartMark.
+        {"after a second polygon", cat(triangle, square), 5, true, cat(cat(triangle, square), {PM})},
+        // RingStart at the end (one polygon since the input was chosen), or past it: nothing appended.
+        {"after the first polygon", triangle, 5, true, triangle},
+        {"RingStart past the data", triangle, 7, true, triangle},
+        {"empty buffer", {}, 0, true, {}},
+        // A copy of a vertex on Y = 0 is a vertex all the same and becomes the PartMark.
+        {"first vertex on Y = 0", cat(triangle, {{3, 0}, {4, 1}, {4, 0}, {3, 0}, FM}), 5, true,
+         cat(cat(triangle, {{3, 0}, {4, 1}, {4, 0}, {3, 0}, FM}), {PM})},
+        // Pressed again: the copy follows the PartMark and becomes one too.
+        {"pressed twice", cat(cat(triangle, square), {PM}), 5, true, cat(cat(triangle, square), {PM, PM})},
+        // The other inputs end every shape with a mark: nothing changes.
+        {"line input", {{1, 1}, {2, 2}, FM}, 0, false, {{1, 1}, {2, 2}, FM}},
+        {"line input, RingStart below the end", cat(triangle, square), 5, false, cat(triangle, square)},
     };
     for (const Case& c : cases) {
-        VELMM1 m1 = buffer(20);
+        VELMM1 m1 = buffer(30);
         mapview::AppendShape(m1, c.before, false);
-        m1.RingStart = 7;  // left from an earlier edit, past the data: nothing is copied from there
+        m1.RingStart = c.ringStart;
         m1.RingStartSet = 1;
-        mapview::RingBreak(m1);
+        mapview::RingBreak(m1, c.polygon);
         EXPECT_EQ(entries(m1), c.after) << c.name;
-        EXPECT_EQ(m1.RingStartSet, 0) << c.name;
-        mapview::NoteRingStart(m1);
-        EXPECT_EQ(m1.RingStart, m1.VertexCount) << c.name;
-        mapview::NoteRingStart(m1);  // set once until the next break
-        EXPECT_EQ(m1.RingStartSet, 1);
+        EXPECT_EQ(m1.RingStartSet, c.polygon ? 0 : 1) << c.name;
+        EXPECT_EQ(m1.RingStart, c.ringStart) << c.name;
     }
+    // The polygon input then notes where the next ring begins, once until the next press.
+    VELMM1 m1 = buffer(30);
+    mapview::AppendShape(m1, triangle, false);
+    m1.RingStartSet = 0;
+    mapview::NoteRingStart(m1);
+    EXPECT_EQ(m1.RingStart, 5);
+    mapview::AppendShape(m1, square, false);
+    mapview::NoteRingStart(m1);
+    EXPECT_EQ(m1.RingStart, 5);
+    // A copy that does not fit: the subscript error, the buffer as it was.
+    VELMM1 full = buffer(10);
+    mapview::AppendShape(full, cat(triangle, square), false);
+    full.RingStart = 5;
+    EXPECT_THROW(mapview::RingBreak(full, true), vb::Error);
+    EXPECT_EQ(entries(full), cat(triangle, square));
 }
 
 TEST(SketchPrint, TheCountEndsTheDataAndTheLastMarkPrintsNothing) {

@@ -352,8 +352,18 @@ public:
     // PickXY (POINT_MOV, true when rewritten).
     bool POINT_PNT();
     bool POINT_MOV();
-    // The selected features into the clipboard with their record numbers.
+    // The vertex buffer (the selected features) into the clipboard with SelList(0 .. SelCount), the
+    // first vertex the reference point; the paste buffer sized to the clip and emptied.
     void CopySub2();
+    // The window's copies of the clipboard members, which nothing calls: CopySub as CopySub2, the
+    // reference point shown as the marker "MEJIRUSI" meanwhile; BunL1_sec as the map window's;
+    // Hari_Point and Harituke as the map window's paste, the lines saved as a new shapefile chosen
+    // in the save dialog (SHP_WRT_Line) and the points likewise (SHP_WRT_Point), the polygons
+    // rewritten into the working copy (Poly_DrawALL), which the theme is then switched onto.
+    void CopySub();
+    void BunL1_sec();
+    bool Hari_Point(double X, double Y);
+    void Harituke(double X, double Y);
     // The vertices of the selected features (SelFirst when none) as the markers "PPTEMP"; with
     // mode 1 then their segments as the layer "LTEMP" (ZUKEI_LIN).
     void ZUKEI_PNT(int16_t mode);

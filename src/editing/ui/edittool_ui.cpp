@@ -238,7 +238,7 @@ bool MAPF::inputBufferReady(int16_t editMode) {
     const QString base = editing::workBase(cx, m1.ThemeTable(slot, v));
     // A new theme has no working copy until its first shape is drawn.
     if (!editing::anyOfTriple(cx.io, base)) return true;
-    if (editing::workCopyHolds(cx.io, base, editing::bufferFeatures(m1, points))) return true;
+    if (editing::workCopyHolds(cx.io, base, editing::inputFeatures(m1, points))) return true;
     {
         BusyCursors busy(mainWindow(), this);
         if (!mainWindow().loadWholeTheme(*this, slot)) {

@@ -1,4 +1,5 @@
-// The paste of the feature clipboard into the current theme of the map window's view.
+// The paste of the feature clipboard into the current theme of the window's view.
+#include "core/ui/velmf.h"
 #include "editing/clipboard.h"
 #include "editing/delete.h"
 #include "editing/ui/editops_site.h"
@@ -16,21 +17,23 @@ const char* wholeWriter(int16_t kind) {
     }
 }
 
-}  // namespace
-
-bool MAPF::Hari_Point(double X, double Y) {
+bool queue(AppContext& cx, int16_t view, double X, double Y, const char* where) {
     VELMM1& m1 = cx.m1;
     bool queued = false;
-    vb::trapSilently("Hari_Point", m1.ErrNote, [&] {
-        const ThemeRecord& theme = editing::currentTheme(m1, ViewNo);
+    vb::trapSilently(where, m1.ErrNote, [&] {
+        const ThemeRecord& theme = editing::currentTheme(m1, view);
         queued = editing::queuePaste(m1, X, Y, theme.ShapeKind != 0);
     });
     return queued;
 }
 
-// The paste buffer and the delete list serve this one rewrite: whether it succeeds or not, neither
-// is left for a later rewrite of this or any other theme to append or leave out again.
-bool MAPF::Harituke(double X, double Y) {
+// The paste of either window: the set queued by `hariPoint`, the theme re-read without the DelList
+// features and the paste behind, then `rewrite` (true when it wrote). The paste buffer and the delete
+// list serve this one rewrite: whether it succeeds or not, neither is left for a later rewrite of
+// this or any other theme to append or leave out again.
+bool paste(const editing::EditSite& site, const std::function<bool()>& hariPoint,
+           const std::function<bool(const ThemeRecord&)>& rewrite) {
+    AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
     struct Empty {
         VELMM1& m1;
@@ -41,9 +44,8 @@ bool MAPF::Harituke(double X, double Y) {
     } empty{m1};
     bool done = false;
     vb::trapSilently("Harituke", m1.ErrNote, [&] {
-        const editing::EditSite site = editing::mapSite(*this);
         const ThemeRecord& theme = editing::currentTheme(m1, site.view);
-        if (!Hari_Point(X, Y)) {
+        if (!hariPoint()) {
             editing::tellRefusal(cx, QStringLiteral("貼り付ける図形が多すぎるため、貼り付けできません。"));
             return;
         }
@@ -57,9 +59,40 @@ bool MAPF::Harituke(double X, double Y) {
             editing::tellRefusal(cx, walk.refusal);
             return;
         }
-        if (!editing::rewriteWorkingCopy(site, wholeWriter(theme.ShapeKind))) return;
-        done = true;
-        editing::switchToWorkingCopy(cx, editing::currentTheme(m1, site.view));
+        done = rewrite(theme);
     });
     return done;
+}
+
+}  // namespace
+
+bool MAPF::Hari_Point(double X, double Y) { return queue(cx, ViewNo, X, Y, "Hari_Point"); }
+
+bool MAPF::Harituke(double X, double Y) {
+    const editing::EditSite site = editing::mapSite(*this);
+    return paste(site, [&] { return Hari_Point(X, Y); }, [&](const ThemeRecord& theme) {
+        if (!editing::rewriteWorkingCopy(site, wholeWriter(theme.ShapeKind))) return false;
+        editing::switchToWorkingCopy(cx, editing::currentTheme(cx.m1, site.view));
+        return true;
+    });
+}
+
+// The main window's copy queues the whole clipboard, as the map window's does: a set without its
+// last entry would leave the last ring of a polygon open and cut the last line short.
+bool VELMF::Hari_Point(double X, double Y) { return queue(cx, ActiveView(), X, Y, "Hari_Point"); }
+
+// The main window's paste saves lines and points as a new shapefile chosen in the save dialog; only
+// polygons go into the working copy, and the theme follows it there.
+void VELMF::Harituke(double X, double Y) {
+    const editing::EditSite site = editing::mainSite(*this);
+    paste(site, [&] { return Hari_Point(X, Y); }, [&](const ThemeRecord& theme) {
+        switch (theme.ShapeKind) {
+        case 0: SHP_WRT_Point(); return true;
+        case 1: SHP_WRT_Line(); return true;
+        default:
+            if (!editing::rewriteWorkingCopy(site, "Poly_DrawALL")) return false;
+            editing::switchToWorkingCopy(cx, editing::currentTheme(cx.m1, site.view));
+            return true;
+        }
+    });
 }

@@ -4,8 +4,9 @@
 // working copy, its table kept in step, then tells the main window ("POMOV").
 //
 // The operations have no trap of their own: a failure ends the press (whose trap is silent) with the
-// working copy as it was. A refusal leaves its reason in status panel 4, which the arm empties only
-// when the operation returns normally.
+// working copy as it was. A refusal or failure puts the arrow back and leaves its reason in status
+// panel 4, in place of the polygon building's progress text; the arm empties the panel only when
+// the operation returns normally.
 #include <algorithm>
 
 #include "core/names.h"
@@ -125,7 +126,8 @@ std::vector<geometry::Replacement> splitPolygons(MAPF& w, const Start& s, bool c
     geometry::loadSplitNetwork(m1, network, s.drawn);
     w.CLEAN_SEC2();
     // A failed build leaves its own text in status panel 4, and nothing is written.
-    if (m1.ReadErr == 1) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("CLEAN_SEC2"));
+    if (m1.ReadErr == 1)
+        vb::raise(vb::err::InvalidProcedureCall, w.cx.mainWindow ? w.cx.mainWindow->statusPanel(4) : QString());
     Features traced;
     if (m1.RingCount > 0 && m1.RingX.allocated() && m1.RingY.allocated())
         traced = geometry::featuresFromMarks(
@@ -153,6 +155,18 @@ void MAPF::CUT_Poly() { splitCut(3); }
 void MAPF::DONATU_Poly() { splitCut(4); }
 
 void MAPF::splitCut(int which) {
+    try {
+        splitCutBody(which);
+    } catch (const vb::Error& e) {
+        // The polygon building leaves the hourglass and its progress text up until the operation
+        // ends; a refusal has shown its reason already, any other failure shows its own.
+        setMousePointer(gis::PointerArrow);
+        if (!cx.mainWindow || cx.mainWindow->statusPanel(4) != e.Description()) status(cx, e.Description());
+        throw;
+    }
+}
+
+void MAPF::splitCutBody(int which) {
     VELMM1& m1 = cx.m1;
     const Op op = static_cast<Op>(which);
     const int16_t v = ViewNo;
@@ -287,14 +301,9 @@ void MAPF::Split_Arm(int16_t editMode) {
             m1.VertexX.ReDim(0, m1.VertexCapacity);
             m1.VertexY.ReDim(0, m1.VertexCapacity);
             m1.VertexCount = 0;
-            mapview::AppendShape(m1, mapview::CirclePoints(c.Top(), c.Left(), c.Bottom(), c.Right()), false);
-            std::vector<mapview::XY> ring;
-            for (int32_t i = 0; i <= m1.VertexCount; ++i) {
-                const double x = m1.VertexX(i), y = m1.VertexY(i);
-                if ((x == FeatureMarkX && y == 0) || (x == 0 && y == 0)) break;
-                ring.push_back({x, y});
-            }
-            if (!ring.empty()) ring.push_back(ring.front());
+            std::vector<mapview::XY> ring = mapview::CirclePoints(c.Top(), c.Left(), c.Bottom(), c.Right());
+            mapview::AppendShape(m1, ring, false);
+            ring.push_back(ring.front());
             fill(ring);
             break;
         }

@@ -374,8 +374,10 @@ private:
     // The body of both DaiRec3: the table written by writeTable at the given path, then the layer
     // when anything is selected.
     void selectionTable(const QString& path, const std::function<void(const QString&)>& writeTable, bool anything);
-    // The body of the split and cut operations, and the rewrite of the working copy after them.
+    // The split and cut operations with what a refusal or failure leaves (the arrow, its reason in
+    // status panel 4), their body, and the rewrite of the working copy after them.
     void splitCut(int which);
+    void splitCutBody(int which);
     void rewriteEdited(int32_t appended);
 
     bool loaded_ = false;

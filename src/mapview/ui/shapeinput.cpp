@@ -101,12 +101,12 @@ void MAPF::Shape_Input(int16_t editMode, int, int, const gis::Point& p) {
     }
 }
 
-// Ctrl + right press while lines or polygons are digitised. In polygon input the next polygon
-// drawn becomes a hole of the last one; the other inputs close every shape with its own mark and
-// the press changes nothing. No sketch is rewritten and nothing is sent.
+// Ctrl + right press while lines or polygons are digitised: in polygon input the next polygon drawn
+// is a feature of its own; the other inputs close every shape with its own mark and the press
+// changes nothing. No sketch is rewritten and nothing is sent.
 void MAPF::Shape_RightButton(int shift) {
     if (shift != 2) return;
-    if (cx.m1.MapEditMode(ViewNo) == 3) mapview::RingBreak(cx.m1);
+    mapview::RingBreak(cx.m1, cx.m1.MapEditMode(ViewNo) == 3);
 }
 
 void MAPF::Point_Pick(const gis::Point& p) {

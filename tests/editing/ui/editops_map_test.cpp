@@ -12,6 +12,7 @@
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/shapefile.h"
 #include "platform/vb/error.h"
+#include "selection/sellayer.h"
 #include "shpwrite/ogrcheck.h"
 #include "support/scenario.h"
 
@@ -170,6 +171,8 @@ protected:
         QString flags(qsizetype(model.size()), u'0');
         flags[r - 1] = u'1';
         m1().ThemeTable(0, 1).SelFlags = flags;
+        // The selection leaves its features in the vertex buffer.
+        selection::Sel_Buf(m1(), 1, ctx().programFolder, ctx().io);
     }
     // The map zoomed close around (x, y), and the pixel of that point.
     QPoint zoomTo(double x, double y, double half = 0.2) {
@@ -388,21 +391,6 @@ TEST_F(EditOpsMapTest, RefusedEditsLeaveNoListsAndNoSwitchBehind) {
     EXPECT_TRUE(t.OrgPath.isEmpty());
     EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/holey.shp")));
 
-    // A copy of more vertices than the buffer holds is refused whole; the buffer is given back.
-    m.VertexCount = 1;
-    m.VertexX(0) = 42;
-    t.SelFlags = "100";
-    const int32_t capacity = m.VertexCapacity;
-    m.VertexCapacity = 2;
-    dialogs().answerMsgBox(ui::vbOK);
-    main->CopySub2();
-    m.VertexCapacity = capacity;
-    EXPECT_EQ(m.ClipCount, 0);
-    EXPECT_EQ(m.ClipRecCount, 0);
-    EXPECT_EQ(m.VertexCount, 1);
-    EXPECT_EQ(m.VertexX(0), 42);
-    EXPECT_EQ(m.VertexX.UBound(), capacity);
-
     // The paste into it is refused too; the set it queued does not wait for another theme.
     m.VertexCount = 4;
     const double ring[][2] = {{1, 1}, {1, 2}, {2, 2}, {1, 1}};
@@ -410,7 +398,9 @@ TEST_F(EditOpsMapTest, RefusedEditsLeaveNoListsAndNoSwitchBehind) {
         m.VertexX(i) = ring[i][0];
         m.VertexY(i) = ring[i][1];
     }
-    editing::copyToClipboard(m, {1});
+    m.SelList(0) = 1;
+    m.SelCount = 1;
+    editing::copyToClipboard(m);
     m.DelList(0) = 3;
     m.DelCount = 1;
     const gis::Rectangle extent = w->Map1->Extent();
@@ -424,7 +414,99 @@ TEST_F(EditOpsMapTest, RefusedEditsLeaveNoListsAndNoSwitchBehind) {
     EXPECT_EQ(m.MapEditMode(1), 0);
     EXPECT_TRUE(w->Map1->isVisible());
     EXPECT_TRUE(SameRect(w->Map1->Extent(), extent));
-    EXPECT_EQ(dialogs().messages().size(), 4);
+    EXPECT_EQ(dialogs().messages().size(), 3);
+}
+
+// The main window's copies of the clipboard members, which nothing calls. CopySub copies as CopySub2
+// does and shows the reference point as the marker "MEJIRUSI" meanwhile, giving the buffer back;
+// BunL1_sec copies as the map window's does; Hari_Point queues the whole clip; Harituke rewrites a
+// polygon theme's working copy and puts the theme on it, and saves a line theme's features with
+// the paste as a new shapefile chosen in the save dialog. The paste buffer and the delete list are
+// empty afterwards.
+TEST_F(EditOpsMapTest, TheMainWindowsClipboardCopies) {
+    const QString lots = shapefile("lots", {"POLYGON((0 0,0 10,10 10,10 0,0 0))", "POLYGON((20 0,20 10,30 10,30 0,20 0))"});
+    ThemeRecord& t = showTheme(1, 0, "lots", lots);
+    const QString lotsWork = tc.file("SPTEMP/lots.shp");
+    VELMM1& m = m1();
+    auto selectRecord = [&](ThemeRecord& theme, int32_t record, const QString& flags) {
+        m.SelList(0) = record;
+        m.SelList(1) = 77;  // left from an earlier selection
+        m.SelCount = 1;
+        theme.SelFlags = flags;
+        ASSERT_TRUE(selection::Sel_Buf(m, 1, ctx().programFolder, ctx().io));
+    };
+    selectRecord(t, 2, "01");
+    ASSERT_EQ(m.VertexCount, 5);
+    const std::vector<double> square{20, 0, 20, 10, 30, 10, 30, 0, 20, 0};
+    auto bufferXY = [&](const VbArray<double>& x, const VbArray<double>& y, int32_t n) {
+        std::vector<double> out;
+        for (int32_t i = 0; i < n; ++i) out.insert(out.end(), {x(i), y(i)});
+        return out;
+    };
+    ASSERT_EQ(bufferXY(m.VertexX, m.VertexY, 5), square);
+
+    main->CopySub();
+    EXPECT_EQ(m.ClipCount, 5);
+    EXPECT_EQ(bufferXY(m.ClipX, m.ClipY, 5), square);
+    EXPECT_EQ(m.ClipRecCount, 1);
+    EXPECT_EQ(m.ClipRecs(0), 2);
+    EXPECT_EQ(m.ClipRecs(1), 77);
+    EXPECT_EQ(m.ClipBaseX, 20);
+    EXPECT_EQ(m.ClipBaseY, 0);
+    EXPECT_EQ(m.VertexCount, 5);
+    EXPECT_EQ(bufferXY(m.VertexX, m.VertexY, 5), square);
+    EXPECT_EQ(m.SelCount, 1);
+    EXPECT_TRUE(layerNames(1).contains("MEJIRUSI"));
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(tc.file("SPTEMP/MEJIRUSI.shp"), 1)), QStringList{"POINT (20 0)"});
+
+    m.CutCount = 4;
+    main->BunL1_sec();
+    EXPECT_EQ(m.ClipCount, 5);
+    EXPECT_EQ(bufferXY(m.ClipX, m.ClipY, 6), bufferXY(m.VertexX, m.VertexY, 6));
+    EXPECT_EQ(m.CutCount, 0);
+    EXPECT_EQ(m.CutLineX.UBound(), 2);
+
+    // The whole clip moved, its closing vertex too.
+    ASSERT_TRUE(main->Hari_Point(120, 50));
+    EXPECT_EQ(bufferXY(m.PasteX, m.PasteY, m.PasteCount), (std::vector<double>{120, 50, 120, 60, 130, 60, 130, 50, 120, 50}));
+    editing::clearPaste(m);
+
+    main->Harituke(100, 50);
+    QStringList g = shpwtest::geometries(shpwtest::readsClean(lotsWork, 3));
+    ASSERT_EQ(g.size(), 3);
+    EXPECT_EQ(g[1], "POLYGON ((20 0,20 10,30 10,30 0,20 0))");
+    EXPECT_EQ(g[2], "POLYGON ((100 50,100 60,110 60,110 50,100 50))");
+    EXPECT_EQ(shpwtest::validity(lotsWork, "lots"), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(t.EditState, 1);
+    EXPECT_EQ(t.FilePath, lotsWork);
+    EXPECT_EQ(t.OrgPath, lots);
+    EXPECT_EQ(m.PasteCount, 0);
+    EXPECT_EQ(m.PasteRecCount, 0);
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(lots, 2)).size(), 2);
+
+    // A line theme: the save dialog names the new shapefile; the theme stays on its own file.
+    const QString roads = shapefile("roads", {"LINESTRING(0 0,10 10)", "LINESTRING(20 20,30 20,40 30)"});
+    ThemeRecord& r = showTheme(1, 1, "roads", roads, 1);
+    selectRecord(r, 2, "01");
+    main->CopySub2();
+    EXPECT_EQ(m.ClipCount, 3);
+    m.DelList(0) = 1;
+    m.DelCount = 1;
+    const QString saved = data_.filePath("pasted.shp");
+    dialogs().answerFile(saved);
+    main->Harituke(100, 100);
+    g = shpwtest::geometries(shpwtest::readsClean(saved, 2));
+    EXPECT_EQ(g, (QStringList{"LINESTRING (20 20,30 20,40 30)", "LINESTRING (100 100,110 100,120 110)"}));
+    // The saved file joined the view at the top of its list, so the themes moved down a slot.
+    EXPECT_EQ(m.ThemeTable(0, 1).ThemeName, "pasted");
+    const ThemeRecord& after = m.ThemeTable(2, 1);
+    EXPECT_EQ(after.ThemeName, "roads");
+    EXPECT_EQ(after.EditState, 0);
+    EXPECT_EQ(after.FilePath, roads);
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(roads, 2)).size(), 2);
+    EXPECT_EQ(m.PasteCount, 0);
+    EXPECT_EQ(m.DelCount, 0);
+    EXPECT_TRUE(dialogs().messages().isEmpty());
 }
 
 // The point move: the selected point waits for the pick (every point listed behind it and flagged),

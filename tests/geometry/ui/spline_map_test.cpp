@@ -1,8 +1,8 @@
 // Spline smoothing on a real map window: the user selects a line with the map's rectangle tool and
 // the command box receives "SPL"; the line's working copy, read back by GDAL's ogrinfo, holds the
 // smoothed line in the selected record's place (ends kept, samples counted, simple by GEOS) and the
-// other records as they were. A selection of two lines, or a line theme that holds a vertex at
-// (0, 0), leaves the working copy byte for byte as it was.
+// other records as they were (a vertex at (0, 0) among them). A selection of two lines leaves the
+// working copy byte for byte as it was.
 #include <geos_c.h>
 
 #include <QLabel>
@@ -109,7 +109,7 @@ TEST_F(SplineMapTest, SelectedLineIsSmoothedInItsPlace) {
     EXPECT_TRUE(layerNames(1).contains("roads"));
 }
 
-// Two lines selected, or a theme with a vertex at (0, 0): nothing is written, the status says so.
+// Two lines selected: nothing is written, the status says so.
 TEST_F(SplineMapTest, RefusedSelectionsLeaveTheWorkingCopy) {
     editedLines(Roads);
     const QByteArray before = bytes(work());
@@ -121,14 +121,18 @@ TEST_F(SplineMapTest, RefusedSelectionsLeaveTheWorkingCopy) {
     EXPECT_GT(m1().VertexCount, 0);  // the selection's buffer stays for the next command
 }
 
-TEST_F(SplineMapTest, ZeroVertexInTheThemeIsNotCut) {
+// A vertex at (0, 0) is a coordinate like any other: the theme that holds one is smoothed, and that
+// record comes back as it was.
+TEST_F(SplineMapTest, AThemeWithAVertexAtTheOriginIsSmoothed) {
     editedLines({"LINESTRING (100 100,200 150,300 100,350 200)", "LINESTRING (-5 -5,0 0,40 20)"});
-    const QByteArray before = bytes(work());
     selectBox(280, 90, 360, 210);
     ASSERT_EQ(m1().SelCount, 1);
     sendSpl();
-    EXPECT_EQ(bytes(work()), before);
-    EXPECT_EQ(main->statusPanel(4), "スプライン曲線化できません");
+    const QStringList g = shpwtest::geometries(shpwtest::readsClean(work(), 2));
+    ASSERT_EQ(g.size(), 2);
+    EXPECT_EQ(shpwtest::numbers(g[0]).size(), 2u * 85);  // four vertices: seven control points, 85 samples
+    EXPECT_EQ(g[1], "LINESTRING (-5 -5,0 0,40 20)");
+    EXPECT_NE(main->statusPanel(4), "スプライン曲線化できません");
 }
 
 // A line of one or two vertices has no span: the record becomes its last vertex alone, its row kept.

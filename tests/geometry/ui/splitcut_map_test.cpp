@@ -18,6 +18,16 @@ using namespace mapviewtest;
 
 namespace {
 
+// The numbers of a geometry, each within the digits that generate text carries.
+::testing::AssertionResult Near(const std::vector<double>& got, const std::vector<double>& want) {
+    if (got.size() != want.size())
+        return ::testing::AssertionFailure() << got.size() << " numbers where " << want.size() << " were expected";
+    for (size_t i = 0; i < got.size(); ++i)
+        if (std::abs(got[i] - want[i]) > 1e-9 * std::max(1.0, std::abs(want[i])))
+            return ::testing::AssertionFailure() << "number " << i << " is " << got[i] << ", not " << want[i];
+    return ::testing::AssertionSuccess();
+}
+
 struct Row {
     QString name;
     double area = 0;
@@ -339,6 +349,137 @@ TEST_F(SplitMapTest, LinesSplitAndCutThroughTheWindow) {
     EXPECT_EQ(g[2], "LINESTRING (300 400,500 400)");
     EXPECT_EQ(g[3], "LINESTRING (700 400,900 400)");
     EXPECT_EQ(g[1], "LINESTRING (100 700,900 700)");
+}
+
+// A line of two parts crossed once by a line drawn on the map: two lines, the first in the line's
+// place with its row, the second the rest of the first part with the whole second part, two parts
+// of one record, as GDAL reads them. Cut by a square, that record keeps the part before the square
+// as a line and the part after it with the second part as a new line of two parts.
+TEST_F(SplitMapTest, ALineOfTwoPartsCrossedOnceGivesTwoLines) {
+    const QString lines = shapefile("roads", {"MULTILINESTRING((100 400,900 400),(100 700,900 700))", "LINESTRING(100 100,900 100)"});
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(data_.filePath(QStringLiteral("roads") + ext), tc.file(QStringLiteral("SPTEMP/roads") + ext)));
+    ThemeRecord& t = m1().ThemeTable(0, 1);
+    t.ThemeName = t.WorkName = "roads";
+    t.OrgPath = lines;
+    t.FilePath = tc.file("SPTEMP/roads.shp");
+    t.ShapeKind = 1;
+    t.EditState = 1;
+    const geometry::Features before = geometry::readShapes(vb::Io::disk(), t.FilePath);
+    ASSERT_EQ(before[0].parts.size(), 2u);
+    putClipboard({before[0]}, {1});
+    m1().MapEditMode(1) = 38;
+    const QPoint top = pixelOf(*w, 300, 300), bottom = pixelOf(*w, 300, 500);
+    trackClicksOnMap(*w, {top, bottom});
+    const double kx = at(*w, top).X();
+    QString listing = shpwtest::readsClean(t.FilePath, 3);
+    QStringList g = shpwtest::geometries(listing);
+    ASSERT_EQ(g.size(), 3);
+    EXPECT_TRUE(g[0].startsWith("LINESTRING (")) << g[0].toStdString();
+    EXPECT_TRUE(Near(shpwtest::numbers(g[0]), {100, 400, kx, 400}));
+    EXPECT_EQ(g[1], "LINESTRING (100 100,900 100)");
+    EXPECT_TRUE(g[2].startsWith("MULTILINESTRING ((")) << g[2].toStdString();
+    EXPECT_TRUE(Near(shpwtest::numbers(g[2]), {kx, 400, 900, 400, 100, 700, 900, 700}));
+    EXPECT_TRUE(listing.contains("NAME (String) = N1"));
+    EXPECT_TRUE(listing.contains("NAME (String) = N2"));
+    EXPECT_EQ(main->statusPanel(4), "");
+
+    // The two-part record cut by a square over its first part.
+    const geometry::Features split = geometry::readShapes(vb::Io::disk(), t.FilePath);
+    putClipboard({split[2]}, {3});
+    setCutLine({{500, 300}, {700, 300}, {700, 500}, {500, 500}, {500, 300}});
+    w->CUT_Line();
+    listing = shpwtest::readsClean(t.FilePath, 4);
+    g = shpwtest::geometries(listing);
+    ASSERT_EQ(g.size(), 4);
+    EXPECT_TRUE(Near(shpwtest::numbers(g[2]), {kx, 400, 500, 400}));
+    EXPECT_TRUE(g[3].startsWith("MULTILINESTRING ((")) << g[3].toStdString();
+    EXPECT_EQ(g[3], "MULTILINESTRING ((700 400,900 400),(100 700,900 700))");
+}
+
+// A vertex at (0, 0) is a coordinate like any other: each operation rewrites a theme that holds
+// one, and that feature comes back as it was.
+struct OriginCase {
+    const char* name;
+    int16_t kind;
+    QStringList wkts;  // the feature to edit first, then one with a vertex at (0, 0)
+    std::vector<std::pair<double, double>> cut;
+    void (MAPF::*op)();
+    int records;
+};
+
+void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.name; }
+
+class OriginMapTest : public SplitMapTest, public ::testing::WithParamInterface<OriginCase> {};
+
+TEST_P(OriginMapTest, AThemeWithAVertexAtTheOriginIsRewritten) {
+    const OriginCase& c = GetParam();
+    const QString own = shapefile("origin", c.wkts);
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(data_.filePath(QStringLiteral("origin") + ext), tc.file(QStringLiteral("SPTEMP/origin") + ext)));
+    ThemeRecord& t = m1().ThemeTable(0, 1);
+    t.ThemeName = t.WorkName = "origin";
+    t.OrgPath = own;
+    t.FilePath = tc.file("SPTEMP/origin.shp");
+    t.ShapeKind = c.kind;
+    t.EditState = 1;
+    const QString originFeature = shpwtest::geometries(shpwtest::readsClean(own, 2))[1];
+    putClipboard({geometry::readShapes(vb::Io::disk(), t.FilePath)[0]}, {1});
+    setCutLine(c.cut);
+    (w->*c.op)();
+    const QStringList g = shpwtest::geometries(shpwtest::readsClean(t.FilePath, c.records));
+    ASSERT_EQ(g.size(), c.records);
+    EXPECT_EQ(g[1], originFeature);
+}
+
+const QStringList kOriginPolygons = {"POLYGON((200 200,200 600,600 600,600 200,200 200))",
+                                     "POLYGON((0 0,0 100,100 100,100 0,0 0))"};
+const QStringList kOriginLines = {"LINESTRING(100 400,900 400)", "LINESTRING(0 0,50 80)"};
+const std::vector<std::pair<double, double>> kOriginRing = {{500, 300}, {700, 300}, {700, 500}, {500, 500}, {500, 300}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OriginMapTest,
+    ::testing::Values(OriginCase{"SplitPolygon", 2, kOriginPolygons, {{100, 400}, {700, 400}}, &MAPF::Line_bun, 3},
+                      OriginCase{"CutPolygon", 2, kOriginPolygons, kOriginRing, &MAPF::CUT_Poly, 2},
+                      OriginCase{"Donut", 2, kOriginPolygons, {{300, 300}, {300, 400}, {400, 400}, {400, 300}, {300, 300}},
+                                 &MAPF::DONATU_Poly, 2},
+                      OriginCase{"SplitLine", 1, kOriginLines, {{300, 0}, {300, 800}}, &MAPF::Line_bun_Line, 3},
+                      OriginCase{"CutLine", 1, kOriginLines, kOriginRing, &MAPF::CUT_Line, 3}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+// A theme that holds a vertex the writers would read as a mark is still refused, by the polygon
+// split after the polygon building and by the cut: nothing is written, the arrow is back and
+// status panel 4 says why, in place of the building's progress text.
+TEST_F(SplitMapTest, ARefusalPutsTheArrowBackAndSaysWhy) {
+    const QString own = shapefile("marked", {"POLYGON((200 200,200 600,600 600,600 200,200 200))",
+                                             "POLYGON((700 100,700 300,88888888 0,700 100))"});
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(data_.filePath(QStringLiteral("marked") + ext), tc.file(QStringLiteral("SPTEMP/marked") + ext)));
+    ThemeRecord& t = m1().ThemeTable(0, 1);
+    t.ThemeName = t.WorkName = "marked";
+    t.OrgPath = own;
+    t.FilePath = tc.file("SPTEMP/marked.shp");
+    t.EditState = 1;
+    auto bytes = [&] {
+        QFile f(t.FilePath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const geometry::Features theme = geometry::readShapes(vb::Io::disk(), t.FilePath);
+    struct Step {
+        std::vector<std::pair<double, double>> cut;
+        void (MAPF::*op)();
+    } steps[] = {{{{100, 400}, {700, 400}}, &MAPF::Line_bun}, {kOriginRing, &MAPF::CUT_Poly}};
+    for (const Step& step : steps) {
+        main->setStatusPanel(4, QString());
+        putClipboard({theme[0]}, {1});
+        setCutLine(step.cut);
+        m1().MapEditMode(1) = 18;
+        EXPECT_THROW((w->*step.op)(), vb::Error);
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
+        EXPECT_TRUE(main->statusPanel(4).contains(QStringLiteral("書き込めません"))) << main->statusPanel(4).toStdString();
+    }
 }
 
 TEST_F(SplitMapTest, ShapeInputLoadsTheWorkingCopyWhole) {

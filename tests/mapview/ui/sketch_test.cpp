@@ -1,8 +1,8 @@
 // Shape input with the mouse on a real map window, and the layers drawn from the vertex buffer:
 // each input mode digitises into the theme's working copy, which GDAL reads back with the vertices
-// clicked (pixels turned into map units by the map's own transform); holes made with Ctrl + right
-// press are valid polygons; the rubber band, the highlight, working-copy, all-points, marker and
-// edited-line layers are drawn where their data lies.
+// clicked (pixels turned into map units by the map's own transform); a polygon drawn after a Ctrl +
+// right press is a feature of its own; the rubber band, the highlight, working-copy, all-points,
+// marker and edited-line layers are drawn where their data lies.
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,40 +145,55 @@ TEST_F(SketchTest, LineInputWritesTheClickedVertices) {
     EXPECT_EQ(pixel({200, 90}), gis::toQColor(kRed));  // on the first line's second segment
 }
 
-TEST_F(SketchTest, PolygonWithAHoleByCtrlRightIsValid) {
+// Ctrl + right press in polygon input after a second polygon: the first vertex of that polygon is
+// appended and made a PartMark after its FeatureMark, and the next polygon drawn is a feature of its
+// own, not a ring of the one before. After the first polygon since the input was chosen, the press
+// changes nothing.
+TEST_F(SketchTest, CtrlRightInPolygonInputLeavesTheNextPolygonAFeatureOfItsOwn) {
     editTheme("sketchpg", 2, 3);
-    // Outer ring drawn counter-clockwise on the map (clockwise on the screen), the hole any way.
-    const std::vector<QPoint> outer{{50, 50}, {250, 50}, {250, 200}, {50, 200}};
-    const std::vector<QPoint> hole{{100, 100}, {150, 100}, {150, 150}, {100, 150}};
-    const std::vector<QPoint> other{{260, 20}, {315, 20}, {315, 120}, {260, 120}};
-    trackClicksOnMap(*w, outer);
-    ctrlRightClickOnMap(*w, {10, 10});
-    trackClicksOnMap(*w, hole);
-    trackClicksOnMap(*w, other);
+    const std::vector<QPoint> a{{50, 50}, {150, 50}, {150, 150}, {50, 150}};
+    const std::vector<QPoint> b{{200, 50}, {300, 50}, {300, 150}, {200, 150}};
+    const std::vector<QPoint> c{{100, 200}, {250, 200}, {250, 280}, {100, 280}};
+    trackClicksOnMap(*w, a);
+    EXPECT_EQ(m1().RingStart, 6);  // right after the first polygon: 4 points, the first again, the mark
+    trackClicksOnMap(*w, b);
     const QString shp = work("sketchpg");
-    const QStringList g = shpwtest::geometries(shpwtest::readsClean(shp, 2));
-    ASSERT_EQ(g.size(), 2);
-    EXPECT_TRUE(g[0].startsWith("POLYGON ((")) << g[0].toStdString();
-    EXPECT_EQ(g[0].count("),("), 1) << "one outer ring and one hole: " << g[0].toStdString();
-    EXPECT_EQ(shpwtest::validity(shp, "sketchpg"), (QStringList{"1", "1"}));
-    // The rings hold the clicked vertices, closed.
-    std::vector<double> ring = mapXY(*w, outer);
-    EXPECT_EQ(shpwtest::numbers(g[0]).size(), 2u * 10u);
-    const std::vector<double> got = shpwtest::numbers(g[0]);
-    for (double v : ring)
+    const QByteArray written = [&] {
+        QFile f(shp);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ctrlRightClickOnMap(*w, {10, 10});
+    ASSERT_EQ(m1().VertexCount, 13);
+    EXPECT_EQ(m1().VertexX(11), FeatureMarkX);
+    EXPECT_EQ(m1().VertexX(12), PartMarkX);
+    EXPECT_EQ(m1().VertexY(12), 0);
+    EXPECT_EQ(m1().RingStartSet, 0);
+    {
+        QFile f(shp);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), written) << "the press rewrites no sketch";
+    }
+    trackClicksOnMap(*w, c);
+    EXPECT_EQ(m1().RingStart, 19);
+    const QStringList g = shpwtest::geometries(shpwtest::readsClean(shp, 3));
+    ASSERT_EQ(g.size(), 3);
+    for (const QString& wkt : g) {
+        EXPECT_TRUE(wkt.startsWith("POLYGON ((")) << wkt.toStdString();
+        EXPECT_FALSE(wkt.contains("),(")) << "one ring: " << wkt.toStdString();
+    }
+    EXPECT_EQ(shpwtest::validity(shp, "sketchpg"), (QStringList{"1", "1", "1"}));
+    // The third feature holds the clicked vertices, closed, and is filled.
+    const std::vector<double> got = shpwtest::numbers(g[2]);
+    EXPECT_EQ(got.size(), 2u * 5u);
+    for (double v : mapXY(*w, c))
         EXPECT_TRUE(std::any_of(got.begin(), got.end(), [v](double n) { return std::abs(n - v) < 1e-6; }))
-            << v << " is not in " << g[0].toStdString();
-    // Filled between the rings, the background in the hole.
-    EXPECT_EQ(pixel({75, 75}), gis::toQColor(kRed));
-    EXPECT_NE(pixel({125, 125}), gis::toQColor(kRed));
-    // Pressed twice, Ctrl + right still makes one hole and no empty part.
+            << v << " is not in " << g[2].toStdString();
+    EXPECT_EQ(pixel({175, 240}), gis::toQColor(kRed));
+    EXPECT_EQ(pixel({250, 100}), gis::toQColor(kRed));
+    // RingStart now lies at the end of the data: a press appends nothing.
     ctrlRightClickOnMap(*w, {10, 10});
-    ctrlRightClickOnMap(*w, {10, 10});
-    trackClicksOnMap(*w, {{275, 50}, {300, 50}, {290, 90}});
-    const QStringList g2 = shpwtest::geometries(shpwtest::readsClean(shp, 2));
-    ASSERT_EQ(g2.size(), 2);
-    EXPECT_EQ(g2[1].count("),("), 1) << g2[1].toStdString();
-    EXPECT_EQ(shpwtest::validity(shp, "sketchpg"), (QStringList{"1", "1"}));
+    EXPECT_EQ(m1().VertexCount, 19);
+    EXPECT_EQ(m1().VertexX(18), FeatureMarkX);
 }
 
 TEST_F(SketchTest, RectangleAndCircleInput) {
