@@ -365,9 +365,6 @@ private:
     void selectionReadout(const gis::Shape& shape);
     // The body both record-list redraws share.
     void recordListRedraw();
-    // The body of both DaiRec3: the table written by writeTable at the given path, then the layer
-    // when anything is selected.
-    void selectionTable(const QString& path, const std::function<void(const QString&)>& writeTable, bool anything);
     // The body of the split and cut operations, and the rewrite of the working copy after them.
     void splitCut(int which);
     void rewriteEdited(int32_t appended);
