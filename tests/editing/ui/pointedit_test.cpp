@@ -96,8 +96,13 @@ TEST_F(PointEditTest, MoveThenDeleteDeletesOnlyTheSelectedPoint) {
 }
 
 // A point rewrite of the main window after a delete or a move shows the working copy in the edit
-// colour, with the theme's own size and style, and takes the vertex markers "PPTEMP" off the map.
+// colour, with the theme's own size and style, and takes the vertex markers "PPTEMP" off the map;
+// the theme's layer keeps its place above the theme under it.
 TEST_F(PointEditTest, DeleteAndMoveShowTheWorkingCopyInTheEditColourWithoutMarkers) {
+    showTheme(1, 1, "base", shapefile("base", {"POLYGON ((0 0,60 0,60 60,0 60,0 0))"}), 2);
+    m1().CurTheme(1) = 1;
+    w->Map1->Layers().MoveTo(0, 1);
+    ASSERT_EQ(layerNames(1), (QStringList{"駅", "base"}));
     ThemeRecord& t = theme();
     t.SymColor = 0x00FF00;
     t.SymSize = 7;
@@ -133,7 +138,7 @@ TEST_F(PointEditTest, DeleteAndMoveShowTheWorkingCopyInTheEditColourWithoutMarke
         SCOPED_TRACE(c.what);
         putMarkers();
         c.run();
-        EXPECT_FALSE(layerNames(1).contains("PPTEMP"));
+        EXPECT_EQ(layerNames(1), (QStringList{"駅", "base"}));
         gis::MapLayer* layer = themeLayer();
         ASSERT_NE(layer, nullptr);
         EXPECT_EQ(layer->Symbol().Color(), edit);
