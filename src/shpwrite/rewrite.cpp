@@ -91,14 +91,18 @@ void keepRows(vb::Io& io, const QString& dbfPath, std::vector<int32_t> deleted, 
     rs->Close();
 }
 
-TableStep copiedTable(const QString& source) {
+}  // namespace
+
+TableStep copiedTable(const QString& source, const std::vector<int32_t>& deleted, int32_t blankRows) {
     TableStep step;
     step.kind = TableStep::CopyFrom;
     step.source = source;
+    if (!deleted.empty() || blankRows > 0)
+        step.keepRows = [deleted, blankRows](vb::Io& io, const QString& dbfPath) {
+            keepRows(io, dbfPath, deleted, blankRows);
+        };
     return step;
 }
-
-}  // namespace
 
 // ---- save as
 
@@ -157,11 +161,7 @@ Converted rewriteWhole(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, c
         if (source.isEmpty())
             vb::raise(vb::err::FileNotFound,
                       QStringLiteral("%1 の属性テーブルがありません").arg(vb::displayPath(theme.FilePath)));
-        table = copiedTable(io.resolve(source));
-        if (!how.deleted.empty() || how.pasteRows > 0)
-            table.keepRows = [&how](vb::Io& tio, const QString& dbfPath) {
-                keepRows(tio, dbfPath, how.deleted, how.pasteRows);
-            };
+        table = copiedTable(io.resolve(source), how.deleted, how.pasteRows);
     }
     return writeWorkingCopy(io, m1, how.kind, how.window, base, table);
 }

@@ -45,6 +45,11 @@ Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, cons
 // by "dbf"; "" when the file name has no ".".
 QString tableBeside(const QString& shpPath);
 
+// The converter's table as a copy of the table at source (CopyFrom), less the rows numbered in
+// `deleted` (1-based, in the order before; repeats and numbers past the end change nothing) and with
+// blankRows blank rows added at its end; a table without rows takes the blank rows all the same.
+TableStep copiedTable(const QString& source, const std::vector<int32_t>& deleted = {}, int32_t blankRows = 0);
+
 // The whole rewrite of a line or polygon working copy (points take the same table keeping). Its table:
 //   EditState 1: the working table itself, carried over the conversion;
 //   EditState 0: a copy of the theme's own table (beside FilePath); none there raises FileNotFound;

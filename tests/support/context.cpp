@@ -81,6 +81,13 @@ TestContext::TestContext(const QString& folderName) : folder_(std::make_unique<T
     build(vb::Io::disk());
 }
 
+TestContext::TestContext(vb::ForwardingIo& io, const QString& folderName)
+    : folder_(std::make_unique<TempProgramFolder>(folderName)) {
+    path_ = folder_->path();
+    root_ = folder_->root();
+    build(io);
+}
+
 TestContext::TestContext(vb::MemoryIo& io, const QString& folderName)
     : path_(kMemoryRoot + QLatin1Char('/') + folderName), root_(kMemoryRoot) {
     io.addFolder(root_);

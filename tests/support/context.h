@@ -52,6 +52,9 @@ public:
     explicit TestContext(const QString& folderName = DefaultFolderName);
     // In memory: the program folder is laid out in io under a path that names nothing on the disk.
     explicit TestContext(vb::MemoryIo& io, const QString& folderName = DefaultFolderName);
+    // On the disk as above, reached through io, an Io that passes to the disk (a test's failing
+    // wrapper). io must outlive the context.
+    explicit TestContext(vb::ForwardingIo& io, const QString& folderName = DefaultFolderName);
     ~TestContext();
     TestContext(const TestContext&) = delete;
     TestContext& operator=(const TestContext&) = delete;
@@ -83,6 +86,10 @@ private:
 // The gtest fixture around a TestContext on the disk.
 class ContextTest : public ::testing::Test {
 protected:
+    ContextTest() = default;
+    // The context on the disk through a wrapper of it (see TestContext).
+    explicit ContextTest(vb::ForwardingIo& io) : tc(io) {}
+
     AppContext& ctx() { return tc.context(); }
     ui::ScriptedDialogs& dialogs() { return tc.dialogs(); }
 

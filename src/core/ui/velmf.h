@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "core/appcontext.h"
 #include "core/names.h"
@@ -317,6 +318,12 @@ public:
     // line): the current project is closed first; the file's own idea of its path is not taken.
     void openProject(const QString& path);
 
+    // ---- sketch (subsystem 5): the main window's copies of the map window's point writers ---------
+    // The buffer's points as the current theme's working copy on the active view's map: as it is
+    // digitised (Point_Draw3) and as a whole result (Point_Draw, which lists an unlisted working copy
+    // as a theme); the points in the edit colour.
+    void Point_Draw3();
+    void Point_Draw();
     // ---- sketch (subsystem 5): the vertex markers and the edited-line layer ----------------------
     // The vertex buffer (entries 0 .. VertexCount - 1) on the active view's map during vertex
     // editing: every vertex as a marker of the layer "PPTEMP" (labelled from its ID when Lab_Flag
@@ -413,6 +420,11 @@ public:
     void Point_Draw2();
     void Line_Draw2();
     void Poly_Draw2();
+    // The selection layer's table and map layer on the active view's map, placed directly above the
+    // theme's layer (found without regard to case): the rows of SelFlags, or a row for each feature
+    // of the buffer by its record number. Any failure ends it without a message.
+    void DaiRec3(const QString& path, int16_t kind);
+    void DaiRec3(const QString& path, int16_t kind, const std::vector<int32_t>& featureRecords);
 
     // ---- relief (subsystem 11) -------------------------------------------------------------------
     void Menu3D_Dispatch(int16_t index);

@@ -1,25 +1,15 @@
 #include "editing/ui/editops_site.h"
 
 #include <QProgressBar>
-#include <algorithm>
 
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
-#include "mapview/themelayer.h"
-#include "mapview/ui/mapf.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
-#include "shpwrite/rewrite.h"
 
 namespace editing {
 
 namespace {
-
-gis::MapControl* viewMap(AppContext& cx, int16_t v) {
-    if (v < 1 || v > cx.m1.ViewWindows.UBound() + 1) return nullptr;
-    MAPF* w = cx.m1.ViewWindows(v - 1);
-    return w ? w->Map1 : nullptr;
-}
 
 shpwrite::GenKind kindOf(int16_t shapeKind) {
     switch (shapeKind) {
@@ -32,15 +22,6 @@ shpwrite::GenKind kindOf(int16_t shapeKind) {
 
 }  // namespace
 
-EditSite mainSite(VELMF& main) {
-    const int16_t v = main.ActiveView();
-    return {main.cx, shpwrite::Window::Main, v, viewMap(main.cx, v), [&main](const QString& n) { main.Layer_Del2(n); }};
-}
-
-EditSite mapSite(MAPF& map) {
-    return {map.cx, shpwrite::Window::Map, map.ViewNo, map.Map1, [&map](const QString& n) { map.Layer_Del2(n); }};
-}
-
 int currentSlot(const VELMM1& m1, int16_t v) {
     if (v < 1 || v > 100) vb::raise(vb::err::SubscriptOutOfRange);
     const int slot = m1.CurTheme(v) - 1;
@@ -51,36 +32,9 @@ int currentSlot(const VELMM1& m1, int16_t v) {
 ThemeRecord& currentTheme(VELMM1& m1, int16_t v) { return m1.ThemeTable(currentSlot(m1, v), v); }
 
 bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut) {
-    AppContext& cx = site.cx;
-    VELMM1& m1 = cx.m1;
-    return vb::trapSilently(writer, m1.ErrNote, [&] {
-        const ThemeRecord theme = currentTheme(m1, site.view);
-        const shpwrite::GenKind kind = kindOf(theme.ShapeKind);
-        const QString folder = cx.path(QStringLiteral("SPTEMP"));
-        const QString dbf = vb::joinPath(folder, theme.WorkName + QStringLiteral(".dbf"));
-        shpwrite::WholeRewrite how;
-        how.folder = folder;
-        how.kind = kind;
-        how.window = site.window;
-        const int32_t deletes =
-            leaveOut ? std::clamp<int32_t>(m1.DelCount, 0, static_cast<int32_t>(m1.DelList.size())) : 0;
-        for (int32_t i = 0; i < deletes; ++i) how.deleted.push_back(m1.DelList(i));
-        how.pasteRows = std::max<int32_t>(m1.PasteRecCount, 0);
-        how.converterTable = shpwrite::tableStepFor(cx, site.window, kind, dbf, {});
-        const shpwrite::Converted done = shpwrite::rewriteWhole(cx.io, m1, theme, how);
-        if (!site.map) return;
-        // The files are in place; the layer follows them at the place it had.
-        gis::Layers& layers = site.map->Layers();
-        const Qt::CaseSensitivity cs =
-            site.window == shpwrite::Window::Map ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        const int place = layers.indexOf(theme.ThemeName, cs);
-        site.layerDel(theme.ThemeName);
-        ThemeRecord shown = theme;
-        shown.FilePath = done.shpPath;
-        shown.EditState = 0;  // its own colour, as the other rewrites show it
-        layers.Add(mapview::ThemeLayer(shown, 0));
-        if (place > 0) layers.MoveTo(0, std::min(place, layers.Count() - 1));
-        site.map->Refresh();
+    return vb::trapSilently(writer, site.cx.m1.ErrNote, [&] {
+        const shpwrite::GenKind kind = kindOf(currentTheme(site.cx.m1, site.view).ShapeKind);
+        shpwrite::rewriteWorkingCopy(site, kind, shpwrite::Rewrite::Whole, {.leaveOut = leaveOut, .keepPlace = true});
     });
 }
 

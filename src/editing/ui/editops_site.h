@@ -8,27 +8,15 @@
 #include "core/appcontext.h"
 #include "editing/vertexwalk.h"
 #include "shpwrite/convert.h"
-
-class MAPF;
-class VELMF;
-
-namespace gis {
-class MapControl;
-}
+#include "shpwrite/ui/writesite.h"
 
 namespace editing {
 
 // Where a rewrite runs: the window (its name compares and converter), the view, its map and the
 // window's own layer removal.
-struct EditSite {
-    AppContext& cx;
-    shpwrite::Window window;
-    int16_t view;
-    gis::MapControl* map;
-    std::function<void(const QString&)> layerDel;
-};
-EditSite mainSite(VELMF& main);
-EditSite mapSite(MAPF& map);
+using EditSite = shpwrite::WriteSite;
+using shpwrite::mainSite;
+using shpwrite::mapSite;
 
 // The slot of the view's current theme; raises SubscriptOutOfRange (9) when it has none.
 int currentSlot(const VELMM1& m1, int16_t v);
@@ -36,9 +24,9 @@ ThemeRecord& currentTheme(VELMM1& m1, int16_t v);
 
 // The whole rewrite of the current theme's working copy from the vertex buffer (with leaveOut the
 // rows of the features in DelList dropped; PasteRecCount blank rows added) with the kind of the
-// theme, and its layer put back at its place on the site's map. True when the new files are in
-// place; a failure is noted in ErrNote under `writer` and leaves the old working copy and layer as
-// they were.
+// theme, and its layer put back at its place on the site's map (shpwrite::rewriteWorkingCopy).
+// True when the new files are in place; a failure is noted in ErrNote under `writer` and leaves the
+// old working copy and layer as they were.
 bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut = true);
 
 // SPTEMP/<WorkName>.shp.

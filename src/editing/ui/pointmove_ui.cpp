@@ -1,5 +1,6 @@
 // The point move of the main window: the theme's points into the working copy while the map window
-// waits for the target (POINT_PNT), then the listed points at the picked place (POINT_MOV).
+// waits for the target (POINT_PNT), then the listed points at the picked place (POINT_MOV). The
+// selection stays the user's throughout: the one point to move, and after the move the moved points.
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
 #include "editing/edittool.h"
@@ -19,7 +20,6 @@ bool VELMF::POINT_PNT() {
             editing::tellRefusal(cx, refusal);
             return;
         }
-        theme.SelFlags.clear();
         QString flags;
         editing::WalkOutcome walk;
         {
@@ -30,12 +30,9 @@ bool VELMF::POINT_PNT() {
             editing::tellRefusal(cx, walk.refusal);
             return;
         }
-        // Every point is listed behind the selection, whose first entry stays the point to move (the
-        // pick takes entry 0 of SelList), and every point flagged.
-        if (int64_t(m1.SelCount) + walk.records > m1.SelList.size())
-            vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("ポイントの数が選択リストに入りきりません"));
-        for (int32_t r = 1; r <= walk.records; ++r) m1.SelList(m1.SelCount++) = r;
-        editing::currentTheme(m1, site.view).SelFlags = QString(walk.records, u'1');
+        // The selection stays the one point the user selected: the pick takes it from entry 0 of
+        // SelList, and any other command meanwhile (a delete) acts on it alone, never on every point
+        // of the theme.
         read = true;
         // Every point stays: no row of the table may go.
         editing::clearDelList(m1);

@@ -371,9 +371,6 @@ private:
     void selectionReadout(const gis::Shape& shape);
     // The body both record-list redraws share.
     void recordListRedraw();
-    // The body of both DaiRec3: the table written by writeTable at the given path, then the layer
-    // when anything is selected.
-    void selectionTable(const QString& path, const std::function<void(const QString&)>& writeTable, bool anything);
     // The split and cut operations with what a refusal or failure leaves (the arrow, its reason in
     // status panel 4), their body, and the rewrite of the working copy after them.
     void splitCut(int which);

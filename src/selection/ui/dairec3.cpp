@@ -1,8 +1,9 @@
-// The selection layer of the map window: the table of the selected rows beside the shapefile that
+// The selection layer of either window: the table of the selected rows beside the shapefile that
 // Sel_Buf wrote, and the map layer in the highlight colour directly above the theme's layer.
 #include <functional>
 #include <vector>
 
+#include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "mapview/viewclose.h"
 #include "platform/map/maplayer.h"
@@ -10,30 +11,23 @@
 #include "platform/vb/paths.h"
 #include "platform/vb/screen.h"
 #include "selection/sellayer.h"
+#include "shpwrite/ui/writesite.h"
 
 namespace {
+
 constexpr int16_t PolygonKind = 2;
-}  // namespace
 
-// path: the theme's shapefile, whose table is copied. The kind is the theme's ShapeKind + 1 and
-// changes nothing here. Failures reach the caller.
-void MAPF::DaiRec3(const QString& path, int16_t) {
-    const QString flags = cx.m1.ThemeTable(currentSlot(), ViewNo).SelFlags;
-    selectionTable(path, [&](const QString& target) { selection::WriteSelTable(cx.io, path, target, flags); },
-                   flags.contains(u'1'));
-}
-
-// The same for a selection whose features are the records' parts: a row for each feature, by the
-// record numbers of the features in the order the buffer holds them.
-void MAPF::DaiRec3(const QString& path, int16_t, const std::vector<int32_t>& featureRecords) {
-    selectionTable(path, [&](const QString& target) { selection::WriteSelRows(cx.io, path, target, featureRecords); },
-                   !featureRecords.empty());
-}
-
-void MAPF::selectionTable(const QString& path, const std::function<void(const QString&)>& writeTable, bool anything) {
+// The body of either window's DaiRec3: the old selection layer off the site's map, the table written
+// by writeTable at the selection layer's path, then (when anything is selected and its shapefile is
+// there) the layer in the highlight colour directly above the theme's layer, so that it is drawn
+// right after it; a theme not on the map leaves it at the top. Failures reach the caller.
+void selectionTable(const shpwrite::WriteSite& site, const std::function<void(const QString&)>& writeTable,
+                    bool anything) {
+    AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
-    const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
-    Layer_Del2(theme.SelLayer);
+    const ThemeRecord& theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
+    if (!site.map) vb::raise(vb::err::ObjectRequired);
+    site.layerDel(theme.SelLayer);
     vb::doEvents();
     const QString base = selection::SelLayerBase(cx.programFolder, theme);
     writeTable(base + QStringLiteral(".dbf"));
@@ -49,15 +43,47 @@ void MAPF::selectionTable(const QString& path, const std::function<void(const QS
     s.setColor(static_cast<gis::ColorRef>(m1.GlobalColors(HiliteColorIndex)));
     s.setSize(theme.SymSize);
     if (theme.ShapeKind != PolygonKind) s.setStyle(theme.SymStyle);
-    gis::Layers& layers = Map1->Layers();
+    gis::Layers& layers = site.map->Layers();
     layers.Add(layer);
-    // Directly above the theme's layer, so that it is drawn right after it; a theme not on the map
-    // leaves it at the top.
-    const int k = layers.indexOf(theme.ThemeName);
+    const int k = layers.indexOf(theme.ThemeName, site.names());
     if (k < 0) return;
     layers.MoveTo(0, k - 1);
-    Map1->Refresh();
+    site.map->Refresh();
     vb::doEvents();
+}
+
+void tableOfFlags(const shpwrite::WriteSite& site, const QString& path) {
+    const VELMM1& m1 = site.cx.m1;
+    const QString flags = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view).SelFlags;
+    selectionTable(site, [&](const QString& target) { selection::WriteSelTable(site.cx.io, path, target, flags); },
+                   flags.contains(u'1'));
+}
+
+void tableOfRows(const shpwrite::WriteSite& site, const QString& path, const std::vector<int32_t>& featureRecords) {
+    selectionTable(site, [&](const QString& target) { selection::WriteSelRows(site.cx.io, path, target, featureRecords); },
+                   !featureRecords.empty());
+}
+
+}  // namespace
+
+// path: the theme's shapefile, whose table is copied. The kind is the theme's ShapeKind + 1 and
+// changes nothing here. Failures reach the caller.
+void MAPF::DaiRec3(const QString& path, int16_t) { tableOfFlags(shpwrite::mapSite(*this), path); }
+
+// The same for a selection whose features are the records' parts: a row for each feature, by the
+// record numbers of the features in the order the buffer holds them.
+void MAPF::DaiRec3(const QString& path, int16_t, const std::vector<int32_t>& featureRecords) {
+    tableOfRows(shpwrite::mapSite(*this), path, featureRecords);
+}
+
+// The main window's copies work on the active view's map, take the old layers off with the main
+// window's removal, find the theme's layer without regard to case and end silently on any failure.
+void VELMF::DaiRec3(const QString& path, int16_t) {
+    vb::trapSilently("DaiRec3", cx.m1.ErrNote, [&] { tableOfFlags(shpwrite::mainSite(*this), path); });
+}
+
+void VELMF::DaiRec3(const QString& path, int16_t, const std::vector<int32_t>& featureRecords) {
+    vb::trapSilently("DaiRec3", cx.m1.ErrNote, [&] { tableOfRows(shpwrite::mainSite(*this), path, featureRecords); });
 }
 
 // The selection as the working copy's table: the rows of SelList copied into SPTEMP beside the

@@ -163,8 +163,10 @@ void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
 }
 
 // Detl_MakeJyo and its twins: JyoList (every record when JyoMode is 2) as the whole selection. The
-// main window's copies take each part of a record as a feature of its own.
-void listSelection(MAPF& w, int16_t kind, bool mainWindowCopy, const char* where) {
+// main window's copies (main given) take each part of a record as a feature of its own and write
+// through the main window's writers and DaiRec3; a failure of those before they trap their own ends
+// the builder, and the table is not written.
+void listSelection(MAPF& w, int16_t kind, VELMF* main, const char* where) {
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
     WalkBar bar(cx, kind != 1);
@@ -175,7 +177,7 @@ void listSelection(MAPF& w, int16_t kind, bool mainWindowCopy, const char* where
         GatherOptions o;
         o.shapeKind = kind;
         o.selection = SelectionUpdate::Replace;
-        o.layout = mainWindowCopy ? PartLayout::FeaturePerPart : PartLayout::OneFeature;
+        o.layout = main ? PartLayout::FeaturePerPart : PartLayout::OneFeature;
         const WalkReport report =
             selection::gatherRecords(m1, t.FilePath, o, selection::listTaker(numbers, m1.JyoMode == 2), &t.SelFlags,
                                      cx.io, bar.progress());
@@ -183,9 +185,19 @@ void listSelection(MAPF& w, int16_t kind, bool mainWindowCopy, const char* where
         // A point theme gets its (possibly empty) layer; a line or polygon theme only a taken record's.
         if (kind != 0 && report.taken == 0) return;
         m1.JyoMode = 0;
-        drawSelectionLayer(w, kind);
+        if (!main) {
+            drawSelectionLayer(w, kind);
+            vb::doEvents();
+            w.DaiRec3(t.FilePath, kindCode(kind), report.featureRecords);
+            return;
+        }
+        switch (kind) {
+        case 0: main->Point_Draw2(); break;
+        case 1: main->Line_Draw2(); break;
+        default: main->Poly_Draw2(); break;
+        }
         vb::doEvents();
-        w.DaiRec3(t.FilePath, kindCode(kind), report.featureRecords);
+        main->DaiRec3(t.FilePath, kindCode(kind), report.featureRecords);
     });
 }
 
@@ -280,29 +292,18 @@ void MAPF::Detl_Make3() { rectangleSelection(*this, 0, "Detl_Make3"); }
 
 // ---- record list -----------------------------------------------------------------------------------
 
-void MAPF::Detl_MakeJyo() { listSelection(*this, 2, false, "Detl_MakeJyo"); }
-void MAPF::Detl_Make2Jyo() { listSelection(*this, 1, false, "Detl_Make2Jyo"); }
-void MAPF::Detl_Make3Jyo() { listSelection(*this, 0, false, "Detl_Make3Jyo"); }
+void MAPF::Detl_MakeJyo() { listSelection(*this, 2, nullptr, "Detl_MakeJyo"); }
+void MAPF::Detl_Make2Jyo() { listSelection(*this, 1, nullptr, "Detl_Make2Jyo"); }
+void MAPF::Detl_Make3Jyo() { listSelection(*this, 0, nullptr, "Detl_Make3Jyo"); }
 
 void VELMF::Detl_MakeJyo() {
-    if (MAPF* w = activeMap(*this)) listSelection(*w, 2, true, "Detl_MakeJyo");
+    if (MAPF* w = activeMap(*this)) listSelection(*w, 2, this, "Detl_MakeJyo");
 }
 void VELMF::Detl_Make2Jyo() {
-    if (MAPF* w = activeMap(*this)) listSelection(*w, 1, true, "Detl_Make2Jyo");
+    if (MAPF* w = activeMap(*this)) listSelection(*w, 1, this, "Detl_Make2Jyo");
 }
 void VELMF::Detl_Make3Jyo() {
-    if (MAPF* w = activeMap(*this)) listSelection(*w, 0, true, "Detl_Make3Jyo");
-}
-
-// The main window's selection-layer writers draw on the active view's map, as that window's own.
-void VELMF::Point_Draw2() {
-    if (MAPF* w = activeMap(*this)) w->Point_Draw2();
-}
-void VELMF::Line_Draw2() {
-    if (MAPF* w = activeMap(*this)) w->Line_Draw2();
-}
-void VELMF::Poly_Draw2() {
-    if (MAPF* w = activeMap(*this)) w->Poly_Draw2();
+    if (MAPF* w = activeMap(*this)) listSelection(*w, 0, this, "Detl_Make3Jyo");
 }
 
 // ---- click -----------------------------------------------------------------------------------------

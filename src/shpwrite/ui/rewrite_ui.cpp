@@ -13,8 +13,10 @@
 #include "platform/vb/paths.h"
 #include "shpwrite/rewrite.h"
 #include "shpwrite/sketch.h"
+#include "shpwrite/ui/writesite.h"
 
 using shpwrite::GenKind;
+using shpwrite::Rewrite;
 using shpwrite::Window;
 
 namespace {
@@ -76,8 +78,7 @@ void saveAsFrom(AppContext& cx, ui::CommonDialog& dialog, Window window, GenKind
     }
     try {
         layerDel(shpwrite::saveAsScratch(kind));
-        // The main window's point converter takes the vertex markers off the map first.
-        if (window == Window::Main && kind == GenKind::Point) layerDel(QStringLiteral("PPTEMP"));
+        shpwrite::beforeConversion(window, kind, layerDel);
         const shpwrite::Converted saved =
             shpwrite::saveAs(cx.io, m1, kind, window, cx.programFolder, chosen);
         const int16_t v = cx.ActiveView();
@@ -97,49 +98,53 @@ void saveAsFrom(AppContext& cx, ui::CommonDialog& dialog, Window window, GenKind
     }
 }
 
-// What a rewrite of the working copy needs of the window it runs in.
-struct RewriteSite {
-    AppContext& cx;
-    Window window;
-    int16_t view;
-    gis::MapControl* map;
-    std::function<void(const QString&)> layerDel;
-};
+}  // namespace
 
-enum class Rewrite { Whole, AfterEdit };
+namespace shpwrite {
 
-// Rebuilds the current theme's working copy and puts its layer back on the map in the theme's own
-// symbol, named by the theme so that the next rewrite finds it. The old layer goes only once the new
-// files are in place: a failed rewrite leaves the working copy and its layer as they were. With
-// reportLayer, a layer that cannot be shown from the new files is told to the user.
-void rewriteFrom(const RewriteSite& site, GenKind kind, Rewrite what, bool reportLayer = false) {
+WriteSite mainSite(VELMF& main) {
+    const int16_t v = main.ActiveView();
+    return {main.cx, Window::Main, v, viewMap(main.cx, v), [&main](const QString& n) { main.Layer_Del2(n); }};
+}
+
+WriteSite mapSite(MAPF& map) {
+    return {map.cx, Window::Map, map.ViewNo, map.Map1, [&map](const QString& n) { map.Layer_Del2(n); }};
+}
+
+void beforeConversion(Window window, GenKind kind, const std::function<void(const QString&)>& layerDel) {
+    if (window == Window::Main && kind == GenKind::Point) layerDel(QStringLiteral("PPTEMP"));
+}
+
+void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const RewriteOptions& options) {
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
     const ThemeRecord theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
     const QString folder = cx.path(QStringLiteral("SPTEMP"));
     const QString dbf = vb::joinPath(folder, theme.WorkName + QStringLiteral(".dbf"));
-    shpwrite::Converted done;
-    // The main window's point converter takes the vertex markers (and, with them, the current
-    // theme's selection layer) off the map first.
-    if (site.window == Window::Main && kind == GenKind::Point) site.layerDel(QStringLiteral("PPTEMP"));
+    beforeConversion(site.window, kind, site.layerDel);
+    Converted done;
     if (what == Rewrite::Whole) {
-        shpwrite::WholeRewrite how;
+        WholeRewrite how;
         how.folder = folder;
         how.kind = kind;
         how.window = site.window;
-        const int32_t deletes = std::clamp<int32_t>(m1.DelCount, 0, static_cast<int32_t>(m1.DelList.size()));
+        const int32_t deletes =
+            options.leaveOut ? std::clamp<int32_t>(m1.DelCount, 0, static_cast<int32_t>(m1.DelList.size())) : 0;
         for (int32_t i = 0; i < deletes; ++i) how.deleted.push_back(m1.DelList(i));
-        how.pasteRows = m1.PasteRecCount;
-        how.converterTable = shpwrite::tableStepFor(cx, site.window, kind, dbf, {});
-        done = shpwrite::rewriteWhole(cx.io, m1, theme, how);
+        how.pasteRows = std::max<int32_t>(m1.PasteRecCount, 0);
+        how.converterTable = tableStepFor(cx, site.window, kind, dbf, {});
+        done = rewriteWhole(cx.io, m1, theme, how);
     } else {
-        done = shpwrite::rewriteAfterEdit(cx.io, m1, theme, kind, folder,
-                                          shpwrite::tableStepFor(cx, Window::Map, kind, dbf, {}));
+        done = rewriteAfterEdit(cx.io, m1, theme, kind, folder, tableStepFor(cx, Window::Map, kind, dbf, {}));
     }
     if (!site.map) return;
+    // The files are in place; the layer follows them.
     gis::Layers& layers = site.map->Layers();
-    const Qt::CaseSensitivity cs = site.window == Window::Map ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const int place = layers.indexOf(theme.ThemeName, cs);
+    const int place = layers.indexOf(theme.ThemeName, site.names());
+    // The layers under the theme's, to find its place again once the removal has taken the
+    // theme's layer (and, in the main window, its selection layer) off.
+    std::vector<gis::LayerPtr> below;
+    if (place >= 0) below.assign(layers.items().begin() + place + 1, layers.items().end());
     site.layerDel(theme.ThemeName);
     ThemeRecord shown = theme;
     shown.FilePath = done.shpPath;
@@ -151,25 +156,25 @@ void rewriteFrom(const RewriteSite& site, GenKind kind, Rewrite what, bool repor
     try {
         layers.Add(mapview::ThemeLayer(shown, 0));
     } catch (const vb::Error&) {
-        if (!reportLayer) throw;
+        if (!options.reportLayer) throw;
         site.map->Refresh();
         cx.dialogs->MsgBox(QStringLiteral("SHPファイル読込エラー"), ui::vbOKOnly);
         return;
     }
-    if (what == Rewrite::AfterEdit && place > 0) layers.MoveTo(0, std::min(place, layers.Count() - 1));
+    if (place >= 0 && (options.keepPlace || what == Rewrite::AfterEdit)) {
+        int under = layers.Count();
+        for (const gis::LayerPtr& l : below) {
+            const auto at = std::find(layers.items().begin(), layers.items().end(), l);
+            if (at == layers.items().end()) continue;
+            under = static_cast<int>(at - layers.items().begin());
+            break;
+        }
+        layers.MoveTo(0, under - 1);
+    }
     site.map->Refresh();
 }
 
-RewriteSite mainSite(VELMF& main) {
-    const int16_t v = main.ActiveView();
-    return {main.cx, Window::Main, v, viewMap(main.cx, v), [&main](const QString& n) { main.Layer_Del2(n); }};
-}
-
-RewriteSite mapSite(MAPF& map) {
-    return {map.cx, Window::Map, map.ViewNo, map.Map1, [&map](const QString& n) { map.Layer_Del2(n); }};
-}
-
-}  // namespace
+}  // namespace shpwrite
 
 // ---- the main window
 
@@ -193,14 +198,14 @@ void VELMF::DFX_WRT_Line() {
 
 void VELMF::Point_DrawALL() {
     vb::trapSilently("Point_DrawALL", cx.m1.ErrNote,
-                     [&] { rewriteFrom(mainSite(*this), GenKind::Point, Rewrite::Whole); });
+                     [&] { shpwrite::rewriteWorkingCopy(shpwrite::mainSite(*this), GenKind::Point, Rewrite::Whole); });
 }
 void VELMF::Line_DrawALL() {
-    vb::trapSilently("Line_DrawALL", cx.m1.ErrNote, [&] { rewriteFrom(mainSite(*this), GenKind::Line, Rewrite::Whole); });
+    vb::trapSilently("Line_DrawALL", cx.m1.ErrNote, [&] { shpwrite::rewriteWorkingCopy(shpwrite::mainSite(*this), GenKind::Line, Rewrite::Whole); });
 }
 void VELMF::Poly_DrawALL() {
     vb::trapSilently("POLY_DrawALL", cx.m1.ErrNote,
-                     [&] { rewriteFrom(mainSite(*this), GenKind::Polygon, Rewrite::Whole); });
+                     [&] { shpwrite::rewriteWorkingCopy(shpwrite::mainSite(*this), GenKind::Polygon, Rewrite::Whole); });
 }
 
 void VELMF::Point_Ini() { core::Buf_Clear(cx.m1); }
@@ -234,18 +239,18 @@ void MAPF::SHP_WRT_Poly() {
 
 void MAPF::Line_DrawALL() {
     vb::trapSilently("Line_DrawALL", cx.m1.ErrNote,
-                     [&] { rewriteFrom(mapSite(*this), GenKind::Line, Rewrite::Whole, true); });
+                     [&] { shpwrite::rewriteWorkingCopy(shpwrite::mapSite(*this), GenKind::Line, Rewrite::Whole, {.reportLayer = true}); });
 }
 void MAPF::Poly_DrawALL() {
-    vb::trapSilently("Poly_DrawALL", cx.m1.ErrNote, [&] { rewriteFrom(mapSite(*this), GenKind::Polygon, Rewrite::Whole); });
+    vb::trapSilently("Poly_DrawALL", cx.m1.ErrNote, [&] { shpwrite::rewriteWorkingCopy(shpwrite::mapSite(*this), GenKind::Polygon, Rewrite::Whole); });
 }
 void MAPF::Line_DrawALL2() {
     vb::trapSilently("Line_DrawALL2", cx.m1.ErrNote,
-                     [&] { rewriteFrom(mapSite(*this), GenKind::Line, Rewrite::AfterEdit); });
+                     [&] { shpwrite::rewriteWorkingCopy(shpwrite::mapSite(*this), GenKind::Line, Rewrite::AfterEdit); });
 }
 void MAPF::Poly_DrawALL2() {
     vb::trapSilently("Poly_DrawALL2", cx.m1.ErrNote,
-                     [&] { rewriteFrom(mapSite(*this), GenKind::Polygon, Rewrite::AfterEdit); });
+                     [&] { shpwrite::rewriteWorkingCopy(shpwrite::mapSite(*this), GenKind::Polygon, Rewrite::AfterEdit); });
 }
 
 void MAPF::Point_Ini() { core::Buf_Clear(cx.m1); }

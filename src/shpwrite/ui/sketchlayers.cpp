@@ -9,8 +9,12 @@
 // name, so the next removal by name finds the layer whatever the file is called.
 #include <QFont>
 #include <QLineEdit>
+#include <algorithm>
+#include <vector>
 
 #include "core/ui/velmf.h"
+#include "editing/delete.h"
+#include "editing/ui/endedit_ui.h"
 #include "mapview/ui/mapf.h"
 #include "mapview/viewclose.h"
 #include "platform/map/maplayer.h"
@@ -19,7 +23,9 @@
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
 #include "shpwrite/convert.h"
+#include "shpwrite/rewrite.h"
 #include "shpwrite/sketch.h"
+#include "shpwrite/ui/writesite.h"
 
 using shpwrite::GenKind;
 
@@ -68,22 +74,24 @@ void setSymbol(gis::MapLayer& layer, int32_t color, int size, int style) {
 }
 
 // The step that puts the new layer on the map: a failure there refreshes the map and says that the
-// file could not be read.
+// file could not be read; a silent one notes the failure under `where` instead.
 template <class Body>
-void layerStep(MAPF& w, Body&& body) {
+void layerStep(AppContext& cx, gis::MapControl& map, const char* where, bool silent, Body&& body) {
     try {
         body();
-    } catch (const vb::Error&) {
-        w.Map1->Refresh();
-        w.cx.dialogs->MsgBox(QStringLiteral("SHPファイル読込エラー"));
+    } catch (const vb::Error& e) {
+        map.Refresh();
+        if (silent) vb::endSilently(e, where, cx.m1.ErrNote);
+        else cx.dialogs->MsgBox(QStringLiteral("SHPファイル読込エラー"));
     }
 }
 
-// The first of the view's themes that bears the name; -1 when none does.
-int findTheme(VELMM1& m1, int16_t v, const QString& name) {
+// The first of the view's themes that bears the name (compared as the window compares names); -1
+// when none does.
+int findTheme(VELMM1& m1, int16_t v, const QString& name, Qt::CaseSensitivity cs) {
     if (name.isEmpty()) return -1;
     for (int slot = 0; slot < m1.ThemeCount(v) && slot < kThemeSlots; ++slot)
-        if (m1.ThemeTable(slot, v).ThemeName == name) return slot;
+        if (m1.ThemeTable(slot, v).ThemeName.compare(name, cs) == 0) return slot;
     return -1;
 }
 
@@ -126,69 +134,89 @@ struct WorkingCopy {
     bool refreshBeforeAdd = false;    // the polygon writers refresh after the conversion, not after the add
     bool secondRemoval = true;        // the theme's layers removed again before the new layer goes on
     bool editColourSymbol = false;    // EditColor, size 5, style 0 instead of the theme's symbol
+    bool silentLayerStep = false;     // a layer that cannot be added ends the writer without a message
     int16_t editMode = 0;             // MapEditMode set at the end; 0 leaves it
 };
 
-void drawWorkingCopy(MAPF& w, const char* where, const WorkingCopy& c) {
-    AppContext& cx = w.cx;
+// The working copy SPTEMP/<WorkName> of the site's view's current theme written from the buffer,
+// and the theme's layer replaced by one of it. memo asks the memo of each new row of a memo theme's
+// points (the map window's table writers).
+void drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const WorkingCopy& c,
+                     shpwrite::MemoAsker memo = {}) {
+    AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
-    const int16_t v = w.ViewNo;
+    const int16_t v = site.view;
     QString name, shp;
     ThemeRecord theme;
-    // A conversion that fails leaves the working copy as it was before this input; the writer goes
-    // on to put the theme's layer back from it, and then says that the input was not written.
-    bool converted = true;
     const bool written = vb::trapSilently(where, m1.ErrNote, [&] {
-        theme = currentTheme(w);
+        if (!site.map) vb::raise(vb::err::ObjectRequired);
+        theme = m1.ThemeTable(m1.CurTheme(v) - 1, v);
         name = theme.ThemeName;
         const QString base = spTemp(cx, theme.WorkName);
         shp = base + QStringLiteral(".shp");
-        w.Layer_Del2(name);
-        const QString gen = base + QStringLiteral(".gen");
-        shpwrite::printSketch(cx.io, gen, c.kind, m1);
-        if (c.letEventsRun) vb::doEvents();
-        converted = vb::trapSilently(where, m1.ErrNote, [&] {
+        // The theme's layer leaves the map only once the working copy holds this input. A write that
+        // fails (SPTEMP full or not writable, a working table that cannot be read) leaves the
+        // working copy of the earlier input whole and its layer on the map, and says what failed.
+        try {
+            const QString gen = base + QStringLiteral(".gen");
+            shpwrite::printSketch(cx.io, gen, c.kind, m1);
+            if (c.letEventsRun) vb::doEvents();
+            shpwrite::beforeConversion(site.window, c.kind, site.layerDel);
             shpwrite::ConvertHooks hooks;
-            hooks.askMemo = [&w](int32_t id) { return w.SUBF16_Show(id); };
+            hooks.askMemo = std::move(memo);
             if (c.letEventsRun) hooks.letEventsRun = vb::doEvents;
-            shpwrite::convertGen(cx, shpwrite::Window::Map, c.kind, gen, base, hooks);
-        });
+            shpwrite::convertGen(cx, site.window, c.kind, gen, base, hooks);
+        } catch (const vb::Error& e) {
+            cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
+            throw;
+        }
+        site.layerDel(name);
         if (c.letEventsRun) vb::doEvents();
-        if (c.refreshBeforeAdd) w.Map1->Refresh();
+        if (c.refreshBeforeAdd) site.map->Refresh();
         if (c.searchNewTheme) {
             // The theme that the new-theme command created last is shown once something is drawn into it.
-            const int slot = findTheme(m1, v, m1.EditThemeName);
+            const int slot = findTheme(m1, v, m1.EditThemeName, site.names());
             if (slot >= 0) m1.ThemeTable(slot, v).Shown = 1;
             else if (c.listAs >= 0) listWorkingCopy(m1, v, name, shp, c.listAs);
-        } else if (c.listAs >= 0 && findTheme(m1, v, name) < 0) {
+        } else if (c.listAs >= 0 && findTheme(m1, v, name, site.names()) < 0) {
             listWorkingCopy(m1, v, name, shp, c.listAs);
         }
-        if (c.secondRemoval) w.Layer_Del2(name);
+        if (c.secondRemoval) site.layerDel(name);
     });
     if (!written) return;
-    layerStep(w, [&] {
+    layerStep(cx, *site.map, where, c.silentLayerStep, [&] {
         auto layer = newLayer(cx, shp, name);
         if (c.editColourSymbol) setSymbol(*layer, m1.GlobalColors(EditColorIndex), 5, 0);
         else setSymbol(*layer, theme.SymColor, theme.SymSize, theme.SymStyle);
-        w.Map1->Layers().Add(layer);
-        if (!converted) vb::raise(vb::err::PathFileAccess, QStringLiteral("作業用のシェープファイルを書き込めませんでした"));
+        site.map->Layers().Add(layer);
         if (c.refreshBeforeAdd) return;
-        w.Map1->Refresh();
+        site.map->Refresh();
         if (c.editMode != 0) m1.MapEditMode(v) = c.editMode;
     });
 }
 
 // The selection highlight: the buffer as the theme's selection layer <SelLayer> in the program
-// folder, in the highlight colour, moved directly in front of the theme's own layer.
-void drawHighlight(MAPF& w, const char* where, GenKind kind) {
-    AppContext& cx = w.cx;
+// folder, in the highlight colour, moved directly in front of the theme's own layer. The main
+// window's point writer sets its trap only once the generate file is written: a failure before
+// that reaches its caller.
+void drawHighlight(const shpwrite::WriteSite& site, const char* where, GenKind kind) {
+    AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
-    const bool done = vb::trapSilently(where, m1.ErrNote, [&] {
-        const ThemeRecord theme = currentTheme(w);
-        const QString base = cx.path(plainName(theme.SelLayer));
+    ThemeRecord theme;
+    QString base;
+    auto print = [&] {
+        theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
+        base = cx.path(plainName(theme.SelLayer));
         shpwrite::printSketch(cx.io, base + QStringLiteral(".gen"), kind, m1);
-        if (kind == GenKind::Line) w.Layer_Del2(theme.SelLayer);
-        shpwrite::convertGen(cx, shpwrite::Window::Map, kind, base + QStringLiteral(".gen"), base);
+    };
+    const bool printedFirst = site.window == shpwrite::Window::Main && kind == GenKind::Point;
+    if (printedFirst) print();
+    const bool done = vb::trapSilently(where, m1.ErrNote, [&] {
+        if (!printedFirst) print();
+        if (!site.map) vb::raise(vb::err::ObjectRequired);
+        if (kind == GenKind::Line) site.layerDel(theme.SelLayer);
+        shpwrite::beforeConversion(site.window, kind, site.layerDel);
+        shpwrite::convertGen(cx, site.window, kind, base + QStringLiteral(".gen"), base);
         auto layer = newLayer(cx, base + QStringLiteral(".shp"), theme.SelLayer);
         const int32_t hilite = m1.GlobalColors(HiliteColorIndex);
         switch (kind) {
@@ -196,35 +224,56 @@ void drawHighlight(MAPF& w, const char* where, GenKind kind) {
         case GenKind::Line: setSymbol(*layer, hilite, theme.SymSize, layer->Symbol().Style()); break;
         case GenKind::Polygon: setSymbol(*layer, hilite, 1, layer->Symbol().Style()); break;
         }
-        gis::Layers& layers = w.Map1->Layers();
+        gis::Layers& layers = site.map->Layers();
         layers.Add(layer);
         for (int k = 1; k < layers.Count(); ++k) {
-            if (layers.Item(k)->Name() != theme.ThemeName) continue;
+            if (layers.Item(k)->Name().compare(theme.ThemeName, site.names()) != 0) continue;
             layers.MoveTo(0, k - 1);
-            w.Map1->Refresh();
+            site.map->Refresh();
             vb::doEvents();
             break;
         }
     });
-    if (!done && kind == GenKind::Polygon) w.Map1->Refresh();
+    if (!done && kind == GenKind::Polygon && site.map) site.map->Refresh();
 }
 
 }  // namespace
 
 // ---- the digitising writers -------------------------------------------------------------------------
 
-void MAPF::Point_Draw3() {
-    drawWorkingCopy(*this, "Point_Draw3",
-                    {.kind = GenKind::Point, .letEventsRun = true, .searchNewTheme = true, .editMode = 1});
+namespace {
+
+shpwrite::MemoAsker memoOf(MAPF& w) {
+    return [&w](int32_t id) { return w.SUBF16_Show(id); };
 }
 
+constexpr WorkingCopy kPointDraw3{.kind = GenKind::Point, .letEventsRun = true, .searchNewTheme = true, .editMode = 1};
+constexpr WorkingCopy kPointDraw{.kind = GenKind::Point, .letEventsRun = true, .searchNewTheme = true, .listAs = 0,
+                                 .editColourSymbol = true, .editMode = 1};
+
+}  // namespace
+
+void MAPF::Point_Draw3() { drawWorkingCopy(shpwrite::mapSite(*this), "Point_Draw3", kPointDraw3, memoOf(*this)); }
+
 void MAPF::Line_Draw3() {
-    drawWorkingCopy(*this, "Line_Draw3", {.kind = GenKind::Line, .searchNewTheme = true, .editMode = 2});
+    drawWorkingCopy(shpwrite::mapSite(*this), "Line_Draw3", {.kind = GenKind::Line, .searchNewTheme = true, .editMode = 2},
+                    memoOf(*this));
 }
 
 void MAPF::Poly_Draw3() {
-    drawWorkingCopy(*this, "Poly_Draw3",
-                    {.kind = GenKind::Polygon, .searchNewTheme = true, .refreshBeforeAdd = true, .secondRemoval = false});
+    drawWorkingCopy(shpwrite::mapSite(*this), "Poly_Draw3",
+                    {.kind = GenKind::Polygon, .searchNewTheme = true, .refreshBeforeAdd = true, .secondRemoval = false},
+                    memoOf(*this));
+}
+
+// The main window's copy draws on the active view's map, compares the theme's name without regard to
+// case, converts with the main window's converter (a new table; the vertex markers taken off first),
+// draws the points in the edit colour and ends without a message when the layer cannot be added.
+void VELMF::Point_Draw3() {
+    WorkingCopy c = kPointDraw3;
+    c.editColourSymbol = true;
+    c.silentLayerStep = true;
+    drawWorkingCopy(shpwrite::mainSite(*this), "Point_Draw3", c);
 }
 
 // The band follows the mouse: it replaces the previous one and is drawn with the next turn of the
@@ -244,7 +293,7 @@ void MAPF::Line_DrawX(int16_t n) {
         Layer_Del2(name);
     });
     if (!written) return;
-    layerStep(*this, [&] {
+    layerStep(cx, *Map1, "Line_DrawX", false, [&] {
         auto layer = newLayer(cx, shp, name);
         setSymbol(*layer, 0, 1, 0);
         Map1->Layers().Add(layer);
@@ -254,30 +303,41 @@ void MAPF::Line_DrawX(int16_t n) {
 
 // ---- the working-copy writers -------------------------------------------------------------------------
 
-void MAPF::Point_Draw() {
-    drawWorkingCopy(*this, "Point_Draw", {.kind = GenKind::Point, .letEventsRun = true, .searchNewTheme = true, .listAs = 0,
-                                          .editColourSymbol = true, .editMode = 1});
-}
+void MAPF::Point_Draw() { drawWorkingCopy(shpwrite::mapSite(*this), "Point_Draw", kPointDraw, memoOf(*this)); }
 
 void MAPF::Line_Draw() {
-    drawWorkingCopy(*this, "Line_Draw", {.kind = GenKind::Line, .editMode = 2});
+    drawWorkingCopy(shpwrite::mapSite(*this), "Line_Draw", {.kind = GenKind::Line, .editMode = 2}, memoOf(*this));
 }
 
 void MAPF::Poly_Draw() {
-    drawWorkingCopy(*this, "Poly_Draw",
-                    {.kind = GenKind::Polygon, .listAs = 2, .refreshBeforeAdd = true, .secondRemoval = false});
+    drawWorkingCopy(shpwrite::mapSite(*this), "Poly_Draw",
+                    {.kind = GenKind::Polygon, .listAs = 2, .refreshBeforeAdd = true, .secondRemoval = false},
+                    memoOf(*this));
 }
+
+// The main window's copy: the map window's writer on the active view, with the main window's name
+// comparisons, converter and layer removal.
+void VELMF::Point_Draw() { drawWorkingCopy(shpwrite::mainSite(*this), "Point_Draw", kPointDraw); }
 
 // ---- the selection highlight ---------------------------------------------------------------------------
 
-void MAPF::Point_Draw2() { drawHighlight(*this, "Point_Draw2", GenKind::Point); }
-void MAPF::Line_Draw2() { drawHighlight(*this, "Line_Draw2", GenKind::Line); }
-void MAPF::Poly_Draw2() { drawHighlight(*this, "Poly_Draw2", GenKind::Polygon); }
+void MAPF::Point_Draw2() { drawHighlight(shpwrite::mapSite(*this), "Point_Draw2", GenKind::Point); }
+void MAPF::Line_Draw2() { drawHighlight(shpwrite::mapSite(*this), "Line_Draw2", GenKind::Line); }
+void MAPF::Poly_Draw2() { drawHighlight(shpwrite::mapSite(*this), "Poly_Draw2", GenKind::Polygon); }
+
+// The main window's copies draw on the active view's map, find the theme's layer without regard to
+// case and convert with the main window's converters (which take the vertex markers off first and
+// always write a new table).
+void VELMF::Point_Draw2() { drawHighlight(shpwrite::mainSite(*this), "Point_Draw2", GenKind::Point); }
+void VELMF::Line_Draw2() { drawHighlight(shpwrite::mainSite(*this), "Line_Draw2", GenKind::Line); }
+void VELMF::Poly_Draw2() { drawHighlight(shpwrite::mainSite(*this), "Poly_Draw2", GenKind::Polygon); }
 
 // ---- the all-points layer ------------------------------------------------------------------------------
 
 // The buffer's points as DRWALL in the program folder. Its table is a copy of the current theme's
-// table (the working copy's while the theme is under edit), brought to a row for every point.
+// table (the working copy's while the theme is under edit); after an identify selection (IdenIds(0)
+// not 0) less the rows of the features in DelList and with PasteRecCount blank rows added; then
+// brought to a row for every point.
 void MAPF::Point_DrawALL() {
     const QString name = QStringLiteral("DRWALL");
     vb::trapSilently("Point_DrawALL", cx.m1.ErrNote, [&] {
@@ -288,9 +348,14 @@ void MAPF::Point_DrawALL() {
         const QString filePath = currentTheme(*this).FilePath;
         const qsizetype dot = filePath.lastIndexOf(u'.');
         if (dot < 0) vb::raise(vb::err::FileNotFound, filePath);
-        shpwrite::TableStep table;
-        table.kind = shpwrite::TableStep::CopyFrom;
-        table.source = cx.io.resolve(filePath.left(dot + 1) + QStringLiteral("dbf"));
+        const QString source = cx.io.resolve(filePath.left(dot + 1) + QStringLiteral("dbf"));
+        std::vector<int32_t> deleted;
+        int32_t pasted = 0;
+        if (cx.m1.IdenIds(0) != 0) {
+            deleted = editing::listed(cx.m1);
+            pasted = std::max<int32_t>(cx.m1.PasteRecCount, 0);
+        }
+        const shpwrite::TableStep table = shpwrite::copiedTable(source, deleted, pasted);
         shpwrite::convertGen(cx.io, GenKind::Point, gen, base, table, shpwrite::Window::Map, vb::doEvents);
         auto layer = newLayer(cx, base + QStringLiteral(".shp"), name);
         layer->Symbol().setColor(static_cast<gis::ColorRef>(cx.m1.GlobalColors(EditColorIndex)));

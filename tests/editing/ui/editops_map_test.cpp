@@ -509,19 +509,19 @@ TEST_F(EditOpsMapTest, TheMainWindowsClipboardCopies) {
     EXPECT_TRUE(dialogs().messages().isEmpty());
 }
 
-// The point move: the selected point waits for the pick (every point listed behind it and flagged),
-// the pick moves it, its row stays and it is the only selection.
+// The point move: the selected point waits for the pick (still the only selection), the pick moves
+// it, its row stays and it is the only selection.
 TEST_F(EditOpsMapTest, APointMovesToThePickedPlaceWithItsRow) {
     const QString shp = shapefile("pts", {"POINT(100 100)", "POINT(200 300)", "POINT(300 200)"});
     ThemeRecord& t = showTheme(1, 0, "pts", shp, 0);
     VELMM1& m = m1();
     m.SelCount = 1;
     m.SelList(0) = 2;
+    t.SelFlags = "010";
     EXPECT_TRUE(main->POINT_PNT());
-    EXPECT_EQ(m.SelCount, 4);
-    EXPECT_EQ((std::vector<int32_t>{m.SelList(0), m.SelList(1), m.SelList(2), m.SelList(3)}),
-              (std::vector<int32_t>{2, 1, 2, 3}));
-    EXPECT_EQ(t.SelFlags, "111");
+    EXPECT_EQ(m.SelCount, 1);
+    EXPECT_EQ(m.SelList(0), 2);
+    EXPECT_EQ(t.SelFlags, "010");
     EXPECT_EQ(t.EditState, 0);
     w->Text1.setText(QStringLiteral("XY"));
     const gis::Point p = at(*w, {120, 140});

@@ -330,24 +330,21 @@ TEST_F(EditToolTest, ThePointToolbarMovesAndDeletesTheSelectedPoints) {
     EXPECT_EQ(tc.dialogs().messages().last(), "同一のテーマが使用中です、編集は出来ません");
     twin = ThemeRecord{};
 
-    // One point selected: the move reloads the points and waits for the target on the map. Every
-    // point is listed behind the one to move, which stays first, and every point is flagged.
+    // One point selected: the move reloads the points and waits for the target on the map; the
+    // selection stays the one point to move.
     m1().DelList(3) = 7;
     clickEditButton(1);
     EXPECT_EQ(w->Text1.Text(), "XY");
     EXPECT_EQ(m1().DelList(3), 0);
-    EXPECT_EQ(m1().SelCount, 4);
-    EXPECT_EQ((std::vector<int32_t>{m1().SelList(0), m1().SelList(1), m1().SelList(2), m1().SelList(3)}),
-              (std::vector<int32_t>{1, 1, 2, 3}));
-    EXPECT_EQ(t.SelFlags, "111");
+    EXPECT_EQ(m1().SelCount, 1);
+    EXPECT_EQ(m1().SelList(0), 1);
+    EXPECT_EQ(t.SelFlags, "100");
     EXPECT_EQ(t.EditState, 0);  // until the target is picked
-    w->Text1.setText(QString());
-    t.SelFlags = "100";
-    m1().SelCount = 1;
     // The delete copies the selection, lists it and deletes by the theme's kind; the theme is then
-    // on its working copy, in edit.
+    // on its working copy, in edit, and the move waits no more.
     m1().IdenIds(0) = 5;
     clickEditButton(2);
+    EXPECT_EQ(w->Text1.Text(), "");
     EXPECT_EQ(m1().ClipRecCount, 1);
     EXPECT_EQ(m1().DelCount, 0);
     EXPECT_EQ(t.EditState, 1);

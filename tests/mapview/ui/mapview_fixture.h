@@ -58,7 +58,11 @@ inline ::testing::AssertionResult SameRect(const gis::Rectangle& a, const gis::R
 
 class MapViewTest : public vtest::ContextTest {
 protected:
-    MapViewTest() {
+    MapViewTest() { startMain(); }
+    // The context on the disk through a wrapper of it (a test's failing Io); io must outlive the test.
+    explicit MapViewTest(vb::ForwardingIo& io) : ContextTest(io) { startMain(); }
+    // The main window, loaded and shown.
+    void startMain() {
         core::Main_Prepare(ctx(), {});
         core::Start_Values(ctx());
         // The cursor files of the map tools, as the program folder holds them.

@@ -4,6 +4,8 @@
 // right press is a feature of its own; the rubber band, the highlight, working-copy, all-points,
 // marker and edited-line layers are drawn where their data lies.
 #include <QFrame>
+#include <QtEndian>
+#include <cerrno>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -32,6 +34,8 @@ constexpr gis::ColorRef kRed = gis::color::Red;
 
 class SketchTest : public MapViewTest {
 protected:
+    SketchTest() = default;
+    explicit SketchTest(vb::ForwardingIo& io) : MapViewTest(io) {}
     void SetUp() override {
         if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
         w = &addView();
@@ -243,7 +247,7 @@ TEST_F(SketchTest, AShapeThatDoesNotFitChangesNothing) {
 }
 
 // A conversion that fails (here the working table cannot be read to append to) keeps the working
-// copy of the earlier input; the theme's layer goes back on the map and the user is told.
+// copy of the earlier input; the theme's layer stays on the map and the user is told what failed.
 TEST_F(SketchTest, AFailedConversionKeepsTheLayerAndSaysSo) {
     editTheme("sketchpt", 0, 1);
     clickOnMap(*w, {100, 100});
@@ -262,11 +266,71 @@ TEST_F(SketchTest, AFailedConversionKeepsTheLayerAndSaysSo) {
     const gis::Point third = at(*w, {300, 90});
     mapview::AppendShape(m1(), {{third.X(), third.Y()}}, false);
     w->Point_Draw3();
-    EXPECT_EQ(dialogs().messages(), QStringList{"SHPファイル読込エラー"});
+    ASSERT_EQ(dialogs().messages().size(), 1);
+    EXPECT_TRUE(dialogs().messages()[0].startsWith("ファイルの書き込みに失敗しました\n")) << dialogs().messages()[0].toStdString();
     QFile f(work("sketchpt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(layerNames(1).count("sketchpt"), 1) << layerNames(1).join(' ').toStdString();
+}
+
+// An Io over the disk whose files in one folder cannot be written while `full` names it: every open
+// for writing there fails as on a full disk.
+class FullFolderIo : public vb::ForwardingIo {
+public:
+    FullFolderIo() : ForwardingIo(vb::Io::disk()) {}
+    QString full;
+    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
+        if (!full.isEmpty() && QByteArray(mode).contains('w') && path.startsWith(full + u'/')) {
+            errno = ENOSPC;
+            return nullptr;
+        }
+        return inner_.open(path, mode);
+    }
+};
+
+FullFolderIo& fullFolderIo() {
+    static FullFolderIo io;
+    return io;
+}
+
+class SketchFullFolderTest : public SketchTest {
+protected:
+    SketchFullFolderTest() : SketchTest(fullFolderIo()) { fullFolderIo().full.clear(); }
+    ~SketchFullFolderTest() override { fullFolderIo().full.clear(); }
+};
+
+// SPTEMP full while points are digitised: the click's point cannot be written. The working copy of
+// the earlier clicks stays whole and its layer on the map, the user is told what failed, and the
+// next click, once there is room again, adds its point to the earlier ones only.
+TEST_F(SketchFullFolderTest, APointThatCannotBeWrittenKeepsTheLayerAndSaysWhatFailed) {
+    editTheme("sketchpt", 0, 1);
+    clickOnMap(*w, {100, 100});
+    clickOnMap(*w, {200, 150});
+    auto bytes = [&](const char* ext) {
+        QFile f(tc.file(QStringLiteral("SPTEMP/sketchpt") + ext));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray shp = bytes(".shp"), dbf = bytes(".dbf");
+    ASSERT_FALSE(shp.isEmpty());
+    ASSERT_EQ(layerNames(1).count("sketchpt"), 1);
+
+    fullFolderIo().full = tc.file("SPTEMP");
+    dialogs().answerMsgBox(ui::vbOK);
+    clickOnMap(*w, {300, 90});
+    fullFolderIo().full.clear();
+    ASSERT_EQ(dialogs().messages().size(), 1);
+    EXPECT_TRUE(dialogs().messages()[0].startsWith("ファイルの書き込みに失敗しました\n")) << dialogs().messages()[0].toStdString();
+    EXPECT_TRUE(dialogs().messages()[0].contains("ディスクの空き容量が足りません")) << dialogs().messages()[0].toStdString();
+    EXPECT_EQ(layerNames(1).count("sketchpt"), 1) << layerNames(1).join(' ').toStdString();
+    EXPECT_EQ(bytes(".shp"), shp);
+    EXPECT_EQ(bytes(".dbf"), dbf);
+    EXPECT_EQ(m1().MapEditMode(1), 1);
+
+    clickOnMap(*w, {40, 200});
+    const QStringList g = shpwtest::geometries(shpwtest::readsClean(work("sketchpt"), 3));
+    ASSERT_EQ(g.size(), 3);
+    EXPECT_TRUE(SameCoordinates(shpwtest::numbers(g[2]), mapXY(*w, {{40, 200}})));
 }
 
 TEST_F(SketchTest, AWorkNameThatLeadsOutOfSptempWritesNothing) {
@@ -377,6 +441,80 @@ TEST_F(SketchTest, PointWorkingCopyOfAnUnlistedThemeIsListed) {
     EXPECT_EQ(m1().CurTheme(1), 2);  // the current theme moved with its record
     EXPECT_EQ(m1().MapEditMode(1), 1);
     shpwtest::readsClean(work("sketchpt"), 2);
+}
+
+// The main window's copies of the point writers, on the active view's map: the working copy with a
+// new table of one row per point, drawn in the edit colour at size 5, style 0; the theme that the
+// new-theme command made is found whatever the case of its name, and the vertex markers go.
+TEST_F(SketchTest, MainWindowPointWritersDrawTheWorkingCopyInTheEditColour) {
+    ThemeRecord& t = editTheme("sketchpt", 0, 0);
+    t.Shown = 0;
+    m1().EditThemeName = "SKETCHPT";
+    auto markers = std::make_shared<gis::MapLayer>(ctx().io);
+    markers->setFile(base);
+    markers->setName("PPTEMP");
+    w->Map1->Layers().Add(markers);
+    mapview::AppendShape(m1(), {{100, 100}, {200, 200}}, false);
+    main->Point_Draw3();
+    EXPECT_EQ(t.Shown, 1);
+    EXPECT_EQ(m1().MapEditMode(1), 1);
+    EXPECT_EQ(layerNames(1), (QStringList{"sketchpt", "base"}));
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w->Map1->Layers().Item(0));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Symbol().Color(), static_cast<gis::ColorRef>(m1().GlobalColors(EditColorIndex)));
+    EXPECT_EQ(layer->Symbol().Size(), 5);
+    EXPECT_EQ(layer->Symbol().Style(), 0);
+    EXPECT_EQ(shpwtest::fieldValues(shpwtest::readsClean(work("sketchpt"), 2), "ID"), (QStringList{"1", "2"}));
+
+    // A whole result: the same on the view's map; a copy that no theme lists becomes a theme.
+    m1().EditThemeName = "nosuch";
+    mapview::AppendShape(m1(), {{300, 300}}, false);
+    main->Point_Draw();
+    EXPECT_EQ(shpwtest::fieldValues(shpwtest::readsClean(work("sketchpt"), 3), "ID"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(m1().ThemeTable(0, 1).ThemeName, "sketchpt");
+    EXPECT_EQ(m1().ThemeCount(1), 3);
+    EXPECT_EQ(layerNames(1).count("sketchpt"), 1);
+    EXPECT_EQ(pixel(pixelOf(*w, 300, 300)), gis::toQColor(static_cast<gis::ColorRef>(m1().GlobalColors(EditColorIndex))));
+
+    // Without a current theme nothing is written and nothing said.
+    m1().CurTheme(1) = 0;
+    main->Point_Draw3();
+    EXPECT_TRUE(m1().ErrNote.contains("Point_Draw3")) << m1().ErrNote.toStdString();
+}
+
+// The all-points layer takes the current theme's table as it is; after an identify selection
+// (IdenIds(0) not 0) the rows of the features the buffer left out (DelList) go and a blank row is
+// added for each pasted feature (PasteRecCount).
+TEST_F(SketchTest, AllPointsTableFollowsTheLeftOutAndPastedFeatures) {
+    const QString pts = shapefile("pts", {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)", "POINT (50 50)"});
+    showTheme(1, 0, "pts", pts, 0);
+    auto rows = [&] {
+        QFile f(tc.file("DRWALL.dbf"));
+        const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(8) : QByteArray();
+        return head.size() < 8 ? -1 : qFromLittleEndian<int32_t>(head.constData() + 4);
+    };
+    const struct {
+        int32_t iden;
+        int32_t rows;
+        QStringList names;  // of the four points, as GDAL reads them
+    } cases[] = {
+        {0, 5, {"N1", "N2", "N3", "N4"}},
+        {7, 4, {"N1", "N3", "N5", "(null)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iden);
+        m1().VertexCount = 0;
+        mapview::AppendShape(m1(), {{10, 10}, {30, 30}, {50, 50}, {60, 60}}, false);
+        m1().DelList(0) = 4;
+        m1().DelList(1) = 2;
+        m1().DelCount = 2;
+        m1().PasteRecCount = 1;
+        m1().IdenIds(0) = c.iden;
+        w->Point_DrawALL();
+        EXPECT_EQ(rows(), c.rows);
+        const shpwtest::Run r = shpwtest::run("ogrinfo", {"-al", tc.file("DRWALL.shp")});
+        EXPECT_EQ(shpwtest::fieldValues(r.out, "NAME"), c.names);
+    }
 }
 
 TEST_F(SketchTest, VertexMarkersAndTheEditedLineOnTop) {

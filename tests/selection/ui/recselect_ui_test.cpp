@@ -1,13 +1,17 @@
 // The record-reading selections of the map window and the main window's copies, on themes shown in
 // a view: which records they take, what they leave in the buffer and the selection, and which
 // writer gets the result.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QtEndian>
 
 #include <functional>
 
 #include "mapview/ui/mapview_fixture.h"
+#include "platform/map/maplayer.h"
+#include "platform/vb/error.h"
 #include "selection/buffer_layout.h"
 #include "shpwrite/ogrcheck.h"
 
@@ -345,6 +349,57 @@ TEST_F(RecSelectUiTest, RepresentativePoints) {
     EXPECT_TRUE(m1().VertexX(2) < 55 || m1().VertexX(2) > 65);  // beside the hole
     EXPECT_EQ(dbfRows(workingCopy(m1().ThemeTable(2, 1), ".dbf")), 3);
     EXPECT_EQ(main->statusPanel(4), "");
+}
+
+// The main window's copies of the selection writers and of DaiRec3 work on the active view's map and
+// find the theme's layer whatever the case of its name: the selection layer lies directly above it,
+// where the map window's copies, comparing exactly, leave it on top. The main window's point writer
+// takes the vertex markers off first. Its DaiRec3 ends without a word when the theme's table is
+// gone; the map window's lets the failure reach its caller.
+TEST_F(RecSelectUiTest, MainWindowCopiesFindTheThemesLayerWhateverItsCase) {
+    ThemeRecord& p = use(1);
+    p.ThemeName = "pts";  // the layer on the map is "PTS"
+    auto markers = std::make_shared<gis::MapLayer>(ctx().io);
+    markers->setFile(points);
+    markers->setName("PPTEMP");
+    w->Map1->Layers().Add(markers);
+    jyo({2}, 1);
+    main->Detl_Make3Jyo();
+    EXPECT_FALSE(layerNames(1).contains("PPTEMP"));
+    const gis::Layers& layers = w->Map1->Layers();
+    EXPECT_EQ(layers.indexOf(p.SelLayer) + 1, layers.indexOf("PTS")) << layerNames(1).join(' ').toStdString();
+    EXPECT_EQ(dbfRows(tc.file(p.SelLayer + ".dbf")), 1);
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(tc.file(p.SelLayer + ".shp"), 1)), QStringList{"POINT (5 5)"});
+
+    jyo({3}, 1);
+    w->Detl_Make3Jyo();
+    EXPECT_EQ(layers.indexOf(p.SelLayer), 0);
+    EXPECT_EQ(dbfRows(tc.file(p.SelLayer + ".dbf")), 1);
+
+    ASSERT_TRUE(QFile::remove(data_.filePath("PTS.dbf")));
+    m1().ErrNote.clear();
+    main->DaiRec3(points, 1);
+    EXPECT_TRUE(m1().ErrNote.contains("DaiRec3")) << m1().ErrNote.toStdString();
+    EXPECT_THROW(w->DaiRec3(points, 1), vb::Error);
+}
+
+// The main window's point writer traps its failures only once its generate file is written: a
+// generate file that cannot be written ends the builder, which writes no selection table. The map
+// window's writer ends by itself and its builder goes on to write the table.
+TEST_F(RecSelectUiTest, MainWindowPointWriterThatCannotPrintEndsItsBuilder) {
+    ThemeRecord& p = use(1);
+    ASSERT_TRUE(QDir().mkpath(tc.file(p.SelLayer + ".gen")));  // a folder where the file goes
+    jyo({2}, 1);
+    main->Detl_Make3Jyo();
+    EXPECT_TRUE(m1().ErrNote.contains("Detl_Make3Jyo")) << m1().ErrNote.toStdString();
+    EXPECT_FALSE(QFile::exists(tc.file(p.SelLayer + ".dbf")));
+    EXPECT_FALSE(main->PBar1->isVisible());
+    EXPECT_EQ(p.SelFlags, "010");
+
+    jyo({2}, 1);
+    w->Detl_Make3Jyo();
+    EXPECT_TRUE(m1().ErrNote.contains("Point_Draw2")) << m1().ErrNote.toStdString();
+    EXPECT_EQ(dbfRows(tc.file(p.SelLayer + ".dbf")), 1);
 }
 
 // A theme whose file holds a damaged record: the walks step over it, keep the records after it and

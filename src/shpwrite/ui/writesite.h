@@ -1,0 +1,61 @@
+#pragma once
+// Where a writer of the vertex buffer runs: the window whose copy it is (its converter, how it
+// compares names, how it takes layers off the map), the view it writes for and that view's map; and
+// the whole rewrite of the current theme's working copy that the edit toolbar, the feature edits
+// and the windows' DrawALL members share.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "core/appcontext.h"
+#include "shpwrite/convert.h"
+
+class MAPF;
+class VELMF;
+
+namespace gis {
+class MapControl;
+}
+
+namespace shpwrite {
+
+struct WriteSite {
+    AppContext& cx;
+    Window window;
+    int16_t view;
+    gis::MapControl* map;  // null when the view has no window
+    std::function<void(const QString&)> layerDel;
+
+    // The main window compares names without regard to case, the map window exactly.
+    Qt::CaseSensitivity names() const { return window == Window::Main ? Qt::CaseInsensitive : Qt::CaseSensitive; }
+};
+
+// The main window's writers: the active view, its map and VELMF::Layer_Del2 (which also takes the
+// current theme's selection layer off).
+WriteSite mainSite(VELMF& main);
+// A map window's writers: its own view and map and MAPF::Layer_Del2.
+WriteSite mapSite(MAPF& map);
+
+// What comes off the map before a conversion of the kind: the main window's point converter takes
+// the vertex markers "PPTEMP" off first (layerDel: the window's own removal).
+void beforeConversion(Window window, GenKind kind, const std::function<void(const QString&)>& layerDel);
+
+// The rewrite of the current theme's working copy SPTEMP/<WorkName> from the vertex buffer:
+//   Whole: the table kept in step (the rows of the features in DelList dropped unless !leaveOut,
+//     PasteRecCount blank rows added); AfterEdit: the table taken again and brought up to the
+//     features (the map window's rewrite after vertex, split and cut edits).
+// The theme's old layer goes only once the new files are in place, and the new one is named by the
+// theme, drawn in its own symbol; the main window's point rewrite draws its points in the edit
+// colour. With keepPlace (and always after an edit) the layer goes back to the place the old one
+// had, else on top. A layer that cannot be shown raises, unless reportLayer: then the map is
+// refreshed and the user told. Raises, with the old working copy and layer as they were, when the
+// files could not be written.
+enum class Rewrite { Whole, AfterEdit };
+struct RewriteOptions {
+    bool leaveOut = true;
+    bool keepPlace = false;
+    bool reportLayer = false;
+};
+void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const RewriteOptions& options = {});
+
+}  // namespace shpwrite
