@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/themefiles.h"
 #include "platform/vb/io.h"
 #include "shpwrite/convert.h"
 
@@ -41,9 +42,8 @@ Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, cons
 
 // ---- working copies (<folder>/<WorkName>.gen, .shp, .shx, .dbf)
 
-// The table beside a shapefile: the path up to and including the last "." of its file name followed
-// by "dbf"; "" when the file name has no ".".
-QString tableBeside(const QString& shpPath);
+// The table beside a shapefile (core/themefiles.h).
+using core::tableBeside;
 
 // The whole rewrite of a line or polygon working copy (points take the same table keeping). Its table:
 //   EditState 1: the working table itself, carried over the conversion;
