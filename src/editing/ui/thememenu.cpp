@@ -9,11 +9,11 @@
 #include "editing/thememenu.h"
 #include "editing/ui/endedit_ui.h"
 #include "mapview/ui/mapf.h"
-#include "themes/themetable.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
+#include "themes/themetable.h"
 
 namespace {
 

@@ -17,7 +17,8 @@ void MAPF::recordListRedraw() {
     const int16_t mode = m1.JyoMode;
     if (mode != 1 && mode != 2) return;
     const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
-    const QString table = core::themeTable(cx.programFolder, theme);
+    // The table beside the file the builders walk.
+    const QString table = core::tableBeside(theme.FilePath);
     const QString folder = dbf::folderOf(table);
     const int16_t kind = theme.ShapeKind;
     auto build = [&] {

@@ -309,7 +309,7 @@ void VELMF::Poly_Draw2() {
 // The click selection runs only on a theme whose attribute table opens.
 void MAPF::Select_hantei2() {
     vb::trapSilently("Select_hantei2", cx.m1.ErrNote, [&] {
-        auto rs = dbf::openTable(cx.io, core::themeTable(cx.programFolder, currentTheme(*this)));
+        auto rs = dbf::openTable(cx.io, core::tableBeside(currentTheme(*this).FilePath));
         if (!rs->Eof()) rs->MoveLast();
         rs->Close();
         Iden_selP2();
