@@ -6,6 +6,7 @@
 #include "core/appcontext.h"
 #include "core/names.h"
 #include "core/shprec.h"
+#include "core/themefiles.h"
 #include "editing/companions.h"
 #include "editing/endedit.h"
 #include "platform/dbf/table.h"
@@ -25,9 +26,7 @@ bool readExactly(vb::IoFile& f, char* buffer, int64_t n) { return f.read(buffer,
 
 }  // namespace
 
-QString workBase(const AppContext& cx, const ThemeRecord& t) {
-    return vb::joinPath(cx.path(QStringLiteral("SPTEMP")), t.WorkName);
-}
+QString workBase(const AppContext& cx, const ThemeRecord& t) { return core::workCopyBase(cx.programFolder, t); }
 
 bool workCopyTaken(const VELMM1& m1, int16_t v, int slot) {
     const QString name = m1.ThemeTable(slot, v).WorkName;

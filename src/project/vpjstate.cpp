@@ -40,6 +40,27 @@ QString baseName(const QString& path) {
 
 QString freshName(int32_t& TmpsNo) { return QStringLiteral("TMPS") + QString::number(++TmpsNo); }
 
+// A theme name that an earlier theme of the view bears (in any letter case) followed by the first
+// number from 2 that no theme of the view bears, as a theme added beside it is numbered.
+void numberDuplicateNames(View& view) {
+    QSet<QString> all, seen;
+    for (const ThemeRecord& theme : view.themes) all.insert(theme.ThemeName.toCaseFolded());
+    for (ThemeRecord& theme : view.themes) {
+        QString key = theme.ThemeName.toCaseFolded();
+        if (seen.contains(key) && !theme.ThemeName.isEmpty()) {
+            for (int n = 2;; ++n) {
+                const QString candidate = theme.ThemeName + QString::number(n);
+                if (all.contains(candidate.toCaseFolded())) continue;
+                theme.ThemeName = candidate;
+                key = candidate.toCaseFolded();
+                all.insert(key);
+                break;
+            }
+        }
+        seen.insert(key);
+    }
+}
+
 }  // namespace
 
 Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<ViewWindow>& tabs) {
@@ -84,7 +105,8 @@ void adoptNames(Project& p, int32_t& TmpsNo) {
                 if (const auto n = tmpsNumber(theme.SelLayer)) TmpsNo = std::max(TmpsNo, *n);
 
     QSet<QString> taken;  // selection layers in use, upper case
-    for (View& view : p.views)
+    for (View& view : p.views) {
+        numberDuplicateNames(view);
         for (ThemeRecord& theme : view.themes) {
             if (!plainName(theme.WorkName)) {
                 const QString base = baseName(theme.FilePath);
@@ -95,6 +117,7 @@ void adoptNames(Project& p, int32_t& TmpsNo) {
                 theme.SelLayer = freshName(TmpsNo);
             taken.insert(theme.SelLayer.toUpper());
         }
+    }
 }
 
 void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath) {

@@ -47,6 +47,8 @@ void clearTables(VELMM1& m1);
 //   is replaced: WorkName by the base name of the theme's FilePath when that is plain, SelLayer
 //   (and WorkName otherwise) by a fresh "TMPS" name;
 // - a SelLayer that an earlier theme of the project uses (in any letter case) gets a fresh name;
+// - a ThemeName that an earlier theme of the same view bears (in any letter case) is numbered as a
+//   theme added beside it is (the map, the tree and the sheets find a theme by its name);
 // - TmpsNo is raised past the number of every "TMPS" name kept, so a theme added later never shares
 //   selection files with a restored one.
 void adoptNames(Project& p, int32_t& TmpsNo);

@@ -147,12 +147,6 @@ Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, cons
 
 // ---- working copies
 
-QString tableBeside(const QString& shpPath) {
-    const qsizetype slash = shpPath.lastIndexOf(u'/');
-    const qsizetype dot = shpPath.lastIndexOf(u'.');
-    return dot > slash ? shpPath.left(dot + 1) + QStringLiteral("dbf") : QString();
-}
-
 Converted rewriteWhole(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, const WholeRewrite& how) {
     const QString base = vb::joinPath(how.folder, theme.WorkName);
     TableStep table = how.converterTable;

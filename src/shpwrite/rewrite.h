@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/themefiles.h"
 #include "platform/vb/io.h"
 #include "shpwrite/convert.h"
 
@@ -41,9 +42,8 @@ Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, cons
 
 // ---- working copies (<folder>/<WorkName>.gen, .shp, .shx, .dbf)
 
-// The table beside a shapefile: the path up to and including the last "." of its file name followed
-// by "dbf"; "" when the file name has no ".".
-QString tableBeside(const QString& shpPath);
+// The table beside a shapefile (core/themefiles.h).
+using core::tableBeside;
 
 // The converter's table as a copy of the table at source (CopyFrom), less the rows numbered in
 // `deleted` (1-based, in the order before; repeats and numbers past the end change nothing) and with

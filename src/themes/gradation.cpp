@@ -36,15 +36,13 @@ double asShown(double x) { return vb::Val(vb::numToText(x)); }
 
 }  // namespace
 
-QStringList gradationFields(vb::Io& io, const ThemeRecord& rec) {
-    auto db = dbf::DBEngine::OpenDatabase(io, folderOf(rec.FilePath));
-    auto rs = db->OpenRecordset(rec.WorkName, dbf::dbOpenSnapshot);
+QStringList gradationFields(vb::Io& io, const QString& dbfPath) {
+    auto rs = dbf::openTable(io, dbfPath);
     QStringList names;
     const int n = rs->Fields().Count();
     for (int i = 0; i < n; ++i)
         if (rs->Fields(i).Type() == dbf::dbDouble) names << rs->Fields(i).Name();
     rs->Close();
-    db->Close();
     return names;
 }
 

@@ -37,10 +37,9 @@ private:
 inline constexpr int MaxClasses = 100;
 inline constexpr auto TooFewClassesMessage = u"グラデーション階層は２以上必要です";
 
-// The names of the double-precision fields (engine type 7) of the theme's table, in field order:
-// the table is WorkName in the folder of FilePath. Raises the engine's error when the table cannot
-// be opened.
-QStringList gradationFields(vb::Io& io, const ThemeRecord& rec);
+// The names of the double-precision fields (engine type 7) of a theme's table (core::themeTable), in
+// field order. Raises the engine's error when the table cannot be opened.
+QStringList gradationFields(vb::Io& io, const QString& dbfPath);
 
 // ClassCount_Change: the count box's text after a change ("100" for a value above 100).
 QString capClassCount(const QString& text);

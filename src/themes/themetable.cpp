@@ -130,6 +130,12 @@ QString uniqueThemeName(const VELMM1& m1, int16_t v, const QString& name, int ex
     return numberedFrom(m1, v, name, 2, exceptSlot);
 }
 
+void backOnOwnFile(VELMM1& m1, int16_t v, int slot) {
+    ThemeRecord& t = m1.ThemeTable(slot, v);
+    if (!t.OrgPath.isEmpty()) t.FilePath = t.OrgPath;
+    t.ThemeName = uniqueThemeName(m1, v, t.WorkName, slot);
+}
+
 void swapRecords(VELMM1& m1, int16_t v, int slotA, int slotB) {
     std::swap(m1.ThemeTable(slotA, v), m1.ThemeTable(slotB, v));
     m1.ClassBreakTable.SwapSlots(slotA, slotB, v);

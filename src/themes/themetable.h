@@ -38,6 +38,12 @@ QString newThemeName(const VELMM1& m1, int16_t v, const QString& base);
 // followed by the first free number from 2.
 QString uniqueThemeName(const VELMM1& m1, int16_t v, const QString& name, int exceptSlot = -1);
 
+// The record of a theme whose shape edit ends: its own file again (FilePath := OrgPath, when it has
+// one) and its WorkName again as its name, numbered as uniqueThemeName numbers it while another theme
+// of the view bears that name (roads2 beside roads keeps its number), so that no end of an edit ever
+// leaves two themes of a view with one name.
+void backOnOwnFile(VELMM1& m1, int16_t v, int slot);
+
 // Record moves. Two slots of a view trade their records and their classes; a cleared slot is free
 // (every field its zero, ThemeName empty) and its classes are zero.
 void swapRecords(VELMM1& m1, int16_t v, int slotA, int slotB);

@@ -270,6 +270,25 @@ TEST(VpjState, NamesFromTheFileStayInsideTheProgramFolders) {
     EXPECT_EQ(q.views[0].themes[0].SelLayer, QStringLiteral("TMPS9"));
 }
 
+// A project whose view lists two themes of one name (an earlier build gave an edited "roads2" its
+// file's name back) opens with the later one numbered, as a theme added beside the first is: the
+// map's layers, the tree and the sheets find a theme by its name. Other views keep their own names.
+TEST(VpjState, ThemeNamesOfAViewAreMadeUnique) {
+    Project p;
+    p.views.emplace_back().themes = {projtest::theme(1, "roads", "roads", "/b/roads.shp"),
+                                     projtest::theme(1, "ROADS", "roads", "/a/roads.shp"),
+                                     projtest::theme(1, "roads2", "roads2", "/c/roads.shp"),
+                                     projtest::theme(2, "roads", "roads", "/d/roads.shp")};
+    p.views.emplace_back().themes = {projtest::theme(1, "roads", "roads", "/a/roads.shp")};
+    int32_t TmpsNo = 0;
+    adoptNames(p, TmpsNo);
+    QStringList names;
+    for (const View& view : p.views)
+        for (const ThemeRecord& t : view.themes) names << t.ThemeName + u'=' + t.FilePath + u'=' + t.WorkName;
+    EXPECT_EQ(names, (QStringList{"roads=/b/roads.shp=roads", "ROADS3=/a/roads.shp=roads", "roads2=/c/roads.shp=roads2",
+                                  "roads4=/d/roads.shp=roads", "roads=/a/roads.shp=roads"}));
+}
+
 // The open takes the names through applyProject, before any view is filled, and reads no theme
 // file: a theme whose file is gone opens with its record (the layer loader reports the file).
 TEST(VpjState, OpenWithHostileNamesAndMissingFiles) {

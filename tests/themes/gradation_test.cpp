@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "core/themefiles.h"
 #include "platform/map/layers.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
@@ -370,10 +371,7 @@ TEST_F(RangeAgainstGdal, MinimumAndMaximumOfEachNumericField) {
 }
 
 TEST_F(RangeAgainstGdal, TheTableListsItsNumericFieldsForTheFieldList) {
-    ThemeRecord rec;
-    rec.FilePath = shp_;
-    rec.WorkName = QStringLiteral("地点");
-    EXPECT_EQ(themes::gradationFields(vb::Io::disk(), rec),
+    EXPECT_EQ(themes::gradationFields(vb::Io::disk(), core::tableBeside(shp_)),
               QStringList({"id", QStringLiteral("標高"), "POP", "AREA"}));
     // A field the table lacks: the first field (id) is classified.
     const themes::FieldRange first = themes::fieldRange(vb::Io::disk(), shp_, QStringLiteral("nosuch"));

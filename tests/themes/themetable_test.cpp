@@ -120,6 +120,42 @@ TEST_F(ThemeTable, NamesOfNewThemes) {
     }
 }
 
+// When a shape edit ends the theme is its own file again and takes its WorkName back as its name,
+// numbered while another theme of the view bears that name.
+TEST_F(ThemeTable, AnEndedEditGivesBackAUniqueName) {
+    struct Case {
+        QStringList others;  // the view's other themes, below it
+        const char *name, *work, *file, *org;
+        const char *nameAfter, *fileAfter;
+    };
+    const Case cases[] = {
+        // added beside a roads from another folder: keeps its number
+        {{"roads"}, "roads2", "roads", "/p/SPTEMP/roads.shp", "/b/roads.shp", "roads2", "/b/roads.shp"},
+        // renamed during the edit, its WorkName taken in another case
+        {{"ROADS", "roads2"}, "mine", "roads", "/p/SPTEMP/roads.shp", "/b/roads.shp", "roads3", "/b/roads.shp"},
+        // a free WorkName is taken as it is
+        {{"rail"}, "mine", "roads", "/p/SPTEMP/roads.shp", "/b/roads.shp", "roads", "/b/roads.shp"},
+        // created new: no OrgPath, its FilePath is where it was saved
+        {{"roads"}, "roads2", "roads2", "/n/roads.shp", "", "roads2", "/n/roads.shp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nameAfter);
+        VELMM1& m = m1();
+        m.ThemeTable.Erase();
+        ThemeRecord& t = m.ThemeTable(0, V);
+        t.ThemeName = QLatin1String(c.name);
+        t.WorkName = QLatin1String(c.work);
+        t.FilePath = QLatin1String(c.file);
+        t.OrgPath = QLatin1String(c.org);
+        for (int s = 0; s < c.others.size(); ++s) m.ThemeTable(s + 1, V).ThemeName = c.others[s];
+        m.ThemeCount(V) = static_cast<int16_t>(c.others.size() + 1);
+        themes::backOnOwnFile(m, V, 0);
+        EXPECT_EQ(t.ThemeName, QLatin1String(c.nameAfter));
+        EXPECT_EQ(t.FilePath, QLatin1String(c.fileAfter));
+        EXPECT_EQ(t.WorkName, QLatin1String(c.work));
+    }
+}
+
 TEST_F(ThemeTable, SuccessiveAddsNumberAndPutTheLastOnTop) {
     copyTemplate(data(), QStringLiteral("roads"), "TEMPLIN");
     for (const char* f : {"roads.shp", "roads.shp", "roads.shp", "ROADS.SHP"})

@@ -339,8 +339,10 @@ public:
 
     // ---- editing (subsystem 7) -------------------------------------------------------------------
     void EditTool_Click(int16_t index);
-    // Every feature of the theme in `slot` of the window's view into the vertex buffer ("JYO" of all
-    // records). False, with the refusal shown and the buffer empty, when not all could be read.
+    // Every feature of the theme in `slot` of the window's view into the vertex buffer, and nothing
+    // else: "JYO" of all the records of its file (under edit its working copy; a theme created new is
+    // read from that directly, and has no features before its first shape). False, with the refusal
+    // shown and the buffer empty, when not all could be read.
     bool loadWholeTheme(MAPF& w, int slot);
     void SINKI2(int16_t kind);
     void Mnu_Theme(int16_t index);

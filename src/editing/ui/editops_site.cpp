@@ -2,6 +2,7 @@
 
 #include <QProgressBar>
 
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
 #include "platform/vb/error.h"
@@ -39,12 +40,10 @@ bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut)
 }
 
 QString workingCopyPath(const AppContext& cx, const ThemeRecord& theme) {
-    return vb::joinPath(cx.path(QStringLiteral("SPTEMP")), theme.WorkName + QStringLiteral(".shp"));
+    return core::workCopyBase(cx.programFolder, theme) + QStringLiteral(".shp");
 }
 
-QString walkSource(const AppContext& cx, const ThemeRecord& theme) {
-    return theme.EditState == 1 ? workingCopyPath(cx, theme) : theme.FilePath;
-}
+QString walkSource(const AppContext& cx, const ThemeRecord& theme) { return core::themeShapefile(cx.programFolder, theme); }
 
 DelListEmptied::~DelListEmptied() { clearDelList(m1); }
 

@@ -6,6 +6,7 @@
 
 #include "core/names.h"
 #include "core/shprec.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/edittool.h"
 #include "editing/ui/endedit_ui.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
+#include "selection/recselect.h"
 #include "selection/sellayer.h"
 
 using editing::EditCommand;
@@ -192,25 +194,42 @@ void VELMF::EditTool_Click(int16_t Index) {
 
 bool VELMF::loadWholeTheme(MAPF& w, int slot) {
     VELMM1& m1 = cx.m1;
-    m1.JyoMode = 2;
-    // A theme with a file is loaded whole or not at all: the buffer is emptied before the rebuild,
-    // and afterwards must hold every record of the file.
+    // The theme's features are in its own file, or under edit in its working copy: a theme created
+    // new has no file of its own until its edit ends. A theme with features is loaded whole or not at
+    // all: the buffer is emptied before the rebuild, and afterwards must hold every record.
     const ThemeRecord& before = m1.ThemeTable(slot, w.ViewNo);
-    const bool fromFile = core::File_Chk(before.FilePath, cx.io) == 1;
-    // A theme out of edit whose own file is gone has nothing to load: whatever the buffer holds
-    // belongs to something else.
-    if (!fromFile && before.EditState == 0) {
-        cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);
-        return false;
-    }
-    std::optional<int64_t> expected;
-    if (fromFile) {
-        expected = editing::loadedEntries(cx.io, before.FilePath, before.ShapeKind, tableRows(cx.io, before.FilePath));
+    const QString source = core::themeShapefile(cx.programFolder, before);
+    if (core::File_Chk(source, cx.io) != 1) {
+        // A theme out of edit whose own file is gone has nothing to load.
+        if (before.EditState == 0) {
+            cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);
+            return false;
+        }
+        // A theme created new before its first shape has no features: whatever the buffer holds
+        // (another theme's selection) must not become its own.
         core::Buf_Clear(m1);
+        return true;
     }
-    w.Text1.setText(QString());
-    w.Text1.setText(QStringLiteral("JYO"));
-    if (fromFile && (!expected || m1.VertexCount != *expected)) {
+    const std::optional<int64_t> expected =
+        editing::loadedEntries(cx.io, source, before.ShapeKind, tableRows(cx.io, source));
+    core::Buf_Clear(m1);
+    if (source.compare(before.FilePath, Qt::CaseInsensitive) == 0) {
+        m1.JyoMode = 2;
+        w.Text1.setText(QString());
+        w.Text1.setText(QStringLiteral("JYO"));
+    } else {
+        // The rebuild through the selection reads FilePath, where a theme created new has nothing
+        // yet: its working copy is read directly, every record as the rebuild takes it.
+        selection::GatherOptions o;
+        o.shapeKind = before.ShapeKind;
+        o.selection = selection::SelectionUpdate::None;
+        try {
+            selection::gatherRecords(m1, source, o, selection::listTaker({}, true), nullptr, cx.io);
+        } catch (const vb::Error&) {
+            core::Buf_Clear(m1);
+        }
+    }
+    if (!expected || m1.VertexCount != *expected) {
         core::Buf_Clear(m1);
         cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);
         return false;
@@ -240,9 +259,9 @@ bool MAPF::inputBufferReady(int16_t editMode) {
     const int slot = m1.CurTheme(v) - 1;
     const bool points = editMode == 1;
     const QString base = editing::workBase(cx, m1.ThemeTable(slot, v));
-    // A new theme has no working copy until its first shape is drawn.
-    if (!editing::anyOfTriple(cx.io, base)) return true;
-    if (editing::workCopyHolds(cx.io, base, editing::inputFeatures(m1, points))) return true;
+    const int64_t features = editing::inputFeatures(m1, points);
+    // A new theme has no working copy, and no features, until its first shape is drawn.
+    if (editing::anyOfTriple(cx.io, base) ? editing::workCopyHolds(cx.io, base, features) : features == 0) return true;
     {
         BusyCursors busy(mainWindow(), this);
         if (!mainWindow().loadWholeTheme(*this, slot)) {

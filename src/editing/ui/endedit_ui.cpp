@@ -14,6 +14,7 @@
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
+#include "themes/themetable.h"
 
 namespace editing {
 
@@ -105,8 +106,7 @@ bool VELMF::HENEND() {
     if (saved) {
         m1.DelCount = 0;
         m1.DelList.fill(0);
-        t.ThemeName = t.WorkName;
-        t.FilePath = t.OrgPath;
+        themes::backOnOwnFile(m1, v, slot);
     } else {
         // The theme's own files are as they were; the edit goes on, on the working copy.
         setCursor(Qt::ArrowCursor);
@@ -149,9 +149,8 @@ bool VELMF::HENEND2() {
         const QString n = *base + QStringLiteral(".shp");
         t.OrgPath = n;
         t.WorkName = core::File_Name(n);
-        t.FilePath = n;
-        t.ThemeName = core::File_Name(n);
-        ThemePChg(core::File_Name(n));
+        themes::backOnOwnFile(m1, v, slot);
+        ThemePChg(t.ThemeName);
     } else {
         // Nothing reached the chosen name: the edit goes on, on the working copy, and the theme is
         // shown again as a theme under edit (its layer from the working copy, its node in the tree

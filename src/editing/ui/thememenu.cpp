@@ -13,6 +13,7 @@
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
+#include "themes/themetable.h"
 
 namespace {
 
@@ -55,8 +56,6 @@ void VELMF::Mnu_Theme(int16_t index) {
                     return;
                 }
                 focusTabs(*this);
-                if (!theme().OrgPath.isEmpty()) theme().FilePath = theme().OrgPath;
-                theme().ThemeName = theme().WorkName;
                 editing::editToolbarOff(*this);
                 core::Buf_Clear(m1);
                 return;
@@ -83,8 +82,7 @@ void VELMF::Mnu_Theme(int16_t index) {
                 const gis::Rectangle noted = map ? map->Extent() : gis::Rectangle();
                 // Hidden under the name its layer bears, shown again from its own file.
                 ThemePop_Shown(1);
-                if (!theme().OrgPath.isEmpty()) theme().FilePath = theme().OrgPath;
-                theme().ThemeName = theme().WorkName;
+                themes::backOnOwnFile(m1, v, slot);
                 ThemePop_Hidden(1);
                 if (map) map->setExtent(noted);
                 editing::editToolbarOff(*this);
@@ -101,8 +99,6 @@ void VELMF::Mnu_Theme(int16_t index) {
                 return;
             }
             m1.MapEditMode(v) = 0;
-            if (!theme().OrgPath.isEmpty()) theme().FilePath = theme().OrgPath;
-            theme().ThemeName = theme().WorkName;
             editing::editToolbarOff(*this);
             core::Buf_Clear(m1);
             return;
@@ -121,14 +117,10 @@ void VELMF::Mnu_Theme(int16_t index) {
             if (!editing::CanPasteFeatures(m1, v)) return;
             MAPF* window = m1.ViewWindows(v - 1);
             if (!window) return;
-            // After a selection the buffer holds the selected features only; the rewrite below
-            // writes the whole working copy from it, so every feature of the theme is loaded again
-            // first, as the edit toolbar loads them.
-            if (core::File_Chk(theme().FilePath, cx.io) == 1) {
-                m1.JyoMode = 2;
-                window->Text1.setText(QString());
-                window->Text1.setText(QStringLiteral("JYO"));
-            }
+            // After a selection the buffer holds the selected features only (of this theme or of
+            // another); the rewrite below writes the whole working copy from it, so every feature of
+            // the theme is loaded again first, as the edit toolbar loads them.
+            if (!loadWholeTheme(*window, slot)) return;
             const int16_t kind = theme().ShapeKind;
             editing::PasteFeatures(m1, kind);
             // The working copy rewritten by the writer of the theme's kind.

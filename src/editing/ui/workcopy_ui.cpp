@@ -2,11 +2,13 @@
 // theme's files into its working copy, the export of the selection layer, and the field check.
 #include "core/names.h"
 #include "core/shprec.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/endedit.h"
 #include "editing/ui/endedit_ui.h"
 #include "editing/workcopy.h"
 #include "mapview/ui/mapf.h"
+#include "platform/dbf/table.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
 
@@ -66,11 +68,10 @@ void MAPF::ADDPOINT() {
     }
     const ThemeRecord& t = m1.ThemeTable(m1.CurTheme(v) - 1, v);
     try {
-        const qsizetype slash = t.FilePath.lastIndexOf(u'/');
-        const qsizetype dot = t.FilePath.indexOf(u'.', slash + 1);
-        if (slash < 0 || dot < 0) vb::raise(vb::err::BadFileNameOrNumber);
-        Data1.setDatabaseName(t.FilePath.left(slash));
-        Data1.setRecordSource(t.FilePath.mid(slash + 1, dot - slash - 1));
+        const QString table = core::themeTable(cx.programFolder, t);
+        if (!table.contains(u'/')) vb::raise(vb::err::BadFileNameOrNumber);
+        Data1.setDatabaseName(dbf::folderOf(table));
+        Data1.setRecordSource(dbf::fileNameOf(table));
         Data1.setReadOnly(true);
         Data1.Refresh();
         bool found = false;

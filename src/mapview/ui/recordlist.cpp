@@ -2,7 +2,9 @@
 // search once the map is drawn.
 #include "mapview/ui/mapf.h"
 
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
+#include "platform/dbf/table.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
 
@@ -15,8 +17,9 @@ void MAPF::recordListRedraw() {
     const int16_t mode = m1.JyoMode;
     if (mode != 1 && mode != 2) return;
     const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
-    const qsizetype slash = theme.FilePath.lastIndexOf(u'/');
-    const QString folder = slash < 0 ? QString() : theme.FilePath.left(slash);
+    // The table beside the file the builders walk.
+    const QString table = core::tableBeside(theme.FilePath);
+    const QString folder = dbf::folderOf(table);
     const int16_t kind = theme.ShapeKind;
     auto build = [&] {
         switch (kind) {
@@ -31,7 +34,7 @@ void MAPF::recordListRedraw() {
     Layer_Del2(theme.SelLayer);
     if (mode == 1) {
         Data1.setDatabaseName(folder);
-        Data1.setRecordSource(theme.WorkName);
+        Data1.setRecordSource(dbf::fileNameOf(table));
         Data1.setConnect(QStringLiteral("dBase IV;"));
         Data1.setReadOnly(true);
         Data1.Refresh();
@@ -43,7 +46,7 @@ void MAPF::recordListRedraw() {
     }
     const gis::Rectangle extent = Map1->Extent();
     Data1.setDatabaseName(folder);
-    Data1.setRecordSource(theme.WorkName);
+    Data1.setRecordSource(dbf::fileNameOf(table));
     Data1.Refresh();
     Data1.Recordset()->MoveLast();
     if (build()) vb::doEvents();

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 
 #include "core/names.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/dao.h"
@@ -138,9 +139,7 @@ void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
     WalkBar bar(cx, kind != 1);
     vb::trapSilently(where, m1.ErrNote, [&] {
         ThemeRecord& t = currentTheme(w);
-        const QString path = t.EditState == 1
-                                 ? cx.path(QStringLiteral("SPTEMP/") + t.WorkName + QStringLiteral(".shp"))
-                                 : t.FilePath;
+        const QString path = core::themeShapefile(cx.programFolder, t);
         const selection::SelRectangle rect{m1.SelRect(0), m1.SelRect(1), m1.SelRect(2), m1.SelRect(3)};
         std::vector<int32_t> ids;
         if (kind == 2)
@@ -311,14 +310,9 @@ void VELMF::Detl_Make3Jyo() {
 // The click selection runs only on a theme whose attribute table opens.
 void MAPF::Select_hantei2() {
     vb::trapSilently("Select_hantei2", cx.m1.ErrNote, [&] {
-        const ThemeRecord& t = currentTheme(*this);
-        const qsizetype slash = t.FilePath.lastIndexOf(u'/');
-        const QString folder = slash < 0 ? QString() : t.FilePath.left(slash);
-        auto db = dbf::DBEngine::OpenDatabase(cx.io, folder);
-        auto rs = db->OpenRecordset(t.WorkName);
+        auto rs = dbf::openTable(cx.io, core::tableBeside(currentTheme(*this).FilePath));
         if (!rs->Eof()) rs->MoveLast();
         rs->Close();
-        db->Close();
         Iden_selP2();
         if (cx.m1.IdenFound != 0) Detl_MakeP();
     });

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/shprec.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "platform/ui/flexgrid.h"
@@ -219,7 +220,7 @@ void VELMF::CLASS_INI() {
     GradName = rec->ThemeName;
     QStringList fields;
     try {
-        fields = themes::gradationFields(cx.io, *rec);
+        fields = themes::gradationFields(cx.io, core::themeTable(cx.programFolder, *rec));
     } catch (const vb::Error&) {
         return;  // a table that cannot be opened: the panel keeps what it showed
     }
@@ -267,7 +268,7 @@ void VELMF::Grid_DataSet(int16_t count) {
     {
         WaitCursor wait;
         try {
-            breaks = themes::Grid_DataSet(cx.io, rec->FilePath, Combo3->currentText(), count);
+            breaks = themes::Grid_DataSet(cx.io, core::themeShapefile(cx.programFolder, *rec), Combo3->currentText(), count);
         } catch (const vb::Error&) {
             return;  // the table cannot be read: the break column stays as it was
         }

@@ -14,6 +14,7 @@
 
 #include "core/appcontext.h"
 #include "core/names.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/dao.h"
@@ -231,15 +232,11 @@ void VELMF::ThemePChg(const QString& name) {
 void VELMF::LABEL_SET() {
     vb::trapSilently("LABEL_SET", cx.m1.ErrNote, [&] {
         const ThemeRecord& t = sheetTheme(*this);
-        const qsizetype cut = std::max(t.FilePath.lastIndexOf(u'/'), t.FilePath.lastIndexOf(u'\\'));
-        const QString folder = cut < 0 ? QString() : t.FilePath.left(cut);
-        auto db = dbf::DBEngine::OpenDatabase(cx.io, folder, false, true, QStringLiteral("dBASE IV;"));
-        auto rs = db->OpenRecordset(t.WorkName);
+        auto rs = dbf::openTable(cx.io, core::themeTable(cx.programFolder, t));
         rs->MoveFirst();
         QStringList names;
         for (int i = 0; i < rs->Fields().Count(); ++i) names << rs->Fields(i).Name();
         rs->Close();
-        db->Close();
         int selected = -1;
         for (int i = 0; i < names.size() && selected < 0; ++i)
             if (!t.LabelField.isEmpty() && names[i].compare(t.LabelField, Qt::CaseInsensitive) == 0) selected = i;

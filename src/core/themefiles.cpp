@@ -1,0 +1,26 @@
+#include "core/themefiles.h"
+
+#include "core/velmm1.h"
+#include "platform/vb/paths.h"
+
+namespace core {
+
+QString workCopyBase(const QString& programFolder, const ThemeRecord& t) {
+    return vb::joinPath(vb::joinPath(programFolder, QStringLiteral("SPTEMP")), t.WorkName);
+}
+
+QString themeShapefile(const QString& programFolder, const ThemeRecord& t) {
+    return t.EditState == 1 ? workCopyBase(programFolder, t) + QStringLiteral(".shp") : t.FilePath;
+}
+
+QString tableBeside(const QString& shpPath) {
+    const qsizetype slash = shpPath.lastIndexOf(u'/');
+    const qsizetype dot = shpPath.lastIndexOf(u'.');
+    return dot > slash ? shpPath.left(dot + 1) + QStringLiteral("dbf") : QString();
+}
+
+QString themeTable(const QString& programFolder, const ThemeRecord& t) {
+    return tableBeside(themeShapefile(programFolder, t));
+}
+
+}  // namespace core

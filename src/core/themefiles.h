@@ -1,0 +1,28 @@
+#pragma once
+// Where a theme's files are. A theme's name (ThemeName) is unique in its view and may differ from
+// its file's name (roads2 beside roads); the working copy of a theme under shape edit is named by
+// its WorkName, which a theme created new takes numbered when another theme keeps a working copy of
+// that name, beside a file of the plain name. So the files of a theme are always found from its
+// record's paths: never from its name, never from WorkName joined to another folder.
+#include <QString>
+
+struct ThemeRecord;
+
+namespace core {
+
+// <programFolder>/SPTEMP/<WorkName>, without extension: the working copy of a theme under shape edit.
+QString workCopyBase(const QString& programFolder, const ThemeRecord& t);
+
+// The shapefile that holds the theme's features now: under shape edit (EditState 1) its working
+// copy, whose .shp FilePath names once the edit has switched to it (a theme created new keeps in
+// FilePath the path it is saved to when its edit ends, where nothing is yet); otherwise FilePath.
+QString themeShapefile(const QString& programFolder, const ThemeRecord& t);
+
+// The table beside a shapefile: the path up to and including the last "." of its file name followed
+// by "dbf" ("/d/v1.2/roads.v2.shp" gives "/d/v1.2/roads.v2.dbf"); "" when the file name has no ".".
+QString tableBeside(const QString& shpPath);
+
+// The theme's attribute table now: the table beside themeShapefile.
+QString themeTable(const QString& programFolder, const ThemeRecord& t);
+
+}  // namespace core
