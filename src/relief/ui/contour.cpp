@@ -37,19 +37,6 @@ std::optional<QString> elevationField(AppContext& cx, const ThemeRecord& theme, 
     }
 }
 
-// The exaggeration of the contour relief ("高さ強調", title "３Ｄ", default "1"); none after Cancel
-// (nothing said) or a text that is no number (told).
-std::optional<double> typedExaggeration(AppContext& cx) {
-    const QString typed = cx.dialogs->inputBox({QStringLiteral("高さ強調"), QStringLiteral("３Ｄ"), QStringLiteral("1")});
-    if (typed.isEmpty()) return std::nullopt;
-    try {
-        return vb::CDbl(typed);
-    } catch (const vb::Error& e) {
-        reliefui::tell(cx, e);
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 void VELMF::ThreeD_Cont() {
@@ -157,7 +144,7 @@ void VELMF::ThreeD_Cont() {
 
 bool VELMF::THREED_SUB() {
     if (cx.m1.ReadErr == 1) return true;
-    const auto k = typedExaggeration(cx);
+    const auto k = reliefui::askExaggeration(cx);
     if (!k) return false;
     if (!ReliefGrid) ReliefGrid = std::make_shared<relief::ReliefGrid>();
     relief::ReliefGrid& g = *ReliefGrid;
@@ -177,7 +164,7 @@ bool VELMF::THREED_SUB() {
 // shapefile written gets its own columns.
 void VELMF::THREED_SUB2() {
     if (cx.m1.ReadErr == 1) return;
-    const auto k = typedExaggeration(cx);
+    const auto k = reliefui::askExaggeration(cx);
     if (!k) return;
     if (!ReliefGrid) ReliefGrid = std::make_shared<relief::ReliefGrid>();
     relief::ReliefGrid& g = *ReliefGrid;
