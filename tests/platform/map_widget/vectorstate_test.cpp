@@ -6,9 +6,10 @@
 
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <gdal.h>
+
+#include <vector>
 
 #include "platform/map/imagelayer.h"
 #include "platform/map/render.h"
