@@ -3,6 +3,9 @@
 //  - the plain walk: every vertex of the loaded layer through the same world-to-pixel transform,
 //    summed, in memory: what the machine allows for reading the coordinates (goal: the draw at
 //    most 3 times that);
+//  - the same walk right after a draw returns against the walk after a draw and a vzeroupper: the
+//    draw leaves the vector registers clean for the code that runs next (goal: at most 1.1); also
+//    after a draw of the view moved off the data, which is the background's fill alone;
 //  - GDAL rasterizing the same layer into an image of the same size and area, in process
 //    (GDALRasterizeLayers into a memory raster), the file already open for "draw" and opened each
 //    time for "open+draw"; and the whole gdal_rasterize program as a user runs it (goal: at most
@@ -82,11 +85,9 @@ std::shared_ptr<gis::MapLayer> openMap(gis::Map& map, const QString& path) {
 }
 
 // Every vertex of the layer through the map's world-to-pixel transform, summed so that none of the
-// work can be left out. The vector registers are cleared first, as the renderer clears them before
-// its own loops: right after Qt's drawing this plain SSE code would otherwise run several times
-// slower and time the state of the processor, not the walk.
+// work can be left out: ordinary code built for the plain 128-bit instructions, which runs several
+// times slower while the upper halves of the vector registers are dirty.
 double walk(const gis::LayerData& data, const gis::MapTransform& t) {
-    gis::clearUpperVectorState();
     double sum = 0;
     for (int i = 0; i < data.count(); ++i) {
         const int parts = data.partCount(i);
@@ -152,8 +153,38 @@ void compare(const char* name, const QString& path, int pairs, bool gdal) {
 
     auto draw = [&](int) { gis::MapRenderer::render(map, img); };
     volatile double sink = 0;
-    const InTurn w = inTurn(draw, [&](int) { sink = sink + walk(*data, t); }, pairs);
+    auto timedWalk = [&] { return secondsOf([&] { sink = sink + walk(*data, t); }); };
+    // The walk alone: the registers cleared first, so that it times the walk, not the state that
+    // the draw before it may have left.
+    const InTurn w = inTurn(draw,
+                            [&](int) {
+                                gis::clearUpperVectorState();
+                                sink = sink + walk(*data, t);
+                            },
+                            pairs);
     printInTurn((std::string(name) + ": draw").c_str(), "walk", w, 3.0);
+    // The walk as the code after a redraw meets the processor: right after the draw returns, against
+    // the same walk after a draw and a vzeroupper (goal: at most 1.1 times that).
+    auto walkAfterDraw = [&] {
+        return inTurnTimed(
+            [&](int) {
+                gis::MapRenderer::render(map, img);
+                return timedWalk();
+            },
+            [&](int) {
+                gis::MapRenderer::render(map, img);
+                gis::clearUpperVectorState();
+                return timedWalk();
+            },
+            pairs);
+    };
+    printInTurn((std::string(name) + ": walk after draw").c_str(), "clean walk", walkAfterDraw(), 1.1);
+    // The same with the view moved off the data, so that the draw is the background's fill alone.
+    const gis::Rectangle full = map.Extent();
+    const double shift = 10 * (full.Right() - full.Left());
+    map.setExtent(gis::Rectangle(full.Left() + shift, full.Bottom(), full.Right() + shift, full.Top()));
+    printInTurn((std::string(name) + ": walk after fill-only draw").c_str(), "clean walk", walkAfterDraw(), 1.1);
+    map.setExtent(full);
     std::fflush(stdout);
     if (!gdal) return;
 

@@ -55,9 +55,8 @@ QString decodeText(std::string_view raw, CodePage page = CodePage::Unknown) {
     return vb::fromCp932(bytes);
 }
 
-// A label's text: \U+XXXX stands for that character; in MTEXT "\~" is a fixed blank and "\P" a new
-// line.
-QString labelValue(std::string_view raw, CodePage page, bool mtext) {
+// A label's text: \U+XXXX stands for that character.
+QString labelValue(std::string_view raw, CodePage page) {
     QString t = decodeText(raw, page);
     QString out;
     out.reserve(t.size());
@@ -68,18 +67,6 @@ QString labelValue(std::string_view raw, CodePage page, bool mtext) {
             if (ok && t.mid(i + 3, 4).size() == 4) {
                 out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
                 i += 6;
-                continue;
-            }
-        }
-        if (mtext && t[i] == u'\\' && i + 1 < t.size()) {
-            if (t[i + 1] == u'~') {
-                out += u' ';
-                ++i;
-                continue;
-            }
-            if (t[i + 1] == u'P') {
-                out += u'\n';
-                ++i;
                 continue;
             }
         }
@@ -231,25 +218,6 @@ DxfDrawing parseDxf(const QByteArray& bytes) {
             line.xy.assign(p, p + 4);
             d.lines.push_back(std::move(line));
             k = end;
-        } else if (sameWord(name, "LWPOLYLINE")) {
-            DxfLine line;
-            line.layerCode = layerOf(k, end);
-            bool closed = false;
-            for (size_t g = k + 1; g < end; ++g) {
-                const Group& gr = groups[g];
-                if (gr.code == 70) {
-                    closed = (flags(gr) & 1) != 0;
-                } else if (gr.code == 10) {
-                    line.xy.push_back(coordinate(gr));
-                    line.xy.push_back(0);
-                } else if (gr.code == 20) {
-                    if (line.xy.empty()) bad(gr.line, QStringLiteral("X（10）より先に Y（20）があります"));
-                    line.xy.back() = coordinate(gr);
-                }
-            }
-            if (closed) closeRing(line);
-            keepLine(d, std::move(line), name);
-            k = end;
         } else if (sameWord(name, "POLYLINE")) {
             DxfLine line;
             line.layerCode = layerOf(k, end);
@@ -281,17 +249,11 @@ DxfDrawing parseDxf(const QByteArray& bytes) {
             if (!ended) bad(groups[n - 1].line, QStringLiteral("POLYLINE の途中でファイルが終わっています"));
             if (closed) closeRing(line);
             keepLine(d, std::move(line), name);
-        } else if (sameWord(name, "TEXT") || sameWord(name, "MTEXT")) {
-            // MTEXT: a long text comes in chunks of group 3 before its last part in group 1.
-            const bool mtext = sameWord(name, "MTEXT");
+        } else if (sameWord(name, "TEXT")) {
             DxfText t;
-            std::string chunks;
             for (size_t g = k + 1; g < end; ++g) {
                 switch (groups[g].code) {
-                case 3:
-                    if (mtext) chunks.append(groups[g].value);
-                    break;
-                case 1: t.text = labelValue(chunks + std::string(groups[g].value), page, mtext); break;
+                case 1: t.text = labelValue(groups[g].value, page); break;
                 case 10: t.x = coordinate(groups[g]); break;
                 case 20: t.y = coordinate(groups[g]); break;
                 default: break;

@@ -1,7 +1,8 @@
 #pragma once
-// DXF drawings to shapefiles: the LINE, POLYLINE and LWPOLYLINE entities of the ENTITIES section
-// become a line shapefile whose table holds each line's layer code, the TEXT and MTEXT entities a
-// point shapefile whose table holds each label.
+// DXF drawings to shapefiles: the LINE and POLYLINE entities of the ENTITIES section become a line
+// shapefile whose table holds each line's layer code, the TEXT entities a point shapefile whose
+// table holds each label. Other entities (LWPOLYLINE and MTEXT among them) are passed over and
+// counted.
 //
 // The drawing is read as what it is, a sequence of (group code line, value line) pairs, in LF or
 // CR LF files alike: a value is never taken for a group code, a label keeps its commas and a vertex

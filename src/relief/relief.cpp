@@ -1,8 +1,10 @@
 #include "relief/relief.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/appcontext.h"
+#include "core/geom.h"
 #include "core/names.h"
 #include "core/velmm1.h"
 #include "platform/vb/error.h"
@@ -60,21 +62,64 @@ void computeNodes(ReliefGrid& g, int step, double divisor, double base) {
     for (int j = 1; j <= g.CountY; ++j) g.NodeY[static_cast<size_t>(j)] = (j - 1) * g.CellY;
 }
 
+Projected projectPoint(double dx, double dy, double height, double exaggeration) {
+    static const struct View {
+        double sa, ca, se, ce;
+    } view = [] {
+        const double a = kReliefAzimuth * kReliefPi / 180;
+        const double e = kReliefElevation * kReliefPi / 180;
+        return View{std::sin(a), std::cos(a), std::sin(e), std::cos(e)};
+    }();
+    const double z = -height;
+    return {-dx * view.ca + dy * view.sa,
+            -dx * view.sa * view.se - dy * view.ca * view.se + (z - kReliefCentreZ) * exaggeration * view.ce};
+}
+
 void Project0(ReliefGrid& g) {
-    const double a = kReliefAzimuth * kReliefPi / 180;
-    const double e = kReliefElevation * kReliefPi / 180;
-    const double sa = std::sin(a), ca = std::cos(a), se = std::sin(e), ce = std::cos(e);
     const double cx = g.NodeX[static_cast<size_t>(g.CountX)] / 2;
     const double cy = g.NodeY[static_cast<size_t>(g.CountY)] / 2;
-    const double k = g.Exaggeration;
     for (int i = 1; i <= g.CountX; ++i) {
         for (int j = 1; j <= g.CountY; ++j) {
             const size_t n = g.node(i, j);
-            const double dx = g.NodeX[static_cast<size_t>(i)] - cx;
-            const double dy = g.NodeY[static_cast<size_t>(j)] - cy;
-            const double z = -g.NodeHeight[n];
-            g.ProjU[n] = -dx * ca + dy * sa;
-            g.ProjV[n] = -dx * sa * se - dy * ca * se + (z - kReliefCentreZ) * k * ce;
+            const Projected p = projectPoint(g.NodeX[static_cast<size_t>(i)] - cx, g.NodeY[static_cast<size_t>(j)] - cy,
+                                             g.NodeHeight[n], g.Exaggeration);
+            g.ProjU[n] = p.u;
+            g.ProjV[n] = p.v;
+        }
+    }
+}
+
+void projectHeightSamples(VELMM1& m1, const ReliefGrid& g) {
+    if (g.CountX < 0 || g.CountY < 0 || g.NodeX.size() <= static_cast<size_t>(g.CountX) ||
+        g.NodeY.size() <= static_cast<size_t>(g.CountY))
+        return;
+    const double left = m1.Area3D(0), top = m1.Area3D(2);
+    const double cx = g.NodeX[static_cast<size_t>(g.CountX)] / 2;
+    const double cy = g.NodeY[static_cast<size_t>(g.CountY)] / 2;
+    // The tool counts on past the arrays' end once they are full.
+    const int64_t n = std::min<int64_t>(m1.HeightSampleCount, m1.HeightSampleX.UBound() + 1);
+    for (int64_t k = 0; k < n; ++k) {
+        const double dx = core::Bessel_Dist(top, left, top, m1.HeightSampleX(k)) * 1000 - cx;
+        const double dy = core::Bessel_Dist(top, left, m1.HeightSampleY(k), left) * 1000 - cy;
+        const Projected ground = projectPoint(dx, dy, m1.HeightSampleZ(k), g.Exaggeration);
+        const Projected above = projectPoint(dx, dy, m1.HeightSampleTop(k), g.Exaggeration);
+        m1.HeightSampleX(k) = ground.u;
+        m1.HeightSampleY(k) = ground.v;
+        m1.HeightSampleTop(k) = above.v;
+    }
+}
+
+void rescaleProjection(ReliefGrid& g) {
+    for (std::vector<double>* table : {&g.ProjU, &g.ProjV}) {
+        double running = 99999999999.0;
+        for (int i = 0; i <= g.CountX - 1; ++i) {
+            for (int j = 1; j <= g.CountY - 1; ++j) {
+                double& value = (*table)[g.node(i, j)];
+                if (value < running) {
+                    value *= 2;
+                    running = value;
+                }
+            }
         }
     }
 }

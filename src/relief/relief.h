@@ -9,6 +9,7 @@
 #include <vector>
 
 struct AppContext;
+struct VELMM1;
 
 namespace relief {
 
@@ -51,8 +52,30 @@ inline constexpr double kReliefCentreZ = (31.4935 + 1.66246) / 2;
 // SubscriptOutOfRange (9) when the grid reaches past the source table.
 void computeNodes(ReliefGrid& g, int step, double divisor, double base);
 
+// The fixed parallel projection of one point, dx and dy from the grid's centre, at a height: u
+// across the picture, v up it with its sign changed (the drawn point is (u, -v)).
+struct Projected {
+    double u = 0, v = 0;
+};
+Projected projectPoint(double dx, double dy, double height, double exaggeration);
+
 // The projection of every node into ProjU, ProjV.
 void Project0(ReliefGrid& g);
+
+// Project1: the height samples of the map's height tool projected as the nodes of the grid are.
+// Each sample's longitude and latitude become metres from the top-left corner of Area3D
+// (Bessel_Dist, kilometres × 1000, along the top edge for X and along the left edge for Y), which
+// puts them in the grid's own plane; then the projection about the grid's centre with its
+// exaggeration, at the height found and at the top above it. Each sample is left as the picture's
+// points: HeightSampleX := u and HeightSampleY := v at HeightSampleZ, HeightSampleTop := v at
+// HeightSampleTop; HeightSampleZ keeps the height. Nothing is done while the grid has no nodes.
+void projectHeightSamples(VELMM1& m1, const ReliefGrid& g);
+
+// The leftover variant of the contour build (THREED_SUB2), after the nodes and their projection: the
+// projected values of node columns 0..CountX - 1 and rows 1..CountY - 1 scanned, first ProjU, then
+// ProjV, each table with a running value from 99999999999.0: a value below it is doubled in place and
+// the doubled value becomes the running value.
+void rescaleProjection(ReliefGrid& g);
 
 // The slope angle in degrees over a run: atan(|d| / run) × 180 / 3.1415928, negative when d < 0.
 double slopeAngle(double d, double run);

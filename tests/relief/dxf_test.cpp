@@ -112,7 +112,73 @@ TEST_F(DxfTest, ReadsEntitiesAsCodeValuePairs) {
     EXPECT_TRUE(d.skipped.empty());
 }
 
-TEST_F(DxfTest, GdalWrittenLinesAndLabelsEqualGdal) {
+namespace {
+
+// The Natural Earth countries as a drawing of the entities the conversion reads: a POLYLINE for
+// each ring and a TEXT for each polygon at its first vertex, in the drawing's code page ANSI_1252.
+// Made from GDAL's own listing of the rings.
+struct Drawing {
+    QByteArray bytes;
+    int64_t lines = 0, labels = 0;
+};
+Drawing countriesDrawing(const QString& workFolder) {
+    const QString csv = workFolder + "/rings.csv";
+    const Run made = run("ogr2ogr", {"-f", "CSV", csv, VELMS_SOURCE_DIR "/tests/data/natural-earth/countries.shp",
+                                     "-nlt", "MULTILINESTRING", "-explodecollections", "-lco", "GEOMETRY=AS_WKT",
+                                     "-select", "name"});
+    EXPECT_EQ(made.code, 0) << made.err.toStdString();
+    QFile f(csv);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts).mid(1);
+    QByteArray polylines, texts;
+    Drawing d;
+    static const QRegularExpression ring(QStringLiteral("\\(([^()]+)\\)"));
+    static const QRegularExpression row(QStringLiteral("^\"([^\"]*)\",(.*)$"));
+    auto num = [](double v) { return QByteArray::number(v, 'g', 17); };
+    int layer = 0;
+    for (const QString& line : rows) {
+        const auto m = row.match(line.trimmed());
+        if (!m.hasMatch()) continue;
+        ++layer;
+        bool first = true;
+        for (auto it = ring.globalMatch(m.captured(1)); it.hasNext();) {
+            const std::vector<double> xy = numbers(it.next().captured(1));
+            polylines += "  0\nPOLYLINE\n  8\n" + QByteArray::number(layer) + "\n 66\n1\n 70\n0\n";
+            for (size_t i = 0; i + 1 < xy.size(); i += 2)
+                polylines += "  0\nVERTEX\n  8\n" + QByteArray::number(layer) + "\n 10\n" + num(xy[i]) + "\n 20\n" +
+                             num(xy[i + 1]) + "\n";
+            polylines += "  0\nSEQEND\n";
+            ++d.lines;
+            if (!first || xy.size() < 2) continue;
+            first = false;
+            const QString text = m.captured(2).remove(u'"');
+            const QByteArray name = text.toLatin1();
+            EXPECT_EQ(QString::fromLatin1(name), text);
+            texts += "  0\nTEXT\n  8\n0\n 10\n" + num(xy[0]) + "\n 20\n" + num(xy[1]) + "\n 40\n1\n  1\n" + name + "\n";
+            ++d.labels;
+        }
+    }
+    d.bytes = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$DWGCODEPAGE\n  3\nANSI_1252\n  0\nENDSEC\n"
+              "  0\nSECTION\n  2\nENTITIES\n" +
+              polylines + texts + "  0\nENDSEC\n  0\nEOF\n";
+    return d;
+}
+
+}  // namespace
+
+TEST_F(DxfTest, CountriesAsPolylinesAndTextsEqualGdal) {
+    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
+    const Drawing made = countriesDrawing(dir.path());
+    ASSERT_GT(made.lines, made.labels);  // polygons with holes give a line a ring
+    ASSERT_GT(made.labels, 177);         // multipolygons a label a polygon
+    write("ne.dxf", made.bytes);
+    const relief::DxfDrawing d = relief::readDxf(vb::Io::disk(), file("ne.dxf"));
+    EXPECT_TRUE(d.skipped.empty()) << relief::dxfSkippedText(d).toStdString();
+    convertAndCompare("ne.dxf", made.lines, made.labels);
+}
+
+// What GDAL writes for lines and labels, LWPOLYLINE and MTEXT, is passed over and counted.
+TEST_F(DxfTest, GdalsLwpolylinesAndMtextsAreSkipped) {
     if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
     const QString countries = QStringLiteral(VELMS_SOURCE_DIR "/tests/data/natural-earth/countries.shp");
     ASSERT_EQ(run("ogr2ogr", {"-f", "DXF", file("ne.dxf"), countries, "-nlt", "MULTILINESTRING"}).code, 0);
@@ -122,15 +188,12 @@ TEST_F(DxfTest, GdalWrittenLinesAndLabelsEqualGdal) {
                   .code,
               0);
     const int gdalLines = featureCount(run("ogrinfo", {"-al", "-so", file("ne.dxf")}).out);
-    ASSERT_GT(gdalLines, 177);  // multipolygons give a line per ring
-    {
-        SCOPED_TRACE("lines");
-        convertAndCompare("ne.dxf", gdalLines, 0);
-    }
-    {
-        SCOPED_TRACE("labels");
-        convertAndCompare("pts.dxf", 0, 177);
-    }
+    const relief::DxfDrawing lines = relief::readDxf(vb::Io::disk(), file("ne.dxf"));
+    EXPECT_TRUE(lines.lines.empty());
+    EXPECT_EQ(relief::dxfSkippedText(lines), QStringLiteral("LWPOLYLINE %1件").arg(gdalLines));
+    const relief::DxfDrawing labels = relief::readDxf(vb::Io::disk(), file("pts.dxf"));
+    EXPECT_TRUE(labels.texts.empty());
+    EXPECT_EQ(relief::dxfSkippedText(labels), QStringLiteral("MTEXT 177件"));
 }
 
 TEST_F(DxfTest, LayerCodes) {
@@ -161,7 +224,7 @@ TEST_F(DxfTest, BrokenDrawingsAreRefusedWithTheLine) {
         {"coordinate nan", head + "  0\nLINE\n 10\nnan\n  0\nENDSEC\n", "が数値ではありません"},
         {"polyline without end", head + "  0\nPOLYLINE\n 70\n0\n  0\nVERTEX\n 10\n1\n 20\n1\n  0\nENDSEC\n",
          "SEQEND なしで"},
-        {"flags not a number", head + "  0\nLWPOLYLINE\n 70\nx\n  0\nENDSEC\n", "が整数ではありません"},
+        {"flags not a number", head + "  0\nPOLYLINE\n 70\nx\n  0\nSEQEND\n  0\nENDSEC\n", "が整数ではありません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,9 +241,12 @@ TEST_F(DxfTest, BrokenDrawingsAreRefusedWithTheLine) {
 TEST_F(DxfTest, SaysWhatItSkipped) {
     const relief::DxfDrawing d = relief::parseDxf(
         "  0\nSECTION\n  2\nENTITIES\n  0\nCIRCLE\n 10\n1\n 20\n1\n 40\n2\n  0\ncircle\n  0\nINSERT\n  2\nB\n"
-        "  0\nLWPOLYLINE\n 90\n1\n 10\n1\n 20\n1\n  0\nENDSEC\n  0\nEOF\n");
+        "  0\nLWPOLYLINE\n 90\n2\n 10\n1\n 20\n1\n 10\n2\n 20\n2\n  0\nMTEXT\n 10\n1\n 20\n1\n  1\nA\n"
+        "  0\nPOLYLINE\n 66\n1\n  0\nVERTEX\n 10\n1\n 20\n1\n  0\nSEQEND\n  0\nENDSEC\n  0\nEOF\n");
     EXPECT_TRUE(d.lines.empty());
-    EXPECT_EQ(relief::dxfSkippedText(d), QStringLiteral("CIRCLE 2件、INSERT 1件、LWPOLYLINE（頂点が2つ未満） 1件"));
+    EXPECT_TRUE(d.texts.empty());
+    EXPECT_EQ(relief::dxfSkippedText(d),
+              QStringLiteral("CIRCLE 2件、INSERT 1件、LWPOLYLINE 1件、MTEXT 1件、POLYLINE（頂点が2つ未満） 1件"));
 }
 
 TEST_F(DxfTest, TooManyLabelsWriteNothing) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "../shpwrite/ogrcheck.h"
+#include "core/geom.h"
 #include "core/velmm1.h"
 #include "platform/dbf/dao.h"
 #include "platform/vb/error.h"
@@ -173,4 +174,79 @@ TEST(ReliefCells, GridSquareCodesOfAnEightyOneNodeGrid) {
     g.CountX = 80;
     g.CountY = 80;
     EXPECT_TRUE(relief::reliefCells(g, 5339)[0].mesh3.isEmpty());
+}
+
+// The height samples, given in longitude and latitude, land where the relief draws the nodes they
+// stand on: a grid laid out from the top-left corner of the area in metres (as the contour relief
+// lays it out in a view of latitude and longitude), each sample at a node with the node's height.
+TEST(ReliefProjection, HeightSamplesLandOnTheNodesTheyStandOn) {
+    vtest::TestContext tc;
+    VELMM1& m1 = tc.m1();
+    const double left = 139.5, top = 35.7, step = 0.01;
+    m1.Area3D(0) = left;
+    m1.Area3D(2) = top;
+    relief::ReliefGrid g = smallGrid(1.5);
+    g.CellX = core::Bessel_Dist(top, left, top, left + step) * 1000;
+    g.CellY = core::Bessel_Dist(top, left, top - step, left) * 1000;
+    relief::computeNodes(g, 1, 1, g.MinElev);
+    relief::Project0(g);
+    const std::pair<int, int> nodes[] = {{1, 1}, {3, 1}, {1, 3}, {2, 2}, {2, 1}};
+    for (int k = 0; k < 5; ++k) {
+        const auto [i, j] = nodes[k];
+        m1.HeightSampleX(k) = left + (i - 1) * step;
+        m1.HeightSampleY(k) = top - (j - 1) * step;
+        m1.HeightSampleZ(k) = g.NodeHeight[g.node(i, j)];
+        m1.HeightSampleTop(k) = m1.HeightSampleZ(k) + 10;
+    }
+    m1.HeightSampleCount = 4;  // the fifth sample is not counted
+
+    // Without a grid there is nothing to project onto.
+    relief::projectHeightSamples(m1, relief::ReliefGrid());
+    EXPECT_EQ(m1.HeightSampleX(0), left);
+
+    relief::projectHeightSamples(m1, g);
+    const double rise = 10 * 1.5 * std::cos(20 * 3.14159 / 180);  // the top, 10 above, drawn higher
+    for (int k = 0; k < 4; ++k) {
+        const auto [i, j] = nodes[k];
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(m1.HeightSampleX(k), g.ProjU[g.node(i, j)], 0.01);
+        EXPECT_NEAR(m1.HeightSampleY(k), g.ProjV[g.node(i, j)], 0.01);
+        EXPECT_NEAR(m1.HeightSampleTop(k), m1.HeightSampleY(k) - rise, 1e-9);
+        EXPECT_EQ(m1.HeightSampleZ(k), g.NodeHeight[g.node(i, j)]);
+    }
+    EXPECT_EQ(m1.HeightSampleX(4), left + step);
+    EXPECT_EQ(m1.HeightSampleY(4), top);
+
+    // A count past the arrays' end (the tool counts on once they are full) projects them all.
+    m1.HeightSampleCount = 5000;
+    relief::projectHeightSamples(m1, g);
+    EXPECT_NE(m1.HeightSampleX(1000), 0);
+}
+
+// Each table is scanned on its own, node columns 0..CountX - 1 and rows 1..CountY - 1, column by
+// column: a value below the running one is doubled and the doubled value runs on.
+TEST(ReliefProjection, RescaleDoublesEachValueBelowTheRunningOne) {
+    relief::ReliefGrid g;
+    g.CountX = g.CountY = 3;
+    g.ProjU.assign(16, 7);
+    g.ProjV.assign(16, 7);
+    // Scanned in the order (0,1), (0,2), (1,1), (1,2), (2,1), (2,2).
+    const double u[] = {5, 3, 4, -1, -1, -3}, uAfter[] = {10, 6, 8, -2, -1, -6};
+    const double v[] = {-1, 0, 2, -4, -8, -20}, vAfter[] = {-2, 0, 2, -8, -8, -40};
+    const std::pair<int, int> scanned[] = {{0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 1}, {2, 2}};
+    for (int n = 0; n < 6; ++n) {
+        g.ProjU[g.node(scanned[n].first, scanned[n].second)] = u[n];
+        g.ProjV[g.node(scanned[n].first, scanned[n].second)] = v[n];
+    }
+    relief::rescaleProjection(g);
+    for (int n = 0; n < 6; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(g.ProjU[g.node(scanned[n].first, scanned[n].second)], uAfter[n]);
+        EXPECT_EQ(g.ProjV[g.node(scanned[n].first, scanned[n].second)], vAfter[n]);
+    }
+    // Row 0, the last row and the last column are not scanned.
+    for (const auto& [i, j] : {std::pair{1, 0}, std::pair{1, 3}, std::pair{3, 1}, std::pair{3, 3}}) {
+        EXPECT_EQ(g.ProjU[g.node(i, j)], 7);
+        EXPECT_EQ(g.ProjV[g.node(i, j)], 7);
+    }
 }

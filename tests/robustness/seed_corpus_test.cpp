@@ -220,12 +220,15 @@ TEST_F(SeedCorpus, DISABLED_Drawings) {
     ASSERT_TRUE(ogr({"-f", "DXF", d + "/texts.dxf", d + "/t.csv", "-oo", "GEOM_POSSIBLE_NAMES=WKT",
                      "-oo", "KEEP_GEOM_COLUMNS=NO"}));
     put("dxf", "ogr-texts", readFile(d + "/texts.dxf"));
-    // A drawing of the entities alone, as a small writer puts it.
+    // A drawing of the entities alone, as a small writer puts it: a LINE, a closed POLYLINE and a
+    // TEXT are converted, the LWPOLYLINE, MTEXT and CIRCLE passed over.
     put("dxf", "hand-entities",
-        "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLWPOLYLINE\r\n8\r\n5\r\n90\r\n3\r\n70\r\n1\r\n10\r\n0\r\n20\r\n0\r\n"
-        "10\r\n1\r\n20\r\n0\r\n10\r\n1\r\n20\r\n1\r\n0\r\nPOLYLINE\r\n8\r\n6\r\n66\r\n1\r\n0\r\nVERTEX\r\n8\r\n6\r\n"
-        "10\r\n2\r\n20\r\n2\r\n0\r\nVERTEX\r\n8\r\n6\r\n10\r\n3\r\n20\r\n3\r\n0\r\nSEQEND\r\n0\r\nTEXT\r\n8\r\n0\r\n"
-        "10\r\n1.5\r\n20\r\n2.5\r\n1\r\n東京, 駅\r\n0\r\nMTEXT\r\n8\r\n0\r\n10\r\n4\r\n20\r\n4\r\n1\r\nline\\Ptwo\r\n"
+        "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n8\r\n12A\r\n10\r\n0\r\n20\r\n5\r\n11\r\n3\r\n21\r\n4\r\n"
+        "0\r\nLWPOLYLINE\r\n8\r\n5\r\n90\r\n3\r\n70\r\n1\r\n10\r\n0\r\n20\r\n0\r\n"
+        "10\r\n1\r\n20\r\n0\r\n10\r\n1\r\n20\r\n1\r\n0\r\nPOLYLINE\r\n8\r\n6\r\n66\r\n1\r\n70\r\n1\r\n"
+        "0\r\nVERTEX\r\n8\r\n6\r\n10\r\n2\r\n20\r\n2\r\n0\r\nVERTEX\r\n8\r\n6\r\n10\r\n3\r\n20\r\n3\r\n"
+        "0\r\nVERTEX\r\n8\r\n6\r\n10\r\n3\r\n20\r\n2\r\n0\r\nSEQEND\r\n0\r\nTEXT\r\n8\r\n0\r\n"
+        "10\r\n1.5\r\n20\r\n2.5\r\n1\r\n東京, 駅 \\U+00E9\r\n0\r\nMTEXT\r\n8\r\n0\r\n10\r\n4\r\n20\r\n4\r\n1\r\nline\\Ptwo\r\n"
         "0\r\nCIRCLE\r\n8\r\n0\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n");
 }
 

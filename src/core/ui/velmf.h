@@ -431,6 +431,15 @@ public:
     // ---- relief (subsystem 11) -------------------------------------------------------------------
     void Menu3D_Dispatch(int16_t index);
     void ThreeD_Cont();
+    // The exaggeration asked and the relief built from the sampled grid; false when the build
+    // stopped (a cancelled or unreadable exaggeration, a failure told), which leaves the area pick
+    // armed. Nothing is built while ReadErr is 1.
+    bool THREED_SUB();
+    // Nothing in the program calls these: THREED_SUB up to the projection, its projected values then
+    // rescaled and the vertex buffer emptied, nothing written; and the projection of the height
+    // samples onto the last relief.
+    void THREED_SUB2();
+    void Project1();
     void DEM3D();
     // The data conversions, which no menu item starts: DXF drawings to shapefiles, grid-square
     // statistics to their squares.

@@ -873,6 +873,7 @@ void MapRenderer::drawLayer(QPainter& painter, QImage* raster, const gis::Layer&
 }
 
 void MapRenderer::render(const Map& map, QImage& image, const std::function<void(int)>& afterLayer) {
+    const VectorStateGuard clean;
     const QSize size = map.size();
     if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied)
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -885,11 +886,14 @@ void MapRenderer::render(const Map& map, QImage& image, const std::function<void
             QPainter p(&image);
             drawLayer(p, &image, *layers[size_t(i)], t);
         }
-        if (afterLayer) afterLayer(i);
+        if (!afterLayer) continue;
+        clearUpperVectorState();  // the handler is ordinary code too
+        afterLayer(i);
     }
 }
 
 void MapRenderer::renderTo(QPainter& painter, const Map& map, const MapTransform& t) {
+    const VectorStateGuard clean;
     painter.save();
     painter.setClipRect(QRectF(0, 0, t.widthPx(), t.heightPx()), Qt::IntersectClip);
     painter.fillRect(QRectF(0, 0, t.widthPx(), t.heightPx()), toQColor(map.BackColor()));
@@ -899,12 +903,14 @@ void MapRenderer::renderTo(QPainter& painter, const Map& map, const MapTransform
 }
 
 void MapRenderer::drawShape(QPainter& painter, const MapTransform& t, const Shape& shape, const Symbol& symbol) {
+    const VectorStateGuard clean;
     LayerPainter lp(painter, nullptr, t);
     lp.drawShape(shape, symbol);
 }
 
 void MapRenderer::drawRecordset(QPainter& painter, const MapTransform& t, const FeatureRecordset& records,
                                 const Symbol& symbol) {
+    const VectorStateGuard clean;
     FeatureRecordset rs = records;  // its own cursor: the caller's stays where it is
     LayerPainter lp(painter, nullptr, t);
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) lp.drawShape(rs.shape(), symbol);
@@ -912,6 +918,7 @@ void MapRenderer::drawRecordset(QPainter& painter, const MapTransform& t, const 
 
 void MapRenderer::drawText(QPainter& painter, const MapTransform& t, const QString& text, const Shape& shape,
                            const TextSymbol& symbol) {
+    const VectorStateGuard clean;
     QPointF at;
     double angle = -symbol.Rotation();  // screen angles turn clockwise
     if (const Line* line = shape.line()) {

@@ -48,9 +48,21 @@ public:
 };
 
 // Clears the upper halves of the vector registers (vzeroupper) where the processor has them. Qt's
-// drawing runs code built for wider registers and may leave them dirty; until they are cleared,
-// code built for the plain 128-bit instructions (as ours is) runs several times slower on some
-// processors. The renderer calls it before its own loops; benchmarks before what they time.
+// drawing (a bare QImage::fill among it) runs code built for wider registers and may leave them
+// dirty; until they are cleared, code built for the plain 128-bit instructions (as ours is) runs
+// several times slower on some processors. The renderer calls it before its own loops, and every
+// drawing call of the map leaves them clean when it returns (VectorStateGuard), so that the ordinary
+// code that runs next in the thread (a search, a table read after a redraw) does not pay for it.
 void clearUpperVectorState();
+
+// Clears them when it goes out of scope, however the scope ends (the drawing call returns or
+// raises).
+class VectorStateGuard {
+public:
+    VectorStateGuard() = default;
+    ~VectorStateGuard() { clearUpperVectorState(); }
+    VectorStateGuard(const VectorStateGuard&) = delete;
+    VectorStateGuard& operator=(const VectorStateGuard&) = delete;
+};
 
 }  // namespace gis

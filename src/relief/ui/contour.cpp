@@ -6,6 +6,7 @@
 
 #include "core/appcontext.h"
 #include "core/geom.h"
+#include "core/names.h"
 #include "core/ui/velmf.h"
 #include "core/velmm1.h"
 #include "mapview/ui/mapf.h"
@@ -136,18 +137,49 @@ void VELMF::ThreeD_Cont() {
         }
     }
 
-    // THREED_SUB
-    if (m1.ReadErr != 1) {
-        const QString k = cx.dialogs->inputBox({QStringLiteral("高さ強調"), QStringLiteral("３Ｄ"), QStringLiteral("1")});
-        try {
-            g.Exaggeration = vb::CDbl(k);
-            reliefui::Hourglass busy(*this);
-            relief::BuildRelief(cx, g, 1, 1, g.MinElev, 0);
-        } catch (const vb::Error& e) {
-            if (!k.isEmpty()) reliefui::tell(cx, e);
-            return;
-        }
-    }
+    if (!THREED_SUB()) return;
     m1.MapEditMode(v) = 0;
     m1.MapToolMode(v) = 0;
+}
+
+bool VELMF::THREED_SUB() {
+    if (cx.m1.ReadErr == 1) return true;
+    const auto k = reliefui::askExaggeration(cx);
+    if (!k) return false;
+    if (!ReliefGrid) ReliefGrid = std::make_shared<relief::ReliefGrid>();
+    relief::ReliefGrid& g = *ReliefGrid;
+    g.Exaggeration = *k;
+    try {
+        reliefui::Hourglass busy(*this);
+        relief::BuildRelief(cx, g, 1, 1, g.MinElev, 0);
+    } catch (const vb::Error& e) {
+        reliefui::tell(cx, e);
+        return false;
+    }
+    return true;
+}
+
+// The build stops after the projection: nothing is written, and the relief-column flag, which only
+// the writing of the relief's own table may set, stays as it was, so that the next polygon
+// shapefile written gets its own columns.
+void VELMF::THREED_SUB2() {
+    if (cx.m1.ReadErr == 1) return;
+    const auto k = reliefui::askExaggeration(cx);
+    if (!k) return;
+    if (!ReliefGrid) ReliefGrid = std::make_shared<relief::ReliefGrid>();
+    relief::ReliefGrid& g = *ReliefGrid;
+    g.Exaggeration = *k;
+    try {
+        reliefui::Hourglass busy(*this);
+        relief::computeNodes(g, 1, 1, g.MinElev);
+        relief::Project0(g);
+        core::Buf_Clear(cx.m1);
+        relief::rescaleProjection(g);
+    } catch (const vb::Error& e) {
+        reliefui::tell(cx, e);
+    }
+}
+
+void VELMF::Project1() {
+    if (ReliefGrid) relief::projectHeightSamples(cx.m1, *ReliefGrid);
 }

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "platform/map/imagelayer.h"
 #include "platform/map/maplayer.h"
@@ -397,7 +399,7 @@ TEST_F(LayerFiles, AMissingImageLibraryIsAClearError) {
 
 // Every kind of image GDAL hands over becomes the same ARGB pixels: one band is grey (or its colour
 // table's entries, alpha included), two bands read the first as grey, three are RGB made opaque, four
-// RGBA; a sixteen-bit band is read as bytes.
+// RGBA; a sixteen-bit band whose values run 0..255 keeps them.
 TEST_F(LayerFiles, ImagePixelsFollowTheirBandsAndColourTable) {
     GDALAllRegister();
     constexpr int kW = 3, kH = 2;
@@ -461,6 +463,52 @@ TEST_F(LayerFiles, ImagePixelsFollowTheirBandsAndColourTable) {
         ASSERT_EQ(layer.image().format(), QImage::Format_ARGB32);
         for (int i = 0; i < kW * kH; ++i)
             EXPECT_EQ(layer.image().pixel(i % kW, i / kW), c.expected[i]) << "pixel " << i;
+    }
+}
+
+// Sixteen-bit bands are shown as GIS viewers show them: each stretched from its own lowest to its
+// highest value onto 0..255, a no-data value left out of the range. A red-to-blue gradient stays
+// red to blue (clamped at 255, every band but the falling end would show as full: magenta).
+TEST_F(LayerFiles, SixteenBitBandsAreStretchedFromTheirOwnRange) {
+    GDALAllRegister();
+    constexpr int kW = 3, kH = 2;
+    struct Case {
+        const char* name;
+        int bands;
+        GDALDataType type;
+        std::vector<std::vector<double>> values;  // a band each
+        std::optional<double> noData;
+        QRgb expected[kW * kH];
+    };
+    const Case cases[] = {
+        {"gradient.tif", 3, GDT_UInt16,
+         {{4000, 2000, 0, 4000, 2000, 0}, {0, 0, 0, 0, 0, 0}, {0, 2000, 4000, 0, 2000, 4000}},
+         std::nullopt,
+         {0xFFFF0000, 0xFF800080, 0xFF0000FF, 0xFFFF0000, 0xFF800080, 0xFF0000FF}},
+        {"dem.tif", 1, GDT_Int16, {{-1, 1000, 1500, 2000, 3000, 5000}}, -1,
+         {0xFF000000, 0xFF000000, 0xFF202020, 0xFF404040, 0xFF808080, 0xFFFFFFFF}},
+        {"level.tif", 1, GDT_UInt16, {{7, 7, 7, 7, 7, 7}}, std::nullopt,
+         {0xFF070707, 0xFF070707, 0xFF070707, 0xFF070707, 0xFF070707, 0xFF070707}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), QFile::encodeName(path).constData(), kW, kH, c.bands,
+                                     c.type, nullptr);
+        ASSERT_NE(ds, nullptr);
+        for (int b = 1; b <= c.bands; ++b) {
+            std::vector<double> v = c.values[size_t(b - 1)];
+            ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, b), GF_Write, 0, 0, kW, kH, v.data(), kW, kH, GDT_Float64, 0, 0),
+                      CE_None);
+            if (c.noData) GDALSetRasterNoDataValue(GDALGetRasterBand(ds, b), *c.noData);
+        }
+        GDALClose(ds);
+        ImageLayer layer;
+        layer.setFile(path);
+        ASSERT_EQ(layer.image().size(), QSize(kW, kH));
+        for (int i = 0; i < kW * kH; ++i)
+            EXPECT_EQ(layer.image().pixel(i % kW, i / kW), c.expected[i]) << "pixel " << i << std::hex << " "
+                                                                          << layer.image().pixel(i % kW, i / kW);
     }
 }
 

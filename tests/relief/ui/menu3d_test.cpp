@@ -5,7 +5,11 @@
 #include <QAction>
 #include <QProgressBar>
 
+#include <array>
+
 #include "../../mapview/ui/mapview_fixture.h"
+#include "../../shpwrite/ogrcheck.h"
+#include "core/names.h"
 #include "core/velmm1.h"
 #include "relief/relief.h"
 #include "relief/sem.h"
@@ -39,28 +43,23 @@ int tableRows(AppContext& cx, const QString& dbf) {
 class Menu3D : public mapviewtest::MapViewTest {
 protected:
     void menu(int index) { main->Mnu3d1.at(index)->trigger(); }
-    // Two elevation bands as a polygon theme of view v: ELEV 100 west of x = 40, 300 east of it.
-    void showBands(int v) {
+    // Two elevation bands as a polygon theme of view v: ELEV 100 west of x = 40, 300 east of it
+    // (or the bands the CSV gives).
+    void showBands(int v, const QByteArray& csv = "WKT,ELEV\n\"POLYGON ((-10 -10,-10 110,40 110,40 -10,-10 -10))\",100\n"
+                                                  "\"POLYGON ((40 -10,40 110,110 110,110 -10,40 -10))\",300\n") {
         const QString shp = tc.root() + "/bands.shp";
-        ASSERT_TRUE(vtest::ogrShapefile(shp,
-                                        "WKT,ELEV\n\"POLYGON ((-10 -10,-10 110,40 110,40 -10,-10 -10))\",100\n"
-                                        "\"POLYGON ((40 -10,40 110,110 110,110 -10,40 -10))\",300\n",
-                                        {"-oo", "AUTODETECT_TYPE=YES"}));
+        ASSERT_TRUE(vtest::ogrShapefile(shp, csv, {"-oo", "AUTODETECT_TYPE=YES"}));
         showTheme(v, 0, "bands", shp, 3);
     }
-    // The contour relief as the user runs it: the grid width, the rectangle, the field and the
-    // exaggeration.
-    void contourRelief(int v) {
-        tc.dialogs().answerInput("25");
+    // The contour relief as the user runs it: the grid width, the rectangle (left, right, top,
+    // bottom), the field and the exaggeration.
+    void contourRelief(const char* width = "25", std::array<double, 4> area = {0, 100, 100, 0}) {
+        tc.dialogs().answerInput(width);
         menu(1);
-        m1().Area3D(0) = 0;
-        m1().Area3D(1) = 100;
-        m1().Area3D(2) = 100;
-        m1().Area3D(3) = 0;
+        for (int k = 0; k < 4; ++k) m1().Area3D(k) = area[size_t(k)];
         tc.dialogs().answerInput("1");
         tc.dialogs().answerInput("2");
         main->CMDTXT.setText("CONT");
-        (void)v;
     }
     QString writeMesh(const QByteArray& bytes) {
         const QString path = tc.root() + "/test.sem";
@@ -93,7 +92,7 @@ TEST_F(Menu3D, ContourReliefSamplesTheTopLayer) {
     addView();
     const int16_t v = main->ActiveView();
     showBands(v);
-    contourRelief(v);
+    contourRelief();
     EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
     EXPECT_EQ(m1().MapEditMode(v), 0);
     ASSERT_TRUE(main->ReliefGrid);
@@ -121,7 +120,7 @@ TEST_F(Menu3D, ContourSamplingShowsTheHourglassAndProgressPerNodeColumn) {
     QObject::connect(main->PBar1, &QProgressBar::valueChanged, main.get(), [&](int value) {
         steps.emplace_back(value, main->cursor().shape() == Qt::WaitCursor);
     });
-    contourRelief(v);
+    contourRelief();
     EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
     std::vector<int> columns;
     for (const auto& [value, busy] : steps) {
@@ -218,6 +217,120 @@ TEST_F(Menu3D, RefusedMeshSaysWhyAndBuildsNothing) {
     EXPECT_EQ(m1().ViewCount, views);
 }
 
+// THREED_SUB on its own: nothing asked or built while ReadErr is 1; Cancel of the exaggeration
+// stops it without a word and keeps the pick armed; otherwise the relief of the sampled grid.
+TEST_F(Menu3D, ThreeDSubBuildsTheSampledGrid) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    addView();
+    showBands(main->ActiveView());
+    contourRelief();
+    ASSERT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+    for (const char* ext : {"shp", "shx", "dbf"}) QFile::remove(tc.file(QStringLiteral("SPTEMP/THREED.%1").arg(ext)));
+    m1().ReadErr = 1;
+    EXPECT_TRUE(main->THREED_SUB());  // no dialog scripted: none may be shown
+    EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
+    m1().ReadErr = 0;
+    tc.dialogs().answerInput("");
+    EXPECT_FALSE(main->THREED_SUB());
+    EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
+    tc.dialogs().answerInput("4");
+    EXPECT_TRUE(main->THREED_SUB());
+    EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+    EXPECT_EQ(main->ReliefGrid->Exaggeration, 4);
+    EXPECT_EQ(tableRows(ctx(), tc.file("SPTEMP/THREED.dbf")), 9 + 1);
+    EXPECT_EQ(m1().Elev_Fld_Flag, 0);
+}
+
+// THREED_SUB2 makes the nodes and their projection as the contour relief does, empties the vertex
+// buffer and rescales the projection; it writes nothing and leaves the relief-column flag as it
+// was, so that the next polygon shapefile the main window writes has its own columns.
+TEST_F(Menu3D, ThreeDSub2WritesNothingAndLeavesTheNextShapefileItsOwnColumns) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    addView();
+    showBands(main->ActiveView());
+    contourRelief();
+    ASSERT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+    auto bytes = [&](const char* name) {
+        QFile f(tc.file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray shp = bytes("SPTEMP/THREED.shp"), dbf = bytes("SPTEMP/THREED.dbf");
+    relief::ReliefGrid projected = *main->ReliefGrid;
+    projected.Exaggeration = 3;
+    relief::Project0(projected);
+
+    tc.dialogs().answerInput("3");
+    main->THREED_SUB2();
+    EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+    EXPECT_EQ(m1().Elev_Fld_Flag, 0);
+    EXPECT_EQ(m1().VertexCount, 0);
+    for (int k = 0; k < 30; ++k) ASSERT_EQ(m1().VertexX(k), 0) << k;
+    EXPECT_EQ(bytes("SPTEMP/THREED.shp"), shp);
+    EXPECT_EQ(bytes("SPTEMP/THREED.dbf"), dbf);
+    const relief::ReliefGrid& g = *main->ReliefGrid;
+    EXPECT_EQ(g.Exaggeration, 3);
+    // The last node column and row are not scanned; the others are as projected or doubled.
+    int doubled = 0;
+    for (int i = 1; i <= g.CountX; ++i) {
+        for (int j = 1; j <= g.CountY; ++j) {
+            const size_t n = g.node(i, j);
+            for (const auto& [ours, plain] : {std::pair{g.ProjU[n], projected.ProjU[n]}, std::pair{g.ProjV[n], projected.ProjV[n]}}) {
+                if (i == g.CountX || j == g.CountY) {
+                    EXPECT_EQ(ours, plain) << i << "," << j;
+                } else {
+                    EXPECT_TRUE(ours == plain || ours == 2 * plain) << i << "," << j;
+                    doubled += ours != plain;
+                }
+            }
+        }
+    }
+    EXPECT_GT(doubled, 0);
+
+    // A square written by the main window: its table has the writer's own columns.
+    core::Buf_Clear(m1());
+    for (const auto& [x, y] : {std::pair{1.0, 1.0}, {1.0, 2.0}, {2.0, 2.0}, {2.0, 1.0}, {1.0, 1.0}}) core::Buf_Put(m1(), x, y);
+    main->Poly_Draw_New(tc.file("SPTEMP"), "SQUARE");
+    const QString info = shpwtest::run("ogrinfo", {"-al", "-so", tc.file("SPTEMP/SQUARE.shp")}).out;
+    EXPECT_TRUE(info.contains("ID: Integer")) << info.toStdString();
+    for (const char* relief : {"ELEV", "ANGXX", "MESH1"}) EXPECT_FALSE(info.contains(relief)) << info.toStdString();
+}
+
+// Project1 puts the height samples onto the last relief: in a view of latitude and longitude a
+// sample taken at a node of the sampled grid, at that node's height, lands where the relief draws
+// the node, and the top 10 above it is drawn higher.
+TEST_F(Menu3D, Project1PutsTheHeightSamplesOnTheRelief) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    addView();
+    const int16_t v = main->ActiveView();
+    m1().ViewTable(v).CoordSys = 2;
+    showBands(v, "WKT,ELEV\n\"POLYGON ((139.49 35.61,139.49 35.71,139.52 35.71,139.52 35.61,139.49 35.61))\",100\n"
+                 "\"POLYGON ((139.52 35.61,139.52 35.71,139.55 35.71,139.55 35.61,139.52 35.61))\",300\n");
+    const double left = 139.5, top = 35.7, step = 0.01;
+    contourRelief("0.01", {left, left + 4 * step, top, top - 4 * step});
+    ASSERT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+    const relief::ReliefGrid& g = *main->ReliefGrid;
+    ASSERT_EQ(g.CountX, 4);
+    ASSERT_NEAR(g.CellX, 905, 5);  // metres a hundredth of a degree east at 35.7°N
+    const std::pair<int, int> nodes[] = {{1, 1}, {3, 2}};
+    for (int k = 0; k < 2; ++k) {
+        const auto [i, j] = nodes[k];
+        m1().HeightSampleX(k) = left + (i - 1) * step;
+        m1().HeightSampleY(k) = top - (j - 1) * step;
+        m1().HeightSampleZ(k) = g.NodeHeight[g.node(i, j)];
+        m1().HeightSampleTop(k) = m1().HeightSampleZ(k) + 10;
+    }
+    m1().HeightSampleCount = 2;
+    main->Project1();
+    for (int k = 0; k < 2; ++k) {
+        const auto [i, j] = nodes[k];
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(m1().HeightSampleX(k), g.ProjU[g.node(i, j)], 0.05);
+        EXPECT_NEAR(m1().HeightSampleY(k), g.ProjV[g.node(i, j)], 0.05);
+        EXPECT_LT(-m1().HeightSampleTop(k), -m1().HeightSampleY(k) + 10 * g.Exaggeration);
+        EXPECT_GT(-m1().HeightSampleTop(k), -m1().HeightSampleY(k));
+    }
+}
+
 TEST_F(Menu3D, ReliefScenario) {
     VTEST_SCENARIO_ONLY();
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
@@ -229,7 +342,7 @@ TEST_F(Menu3D, ReliefScenario) {
     window(source).Map1->setExtent(window(source).Map1->FullExtent());
     QApplication::processEvents();
     vtest::scenarioShot(*main, "01-contour-theme");
-    contourRelief(source);
+    contourRelief();
     menu(3);
     const int16_t v = main->ActiveView();
     vtest::scenarioShot(*main, "02-relief-listed");

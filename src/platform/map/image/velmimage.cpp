@@ -5,6 +5,8 @@
 #include <gdal.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -14,13 +16,40 @@
 
 namespace {
 
+// One band read whole, scaled to bw × bh, as bytes. Eight-bit values and the indexes of a colour
+// table are taken as they are. A band of wider values (16 bits and the like) is shown as GIS viewers
+// show it: stretched from its own range, lowest value to highest (its no-data value left out), onto
+// 0..255; a band of one value keeps that value as far as a byte holds it.
+bool bandBytes(GDALRasterBandH band, int bw, int bh, bool indexes, std::vector<uint8_t>& plane) {
+    const int w = GDALGetRasterBandXSize(band), ht = GDALGetRasterBandYSize(band);
+    if (indexes || GDALGetRasterDataType(band) == GDT_Byte)
+        return GDALRasterIO(band, GF_Read, 0, 0, w, ht, plane.data(), bw, bh, GDT_Byte, 0, 0) == CE_None;
+    std::vector<float> values(plane.size());
+    if (GDALRasterIO(band, GF_Read, 0, 0, w, ht, values.data(), bw, bh, GDT_Float32, 0, 0) != CE_None) return false;
+    int hasNoData = 0;
+    const auto noData = static_cast<float>(GDALGetRasterNoDataValue(band, &hasNoData));
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    for (const float v : values) {
+        if (std::isnan(v) || (hasNoData && v == noData)) continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const double scale = hi > lo ? 255.0 / (double(hi) - lo) : 1;
+    const double base = hi > lo ? lo : 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double v = values[i];
+        plane[i] = std::isnan(v) ? 0 : static_cast<uint8_t>(std::lround(std::clamp((v - base) * scale, 0.0, 255.0)));
+    }
+    return true;
+}
+
 int readArgb(GDALDatasetH h, int bw, int bh, uint32_t* pixels, ptrdiff_t bytesPerLine) {
-    const int w = GDALGetRasterXSize(h), ht = GDALGetRasterYSize(h), bands = GDALGetRasterCount(h);
+    const int bands = GDALGetRasterCount(h);
     auto line = [&](int y) { return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(pixels) + y * bytesPerLine); };
     std::vector<uint8_t> plane(size_t(bw) * bh);
     auto readBand = [&](int b) {
         GDALRasterBandH band = GDALGetRasterBand(h, b);
-        return GDALRasterIO(band, GF_Read, 0, 0, w, ht, plane.data(), bw, bh, GDT_Byte, 0, 0) == CE_None;
+        return bandBytes(band, bw, bh, bands < 3 && GDALGetRasterColorTable(band) != nullptr, plane);
     };
     if (bands >= 3) {
         for (int b = 1; b <= std::min(bands, 4); ++b) {
