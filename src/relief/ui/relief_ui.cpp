@@ -17,10 +17,8 @@ std::optional<double> typedNumber(const QString& text) {
 
 std::optional<double> askExaggeration(AppContext& cx) {
     const QString typed = cx.dialogs->inputBox({QStringLiteral("高さ強調"), QStringLiteral("３Ｄ"), QStringLiteral("1")});
-    if (typed.trimmed().isEmpty()) return std::nullopt;
-    const auto k = typedNumber(typed);
-    if (!k) cx.dialogs->MsgBox(QStringLiteral("高さ強調には数値を入力してください。"), ui::vbExclamation);
-    return k;
+    // A cancel, an empty answer or a non-number ends the relief command without a word.
+    return typedNumber(typed);
 }
 
 std::optional<int16_t> askMeshCode(AppContext& cx) {

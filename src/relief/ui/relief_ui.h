@@ -27,8 +27,8 @@ private:
 // A typed number; none for Cancel or a text that is no number.
 std::optional<double> typedNumber(const QString& text);
 
-// The height exaggeration ("高さ強調", title "３Ｄ", default "1"); none for Cancel (nothing said) or a
-// text that is no number (told).
+// The height exaggeration ("高さ強調", title "３Ｄ", default "1"); none, without a word, for Cancel or
+// a text that is no number.
 std::optional<double> askExaggeration(AppContext& cx);
 
 // The first-level grid-square code of a mesh relief ("MESH CODE INPUT"): four digits. Another
