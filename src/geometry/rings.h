@@ -37,9 +37,6 @@ void FillTrace(VELMM1& m1, const Polyline& ring, const PointIndex& nodes);
 // CLEAN_SUB1's work: RingList made anew (TraceCount 0 at the end) with the accepted rings of the
 // prepared network in the vertex buffer.
 void TraceRings(VELMM1& m1);
-// The accepted rings of the prepared network appended to RingList as it stands, each checked
-// against the rings already there and kept in the direction it has (CLEAN2's work).
-void AppendRings(VELMM1& m1);
 
 // The acceptance checks of the ring in the trace buffer against the kept rings of RingList. An
 // object indexes RingList's rings by their points when it is made and keeps the index as its own

@@ -136,8 +136,8 @@ void VELMF::ThreeD_Cont() {
         }
     }
 
-    // THREED_SUB
-    if (m1.ReadErr != 1) {
+    // THREED_SUB: nothing when the elevations come from a reading that failed.
+    if (!g.SourceFailed) {
         const QString k = cx.dialogs->inputBox({QStringLiteral("高さ強調"), QStringLiteral("３Ｄ"), QStringLiteral("1")});
         try {
             g.Exaggeration = vb::CDbl(k);
