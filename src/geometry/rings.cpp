@@ -105,14 +105,14 @@ bool holds(const std::vector<XY>& sorted, XY p) {
     return std::binary_search(sorted.begin(), sorted.end(), p, before);
 }
 
-double signedArea2(const Polyline& ring) {
+}  // namespace
+
+double SignedArea2(const Polyline& ring) {
     long double a = 0;
     for (size_t k = 0; k + 1 < ring.size(); ++k)
         a += static_cast<long double>(ring[k].x) * ring[k + 1].y - static_cast<long double>(ring[k + 1].x) * ring[k].y;
     return static_cast<double>(a);
 }
-
-}  // namespace
 
 void TraceRings(VELMM1& m1) {
     m1.TraceCount = 0;
@@ -128,7 +128,7 @@ void TraceRings(VELMM1& m1) {
     for (const Polyline& ring : rings) {
         FillTrace(m1, ring, nodes);
         if (checks.CLEAN_CHK() == 0) {
-            if (signedArea2(ring) > 0) Sort_Clean(m1);
+            if (SignedArea2(ring) > 0) Sort_Clean(m1);
             checks.CNV_CLEANTBL();
         }
         CLEAN_TBLCLS(m1);

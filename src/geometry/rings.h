@@ -34,6 +34,10 @@ PointIndex NetworkNodes(const std::vector<Polyline>& edges);
 // whose two ends are nodes (see above). The buffer grows when it is too short.
 void FillTrace(VELMM1& m1, const Polyline& ring, const PointIndex& nodes);
 
+// Twice the signed area of a closed ring: positive when it runs counter-clockwise (Y up), as a ring
+// that would read as a hole does.
+double SignedArea2(const Polyline& ring);
+
 // CLEAN_SUB1's work: RingList made anew (TraceCount 0 at the end) with the accepted rings of the
 // prepared network in the vertex buffer.
 void TraceRings(VELMM1& m1);

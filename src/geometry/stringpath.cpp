@@ -275,10 +275,13 @@ void StringPathTracer::closeRing(size_t k, int32_t target, size_t j) {
         m1.TraceY(m1.TraceCount) = y;
         ++m1.TraceCount;
     };
+    Polyline points;
     bool throughMark = false;
     for (const int32_t e : ring) {
-        put(m1.VertexX(e), m1.VertexY(e));
-        throughMark = throughMark || IsMark(m1.VertexX(e), m1.VertexY(e));
+        const XY p{m1.VertexX(e), m1.VertexY(e)};
+        put(p.x, p.y);
+        points.push_back(p);
+        throughMark = throughMark || IsMark(p.x, p.y);
     }
     put(FeatureMarkX, 0);
 
@@ -287,11 +290,7 @@ void StringPathTracer::closeRing(size_t k, int32_t target, size_t j) {
     // the mark. It is refused like a ring the checks refuse.
     if (!throughMark && checks_.CLEAN_CHK() == 0) {
         // A ring that runs counter-clockwise would read as a hole: it is kept turned.
-        long double area2 = 0;
-        for (int32_t q = 0; q + 2 < m1.TraceCount; ++q)
-            area2 += static_cast<long double>(m1.TraceX(q)) * m1.TraceY(q + 1) -
-                     static_cast<long double>(m1.TraceX(q + 1)) * m1.TraceY(q);
-        if (area2 > 0) Sort_Clean(m1);
+        if (SignedArea2(points) > 0) Sort_Clean(m1);
         checks_.CNV_CLEANTBL();
     }
     CLEAN_TBLCLS(m1);

@@ -113,25 +113,23 @@ Part insideShape(const VELMM1& m1, const Part& drawn) {
     return ring;
 }
 
+Features editedFeatures(const Start& s) {
+    Features out;
+    for (const geometry::Edited& e : s.edited) out.push_back(e.feature);
+    return out;
+}
+
 // The faces of the selected polygons and the drawn shape together, as polygon building traces them:
 // CLEAN_SEC2 shows its status text and progress bar, clears the edit mode and AppendRows and traces
 // the faces into RingList. A failed build leaves its own text in status panel 4, and nothing is
 // written.
 Features buildFaces(MAPF& w, const Start& s) {
     VELMM1& m1 = w.cx.m1;
-    Features network;
-    for (const geometry::Edited& e : s.edited) network.push_back(e.feature);
-    geometry::loadSplitNetwork(m1, network, s.drawn);
+    geometry::loadSplitNetwork(m1, editedFeatures(s), s.drawn);
     if (!w.CLEAN_SEC2()) vb::raise(vb::err::InvalidProcedureCall, QStringLiteral("CLEAN_SEC2"));
     if (m1.RingCount <= 0 || !m1.RingX.allocated() || !m1.RingY.allocated()) return {};
     return geometry::featuresFromMarks(m1.RingX.data(), m1.RingY.data(),
                                        std::min<int64_t>({m1.RingCount, m1.RingX.UBound() + 1, m1.RingY.UBound() + 1}));
-}
-
-Features editedFeatures(const Start& s) {
-    Features out;
-    for (const geometry::Edited& e : s.edited) out.push_back(e.feature);
-    return out;
 }
 
 // The polygon split: the faces of each feature go back to it, the first in the feature's place with

@@ -167,7 +167,8 @@ public:
     void CLEAN_SECREN();
     // The string-path tracer: the rings of a prepared network appended to RingList and written into
     // the current theme (geometry/stringpath.h); a network of more than 10000 entries is refused with
-    // a message and nothing changed.
+    // a message and nothing changed. Nothing in the program calls it: the cleaning commands and the
+    // split and cut trace their faces with CLEAN_SUB1, which finds every face of any size of network.
     void CLEAN2();
     // Duplicate removal of the buffer; a failure leaves the buffer and says "DBL_CHECK ER".
     void DBL_CHECK();

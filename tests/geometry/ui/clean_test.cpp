@@ -232,17 +232,8 @@ TEST_F(CleanTest, FailuresWriteNothingAndSaySo) {
     // The first theme's working copy, which a failed cleaning must leave as it is.
     for (const char* ext : {".shp", ".shx", ".dbf"})
         ASSERT_TRUE(QFile::copy(QString(cells).replace(".shp", ext), tc.file(QStringLiteral("SPTEMP/cells") + ext)));
-    // Lines whose noded network does not fit into a buffer of 25 entries.
     auto smallBuffer = [&](int capacity = 24) {
-        m1().VertexX.ReDim(0, capacity);
-        m1().VertexY.ReDim(0, capacity);
-        const double x[] = {0, 0, 10, 10, 0, FeatureMarkX, 5, 5, FeatureMarkX, -1, 11, FeatureMarkX, 2, 2, FeatureMarkX, 8, 8};
-        const double y[] = {0, 10, 10, 0, 0, 0, -1, 11, 0, 5, 5, 0, -1, 11, 0, -1, 11};
-        for (int i = 0; i < 17; ++i) {
-            m1().VertexX(i) = x[i];
-            m1().VertexY(i) = y[i];
-        }
-        m1().VertexCount = 17;
+        overflowingLines(capacity);
         m1().ThemeTable(1, 1).SelFlags = "1";  // the buffer holds the second theme's selection
     };
     smallBuffer();

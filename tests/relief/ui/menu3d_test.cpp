@@ -225,17 +225,9 @@ TEST_F(Menu3D, RefusedMeshSaysWhyAndBuildsNothing) {
 // build that fails tells its caller and leaves the flag alone).
 class Menu3DAfterFailures : public Menu3D {
 protected:
-    // The rebuild step of the split and cut on lines whose network outgrows a buffer of 25 entries.
+    // The rebuild step of the split and cut on lines whose network outgrows the buffer.
     void failedPolygonBuild(MAPF& w) {
-        m1().VertexX.ReDim(0, 24);
-        m1().VertexY.ReDim(0, 24);
-        const double x[] = {0, 0, 10, 10, 0, FeatureMarkX, 5, 5, FeatureMarkX, -1, 11, FeatureMarkX, 2, 2, FeatureMarkX, 8, 8};
-        const double y[] = {0, 10, 10, 0, 0, 0, -1, 11, 0, 5, 5, 0, -1, 11, 0, -1, 11};
-        for (int i = 0; i < 17; ++i) {
-            m1().VertexX(i) = x[i];
-            m1().VertexY(i) = y[i];
-        }
-        m1().VertexCount = 17;
+        overflowingLines();
         EXPECT_FALSE(w.CLEAN_SEC2());
         EXPECT_EQ(m1().ReadErr, 0);
         m1().VertexX.ReDim(0, m1().VertexCapacity);
