@@ -26,8 +26,7 @@ CutResult cutLine(const Feature& line, const Part& ring) {
         Feature kept;
         for (const Part& p : piece.parts) {
             const XY mid{(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
-            Geom pt = checked(GEOSGeom_createPointFromXY_r(handle(), mid.x, mid.y), "GEOSGeom_createPointFromXY");
-            if (covers(shape.get(), pt.get())) out.changed = true;
+            if (covers(shape.get(), point(mid).get())) out.changed = true;
             else kept.parts.push_back(p);
         }
         if (!kept.parts.empty()) out.pieces.push_back(std::move(kept));
@@ -36,36 +35,60 @@ CutResult cutLine(const Feature& line, const Part& ring) {
     return out;
 }
 
-CutResult cutPolygon(const Feature& polygon, const Part& ring) {
+std::vector<CutResult> cutFaces(const Features& traced, const Features& features, const Part& ring) {
     using namespace geos;
-    Geom poly = area(polygon);
-    Geom shape = ringArea(ring);
-    CutResult out;
-    const double before = areaOf(poly.get());
-    Geom overlap = checked(GEOSIntersection_r(handle(), poly.get(), shape.get()), "GEOSIntersection");
-    if (GEOSisEmpty_r(handle(), overlap.get()) || areaOf(overlap.get()) <= 0 || before <= 0) {
-        out.pieces = {polygon};
-        return out;
+    const std::vector<TracedFace> faces = tracedFaces(traced);
+    const Geom shape = ringArea(ring);
+    std::vector<Geom> rings, insides;
+    std::vector<double> ringAreas;
+    std::vector<char> cut(faces.size(), 0);
+    for (size_t i = 0; i < faces.size(); ++i) {
+        rings.push_back(ringArea(traced[i].parts.front()));
+        ringAreas.push_back(areaOf(rings.back().get()));
+        insides.push_back(faces[i].pieces.empty() ? Geom{} : point(faces[i].inside));
+        if (insides[i]) cut[i] = covers(shape.get(), insides[i].get());
     }
-    Geom rest = checked(GEOSDifference_r(handle(), poly.get(), shape.get()), "GEOSDifference");
-    // A stretch of the shape enclosed by the feature opens no hole: the face around it keeps its
-    // outline whole, so what the feature had inside such a hole stays. Holes of its own stay holes.
-    double after = 0;
-    for (const Feature& piece : polygonFeatures(rest.get())) {
-        Geom whole = area(piece);
-        for (size_t h = 1; h < piece.parts.size(); ++h) {
-            Geom under = checked(GEOSIntersection_r(handle(), ringArea(piece.parts[h]).get(), poly.get()), "GEOSIntersection");
-            if (areaOf(under.get()) <= 0) continue;
-            whole = checked(GEOSUnion_r(handle(), whole.get(), under.get()), "GEOSUnion");
+
+    std::vector<CutResult> out(features.size());
+    for (size_t k = 0; k < features.size(); ++k) {
+        const Geom feature = area(features[k]);
+        std::vector<size_t> kept, gone;
+        for (size_t i = 0; i < faces.size(); ++i) {
+            if (!insides[i] || !covers(feature.get(), insides[i].get())) continue;
+            (cut[i] ? gone : kept).push_back(i);
         }
-        after += areaOf(whole.get());
-        for (Feature& f : polygonFeatures(whole.get())) out.pieces.push_back(std::move(f));
+        // Each piece with the faces cut away inside its outer ring that no smaller piece encloses.
+        auto faceArea = [&](size_t i) {
+            Geom a = checked(GEOSGeom_createEmptyPolygon_r(handle()), "GEOSGeom_createEmptyPolygon");
+            for (const Feature& f : faces[i].pieces) a = checked(GEOSUnion_r(handle(), a.get(), area(f).get()), "GEOSUnion");
+            return a;
+        };
+        std::vector<Geom> pieces;
+        for (const size_t i : kept) pieces.push_back(faceArea(i));
+        for (const size_t j : gone) {
+            size_t best = kept.size();
+            for (size_t p = 0; p < kept.size(); ++p) {
+                const size_t i = kept[p];
+                if (!covers(rings[i].get(), insides[j].get())) continue;
+                if (best == kept.size() || ringAreas[i] < ringAreas[kept[best]]) best = p;
+            }
+            if (best < kept.size())
+                pieces[best] = checked(GEOSUnion_r(handle(), pieces[best].get(), faceArea(j).get()), "GEOSUnion");
+        }
+        double after = 0;
+        Features result;
+        for (const Geom& piece : pieces) {
+            after += areaOf(piece.get());
+            for (Feature& f : polygonFeatures(piece.get())) result.push_back(std::move(f));
+        }
+        const double before = areaOf(feature.get());
+        if (std::abs(after - before) <= 1e-9 * before) {
+            out[k].pieces = {features[k]};
+            continue;
+        }
+        out[k].pieces = std::move(result);
+        out[k].changed = true;
     }
-    if (std::abs(after - before) <= 1e-9 * before) {
-        out.pieces = {polygon};
-        return out;
-    }
-    out.changed = true;
     return out;
 }
 

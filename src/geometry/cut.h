@@ -1,5 +1,5 @@
 #pragma once
-// Cutting one feature by a closed shape drawn on the map: the geometry of CUT_Line and CUT_Poly,
+// Cutting features by a closed shape drawn on the map: the geometry of CUT_Line and CUT_Poly,
 // without the theme around it. The shape is a ring (its first point repeated at its end or not); a
 // ring that crosses itself cuts away the areas it encloses.
 #include "geometry/shapeinput.h"
@@ -18,9 +18,13 @@ struct CutResult {
 // shape does not cover.
 CutResult cutLine(const Feature& line, const Part& ring);
 
-// CUT_Poly: the faces of the feature that lie outside the ring: the feature's area less the ring's,
-// one piece a face. A stretch of the ring enclosed by the feature takes nothing (the face around it
-// keeps its outline), so a ring wholly inside leaves the feature as it was.
-CutResult cutPolygon(const Feature& polygon, const Part& ring);
+// CUT_Poly: the faces that polygon building traced from the features and the drawn ring (RingList
+// read as features; see splitFaces) made into what stays of each feature, one result a feature in
+// the order of `features`. A face inside the ring is cut away; every other face of the feature is
+// one of its pieces, in the order traced. A face cut away that a piece's outer ring encloses takes
+// nothing from the feature: the innermost such piece keeps it, so a ring wholly inside a feature,
+// or round one of its holes, leaves the feature as it was. A feature whose pieces hold all its
+// area is unchanged and keeps its own geometry.
+std::vector<CutResult> cutFaces(const Features& traced, const Features& features, const Part& ring);
 
 }  // namespace geometry

@@ -105,16 +105,20 @@ bool holds(const std::vector<XY>& sorted, XY p) {
     return std::binary_search(sorted.begin(), sorted.end(), p, before);
 }
 
-double signedArea2(const Polyline& ring) {
+}  // namespace
+
+double SignedArea2(const Polyline& ring) {
     long double a = 0;
     for (size_t k = 0; k + 1 < ring.size(); ++k)
         a += static_cast<long double>(ring[k].x) * ring[k + 1].y - static_cast<long double>(ring[k + 1].x) * ring[k].y;
     return static_cast<double>(a);
 }
 
-// The rings of the prepared network through the checks into RingList; with `turn`, a ring that runs
-// counter-clockwise is turned before it is kept.
-void traceInto(VELMM1& m1, bool turn) {
+void TraceRings(VELMM1& m1) {
+    m1.TraceCount = 0;
+    m1.RingCount = 0;
+    m1.RingX.ReDim(0, 0);
+    m1.RingY.ReDim(0, 0);
     const std::vector<Polyline> edges = NetworkEdges(m1);
     const std::vector<Polyline> rings = NetworkRings(edges);
     const PointIndex nodes = NetworkNodes(edges);
@@ -124,14 +128,12 @@ void traceInto(VELMM1& m1, bool turn) {
     for (const Polyline& ring : rings) {
         FillTrace(m1, ring, nodes);
         if (checks.CLEAN_CHK() == 0) {
-            if (turn && signedArea2(ring) > 0) Sort_Clean(m1);
+            if (SignedArea2(ring) > 0) Sort_Clean(m1);
             checks.CNV_CLEANTBL();
         }
         CLEAN_TBLCLS(m1);
     }
 }
-
-}  // namespace
 
 std::vector<Polyline> NetworkRings(const std::vector<Polyline>& edges) {
     std::vector<Polyline> shells, islands;
@@ -202,19 +204,6 @@ void FillTrace(VELMM1& m1, const Polyline& ring, const PointIndex& nodes) {
     x[n] = FeatureMarkX;
     y[n] = 0;
     m1.TraceCount = n + 1;
-}
-
-void TraceRings(VELMM1& m1) {
-    m1.TraceCount = 0;
-    m1.RingCount = 0;
-    m1.RingX.ReDim(0, 0);
-    m1.RingY.ReDim(0, 0);
-    traceInto(m1, true);
-}
-
-void AppendRings(VELMM1& m1) {
-    m1.TraceCount = 0;
-    traceInto(m1, false);
 }
 
 // ---- the acceptance checks ---------------------------------------------------------------------------

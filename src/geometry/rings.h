@@ -34,12 +34,13 @@ PointIndex NetworkNodes(const std::vector<Polyline>& edges);
 // whose two ends are nodes (see above). The buffer grows when it is too short.
 void FillTrace(VELMM1& m1, const Polyline& ring, const PointIndex& nodes);
 
+// Twice the signed area of a closed ring: positive when it runs counter-clockwise (Y up), as a ring
+// that would read as a hole does.
+double SignedArea2(const Polyline& ring);
+
 // CLEAN_SUB1's work: RingList made anew (TraceCount 0 at the end) with the accepted rings of the
 // prepared network in the vertex buffer.
 void TraceRings(VELMM1& m1);
-// The accepted rings of the prepared network appended to RingList as it stands, each checked
-// against the rings already there and kept in the direction it has (CLEAN2's work).
-void AppendRings(VELMM1& m1);
 
 // The acceptance checks of the ring in the trace buffer against the kept rings of RingList. An
 // object indexes RingList's rings by their points when it is made and keeps the index as its own

@@ -119,10 +119,8 @@ void loadSplitNetwork(VELMM1& m1, const Features& features, const Part& drawn) {
     m1.VertexCount = static_cast<int32_t>(n);
 }
 
-SplitFaces splitFaces(const Features& traced, const Features& features, const Part& drawn, bool closedCut) {
+std::vector<TracedFace> tracedFaces(const Features& traced) {
     using namespace geos;
-    SplitFaces out;
-    out.pieces.resize(features.size());
     std::vector<Geom> areas, shells;
     std::vector<double> shellAreas;
     for (const Feature& f : traced) {
@@ -130,9 +128,7 @@ SplitFaces splitFaces(const Features& traced, const Features& features, const Pa
         shells.push_back(ringArea(f.parts.front()));
         shellAreas.push_back(areaOf(shells.back().get()));
     }
-    std::vector<Geom> featureAreas;
-    for (const Feature& f : features) featureAreas.push_back(area(f));
-    Geom ring = closedCut ? ringArea(drawn) : Geom{};
+    std::vector<TracedFace> out(traced.size());
     for (size_t i = 0; i < traced.size(); ++i) {
         // The face less the faces inside its outer ring (a ring traced without its islands).
         Geom face = checked(GEOSGeom_clone_r(handle(), areas[i].get()), "GEOSGeom_clone");
@@ -141,15 +137,31 @@ SplitFaces splitFaces(const Features& traced, const Features& features, const Pa
             face = checked(GEOSDifference_r(handle(), face.get(), areas[j].get()), "GEOSDifference");
         }
         if (GEOSisEmpty_r(handle(), face.get()) || areaOf(face.get()) <= 0) continue;
-        Geom inside = interiorPoint(face.get());
-        const Features pieces = polygonFeatures(face.get());
+        const Geom inside = interiorPoint(face.get());
+        GEOSGeomGetX_r(handle(), inside.get(), &out[i].inside.x);
+        GEOSGeomGetY_r(handle(), inside.get(), &out[i].inside.y);
+        out[i].pieces = polygonFeatures(face.get());
+    }
+    return out;
+}
+
+SplitFaces splitFaces(const Features& traced, const Features& features, const Part& drawn, bool closedCut) {
+    using namespace geos;
+    SplitFaces out;
+    out.pieces.resize(features.size());
+    std::vector<Geom> featureAreas;
+    for (const Feature& f : features) featureAreas.push_back(area(f));
+    Geom ring = closedCut ? ringArea(drawn) : Geom{};
+    for (const TracedFace& face : tracedFaces(traced)) {
+        if (face.pieces.empty()) continue;
+        const Geom inside = point(face.inside);
         bool taken = false;
         for (size_t k = 0; k < features.size(); ++k) {
             if (!covers(featureAreas[k].get(), inside.get())) continue;
-            out.pieces[k].insert(out.pieces[k].end(), pieces.begin(), pieces.end());
+            out.pieces[k].insert(out.pieces[k].end(), face.pieces.begin(), face.pieces.end());
             taken = true;
         }
-        if (!taken && ring && covers(ring.get(), inside.get())) out.added.insert(out.added.end(), pieces.begin(), pieces.end());
+        if (!taken && ring && covers(ring.get(), inside.get())) out.added.insert(out.added.end(), face.pieces.begin(), face.pieces.end());
     }
     return out;
 }

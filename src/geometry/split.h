@@ -13,6 +13,17 @@ namespace geometry {
 // entries do not fit.
 void loadSplitNetwork(VELMM1& m1, const Features& features, const Part& drawn);
 
+// The faces of the rings that polygon building traced (RingList read as features), one a ring in
+// their order: each ring less the traced rings inside it (a ring traced alone, around faces of its
+// own, is the area it encloses less theirs), as polygons with outer rings clockwise and holes
+// counter-clockwise, and a point of its interior. A ring that encloses no area of its own has no
+// pieces.
+struct TracedFace {
+    Features pieces;
+    XY inside;
+};
+std::vector<TracedFace> tracedFaces(const Features& traced);
+
 // The faces that polygon building traced from that network (RingList read as features) made into
 // the pieces of the split. Each face is taken whole: a ring traced alone, around faces of its own,
 // is the area it encloses less theirs, so no two pieces overlap. A face lying in a feature is a

@@ -76,6 +76,8 @@ Geom checked(GEOSGeometry* g, const char* what) {
     return Geom(g);
 }
 
+Geom point(const XY& p) { return checked(GEOSGeom_createPointFromXY_r(handle(), p.x, p.y), "GEOSGeom_createPointFromXY"); }
+
 Geom lineString(const Part& points) {
     return checked(GEOSGeom_createLineString_r(handle(), sequence(points, false)), "GEOSGeom_createLineString");
 }

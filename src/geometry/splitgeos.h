@@ -21,6 +21,7 @@ using Geom = std::unique_ptr<GEOSGeometry, Deleter>;
 // A GEOS result that must be there: a null (GEOS failed) raises InvalidProcedureCall (5).
 Geom checked(GEOSGeometry* g, const char* what);
 
+Geom point(const XY& p);
 Geom lineString(const Part& points);
 // The lines of a feature, one line string a part of two points or more (a multi line string).
 Geom lines(const Feature& f);

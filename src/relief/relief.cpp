@@ -20,6 +20,7 @@ void ReliefGrid::sizeSource(int upperI, int upperJ) {
     if (upperI < 0 || upperJ < 0) vb::raise(vb::err::SubscriptOutOfRange);
     sourceI_ = upperI;
     sourceJ_ = upperJ;
+    SourceFailed = false;
     source_.assign(static_cast<size_t>(upperI + 1) * static_cast<size_t>(upperJ + 1), std::nullopt);
 }
 

@@ -22,7 +22,11 @@ struct ReliefGrid {
     double MinElev = 999999999.0;    // lowest elevation the contour search found
 
     // Elevations as the builder found them; empty where nothing was found.
-    void sizeSource(int upperI, int upperJ);  // 0..upperI × 0..upperJ, all empty
+    void sizeSource(int upperI, int upperJ);  // 0..upperI × 0..upperJ, all empty; SourceFailed cleared
+    // The last reading of elevations failed (a mesh file cancelled or refused): a build from the
+    // elevations refuses until new ones are read or sampled. The builds look here, not at ReadErr,
+    // which every other command that fails or is cancelled leaves set as well.
+    bool SourceFailed = false;
     std::optional<double>& source(int i, int j);
     std::optional<double> source(int i, int j) const;
     int sourceUpperI() const { return sourceI_; }

@@ -287,6 +287,16 @@ TEST(LineCut, APieceOfSeveralPartsKeepsItsPartsOutside) {
 
 // ---- polygon cut
 
+// The cut as the map window runs it, without the window: the feature and the drawn ring built into
+// faces by the polygon building, the faces outside the ring kept.
+CutResult cutPolygon(const Feature& polygon, const Part& ring) {
+    VELMM1 m1;
+    m1.VertexCapacity = DefaultVertexCapacity;
+    loadSplitNetwork(m1, {polygon}, ring);
+    cleaning::BuildPolygons(m1);
+    return cutFaces(featuresFromMarks(m1.RingX.data(), m1.RingY.data(), m1.RingCount), {polygon}, ring).at(0);
+}
+
 TEST(PolygonCut, KeepsTheFacesOutsideTheShape) {
     const Part corner = {{5, 15}, {15, 15}, {15, 5}, {5, 5}, {5, 15}};
     CutResult r = cutPolygon(poly({kSquare}), corner);
@@ -318,6 +328,13 @@ TEST(PolygonCut, KeepsTheFacesOutsideTheShape) {
     EXPECT_TRUE(r.pieces.empty());
     r = cutPolygon(poly({kSquare}), {{20, 0}, {20, 5}, {25, 5}, {20, 0}});
     EXPECT_FALSE(r.changed);
+    // A U over the feature's top edge: the face in the U's notch has every corner on the U's
+    // outline, yet lies outside the U, and stays.
+    r = cutPolygon(poly({kSquare}), {{2, 5}, {2, 15}, {4, 15}, {4, 8}, {6, 8}, {6, 15}, {8, 15}, {8, 5}, {2, 5}});
+    ASSERT_TRUE(r.changed);
+    ASSERT_EQ(r.pieces.size(), 2u);
+    EXPECT_NEAR(areaOf(r.pieces[0]) + areaOf(r.pieces[1]), 100 - 26, 1e-9);
+    for (const Feature& p : r.pieces) EXPECT_TRUE(validAsWritten(p));
 }
 
 // ---- ring direction and the donut

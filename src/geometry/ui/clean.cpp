@@ -9,6 +9,7 @@
 #include "geometry/network.h"
 #include "geometry/polybuild.h"
 #include "geometry/rings.h"
+#include "geometry/stringpath.h"
 #include "mapview/ui/mapf.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
@@ -97,11 +98,10 @@ void MAPF::CLEAN_SUB22() {
     barDone(cx);
 }
 
-void MAPF::CLEAN_SEC2() {
+bool MAPF::CLEAN_SEC2() {
     VELMM1& m1 = cx.m1;
-    if (m1.VertexCount == 0) return;
+    if (m1.VertexCount == 0) return false;
     const int16_t v = ViewNo;
-    m1.ReadErr = 0;
     SetBusy(true);
     status(cx, Analysing);
     vb::doEvents();
@@ -114,17 +114,17 @@ void MAPF::CLEAN_SEC2() {
         m1.MapEditMode(v) = 0;
         m1.AppendRows(v) = 0;
         if (!CLEAN_SUB1(kouHasei)) {
-            m1.ReadErr = 1;
             barDone(cx);
-            return;
+            return false;
         }
         CLEAN_SUB22();
+        return true;
     } catch (const vb::Error& e) {
         m1.RingCount = 0;
-        m1.ReadErr = 1;
         barDone(cx);
         status(cx, DriverFailed);
         vb::endSilently(e, "CLEAN_SEC2", m1.ErrNote);
+        return false;
     }
 }
 
@@ -231,8 +231,16 @@ void MAPF::CLEAN_SECREN() {
 
 void MAPF::CLEAN2() {
     VELMM1& m1 = cx.m1;
+    const QString refusal = geometry::cleaning::StringPathRefusal(m1);
+    if (!refusal.isEmpty()) {
+        cx.dialogs->MsgBox(refusal, ui::vbOKOnly | ui::vbExclamation);
+        return;
+    }
     barStart(cx, m1.VertexCount);
-    geometry::cleaning::AppendRings(m1);
+    QProgressBar* bar = cx.mainWindow ? cx.mainWindow->PBar1 : nullptr;
+    geometry::cleaning::StringPathRings(m1, [bar](int32_t i) {
+        if (bar) bar->setValue(i);
+    });
     if (geometry::cleaning::RingsToBuffer(m1)) Poly_Draw();
     barDone(cx);
 }

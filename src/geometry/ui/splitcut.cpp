@@ -114,25 +114,32 @@ Part insideShape(const VELMM1& m1, const Part& drawn) {
     return ring;
 }
 
-// The polygon split runs the polygon building over the selected polygons and the drawn shape
-// together: CLEAN_SEC2 shows its status text and progress bar, clears the edit mode and traces the
-// faces into RingList. The faces of each feature go back to it: the first in the feature's place
-// with its row, the others appended with blank rows; with a drawn ring its part outside the
-// features is appended too. A feature that the shape does not divide stays as it was.
-std::vector<geometry::Replacement> splitPolygons(MAPF& w, const Start& s, bool closedCut) {
+Features editedFeatures(const Start& s) {
+    Features out;
+    for (const geometry::Edited& e : s.edited) out.push_back(e.feature);
+    return out;
+}
+
+// The faces of the selected polygons and the drawn shape together, as polygon building traces them:
+// CLEAN_SEC2 shows its status text and progress bar, clears the edit mode and AppendRows and traces
+// the faces into RingList. A failed build leaves its own text in status panel 4, and nothing is
+// written.
+Features buildFaces(MAPF& w, const Start& s) {
     VELMM1& m1 = w.cx.m1;
-    Features network;
-    for (const geometry::Edited& e : s.edited) network.push_back(e.feature);
-    geometry::loadSplitNetwork(m1, network, s.drawn);
-    w.CLEAN_SEC2();
-    // A failed build leaves its own text in status panel 4, and nothing is written.
-    if (m1.ReadErr == 1)
+    geometry::loadSplitNetwork(m1, editedFeatures(s), s.drawn);
+    if (!w.CLEAN_SEC2())
         vb::raise(vb::err::InvalidProcedureCall, w.cx.mainWindow ? w.cx.mainWindow->statusPanel(4) : QString());
-    Features traced;
-    if (m1.RingCount > 0 && m1.RingX.allocated() && m1.RingY.allocated())
-        traced = geometry::featuresFromMarks(
-            m1.RingX.data(), m1.RingY.data(), std::min<int64_t>({m1.RingCount, m1.RingX.UBound() + 1, m1.RingY.UBound() + 1}));
-    geometry::SplitFaces faces = geometry::splitFaces(traced, network, s.drawn, closedCut);
+    if (m1.RingCount <= 0 || !m1.RingX.allocated() || !m1.RingY.allocated()) return {};
+    return geometry::featuresFromMarks(m1.RingX.data(), m1.RingY.data(),
+                                       std::min<int64_t>({m1.RingCount, m1.RingX.UBound() + 1, m1.RingY.UBound() + 1}));
+}
+
+// The polygon split: the faces of each feature go back to it, the first in the feature's place with
+// its row, the others appended with blank rows; with a drawn ring its part outside the features is
+// appended too. A feature that the shape does not divide stays as it was.
+std::vector<geometry::Replacement> splitPolygons(MAPF& w, const Start& s, bool closedCut) {
+    const Features traced = buildFaces(w, s);
+    geometry::SplitFaces faces = geometry::splitFaces(traced, editedFeatures(s), s.drawn, closedCut);
 
     std::vector<geometry::Replacement> replacements;
     for (size_t k = 0; k < s.edited.size(); ++k)
@@ -143,6 +150,17 @@ std::vector<geometry::Replacement> splitPolygons(MAPF& w, const Start& s, bool c
         Features& last = replacements.back().pieces;
         last.insert(last.end(), faces.added.begin(), faces.added.end());
     }
+    return replacements;
+}
+
+// The polygon cut: of each feature's faces those inside the drawn shape (`inside`) go, the others
+// stay, the first in the feature's place.
+std::vector<geometry::Replacement> cutPolygons(MAPF& w, const Start& s, const Part& inside) {
+    const Features traced = buildFaces(w, s);
+    std::vector<geometry::CutResult> cuts = geometry::cutFaces(traced, editedFeatures(s), inside);
+    std::vector<geometry::Replacement> replacements;
+    for (size_t k = 0; k < s.edited.size(); ++k)
+        if (cuts[k].changed) replacements.push_back({s.edited[k].record, std::move(cuts[k].pieces)});
     return replacements;
 }
 
@@ -177,10 +195,13 @@ void MAPF::splitCutBody(int which) {
     if (op == Op::SplitPolygon) {
         // A drawn line (mode 18) divides; a closed shape drawn in mode 19 also adds its outside part.
         replacements = splitPolygons(*this, s, drawn.front() == drawn.back() && m1.MapEditMode(v) != 18);
+    } else if (op == Op::CutPolygon) {
+        replacements = cutPolygons(*this, s, drawn);
     }
     for (const geometry::Edited& e : s.edited) {
         switch (op) {
         case Op::SplitPolygon:
+        case Op::CutPolygon:
             break;
         case Op::SplitLine: {
             Features pieces = geometry::splitLine(e.feature, drawn);
@@ -189,11 +210,6 @@ void MAPF::splitCutBody(int which) {
         }
         case Op::CutLine: {
             geometry::CutResult r = geometry::cutLine(e.feature, drawn);
-            if (r.changed) replacements.push_back({e.record, std::move(r.pieces)});
-            break;
-        }
-        case Op::CutPolygon: {
-            geometry::CutResult r = geometry::cutPolygon(e.feature, drawn);
             if (r.changed) replacements.push_back({e.record, std::move(r.pieces)});
             break;
         }

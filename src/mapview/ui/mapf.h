@@ -163,11 +163,15 @@ public:
     // into the faces of a new polygon theme that the main window's "NEWLAY" creates.
     void CLEAN_SEC();
     // The rebuild step of the split and cut operations: the buffer's line work into RingList, the
-    // buffer zeroed. RingList is empty and ReadErr 1 after a failure.
-    void CLEAN_SEC2();
+    // buffer zeroed. False when it built nothing: an empty buffer (nothing changed), or a failure
+    // (RingList empty, the failure text up).
+    bool CLEAN_SEC2();
     // The view's second theme's lines built into the faces of its first theme.
     void CLEAN_SECREN();
-    // The accepted rings of a prepared network appended to RingList and written into the current theme.
+    // The string-path tracer: the rings of a prepared network appended to RingList and written into
+    // the current theme (geometry/stringpath.h); a network of more than 10000 entries is refused with
+    // a message and nothing changed. Nothing in the program calls it: the cleaning commands and the
+    // split and cut trace their faces with CLEAN_SUB1, which finds every face of any size of network.
     void CLEAN2();
     // Duplicate removal of the buffer; a failure leaves the buffer and says "DBL_CHECK ER".
     void DBL_CHECK();

@@ -143,11 +143,12 @@ void VELMF::ThreeD_Cont() {
 }
 
 bool VELMF::THREED_SUB() {
-    if (cx.m1.ReadErr == 1) return true;
-    const auto k = reliefui::askExaggeration(cx);
-    if (!k) return false;
     if (!ReliefGrid) ReliefGrid = std::make_shared<relief::ReliefGrid>();
     relief::ReliefGrid& g = *ReliefGrid;
+    // Nothing when the elevations come from a reading that failed.
+    if (g.SourceFailed) return true;
+    const auto k = reliefui::askExaggeration(cx);
+    if (!k) return false;
     g.Exaggeration = *k;
     try {
         reliefui::Hourglass busy(*this);
@@ -163,11 +164,11 @@ bool VELMF::THREED_SUB() {
 // the writing of the relief's own table may set, stays as it was, so that the next polygon
 // shapefile written gets its own columns.
 void VELMF::THREED_SUB2() {
-    if (cx.m1.ReadErr == 1) return;
-    const auto k = reliefui::askExaggeration(cx);
-    if (!k) return;
     if (!ReliefGrid) ReliefGrid = std::make_shared<relief::ReliefGrid>();
     relief::ReliefGrid& g = *ReliefGrid;
+    if (g.SourceFailed) return;
+    const auto k = reliefui::askExaggeration(cx);
+    if (!k) return;
     g.Exaggeration = *k;
     try {
         reliefui::Hourglass busy(*this);

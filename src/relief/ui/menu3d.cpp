@@ -66,6 +66,7 @@ std::optional<relief::SemMesh> SEM_READ(AppContext& cx, ui::CommonDialog& dlg) {
 void SEM3D(VELMF& main, relief::ReliefGrid& grid) {
     AppContext& cx = main.cx;
     const auto mesh = SEM_READ(cx, main.CmDlog1);
+    grid.SourceFailed = !mesh;
     if (!mesh) return;
     const auto k = askExaggeration(cx);
     if (!k) return;
@@ -125,11 +126,12 @@ void VELMF::Menu3D_Dispatch(int16_t index) {
 }
 
 // Nothing in the program calls it: the mesh relief built again, without reading a file, from the
-// elevations the last relief left, on its node counts, with cells of 10 and the values as they are.
+// elevations the last relief left, on its node counts, with cells of 10 and the values as they are;
+// nothing while the last reading of a mesh file failed.
 void VELMF::DEM3D() {
     if (!ReliefGrid) ReliefGrid = std::make_shared<relief::ReliefGrid>();
     relief::ReliefGrid& g = *ReliefGrid;
-    if (cx.m1.ReadErr == 1) return;
+    if (g.SourceFailed) return;
     const auto k = askExaggeration(cx);
     if (!k) return;
     const auto code = askMeshCode(cx);

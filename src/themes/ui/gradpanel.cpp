@@ -207,6 +207,9 @@ void VELMF::ClassPic_Build() {
 }
 
 void VELMF::CLASS_INI() {
+    // The flag reports this listing only: a failure that another command left in it must not keep
+    // the panel closed.
+    cx.m1.ReadErr = 0;
     ClassPic_Build();
     int16_t v = 0;
     ThemeRecord* rec = currentTheme(*this, v);

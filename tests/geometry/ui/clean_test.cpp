@@ -1,6 +1,7 @@
 // Polygon building on the map window: the command "CLEAN" makes a new polygon theme of the current
 // theme's lines, the cleaning into the view's first theme, and the rebuild step of the split and cut
 // operations, with the written polygons read back by GDAL's SQLite dialect (ST_IsValid, ST_Area).
+#include <QDateTime>
 #include <QProgressBar>
 #include <QRegularExpression>
 
@@ -212,8 +213,7 @@ TEST_F(CleanTest, RebuildStepLeavesTheRingsForTheCaller) {
     MAPF& w = addView();
     showTheme(1, 0, "streets", streets, 1);
     w.Text1.setText("ALLSEL");
-    w.CLEAN_SEC2();
-    EXPECT_EQ(m1().ReadErr, 0);
+    EXPECT_TRUE(w.CLEAN_SEC2());
     int faces = 0;
     for (int32_t i = 0; i < m1().RingCount; ++i)
         if (m1().RingX(i) == FeatureMarkX && m1().RingY(i) == 0) ++faces;
@@ -232,22 +232,13 @@ TEST_F(CleanTest, FailuresWriteNothingAndSaySo) {
     // The first theme's working copy, which a failed cleaning must leave as it is.
     for (const char* ext : {".shp", ".shx", ".dbf"})
         ASSERT_TRUE(QFile::copy(QString(cells).replace(".shp", ext), tc.file(QStringLiteral("SPTEMP/cells") + ext)));
-    // Lines whose noded network does not fit into a buffer of 25 entries.
     auto smallBuffer = [&](int capacity = 24) {
-        m1().VertexX.ReDim(0, capacity);
-        m1().VertexY.ReDim(0, capacity);
-        const double x[] = {0, 0, 10, 10, 0, FeatureMarkX, 5, 5, FeatureMarkX, -1, 11, FeatureMarkX, 2, 2, FeatureMarkX, 8, 8};
-        const double y[] = {0, 10, 10, 0, 0, 0, -1, 11, 0, 5, 5, 0, -1, 11, 0, -1, 11};
-        for (int i = 0; i < 17; ++i) {
-            m1().VertexX(i) = x[i];
-            m1().VertexY(i) = y[i];
-        }
-        m1().VertexCount = 17;
+        overflowingLines(capacity);
         m1().ThemeTable(1, 1).SelFlags = "1";  // the buffer holds the second theme's selection
     };
     smallBuffer();
-    w.CLEAN_SEC2();
-    EXPECT_EQ(m1().ReadErr, 1);
+    EXPECT_FALSE(w.CLEAN_SEC2());
+    EXPECT_EQ(m1().ReadErr, 0);  // the failure is its caller's to act on, not every later command's
     EXPECT_EQ(m1().RingCount, 0);
     EXPECT_EQ(statusText(), "ERR CLEAN_SEC");
     smallBuffer();
@@ -266,40 +257,83 @@ TEST_F(CleanTest, FailuresWriteNothingAndSaySo) {
     EXPECT_EQ(statusText(), "ERR CLEAN_SEC");
 }
 
-// The string-path tracer takes any size of network: a grid of 60 streets each way with 100 points a
-// street, far past ten thousand entries, gives its 59 x 59 blocks into the current theme.
-TEST_F(CleanTest, StringPathTracerTakesLargeNetworks) {
+// The string-path tracer writes the rings it keeps into the current theme, each a polygon that GDAL
+// reads as an outer ring; a network without nodes gives nothing and leaves the theme alone; a network
+// of more than 10000 entries is refused with a message before anything is changed.
+TEST_F(CleanTest, StringPathTracerOnTheCurrentTheme) {
     const QString cells = shapefile("cells", {"POLYGON((500 500,600 500,600 600,500 500))"});
     MAPF& w = addView();
     showTheme(1, 0, "cells", cells, 2);
-    m1().VertexCapacity = 100000;
-    m1().VertexX.ReDim(0, m1().VertexCapacity);
-    m1().VertexY.ReDim(0, m1().VertexCapacity);
-    m1().VertexCount = 0;
-    auto put = [&](double x, double y) {
-        m1().VertexX(m1().VertexCount) = x;
-        m1().VertexY(m1().VertexCount) = y;
-        ++m1().VertexCount;
-    };
-    for (int dir = 0; dir < 2; ++dir) {
-        for (int s = 0; s < 60; ++s) {
-            for (int k = 0; k < 100; ++k) {
-                const double along = -5 + 600.0 * k / 99, across = 10.0 * s;
-                dir == 0 ? put(along, across) : put(across, along);
-            }
+    const QString work = tc.file("SPTEMP/cells.shp");
+    auto load = [&](const std::vector<std::vector<std::pair<double, double>>>& lines, int32_t capacity = 1000) {
+        m1().VertexCapacity = capacity;
+        m1().VertexX.ReDim(0, capacity);
+        m1().VertexY.ReDim(0, capacity);
+        m1().VertexCount = 0;
+        auto put = [&](double x, double y) {
+            m1().VertexX(m1().VertexCount) = x;
+            m1().VertexY(m1().VertexCount) = y;
+            ++m1().VertexCount;
+        };
+        for (const auto& l : lines) {
+            for (const auto& [x, y] : l) put(x, y);
             put(FeatureMarkX, 0);
         }
-    }
-    ASSERT_GT(m1().VertexCount, 10000);
-    geometry::cleaning::PrepareNetwork(m1());
-    m1().RingCount = 0;
+        geometry::cleaning::PrepareNetwork(m1());
+        m1().RingCount = 0;
+        m1().TraceCount = 0;
+    };
+
+    // Lines that meet nowhere: no node, no path, nothing written; the bar ends full and hidden.
+    load({{{0, 0}, {0, 10}}, {{5, 0}, {5, 10}}});
+    const int32_t count = m1().VertexCount;
+    ASSERT_GT(count, 0);
+    main->PBar1->setVisible(true);
+    w.CLEAN2();
+    EXPECT_EQ(m1().VertexCount, count);
+    for (int32_t i = 0; i <= count; ++i) ASSERT_EQ(m1().VertexX(i), 0) << i;
+    EXPECT_EQ(m1().RingCount, 0);
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_EQ(main->PBar1->value(), main->PBar1->maximum());
+    EXPECT_FALSE(main->PBar1->isVisible());
+
+    // Two squares side by side: the tracer keeps the right one, written clockwise.
+    load({{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, {{10, 0}, {10, 10}, {20, 10}, {20, 0}, {10, 0}}});
     w.CLEAN2();
     EXPECT_EQ(m1().VertexCount, m1().RingCount - 1);
+    const std::vector<Written> got = written(work);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0].area, 100, 1e-9);
+    EXPECT_EQ(got[0].holes, 0);
+    EXPECT_EQ(got[0].wkt, "POLYGON((10 10, 20 10, 20 0, 10 0, 10 10))");
+    EXPECT_EQ(summary(work).valid, 1);
+
+    // A street grid of more than 10000 entries: refused with the reason, nothing touched.
+    std::vector<std::vector<std::pair<double, double>>> grid;
+    for (int dir = 0; dir < 2; ++dir)
+        for (int s = 0; s < 60; ++s) {
+            std::vector<std::pair<double, double>> street;
+            for (int k = 0; k < 100; ++k) {
+                const double along = -5 + 600.0 * k / 99, across = 10.0 * s;
+                street.push_back(dir == 0 ? std::make_pair(along, across) : std::make_pair(across, along));
+            }
+            grid.push_back(street);
+        }
+    load(grid, 100000);
+    ASSERT_GT(m1().VertexCount, 10000);
+    const int32_t before = m1().VertexCount;
+    const double firstX = m1().VertexX(0);
+    const QDateTime lastWrite = QFileInfo(work).lastModified();
+    main->PBar1->setVisible(false);
+    dialogs().answerMsgBox(ui::vbOK);
+    w.CLEAN2();
+    ASSERT_EQ(dialogs().messages().size(), 1);
+    EXPECT_TRUE(dialogs().messages()[0].contains("10000")) << dialogs().messages()[0].toStdString();
+    EXPECT_EQ(m1().VertexCount, before);
+    EXPECT_EQ(m1().VertexX(0), firstX);
+    EXPECT_EQ(m1().RingCount, 0);
     EXPECT_FALSE(main->PBar1->isVisible());
-    const Summary s = summary(tc.file("SPTEMP/cells.shp"));
-    EXPECT_EQ(s.n, 59 * 59);
-    EXPECT_EQ(s.valid, 59 * 59);
-    EXPECT_NEAR(s.area, 590.0 * 590.0, 1e-6);
+    EXPECT_EQ(QFileInfo(work).lastModified(), lastWrite);
 }
 
 // The streets of a view cleaned into the faces of its polygon theme, as a user sees it.

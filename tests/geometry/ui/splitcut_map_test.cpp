@@ -229,6 +229,28 @@ TEST_F(SplitMapTest, PolygonSplitRunsThePolygonBuildingOverTheSelection) {
     for (const Row& row : r) EXPECT_GT(row.area, 1000);
 }
 
+// The polygon cut runs the polygon building as the split does: its status text and progress bar,
+// the edit mode and AppendRows cleared.
+TEST_F(SplitMapTest, PolygonCutRunsThePolygonBuilding) {
+    const geometry::Features theme = geometry::readShapes(vb::Io::disk(), work());
+    putClipboard({theme[0]}, {1});
+    setCutLine({{500, 700}, {700, 700}, {700, 500}, {500, 500}, {500, 700}});
+    m1().MapEditMode(1) = 20;
+    m1().AppendRows(1) = 1;
+    main->PBar1->setMaximum(1);
+    w->CUT_Poly();
+    EXPECT_EQ(main->statusPanel(4), QStringLiteral("ただいま図形解析中です、しばらくお待ち下さい"));
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+    EXPECT_EQ(m1().AppendRows(1), 0);
+    EXPECT_GT(main->PBar1->maximum(), 1);
+    EXPECT_FALSE(main->PBar1->isVisible());
+    shpwtest::readsClean(work(), 2);
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_NEAR(r[0].area, 160000 - 10000, 1e-6);
+    EXPECT_NEAR(r[1].area, 40000, 1e-6);
+}
+
 // What a cut leaves of the feature, as GDAL reads the working copy: a feature cut away entirely
 // stays as a record without geometry that keeps its row, so the records after it keep theirs; a
 // shape wholly inside the feature takes nothing.

@@ -132,6 +132,19 @@ protected:
         for (const auto& l : window(v).Map1->Layers()) names << l->Name();
         return names;
     }
+    // Lines in a vertex buffer of capacity + 1 entries whose noded network does not fit into it, so
+    // that polygon building fails on them.
+    void overflowingLines(int capacity = 24) {
+        m1().VertexX.ReDim(0, capacity);
+        m1().VertexY.ReDim(0, capacity);
+        const double x[] = {0, 0, 10, 10, 0, FeatureMarkX, 5, 5, FeatureMarkX, -1, 11, FeatureMarkX, 2, 2, FeatureMarkX, 8, 8};
+        const double y[] = {0, 10, 10, 0, 0, 0, -1, 11, 0, 5, 5, 0, -1, 11, 0, -1, 11};
+        for (int i = 0; i < 17; ++i) {
+            m1().VertexX(i) = x[i];
+            m1().VertexY(i) = y[i];
+        }
+        m1().VertexCount = 17;
+    }
 
     // The extent the map shows for a rectangle it is given.
     static gis::Rectangle fitted(MAPF& w, const gis::Rectangle& r) {

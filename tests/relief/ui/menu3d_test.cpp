@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
+#include <functional>
 #include <QProgressBar>
 
 #include <array>
@@ -217,7 +219,7 @@ TEST_F(Menu3D, RefusedMeshSaysWhyAndBuildsNothing) {
     EXPECT_EQ(m1().ViewCount, views);
 }
 
-// THREED_SUB on its own: nothing asked or built while ReadErr is 1; Cancel of the exaggeration
+// THREED_SUB on its own: nothing asked or built while the elevations come from a failed reading; Cancel of the exaggeration
 // stops it without a word and keeps the pick armed; otherwise the relief of the sampled grid.
 TEST_F(Menu3D, ThreeDSubBuildsTheSampledGrid) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
@@ -226,10 +228,10 @@ TEST_F(Menu3D, ThreeDSubBuildsTheSampledGrid) {
     contourRelief();
     ASSERT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
     for (const char* ext : {"shp", "shx", "dbf"}) QFile::remove(tc.file(QStringLiteral("SPTEMP/THREED.%1").arg(ext)));
-    m1().ReadErr = 1;
+    main->ReliefGrid->SourceFailed = true;
     EXPECT_TRUE(main->THREED_SUB());  // no dialog scripted: none may be shown
     EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
-    m1().ReadErr = 0;
+    main->ReliefGrid->SourceFailed = false;
     tc.dialogs().answerInput("");
     EXPECT_FALSE(main->THREED_SUB());
     EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
@@ -329,6 +331,94 @@ TEST_F(Menu3D, Project1PutsTheHeightSamplesOnTheRelief) {
         EXPECT_LT(-m1().HeightSampleTop(k), -m1().HeightSampleY(k) + 10 * g.Exaggeration);
         EXPECT_GT(-m1().HeightSampleTop(k), -m1().HeightSampleY(k));
     }
+}
+
+
+// What commands that fail or are cancelled leave behind, each in its own way: the shared failure flag
+// ReadErr set (a cancelled new theme of the cleaning, a mesh file refused), or nothing (a polygon
+// build that fails tells its caller and leaves the flag alone).
+class Menu3DAfterFailures : public Menu3D {
+protected:
+    // The rebuild step of the split and cut on lines whose network outgrows the buffer.
+    void failedPolygonBuild(MAPF& w) {
+        overflowingLines();
+        EXPECT_FALSE(w.CLEAN_SEC2());
+        EXPECT_EQ(m1().ReadErr, 0);
+        m1().VertexX.ReDim(0, m1().VertexCapacity);
+        m1().VertexY.ReDim(0, m1().VertexCapacity);
+        m1().VertexCount = 0;
+    }
+    // The cleaning ("CLEAN") whose new theme's file dialog is cancelled.
+    void cancelledCleaning(MAPF& w) {
+        m1().VertexX(0) = 0, m1().VertexY(0) = 1;
+        m1().VertexX(1) = 5, m1().VertexY(1) = 1;
+        m1().VertexX(2) = FeatureMarkX, m1().VertexY(2) = 0;
+        m1().VertexCount = 3;
+        tc.dialogs().cancelCommon();
+        w.Text1.setText(QString());
+        w.Text1.setText("CLEAN");
+        EXPECT_EQ(m1().ReadErr, 1);
+    }
+    void refusedMesh() {
+        tc.dialogs().answerFile(writeMesh(meshFile(321)));
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        menu(2);
+        EXPECT_EQ(m1().ReadErr, 1);
+    }
+    void removeRelief() {
+        for (const char* ext : {".shp", ".shx", ".dbf", ".gen"}) QFile::remove(tc.file(QStringLiteral("SPTEMP/THREED") + ext));
+    }
+};
+
+// The contour relief samples its own elevations: whatever failed before it, it is built.
+TEST_F(Menu3DAfterFailures, TheContourReliefIsBuiltAfterAnyEarlierFailure) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    MAPF& w = addView();
+    const int16_t v = main->ActiveView();
+    showBands(v);
+    const std::pair<const char*, std::function<void()>> failures[] = {
+        {"a polygon build that fails", [&] { failedPolygonBuild(w); }},
+        {"a cleaning whose new theme is cancelled", [&] { cancelledCleaning(w); }},
+        {"a mesh file refused", [&] { refusedMesh(); }},
+    };
+    for (const auto& [what, fail] : failures) {
+        SCOPED_TRACE(what);
+        removeRelief();
+        fail();
+        contourRelief();
+        ASSERT_TRUE(tc.exists("SPTEMP/THREED.dbf"));
+        EXPECT_EQ(tableRows(ctx(), tc.file("SPTEMP/THREED.dbf")), 9 + 1);
+        EXPECT_EQ(m1().MapEditMode(v), 0);
+    }
+}
+
+// The mesh relief built again from the elevations the last relief read: after failures elsewhere it
+// is built; after a mesh file that could not be read, it is not.
+TEST_F(Menu3DAfterFailures, TheMeshReliefAgainStopsOnlyAfterAFailedReading) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    MAPF& w = addView();
+    showBands(main->ActiveView());  // a current theme for the cleaning
+    tc.dialogs().answerFile(writeMesh(meshFile(relief::kSemSize)));
+    tc.dialogs().answerInput("3");
+    tc.dialogs().answerInput("5339");
+    menu(2);
+    ASSERT_TRUE(tc.exists("SPTEMP/THREED.dbf"));
+    auto again = [&] {
+        removeRelief();
+        tc.dialogs().answerInput("2");
+        tc.dialogs().answerInput("5339");
+        main->DEM3D();
+    };
+    failedPolygonBuild(w);
+    cancelledCleaning(w);
+    again();
+    EXPECT_TRUE(tc.exists("SPTEMP/THREED.dbf"));
+    EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+
+    refusedMesh();
+    removeRelief();
+    main->DEM3D();  // asks nothing
+    EXPECT_FALSE(tc.exists("SPTEMP/THREED.dbf"));
 }
 
 TEST_F(Menu3D, ReliefScenario) {

@@ -54,6 +54,19 @@ TEST_F(GradTest, OpeningListsTheNumericFieldsAndTheThemesSettings) {
     EXPECT_FALSE(main->OUTL->isChecked());
 }
 
+// A command that failed or was cancelled before (here a new theme whose file dialog is cancelled)
+// leaves the shared failure flag set; the panel opens all the same.
+TEST_F(GradTest, AnEarlierFailureDoesNotKeepThePanelClosed) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
+    numericTheme("grad", {"1.5", "7", "12"});
+    m1().NewLayKind = 3;
+    dialogs().cancelCommon();
+    main->CMDTXT.setText(QString());
+    main->CMDTXT.setText("NEWLAY");
+    ASSERT_EQ(m1().ReadErr, 1);
+    EXPECT_TRUE(openPanel());
+}
+
 TEST_F(GradTest, ATableWithoutNumericFieldsRefusesThePanel) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
     addView();
