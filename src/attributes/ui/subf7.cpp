@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <cmath>
 
@@ -184,11 +185,11 @@ void SUBF7::Ken_Clear() {
     Label1->clear();
 }
 
-bool SUBF7::KENSAKU(int16_t mode) {
+SUBF7::Outcome SUBF7::KENSAKU(int16_t mode) {
     dbf::RecordsetPtr rs = Data1->Recordset();
     if (!Target || !rs) {
         cx.dialogs->MsgBox(QString::fromUtf16(attributes::ThemeGoneMessage), ui::vbOKOnly);
-        return false;
+        return Outcome::NoTheme;
     }
     attributes::SearchResult result;
     try {
@@ -201,7 +202,7 @@ bool SUBF7::KENSAKU(int16_t mode) {
         unsetCursor();
         PBar1->setVisible(false);
         cx.dialogs->MsgBox(refused.message(), ui::vbOKOnly);
-        return true;
+        return Outcome::Refused;
     }
     LView->ListItems().Clear();
     LView->setSorted(false);
@@ -215,22 +216,52 @@ bool SUBF7::KENSAKU(int16_t mode) {
     Label1->setText(attributes::resultLine(result));
     unsetCursor();
     PBar1->setVisible(false);
-    return true;
+    return Outcome::Found;
 }
 
 MAPF* SUBF7::targetMap() const {
-    VELMM1& m1 = cx.m1;
-    const auto active = attributes::searchTargetOf(m1, cx.ActiveView());
-    if (!Target || !active || active->view != Target->view || active->slot != Target->slot) return nullptr;
-    if (!m1.ViewWindows.allocated() || Target->view - 1 > m1.ViewWindows.UBound()) return nullptr;
+    const VELMM1& m1 = cx.m1;
+    if (!Target || !m1.ViewWindows.allocated() || Target->view - 1 > m1.ViewWindows.UBound()) return nullptr;
     return m1.ViewWindows(Target->view - 1);
+}
+
+bool SUBF7::targetIsCurrent() const {
+    const auto active = attributes::searchTargetOf(cx.m1, cx.ActiveView());
+    return Target && active && active->view == Target->view && active->slot == Target->slot;
+}
+
+void SUBF7::rebuildForTarget(int16_t jyoMode) {
+    VELMM1& m1 = cx.m1;
+    MAPF* map = targetMap();
+    if (!map || !attributes::targetHolds(m1, *Target)) return;
+    const VbArray<int32_t> selList = m1.SelList;
+    const int32_t selCount = m1.SelCount;
+    const int16_t current = m1.CurTheme(Target->view);
+    const auto putBack = qScopeGuard([&] {
+        m1.CurTheme(Target->view) = current;
+        m1.SelList = selList;
+        m1.SelCount = selCount;
+        m1.JyoMode = 0;
+    });
+    m1.CurTheme(Target->view) = static_cast<int16_t>(Target->slot + 1);
+    m1.JyoMode = jyoMode;
+    map->Text1.setText(QString());
+    map->Text1.setText(QStringLiteral("JYO"));
 }
 
 void SUBF7::Ken_Run(int16_t mode) {
     vb::trapSilently("Ken_Run", cx.m1.ErrNote, [&] {
+        const Outcome outcome = KENSAKU(mode);
+        // Without a theme to search nothing goes on.
+        if (outcome == Outcome::NoTheme) return;
+        if (!targetIsCurrent()) {
+            // A theme picked away from meanwhile: its highlight follows its new flags; a refused
+            // condition changed nothing of it.
+            if (outcome == Outcome::Found) rebuildForTarget(1);
+            return;
+        }
         // A refused condition changes nothing of the result; the map is redrawn and rebuilds its
-        // selection from the record list all the same. Without a theme to search nothing goes on.
-        if (!KENSAKU(mode)) return;
+        // selection from the record list all the same.
         cx.m1.JyoMode = 1;
         MAPF* map = targetMap();
         if (!map) return;
@@ -245,9 +276,13 @@ void SUBF7::Ken_Run(int16_t mode) {
 void SUBF7::Ken_Close() { close(); }
 
 void SUBF7::Ken_All() {
-    MAPF* map = targetMap();
     close();
+    if (!targetIsCurrent()) {
+        vb::trapSilently("Ken_All", cx.m1.ErrNote, [&] { rebuildForTarget(2); });
+        return;
+    }
     cx.m1.JyoMode = 2;
+    MAPF* map = targetMap();
     if (!map) return;  // no view to rebuild the selection of
     map->Text1.setText(QString());
     map->Text1.setText(QStringLiteral("JYO"));
