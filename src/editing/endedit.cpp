@@ -284,13 +284,10 @@ bool recoverReplace(vb::Io& io, const QString& journal) {
     return true;
 }
 
-std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files) {
-    // A replace that an earlier run left half done is settled before a new one starts; one that
-    // cannot be settled yet is set aside, and the user learns of it.
-    std::vector<UnfinishedSave> unfinished;
-    if (isFile(io, io.resolve(journal)) && !recoverReplace(io, journal))
-        unfinished.push_back(setAside(io, io.resolve(journal)));
+namespace {
 
+// The replace itself, once no journal stands in its way.
+void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files) {
     // Every source whole before any target is touched: a missing or empty working file never
     // replaces a good one.
     std::vector<QString> sources;
@@ -332,6 +329,25 @@ std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, con
     }
     // A backup that cannot go now goes at the next start: the committed journal stays for it.
     if (finish(io, entries)) io.remove(io.resolve(journal));
+}
+
+}  // namespace
+
+std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files) {
+    // A replace that an earlier run left half done is settled before a new one starts; one that
+    // cannot be settled yet is set aside, and the user learns of it, whatever becomes of this one.
+    std::vector<UnfinishedSave> unfinished;
+    if (isFile(io, io.resolve(journal)) && !recoverReplace(io, journal))
+        unfinished.push_back(setAside(io, io.resolve(journal)));
+    try {
+        replaceSet(io, journal, files);
+    } catch (const vb::Error& e) {
+        QString text = e.Description();
+        for (const UnfinishedSave& u : unfinished)
+            if (!text.contains(unfinishedText(u))) text += u'\n' + unfinishedText(u);
+        if (text == e.Description()) throw;
+        vb::raise(e.Number(), text);
+    }
     return unfinished;
 }
 

@@ -60,8 +60,9 @@ QString unfinishedText(const UnfinishedSave& save);
 // first (present and not empty, else FileNotFound); a target that is its own source is copied all
 // the same (the copy is made before the swap). Raises the error of the first failure after putting
 // every target back as it was; its text is the cause in Japanese (vb::osCauseText), or the account
-// of an unfinished earlier save of one of the targets (unfinishedText). Returns the earlier saves
-// that this replace found unfinished and set aside, for the user to be told.
+// of an unfinished earlier save of one of the targets (unfinishedText), followed by the account of
+// an earlier save that this replace set aside. Returns the earlier saves that this replace found
+// unfinished and set aside, for the user to be told.
 std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files);
 
 // The three files of a shapefile base: <from>.shp, .shx, .dbf over <to>.shp, .shx, .dbf.

@@ -403,6 +403,25 @@ TEST(EndEditReplace, AJournalWhoseFolderIsNotThereWaitsAndOtherSavesGoOn) {
     EXPECT_EQ(io.list("/medium").size(), 2);
 }
 
+// A replace that fails after setting an earlier one aside tells of both: its own cause, then the
+// unfinished save, so the user learns of it whatever became of this one.
+TEST(EndEditReplace, AFailureAfterSettingAJournalAsideTellsOfItToo) {
+    vb::MemoryIo io;
+    const Files f = layOut(io, "/p");
+    io.put(f.journal, "VELMS ENDEDIT 1\nbegin\nF 1 %2Fmedium%2Froads.shp\nend\n");
+    io.remove(f.work + ".shx");
+    try {
+        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+        ADD_FAILURE() << "no error";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::err::FileNotFound);
+        EXPECT_EQ(e.Description(), "ファイルまたはフォルダが見つかりません\n" +
+                                       editing::unfinishedText({"/p/ENDEDIT1.JNL", {"/medium/roads.shp"}, true}));
+    }
+    EXPECT_EQ(contents(io, "/p/data"), expectedOld());
+    EXPECT_TRUE(io.has("/p/ENDEDIT1.JNL"));
+}
+
 TEST(EndEditReplace, ChosenBase) {
     const struct {
         const char *chosen, *ext, *base;
