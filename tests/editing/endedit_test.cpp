@@ -67,6 +67,17 @@ std::map<QString, QByteArray> expectedNew() {
     return out;
 }
 
+// The error of a replace that must fail: its number and its text.
+std::pair<int, QString> failureOf(vb::Io& io, const QString& journal, const std::vector<editing::ReplaceFile>& files) {
+    try {
+        editing::replaceFiles(io, journal, files);
+    } catch (const vb::Error& e) {
+        return {e.Number(), e.Description()};
+    }
+    ADD_FAILURE() << "no error";
+    return {0, {}};
+}
+
 // The number of changing calls of a clean replace, and the call that writes the committed journal.
 struct CleanRun {
     int calls = 0;
@@ -152,13 +163,9 @@ TEST(EndEditReplace, AFailureCarriesItsCause) {
         const Files f = layOut(io, "/p");
         FaultIo failing(io, FaultIo::Mode::Fail, static_cast<int>(at) + 1);
         failing.failErrno = c.error;
-        try {
-            editing::replaceFiles(failing, f.journal, editing::shapefileTriple(f.work, f.target));
-            ADD_FAILURE() << "no error";
-        } catch (const vb::Error& e) {
-            EXPECT_EQ(e.Number(), c.number);
-            EXPECT_EQ(e.Description(), QString::fromUtf8(c.cause));
-        }
+        const auto [number, text] = failureOf(failing, f.journal, editing::shapefileTriple(f.work, f.target));
+        EXPECT_EQ(number, c.number);
+        EXPECT_EQ(text, QString::fromUtf8(c.cause));
         EXPECT_EQ(contents(io, "/p/data"), expectedOld());
     }
     // A folder where a file of the set should be, and a working file that is not there.
@@ -166,20 +173,10 @@ TEST(EndEditReplace, AFailureCarriesItsCause) {
     Files f = layOut(io, "/p");
     io.remove("/p/data/ROADS.DBF");
     io.put("/p/data/ROADS.DBF/inside", "x");
-    try {
-        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
-        ADD_FAILURE() << "no error";
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Description(), "ファイルではなくフォルダです");
-    }
+    EXPECT_EQ(failureOf(io, f.journal, editing::shapefileTriple(f.work, f.target)).second, "ファイルではなくフォルダです");
     io.remove(f.work + ".shx");
-    try {
-        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
-        ADD_FAILURE() << "no error";
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), vb::err::FileNotFound);
-        EXPECT_EQ(e.Description(), "ファイルまたはフォルダが見つかりません");
-    }
+    EXPECT_EQ(failureOf(io, f.journal, editing::shapefileTriple(f.work, f.target)),
+              std::make_pair(int(vb::err::FileNotFound), QStringLiteral("ファイルまたはフォルダが見つかりません")));
 }
 
 TEST(EndEditReplace, AMissingOrEmptyWorkingFileTouchesNothing) {
@@ -383,12 +380,7 @@ TEST(EndEditReplace, AJournalWhoseFolderIsNotThereWaitsAndOtherSavesGoOn) {
 
     // A save of the unfinished files is refused, and says why.
     const std::map<QString, QByteArray> before = contents(io, "/p");
-    try {
-        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, "/medium/roads"));
-        ADD_FAILURE() << "no error";
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Description(), account);
-    }
+    EXPECT_EQ(failureOf(io, f.journal, editing::shapefileTriple(f.work, "/medium/roads")).second, account);
     EXPECT_EQ(contents(io, "/p"), before);
 
     // Settled once the folder is back: the backups go back over the targets.
@@ -410,14 +402,10 @@ TEST(EndEditReplace, AFailureAfterSettingAJournalAsideTellsOfItToo) {
     const Files f = layOut(io, "/p");
     io.put(f.journal, "VELMS ENDEDIT 1\nbegin\nF 1 %2Fmedium%2Froads.shp\nend\n");
     io.remove(f.work + ".shx");
-    try {
-        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
-        ADD_FAILURE() << "no error";
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), vb::err::FileNotFound);
-        EXPECT_EQ(e.Description(), "ファイルまたはフォルダが見つかりません\n" +
-                                       editing::unfinishedText({"/p/ENDEDIT1.JNL", {"/medium/roads.shp"}, true}));
-    }
+    EXPECT_EQ(failureOf(io, f.journal, editing::shapefileTriple(f.work, f.target)),
+              std::make_pair(int(vb::err::FileNotFound),
+                             "ファイルまたはフォルダが見つかりません\n" +
+                                 editing::unfinishedText({"/p/ENDEDIT1.JNL", {"/medium/roads.shp"}, true})));
     EXPECT_EQ(contents(io, "/p/data"), expectedOld());
     EXPECT_TRUE(io.has("/p/ENDEDIT1.JNL"));
 }

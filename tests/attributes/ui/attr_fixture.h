@@ -47,6 +47,16 @@ protected:
         if (!w) throw std::runtime_error("no attribute window");
         return *w;
     }
+    // The condition search opened from the theme toolbar, a condition typed and searched as a new
+    // selection.
+    SUBF7& search(const QString& condition) {
+        main->ThemeTool_Click(8);
+        SUBF7* d = main->CondSearch;
+        if (!d) throw std::runtime_error("no condition search");
+        d->Text1->setText(condition);
+        d->Command3[0]->click();
+        return *d;
+    }
     // GDAL's feature count of a shapefile, of those that a where clause selects when one is given
     // (-1 when it gives none).
     static int ogrFeatures(const QString& shpPath, const QString& where = {}) {

@@ -140,12 +140,7 @@ TEST_F(AttrTest, ASearchOnAThemeNoLongerCurrentShowsItsResultOnTheMap) {
 // A selection layer takes the theme table's .cpg along; nothing of it stays in the program folder
 // once the program has ended, also when its theme left the view before.
 TEST_F(AttrTest, NoSelectionLayerFileStaysAfterTheEnd) {
-    main->ThemeTool_Click(8);
-    SUBF7* d = main->CondSearch;
-    ASSERT_NE(d, nullptr);
-    d->Text1->setText(QStringLiteral("NUM < 100"));
-    d->Command3[0]->click();
-    d->close();
+    search(QStringLiteral("NUM < 100")).close();
     const QString sel = theme->SelLayer;
     ASSERT_TRUE(tc.exists(sel + QStringLiteral(".cpg")));
     main->ThemeTool_Click(1);  // the theme deleted from the view

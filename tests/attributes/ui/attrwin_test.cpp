@@ -68,11 +68,7 @@ TEST_F(AttrTest, SelectedFeaturesAreMarkedAndTheStepButtonsWrap) {
 // condition search made stays the theme's selection, on the map (its selection layer, read by GDAL)
 // and in the lists.
 TEST_F(AttrTest, ClickingGridRowsLeavesTheThemesSelectionAsTheSearchMadeIt) {
-    main->ThemeTool_Click(8);
-    SUBF7* d = main->CondSearch;
-    ASSERT_NE(d, nullptr);
-    d->Text1->setText(QStringLiteral("NUM < 100"));
-    d->Command3[0]->click();
+    SUBF7& d = search(QStringLiteral("NUM < 100"));
     const int hits = ogrCount(QStringLiteral("NUM < 100"));
     ASSERT_GT(hits, 3);
     ASSERT_EQ(m1().SelCount, hits);
@@ -84,7 +80,7 @@ TEST_F(AttrTest, ClickingGridRowsLeavesTheThemesSelectionAsTheSearchMadeIt) {
     }
     const QString selLayer = tc.file(theme->SelLayer + QStringLiteral(".shp"));
     ASSERT_EQ(ogrFeatures(selLayer), hits);
-    d->close();
+    d.close();
 
     SUBF3& w = openWindow();
     ui::DBGrid& grid = *w.TDBGrid1;

@@ -28,13 +28,26 @@ struct Case {
     bool saved;         // the theme's files are the edited ones afterwards
 };
 
-class UnsavedEditTest : public MapViewTest, public ::testing::WithParamInterface<Case> {
+// One view, on GDAL's shapefiles.
+class OneView : public MapViewTest {
 protected:
     void SetUp() override {
         if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
         addView();
     }
+    // The current point theme of view 1 under edit, with a point clicked on the map by the edit
+    // toolbar's point input; returns where that point is.
+    std::vector<double> pointAddedOnTheMap() {
+        QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
+        QTest::mouseClick(&(*main->CMBTN3)(0), Qt::LeftButton);
+        const QPoint click(150, 120);
+        const std::vector<double> added = mapXY(window(1), {click});
+        clickOnMap(window(1), click);
+        return added;
+    }
 };
+
+class UnsavedEditTest : public OneView, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(UnsavedEditTest, AsksAndDoesWhatTheAnswerSays) {
     const Case c = GetParam();
@@ -126,11 +139,6 @@ TEST_F(MapViewTest, NothingDrawnIsNotAskedAbout) {
 
 namespace {
 
-// A new or an opened project closes every view, and asks first as quitting asks: a point added on
-// the map survives Yes (GDAL reads it from the theme's own file, and the opened project shows it),
-// No lets it go, Cancel leaves the project as it was with the edit going on.
-enum class Command { New, Open };
-
 // The last point of a listing is the one added (as GDAL prints it, to its own precision).
 void lastPointIs(const QString& listing, const std::vector<double>& added) {
     const std::vector<std::vector<double>> points = shpwtest::coordinates(listing);
@@ -138,19 +146,18 @@ void lastPointIs(const QString& listing, const std::vector<double>& added) {
     ASSERT_EQ(points.back().size(), added.size());
     for (size_t i = 0; i < added.size(); ++i) EXPECT_NEAR(points.back()[i], added[i], 1e-9);
 }
+
+// A new or an opened project closes every view, and asks first as quitting asks: a point added on
+// the map survives Yes (GDAL reads it from the theme's own file, and the opened project shows it),
+// No lets it go, Cancel leaves the project as it was with the edit going on.
+enum class Command { New, Open };
 struct ProjectCase {
     const char* name;
     Command command;
     int answer;
 };
 
-class UnsavedProjectTest : public MapViewTest, public ::testing::WithParamInterface<ProjectCase> {
-protected:
-    void SetUp() override {
-        if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
-        addView();
-    }
-};
+class UnsavedProjectTest : public OneView, public ::testing::WithParamInterface<ProjectCase> {};
 
 TEST_P(UnsavedProjectTest, AsksBeforeAnyViewCloses) {
     const ProjectCase c = GetParam();
@@ -160,14 +167,8 @@ TEST_P(UnsavedProjectTest, AsksBeforeAnyViewCloses) {
     dialogs().answerFile(project);
     main->Mnu_File(3);
     ASSERT_EQ(m1().ProjName, "work");
-
-    // The edit toolbar's point input, and a point clicked on the map.
-    QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
-    QTest::mouseClick(&(*main->CMBTN3)(0), Qt::LeftButton);
+    const std::vector<double> added = pointAddedOnTheMap();
     MAPF* view = &window(1);
-    const QPoint click(150, 120);
-    const std::vector<double> added = mapXY(*view, {click});
-    clickOnMap(*view, click);
     ASSERT_EQ(t.EditState, 1);
     shpwtest::readsClean(tc.file("SPTEMP/pts.shp"), 3);
 
@@ -218,14 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Deleting a theme under edit goes through the same question: Cancel keeps it with its edit, Yes
 // saves the edit and then deletes the theme.
-TEST_F(MapViewTest, DeletingAThemeUnderEditAsksTheSameQuestion) {
-    if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
-    addView();
+TEST_F(OneView, DeletingAThemeUnderEditAsksTheSameQuestion) {
     const QString own = shapefile("pts", {"POINT (10 10)", "POINT (20 20)"});
     ThemeRecord& t = showTheme(1, 0, "pts", own, 0);
-    QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
-    QTest::mouseClick(&(*main->CMBTN3)(0), Qt::LeftButton);
-    clickOnMap(window(1), {150, 120});
+    const std::vector<double> added = pointAddedOnTheMap();
     ASSERT_EQ(t.EditState, 1);
 
     dialogs().answerMsgBox(ui::vbCancel);
@@ -237,7 +234,7 @@ TEST_F(MapViewTest, DeletingAThemeUnderEditAsksTheSameQuestion) {
     dialogs().answerMsgBox(ui::vbYes);
     main->ThemeTool_Click(1);
     EXPECT_EQ(m1().ThemeCount(1), 0);
-    shpwtest::readsClean(own, 3);
+    lastPointIs(shpwtest::readsClean(own, 3), added);
 }
 
 }  // namespace
