@@ -11,8 +11,9 @@
 // the statistics always count the table of the window that opened them. The window keeps the theme
 // it was opened for (view, slot and file): the rows it marks come from that theme's selection
 // flags (rows the user selects in the grid stay the grid's own), and its copy goes back only into
-// that theme's working table, only at the end of a table edit that this window began. A window never writes its copy back during a shape edit: the working table then belongs to
-// the shape edit (rows it added would be lost).
+// that theme's working table, only at the end of a table edit that this window began. A window
+// never writes its copy back during a shape edit: the working table then belongs to the shape edit
+// (rows it added would be lost).
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <map>

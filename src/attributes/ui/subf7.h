@@ -85,10 +85,4 @@ private:
     // Whether the dialog's theme is the active view's current theme, the one whose selection the
     // map window rebuilds and SelList holds.
     bool targetIsCurrent() const;
-    // The result as the selection of the dialog's theme while another theme is current: the map
-    // window of its view rebuilds the theme's flags, highlight and selection layer from the record
-    // list (every record for JyoMode 2), as that view's current theme for the moment. SelList and
-    // SelCount, which belong to the current theme, and the view's current theme are put back, and
-    // the record-list mode is left at 0, so no later redraw takes the result onto another theme.
-    void rebuildForTarget(int16_t jyoMode);
 };

@@ -134,7 +134,15 @@ TEST_F(AttrTest, ASearchOnAThemeNoLongerCurrentShowsItsResultOnTheMap) {
     ASSERT_EQ(m1().SelCount, hits);
     for (int k = 0; k < hits; ++k) EXPECT_EQ(theme->SelFlags[m1().SelList(k) - 1], u'1') << k;
     EXPECT_EQ(ogrFeatures(tc.file(theme->SelLayer + QStringLiteral(".shp"))), hits);
-    d->close();
+
+    // The dialog's select-all (its hidden button) on the theme while the other one is current again.
+    m1().CurTheme(1) = 2;
+    main->Sel_Change();
+    d->Ken_All();
+    EXPECT_EQ(theme->SelFlags, QString(177, u'1'));
+    EXPECT_EQ(ogrFeatures(tc.file(theme->SelLayer + QStringLiteral(".shp"))), 177);
+    otherKeepsItsSelection();
+    EXPECT_EQ(m1().JyoMode, 0);
 }
 
 // A selection layer takes the theme table's .cpg along; nothing of it stays in the program folder
