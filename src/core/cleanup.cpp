@@ -47,7 +47,7 @@ bool removeFileNamed(AppContext& cx, const QString& name) {
 }  // namespace
 
 bool Delete_SelFiles(AppContext& cx) {
-    static const QRegularExpression tmps(QStringLiteral("^TMPS[0-9]+\\.(shp|shx|dbf|gen)$"),
+    static const QRegularExpression tmps(QStringLiteral("^TMPS[0-9]+\\.(shp|shx|dbf|gen|cpg)$"),
                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression chip(QStringLiteral("^COL[0-9]+\\.bmp$"), QRegularExpression::CaseInsensitiveOption);
     bool ok = removeMatching(cx.io, cx.programFolder, tmps);

@@ -6,8 +6,9 @@ struct AppContext;
 
 namespace core {
 
-// The selection-layer files TMPS<n> (.shp .shx .dbf .gen) in the program folder and the gradation
-// legend chips temp/COL<k>.bmp, whatever their number. False when one of them could not be deleted.
+// The selection-layer files TMPS<n> (.shp .shx .dbf .gen, and the .cpg their table takes from the
+// theme's) in the program folder and the gradation legend chips temp/COL<k>.bmp, whatever their
+// number. False when one of them could not be deleted.
 bool Delete_SelFiles(AppContext& cx);
 
 // Empties SPTEMP (its files and its sub-folder trees) and deletes DBTEMP.dbf and TEMPTXT.TXT.

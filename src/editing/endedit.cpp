@@ -1,5 +1,7 @@
 #include "editing/endedit.h"
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -157,9 +159,102 @@ void removeJournalTemporaries(vb::Io& io, const QString& journal) {
     }
 }
 
+std::optional<Journal> readJournal(vb::Io& io, const QString& path) {
+    const std::optional<QByteArray> text = vb::readFile(path, 1 << 20, io);
+    if (!text) return std::nullopt;
+    return parseJournal(*text);
+}
+
+// The parts of a journal's name: <folder>/<stem><ext> ("ENDEDIT" and ".JNL").
+struct JournalName {
+    QString folder, stem, ext;
+    explicit JournalName(const QString& journal) {
+        const qsizetype slash = journal.lastIndexOf(u'/');
+        folder = slash > 0 ? journal.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
+        const QString name = journal.mid(slash + 1);
+        const qsizetype dot = name.lastIndexOf(u'.');
+        stem = dot < 0 ? name : name.left(dot);
+        ext = dot < 0 ? QString() : name.mid(dot);
+    }
+    QString aside(int n, bool readable) const {
+        return vb::joinPath(folder, stem + QString::number(n) + (readable ? ext : QStringLiteral(".BAD")));
+    }
+};
+
+// The journals set aside beside `journal` that are still to be settled (<stem><n><ext>), by number.
+QStringList asideJournals(vb::Io& io, const QString& journal) {
+    const JournalName name(journal);
+    const QRegularExpression pattern(QStringLiteral("^%1([0-9]{1,9})%2$")
+                                         .arg(QRegularExpression::escape(name.stem), QRegularExpression::escape(name.ext)),
+                                     QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::pair<int, QString>> found;
+    for (const QString& entry : io.list(io.resolve(name.folder)))
+        if (const auto m = pattern.match(entry); m.hasMatch())
+            found.emplace_back(m.captured(1).toInt(), vb::joinPath(io.resolve(name.folder), entry));
+    std::sort(found.begin(), found.end());
+    QStringList out;
+    for (const auto& [n, path] : found)
+        if (isFile(io, path)) out << path;
+    return out;
+}
+
+UnfinishedSave accountOf(const QString& journal, const std::optional<Journal>& j) {
+    UnfinishedSave save{journal, {}, j.has_value()};
+    if (j)
+        for (const Entry& e : j->entries) save.targets << e.target;
+    return save;
+}
+
+// Sets the journal aside under the first free number, so that the journal's own name is free for the
+// next replace. What it names is given back; a journal that cannot be moved stops the replace with
+// that account.
+UnfinishedSave setAside(vb::Io& io, const QString& journal) {
+    const std::optional<Journal> j = readJournal(io, journal);
+    const JournalName name(journal);
+    QString aside;
+    for (int n = 1;; ++n) {
+        aside = name.aside(n, j.has_value());
+        if (io.stat(io.resolve(name.aside(n, true))).kind == vb::Io::Kind::None &&
+            io.stat(io.resolve(name.aside(n, false))).kind == vb::Io::Kind::None)
+            break;
+    }
+    if (!io.rename(journal, aside)) vb::raise(vb::err::PathFileAccess, unfinishedText(accountOf(journal, j)));
+    return accountOf(aside, j);
+}
+
+// A set-aside journal, not settled yet, that names one of the targets: the replace does not start,
+// and says why.
+void refuseUnfinished(vb::Io& io, const QString& journal, const std::vector<Entry>& entries) {
+    for (const QString& pending : asideJournals(io, journal)) {
+        if (recoverReplace(io, pending)) continue;
+        const std::optional<Journal> j = readJournal(io, pending);
+        if (!j) continue;
+        for (const Entry& old : j->entries)
+            for (const Entry& e : entries)
+                if (old.target.compare(e.target, Qt::CaseInsensitive) == 0)
+                    vb::raise(vb::err::PathFileAccess, unfinishedText(accountOf(pending, j)));
+    }
+}
+
 }  // namespace
 
-bool recoverPending(AppContext& cx) { return recoverReplace(cx.io, journalPath(cx.programFolder)); }
+QString unfinishedText(const UnfinishedSave& save) {
+    if (!save.readable)
+        return QStringLiteral("前回の保存の記録が読めません：") + vb::displayPath(save.journal) +
+               QStringLiteral("\nその保存のファイルを確かめてください");
+    QStringList lines{QStringLiteral("前回の保存が終わっていません：")};
+    for (const QString& t : save.targets) lines << vb::displayPath(t);
+    lines << QStringLiteral("保存先が使えるようになった時に片付けます（記録：%1）").arg(vb::displayPath(save.journal));
+    return lines.join(u'\n');
+}
+
+bool recoverAll(vb::Io& io, const QString& journal) {
+    bool settled = recoverReplace(io, journal);
+    for (const QString& pending : asideJournals(io, journal)) settled = recoverReplace(io, pending) || settled;
+    return settled;
+}
+
+bool recoverPending(AppContext& cx) { return recoverAll(cx.io, journalPath(cx.programFolder)); }
 
 QString journalPath(const QString& programFolder) { return vb::joinPath(programFolder, QStringLiteral("ENDEDIT.JNL")); }
 
@@ -189,11 +284,10 @@ bool recoverReplace(vb::Io& io, const QString& journal) {
     return true;
 }
 
-void replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files) {
-    // A replace that an earlier run left half done is settled before a new one starts; one that
-    // cannot be settled stops this one too.
-    if (isFile(io, io.resolve(journal)) && !recoverReplace(io, journal)) vb::raise(vb::err::PathFileAccess);
+namespace {
 
+// The replace itself, once no journal stands in its way.
+void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files) {
     // Every source whole before any target is touched: a missing or empty working file never
     // replaces a good one.
     std::vector<QString> sources;
@@ -213,6 +307,8 @@ void replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceF
         e.existed = st.kind == vb::Io::Kind::File;
         entries.push_back(e);
     }
+    // Files of an earlier replace that is not settled yet are left as they are, backups and all.
+    refuseUnfinished(io, journal, entries);
     // Leftovers of a replace whose journal is gone are no backups of these files.
     finish(io, entries);
 
@@ -233,6 +329,26 @@ void replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceF
     }
     // A backup that cannot go now goes at the next start: the committed journal stays for it.
     if (finish(io, entries)) io.remove(io.resolve(journal));
+}
+
+}  // namespace
+
+std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files) {
+    // A replace that an earlier run left half done is settled before a new one starts; one that
+    // cannot be settled yet is set aside, and the user learns of it, whatever becomes of this one.
+    std::vector<UnfinishedSave> unfinished;
+    if (isFile(io, io.resolve(journal)) && !recoverReplace(io, journal))
+        unfinished.push_back(setAside(io, io.resolve(journal)));
+    try {
+        replaceSet(io, journal, files);
+    } catch (const vb::Error& e) {
+        QString text = e.Description();
+        for (const UnfinishedSave& u : unfinished)
+            if (!text.contains(unfinishedText(u))) text += u'\n' + unfinishedText(u);
+        if (text == e.Description()) throw;
+        vb::raise(e.Number(), text);
+    }
+    return unfinished;
 }
 
 }  // namespace editing

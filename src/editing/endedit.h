@@ -18,7 +18,16 @@
 // A failure inside the program rolls back at once and raises the error. The recovery runs at start
 // and again whenever a theme's files are opened, so a replace cut off by a crash is settled before
 // anything of this program reads the files.
+//
+// A journal that cannot be settled yet (the folder of its files is not there, a backup cannot be
+// put back, the journal cannot be read) does not stop the saves of other files: the next replace
+// sets it aside beside the journal ("ENDEDIT1.JNL", "ENDEDIT2.JNL", ...; one that cannot be read as
+// "ENDEDIT1.BAD", which nothing reads again, so nothing is guessed from it) and tells its caller,
+// who tells the user which save is unfinished and where. A set-aside journal is settled like the
+// journal itself, at start, at an opening and at each replace; until then a replace of any file it
+// names is refused with the same account.
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "platform/vb/io.h"
@@ -36,11 +45,25 @@ struct ReplaceFile {
 // The journal of the program folder.
 QString journalPath(const QString& programFolder);
 
+// An earlier replace that could not be settled: its journal, as set aside, and the files it names
+// (none when it cannot be read).
+struct UnfinishedSave {
+    QString journal;
+    QStringList targets;
+    bool readable = true;
+};
+
+// What the user is told of an unfinished save: which files, where, and its journal.
+QString unfinishedText(const UnfinishedSave& save);
+
 // Replaces the targets by copies of the sources as one step (see above). Every source is tested
 // first (present and not empty, else FileNotFound); a target that is its own source is copied all
 // the same (the copy is made before the swap). Raises the error of the first failure after putting
-// every target back as it was; its text is the cause in Japanese (vb::osCauseText).
-void replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files);
+// every target back as it was; its text is the cause in Japanese (vb::osCauseText), or the account
+// of an unfinished earlier save of one of the targets (unfinishedText), followed by the account of
+// an earlier save that this replace set aside. Returns the earlier saves that this replace found
+// unfinished and set aside, for the user to be told.
+std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files);
 
 // The three files of a shapefile base: <from>.shp, .shx, .dbf over <to>.shp, .shx, .dbf.
 std::vector<ReplaceFile> shapefileTriple(const QString& fromBase, const QString& toBase);
@@ -50,7 +73,10 @@ std::vector<ReplaceFile> shapefileTriple(const QString& fromBase, const QString&
 // journal that cannot be read is left where it is (and reported false), so nothing is guessed.
 bool recoverReplace(vb::Io& io, const QString& journal);
 
-// recoverReplace on the program folder's journal: at start, and before a theme's files are opened
+// recoverReplace on the journal and on every journal set aside beside it. True when one was settled.
+bool recoverAll(vb::Io& io, const QString& journal);
+
+// recoverAll on the program folder's journal: at start, and before a theme's files are opened
 // (added to a view, put on a map), so that the leftovers of a replace that a medium not mounted at
 // start kept waiting are settled once the files are there again.
 bool recoverPending(AppContext& cx);

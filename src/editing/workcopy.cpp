@@ -122,15 +122,16 @@ bool needsClosingMark(const VELMM1& m1) {
     return !mark;
 }
 
-void exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase) {
+std::vector<UnfinishedSave> exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase) {
     const QString source = vb::joinPath(cx.programFolder, t.SelLayer);
     // The selection table's code page, and the coordinate system of the theme's own shapefile.
     const QString own = t.EditState == 1 ? t.OrgPath : t.FilePath;
     const Companions companions =
         companionsFor(cx.io, source, own.isEmpty() ? QString() : core::File_Base(own), targetBase);
-    replaceFiles(cx.io, journalPath(cx.programFolder),
-                 withCompanions(shapefileTriple(source, targetBase), companions));
+    std::vector<UnfinishedSave> unfinished =
+        replaceFiles(cx.io, journalPath(cx.programFolder), withCompanions(shapefileTriple(source, targetBase), companions));
     removeStale(cx.io, companions);
+    return unfinished;
 }
 
 bool anyOfTriple(vb::Io& io, const QString& base) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "editing/endedit.h"
 #include "platform/vb/io.h"
 
 struct AppContext;
@@ -49,8 +50,9 @@ bool needsClosingMark(const VELMM1& m1);
 
 // The selection layer's files (<program folder>/<SelLayer>.shp, .shx, .dbf) saved as <base>.shp,
 // .shx and .dbf, replacing any there as one step, with the selection table's .cpg and the .prj of
-// the theme's own shapefile (companions.h).
-void exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase);
+// the theme's own shapefile (companions.h). Returns the earlier saves that the replace found
+// unfinished (replaceFiles).
+std::vector<UnfinishedSave> exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase);
 
 // Whether any of <base>.shp, .shx, .dbf is there (File_Chk).
 bool anyOfTriple(vb::Io& io, const QString& base);

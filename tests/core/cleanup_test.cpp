@@ -16,7 +16,7 @@ namespace {
 // The same files on the disk and in memory: the clean-up reaches files through the context's Io only.
 void selectionFilesAndChips(TestContext& tc, vb::Io& io) {
     for (int n : {1, 2, 100, 101, 250}) {
-        for (const char* ext : {".shp", ".shx", ".dbf", ".gen"}) tc.writeFile(QString("TMPS%1%2").arg(n).arg(ext), "x");
+        for (const char* ext : {".shp", ".shx", ".dbf", ".gen", ".cpg"}) tc.writeFile(QString("TMPS%1%2").arg(n).arg(ext), "x");
     }
     tc.writeFile("tmps7.SHP", "x");
     tc.writeFile("TMPS3.shp", {});  // empty files go too

@@ -67,6 +67,17 @@ std::map<QString, QByteArray> expectedNew() {
     return out;
 }
 
+// The error of a replace that must fail: its number and its text.
+std::pair<int, QString> failureOf(vb::Io& io, const QString& journal, const std::vector<editing::ReplaceFile>& files) {
+    try {
+        editing::replaceFiles(io, journal, files);
+    } catch (const vb::Error& e) {
+        return {e.Number(), e.Description()};
+    }
+    ADD_FAILURE() << "no error";
+    return {0, {}};
+}
+
 // The number of changing calls of a clean replace, and the call that writes the committed journal.
 struct CleanRun {
     int calls = 0;
@@ -152,13 +163,9 @@ TEST(EndEditReplace, AFailureCarriesItsCause) {
         const Files f = layOut(io, "/p");
         FaultIo failing(io, FaultIo::Mode::Fail, static_cast<int>(at) + 1);
         failing.failErrno = c.error;
-        try {
-            editing::replaceFiles(failing, f.journal, editing::shapefileTriple(f.work, f.target));
-            ADD_FAILURE() << "no error";
-        } catch (const vb::Error& e) {
-            EXPECT_EQ(e.Number(), c.number);
-            EXPECT_EQ(e.Description(), QString::fromUtf8(c.cause));
-        }
+        const auto [number, text] = failureOf(failing, f.journal, editing::shapefileTriple(f.work, f.target));
+        EXPECT_EQ(number, c.number);
+        EXPECT_EQ(text, QString::fromUtf8(c.cause));
         EXPECT_EQ(contents(io, "/p/data"), expectedOld());
     }
     // A folder where a file of the set should be, and a working file that is not there.
@@ -166,20 +173,10 @@ TEST(EndEditReplace, AFailureCarriesItsCause) {
     Files f = layOut(io, "/p");
     io.remove("/p/data/ROADS.DBF");
     io.put("/p/data/ROADS.DBF/inside", "x");
-    try {
-        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
-        ADD_FAILURE() << "no error";
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Description(), "ファイルではなくフォルダです");
-    }
+    EXPECT_EQ(failureOf(io, f.journal, editing::shapefileTriple(f.work, f.target)).second, "ファイルではなくフォルダです");
     io.remove(f.work + ".shx");
-    try {
-        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
-        ADD_FAILURE() << "no error";
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), vb::err::FileNotFound);
-        EXPECT_EQ(e.Description(), "ファイルまたはフォルダが見つかりません");
-    }
+    EXPECT_EQ(failureOf(io, f.journal, editing::shapefileTriple(f.work, f.target)),
+              std::make_pair(int(vb::err::FileNotFound), QStringLiteral("ファイルまたはフォルダが見つかりません")));
 }
 
 TEST(EndEditReplace, AMissingOrEmptyWorkingFileTouchesNothing) {
@@ -325,31 +322,92 @@ TEST_F(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGives
     }
 }
 
-TEST(EndEditReplace, AJournalThatIsNotOursIsLeftAlone) {
+// A journal that cannot be read (not ours, or cut short) is never guessed from: it is left alone by
+// the recovery, and the next replace sets it aside, byte for byte, under a name nothing reads again,
+// names it, and goes on.
+TEST(EndEditReplace, AJournalThatCannotBeReadIsSetAsideAndTheReplaceGoesOn) {
     vb::MemoryIo io;
     const Files f = layOut(io, "/p");
-    io.put(f.journal, "VELMS ENDEDIT 1\nbegin\nF 1 %2Fp%2Fdata%2FROADS.SHP\n");  // cut short: no end line
+    const QByteArray cut = "VELMS ENDEDIT 1\nbegin\nF 1 %2Fp%2Fdata%2FROADS.SHP\n";  // no end line
+    io.put(f.journal, cut);
     EXPECT_FALSE(editing::recoverReplace(io, f.journal));
     EXPECT_TRUE(io.has(f.journal));
-    // A replace does not start over a journal it cannot settle.
-    EXPECT_THROW(editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target)), vb::Error);
-    EXPECT_EQ(contents(io, "/p/data"), expectedOld());
+
+    const std::vector<editing::UnfinishedSave> told =
+        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+    EXPECT_EQ(contents(io, "/p/data"), expectedNew());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_FALSE(told[0].readable);
+    EXPECT_EQ(told[0].journal, "/p/ENDEDIT1.BAD");
+    EXPECT_EQ(io.get("/p/ENDEDIT1.BAD"), cut);
+    EXPECT_FALSE(io.has(f.journal));
+    EXPECT_EQ(editing::unfinishedText(told[0]),
+              "前回の保存の記録が読めません：/p/ENDEDIT1.BAD\nその保存のファイルを確かめてください");
+    // Nothing reads it again: the next replace goes on without a word.
+    EXPECT_FALSE(editing::recoverAll(io, f.journal));
+    EXPECT_TRUE(editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target)).empty());
+    EXPECT_EQ(io.get("/p/ENDEDIT1.BAD"), cut);
 }
 
-TEST(EndEditReplace, AJournalWhoseFolderIsNotThereWaitsForALaterStart) {
+// A journal whose files' folder is away (a medium not mounted) waits for a later start; the saves of
+// other files go on meanwhile, and the first of them tells which save is unfinished and where. A save
+// of a file it names is refused with the same account, before anything is written. Once the folder
+// is back, the recovery settles it.
+TEST(EndEditReplace, AJournalWhoseFolderIsNotThereWaitsAndOtherSavesGoOn) {
     vb::MemoryIo io;
-    io.addFolder("/p");
-    const QByteArray journal = "VELMS ENDEDIT 1\nbegin\nF 1 %2Fmedium%2Froads.shp\nend\n";
-    io.put("/p/ENDEDIT.JNL", journal);
-    EXPECT_FALSE(editing::recoverReplace(io, "/p/ENDEDIT.JNL"));
-    EXPECT_EQ(io.get("/p/ENDEDIT.JNL"), journal);
-    // Once the folder is back, the backup goes back over the target.
-    io.put("/medium/roads.shp.~vlb", "old");
+    const Files f = layOut(io, "/p");
+    const QByteArray journal = "VELMS ENDEDIT 1\nbegin\nF 1 %2Fmedium%2Froads.shp\nF 1 %2Fmedium%2Froads.dbf\nend\n";
+    io.put(f.journal, journal);
+    EXPECT_FALSE(editing::recoverAll(io, f.journal));
+    EXPECT_EQ(io.get(f.journal), journal);
+
+    std::vector<editing::UnfinishedSave> told =
+        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+    EXPECT_EQ(contents(io, "/p/data"), expectedNew());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].readable);
+    EXPECT_EQ(told[0].journal, "/p/ENDEDIT1.JNL");
+    EXPECT_EQ(told[0].targets, (QStringList{"/medium/roads.shp", "/medium/roads.dbf"}));
+    const QString account = editing::unfinishedText(told[0]);
+    EXPECT_EQ(account, "前回の保存が終わっていません：\n/medium/roads.shp\n/medium/roads.dbf\n"
+                       "保存先が使えるようになった時に片付けます（記録：/p/ENDEDIT1.JNL）");
+    EXPECT_EQ(io.get("/p/ENDEDIT1.JNL"), journal);
+    EXPECT_FALSE(io.has(f.journal));
+
+    // Told once: the next save of other files goes on without a word.
+    told = editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+    EXPECT_TRUE(told.empty());
+
+    // A save of the unfinished files is refused, and says why.
+    const std::map<QString, QByteArray> before = contents(io, "/p");
+    EXPECT_EQ(failureOf(io, f.journal, editing::shapefileTriple(f.work, "/medium/roads")).second, account);
+    EXPECT_EQ(contents(io, "/p"), before);
+
+    // Settled once the folder is back: the backups go back over the targets.
     io.put("/medium/roads.shp", "new");
-    EXPECT_TRUE(editing::recoverReplace(io, "/p/ENDEDIT.JNL"));
+    io.put("/medium/roads.shp.~vlb", "old");
+    io.put("/medium/roads.dbf", "new table");
+    io.put("/medium/roads.dbf.~vlb", "old table");
+    EXPECT_TRUE(editing::recoverAll(io, f.journal));
     EXPECT_EQ(io.get("/medium/roads.shp"), "old");
-    EXPECT_FALSE(io.has("/medium/roads.shp.~vlb"));
-    EXPECT_FALSE(io.has("/p/ENDEDIT.JNL"));
+    EXPECT_EQ(io.get("/medium/roads.dbf"), "old table");
+    EXPECT_FALSE(io.has("/p/ENDEDIT1.JNL"));
+    EXPECT_EQ(io.list("/medium").size(), 2);
+}
+
+// A replace that fails after setting an earlier one aside tells of both: its own cause, then the
+// unfinished save, so the user learns of it whatever became of this one.
+TEST(EndEditReplace, AFailureAfterSettingAJournalAsideTellsOfItToo) {
+    vb::MemoryIo io;
+    const Files f = layOut(io, "/p");
+    io.put(f.journal, "VELMS ENDEDIT 1\nbegin\nF 1 %2Fmedium%2Froads.shp\nend\n");
+    io.remove(f.work + ".shx");
+    EXPECT_EQ(failureOf(io, f.journal, editing::shapefileTriple(f.work, f.target)),
+              std::make_pair(int(vb::err::FileNotFound),
+                             "ファイルまたはフォルダが見つかりません\n" +
+                                 editing::unfinishedText({"/p/ENDEDIT1.JNL", {"/medium/roads.shp"}, true})));
+    EXPECT_EQ(contents(io, "/p/data"), expectedOld());
+    EXPECT_TRUE(io.has("/p/ENDEDIT1.JNL"));
 }
 
 TEST(EndEditReplace, ChosenBase) {

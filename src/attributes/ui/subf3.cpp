@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "attributes/ui/subf7.h"
@@ -128,7 +129,6 @@ void SUBF3::buildControls() {
     TDBGrid1->setObjectName(QStringLiteral("TDBGrid1"));
     TDBGrid1->setGeometry(at(0, 720, 8052, 3252));
     TDBGrid1->setDataSource(Data1);
-    connect(TDBGrid1, &ui::DBGrid::UserSelection, this, &SUBF3::Grid_UserSelection);
     connect(TDBGrid1, &ui::DBGrid::SelChange, this, &SUBF3::Sel_Clear);
 
     const QFont bold = msPGothic(9, true);
@@ -336,9 +336,22 @@ void SUBF3::Tbl_Resize() {
         Line2->resize(px(w), 1);
         Command9[0]->move(px(gl + gw - 252), py(gt - 252));
         Command9[1]->move(px(gl + gw - 252), py(gt + gh));
-        Command10->move(Command10->x(), py(gt + gh + 70));
-        Command11->move(Command11->x(), py(gt + gh + 70));
+        placeStepButtons(py(gt + gh + 70));
     });
+}
+
+// The step buttons side by side under the grid at `top`, each shown whole: as wide as its caption
+// needs (at least the design's width), at the design's places while there is room, else moved left
+// (no further than the window's left edge) just so far that "▼ 次の選択行へ" ends clear of the
+// last-record button at the grid's bottom right corner: at the window's first size the design's
+// places would put that button over its right end.
+void SUBF3::placeStepButtons(int top) {
+    constexpr double gap = 108;  // between the two buttons in the design
+    const int w11 = std::max(px(1692), Command11->sizeHint().width());
+    const int w10 = std::max(px(1692), Command10->sizeHint().width());
+    const int x10 = std::max(w11 + px(gap), std::min(px(6360), Command9[1]->x() - px(gap) - w10));
+    Command10->setGeometry(x10, top, w10, py(300));
+    Command11->setGeometry(x10 - px(gap) - w11, top, w11, py(300));
 }
 
 void SUBF3::closeEvent(QCloseEvent* event) {

@@ -10,10 +10,10 @@
 // "DBTEMP_<n>.dbf" (deleted when its window closes), so one window never shows another's table and
 // the statistics always count the table of the window that opened them. The window keeps the theme
 // it was opened for (view, slot and file): the rows it marks come from that theme's selection
-// flags, the rows the user selects in the grid become that theme's selection, and its copy goes
-// back only into that theme's working table, only at the end of a table edit that this window
-// began. A window never writes its copy back during a shape edit: the working table then belongs to
-// the shape edit (rows it added would be lost).
+// flags (rows the user selects in the grid stay the grid's own), and its copy goes back only into
+// that theme's working table, only at the end of a table edit that this window began. A window
+// never writes its copy back during a shape edit: the working table then belongs to the shape edit
+// (rows it added would be lost).
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <map>
@@ -106,7 +106,8 @@ public:
 
     // ---- grid selection and sort ---------------------------------------------------------------------
     // The rows of the features selected on the map lit in the grid and kept for the step buttons; the
-    // rows lit before are cleared, so the grid shows the selection as it is now.
+    // rows lit and kept before are cleared, so the grid shows the selection as it is now (none when
+    // nothing is selected).
     void BookMK();
     void BookAL();
     void Sel_Clear();
@@ -117,8 +118,6 @@ public:
     void Sort_Start();                             // Command6 "ソート開始"
     void Sort_Cancel();                            // Command8 "キャンセル"
     void Sort_Sub(const QString& text);
-    // The rows the user selected in the grid become the window's theme's selection.
-    void Grid_UserSelection();
 
     // ---- coding sheet ---------------------------------------------------------------------------------
     void Coding_Print();
@@ -129,6 +128,13 @@ public:
     void LayDraw();
     // True while this window carries the table edit of its theme (it ran "編集を開始").
     bool TableEditOwner = false;
+    // Whether this window, still open, carries the table edit of the theme of view `view`, slot
+    // `slot`.
+    bool carriesTableEdit(int16_t view, int slot) const;
+    // The table edit this window carries written back as "編集内容を保存" writes it, then ended as
+    // "編集を終了" ends it, without a question of its own (the one who closes the edit asked). A
+    // failure raises its error; the window then shows its copy again and the edit goes on.
+    void saveTableEdit();
     // The table menu's save as (editing/): the edited theme's files under a name chosen in the save
     // dialog.
     void HENEND2();
@@ -139,6 +145,7 @@ protected:
 
 private:
     void buildControls();
+    void placeStepButtons(int top);
     void buildMenus();
     VELMF* mainWindow() const;
     // The active view and its current theme, as every action finds them (null when none).
@@ -155,6 +162,8 @@ private:
     // The table edit's save: the map drops its search, the theme's layers go, the copy goes through
     // the working table over the theme's own table, and the layer comes back.
     void writeBack();
+    // The menus, buttons and grid of a window out of table edit, and the theme's EditState 0.
+    void endTableEdit(ThemeRecord& t);
     bool unloaded_ = false;
     bool ownCopy_ = false;  // the copy is this window's alone (deleted at unload)
 };

@@ -1,6 +1,7 @@
 // The attribute window's row selection and sort: the rows of the features selected on the map
-// marked and kept, the steps between kept rows, select all and clear, the sort panel, and the rows
-// the user selects in the grid handed back to the map as the theme's selection.
+// marked and kept, the steps between kept rows, select all and clear, and the sort panel. Rows the
+// user selects in the grid are the grid's own row selection: they change neither the theme's
+// selection nor the map.
 //
 // A row is paired with its record number (its row in the table's natural order), never with its
 // position: after a sort the highlight still marks the flagged records, and the steps still go to
@@ -17,16 +18,17 @@
 
 void SUBF3::BookMK() {
     vb::trapSilently("BookMK", cx.m1.ErrNote, [&] {
-        if (cx.m1.SelCount == 0) return;
+        // The grid shows the selection as it is now: rows lit by an earlier marking (the selection
+        // before a condition search, or one dropped since) or by the user go first, and so do the
+        // rows kept for the steps. With nothing selected that is all; the current row stays.
         const ThemeRecord* t = ownTheme();
         if (!t) return;
-        const QString flags = t->SelFlags;
         SelMarks.clear();
         SelRecNos.clear();
         SelMarkCount = 0;
-        // The grid then shows the selection as it is now: rows lit by an earlier marking (the
-        // selection before a condition search) or by the user go first.
         while (TDBGrid1->SelBookmarks().Count() != 0) TDBGrid1->SelBookmarks().Remove(0);
+        if (cx.m1.SelCount == 0) return;
+        const QString flags = t->SelFlags;
         dbf::Recordset* rs = recordset();
         rs->MoveFirst();
         for (int32_t k = 1; !rs->Eof(); rs->MoveNext(), ++k) {
@@ -179,39 +181,5 @@ void SUBF3::Sort_Sub(const QString& text) {
         r2->Close();
         r1->Close();
         TDBGrid1->Refresh();
-    });
-}
-
-void SUBF3::Grid_UserSelection() {
-    vb::trapSilently("Grid_UserSelection", cx.m1.ErrNote, [&] {
-        ThemeRecord* t = ownTheme();
-        if (!t) return;
-        dbf::Recordset* rs = recordset();
-        const int n = rs->RecordCount();
-        QString flags(n, u'0');
-        std::vector<int32_t> records;
-        for (const QByteArray& mark : TDBGrid1->SelBookmarks().items()) {
-            const int r = TDBGrid1->gridModel()->recordOf(mark);
-            if (r >= 1 && r <= n) flags[r - 1] = u'1';
-        }
-        for (int r = 1; r <= n; ++r)
-            if (flags[r - 1] == u'1') records.push_back(r);
-        VELMM1& m1 = cx.m1;
-        VbArray<int32_t> list;
-        list.ReDim(0, n);
-        for (size_t i = 0; i < records.size(); ++i) list(static_cast<int64_t>(i)) = records[i];
-        t->SelFlags = flags;
-        m1.JyoList = std::move(list);
-        m1.JyoCount = static_cast<int32_t>(records.size());
-        m1.JyoMode = 1;
-        // The map window rebuilds the selection of the active view's current theme: it is told only
-        // when that is this window's theme.
-        const auto active = attributes::searchTargetOf(m1, activeView());
-        if (!active || active->view != Theme->view || active->slot != Theme->slot) return;
-        if (Theme->view - 1 > m1.ViewWindows.UBound()) return;
-        MAPF* map = m1.ViewWindows.allocated() ? m1.ViewWindows(Theme->view - 1) : nullptr;
-        if (!map) return;
-        map->Text1.setText(QString());
-        map->Text1.setText(QStringLiteral("JYO"));
     });
 }

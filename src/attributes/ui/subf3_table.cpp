@@ -158,6 +158,36 @@ void SUBF3::writeBack() {
     LayDraw();
 }
 
+void SUBF3::endTableEdit(ThemeRecord& t) {
+    MnuTbl1[0]->setVisible(true);
+    for (int i : {1, 2, 3}) MnuTbl1[i]->setVisible(false);
+    t.EditState = 0;
+    TableEditOwner = false;
+    (*Tool1)(8).setEnabled(false);
+    TDBGrid1->setItalic(true);
+    MnuFld1[4]->setEnabled(false);
+    (*Tool1)(5).setEnabled(false);
+}
+
+bool SUBF3::carriesTableEdit(int16_t view, int slot) const {
+    const ThemeRecord* t = ownTheme();
+    return !unloaded_ && TableEditOwner && t && t->EditState == 2 && Theme->view == view && Theme->slot == slot;
+}
+
+void SUBF3::saveTableEdit() {
+    ThemeRecord* t = ownTheme();
+    if (!t) return;
+    try {
+        writeBack();
+    } catch (const vb::Error&) {
+        // The rows stay in the window's copy, shown again for the edit to go on.
+        vb::trapSilently("saveTableEdit", cx.m1.ErrNote, [&] { Rebind(); });
+        LayDraw();
+        throw;
+    }
+    endTableEdit(*t);
+}
+
 void SUBF3::Tbl_Menu(int16_t index) {
     try {
         ThemeRecord* t = ownTheme();
@@ -192,14 +222,7 @@ void SUBF3::Tbl_Menu(int16_t index) {
             const int answer = cx.dialogs->MsgBox(question, style, QStringLiteral("編集の終了"));
             if (answer == ui::vbCancel) return;
             if (answer == ui::vbYes) writeBack();
-            MnuTbl1[0]->setVisible(true);
-            for (int i : {1, 2, 3}) MnuTbl1[i]->setVisible(false);
-            t->EditState = 0;
-            TableEditOwner = false;
-            (*Tool1)(8).setEnabled(false);
-            TDBGrid1->setItalic(true);
-            MnuFld1[4]->setEnabled(false);
-            (*Tool1)(5).setEnabled(false);
+            endTableEdit(*t);
             break;
         }
         case 2:

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <cmath>
 
@@ -184,11 +185,11 @@ void SUBF7::Ken_Clear() {
     Label1->clear();
 }
 
-bool SUBF7::KENSAKU(int16_t mode) {
+SUBF7::Outcome SUBF7::KENSAKU(int16_t mode) {
     dbf::RecordsetPtr rs = Data1->Recordset();
     if (!Target || !rs) {
         cx.dialogs->MsgBox(QString::fromUtf16(attributes::ThemeGoneMessage), ui::vbOKOnly);
-        return false;
+        return Outcome::NoTheme;
     }
     attributes::SearchResult result;
     try {
@@ -201,7 +202,7 @@ bool SUBF7::KENSAKU(int16_t mode) {
         unsetCursor();
         PBar1->setVisible(false);
         cx.dialogs->MsgBox(refused.message(), ui::vbOKOnly);
-        return true;
+        return Outcome::Refused;
     }
     LView->ListItems().Clear();
     LView->setSorted(false);
@@ -215,22 +216,63 @@ bool SUBF7::KENSAKU(int16_t mode) {
     Label1->setText(attributes::resultLine(result));
     unsetCursor();
     PBar1->setVisible(false);
-    return true;
+    return Outcome::Found;
 }
 
-MAPF* SUBF7::targetMap() const {
-    VELMM1& m1 = cx.m1;
-    const auto active = attributes::searchTargetOf(m1, cx.ActiveView());
-    if (!Target || !active || active->view != Target->view || active->slot != Target->slot) return nullptr;
-    if (!m1.ViewWindows.allocated() || Target->view - 1 > m1.ViewWindows.UBound()) return nullptr;
-    return m1.ViewWindows(Target->view - 1);
+namespace {
+
+// The map window of a view (null when there is none).
+MAPF* viewWindow(const VELMM1& m1, int16_t view) {
+    if (!m1.ViewWindows.allocated() || view < 1 || view - 1 > m1.ViewWindows.UBound()) return nullptr;
+    return m1.ViewWindows(view - 1);
+}
+
+// The result as the selection of the search's theme while another theme is current: the map window
+// of its view rebuilds the theme's flags, highlight and selection layer from the record list (every
+// record for JyoMode 2), as that view's current theme for the moment. SelList and SelCount, which
+// belong to the current theme, and the view's current theme are put back, and the record-list mode
+// is left at 0, so no later redraw takes the result onto another theme. The target is a copy: the
+// dialog may be gone once the map window has let pending events run.
+void rebuildForTarget(VELMM1& m1, const attributes::SearchTarget target, int16_t jyoMode) {
+    MAPF* map = viewWindow(m1, target.view);
+    if (!map || !attributes::targetHolds(m1, target)) return;
+    const VbArray<int32_t> selList = m1.SelList;
+    const int32_t selCount = m1.SelCount;
+    const int16_t current = m1.CurTheme(target.view);
+    const auto putBack = qScopeGuard([&] {
+        m1.CurTheme(target.view) = current;
+        m1.SelList = selList;
+        m1.SelCount = selCount;
+        m1.JyoMode = 0;
+    });
+    m1.CurTheme(target.view) = static_cast<int16_t>(target.slot + 1);
+    m1.JyoMode = jyoMode;
+    map->Text1.setText(QString());
+    map->Text1.setText(QStringLiteral("JYO"));
+}
+
+}  // namespace
+
+MAPF* SUBF7::targetMap() const { return Target ? viewWindow(cx.m1, Target->view) : nullptr; }
+
+bool SUBF7::targetIsCurrent() const {
+    const auto active = attributes::searchTargetOf(cx.m1, cx.ActiveView());
+    return Target && active && active->view == Target->view && active->slot == Target->slot;
 }
 
 void SUBF7::Ken_Run(int16_t mode) {
     vb::trapSilently("Ken_Run", cx.m1.ErrNote, [&] {
+        const Outcome outcome = KENSAKU(mode);
+        // Without a theme to search nothing goes on.
+        if (outcome == Outcome::NoTheme) return;
+        if (!targetIsCurrent()) {
+            // A theme picked away from meanwhile: its highlight follows its new flags; a refused
+            // condition changed nothing of it.
+            if (outcome == Outcome::Found) rebuildForTarget(cx.m1, *Target, 1);
+            return;
+        }
         // A refused condition changes nothing of the result; the map is redrawn and rebuilds its
-        // selection from the record list all the same. Without a theme to search nothing goes on.
-        if (!KENSAKU(mode)) return;
+        // selection from the record list all the same.
         cx.m1.JyoMode = 1;
         MAPF* map = targetMap();
         if (!map) return;
@@ -245,9 +287,17 @@ void SUBF7::Ken_Run(int16_t mode) {
 void SUBF7::Ken_Close() { close(); }
 
 void SUBF7::Ken_All() {
+    // What the rest needs of the dialog, taken before it closes.
+    VELMM1& m1 = cx.m1;
+    const std::optional<attributes::SearchTarget> target = Target;
+    const bool current = targetIsCurrent();
     MAPF* map = targetMap();
     close();
-    cx.m1.JyoMode = 2;
+    if (target && !current) {
+        vb::trapSilently("Ken_All", m1.ErrNote, [&] { rebuildForTarget(m1, *target, 2); });
+        return;
+    }
+    m1.JyoMode = 2;
     if (!map) return;  // no view to rebuild the selection of
     map->Text1.setText(QString());
     map->Text1.setText(QStringLiteral("JYO"));

@@ -66,16 +66,23 @@ public:
     void Ken_Sample(int row);
     void Ken_Op(int16_t index);
     void Ken_Clear();
-    // The search of mode 0, 1 or 2. A condition that is refused is told and changes nothing; false
-    // only when there is no theme to search (also told).
-    bool KENSAKU(int16_t mode);
+    // What a search came to.
+    enum class Outcome {
+        NoTheme,  // there is no theme to search (told)
+        Refused,  // the condition was refused (told); nothing changed
+        Found,    // the theme's flags and the record list hold the result
+    };
+    // The search of mode 0, 1 or 2.
+    Outcome KENSAKU(int16_t mode);
     void Ken_Run(int16_t mode);
     void Ken_Close();
     void Ken_All();
     void Ken_Sort(int column);
 
 private:
-    // The map window of the dialog's view when the dialog's theme is the active view's current
-    // theme (the one the map window rebuilds the selection of), else null.
+    // The map window of the dialog's view (null when there is none).
     class MAPF* targetMap() const;
+    // Whether the dialog's theme is the active view's current theme, the one whose selection the
+    // map window rebuilds and SelList holds.
+    bool targetIsCurrent() const;
 };

@@ -385,10 +385,12 @@ public:
     bool HENEND();
     bool HENEND2();
     void CRT_SHP();
-    // Before the program ends (v 0) or view v's window closes: for each of their themes under shape
-    // edit, asks whether to save the edit (Yes saves it as the end of editing does, No lets it go).
-    // False when the close must not go on: Cancel, or a save that failed.
-    bool AskUnsavedEdits(int16_t v);
+    // The one question before edits are closed: before the program ends or a project is cleared or
+    // opened (v 0), view v's window closes, or slot `slot` of view v leaves its view. For each of
+    // those themes under shape edit or table edit, asks whether to save the edit (Yes saves it as the
+    // end of editing or the table menu's save does, No lets it go). False when the close must not go
+    // on: Cancel, or a save that failed (told).
+    bool AskUnsavedEdits(int16_t v, int slot = -1);
     // True while the program ends or a project closes every view: the views then close unasked.
     bool ClosingAllViews() const { return unloaded_ || closingViews_; }
 
@@ -462,8 +464,9 @@ private:
     void shapeEditForward(int16_t kind, int16_t editButton, bool switchToolbar);
     bool unloaded_ = false;
     bool closingViews_ = false;
-    // project: closing every view and emptying the tables; the save dialog; the writing.
-    void clearProject();
+    // project: closing every view and emptying the tables, once the edits in them are asked about
+    // (false, with nothing closed, when the user keeps them); the save dialog; the writing.
+    bool clearProject();
     void openProjectFile(const QString& path);
     bool askSavePath();
     void saveProject(const QString& path);

@@ -37,6 +37,10 @@ void editGoesOn(VELMF& w, ThemeRecord& t) {
     w.View_No(w.ActiveViewName());
 }
 
+void tellUnfinished(AppContext& cx, const std::vector<UnfinishedSave>& saves) {
+    for (const UnfinishedSave& s : saves) cx.dialogs->MsgBox(unfinishedText(s), ui::vbOKOnly | ui::vbExclamation);
+}
+
 QString notedCause(const QString& note) {
     bool isNumber = false;
     const int number = note.section(u'(', 0, 0).toInt(&isNumber);
@@ -89,13 +93,14 @@ bool VELMF::HENEND() {
     if (t.OrgPath.isEmpty()) t.OrgPath = t.FilePath;
     bool saved = false;
     QString cause;
+    std::vector<editing::UnfinishedSave> unfinished;
     try {
         const QString target = ownBase(t.OrgPath);
         const QString work = editing::workBase(cx, t);
         const editing::Companions companions =
             editing::companionsFor(cx.io, work, created ? QString() : target, target);
-        editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
-                              editing::withCompanions(editing::shapefileTriple(work, target), companions));
+        unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
+                                           editing::withCompanions(editing::shapefileTriple(work, target), companions));
         editing::removeStale(cx.io, companions);
         saved = true;
     } catch (const vb::Error& e) {
@@ -114,6 +119,7 @@ bool VELMF::HENEND() {
         cx.dialogs->MsgBox(editing::writeFailedText(cause), ui::vbOKOnly);
     }
     ThemePop_Hidden(1);
+    editing::tellUnfinished(cx, unfinished);
     return saved;
 }
 
@@ -131,14 +137,15 @@ bool VELMF::HENEND2() {
     ThemeRecord& t = m1.ThemeTable(slot, v);
     bool saved = false;
     QString cause;
+    std::vector<editing::UnfinishedSave> unfinished;
     try {
         // The new name takes the working table's code page and the coordinate system of the
         // shapefile the edit started from (none for a theme created new).
         const QString work = editing::workBase(cx, t);
         const editing::Companions companions = editing::companionsFor(
             cx.io, work, t.OrgPath.isEmpty() ? QString() : core::File_Base(t.OrgPath), *base);
-        editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
-                              editing::withCompanions(editing::shapefileTriple(work, *base), companions));
+        unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
+                                           editing::withCompanions(editing::shapefileTriple(work, *base), companions));
         editing::removeStale(cx.io, companions);
         saved = true;
     } catch (const vb::Error& e) {
@@ -161,6 +168,7 @@ bool VELMF::HENEND2() {
     }
     ThemePop_Hidden(1);
     if (w && extent) w->Map1->setExtent(*extent);
+    editing::tellUnfinished(cx, unfinished);
     return saved;
 }
 
@@ -173,8 +181,9 @@ void VELMF::CRT_SHP() {
     if (!base) return;
     setCursor(Qt::WaitCursor);
     vb::doEvents();
+    std::vector<editing::UnfinishedSave> unfinished;
     try {
-        editing::exportSelLayer(cx, t, *base);
+        unfinished = editing::exportSelLayer(cx, t, *base);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "CRT_SHP", m1.ErrNote);
         setCursor(Qt::ArrowCursor);
@@ -183,6 +192,7 @@ void VELMF::CRT_SHP() {
     }
     setCursor(Qt::ArrowCursor);
     vb::doEvents();
+    editing::tellUnfinished(cx, unfinished);
 }
 
 // The attribute window's save as: during a table edit the theme's own shapefile and index with the
@@ -207,9 +217,10 @@ void SUBF3::HENEND2() {
             {shapes + QStringLiteral(".shp"), *base + QStringLiteral(".shp")},
             {shapes + QStringLiteral(".shx"), *base + QStringLiteral(".shx")},
             {work + QStringLiteral(".dbf"), *base + QStringLiteral(".dbf")}};
-        editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
-                              editing::withCompanions(files, companions));
+        const std::vector<editing::UnfinishedSave> unfinished =
+            editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder), editing::withCompanions(files, companions));
         editing::removeStale(cx.io, companions);
+        editing::tellUnfinished(cx, unfinished);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND2", cx.m1.ErrNote);
         cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);

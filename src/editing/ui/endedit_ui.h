@@ -3,6 +3,9 @@
 // save dialog and the question before files that are there get replaced.
 #include <QString>
 #include <optional>
+#include <vector>
+
+#include "editing/endedit.h"
 
 #include "platform/dialogs/dialogs.h"
 
@@ -37,6 +40,9 @@ inline const QString kWriteFailed = QStringLiteral("ファイルの書き込み�
 // What a failed write tells the user: kWriteFailed and, on the next line, the cause (the text of
 // the error raised, which names it in Japanese: read-only, no permission, disk full, ...).
 inline QString writeFailedText(const QString& cause) { return kWriteFailed + u'\n' + cause; }
+// Tells the user of each earlier save that a save found unfinished and set aside (which files, and
+// where), after that save.
+void tellUnfinished(AppContext& cx, const std::vector<UnfinishedSave>& saves);
 // The cause of a write that ended in its own silent trap, from the note the trap left
 // ("61(POLY_DrawALL)", vb::endSilently): the runtime's text for that number. Without a note the
 // write raised nothing but did not give what it should: the general cause.

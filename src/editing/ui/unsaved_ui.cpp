@@ -1,28 +1,77 @@
-// The question before a shape edit would be lost: the main window closing (the file menu's "終了"
-// or its close box) or a view's window closing while a theme of it is under shape edit. Nothing is
-// saved unasked; Yes saves the edit as the theme menu's end of editing does, No lets it go, Cancel
-// keeps the program (or the view) open.
+// The question before an edit would be lost, asked in one place for every command that closes one:
+// the main window closing (the file menu's "終了" or its close box), a new or an opened project, a
+// view's window closing, and a theme deleted from its view, while a theme concerned is under shape
+// edit or table edit. Nothing is saved unasked; Yes saves the edit as the theme menu's end of
+// editing (a shape edit) or the table menu's save (a table edit) does, No lets it go, Cancel keeps
+// the program, the project, the view or the theme as it was.
 #include <QTabBar>
 
+#include "attributes/ui/subf3.h"
 #include "core/names.h"
 #include "core/ui/velmf.h"
 #include "editing/ui/endedit_ui.h"
 #include "editing/unsaved.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
 
 namespace {
 
-// The view's tab becomes the selected one, so that the end of editing finds its view as the
-// active view.
+// The view's tab becomes the selected one, so that the save finds its view as the active view.
 void selectViewTab(QTabBar& tabs, int16_t v) {
     for (int i = 0; i < tabs.count(); ++i)
         if (tabs.tabData(i).toString().toInt() + 1 == v) tabs.setCurrentIndex(i);
 }
 
+// The open attribute window that carries the table edit of the theme, if any.
+SUBF3* tableEditWindow(VELMM1& m1, const editing::EditedTheme& e) {
+    const VbArray<SUBF3*>& windows = m1.AttrWindows;
+    if (!windows.allocated()) return nullptr;
+    for (int64_t i = windows.LBound(); i <= windows.UBound(); ++i)
+        if (windows(i) && windows(i)->carriesTableEdit(e.view, e.slot)) return windows(i);
+    return nullptr;
+}
+
+// The shape edit saved as the theme menu's end of editing saves it. A failure has been told; the
+// theme stays on its working copy.
+bool saveShapeEdit(VELMF& w, ThemeRecord& t) {
+    // Out of edit first, as the theme menu's end of editing: the layer shown again is read from the
+    // saved file.
+    t.EditState = 0;
+    if (!w.HENEND()) {
+        editing::editGoesOn(w, t);
+        return false;
+    }
+    editing::editToolbarOff(w);
+    core::Buf_Clear(w.cx.m1);
+    return true;
+}
+
+// The table edit saved as the table menu's save saves it, and ended: through the attribute window
+// that carries it when that is open (its copy holds the rows as last edited), else from the working
+// table, where that window left them when it closed. A failure is told; the edit goes on.
+bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
+    AppContext& cx = w.cx;
+    try {
+        if (SUBF3* owner = tableEditWindow(cx.m1, e)) {
+            owner->saveTableEdit();
+        } else {
+            const QString own = t.FilePath.left(t.FilePath.size() - 4) + QStringLiteral(".dbf");
+            vb::copyFile(cx.path(QStringLiteral("SPTEMP/") + t.WorkName + QStringLiteral(".dbf")), own, cx.io);
+            t.EditState = 0;
+        }
+    } catch (const vb::Error& err) {
+        vb::endSilently(err, "AskUnsavedEdits", cx.m1.ErrNote);
+        cx.dialogs->MsgBox(editing::writeFailedText(err.Description()), ::ui::vbOKOnly);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool VELMF::AskUnsavedEdits(int16_t v) {
+bool VELMF::AskUnsavedEdits(int16_t v, int slot) {
     VELMM1& m1 = cx.m1;
-    for (const editing::EditedTheme& e : editing::UnsavedEdits(cx, v)) {
+    for (const editing::EditedTheme& e : editing::UnsavedEdits(cx, v, slot)) {
         ThemeRecord& t = m1.ThemeTable(e.slot, e.view);
         const int answer = cx.dialogs->MsgBox(
             QStringLiteral("編集中のテーマがあります、編集内容を保存しますか。:") + t.ThemeName,
@@ -31,17 +80,8 @@ bool VELMF::AskUnsavedEdits(int16_t v) {
         if (answer != ::ui::vbYes) return false;
         selectViewTab(*SSTab1, e.view);
         m1.CurTheme(e.view) = static_cast<int16_t>(e.slot + 1);
-        // Out of edit first, as the theme menu's end of editing: the layer shown again is read from
-        // the saved file.
-        t.EditState = 0;
-        if (!HENEND()) {
-            // The failure is told and the theme stays on its working copy: nothing is lost, and
-            // nothing closes.
-            editing::editGoesOn(*this, t);
-            return false;
-        }
-        editing::editToolbarOff(*this);
-        core::Buf_Clear(m1);
+        // A save that fails keeps everything open, with the edit: nothing is lost, nothing closes.
+        if (!(t.EditState == 2 ? saveTableEdit(*this, e, t) : saveShapeEdit(*this, t))) return false;
         View_No(ActiveViewName());
     }
     return true;

@@ -25,8 +25,9 @@ void exportWithNotice(MAPF& w, const QString& base) {
     if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QStringLiteral("シェープファイル作成中です"));
     w.setMousePointer(gis::PointerHourglass);
     vb::doEvents();
+    std::vector<editing::UnfinishedSave> unfinished;
     try {
-        editing::exportSelLayer(cx, t, base);
+        unfinished = editing::exportSelLayer(cx, t, base);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "CRT_SHP", m1.ErrNote);
         cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
@@ -35,6 +36,7 @@ void exportWithNotice(MAPF& w, const QString& base) {
     if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QString());
     w.setMousePointer(gis::PointerArrow);
     vb::doEvents();
+    editing::tellUnfinished(cx, unfinished);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ void MAPF::View_Activate() {
 
 void MAPF::closeEvent(QCloseEvent* e) {
     // The user closing the view is asked about its edits; the program's end and a new or opened
-    // project close the views without a word (the program's end has asked already).
+    // project close the views without a word, having asked about every view's edits already.
     if (!unloaded_ && !mainWindow().ClosingAllViews() && !mainWindow().AskUnsavedEdits(ViewNo)) {
         e->ignore();
         return;

@@ -263,7 +263,6 @@ void DBGrid::mousePressEvent(QMouseEvent* event) {
         selBookmarks_.Add(mark);
         anchorRow_ = row;
     }
-    emit UserSelection();
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* event) {

@@ -6,8 +6,7 @@
 //
 // SelBookmarks is the grid's row selection: bookmarks of rows drawn highlighted. A click on a row
 // selects that row alone, a click with Ctrl adds or takes away one row, a click with Shift selects
-// the rows from the last clicked one; UserSelection tells the owner after each such gesture. Code
-// that adds or removes bookmarks raises nothing. A bookmark added twice stays one entry.
+// the rows from the last clicked one. Code that adds or removes bookmarks raises nothing. A bookmark added twice stays one entry.
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QList>
@@ -110,8 +109,6 @@ public:
     void setItalic(bool italic);
 
 signals:
-    // The user changed the row selection with the mouse.
-    void UserSelection();
     // The selection was emptied by the user (Escape on the grid): the grid's parameterless event.
     void SelChange();
 

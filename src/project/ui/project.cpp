@@ -71,9 +71,12 @@ QString distinctName(const QTabBar& tabs, int ownIndex, const QString& name) {
 }  // namespace
 
 // Closes every view (each window deletes its own working and selection files first) and empties
-// the tables. The windows go before the tables, as they find their files through the themes.
-void VELMF::clearProject() {
+// the tables. The windows go before the tables, as they find their files through the themes. The
+// edits under way are asked about first, as the program's end asks: nothing is closed when the user
+// keeps them (Cancel) or a save fails.
+bool VELMF::clearProject() {
     VELMM1& m1 = cx.m1;
+    if (!AskUnsavedEdits(0)) return false;
     const QScopedValueRollback closing(closingViews_, true);
     // A hidden strip keeps the tab of the last view closed, which belongs to no view.
     for (int i = SSTab1->count() - 1; i >= 0 && !SSTab1->isHidden(); --i) {
@@ -82,14 +85,15 @@ void VELMF::clearProject() {
     }
     project::clearTables(m1);
     m1.ViewCount = 0;
+    return true;
 }
 
 void VELMF::New_Proj() {
     vb::trapSilently("New_Proj", cx.m1.ErrNote, [&] {
+        if (!clearProject()) return;
         cx.m1.ProjPath.clear();
         cx.m1.ProjName.clear();
         ProjLabel->clear();
-        clearProject();
         CMDTXT.setText(QStringLiteral("SUBF5"));
     });
 }
@@ -108,8 +112,8 @@ void VELMF::openProject(const QString& path) {
 void VELMF::openProjectFile(const QString& path) {
     VELMM1& m1 = cx.m1;
     project::ReadResult r = project::read(cx.io, path);
+    if (!clearProject()) return;
     if (!r.complete()) m1.ErrNote = QStringLiteral("VPJ: ") + r.reason;
-    clearProject();
     project::applyProject(r, m1, path);
     if (r.reached >= project::Section::Colors) CMDTXT.setText(QStringLiteral("SUBF5"));
     if (r.reached >= project::Section::MainWindow && windowState() == Qt::WindowNoState) {

@@ -24,12 +24,8 @@ bool deleteCurrentTheme(VELMF& main, int16_t v, bool dropSelection) {
     VELMM1& m1 = main.cx.m1;
     const ThemeRecord* t = currentTheme(main, v);
     if (!t) return false;
-    // The working copy of a theme under edit holds edits not yet written back: they go with the theme.
-    if (t->EditState != 0 &&
-        main.cx.dialogs->MsgBox(QStringLiteral("テーマ「%1」は編集中です。削除すると編集内容は失われます。削除しますか？")
-                                    .arg(t->ThemeName),
-                                ::ui::vbYesNo | ::ui::vbQuestion) != ::ui::vbYes)
-        return false;
+    // An edit of the theme not yet written back would go with it: asked about as every close asks.
+    if (!main.AskUnsavedEdits(v, m1.CurTheme(v) - 1)) return false;
     if (dropSelection) main.Layer_Del2(t->SelLayer);
     gis::MapControl* map = viewMap(main, v);
     themes::Del_Theme(m1, v, map ? &map->Layers() : nullptr, [map](bool removed) {

@@ -47,12 +47,27 @@ protected:
         if (!w) throw std::runtime_error("no attribute window");
         return *w;
     }
-    // GDAL's hit count of a where clause on the theme.
-    int ogrCount(const QString& where) {
-        const QString text = QString::fromUtf8(ogr::run("ogrinfo", {"-ro", "-so", "-where", where, shp, "ctry"}));
+    // The condition search opened from the theme toolbar, a condition typed and searched as a new
+    // selection.
+    SUBF7& search(const QString& condition) {
+        main->ThemeTool_Click(8);
+        SUBF7* d = main->CondSearch;
+        if (!d) throw std::runtime_error("no condition search");
+        d->Text1->setText(condition);
+        d->Command3[0]->click();
+        return *d;
+    }
+    // GDAL's feature count of a shapefile, of those that a where clause selects when one is given
+    // (-1 when it gives none).
+    static int ogrFeatures(const QString& shpPath, const QString& where = {}) {
+        QStringList args{"-ro", "-so", "-al"};
+        if (!where.isEmpty()) args << "-where" << where;
+        const QString text = QString::fromUtf8(ogr::run("ogrinfo", args << shpPath));
         const qsizetype at = text.indexOf(QStringLiteral("Feature Count: "));
         return at < 0 ? -1 : text.mid(at + 15).section(u'\n', 0, 0).toInt();
     }
+    // GDAL's hit count of a where clause on the theme.
+    int ogrCount(const QString& where) { return ogrFeatures(shp, where); }
     // The record numbers (1-based) of the rows the grid shows selected.
     static std::vector<int> markedRecords(SUBF3& w) {
         std::vector<int> records;

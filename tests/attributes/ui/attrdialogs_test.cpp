@@ -95,18 +95,66 @@ TEST_F(AttrTest, ConditionSearchThroughItsControlsFindsWhatGdalFinds) {
     EXPECT_EQ(main->CondSearch, nullptr);
 }
 
-TEST_F(AttrTest, ASearchWritesToTheThemeItWalked) {
+// The dialog is not modal: a search after the user picked another theme writes the selection of
+// the theme it walked, and the map shows it so (its selection layer, read by GDAL, holds the hits).
+// The current theme's selection and SelList stay as they were, and no later redraw takes the result
+// onto the current theme; once the searched theme is picked again, SelList is what the map shows.
+TEST_F(AttrTest, ASearchOnAThemeNoLongerCurrentShowsItsResultOnTheMap) {
     main->ThemeTool_Click(8);
     SUBF7* d = main->CondSearch;
     ASSERT_NE(d, nullptr);
-    // The user makes another theme current meanwhile.
+    // The user makes another theme current meanwhile, with one feature of it selected.
     ThemeRecord& other = showTheme(1, 1, QStringLiteral("other"), shp);
-    other.SelFlags = QStringLiteral("1");
+    other.SelFlags = flagsWith(177, {1});
+    main->Sel_Change();
+    ASSERT_EQ(m1().SelCount, 1);
+
     d->Text1->setText(QStringLiteral("NUM < 100"));
     d->Command3[0]->click();
-    EXPECT_EQ(theme->SelFlags.count(u'1'), ogrCount(QStringLiteral("NUM < 100")));
-    EXPECT_EQ(other.SelFlags, QStringLiteral("1"));
-    d->close();
+    const int hits = ogrCount(QStringLiteral("NUM < 100"));
+    ASSERT_GT(hits, 1);
+    EXPECT_EQ(theme->SelFlags.count(u'1'), hits);
+    EXPECT_EQ(ogrFeatures(tc.file(theme->SelLayer + QStringLiteral(".shp"))), hits);
+    EXPECT_TRUE(layerNames(1).contains(theme->SelLayer));
+
+    auto otherKeepsItsSelection = [&] {
+        EXPECT_EQ(m1().CurTheme(1), 2);
+        EXPECT_EQ(other.SelFlags, flagsWith(177, {1}));
+        EXPECT_EQ(m1().SelCount, 1);
+        EXPECT_EQ(m1().SelList(0), 1);
+    };
+    otherKeepsItsSelection();
+    EXPECT_EQ(m1().JyoMode, 0);
+    window(1).Map1->Refresh();
+    otherKeepsItsSelection();
+
+    // The searched theme picked again: its list is its highlight.
+    m1().CurTheme(1) = 1;
+    main->Sel_Change();
+    ASSERT_EQ(m1().SelCount, hits);
+    for (int k = 0; k < hits; ++k) EXPECT_EQ(theme->SelFlags[m1().SelList(k) - 1], u'1') << k;
+    EXPECT_EQ(ogrFeatures(tc.file(theme->SelLayer + QStringLiteral(".shp"))), hits);
+
+    // The dialog's select-all (its hidden button) on the theme while the other one is current again.
+    m1().CurTheme(1) = 2;
+    main->Sel_Change();
+    d->Ken_All();
+    EXPECT_EQ(theme->SelFlags, QString(177, u'1'));
+    EXPECT_EQ(ogrFeatures(tc.file(theme->SelLayer + QStringLiteral(".shp"))), 177);
+    otherKeepsItsSelection();
+    EXPECT_EQ(m1().JyoMode, 0);
+}
+
+// A selection layer takes the theme table's .cpg along; nothing of it stays in the program folder
+// once the program has ended, also when its theme left the view before.
+TEST_F(AttrTest, NoSelectionLayerFileStaysAfterTheEnd) {
+    search(QStringLiteral("NUM < 100")).close();
+    const QString sel = theme->SelLayer;
+    ASSERT_TRUE(tc.exists(sel + QStringLiteral(".cpg")));
+    main->ThemeTool_Click(1);  // the theme deleted from the view
+    ASSERT_EQ(m1().ThemeCount(1), 0);
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(QDir(tc.path()).entryList({QStringLiteral("TMPS*")}, QDir::Files), QStringList());
 }
 
 TEST_F(AttrTest, StatisticsEqualGdalsForAllRowsAndForASearchResult) {

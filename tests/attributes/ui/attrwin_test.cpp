@@ -64,29 +64,70 @@ TEST_F(AttrTest, SelectedFeaturesAreMarkedAndTheStepButtonsWrap) {
     EXPECT_EQ(w.TDBGrid1->SelBookmarks().Count(), 177);
 }
 
-TEST_F(AttrTest, RowsSelectedInTheGridBecomeTheThemesSelection) {
+// A click on grid rows changes the grid's row selection and nothing else: the selection a
+// condition search made stays the theme's selection, on the map (its selection layer, read by GDAL)
+// and in the lists.
+TEST_F(AttrTest, ClickingGridRowsLeavesTheThemesSelectionAsTheSearchMadeIt) {
+    SUBF7& d = search(QStringLiteral("NUM < 100"));
+    const int hits = ogrCount(QStringLiteral("NUM < 100"));
+    ASSERT_GT(hits, 3);
+    ASSERT_EQ(m1().SelCount, hits);
+    const QString flags = theme->SelFlags;
+    std::vector<int32_t> selList, jyoList;
+    for (int i = 0; i < hits; ++i) {
+        selList.push_back(m1().SelList(i));
+        jyoList.push_back(m1().JyoList(i));
+    }
+    const QString selLayer = tc.file(theme->SelLayer + QStringLiteral(".shp"));
+    ASSERT_EQ(ogrFeatures(selLayer), hits);
+    d.close();
+
     SUBF3& w = openWindow();
     ui::DBGrid& grid = *w.TDBGrid1;
     auto clickRow = [&](int row, Qt::KeyboardModifiers mods) {
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, mods, grid.visualRect(grid.model()->index(row, 1)).center());
     };
     clickRow(2, {});
+    EXPECT_THAT(markedRecords(w), ElementsAre(3));
     clickRow(5, Qt::ControlModifier);
-    EXPECT_EQ(theme->SelFlags, flagsWith(177, {3, 6}));
-    EXPECT_EQ(m1().JyoCount, 2);
-    EXPECT_EQ(m1().JyoList(0), 3);
-    EXPECT_EQ(m1().JyoList(1), 6);
-    // The map window rebuilds the selection from the list.
-    EXPECT_EQ(m1().SelCount, 2);
-    EXPECT_EQ(m1().SelList(1), 6);
+    EXPECT_THAT(markedRecords(w), ElementsAre(3, 6));
     // The grid's current row follows the click, and the recordset with it.
     EXPECT_EQ(w.Data1->Recordset()->AbsolutePosition(), 5);
-
     // Shift extends from the last row clicked; a plain click starts afresh.
     clickRow(7, Qt::ShiftModifier);
-    EXPECT_EQ(theme->SelFlags, flagsWith(177, {3, 6, 7, 8}));
+    EXPECT_THAT(markedRecords(w), ElementsAre(3, 6, 7, 8));
     clickRow(0, {});
-    EXPECT_EQ(theme->SelFlags, flagsWith(177, {1}));
+    EXPECT_THAT(markedRecords(w), ElementsAre(1));
+
+    EXPECT_EQ(theme->SelFlags, flags);
+    EXPECT_EQ(m1().SelCount, hits);
+    EXPECT_EQ(m1().JyoCount, hits);
+    for (int i = 0; i < hits; ++i) {
+        EXPECT_EQ(m1().SelList(i), selList[i]) << i;
+        EXPECT_EQ(m1().JyoList(i), jyoList[i]) << i;
+    }
+    EXPECT_TRUE(layerNames(1).contains(theme->SelLayer));
+    EXPECT_EQ(ogrFeatures(selLayer), hits);
+}
+
+// With nothing selected the highlight takes the rows lit before away (and the rows kept for the
+// steps), and leaves the current row where it is.
+TEST_F(AttrTest, HighlightWithNothingSelectedClearsTheRowsLitBefore) {
+    theme->SelFlags = flagsWith(177, {2, 4});
+    m1().SelCount = 2;
+    SUBF3& w = openWindow();
+    ASSERT_THAT(markedRecords(w), ElementsAre(2, 4));
+    w.Jump_Click(1);
+    const int row = w.Data1->Recordset()->AbsolutePosition();
+    // The map toolbar's clear-selection button.
+    main->MapTool_Click(7);
+    ASSERT_EQ(m1().SelCount, 0);
+    (*w.Tool1)(9).click();
+    EXPECT_EQ(w.TDBGrid1->SelBookmarks().Count(), 0);
+    EXPECT_EQ(w.Data1->Recordset()->AbsolutePosition(), row);
+    w.Command10->click();
+    EXPECT_EQ(w.TDBGrid1->SelBookmarks().Count(), 0);
+    EXPECT_EQ(w.Data1->Recordset()->AbsolutePosition(), row);
 }
 
 TEST_F(AttrTest, HighlightAfterASortMarksTheFlaggedRecords) {
@@ -237,6 +278,57 @@ TEST_F(AttrTest, TableEditGoesBackThroughTheWorkingTableOnlyFromItsOwnWindow) {
     EXPECT_TRUE(w.TDBGrid1->Italic());
 }
 
+// A table edit under way is not lost unasked: the program's end and a new project ask as they ask
+// about a shape edit. Cancel keeps everything; Yes writes the rows back into the theme's own table
+// (GDAL reads them there), from the window that carries the edit or, once that window is closed,
+// from the working table it left them in.
+class TableEditAtTheEnd : public AttrTest {
+protected:
+    // The table edit, with the first row's name changed in the grid.
+    SUBF3& editFirstName() {
+        SUBF3& w = openWindow();
+        w.Tbl_Menu(0);
+        w.Tool_Dispatch(8);
+        ui::DBGridModel& model = *w.TDBGrid1->gridModel();
+        EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("フィジー"))) << model.editError;
+        return w;
+    }
+    QString firstName() { return ogr::rows(shp).value(1).value(1); }
+    const QStringList question{QStringLiteral("編集中のテーマがあります、編集内容を保存しますか。:ctry")};
+};
+
+TEST_F(TableEditAtTheEnd, TheProgramsEndSavesItFromItsWindow) {
+    ASSERT_NE(firstName(), QStringLiteral("フィジー"));
+    SUBF3& w = editFirstName();
+    dialogs().answerMsgBox(ui::vbCancel);
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(dialogs().messages(), question);
+    EXPECT_EQ(theme->EditState, 2);
+    EXPECT_TRUE(w.TableEditOwner);
+
+    dialogs().answerMsgBox(ui::vbYes);
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(dialogs().messages(), question + question);
+    EXPECT_EQ(firstName(), QStringLiteral("フィジー"));
+}
+
+TEST_F(TableEditAtTheEnd, ANewProjectSavesItFromTheWorkingTable) {
+    SUBF3& w = editFirstName();
+    w.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(theme->EditState, 2);
+    dialogs().answerMsgBox(ui::vbCancel);
+    main->Mnu_File(0);
+    EXPECT_EQ(dialogs().messages(), question);
+    EXPECT_EQ(m1().ViewCount, 1);
+    EXPECT_NE(firstName(), QStringLiteral("フィジー"));
+
+    dialogs().answerMsgBox(ui::vbYes);
+    main->Mnu_File(0);
+    EXPECT_EQ(m1().ViewCount, 0);
+    EXPECT_EQ(firstName(), QStringLiteral("フィジー"));
+}
+
 TEST_F(AttrTest, ATableEditCannotStartWhileTheShapesAreUnderEdit) {
     SUBF3& w = openWindow();
     theme->EditState = 1;
@@ -270,11 +362,24 @@ TEST_F(AttrTest, LayerRemovalNotesTheExtentAndTakesTheSelectionLayerToo) {
 namespace attrtest {
 namespace {
 
+// The grid fills the window; the step buttons stand under it, each shown whole: as wide as its
+// caption needs, inside the window and clear of the last-record button at the grid's bottom right
+// corner (at the window's first size the design's places would put that button over the right end
+// of "▼ 次の選択行へ").
 TEST_F(AttrTest, TheGridFollowsTheWindowsSizeWithTheButtonsAroundIt) {
     SUBF3& w = openWindow();
-    for (const QSize size : {QSize(700, 500), QSize(520, 330)}) {
+    QApplication::processEvents();
+    const QSize first = w.size();
+    for (const QSize size : {first, QSize(700, 500), QSize(520, 330)}) {
         w.resize(size);
         QApplication::processEvents();
+        SCOPED_TRACE(size.width());
+        for (QPushButton* step : {w.Command10, w.Command11}) {
+            EXPECT_GE(step->width(), step->sizeHint().width());
+            EXPECT_TRUE(w.Form->rect().contains(step->geometry()));
+            EXPECT_FALSE(step->geometry().intersects(w.Command9[1]->geometry()));
+        }
+        EXPECT_LT(w.Command11->geometry().right(), w.Command10->x());
         const QRect grid = w.TDBGrid1->geometry();
         EXPECT_EQ(grid.right(), w.Form->width() - 1);
         EXPECT_LE(w.Command10->geometry().bottom(), w.Form->height());
@@ -336,3 +441,4 @@ TEST_F(AttrTest, AMissingTableIsNamedWithItsCauseInJapanese) {
 
 }  // namespace
 }  // namespace attrtest
+

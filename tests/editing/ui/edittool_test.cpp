@@ -127,6 +127,28 @@ TEST_F(EditToolTest, StartAndEndOfAnEditGiveBackFilesThatReadTheSame) {
     EXPECT_EQ(QDir(data_.path()).entryList(QDir::Files).size(), 3);  // no backup or temporary file left
 }
 
+// A journal left by a save whose folder is away (a medium not mounted) does not stop the end of
+// editing of another theme: the edit is saved, and the user learns which earlier save is unfinished
+// and where.
+TEST_F(EditToolTest, AnUnfinishedSaveElsewhereDoesNotStopTheEndOfEditing) {
+    ThemeRecord& t = openCountries();
+    clickEditButton(0);
+    ASSERT_EQ(t.EditState, 1);
+    const QString gone = tc.root() + "/medium/roads.shp";
+    tc.writeFile("ENDEDIT.JNL", "VELMS ENDEDIT 1\nbegin\nF 1 " + gone.toUtf8().toPercentEncoding() + "\nend\n");
+
+    t.EditState = 0;
+    dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(main->HENEND());
+    EXPECT_EQ(dialogs().messages(),
+              QStringList{"前回の保存が終わっていません：\n" + gone + "\n保存先が使えるようになった時に片付けます（記録：" +
+                          tc.file("ENDEDIT1.JNL") + "）"});
+    EXPECT_EQ(t.FilePath, own);
+    shpwtest::readsClean(own, 177);
+    EXPECT_FALSE(tc.exists("ENDEDIT.JNL"));
+    EXPECT_TRUE(tc.exists("ENDEDIT1.JNL"));
+}
+
 TEST_F(EditToolTest, ALoadThatCannotBeWholeIsRefused) {
     ThemeRecord& t = openCountries();
     m1().VertexCapacity = 2000;  // far fewer entries than the countries have

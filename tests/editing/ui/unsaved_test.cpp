@@ -28,13 +28,26 @@ struct Case {
     bool saved;         // the theme's files are the edited ones afterwards
 };
 
-class UnsavedEditTest : public MapViewTest, public ::testing::WithParamInterface<Case> {
+// One view, on GDAL's shapefiles.
+class OneView : public MapViewTest {
 protected:
     void SetUp() override {
         if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
         addView();
     }
+    // The current point theme of view 1 under edit, with a point clicked on the map by the edit
+    // toolbar's point input; returns where that point is.
+    std::vector<double> pointAddedOnTheMap() {
+        QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
+        QTest::mouseClick(&(*main->CMBTN3)(0), Qt::LeftButton);
+        const QPoint click(150, 120);
+        const std::vector<double> added = mapXY(window(1), {click});
+        clickOnMap(window(1), click);
+        return added;
+    }
 };
+
+class UnsavedEditTest : public OneView, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(UnsavedEditTest, AsksAndDoesWhatTheAnswerSays) {
     const Case c = GetParam();
@@ -120,6 +133,108 @@ TEST_F(MapViewTest, NothingDrawnIsNotAskedAbout) {
     m1().ThemeCount(1) = 1;
     EXPECT_TRUE(window(1).close());
     EXPECT_TRUE(dialogs().shown().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The last point of a listing is the one added (as GDAL prints it, to its own precision).
+void lastPointIs(const QString& listing, const std::vector<double>& added) {
+    const std::vector<std::vector<double>> points = shpwtest::coordinates(listing);
+    ASSERT_FALSE(points.empty());
+    ASSERT_EQ(points.back().size(), added.size());
+    for (size_t i = 0; i < added.size(); ++i) EXPECT_NEAR(points.back()[i], added[i], 1e-9);
+}
+
+// A new or an opened project closes every view, and asks first as quitting asks: a point added on
+// the map survives Yes (GDAL reads it from the theme's own file, and the opened project shows it),
+// No lets it go, Cancel leaves the project as it was with the edit going on.
+enum class Command { New, Open };
+struct ProjectCase {
+    const char* name;
+    Command command;
+    int answer;
+};
+
+class UnsavedProjectTest : public OneView, public ::testing::WithParamInterface<ProjectCase> {};
+
+TEST_P(UnsavedProjectTest, AsksBeforeAnyViewCloses) {
+    const ProjectCase c = GetParam();
+    const QString own = shapefile("pts", {"POINT (10 10)", "POINT (20 20)"});
+    ThemeRecord& t = showTheme(1, 0, "pts", own, 0);
+    const QString project = data_.path() + "/work.VPJ";
+    dialogs().answerFile(project);
+    main->Mnu_File(3);
+    ASSERT_EQ(m1().ProjName, "work");
+    const std::vector<double> added = pointAddedOnTheMap();
+    MAPF* view = &window(1);
+    ASSERT_EQ(t.EditState, 1);
+    shpwtest::readsClean(tc.file("SPTEMP/pts.shp"), 3);
+
+    if (c.command == Command::Open) dialogs().answerFile(project);
+    dialogs().answerMsgBox(c.answer);
+    main->Mnu_File(c.command == Command::New ? 0 : 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(dialogs().messages(), QStringList{"編集中のテーマがあります、編集内容を保存しますか。:pts"});
+    EXPECT_TRUE(dialogs().allAnswered());
+    if (c.answer == ui::vbCancel) {
+        // Nothing closed: the view, the theme on its working copy with the point, the project.
+        EXPECT_EQ(m1().ViewCount, 1);
+        EXPECT_EQ(m1().ViewWindows(0), view);
+        EXPECT_EQ(t.EditState, 1);
+        EXPECT_EQ(t.FilePath, tc.file("SPTEMP/pts.shp"));
+        EXPECT_EQ(m1().ProjName, "work");
+        lastPointIs(shpwtest::readsClean(tc.file("SPTEMP/pts.shp"), 3), added);
+        shpwtest::readsClean(own, 2);
+        return;
+    }
+    const bool saved = c.answer == ui::vbYes;
+    const QString listing = shpwtest::readsClean(own, saved ? 3 : 2);
+    if (saved) lastPointIs(listing, added);
+    EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/pts.shp")));
+    if (c.command == Command::New) {
+        EXPECT_EQ(m1().ViewCount, 0);
+        EXPECT_TRUE(m1().ProjName.isEmpty());
+    } else {
+        // The project read back: its theme on its own file, as saved.
+        ASSERT_EQ(m1().ViewCount, 1);
+        const ThemeRecord& opened = m1().ThemeTable(0, 1);
+        EXPECT_EQ(opened.FilePath, own);
+        EXPECT_EQ(opened.EditState, 0);
+        auto layer = std::dynamic_pointer_cast<gis::MapLayer>(window(1).Map1->Layers().Item(QStringLiteral("pts")));
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->featureCount(), saved ? 3 : 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewAndOpen, UnsavedProjectTest,
+    ::testing::Values(ProjectCase{"NewYes", Command::New, ui::vbYes}, ProjectCase{"NewNo", Command::New, ui::vbNo},
+                      ProjectCase{"NewCancel", Command::New, ui::vbCancel},
+                      ProjectCase{"OpenYes", Command::Open, ui::vbYes}, ProjectCase{"OpenNo", Command::Open, ui::vbNo},
+                      ProjectCase{"OpenCancel", Command::Open, ui::vbCancel}),
+    [](const ::testing::TestParamInfo<ProjectCase>& p) { return std::string(p.param.name); });
+
+// Deleting a theme under edit goes through the same question: Cancel keeps it with its edit, Yes
+// saves the edit and then deletes the theme.
+TEST_F(OneView, DeletingAThemeUnderEditAsksTheSameQuestion) {
+    const QString own = shapefile("pts", {"POINT (10 10)", "POINT (20 20)"});
+    ThemeRecord& t = showTheme(1, 0, "pts", own, 0);
+    const std::vector<double> added = pointAddedOnTheMap();
+    ASSERT_EQ(t.EditState, 1);
+
+    dialogs().answerMsgBox(ui::vbCancel);
+    main->ThemeTool_Click(1);
+    EXPECT_EQ(dialogs().messages(), QStringList{"編集中のテーマがあります、編集内容を保存しますか。:pts"});
+    EXPECT_EQ(m1().ThemeCount(1), 1);
+    EXPECT_EQ(t.EditState, 1);
+
+    dialogs().answerMsgBox(ui::vbYes);
+    main->ThemeTool_Click(1);
+    EXPECT_EQ(m1().ThemeCount(1), 0);
+    lastPointIs(shpwtest::readsClean(own, 3), added);
 }
 
 }  // namespace

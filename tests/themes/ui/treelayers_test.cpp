@@ -268,17 +268,32 @@ TEST_F(TreeLayers, DeletingAShownThemeRemovesItsLayer) {
     EXPECT_EQ(m1().ThemeCount(1), 1);
 }
 
+// A theme whose edit would go with it is asked about as every close asks (Cancel keeps it, No
+// deletes it and lets the edit go); one under edit with nothing drawn yet has nothing to lose.
 TEST_F(TreeLayers, DeletingAThemeUnderEditAsksFirst) {
     addView();
-    queue({square("A", 0, 0, 10)});
+    const QString a = square("A", 0, 0, 10);
+    queue({a});
     m1().CurTheme(1) = 1;
-    m1().ThemeTable(0, 1).EditState = 1;
-    dialogs().answerMsgBox(ui::vbNo);
+    ThemeRecord& t = m1().ThemeTable(0, 1);
+    t.EditState = 1;
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(a.chopped(4) + ext, tc.file(QStringLiteral("SPTEMP/") + t.WorkName + ext)));
+    dialogs().answerMsgBox(ui::vbCancel);
     main->ThemeTool_Click(1);
     EXPECT_EQ(m1().ThemeCount(1), 1);
-    dialogs().answerMsgBox(ui::vbYes);
+    dialogs().answerMsgBox(ui::vbNo);
     main->ThemeTool_Click(1);
     EXPECT_EQ(m1().ThemeCount(1), 0);
+    EXPECT_EQ(dialogs().messages(), QStringList(2, QStringLiteral("編集中のテーマがあります、編集内容を保存しますか。:A")));
+
+    queue({a});
+    m1().CurTheme(1) = 1;
+    m1().ThemeTable(0, 1).EditState = 1;
+    m1().ThemeTable(0, 1).WorkName = QStringLiteral("nothing-drawn");
+    main->ThemeTool_Click(1);
+    EXPECT_EQ(m1().ThemeCount(1), 0);
+    EXPECT_EQ(dialogs().messages().size(), 2);
 }
 
 TEST_F(TreeLayers, LabelsOfAJapaneseFieldAreDrawn) {
