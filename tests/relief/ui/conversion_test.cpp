@@ -234,13 +234,6 @@ TEST_F(Conversion, EveryFailureIsToldInJapanese) {
              answerOk(1);
              main->DEM3D();
          }},
-        {"exaggeration that is no number",
-         [&] {
-             m1().ReadErr = 0;
-             tc.dialogs().answerInput("abc");
-             answerOk(1);
-             main->THREED_SUB2();
-         }},
         {"statistics join on a table without its columns",
          [&] {
              tc.dialogs().answerInput("5339");

@@ -219,8 +219,9 @@ TEST_F(Menu3D, RefusedMeshSaysWhyAndBuildsNothing) {
     EXPECT_EQ(m1().ViewCount, views);
 }
 
-// THREED_SUB on its own: nothing asked or built while the elevations come from a failed reading; Cancel of the exaggeration
-// stops it without a word and keeps the pick armed; otherwise the relief of the sampled grid.
+// THREED_SUB on its own: nothing asked or built while the elevations come from a failed reading;
+// Cancel of the exaggeration or a text that is no number stops it without a word and keeps the pick
+// armed; otherwise the relief of the sampled grid.
 TEST_F(Menu3D, ThreeDSubBuildsTheSampledGrid) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
     addView();
@@ -232,9 +233,12 @@ TEST_F(Menu3D, ThreeDSubBuildsTheSampledGrid) {
     EXPECT_TRUE(main->THREED_SUB());  // no dialog scripted: none may be shown
     EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
     main->ReliefGrid->SourceFailed = false;
-    tc.dialogs().answerInput("");
-    EXPECT_FALSE(main->THREED_SUB());
-    EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
+    for (const char* quiet : {"", "abc"}) {
+        tc.dialogs().answerInput(quiet);
+        EXPECT_FALSE(main->THREED_SUB());
+        EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
+        EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << quiet;
+    }
     tc.dialogs().answerInput("4");
     EXPECT_TRUE(main->THREED_SUB());
     EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
