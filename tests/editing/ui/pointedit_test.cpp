@@ -101,7 +101,8 @@ TEST_F(PointEditTest, MoveThenDeleteDeletesOnlyTheSelectedPoint) {
 TEST_F(PointEditTest, DeleteAndMoveShowTheWorkingCopyInTheEditColourWithoutMarkers) {
     showTheme(1, 1, "base", shapefile("base", {"POLYGON ((0 0,60 0,60 60,0 60,0 0))"}), 2);
     m1().CurTheme(1) = 1;
-    w->Map1->Layers().MoveTo(0, 1);
+    // The theme list's order on the map: the edited theme in slot 0 above the base.
+    if (const qsizetype top = layerNames(1).indexOf("駅"); top > 0) w->Map1->Layers().MoveTo(int(top), 0);
     ASSERT_EQ(layerNames(1), (QStringList{"駅", "base"}));
     ThemeRecord& t = theme();
     t.SymColor = 0x00FF00;
