@@ -46,6 +46,23 @@ protected:
         return checked(convertGen(ctx(), window, kind, sp("W.gen"), sp("W"), hooks));
     }
 
+    // Theme W, the current theme of view 1, as the new-theme command leaves it: the view's newest new
+    // theme, on the file NEW1.shp beside which its table holds rows rows of the columns; the view
+    // digitises points.
+    void newThemeInPointInput(Columns columns, int rows) {
+        VELMM1& m1 = ctx().m1;
+        const QString own = tc.root() + "/NEW1.shp";
+        CreateTabl(ctx().io, tc.root() + "/NEW1.dbf", columns);
+        AddData(ctx().io, tc.root() + "/NEW1.dbf", rows);
+        ThemeRecord& t = m1.ThemeTable(0, 1);
+        t.ThemeName = t.WorkName = QStringLiteral("W");
+        t.FilePath = own;
+        m1.CurTheme(1) = 1;
+        m1.ThemeCount(1) = 1;
+        m1.NewThemePath(1) = own;
+        m1.MapEditMode(1) = 1;
+    }
+
     static QByteArray points(int n) {
         QByteArray t;
         for (int i = 0; i < n; ++i) t += QByteArray::number(i) + "  " + QByteArray::number(100 + i) + "   200\r\n";
@@ -221,17 +238,8 @@ TEST_F(TableSteps, AppendRowsAndTheBlankRowsOfANewTable) {
 // The table of another theme is never taken.
 TEST_F(TableSteps, TableRestoreFromTheNewestNewTheme) {
     VELMM1& m1 = ctx().m1;
-    const QString own = tc.root() + "/NEW1.shp";
-    CreateTabl(ctx().io, tc.root() + "/NEW1.dbf", Columns::Plain);
-    AddData(ctx().io, tc.root() + "/NEW1.dbf", 2);
+    newThemeInPointInput(Columns::Plain, 2);
     writeFile(tc.root() + "/NEW1.cpg", "CP932");
-    ThemeRecord& t = m1.ThemeTable(0, 1);
-    t.ThemeName = t.WorkName = QStringLiteral("W");
-    t.FilePath = own;
-    m1.CurTheme(1) = 1;
-    m1.ThemeCount(1) = 1;
-    m1.NewThemePath(1) = own;
-    m1.MapEditMode(1) = 1;
     CreateTabl(ctx().io, sp("W.dbf"), Columns::Plain);  // the working table, one row
     AddData(ctx().io, sp("W.dbf"), 1);
 
@@ -292,15 +300,7 @@ TEST_F(TableSteps, FailedAppendDestroysNothing) {
 // the point would take the table restore and every earlier row would become a blank row).
 TEST_F(TableSteps, FailedAppendInANewThemeKeepsTheEarlierRows) {
     VELMM1& m1 = ctx().m1;
-    const QString own = tc.root() + "/NEW1.shp";
-    CreateTabl(ctx().io, tc.root() + "/NEW1.dbf", Columns::Memo);
-    ThemeRecord& t = m1.ThemeTable(0, 1);
-    t.ThemeName = t.WorkName = QStringLiteral("W");
-    t.FilePath = own;
-    m1.CurTheme(1) = 1;
-    m1.ThemeCount(1) = 1;
-    m1.NewThemePath(1) = own;
-    m1.MapEditMode(1) = 1;
+    newThemeInPointInput(Columns::Memo, 0);
     m1.MemoTheme = 1;
     QString memo;
     ConvertHooks hooks;

@@ -922,7 +922,7 @@ namespace {
 // The version bytes of dBASE III and dBASE IV tables with memo fields.
 constexpr uchar kDbase3Memo = 0x83;
 constexpr uchar kDbase4Memo = 0x8B;
-constexpr int kMemoHeader = 8;       // FF FF 08 00 and the length, before a dBASE IV text
+constexpr int kMemoHeader = 8;  // FF FF 08 00 and the length, before a dBASE IV text
 }  // namespace
 
 void TableData::writeMemo(char* p, const FieldInfo& f, const QString& text) {
@@ -956,7 +956,7 @@ void TableData::writeMemo(char* p, const FieldInfo& f, const QString& text) {
     }
     memo_.resize(std::max<qint64>(memo_.size(), block * memoBlock_ + run.size()), '\0');
     std::memcpy(memo_.data() + block * memoBlock_, run.constData(), static_cast<size_t>(run.size()));
-    if (memo_.size() >= 4) std::memcpy(memo_.data(), head, 4);
+    std::memcpy(memo_.data(), head, 4);
     memoNext_ = next;
     if (f.width == 4) {
         putU32(p, static_cast<uint32_t>(block));
@@ -1303,6 +1303,7 @@ bool markCodePage(vb::Io& io, const QString& dbfPath, const QByteArray& cpg) {
     return true;
 }
 
+namespace {
 // An empty memo file of dBASE IV for the table named base: its header block alone.
 QByteArray emptyMemoFile(const QString& base) {
     constexpr int kBlock = 512;
@@ -1314,6 +1315,7 @@ QByteArray emptyMemoFile(const QString& base) {
     m[21] = static_cast<char>(kBlock >> 8);
     return m;
 }
+}  // namespace
 
 void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField>& fields) {
     removeStaleTemps(io, path);
