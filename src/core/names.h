@@ -38,7 +38,8 @@ bool Theme_Dup_Chk(const VELMM1& m1, int16_t activeView);
 bool Edit_None_Chk(const VELMM1& m1);
 bool Edit_Other_Chk(const VELMM1& m1, int16_t activeView);
 
-// The vertex buffer: emptied (allocated anew, zero-filled); an entry appended at VertexCount (a full
+// The vertex buffer: emptied (every entry 0 to VertexCapacity zero; a buffer of that size already
+// has only the entries used since zeroed, VbArray::ReDim); an entry appended at VertexCount (a full
 // buffer raises SubscriptOutOfRange (9) through the array); copied into the backup with the kind of
 // the active view's current theme; the backup appended again. Buf_Paste checks the room first and
 // raises the subscript error without writing anything when the backup does not fit.

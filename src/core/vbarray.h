@@ -43,8 +43,16 @@ struct ZeroedAllocator {
 
 // A dynamic array starts without elements (VbArray<T> a;); a fixed one is declared with its bounds
 // (VbArray<T> a{0, 100};) and keeps them: Erase zero-fills it, ReDim on it is refused.
+//
+// An array of numbers knows how far from its start places were handed out for writing (by
+// operator() or data() of a non-const array), so that giving it its zeros back (ReDim to its own
+// size, as every reset of the vertex buffer does, and Erase of a fixed one) writes only those places
+// and costs what was used, not the megabytes of its capacity. Readers that take the pointer read
+// through a const array.
 template <class T>
 class VbArray {
+    static constexpr bool kNumbers = std::is_arithmetic_v<T>;
+
 public:
     VbArray() = default;
     VbArray(int64_t lower, int64_t upper) {
@@ -52,10 +60,17 @@ public:
         fixed_ = true;
     }
 
-    // ReDim: allocated anew, every element the type's zero.
+    // ReDim: every element the type's zero; numbers of an array that keeps its size keep its storage.
     void ReDim(int64_t lower, int64_t upper) {
         if (fixed_) vb::raise(10, QStringLiteral("この配列は固定されているか、一時的にロックされています"));
         if (upper < lower - 1) vb::raise(vb::err::SubscriptOutOfRange);
+        if constexpr (kNumbers) {
+            if (allocated_ && size() == upper - lower + 1) {
+                zeroWritten();
+                lower_ = lower;
+                return;
+            }
+        }
         Storage fresh;
         try {
             fresh.resize(static_cast<size_t>(upper - lower + 1));
@@ -67,6 +82,7 @@ public:
         data_.swap(fresh);
         lower_ = lower;
         allocated_ = true;
+        written_ = 0;
     }
     // ReDim Preserve: the upper bound changes, the contents up to it stay.
     void ReDimPreserve(int64_t upper) {
@@ -84,22 +100,29 @@ public:
         }
         // The places added may lie in storage that held elements before (the zeroed storage leaves
         // them as they are).
-        if constexpr (std::is_arithmetic_v<T>)
+        if constexpr (kNumbers) {
             if (data_.size() > kept) std::fill(data_.begin() + static_cast<std::ptrdiff_t>(kept), data_.end(), T{});
+            written_ = std::min(written_, data_.size());
+        }
     }
     // Erase: a fixed array gets its zeros back, a dynamic one loses its elements.
     void Erase() {
         if (fixed_) {
-            fill(T{});
+            if constexpr (kNumbers) zeroWritten();
+            else fill(T{});
             return;
         }
         Storage().swap(data_);
         allocated_ = false;
+        written_ = 0;
     }
 
     T& operator()(int64_t i) {
         if (!allocated_ || i < lower_ || i > UBound()) vb::raise(vb::err::SubscriptOutOfRange);
-        return data_[static_cast<size_t>(i - lower_)];
+        const auto at = static_cast<size_t>(i - lower_);
+        if constexpr (kNumbers)
+            if (at >= written_) written_ = at + 1;
+        return data_[at];
     }
     const T& operator()(int64_t i) const {
         if (!allocated_ || i < lower_ || i > UBound()) vb::raise(vb::err::SubscriptOutOfRange);
@@ -110,16 +133,30 @@ public:
     int64_t LBound() const { return lower_; }
     int64_t UBound() const { return lower_ + static_cast<int64_t>(data_.size()) - 1; }
     int64_t size() const { return static_cast<int64_t>(data_.size()); }
-    T* data() { return data_.data(); }
+    T* data() {
+        written_ = data_.size();  // any place may be written through it
+        return data_.data();
+    }
     const T* data() const { return data_.data(); }
-    void fill(const T& value) { std::fill(data_.begin(), data_.end(), value); }
+    void fill(const T& value) {
+        std::fill(data_.begin(), data_.end(), value);
+        if constexpr (kNumbers) written_ = value == T{} ? 0 : data_.size();
+    }
 
 private:
-    using Storage = std::vector<T, std::conditional_t<std::is_arithmetic_v<T>, ZeroedAllocator<T>, std::allocator<T>>>;
+    using Storage = std::vector<T, std::conditional_t<kNumbers, ZeroedAllocator<T>, std::allocator<T>>>;
+    // The places written since the array last held only zeros.
+    void zeroWritten() {
+        std::fill_n(data_.begin(), static_cast<std::ptrdiff_t>(written_), T{});
+        written_ = 0;
+    }
+
     Storage data_;
     int64_t lower_ = 0;
     bool allocated_ = false;
     bool fixed_ = false;
+    // Numbers: every place at or past this one holds zero (the others were handed out for writing).
+    size_t written_ = 0;
 };
 
 // A fixed two-dimensional table (i lower..upper, j lower..upper). Each row (one i, every j) is

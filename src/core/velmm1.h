@@ -111,9 +111,9 @@ struct VELMM1 {
     VbArray<int16_t> MapEditMode{0, 100};
     VbArray<int16_t> DrwAllFlag{0, 100};
     // 1 while the map window's converters hand a kept table to AddData2, which sets it back to 0
-    // when it completes: found 1 afterwards, an append did not complete. While it is not 0 a new
-    // table gets blank rows, and a point conversion restores its table from the view's newest new
-    // theme (shpwrite/convert.h).
+    // when it completes; a conversion that fails puts it back as it was, as it leaves every file
+    // (grid cells leave it at 1). While it is not 0 a new table gets blank rows, and a point
+    // conversion restores its table from the view's newest new theme (shpwrite/convert.h).
     VbArray<int16_t> AppendRows{0, 100};
     // The table restore: with BaseCopyFlag 1 it notes its point count in BaseRowCount and clears
     // the flag (nothing sets it).
@@ -243,6 +243,10 @@ struct VELMM1 {
     int16_t SaveFailed = 0;     // 1 after a save as that was cancelled or failed; never set back
     int16_t Elev_Fld_Flag = 0;  // 1 while relief polygons are written: their table gets the relief columns
     QString LastDbfPath;        // the table of the main window's last shapefile write
+    // The table writers' field-list variant (shpwrite/shptable.h): columns from the file FieldDefPath,
+    // rows from FieldValPath, FieldDefCount columns read. Nothing assigns the paths.
+    QString FieldDefPath, FieldValPath;
+    int32_t FieldDefCount = 0;
     // ---- sketch: shape input on the map
     // The buffer position right after the first polygon drawn since polygon input was chosen (or
     // since the last Ctrl + right press), and whether it is set: the edit toolbar sets RingStartSet

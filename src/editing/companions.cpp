@@ -13,12 +13,14 @@ QString companionOf(vb::Io& io, const QString& base, const QString& ext) {
     return dbf::findInFolder(io, dbf::folderOf(base), dbf::fileNameOf(base) + ext);
 }
 
-// An empty companion says nothing, and the replace takes no empty file: it counts as none.
-void add(vb::Io& io, Companions& c, QString source, const QString& targetBase, const QString& ext) {
+// An empty companion says nothing, and the replace takes no empty file: it counts as none. A
+// companion at the target that no source has is stale unless it may still belong to the table there.
+void add(vb::Io& io, Companions& c, QString source, const QString& targetBase, const QString& ext,
+         bool staleWithoutSource = true) {
     if (!source.isEmpty() && io.stat(io.resolve(source)).size < 1) source.clear();
     const QString target = companionOf(io, targetBase, ext);
     if (source.isEmpty()) {
-        if (!target.isEmpty()) c.stale.push_back(target);
+        if (!target.isEmpty() && staleWithoutSource) c.stale.push_back(target);
         return;
     }
     if (!target.isEmpty() && io.resolve(source) == io.resolve(target)) return;  // its own
@@ -30,6 +32,9 @@ void add(vb::Io& io, Companions& c, QString source, const QString& targetBase, c
 Companions companionsFor(vb::Io& io, const QString& tableBase, const QString& prjBase, const QString& targetBase) {
     Companions c;
     add(io, c, dbf::cpgBeside(io, tableBase + QStringLiteral(".dbf")), targetBase, QStringLiteral(".cpg"));
+    // The memo texts of the table saved. A table copied without its memo file still names the
+    // blocks of the one at the target, which stays.
+    add(io, c, dbf::dbtBeside(io, tableBase + QStringLiteral(".dbf")), targetBase, QStringLiteral(".dbt"), false);
     // The shapes' own coordinate system: the target's .prj stays when the shapes are its own.
     if (!prjBase.isEmpty() && io.resolve(prjBase) == io.resolve(targetBase)) return c;
     add(io, c, companionOf(io, prjBase, QStringLiteral(".prj")), targetBase, QStringLiteral(".prj"));

@@ -1,9 +1,11 @@
 #pragma once
 // The files that go with a shapefile's three without being one of them: the code page of its table
-// (<base>.cpg, which GDAL and the other readers take before the table's language-driver byte) and
-// its coordinate system (<base>.prj). A shapefile saved under a name takes them along: the .cpg that
-// belongs to the table saved, and the .prj of the shapefile the edit started from. A companion at
-// the target that no source has would describe files that are no longer there, and goes.
+// (<base>.cpg, which GDAL and the other readers take before the table's language-driver byte), the
+// memo texts of its table (<base>.dbt) and its coordinate system (<base>.prj). A shapefile saved under
+// a name takes them along: the .cpg and .dbt that belong to the table saved, and the .prj of the
+// shapefile the edit started from. A .cpg or .prj at the target that no source has would describe
+// files that are no longer there, and goes; a .dbt stays (a table copied without it still names its
+// blocks).
 #include <QString>
 #include <vector>
 

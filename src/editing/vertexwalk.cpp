@@ -13,21 +13,11 @@ namespace {
 
 bool isMark(double x, double y) { return y == 0 && (x == FeatureMarkX || x == PartMarkX); }
 
-// A fresh vertex buffer of VertexCapacity + 1 zero entries, filled from entry 0; a full buffer raises
-// SubscriptOutOfRange (9) through the array. A buffer of that very size already (the last walk's)
-// is zeroed where it stands: a pass over memory in use instead of a new allocation's page faults.
+// A cleared vertex buffer of VertexCapacity + 1 zero entries (Buf_Clear), filled from entry 0; a
+// full buffer raises SubscriptOutOfRange (9) through the array.
 class Sink {
 public:
-    explicit Sink(VELMM1& m1) : m1_(m1) {
-        const int64_t upper = m1.VertexCapacity;
-        if (fresh(m1.VertexX, upper) && fresh(m1.VertexY, upper)) {
-            std::fill_n(m1.VertexX.data(), m1.VertexX.size(), 0.0);
-            std::fill_n(m1.VertexY.data(), m1.VertexY.size(), 0.0);
-            m1.VertexCount = 0;
-        } else {
-            core::Buf_Clear(m1);
-        }
-    }
+    explicit Sink(VELMM1& m1) : m1_(m1) { core::Buf_Clear(m1); }
     void put(double x, double y) { core::Buf_Put(m1_, x, y); }
     void put(const gis::Point& p) { put(p.X(), p.Y()); }
     bool lastIsFeatureMark() const {
@@ -58,11 +48,6 @@ public:
     }
 
 private:
-    // Bounds 0 .. upper, as Buf_Clear would give them.
-    static bool fresh(const VbArray<double>& a, int64_t upper) {
-        return a.allocated() && a.LBound() == 0 && a.UBound() == upper;
-    }
-
     VELMM1& m1_;
 };
 

@@ -20,8 +20,9 @@
 namespace shpwrite {
 namespace {
 
-enum File { Shp, Shx, Dbf, kFiles };
-constexpr std::array<const char*, kFiles> kExt{".shp", ".shx", ".dbf"};
+// The memo file goes with a table that has one (a copied table with memo fields takes its source's).
+enum File { Shp, Shx, Dbf, Dbt, kFiles };
+constexpr std::array<const char*, kFiles> kExt{".shp", ".shx", ".dbf", ".dbt"};
 
 // The new files under temporary names beside their targets, removed again unless they were renamed
 // into place.
@@ -57,12 +58,16 @@ public:
     void keepTarget(File f) { kept_[f] = true; }
     bool kept(File f) const { return kept_[f]; }
 
-    // The three files change together or not at all: the old ones first go aside under the
-    // temporary names, so that a rename failing half-way (the .shp new, the .shx still old) puts
-    // every old file back before the error is raised.
+    // A memo file is written only for a table that has one.
+    bool written(File f) const { return !kept_[f] && (f != Dbt || io_.stat(temp_[f]).kind == vb::Io::Kind::File); }
+
+    // The files change together or not at all: the old ones first go aside under the temporary
+    // names, so that a rename failing half-way (the .shp new, the .shx still old) puts every old
+    // file back before the error is raised.
     void renameIntoPlace() {
         std::array<QString, kFiles> aside;
-        std::array<bool, kFiles> movedAside{};
+        std::array<bool, kFiles> movedAside{}, skip{};
+        for (int f = 0; f < kFiles; ++f) skip[f] = !written(static_cast<File>(f));
         auto fail = [&](const QString& path) {
             const int error = errno;
             for (int f = kFiles - 1; f >= 0; --f) {
@@ -75,7 +80,7 @@ public:
             raiseFileError(error, vb::err::PathFileAccess, path);
         };
         for (int f = 0; f < kFiles; ++f) {
-            if (kept_[f]) continue;
+            if (skip[f]) continue;
             const vb::Io::Stat st = io_.stat(target_[f]);
             if (st.kind == vb::Io::Kind::None && !st.link) continue;
             aside[f] = temp_[f] + QStringLiteral(".old");
@@ -84,7 +89,7 @@ public:
             movedAside[f] = true;
         }
         for (int f = 0; f < kFiles; ++f) {
-            if (kept_[f]) continue;
+            if (skip[f]) continue;
             errno = 0;
             if (!io_.rename(temp_[f], target_[f])) fail(target_[f]);
             renamed_[f] = true;
@@ -236,6 +241,13 @@ bool tableStays(vb::Io& io, const QString& source, const QString& target, int64_
     }
 }
 
+// The memo file beside the table at sourceDbf, if it has one, beside the copy under its temporary
+// name: the memo fields of the rows copied name its blocks.
+void copyMemoFile(vb::Io& io, const QString& sourceDbf, const NewFiles& files) {
+    const QString dbt = dbf::dbtBeside(io, sourceDbf);
+    if (!dbt.isEmpty() && core::File_Chk(dbt, io) == 1) vb::copyFile(dbt, files.temp(Dbt), io);
+}
+
 void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, NewFiles& files,
                 const std::function<void()>& letEventsRun) {
     const QString& dbfPath = files.temp(Dbf);
@@ -244,14 +256,15 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, NewFiles
     };
     switch (step.kind) {
     case TableStep::Create:
-        CreateTabl(io, dbfPath, step.columns);
+        CreateTabl(io, dbfPath, step.columns, step.fields);
         eventsRun();
-        AddData(io, dbfPath, scan.features, step.memo, step.appendRows && *step.appendRows != 0);
+        AddData(io, dbfPath, scan.features, step.memo, step.appendRows && *step.appendRows != 0, step.fields);
         break;
     case TableStep::Append:
         vb::copyFile(files.target(Dbf), dbfPath, io);
+        copyMemoFile(io, files.target(Dbf), files);
         if (step.appendRows) *step.appendRows = 1;
-        AddData2(io, dbfPath, scan.features, scan.kind, step.memo);
+        AddData2(io, dbfPath, scan.features, scan.kind, step.memo, step.fields);
         if (step.appendRows) *step.appendRows = 0;
         // A kept table keeps its .cpg; its header names the code page it is read in.
         dbf::markCodePage(io, dbfPath, dbf::readCpg(io, dbf::cpgBeside(io, files.target(Dbf))));
@@ -259,17 +272,20 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, NewFiles
     case TableStep::CopyFrom:
         if (!step.keepRows && tableStays(io, step.source, files.target(Dbf), scan.features)) {
             files.keepTarget(Dbf);
+            files.keepTarget(Dbt);
             break;
         }
         vb::copyFile(step.source, dbfPath, io);
+        copyMemoFile(io, step.source, files);
         if (step.keepRows) step.keepRows(io, dbfPath);
-        AddData2(io, dbfPath, scan.features, scan.kind);
+        AddData2(io, dbfPath, scan.features, scan.kind, {}, step.fields);
         // A copied table takes its source's .cpg along (dbf::carryCpg); its header names the code
         // page it is read in.
         dbf::markCodePage(io, dbfPath, dbf::readCpg(io, dbf::cpgBeside(io, step.source)));
         break;
     case TableStep::Restore: {
         vb::copyFile(step.source, dbfPath, io);
+        copyMemoFile(io, step.source, files);
         // BaseCopyFlag notes the point count of this restore; the rows are made up all the same, so
         // that the table keeps a row for every point.
         if (step.baseCopyFlag && *step.baseCopyFlag == 1) {
@@ -283,7 +299,7 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, NewFiles
             copied = copy.rs().RecordCount();
             copy.close();
         }
-        AddData(io, dbfPath, std::max<int64_t>(0, scan.features - copied), {}, true);
+        AddData(io, dbfPath, std::max<int64_t>(0, scan.features - copied), {}, true, step.fields);
         dbf::markCodePage(io, dbfPath, dbf::readCpg(io, dbf::cpgBeside(io, step.source)));
         break;
     }
@@ -301,9 +317,29 @@ void removeStaleCompanions(vb::Io& io, const QString& shpBase, bool newTable) {
     }
 }
 
+// A conversion that fails changes no file: an append it began did not happen, and the view's
+// AppendRows is put back as it was (left at 1, the next point conversion would take the table
+// restore and blank every earlier row).
+class AppendRowsKept {
+public:
+    explicit AppendRowsKept(int16_t* flag) : flag_(flag), was_(flag ? *flag : 0) {}
+    ~AppendRowsKept() {
+        if (flag_ && !done_) *flag_ = was_;
+    }
+    AppendRowsKept(const AppendRowsKept&) = delete;
+    AppendRowsKept& operator=(const AppendRowsKept&) = delete;
+    void done() { done_ = true; }
+
+private:
+    int16_t* flag_;
+    int16_t was_;
+    bool done_ = false;
+};
+
 Converted convertFrom(const Source& source, const QString& shpBase, const TableStep& table,
                       const std::function<void()>& letEventsRun) {
     vb::Io& io = source.io;
+    AppendRowsKept appendRows(table.appendRows);
     const GenScan scan = scanGen(*source.open(), source.kind);
     if (scan.features > kMaxRows)
         vb::raise(vb::err::Overflow, QStringLiteral("図形が %1 個あり、属性テーブルの行数の上限（%2）を超えています。")
@@ -314,13 +350,16 @@ Converted convertFrom(const Source& source, const QString& shpBase, const TableS
     const std::unique_ptr<PairWriter> pair = writePair(io, scan, source, files);
     UnsyncedIo tableIo(io);
     writeTable(tableIo, scan, table, files, letEventsRun);
-    std::optional<TableSync> tableSync;
+    std::optional<TableSync> tableSync, memoSync;
     if (!files.kept(Dbf)) tableSync.emplace(io, files.temp(Dbf));
+    if (files.written(Dbt)) memoSync.emplace(io, files.temp(Dbt));
     pair->finish();
     if (tableSync) tableSync->wait();
+    if (memoSync) memoSync->wait();
     // A printed generate file is complete on the device before any file changes.
     if (source.printed) source.printed->finishPrint();
     files.renameIntoPlace();
+    appendRows.done();
     removeStaleCompanions(io, shpBase, table.kind == TableStep::Create);
     if (table.kind == TableStep::CopyFrom || table.kind == TableStep::Restore)
         dbf::carryCpg(io, table.source, shpBase + QStringLiteral(".dbf"));
@@ -361,6 +400,9 @@ TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QStrin
     const int16_t mode = cx.m1.MapEditMode(view);
     TableStep step;
     step.appendRows = &cx.m1.AppendRows(view);
+    step.fields = FieldList{cx.m1.FieldDefPath, cx.m1.FieldValPath, &cx.m1.FieldDefCount, [&cx](const QString& text) {
+                                if (cx.dialogs) cx.dialogs->MsgBox(text);
+                            }};
     if (kind == GenKind::Polygon && cx.m1.DrwAllFlag(view) == 1) {
         step.kind = TableStep::CopyFrom;
         step.source = cx.path(QStringLiteral("DRWALL.dbf"));

@@ -4,9 +4,10 @@
 // writer of both windows; what differs between the window's converters (Line_Ent, Poly_Ent,
 // Point_Ent of the map window and of the main window) is the table step and how END is compared.
 //
-// The new .shp, .shx and .dbf are written under temporary names beside the target (".<base>.<tag>")
-// and renamed over the old files only when all three are complete, so a failure at any point leaves
-// the previous files whole (or no files, for a new layer) and raises the error to the caller. The
+// The new .shp, .shx and .dbf (and the .dbt of a table with memo texts) are written under temporary
+// names beside the target (".<base>.<tag>") and renamed over the old files only when all are
+// complete, so a failure at any point leaves the previous files whole (or no files, for a new layer),
+// the view's AppendRows as it was, and raises the error to the caller. The
 // generate file is scanned first and every check (a cut-off or garbled file, a layer too large for
 // the format or the table) is made before anything is written.
 #include <QString>
@@ -27,9 +28,10 @@ struct TableStep {
         Create,    // CreateTabl and AddData: a new table, rows numbered 1 .. features (blank rows
                    // while *appendRows is not 0)
         Append,    // AddData2 on the table there now (kept while its kind is digitised); *appendRows
-                   // is 1 while it runs and 0 once it has completed
-        CopyFrom,  // source copied as the table (its .cpg too), then AddData2 up to the feature count
-        Restore,   // the point conversions' table restore: source copied as the table (its .cpg too),
+                   // is 1 while it runs and 0 once it has completed (as it was if the conversion failed)
+        CopyFrom,  // source copied as the table (its .cpg and .dbt too), then AddData2 up to the
+                   // feature count
+        Restore,   // the point conversions' table restore: source copied as the table (its .cpg and .dbt too),
                    // then blank rows up to one row per feature; with *baseCopyFlag 1 the feature
                    // count is noted in *baseRowCount and the flag cleared
     };
@@ -40,6 +42,7 @@ struct TableStep {
     int16_t* appendRows = nullptr;     // the active view's AppendRows
     int16_t* baseCopyFlag = nullptr;   // Restore: the active view's BaseCopyFlag and BaseRowCount
     int16_t* baseRowCount = nullptr;
+    FieldList fields;                  // the field-list variant of every table writer
     // CopyFrom: runs on the copy, still under its temporary name, before its rows are brought up to
     // the feature count (a rewrite drops the rows of deleted features and adds those of pasted ones
     // here, so the table changes together with the pair or not at all).

@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "core/appcontext.h"
 #include "core/shprec.h"
@@ -180,7 +181,7 @@ Converted drawNew(AppContext& cx, GenKind kind, const QString& folder, const QSt
                        count > cx.m1.VertexY.UBound() + 1))
         vb::raise(vb::err::SubscriptOutOfRange);
     PrintedGen printed =
-        count < 0 ? buffer(cx.m1, kind) : PrintedGen(kind, cx.m1.VertexX.data(), cx.m1.VertexY.data(), count);
+        count < 0 ? buffer(cx.m1, kind) : PrintedGen(kind, std::as_const(cx.m1.VertexX).data(), std::as_const(cx.m1.VertexY).data(), count);
     printed.print(cx.io, gen.path(), 1);
     ConvertHooks hooks;
     hooks.printed = &printed;

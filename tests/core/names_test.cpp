@@ -1,4 +1,5 @@
-// View lookup, path names, the edit checks over every view and the vertex-buffer copy and paste.
+// View lookup, path names, the edit checks over every view and the vertex buffer's clear, copy and
+// paste.
 #include <gtest/gtest.h>
 
 #include "core/names.h"
@@ -138,6 +139,26 @@ TEST_F(Buffer, CopyThenPasteTwice) {
     EXPECT_EQ(m1.VertexX(14), 100);
     EXPECT_EQ(m1.VertexY(23), 0);  // the mark's Y
     EXPECT_EQ(m1.VertexX(24), 0);
+}
+
+// Every entry of the buffer reads zero after each clear, whatever was written before (the whole
+// buffer, or a few entries past the count), for a small capacity and one of several megabytes.
+TEST(BufClear, EveryEntryReadsZeroAfterEachClear) {
+    for (const int32_t capacity : {30, 400000}) {
+        SCOPED_TRACE(capacity);
+        VELMM1 m1;
+        m1.VertexCapacity = capacity;
+        for (const int32_t written : {capacity + 1, 7, capacity + 1}) {
+            core::Buf_Clear(m1);
+            ASSERT_EQ(m1.VertexCount, 0);
+            ASSERT_EQ(m1.VertexX.UBound(), capacity);
+            ASSERT_EQ(m1.VertexY.UBound(), capacity);
+            for (int32_t i = 0; i <= capacity; ++i) ASSERT_TRUE(m1.VertexX(i) == 0 && m1.VertexY(i) == 0) << i;
+            for (int32_t i = 0; i < written; ++i) core::Buf_Put(m1, i + 1, -i - 1);
+            m1.VertexX(capacity) = 5;  // past the count
+            m1.VertexCount = 3;
+        }
+    }
 }
 
 TEST_F(Buffer, EmptyCopyPastesNothing) {

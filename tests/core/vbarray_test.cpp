@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/vbarray.h"
@@ -21,8 +22,9 @@ void expectZeros(const VbArray<T>& a, int64_t from, int64_t to) {
 
 }  // namespace
 
-// Numbers: ReDim (small and past the size the allocator takes from the system), ReDim Preserve that
-// shrinks and grows again in the same storage, Erase and growth after it, and a copy.
+// Numbers: ReDim (small and past the size the allocator takes from the system, anew and to the
+// array's own size), ReDim Preserve that shrinks and grows again in the same storage, Erase and
+// growth after it, and a copy.
 TEST(VbArrayZeros, EveryPlaceReadsZeroUntilWritten) {
     for (int64_t upper : {3, 100000, 1000000}) {
         SCOPED_TRACE(upper);
@@ -41,6 +43,14 @@ TEST(VbArrayZeros, EveryPlaceReadsZeroUntilWritten) {
         copy.ReDimPreserve(1);
         copy.ReDimPreserve(upper);
         expectZeros(copy, 1, upper);
+        // A ReDim to its own size keeps the storage: every place written, through operator() or
+        // data(), is zero again, under the new bounds.
+        a(upper / 2) = 3;
+        a.ReDim(0, upper - 1);
+        expectZeros(a, 0, upper - 1);
+        std::fill_n(a.data(), a.size(), 2.5);
+        a.ReDim(1, upper);
+        expectZeros(a, 1, upper);
         a.Erase();
         EXPECT_FALSE(a.allocated());
         a.ReDimPreserve(upper);

@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "ogrcheck.h"
 #include "platform/dbf/dao.h"
+#include "platform/vb/cp932.h"
 #include "support/errors.h"
 
 using namespace shpwrite;
@@ -43,6 +44,23 @@ protected:
     Converted digitise(Window window, GenKind kind, const QByteArray& text, const ConvertHooks& hooks = {}) {
         writeFile(sp("W.gen"), text);
         return checked(convertGen(ctx(), window, kind, sp("W.gen"), sp("W"), hooks));
+    }
+
+    // Theme W, the current theme of view 1, as the new-theme command leaves it: the view's newest new
+    // theme, on the file NEW1.shp beside which its table holds rows rows of the columns; the view
+    // digitises points.
+    void newThemeInPointInput(Columns columns, int rows) {
+        VELMM1& m1 = ctx().m1;
+        const QString own = tc.root() + "/NEW1.shp";
+        CreateTabl(ctx().io, tc.root() + "/NEW1.dbf", columns);
+        AddData(ctx().io, tc.root() + "/NEW1.dbf", rows);
+        ThemeRecord& t = m1.ThemeTable(0, 1);
+        t.ThemeName = t.WorkName = QStringLiteral("W");
+        t.FilePath = own;
+        m1.CurTheme(1) = 1;
+        m1.ThemeCount(1) = 1;
+        m1.NewThemePath(1) = own;
+        m1.MapEditMode(1) = 1;
     }
 
     static QByteArray points(int n) {
@@ -220,17 +238,8 @@ TEST_F(TableSteps, AppendRowsAndTheBlankRowsOfANewTable) {
 // The table of another theme is never taken.
 TEST_F(TableSteps, TableRestoreFromTheNewestNewTheme) {
     VELMM1& m1 = ctx().m1;
-    const QString own = tc.root() + "/NEW1.shp";
-    CreateTabl(ctx().io, tc.root() + "/NEW1.dbf", Columns::Plain);
-    AddData(ctx().io, tc.root() + "/NEW1.dbf", 2);
+    newThemeInPointInput(Columns::Plain, 2);
     writeFile(tc.root() + "/NEW1.cpg", "CP932");
-    ThemeRecord& t = m1.ThemeTable(0, 1);
-    t.ThemeName = t.WorkName = QStringLiteral("W");
-    t.FilePath = own;
-    m1.CurTheme(1) = 1;
-    m1.ThemeCount(1) = 1;
-    m1.NewThemePath(1) = own;
-    m1.MapEditMode(1) = 1;
     CreateTabl(ctx().io, sp("W.dbf"), Columns::Plain);  // the working table, one row
     AddData(ctx().io, sp("W.dbf"), 1);
 
@@ -255,7 +264,7 @@ TEST_F(TableSteps, TableRestoreFromTheNewestNewTheme) {
 }
 
 // A failed append (here a memo the column cannot hold) leaves the kept table and the pair exactly as
-// they were, and the next conversion appends as before.
+// they were, and AppendRows; the next conversion appends as before.
 TEST_F(TableSteps, FailedAppendDestroysNothing) {
     ctx().m1.MapEditMode(1) = 1;
     ctx().m1.MemoTheme = 1;
@@ -275,9 +284,8 @@ TEST_F(TableSteps, FailedAppendDestroysNothing) {
     EXPECT_EQ(readFile(sp("W.shx")), shx);
     EXPECT_EQ(readFile(sp("W.dbf")), dbf);
     EXPECT_EQ(written(), (QStringList{"W.dbf", "W.shp", "W.shx"}));
-    EXPECT_EQ(ctx().m1.AppendRows(1), 1) << "the append did not complete";
+    EXPECT_EQ(ctx().m1.AppendRows(1), 0) << "as it was: the append was rolled back";
 
-    // No new theme of the view names this table: nothing to restore from, the table is appended to.
     memo = QStringLiteral("三番目");
     Converted c = digitise(Window::Map, GenKind::Point, points(3), hooks);
     EXPECT_EQ(ctx().m1.AppendRows(1), 0);
@@ -285,6 +293,103 @@ TEST_F(TableSteps, FailedAppendDestroysNothing) {
     ASSERT_EQ(r.size(), 3);
     EXPECT_EQ(r[0][1].toString(), QStringLiteral("最初"));
     EXPECT_EQ(r[2][1].toString(), QStringLiteral("三番目"));
+}
+
+// The same in the theme that the new-theme command created last: the point after a failed append
+// is appended to the kept table, and the earlier rows keep their memos (were AppendRows left at 1,
+// the point would take the table restore and every earlier row would become a blank row).
+TEST_F(TableSteps, FailedAppendInANewThemeKeepsTheEarlierRows) {
+    VELMM1& m1 = ctx().m1;
+    newThemeInPointInput(Columns::Memo, 0);
+    m1.MemoTheme = 1;
+    QString memo;
+    ConvertHooks hooks;
+    hooks.askMemo = [&](int32_t id) {
+        MemoValues m;
+        m.text[0] = memo.isEmpty() ? QStringLiteral("地点%1").arg(id) : memo;
+        return m;
+    };
+    digitise(Window::Map, GenKind::Point, points(1), hooks);
+    digitise(Window::Map, GenKind::Point, points(2), hooks);
+    memo = QString(65, QChar(u'長'));
+    EXPECT_EQ(errorOf([&] { digitise(Window::Map, GenKind::Point, points(3), hooks); }), vb::err::DbFieldTooSmall);
+    EXPECT_EQ(m1.AppendRows(1), 0);
+
+    memo.clear();
+    const Converted c = digitise(Window::Map, GenKind::Point, points(3), hooks);
+    QList<QVariantList> r = rows(c.dbfPath);
+    ASSERT_EQ(r.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r[i][0].toInt(), i + 1);
+        EXPECT_EQ(r[i][1].toString(), QStringLiteral("地点%1").arg(i + 1));
+    }
+}
+
+// A kept table with memo columns: its memo file goes with it, and a memo column named SHAPE gets the
+// kind word (in a block of its own), the other memo columns stay blank. GDAL reads the pair and its
+// table without a word.
+TEST_F(TableSteps, KeptTableWithAMemoColumnNamedShape) {
+    ctx().m1.MapEditMode(1) = 2;
+    {
+        auto db = dbf::DBEngine::OpenDatabase(ctx().io, sp({}));
+        db->TableDefs().Append(
+            dbf::TableDef{"W.dbf", {{"ID", dbf::dbLong, 0}, {"Shape", dbf::dbMemo, 0}, {"NOTE", dbf::dbMemo, 0}}});
+        auto rs = db->OpenRecordset("W#dbf");
+        rs->AddNew();
+        rs->Fields(0).setValue(1);
+        rs->Fields(1).setValue("PolyLine");
+        rs->Fields(2).setValue(QStringLiteral("最初の線"));
+        rs->Update();
+        db->Close();
+    }
+    const Converted c = digitise(Window::Map, GenKind::Line, lines(3));
+    EXPECT_EQ(written(), (QStringList{"W.dbf", "W.dbt", "W.shp", "W.shx"}));
+    EXPECT_EQ(rows(c.dbfPath), (QList<QVariantList>{{1.0, "PolyLine", QStringLiteral("最初の線")},
+                                                     {2.0, "PolyLine", QVariant()},
+                                                     {3.0, "PolyLine", QVariant()}}));
+    // Blocks 1 and 2 of the first row, then one for each new row's word.
+    const QByteArray memo = readFile(sp("W.dbt"));
+    ASSERT_EQ(memo.size(), 5 * 512);
+    EXPECT_EQ(memo.mid(3 * 512, 16), QByteArray("\xFF\xFF\x08\x00\x10\x00\x00\x00PolyLine", 16));
+    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
+    EXPECT_TRUE(listing.contains(QStringLiteral("Shape (String) = 4"))) << listing.toStdString();
+}
+
+// The field-list variant: the columns from FieldDefPath (counted in FieldDefCount), the rows from
+// FieldValPath as the file holds them, for a new table and for a kept one. A value file that ends
+// within a row is told, and the conversion changes nothing.
+TEST_F(TableSteps, FieldListVariant) {
+    VELMM1& m1 = ctx().m1;
+    const QString defs = tc.root() + "/FIELDS.txt", values = tc.root() + "/VALUES.txt";
+    writeFile(defs, vb::toCp932(QStringLiteral("\"名称\",10,20\r\n\"CODE\",4,0\r\n\"NOTE\",12,0\r\n")));
+    writeFile(values, vb::toCp932(QStringLiteral("\"東京\",13,\"メモ一\"\r\n\"大阪\",27,\" \"\r\n")));
+    m1.FieldDefPath = defs;
+    m1.FieldValPath = values;
+    m1.FieldDefCount = 99;
+    Converted c = digitise(Window::Main, GenKind::Point, points(2));
+    EXPECT_EQ(m1.FieldDefCount, 3);
+    EXPECT_EQ(fieldNames(c.dbfPath), (QStringList{QStringLiteral("名称"), "CODE", "NOTE"}));
+    const QList<QVariantList> two{{QStringLiteral("東京"), 13.0, QStringLiteral("メモ一")},
+                                  {QStringLiteral("大阪"), 27.0, QVariant()}};
+    EXPECT_EQ(rows(c.dbfPath), two);
+
+    m1.MapEditMode(1) = 1;  // the kept table is appended to: the file's rows again
+    c = digitise(Window::Map, GenKind::Point, points(3));
+    EXPECT_EQ(rows(c.dbfPath), two + two);
+
+    const QByteArray dbf = readFile(sp("W.dbf"));
+    writeFile(values, vb::toCp932(QStringLiteral("\"京都\",26\r\n")));
+    dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_EQ(errorOf([&] { digitise(Window::Map, GenKind::Point, points(4)); }), vb::err::InputPastEnd);
+    EXPECT_EQ(dialogs().messages(), QStringList{QStringLiteral("属性ファイル作成用ワークが異常です")});
+    EXPECT_EQ(readFile(sp("W.dbf")), dbf);
+
+    // Without the definition file: the fixed columns, and no column read.
+    m1.FieldDefPath.clear();
+    m1.MapEditMode(1) = 0;
+    c = digitise(Window::Main, GenKind::Point, points(2));
+    EXPECT_EQ(fieldNames(c.dbfPath), QStringList{"ID"});
+    EXPECT_EQ(m1.FieldDefCount, 0);
 }
 
 }  // namespace

@@ -27,8 +27,9 @@
 // Engine type codes reported for fields read from a file: C text 10, M memo 12, N and F double 7,
 // D date 8 (QDate), L boolean 1 (bool). Creating a field maps the engine type to a dBASE type:
 // dbBoolean L(1), dbByte N(4), dbInteger N(6), dbLong N(11), dbCurrency N(20,4), dbSingle and
-// dbDouble N(20,8), dbDate D(8), dbText C(size, 50 when 0), dbMemo M(10). Memo text is read from the
-// .dbt beside the table (Null when it is missing); here a memo can only be cleared. A number fits a
+// dbDouble N(20,8), dbDate D(8), dbText C(size, 50 when 0), dbMemo M(10). Memo text is read from and
+// written to the .dbt beside the table (read as Null when it is missing, refused (3051) to be written
+// then); a table created with a memo field gets an empty dBASE IV .dbt (table.h). A number fits a
 // field when its text fits the field's width (dbInteger N(6) holds -99999 to 999999, rounded half to
 // even); text fits when its CP932 bytes do.
 #include <QByteArray>

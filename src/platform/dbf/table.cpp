@@ -812,7 +812,7 @@ QVariant TableData::decode(const char* record, int field) const {
     }
 }
 
-void TableData::encode(char* record, int field, const QVariant& v) const {
+void TableData::encode(char* record, int field, const QVariant& v) {
     const FieldInfo& f = fields_[static_cast<size_t>(field)];
     char* p = record + f.offset;
     const int n = f.width;
@@ -905,14 +905,70 @@ void TableData::encode(char* record, int field, const QVariant& v) const {
         std::memset(p + 1, ' ', static_cast<size_t>(n - 1));
         return;
     }
-    case 'M':
-        if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()) {
+    case 'M': {
+        const QString text = textOf(v);
+        if (text.trimmed().isEmpty()) {
             std::memset(p, ' ', static_cast<size_t>(n));
             return;
         }
-        raiseEngine(vb::err::DbNotSupported, QStringLiteral("メモフィールド「%1」はここでは消去しかできません。").arg(f.name));
+        writeMemo(p, f, text);
+        return;
+    }
     default: conversionError();
     }
+}
+
+namespace {
+// The version bytes of dBASE III and dBASE IV tables with memo fields.
+constexpr uchar kDbase3Memo = 0x83;
+constexpr uchar kDbase4Memo = 0x8B;
+constexpr int kMemoHeader = 8;  // FF FF 08 00 and the length, before a dBASE IV text
+}  // namespace
+
+void TableData::writeMemo(char* p, const FieldInfo& f, const QString& text) {
+    if (!handle_) raiseEngine(vb::err::DbReadOnly, QStringLiteral("更新できません。データベースまたはオブジェクトは読み取り専用です。"));
+    if (!hasMemoFile_)
+        raiseEngine(vb::err::DbCannotOpenFile,
+                    QStringLiteral("メモファイル「%1」がないため、メモフィールド「%2」に書き込めません。")
+                        .arg(baseNameOf(name_) + QStringLiteral(".dbt"), f.name));
+    const QByteArray bytes = encodeText(text, f);
+    QByteArray run;
+    if (static_cast<uchar>(image_.at(0)) == kDbase3Memo) {
+        run = bytes + "\x1A\x1A";
+    } else {
+        run = QByteArray("\xFF\xFF\x08\x00", 4) + QByteArray(4, '\0') + bytes;
+        putU32(run.data() + 4, static_cast<uint32_t>(kMemoHeader + bytes.size()));
+    }
+    run.append(QByteArray((memoBlock_ - run.size() % memoBlock_) % memoBlock_, '\0'));
+    const int64_t block = memoNext_, next = block + run.size() / memoBlock_;
+    if (next > int64_t(UINT32_MAX))
+        raiseEngine(vb::err::DbDiskFull, QStringLiteral("メモファイル「%1」がいっぱいです。").arg(fileNameOf(memoPath_)));
+    // The text first, then the header that counts its blocks.
+    char head[4];
+    putU32(head, static_cast<uint32_t>(next));
+    errno = 0;
+    if (!memoOut_) memoOut_ = io->open(memoPath_, "rb+");
+    if (!memoOut_ || !memoOut_->seek(block * memoBlock_, SEEK_SET) || memoOut_->write(run.constData(), run.size()) != run.size() ||
+        !memoOut_->seek(0, SEEK_SET) || memoOut_->write(head, 4) != 4) {
+        const int cause = errno ? errno : ENOSPC;
+        memoOut_.reset();  // the next text is written again where this one would have gone
+        writeFailed(memoPath_, cause);
+    }
+    memo_.resize(std::max<qint64>(memo_.size(), block * memoBlock_ + run.size()), '\0');
+    std::memcpy(memo_.data() + block * memoBlock_, run.constData(), static_cast<size_t>(run.size()));
+    std::memcpy(memo_.data(), head, 4);
+    memoNext_ = next;
+    if (f.width == 4) {
+        putU32(p, static_cast<uint32_t>(block));
+    } else {
+        const QByteArray number = QByteArray::number(block);
+        std::memset(p, ' ', static_cast<size_t>(f.width - number.size()));
+        std::memcpy(p + f.width - number.size(), number.constData(), static_cast<size_t>(number.size()));
+    }
+}
+
+bool TableData::syncMemo() {
+    return !memoOut_ || memoOut_->flush();
 }
 
 QByteArray TableData::blankRecord() const { return QByteArray(recordLength_, ' '); }
@@ -990,8 +1046,9 @@ void TableData::trimDeadBytes() {
     }
 }
 
-// The appended rows, then the count that takes them in, down to the device.
+// The memo texts and the appended rows, then the count that takes them in, down to the device.
 void TableData::syncAppends() {
+    if (!syncMemo()) writeFailed(memoPath_);
     ScopedIo scope(*io);
     DBFUpdateHeader(static_cast<DBFHandle>(handle_));
     if (!t_error.isEmpty()) {
@@ -1035,27 +1092,37 @@ void TableData::writeRow(int row, const QByteArray& rec) {
 }
 
 void TableData::finish() {
+    // The memo texts reach the device before the rows that name them.
     bool failed = false;
+    QString failedPath = path;
+    if (memoOut_) {
+        if (!syncMemo() || !memoOut_->close()) failed = true, failedPath = memoPath_;
+        memoOut_.reset();
+    }
     if (handle_) {
         ScopedIo scope(*io);
-        DBFClose(static_cast<DBFHandle>(handle_));
+        auto* dbf = static_cast<DBFHandle>(handle_);
+        // The end mark after the appended rows goes to the device with the count, in the sync of
+        // the close.
+        if (appended_ && !failed && !writeFailed_) {
+            const char end = 0x1A;
+            if (hookSeek(dbf->fp, static_cast<SAOffset>(headerLength_ + qint64(rowCount_) * recordLength_), SEEK_SET) != 0 ||
+                hookWrite(const_cast<char*>(&end), 1, 1, dbf->fp) != 1)
+                t_error = "write";
+        }
+        DBFClose(dbf);
         handle_ = nullptr;
-        failed = !t_error.isEmpty();
+        failed = failed || !t_error.isEmpty();
     }
     failed = failed || writeFailed_;
     if (deletedCount_ > 0) {
         writeAtomic(*io, path, packedImage());  // a whole new file from the rows held here
     } else if (failed) {
         repairCount();
-    } else if (appended_) {
-        auto f = io->open(path, "rb+");
-        const char end = 0x1A;
-        failed = !f || !f->seek(headerLength_ + qint64(rowCount_) * recordLength_, SEEK_SET) || f->write(&end, 1) != 1 ||
-                 !f->close();
     }
     appended_ = false;
     writeFailed_ = false;
-    if (failed) writeFailed(path);
+    if (failed) writeFailed(failedPath);
 }
 
 // After a failed write the header may count a record that never reached the file: count only the
@@ -1119,6 +1186,20 @@ QByteArray readAll(vb::Io& io, const QString& path, bool* ok) {
 }
 }  // namespace
 
+void TableData::loadMemoFile(const QString& dbtPath) {
+    bool ok = false;
+    QByteArray m = readAll(*io, dbtPath, &ok);
+    if (!ok) return;
+    const auto* b = reinterpret_cast<const uchar*>(m.constData());
+    if (static_cast<uchar>(image_.at(0)) == kDbase4Memo && m.size() >= 22 && u16(b + 20) >= 32) memoBlock_ = u16(b + 20);
+    // New texts go after every block there is, whatever the header says.
+    const int64_t inFile = (m.size() + memoBlock_ - 1) / memoBlock_;
+    memoNext_ = std::max<int64_t>({1, inFile, m.size() >= 4 ? int64_t(u32(b)) : 0});
+    memo_ = std::move(m);
+    memoPath_ = dbtPath;
+    hasMemoFile_ = true;
+}
+
 std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wantWrite) {
     Registry& reg = registry();
     std::lock_guard<std::mutex> lock(reg.mutex);
@@ -1151,25 +1232,14 @@ std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wa
         QString cpgPath = findInFolder(io, folder, base + QStringLiteral(".cpg"));
         if (!cpgPath.isEmpty()) cpg = readAll(io, cpgPath, &ok).left(64);
         t = file ? TableData::parse(std::move(file), name, cpg) : TableData::parse(std::move(bytes), name, cpg);
-        bool hasMemo = false;
-        for (int i = 0; i < t->fieldCount(); ++i) hasMemo = hasMemo || t->field(i).type == 'M';
-        if (hasMemo) {
-            QString dbt = findInFolder(io, folder, base + QStringLiteral(".dbt"));
-            if (!dbt.isEmpty()) {
-                QByteArray m = readAll(io, dbt, &ok);
-                if (ok) {
-                    int block = 512;
-                    if (static_cast<uchar>(t->image_.at(0)) == 0x8B && m.size() >= 22) {
-                        int bs = u16(reinterpret_cast<const uchar*>(m.constData()) + 20);
-                        if (bs >= 32) block = bs;
-                    }
-                    t->memoBlock_ = block;
-                    t->setMemoFile(std::move(m));
-                }
-            }
-        }
         t->path = path;
         t->io = &io;
+        for (int i = 0; i < t->fieldCount(); ++i)
+            if (t->field(i).type == 'M') {
+                const QString dbt = dbtBeside(io, path);
+                if (!dbt.isEmpty()) t->loadMemoFile(dbt);
+                break;
+            }
         t->serial = ++reg.serial;
         reg.tables[key] = t;
         removeStaleTemps(io, path);
@@ -1193,6 +1263,10 @@ void releaseTable(const std::shared_ptr<TableData>& table) {
 
 QString cpgBeside(vb::Io& io, const QString& dbfPath) {
     return findInFolder(io, folderOf(dbfPath), baseNameOf(fileNameOf(dbfPath)) + QStringLiteral(".cpg"));
+}
+
+QString dbtBeside(vb::Io& io, const QString& dbfPath) {
+    return findInFolder(io, folderOf(dbfPath), baseNameOf(fileNameOf(dbfPath)) + QStringLiteral(".dbt"));
 }
 
 QByteArray readCpg(vb::Io& io, const QString& cpgPath) {
@@ -1229,8 +1303,24 @@ bool markCodePage(vb::Io& io, const QString& dbfPath, const QByteArray& cpg) {
     return true;
 }
 
+namespace {
+// An empty memo file of dBASE IV for the table named base: its header block alone.
+QByteArray emptyMemoFile(const QString& base) {
+    constexpr int kBlock = 512;
+    QByteArray m(kBlock, '\0');
+    putU32(m.data(), 1);
+    const QByteArray name = vb::toCp932(base).left(8).leftJustified(8, ' ');
+    std::memcpy(m.data() + 8, name.constData(), 8);
+    m[20] = static_cast<char>(kBlock & 0xFF);
+    m[21] = static_cast<char>(kBlock >> 8);
+    return m;
+}
+}  // namespace
+
 void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField>& fields) {
     removeStaleTemps(io, path);
+    const bool memo = std::any_of(fields.begin(), fields.end(), [](const NewField& f) { return f.type == 'M'; });
+    const QString base = baseNameOf(fileNameOf(path));
     {
         TempFile tmp(io, path);  // shapelib keeps its ".dbf" extension and adds no other file
         {
@@ -1243,12 +1333,31 @@ void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField
                 ok = ok && DBFAddNativeFieldType(dbf, f.name.constData(), f.type, f.width, f.decimals) >= 0;
             if (dbf) {
                 setToday(dbf);
+                if (memo) {
+                    // A table with memo fields says so in its version byte, as dBASE IV writes it.
+                    DBFUpdateHeader(dbf);
+                    const char version = static_cast<char>(kDbase4Memo);
+                    ok = ok && hookSeek(dbf->fp, 0, SEEK_SET) == 0 && hookWrite(const_cast<char*>(&version), 1, 1, dbf->fp) == 1;
+                }
                 DBFClose(dbf);
             }
             t_syncOnClose = false;
             if (!ok || !t_error.isEmpty()) writeFailed(path);
         }
-        if (!tmp.renameTo(path)) writeFailed(path);
+        // The memo file first: a table in place always has its own (an old one of that name
+        // belonged to a table that is gone).
+        QString dbt;
+        if (memo) {
+            dbt = dbtBeside(io, path);
+            if (dbt.isEmpty()) dbt = vb::joinPath(folderOf(path), base + QStringLiteral(".dbt"));
+            removeStaleTemps(io, dbt);
+            writeAtomic(io, dbt, emptyMemoFile(base));
+        }
+        if (!tmp.renameTo(path)) {
+            const int cause = errno;
+            if (memo) io.remove(dbt);
+            writeFailed(path, cause);
+        }
     }
     // The language driver names the code page now; a .cpg left from an earlier table of that name
     // would contradict it (shapelib removes it too when it creates a table in place).

@@ -12,6 +12,15 @@
 //   29     language driver (0x13 Japanese and 0x57 the system's ANSI code page: both CP932 here)
 //   32...  32-byte field descriptors: name (11 bytes, NUL-padded), type, 4 bytes, width, decimals
 //   then 0x0D, the records (a deletion flag byte, then the fields), and 0x1A.
+//
+// Memo text lies in <base>.dbt beside the table, in blocks (512 bytes unless the memo file says
+// otherwise); a memo field holds the number of its text's first block. The memo file of dBASE IV:
+//   block 0   the number of the next free block (LE uint32), 4 bytes 0, the table's base name (8
+//             bytes, blank-padded), 4 bytes 0, the block size (LE uint16) at 20, zeros to the block's end
+//   a text    from the start of a block: FF FF 08 00, the length of text and these 8 bytes (LE
+//             uint32), the text; the run of blocks filled with zeros to its end
+// dBASE III's (tables of version byte 0x83): block 0 holds only the next free block; a text is ended
+// by 1A 1A and blocks are 512 bytes.
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -76,11 +85,13 @@ public:
     QString damage() const { return damage_; }
     TextCodec codec() const { return codec_; }
     void setCodec(TextCodec c) { codec_ = c; }
-    void setMemoFile(QByteArray dbt) { memo_ = std::move(dbt); hasMemoFile_ = true; }
 
     QVariant decode(const char* record, int field) const;
     // Stores v into the record's field: 3163 text too long, 3349 number too wide, 3421 wrong kind.
-    void encode(char* record, int field, const QVariant& v) const;
+    // Memo text is written to the memo file at once, in blocks of its own, and the field takes their
+    // number (a text replaced leaves its old blocks unused, as every dBASE does); blank text clears the
+    // field. 3051 when the table has no memo file beside it.
+    void encode(char* record, int field, const QVariant& v);
     // Numeric value of an N/F field for sorting; false for Null.
     bool number(const char* record, int field, double& out) const;
     QString text(const char* record, int field) const;
@@ -157,9 +168,17 @@ private:
     bool deadBytes_ = false;  // the file holds more than its counted records and an end mark
     int64_t unsynced_ = 0;    // bytes of rows appended since the count last reached the file
     TextCodec codec_ = TextCodec::Cp932;
+    // ---- the memo file: its bytes as this table wrote them or found them, and, once a text is
+    // written, the file open for writing (its texts reach the device before the rows that name them)
     QByteArray memo_;
     bool hasMemoFile_ = false;
     int memoBlock_ = 512;
+    QString memoPath_;
+    int64_t memoNext_ = 1;  // the next free block
+    std::unique_ptr<vb::IoFile> memoOut_;
+    void loadMemoFile(const QString& dbtPath);
+    void writeMemo(char* p, const FieldInfo& f, const QString& text);
+    bool syncMemo();  // false when the memo file's texts did not reach the device
     std::vector<uint8_t> deleted_;
     int deletedCount_ = 0;
     uint64_t deleteGeneration_ = 0;
@@ -197,6 +216,8 @@ void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField
 // the language-driver byte. The .cpg beside the table at dbfPath (its base name with ".cpg", found
 // without regard to case; "" when there is none):
 QString cpgBeside(vb::Io& io, const QString& dbfPath);
+// The memo file beside the table at dbfPath, the same way ("" when there is none).
+QString dbtBeside(vb::Io& io, const QString& dbfPath);
 // Sets the language-driver byte of the table at dbfPath to 0x13 (Japanese) when it names no code
 // page (0) and this program reads the table as CP932 with cpg (the text of the .cpg that lies, or
 // will lie, beside it). A byte that names a code page is the statement of the table's writer and

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "editing/endedit.h"
+#include "platform/dbf/dao.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/ui/commandbuttons.h"
 #include "shpwrite/ogrcheck.h"
@@ -609,6 +610,42 @@ TEST_F(EditToolTest, SaveAsAndEndOfEditingKeepTheCodePageAndTheCoordinateSystem)
     QString picked = tc.root() + "/out/picked.shp";
     w->CRT_SHP2(picked);
     readsJapanese(picked, 3);
+}
+
+// A theme whose table has memo columns: the working copy takes its memo file along, the polygon
+// drawn gets the kind word in the memo column named SHAPE, and the end of editing gives the theme the
+// table and memo file back with the earlier row's texts; GDAL reads the theme without a word.
+TEST_F(EditToolTest, AMemoColumnNamedShapeGetsTheKindWordThroughTheEdit) {
+    const QString shp = data_.path() + "/memo.shp";
+    ASSERT_TRUE(vtest::ogrShapefile(shp, "WKT,X\n\"POLYGON ((1 1,1 10,10 10,10 1,1 1))\",1\n"));
+    ASSERT_TRUE(QFile::remove(data_.path() + "/memo.dbf"));
+    {
+        auto db = dbf::DBEngine::OpenDatabase(data_.path());
+        db->TableDefs().Append(
+            dbf::TableDef{"memo.dbf", {{"ID", dbf::dbLong, 0}, {"SHAPE", dbf::dbMemo, 0}, {"NOTE", dbf::dbMemo, 0}}});
+        auto rs = db->OpenRecordset("memo");
+        rs->AddNew();
+        rs->Fields(0).setValue(1);
+        rs->Fields(1).setValue("Polygon");
+        rs->Fields(2).setValue(QStringLiteral("最初の区画"));
+        rs->Update();
+        db->Close();
+    }
+    ThemeRecord& t = showTheme(1, 0, "memo", shp, 2);
+    main->ThemeTool_Click(6);
+    clickEditButton(0);
+    ASSERT_EQ(t.EditState, 1);
+    EXPECT_EQ(bytes(tc.file("SPTEMP/memo.dbt")), bytes(data_.path() + "/memo.dbt"));
+    trackClicksOnMap(*w, kDrawn);
+    t.EditState = 0;
+    ASSERT_TRUE(main->HENEND());
+
+    QList<QVariantList> rows;
+    auto rs = dbf::openTable(data_.path() + "/memo.dbf");
+    for (; !rs->Eof(); rs->MoveNext()) rows << QVariantList{rs->Fields(0).Value(), rs->Fields(1).Value(), rs->Fields(2).Value()};
+    rs->Close();
+    EXPECT_EQ(rows, (QList<QVariantList>{{1.0, "Polygon", QStringLiteral("最初の区画")}, {2.0, "Polygon", QVariant()}}));
+    shpwtest::readsClean(shp, 2);
 }
 
 // A save as that cannot write the chosen name keeps the theme under edit on its working copy, with

@@ -172,7 +172,6 @@ TEST_F(DaoTest, ZeroAndBlankInEveryType) {
     rs->Fields("T").setValue(" ");
     rs->Fields("M").setValue(" ");
     for (const char* f : {"D", "L", "B", "C", "S"}) rs->Fields(f).setValue(0);
-    EXPECT_EQ(errorOf([&] { rs->Fields("M").setValue("memo text"); }), vb::err::DbNotSupported);
     rs->Update();
     rs->MoveFirst();
     EXPECT_EQ(rs->Fields("M").Type(), dbMemo);
@@ -645,52 +644,10 @@ TEST(DbfIo, DeadBytesPastTheCountedRowsGoWithTheNextWrite) {
     EXPECT_EQ(io.paths(), QStringList{"/m/T.dbf"});
 }
 
-// An in-memory file system that keeps a log of writes, flushes and renames.
-class LoggingIo : public vb::Io {
-public:
-    vb::MemoryIo mem;
-    QStringList log;  // "write P", "flush P <header count>", "rename P Q"
-
-    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
-        auto f = mem.open(path, mode);
-        return f ? std::make_unique<File>(this, path, std::move(f)) : nullptr;
-    }
-    bool remove(const QString& path) override { return mem.remove(path); }
-    bool rename(const QString& from, const QString& to) override {
-        log << "rename " + from + " " + to;
-        return mem.rename(from, to);
-    }
-    QString resolve(const QString& path) override { return mem.resolve(path); }
-    Stat stat(const QString& path) override { return mem.stat(path); }
-    QStringList list(const QString& folder) override { return mem.list(folder); }
-    bool removeTree(const QString& folder) override { return mem.removeTree(folder); }
-
-private:
-    struct File : vb::IoFile {
-        File(LoggingIo* owner, QString name, std::unique_ptr<vb::IoFile> file) : io(owner), path(std::move(name)), f(std::move(file)) {}
-        int64_t read(void* b, int64_t n) override { return f->read(b, n); }
-        int64_t write(const void* b, int64_t n) override {
-            if (io->log.isEmpty() || io->log.back() != "write " + path) io->log << "write " + path;
-            return f->write(b, n);
-        }
-        bool seek(int64_t o, int w) override { return f->seek(o, w); }
-        int64_t tell() const override { return f->tell(); }
-        bool flush() override {
-            const QByteArray b = io->mem.get(path);
-            io->log << QStringLiteral("flush %1 %2").arg(path).arg(b.size() >= 8 ? headerCount(b) : -1);
-            return f->flush();
-        }
-        bool close() override { return f->close(); }
-        LoggingIo* io;
-        QString path;
-        std::unique_ptr<vb::IoFile> f;
-    };
-};
-
 // Whatever is renamed into place was flushed to the device after its last write, and rows
 // appended in bulk reach the file with the count that takes them in.
 TEST(DbfIo, FilesReachTheDeviceBeforeTheyAreRenamedAndAppendsAreCountedAsTheyGo) {
-    LoggingIo io;
+    tables::LoggingIo io;
     io.mem.addFolder("/m");
     auto db = DBEngine::OpenDatabase(io, "/m");
     db->TableDefs().Append(TableDef{"T.dbf", {{"ID", dbLong, 0}, {"A", dbText, 254}}});
@@ -725,6 +682,29 @@ TEST(DbfIo, FilesReachTheDeviceBeforeTheyAreRenamedAndAppendsAreCountedAsTheyGo)
         EXPECT_GT(lastFlush, lastWrite) << io.log[i].toStdString();
     }
     EXPECT_EQ(renames, 2) << "the creation and the pack";
+}
+
+// The last sync of a table that rows were appended to takes its end mark along: a machine that stops
+// after it keeps the whole table, as it was closed.
+TEST(DbfIo, TheEndMarkReachesTheDeviceWithTheLastSync) {
+    tables::LoggingIo io;
+    io.mem.addFolder("/m");
+    auto db = DBEngine::OpenDatabase(io, "/m");
+    tables::makeIdTable(*db, "T.dbf", 2);
+    for (int round = 0; round < 2; ++round) {
+        auto rs = db->OpenRecordset("T");
+        for (int i = 0; i < 3; ++i) {
+            rs->AddNew();
+            rs->Fields(0).setValue(10 * round + i);
+            rs->Update();
+        }
+        rs->Close();
+        const QByteArray file = io.mem.get("/m/T.dbf");
+        EXPECT_EQ(headerCount(file), 5 + 3 * round);
+        EXPECT_EQ(file.back(), '\x1A');
+        EXPECT_EQ(io.device["/m/T.dbf"], file) << "round " << round;
+    }
+    db->Close();
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 #pragma once
 // Small helpers of the engine's tests: a file's bytes, a table's header count, a table of IDs, a
-// table image laid out by hand.
+// table image laid out by hand, an in-memory file system that logs its writes and syncs.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/dbf/dao.h"
+#include "platform/vb/io.h"
 
 namespace tables {
 
@@ -84,5 +88,44 @@ inline QByteArray pad(const QByteArray& s, int w, bool right = false) {
     QByteArray fill(w - out.size(), ' ');
     return right ? fill + out : out + fill;
 }
+
+// An in-memory file system that keeps a log of writes, flushes and renames, and what each file held
+// when it was last flushed (what a machine that loses its power keeps of it).
+struct MemoryHolder {
+    vb::MemoryIo mem;
+};
+class LoggingIo : public MemoryHolder, public vb::ForwardingIo {
+public:
+    LoggingIo() : ForwardingIo(mem) {}
+    QStringList log;  // "write P", "flush P <header count>", "rename P Q"
+    std::map<QString, QByteArray> device;
+
+    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
+        auto f = mem.open(path, mode);
+        return f ? std::make_unique<File>(this, path, std::move(f)) : nullptr;
+    }
+    bool rename(const QString& from, const QString& to) override {
+        log << "rename " + from + " " + to;
+        return mem.rename(from, to);
+    }
+
+private:
+    struct File : vb::ForwardingFile {
+        File(LoggingIo* owner, QString name, std::unique_ptr<vb::IoFile> file)
+            : ForwardingFile(std::move(file)), io(owner), path(std::move(name)) {}
+        int64_t write(const void* b, int64_t n) override {
+            if (io->log.isEmpty() || io->log.back() != "write " + path) io->log << "write " + path;
+            return f_->write(b, n);
+        }
+        bool flush() override {
+            const QByteArray b = io->mem.get(path);
+            io->log << QStringLiteral("flush %1 %2").arg(path).arg(b.size() >= 8 ? headerCount(b) : -1);
+            io->device[path] = b;
+            return f_->flush();
+        }
+        LoggingIo* io;
+        QString path;
+    };
+};
 
 }  // namespace tables
