@@ -155,7 +155,7 @@ TEST(IdoToUtm, WithoutTheLibraryNothingChangesAndNothingIsShown) {
     EXPECT_EQ(p.m1().UtmEast, 2);
     EXPECT_EQ(p.m1().UtmZone, 3);
     EXPECT_TRUE(p.dialogs().shown().empty());
-    EXPECT_EQ(p.m1().ErrNote, "429(Ido_To_Utm)");
+    EXPECT_TRUE(p.m1().LastErrorText.startsWith("(Ido_To_Utm)")) << p.m1().LastErrorText.toStdString();
 }
 
 TEST(IdoToUtm, FalseResultShowsTheMessageAndGivesZeros) {
@@ -179,7 +179,7 @@ TEST(IdoToUtm, FalseResultShowsTheMessageAndGivesZeros) {
     core::Ido_To_Utm(p.context(), 35, 139);
     EXPECT_EQ(p.dialogs().shown().size(), 1u);
     EXPECT_EQ(m1.UtmNorth, 5);
-    EXPECT_EQ(m1.ErrNote, "6(Ido_To_Utm)");
+    EXPECT_TRUE(m1.LastErrorText.startsWith("(Ido_To_Utm)")) << m1.LastErrorText.toStdString();
 }
 
 TEST(IdoToUtm, ThroughTheGeodesyLibrary) {

@@ -118,7 +118,7 @@ void SUBF3::Coding_Print() {
     } catch (const vb::Error& e) {
         // A sheet that cannot reach its printer or file says so; other errors end the print quietly.
         if (e.Number() == vb::err::PrintFailed) cx.dialogs->MsgBox(ui::printFailedMessage(CmDlog1), ui::vbOKOnly | ui::vbExclamation);
-        else vb::endSilently(e, "Coding_Print", cx.m1.ErrNote);
+        else vb::endSilently(e, "Coding_Print", cx.m1.LastErrorText);
     }
 }
 
@@ -181,7 +181,7 @@ void SUBF3::saveTableEdit() {
         writeBack();
     } catch (const vb::Error&) {
         // The rows stay in the window's copy, shown again for the edit to go on.
-        vb::trapSilently("saveTableEdit", cx.m1.ErrNote, [&] { Rebind(); });
+        vb::trapSilently("saveTableEdit", cx.m1.LastErrorText, [&] { Rebind(); });
         LayDraw();
         throw;
     }
@@ -239,14 +239,14 @@ void SUBF3::Tbl_Menu(int16_t index) {
         default: break;
         }
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Tbl_Menu", cx.m1.ErrNote);
+        vb::endSilently(e, "Tbl_Menu", cx.m1.LastErrorText);
     }
 }
 
 // ---- the theme's layer ------------------------------------------------------------------------------------
 
 void SUBF3::Layer_Del2(const QString& name) {
-    vb::trapSilently("Layer_Del2", cx.m1.ErrNote, [&] {
+    vb::trapSilently("Layer_Del2", cx.m1.LastErrorText, [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = activeView();
         if (v < 1) return;
@@ -292,6 +292,6 @@ void SUBF3::LayDraw() {
         w->Map1->setExtent(*SavedExtent);
     } catch (const vb::Error& e) {
         if (w) w->Map1->Refresh();
-        m1.ErrNote = QStringLiteral("ERR:") + e.Description();
+        m1.LastErrorText = QStringLiteral("(LayDraw)") + e.Description();
     }
 }

@@ -163,7 +163,7 @@ void VELMF::EditTool_Click(int16_t Index) {
 
             // The rewrite runs before the switch: with EditState still 0 it takes the theme's own
             // table, with EditState 1 it keeps the working copy's. Its trap notes why it failed.
-            m1.ErrNote.clear();
+            m1.LastErrorText.clear();
             if (points) Point_DrawALL();
             else if (command == EditCommand::AddLines) Line_DrawALL();
             // (An empty buffer gets no polygon rewrite: a new theme's file does not exist yet. A
@@ -177,7 +177,7 @@ void VELMF::EditTool_Click(int16_t Index) {
             ThemeRecord& t = m1.ThemeTable(slot, v);
             if (t.EditState == 0) {
                 if (!editing::workCopyHolds(cx.io, editing::workBase(cx, t), editing::bufferFeatures(m1, points))) {
-                    cx.dialogs->MsgBox(editing::writeFailedText(editing::notedCause(m1.ErrNote)), ui::vbOKOnly);
+                    cx.dialogs->MsgBox(editing::writeFailedText(editing::notedCause(m1.LastErrorText)), ui::vbOKOnly);
                     return;
                 }
                 editing::switchToWorkCopy(cx, t);
@@ -188,7 +188,7 @@ void VELMF::EditTool_Click(int16_t Index) {
         if (points) m1.AppendRows(v) = 0;
         else closeLastFeature(m1);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "EditTool_Click", m1.ErrNote);
+        vb::endSilently(e, "EditTool_Click", m1.LastErrorText);
     }
 }
 

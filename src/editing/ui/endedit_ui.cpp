@@ -42,9 +42,8 @@ void tellUnfinished(AppContext& cx, const std::vector<UnfinishedSave>& saves) {
 }
 
 QString notedCause(const QString& note) {
-    bool isNumber = false;
-    const int number = note.section(u'(', 0, 0).toInt(&isNumber);
-    return isNumber ? vb::standardText(number) : vb::osCauseText(0);
+    const QString cause = note.section(u')', 1);
+    return cause.isEmpty() ? vb::osCauseText(0) : cause;
 }
 
 std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, const QString& filter,
@@ -104,7 +103,7 @@ bool VELMF::HENEND() {
         editing::removeStale(cx.io, companions);
         saved = true;
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "HENEND", m1.ErrNote);
+        vb::endSilently(e, "HENEND", m1.LastErrorText);
         cause = e.Description();
     }
     if (w && extent) w->Map1->setExtent(*extent);
@@ -149,7 +148,7 @@ bool VELMF::HENEND2() {
         editing::removeStale(cx.io, companions);
         saved = true;
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "HENEND2", m1.ErrNote);
+        vb::endSilently(e, "HENEND2", m1.LastErrorText);
         cause = e.Description();
     }
     if (saved) {
@@ -185,7 +184,7 @@ void VELMF::CRT_SHP() {
     try {
         unfinished = editing::exportSelLayer(cx, t, *base);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "CRT_SHP", m1.ErrNote);
+        vb::endSilently(e, "CRT_SHP", m1.LastErrorText);
         setCursor(Qt::ArrowCursor);
         cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
         return;
@@ -222,7 +221,7 @@ void SUBF3::HENEND2() {
         editing::removeStale(cx.io, companions);
         editing::tellUnfinished(cx, unfinished);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "HENEND2", cx.m1.ErrNote);
+        vb::endSilently(e, "HENEND2", cx.m1.LastErrorText);
         cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
     }
 }

@@ -44,7 +44,7 @@ inline QString writeFailedText(const QString& cause) { return kWriteFailed + u'\
 // where), after that save.
 void tellUnfinished(AppContext& cx, const std::vector<UnfinishedSave>& saves);
 // The cause of a write that ended in its own silent trap, from the note the trap left
-// ("61(POLY_DrawALL)", vb::endSilently): the runtime's text for that number. Without a note the
+// ("(POLY_DrawALL)" and the error's message, vb::endSilently): that message. Without a note the
 // write raised nothing but did not give what it should: the general cause.
 QString notedCause(const QString& note);
 

@@ -84,7 +84,7 @@ void raise(int number) { throw Error(number, standardText(number)); }
 void raise(int number, const QString& description) { throw Error(number, description); }
 
 void endSilently(const Error& e, const char* where, QString& statusText) {
-    statusText = QString::number(e.Number()) + u'(' + QLatin1String(where) + u')';
+    statusText = u'(' + QLatin1String(where) + u')' + e.Description();
 }
 
 }  // namespace vb

@@ -124,8 +124,9 @@ int fileErrorNumber(int errnoValue, int fallback);
 // The trap of a handler that the system ends silently on an error: the handler stops there, nothing
 // is shown and what it did so far stays. Every such trap calls this in its catch, so that it reads
 // apart from a swallowed error; a catch that does not call it handles the error by the handler's own
-// failure rules or lets it go on. The error is noted as its number followed by the handler's name in
-// brackets ("9(Mnu_File)") in statusText, the shared status text that no window shows.
+// failure rules or lets it go on. The error is noted as the handler's name in brackets followed by
+// the error's message ("(Mnu_File)" and the text) in statusText, the shared status text
+// LastErrorText that no window shows.
 void endSilently(const Error& e, const char* where, QString& statusText);
 
 // The same trap around a body: runs it and ends silently (through endSilently) on a runtime error.

@@ -197,14 +197,14 @@ void VELMF::DFX_WRT_Line() {
 }
 
 void VELMF::Point_DrawALL() {
-    vb::trapSilently("Point_DrawALL", cx.m1.ErrNote,
+    vb::trapSilently("Point_DrawALL", cx.m1.LastErrorText,
                      [&] { shpwrite::rewriteWorkingCopy(shpwrite::mainSite(*this), GenKind::Point, Rewrite::Whole); });
 }
 void VELMF::Line_DrawALL() {
-    vb::trapSilently("Line_DrawALL", cx.m1.ErrNote, [&] { shpwrite::rewriteWorkingCopy(shpwrite::mainSite(*this), GenKind::Line, Rewrite::Whole); });
+    vb::trapSilently("Line_DrawALL", cx.m1.LastErrorText, [&] { shpwrite::rewriteWorkingCopy(shpwrite::mainSite(*this), GenKind::Line, Rewrite::Whole); });
 }
 void VELMF::Poly_DrawALL() {
-    vb::trapSilently("POLY_DrawALL", cx.m1.ErrNote,
+    vb::trapSilently("POLY_DrawALL", cx.m1.LastErrorText,
                      [&] { shpwrite::rewriteWorkingCopy(shpwrite::mainSite(*this), GenKind::Polygon, Rewrite::Whole); });
 }
 
@@ -215,11 +215,11 @@ void VELMF::Poly_Ini() {
 }
 
 void VELMF::Poly_Draw_New(const QString& folder, const QString& name) {
-    vb::trapSilently("Poly_Draw_New", cx.m1.ErrNote,
+    vb::trapSilently("Poly_Draw_New", cx.m1.LastErrorText,
                      [&] { shpwrite::drawNew(cx, GenKind::Polygon, folder, name); });
 }
 void VELMF::Line_Draw_New(const QString& folder, const QString& name) {
-    vb::trapSilently("Line_Draw_New", cx.m1.ErrNote, [&] { shpwrite::drawNew(cx, GenKind::Line, folder, name); });
+    vb::trapSilently("Line_Draw_New", cx.m1.LastErrorText, [&] { shpwrite::drawNew(cx, GenKind::Line, folder, name); });
 }
 
 // ---- the map window
@@ -238,18 +238,18 @@ void MAPF::SHP_WRT_Poly() {
 }
 
 void MAPF::Line_DrawALL() {
-    vb::trapSilently("Line_DrawALL", cx.m1.ErrNote,
+    vb::trapSilently("Line_DrawALL", cx.m1.LastErrorText,
                      [&] { shpwrite::rewriteWorkingCopy(shpwrite::mapSite(*this), GenKind::Line, Rewrite::Whole, {.reportLayer = true}); });
 }
 void MAPF::Poly_DrawALL() {
-    vb::trapSilently("Poly_DrawALL", cx.m1.ErrNote, [&] { shpwrite::rewriteWorkingCopy(shpwrite::mapSite(*this), GenKind::Polygon, Rewrite::Whole); });
+    vb::trapSilently("Poly_DrawALL", cx.m1.LastErrorText, [&] { shpwrite::rewriteWorkingCopy(shpwrite::mapSite(*this), GenKind::Polygon, Rewrite::Whole); });
 }
 void MAPF::Line_DrawALL2() {
-    vb::trapSilently("Line_DrawALL2", cx.m1.ErrNote,
+    vb::trapSilently("Line_DrawALL2", cx.m1.LastErrorText,
                      [&] { shpwrite::rewriteWorkingCopy(shpwrite::mapSite(*this), GenKind::Line, Rewrite::AfterEdit); });
 }
 void MAPF::Poly_DrawALL2() {
-    vb::trapSilently("Poly_DrawALL2", cx.m1.ErrNote,
+    vb::trapSilently("Poly_DrawALL2", cx.m1.LastErrorText,
                      [&] { shpwrite::rewriteWorkingCopy(shpwrite::mapSite(*this), GenKind::Polygon, Rewrite::AfterEdit); });
 }
 
@@ -265,7 +265,7 @@ namespace {
 // of the kind into <name>.shp, .shx and .dbf there and refreshes the window's map.
 void writeFixed(MAPF& w, const char* where, const QString& name, GenKind kind, const std::vector<double>& x,
                 const std::vector<double>& y) {
-    vb::trapSilently(where, w.cx.m1.ErrNote, [&] {
+    vb::trapSilently(where, w.cx.m1.LastErrorText, [&] {
         const QString base = w.cx.path(name);
         const QString gen = base + QStringLiteral(".gen");
         shpwrite::printGen(w.cx.io, gen, kind, x.data(), y.data(), static_cast<int64_t>(x.size()));

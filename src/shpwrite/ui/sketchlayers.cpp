@@ -81,7 +81,7 @@ void layerStep(AppContext& cx, gis::MapControl& map, const char* where, bool sil
         body();
     } catch (const vb::Error& e) {
         map.Refresh();
-        if (silent) vb::endSilently(e, where, cx.m1.ErrNote);
+        if (silent) vb::endSilently(e, where, cx.m1.LastErrorText);
         else cx.dialogs->MsgBox(QStringLiteral("SHPファイル読込エラー"));
     }
 }
@@ -148,7 +148,7 @@ void drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
     const int16_t v = site.view;
     QString name, shp;
     ThemeRecord theme;
-    const bool written = vb::trapSilently(where, m1.ErrNote, [&] {
+    const bool written = vb::trapSilently(where, m1.LastErrorText, [&] {
         if (!site.map) vb::raise(vb::err::ObjectRequired);
         theme = m1.ThemeTable(m1.CurTheme(v) - 1, v);
         name = theme.ThemeName;
@@ -211,7 +211,7 @@ void drawHighlight(const shpwrite::WriteSite& site, const char* where, GenKind k
     };
     const bool printedFirst = site.window == shpwrite::Window::Main && kind == GenKind::Point;
     if (printedFirst) print();
-    const bool done = vb::trapSilently(where, m1.ErrNote, [&] {
+    const bool done = vb::trapSilently(where, m1.LastErrorText, [&] {
         if (!printedFirst) print();
         if (!site.map) vb::raise(vb::err::ObjectRequired);
         if (kind == GenKind::Line) site.layerDel(theme.SelLayer);
@@ -282,7 +282,7 @@ void MAPF::Line_DrawX(int16_t n) {
     if (n < 1 || n > 4) return;
     const QString name = QStringLiteral("DRAWLIN");
     QString shp;
-    const bool written = vb::trapSilently("Line_DrawX", cx.m1.ErrNote, [&] {
+    const bool written = vb::trapSilently("Line_DrawX", cx.m1.LastErrorText, [&] {
         Layer_Del2(name);
         const QString base = spTemp(cx, name);
         shp = base + QStringLiteral(".shp");
@@ -340,7 +340,7 @@ void VELMF::Poly_Draw2() { drawHighlight(shpwrite::mainSite(*this), "Poly_Draw2"
 // brought to a row for every point.
 void MAPF::Point_DrawALL() {
     const QString name = QStringLiteral("DRWALL");
-    vb::trapSilently("Point_DrawALL", cx.m1.ErrNote, [&] {
+    vb::trapSilently("Point_DrawALL", cx.m1.LastErrorText, [&] {
         Layer_Del2(name);
         const QString base = cx.path(name);
         const QString gen = base + QStringLiteral(".gen");
@@ -393,12 +393,12 @@ void setVertexMarker(AppContext& cx, gis::MapLayer& layer) {
 void VELMF::Point_Draw4(int16_t Lab_Flag) {
     const QString name = QStringLiteral("PPTEMP");
     const QString base = spTemp(cx, name);
-    const bool written = vb::trapSilently("Point_Draw4", cx.m1.ErrNote, [&] {
+    const bool written = vb::trapSilently("Point_Draw4", cx.m1.LastErrorText, [&] {
         Layer_Del2(name);
         writeFiles(cx, shpwrite::Window::Main, GenKind::Point, base, true);
     });
-    if (!written || !vb::trapSilently("Point_Draw4", cx.m1.ErrNote, [&] { Layer_Del2(name); })) return;
-    vb::trapSilently("Point_Draw4", cx.m1.ErrNote, [&] {
+    if (!written || !vb::trapSilently("Point_Draw4", cx.m1.LastErrorText, [&] { Layer_Del2(name); })) return;
+    vb::trapSilently("Point_Draw4", cx.m1.LastErrorText, [&] {
         try {
             gis::MapControl& map = activeMap(cx);
             auto layer = newLayer(cx, base + QStringLiteral(".shp"), name);
@@ -417,7 +417,7 @@ void VELMF::Point_Draw4(int16_t Lab_Flag) {
 }
 
 void VELMF::Line_Draw4() {
-    vb::trapSilently("Line_Draw4", cx.m1.ErrNote, [&] {
+    vb::trapSilently("Line_Draw4", cx.m1.LastErrorText, [&] {
         const QString name = QStringLiteral("LTEMP");
         const QString base = spTemp(cx, name);
         Layer_Del2(name);
@@ -441,7 +441,7 @@ template <class Symbol>
 void drawMarkers(VELMF& main, const char* where, const QString& name, Symbol&& symbol, bool tellFailure) {
     AppContext& cx = main.cx;
     const QString base = spTemp(cx, name);
-    const bool written = vb::trapSilently(where, cx.m1.ErrNote, [&] {
+    const bool written = vb::trapSilently(where, cx.m1.LastErrorText, [&] {
         main.Layer_Del2(name);
         main.Layer_Del2(QStringLiteral("PPTEMP"));
         writeFiles(cx, shpwrite::Window::Main, GenKind::Point, base, true);
@@ -454,9 +454,9 @@ void drawMarkers(VELMF& main, const char* where, const QString& name, Symbol&& s
         map.Layers().Add(layer);
         map.Refresh();
     } catch (const vb::Error& e) {
-        vb::trapSilently(where, cx.m1.ErrNote, [&] { activeMap(cx).Refresh(); });
+        vb::trapSilently(where, cx.m1.LastErrorText, [&] { activeMap(cx).Refresh(); });
         if (tellFailure) cx.dialogs->MsgBox(QStringLiteral("SHPファイル読込エラー"));
-        else vb::endSilently(e, where, cx.m1.ErrNote);
+        else vb::endSilently(e, where, cx.m1.LastErrorText);
     }
 }
 

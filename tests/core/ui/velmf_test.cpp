@@ -248,20 +248,20 @@ TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
     EXPECT_EQ(w->CMDTXT.Text(), "");
     EXPECT_EQ(w->statusPanel(4), "");
     EXPECT_EQ(m1.IdenIds(0), 7);
-    EXPECT_EQ(m1.ErrNote, "9(Cmd_Dispatch)");  // no theme slot -1
+    EXPECT_TRUE(m1.LastErrorText.startsWith("(Cmd_Dispatch)")) << m1.LastErrorText.toStdString();  // no theme slot -1
     // The pointer is put back although the move failed.
     m1.CurTheme(1) = 1;
     m1.ThemeTable(0, 1).ShapeKind = 1;
-    m1.ErrNote.clear();
+    m1.LastErrorText.clear();
     w->CMDTXT.setText("PMOV");  // the same keyword runs again; a line theme moves no point
     EXPECT_EQ(m1.IdenIds(0), 0);
     EXPECT_EQ(w->CMDTXT.Text(), "");
-    EXPECT_EQ(m1.ErrNote, "");
+    EXPECT_EQ(m1.LastErrorText, "");
     m1.ThemeTable(0, 1).ShapeKind = 0;
     m1.DelList(0) = 1;
     m1.DelCount = 1;
     w->CMDTXT.setText("PMOV");  // a point theme without a file: the move fails, the delete list goes
-    EXPECT_TRUE(m1.ErrNote.endsWith("(POINT_MOV)")) << m1.ErrNote.toStdString();
+    EXPECT_TRUE(m1.LastErrorText.startsWith("(POINT_MOV)")) << m1.LastErrorText.toStdString();
     EXPECT_EQ(m1.DelCount, 0);
     EXPECT_EQ(m1.DelList(0), 0);
     EXPECT_EQ(m1.ThemeTable(0, 1).EditState, 0);

@@ -181,7 +181,10 @@ TEST_F(EditToolTest, AWorkingCopyThatCannotBeWrittenIsNotSwitchedTo) {
     blocker.close();
     tc.dialogs().answerMsgBox(ui::vbOK);
     clickEditButton(1);
-    EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました\nパスが見つかりません。");
+    // The cause as the failed write gave it: the file in SPTEMP and what stood in the way.
+    const QString told = tc.dialogs().messages().last();
+    EXPECT_TRUE(told.startsWith("ファイルの書き込みに失敗しました\n" + tc.file("SPTEMP/"))) << told.toStdString();
+    EXPECT_TRUE(told.endsWith("パスの途中にフォルダでないものがあります")) << told.toStdString();
     EXPECT_EQ(t.EditState, 0);
     EXPECT_EQ(t.FilePath, own);
     EXPECT_TRUE(t.OrgPath.isEmpty());

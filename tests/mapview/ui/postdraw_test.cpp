@@ -265,7 +265,7 @@ TEST_F(PostDrawTest, LayersFollowTheThemeSlots) {
     broken.FilePath = tc.file("missing.shp");
     m1().CurTheme(1) = 4;
     w.LayDraw();
-    EXPECT_TRUE(m1().ErrNote.startsWith("ERR:"));
+    EXPECT_TRUE(m1().LastErrorText.startsWith("(LayDraw)")) << m1().LastErrorText.toStdString();
     EXPECT_EQ(broken.Shown, 0);
     EXPECT_TRUE(dialogs().messages().isEmpty());
 }

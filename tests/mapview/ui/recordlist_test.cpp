@@ -62,7 +62,7 @@ TEST_F(RecordListTest, EachModeAndKind) {
             w->Text1.setText(QStringLiteral("keep"));
             if (older) w->Map1_AfterLayerDraw99(0, 0);
             else w->AfterMapDraw();
-            EXPECT_EQ(m1().JyoMode, 0) << m1().ErrNote.toStdString();
+            EXPECT_EQ(m1().JyoMode, 0) << m1().LastErrorText.toStdString();
             EXPECT_GE(w->Map1->Layers().indexOf(t.ThemeName), 0);
             EXPECT_EQ(w->Text1.Text(), older ? "keep" : "");
             // The table is let go again: no file stays open.

@@ -95,9 +95,9 @@ TEST_F(RewriteWindows, WholeRewriteShowsTheWorkingCopyInTheThemesSymbol) {
     // Without a current theme nothing is written.
     setBuffer(m1(), squares(1));
     main->Line_DrawALL();
-    EXPECT_TRUE(m1().ErrNote.contains("Line_DrawALL")) << m1().ErrNote.toStdString();
+    EXPECT_TRUE(m1().LastErrorText.contains("Line_DrawALL")) << m1().LastErrorText.toStdString();
     EXPECT_EQ(QDir(tc.file("SPTEMP")).entryList(QDir::Files | QDir::Hidden), QStringList());
-    m1().ErrNote.clear();
+    m1().LastErrorText.clear();
 
     const QString own = shapefile("parcels", squareWkts(3));
     ThemeRecord& t = showTheme(v, 0, "parcels", own, 2);
@@ -107,7 +107,7 @@ TEST_F(RewriteWindows, WholeRewriteShowsTheWorkingCopyInTheThemesSymbol) {
     m1().DelList(0) = 3;
     m1().DelCount = 1;
     main->Poly_DrawALL();
-    EXPECT_TRUE(m1().ErrNote.isEmpty()) << m1().ErrNote.toStdString();
+    EXPECT_TRUE(m1().LastErrorText.isEmpty()) << m1().LastErrorText.toStdString();
     EXPECT_EQ(layerNames(v).count("parcels"), 1);
     gis::MapLayer* layer = layerNamed(v, "parcels");
     ASSERT_NE(layer, nullptr);
@@ -121,7 +121,7 @@ TEST_F(RewriteWindows, WholeRewriteShowsTheWorkingCopyInTheThemesSymbol) {
     QFile::remove(tc.file("SPTEMP/parcels.dbf"));
     m1().DelCount = 0;
     main->Poly_DrawALL();
-    EXPECT_TRUE(m1().ErrNote.contains("POLY_DrawALL")) << m1().ErrNote.toStdString();
+    EXPECT_TRUE(m1().LastErrorText.contains("POLY_DrawALL")) << m1().LastErrorText.toStdString();
     EXPECT_EQ(layerNamed(v, "parcels"), layer);
 }
 
@@ -143,7 +143,7 @@ TEST_F(RewriteWindows, MainWindowPointRewriteTakesTheMarkersOffAndDrawsInTheEdit
     window(v).Map1->Layers().Add(markers);
     setBuffer(m1(), {{1, 1}, {2, 2}, {3, 3}});
     main->Point_DrawALL();
-    EXPECT_TRUE(m1().ErrNote.isEmpty()) << m1().ErrNote.toStdString();
+    EXPECT_TRUE(m1().LastErrorText.isEmpty()) << m1().LastErrorText.toStdString();
     EXPECT_EQ(layerNames(v), QStringList{"wells"});
     gis::MapLayer* layer = layerNamed(v, "wells");
     ASSERT_NE(layer, nullptr);
@@ -165,7 +165,7 @@ TEST_F(RewriteWindows, RewriteAfterAnEditPutsTheLayerBackInItsPlace) {
     setBuffer(m1(), {{0, 0}, {1, 1}, {FeatureMarkX, 0}, {2, 2}, {2.5, 2.5}, {FeatureMarkX, 0}, {2.5, 2.5}, {3, 3}});
     m1().VertexX(0) = 0.5;  // (0, 0) would end the data
     window(v).Line_DrawALL2();
-    EXPECT_TRUE(m1().ErrNote.isEmpty()) << m1().ErrNote.toStdString();
+    EXPECT_TRUE(m1().LastErrorText.isEmpty()) << m1().LastErrorText.toStdString();
     EXPECT_EQ(layerNames(v), QStringList({"below", "lines"}));
     EXPECT_EQ(layerNamed(v, "lines")->Records()->Count(), 3);
 }
@@ -190,7 +190,7 @@ TEST_F(RewriteWindows, BufferResetsAndReliefFiles) {
     main->Poly_Draw_New(tc.file("SPTEMP"), "THREED");
     EXPECT_TRUE(tc.exists("SPTEMP/THREED.shp") && tc.exists("SPTEMP/THREED.dbf") && tc.exists("SPTEMP/THREED.gen"));
     main->Poly_Draw_New(tc.file("no such folder"), "THREED");
-    EXPECT_TRUE(m1().ErrNote.contains("Poly_Draw_New")) << m1().ErrNote.toStdString();
+    EXPECT_TRUE(m1().LastErrorText.contains("Poly_Draw_New")) << m1().LastErrorText.toStdString();
 }
 
 // The map window's buffer resets, and its fixed-path writers in the program folder: the buffer's
@@ -215,7 +215,7 @@ TEST_F(RewriteWindows, MapWindowBufferResetsAndFixedPathWriters) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
     setBuffer(m1(), {{0, 0}, {0, 5}, {5, 5}, {5, 0}});
     w.PL_Draw();
-    EXPECT_TRUE(m1().ErrNote.isEmpty()) << m1().ErrNote.toStdString();
+    EXPECT_TRUE(m1().LastErrorText.isEmpty()) << m1().LastErrorText.toStdString();
     EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(tc.file("GENSHP3.shp"), 1)),
               QStringList{"POLYGON ((0 0,0 5,5 5,5 0,0 0))"});
     EXPECT_TRUE(tc.exists("GENSHP3.gen"));
