@@ -126,6 +126,20 @@ protected:
         m1().CutCount = static_cast<int32_t>(n);
     }
 
+    // A line theme "roads" of the given lines, under edit on its working copy in SPTEMP.
+    ThemeRecord& roadsUnderEdit(const QStringList& wkts) {
+        const QString lines = shapefile("roads", wkts);
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            EXPECT_TRUE(QFile::copy(data_.filePath(QStringLiteral("roads") + ext), tc.file(QStringLiteral("SPTEMP/roads") + ext)));
+        ThemeRecord& t = m1().ThemeTable(0, 1);
+        t.ThemeName = t.WorkName = "roads";
+        t.OrgPath = lines;
+        t.FilePath = tc.file("SPTEMP/roads.shp");
+        t.ShapeKind = 1;
+        t.EditState = 1;
+        return t;
+    }
+
     MAPF* w = nullptr;
     QString orig;
 };
@@ -332,15 +346,7 @@ TEST_F(SplitMapTest, CircleIntoTheBufferAndTheDrawnPolygonKept) {
 
 TEST_F(SplitMapTest, LinesSplitAndCutThroughTheWindow) {
     // A line theme on its working copy, its feature copied straight into the clipboard.
-    const QString lines = shapefile("roads", {"LINESTRING(100 400,900 400)", "LINESTRING(100 700,900 700)"});
-    for (const char* ext : {".shp", ".shx", ".dbf"})
-        ASSERT_TRUE(QFile::copy(data_.filePath(QStringLiteral("roads") + ext), tc.file(QStringLiteral("SPTEMP/roads") + ext)));
-    ThemeRecord& t = m1().ThemeTable(0, 1);
-    t.ThemeName = t.WorkName = "roads";
-    t.OrgPath = lines;
-    t.FilePath = tc.file("SPTEMP/roads.shp");
-    t.ShapeKind = 1;
-    t.EditState = 1;
+    ThemeRecord& t = roadsUnderEdit({"LINESTRING(100 400,900 400)", "LINESTRING(100 700,900 700)"});
     m1().VertexCount = 2;
     m1().VertexX(0) = 100, m1().VertexY(0) = 400, m1().VertexX(1) = 900, m1().VertexY(1) = 400;
     w->BunL1_sec();
@@ -378,15 +384,7 @@ TEST_F(SplitMapTest, LinesSplitAndCutThroughTheWindow) {
 // of one record, as GDAL reads them. Cut by a square, that record keeps the part before the square
 // as a line and the part after it with the second part as a new line of two parts.
 TEST_F(SplitMapTest, ALineOfTwoPartsCrossedOnceGivesTwoLines) {
-    const QString lines = shapefile("roads", {"MULTILINESTRING((100 400,900 400),(100 700,900 700))", "LINESTRING(100 100,900 100)"});
-    for (const char* ext : {".shp", ".shx", ".dbf"})
-        ASSERT_TRUE(QFile::copy(data_.filePath(QStringLiteral("roads") + ext), tc.file(QStringLiteral("SPTEMP/roads") + ext)));
-    ThemeRecord& t = m1().ThemeTable(0, 1);
-    t.ThemeName = t.WorkName = "roads";
-    t.OrgPath = lines;
-    t.FilePath = tc.file("SPTEMP/roads.shp");
-    t.ShapeKind = 1;
-    t.EditState = 1;
+    ThemeRecord& t = roadsUnderEdit({"MULTILINESTRING((100 400,900 400),(100 700,900 700))", "LINESTRING(100 100,900 100)"});
     const geometry::Features before = geometry::readShapes(vb::Io::disk(), t.FilePath);
     ASSERT_EQ(before[0].parts.size(), 2u);
     putClipboard({before[0]}, {1});
