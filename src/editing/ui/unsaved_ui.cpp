@@ -8,6 +8,7 @@
 
 #include "attributes/ui/subf3.h"
 #include "core/names.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/ui/endedit_ui.h"
 #include "editing/unsaved.h"
@@ -55,8 +56,7 @@ bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
         if (SUBF3* owner = tableEditWindow(cx.m1, e)) {
             owner->saveTableEdit();
         } else {
-            const QString own = t.FilePath.left(t.FilePath.size() - 4) + QStringLiteral(".dbf");
-            vb::copyFile(cx.path(QStringLiteral("SPTEMP/") + t.WorkName + QStringLiteral(".dbf")), own, cx.io);
+            vb::copyFile(cx.path(QStringLiteral("SPTEMP/") + t.WorkName + QStringLiteral(".dbf")), core::tableBeside(t.FilePath), cx.io);
             t.EditState = 0;
         }
     } catch (const vb::Error& err) {
