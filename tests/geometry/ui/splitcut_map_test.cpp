@@ -18,16 +18,6 @@ using namespace mapviewtest;
 
 namespace {
 
-// The numbers of a geometry, each within the digits that generate text carries.
-::testing::AssertionResult Near(const std::vector<double>& got, const std::vector<double>& want) {
-    if (got.size() != want.size())
-        return ::testing::AssertionFailure() << got.size() << " numbers where " << want.size() << " were expected";
-    for (size_t i = 0; i < got.size(); ++i)
-        if (std::abs(got[i] - want[i]) > 1e-9 * std::max(1.0, std::abs(want[i])))
-            return ::testing::AssertionFailure() << "number " << i << " is " << got[i] << ", not " << want[i];
-    return ::testing::AssertionSuccess();
-}
-
 struct Row {
     QString name;
     double area = 0;
@@ -126,16 +116,17 @@ protected:
         m1().CutCount = static_cast<int32_t>(n);
     }
 
-    // A line theme "roads" of the given lines, under edit on its working copy in SPTEMP.
-    ThemeRecord& roadsUnderEdit(const QStringList& wkts) {
-        const QString lines = shapefile("roads", wkts);
+    // The theme of slot 0: a shapefile `name` of the given features, of the given kind, under edit on
+    // its working copy in SPTEMP.
+    ThemeRecord& underEdit(const QString& name, const QStringList& wkts, int16_t kind) {
+        const QString own = shapefile(name, wkts);
         for (const char* ext : {".shp", ".shx", ".dbf"})
-            EXPECT_TRUE(QFile::copy(data_.filePath(QStringLiteral("roads") + ext), tc.file(QStringLiteral("SPTEMP/roads") + ext)));
+            EXPECT_TRUE(QFile::copy(data_.filePath(name + ext), tc.file(QStringLiteral("SPTEMP/") + name + ext)));
         ThemeRecord& t = m1().ThemeTable(0, 1);
-        t.ThemeName = t.WorkName = "roads";
-        t.OrgPath = lines;
-        t.FilePath = tc.file("SPTEMP/roads.shp");
-        t.ShapeKind = 1;
+        t.ThemeName = t.WorkName = name;
+        t.OrgPath = own;
+        t.FilePath = tc.file(QStringLiteral("SPTEMP/") + name + QStringLiteral(".shp"));
+        t.ShapeKind = kind;
         t.EditState = 1;
         return t;
     }
@@ -346,7 +337,7 @@ TEST_F(SplitMapTest, CircleIntoTheBufferAndTheDrawnPolygonKept) {
 
 TEST_F(SplitMapTest, LinesSplitAndCutThroughTheWindow) {
     // A line theme on its working copy, its feature copied straight into the clipboard.
-    ThemeRecord& t = roadsUnderEdit({"LINESTRING(100 400,900 400)", "LINESTRING(100 700,900 700)"});
+    ThemeRecord& t = underEdit("roads", {"LINESTRING(100 400,900 400)", "LINESTRING(100 700,900 700)"}, 1);
     m1().VertexCount = 2;
     m1().VertexX(0) = 100, m1().VertexY(0) = 400, m1().VertexX(1) = 900, m1().VertexY(1) = 400;
     w->BunL1_sec();
@@ -384,7 +375,7 @@ TEST_F(SplitMapTest, LinesSplitAndCutThroughTheWindow) {
 // of one record, as GDAL reads them. Cut by a square, that record keeps the part before the square
 // as a line and the part after it with the second part as a new line of two parts.
 TEST_F(SplitMapTest, ALineOfTwoPartsCrossedOnceGivesTwoLines) {
-    ThemeRecord& t = roadsUnderEdit({"MULTILINESTRING((100 400,900 400),(100 700,900 700))", "LINESTRING(100 100,900 100)"});
+    ThemeRecord& t = underEdit("roads", {"MULTILINESTRING((100 400,900 400),(100 700,900 700))", "LINESTRING(100 100,900 100)"}, 1);
     const geometry::Features before = geometry::readShapes(vb::Io::disk(), t.FilePath);
     ASSERT_EQ(before[0].parts.size(), 2u);
     putClipboard({before[0]}, {1});
@@ -396,10 +387,10 @@ TEST_F(SplitMapTest, ALineOfTwoPartsCrossedOnceGivesTwoLines) {
     QStringList g = shpwtest::geometries(listing);
     ASSERT_EQ(g.size(), 3);
     EXPECT_TRUE(g[0].startsWith("LINESTRING (")) << g[0].toStdString();
-    EXPECT_TRUE(Near(shpwtest::numbers(g[0]), {100, 400, kx, 400}));
+    EXPECT_TRUE(SameCoordinates(shpwtest::numbers(g[0]), {100, 400, kx, 400}));
     EXPECT_EQ(g[1], "LINESTRING (100 100,900 100)");
     EXPECT_TRUE(g[2].startsWith("MULTILINESTRING ((")) << g[2].toStdString();
-    EXPECT_TRUE(Near(shpwtest::numbers(g[2]), {kx, 400, 900, 400, 100, 700, 900, 700}));
+    EXPECT_TRUE(SameCoordinates(shpwtest::numbers(g[2]), {kx, 400, 900, 400, 100, 700, 900, 700}));
     EXPECT_TRUE(listing.contains("NAME (String) = N1"));
     EXPECT_TRUE(listing.contains("NAME (String) = N2"));
     EXPECT_EQ(main->statusPanel(4), "");
@@ -412,7 +403,7 @@ TEST_F(SplitMapTest, ALineOfTwoPartsCrossedOnceGivesTwoLines) {
     listing = shpwtest::readsClean(t.FilePath, 4);
     g = shpwtest::geometries(listing);
     ASSERT_EQ(g.size(), 4);
-    EXPECT_TRUE(Near(shpwtest::numbers(g[2]), {kx, 400, 500, 400}));
+    EXPECT_TRUE(SameCoordinates(shpwtest::numbers(g[2]), {kx, 400, 500, 400}));
     EXPECT_TRUE(g[3].startsWith("MULTILINESTRING ((")) << g[3].toStdString();
     EXPECT_EQ(g[3], "MULTILINESTRING ((700 400,900 400),(100 700,900 700))");
 }
@@ -434,16 +425,8 @@ class OriginMapTest : public SplitMapTest, public ::testing::WithParamInterface<
 
 TEST_P(OriginMapTest, AThemeWithAVertexAtTheOriginIsRewritten) {
     const OriginCase& c = GetParam();
-    const QString own = shapefile("origin", c.wkts);
-    for (const char* ext : {".shp", ".shx", ".dbf"})
-        ASSERT_TRUE(QFile::copy(data_.filePath(QStringLiteral("origin") + ext), tc.file(QStringLiteral("SPTEMP/origin") + ext)));
-    ThemeRecord& t = m1().ThemeTable(0, 1);
-    t.ThemeName = t.WorkName = "origin";
-    t.OrgPath = own;
-    t.FilePath = tc.file("SPTEMP/origin.shp");
-    t.ShapeKind = c.kind;
-    t.EditState = 1;
-    const QString originFeature = shpwtest::geometries(shpwtest::readsClean(own, 2))[1];
+    ThemeRecord& t = underEdit("origin", c.wkts, c.kind);
+    const QString originFeature = shpwtest::geometries(shpwtest::readsClean(t.OrgPath, 2))[1];
     putClipboard({geometry::readShapes(vb::Io::disk(), t.FilePath)[0]}, {1});
     setCutLine(c.cut);
     (w->*c.op)();
@@ -471,15 +454,8 @@ INSTANTIATE_TEST_SUITE_P(
 // split after the polygon building and by the cut: nothing is written, the arrow is back and
 // status panel 4 says why, in place of the building's progress text.
 TEST_F(SplitMapTest, ARefusalPutsTheArrowBackAndSaysWhy) {
-    const QString own = shapefile("marked", {"POLYGON((200 200,200 600,600 600,600 200,200 200))",
-                                             "POLYGON((700 100,700 300,88888888 0,700 100))"});
-    for (const char* ext : {".shp", ".shx", ".dbf"})
-        ASSERT_TRUE(QFile::copy(data_.filePath(QStringLiteral("marked") + ext), tc.file(QStringLiteral("SPTEMP/marked") + ext)));
-    ThemeRecord& t = m1().ThemeTable(0, 1);
-    t.ThemeName = t.WorkName = "marked";
-    t.OrgPath = own;
-    t.FilePath = tc.file("SPTEMP/marked.shp");
-    t.EditState = 1;
+    ThemeRecord& t = underEdit("marked", {"POLYGON((200 200,200 600,600 600,600 200,200 200))",
+                                             "POLYGON((700 100,700 300,88888888 0,700 100))"}, 2);
     auto bytes = [&] {
         QFile f(t.FilePath);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -14,9 +14,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "core/settings.h"
 #include "core/ui/velmf.h"
@@ -43,6 +45,16 @@ using vtest::trackClicksOnMap;
 
 inline std::ostream& operator<<(std::ostream& os, const gis::Rectangle& r) {
     return os << "(" << r.Left() << ", " << r.Bottom() << ")-(" << r.Right() << ", " << r.Top() << ")";
+}
+
+// The numbers of a geometry, each within the digits that generate text carries.
+inline ::testing::AssertionResult SameCoordinates(const std::vector<double>& got, const std::vector<double>& want) {
+    if (got.size() != want.size())
+        return ::testing::AssertionFailure() << got.size() << " numbers where " << want.size() << " were expected";
+    for (size_t i = 0; i < got.size(); ++i)
+        if (std::abs(got[i] - want[i]) > 1e-9 * std::max(1.0, std::abs(want[i])))
+            return ::testing::AssertionFailure() << "number " << i << " is " << got[i] << ", not " << want[i];
+    return ::testing::AssertionSuccess();
 }
 
 // Within a thousandth of the rectangle's size.

@@ -23,14 +23,6 @@ namespace {
 
 constexpr gis::ColorRef kRed = gis::color::Red;
 
-::testing::AssertionResult SameCoordinates(const std::vector<double>& got, const std::vector<double>& want) {
-    if (got.size() != want.size())
-        return ::testing::AssertionFailure() << got.size() << " numbers where " << want.size() << " were expected";
-    for (size_t i = 0; i < got.size(); ++i)
-        if (std::abs(got[i] - want[i]) > 1e-9 * std::max(1.0, std::abs(want[i])))
-            return ::testing::AssertionFailure() << "number " << i << " is " << got[i] << ", not " << want[i];
-    return ::testing::AssertionSuccess();
-}
 
 class SketchTest : public MapViewTest {
 protected:
