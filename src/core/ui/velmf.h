@@ -426,7 +426,8 @@ public:
     void Poly_Draw2();
     // The selection layer's table and map layer on the active view's map, placed directly above the
     // theme's layer (found without regard to case): the rows of SelFlags, or a row for each feature
-    // of the buffer by its record number. Any failure ends it without a message.
+    // of the buffer by its record number; DaiRecList and DaiRecCount become a copy of SelList and
+    // SelCount. Any failure ends it without a message.
     void DaiRec3(const QString& path, int16_t kind);
     void DaiRec3(const QString& path, int16_t kind, const std::vector<int32_t>& featureRecords);
 

@@ -1,5 +1,7 @@
 // The delete of the selected features: the delete list from the selection, and the deleters that
-// rewrite the current theme's working copy without the listed features (and their table rows).
+// rewrite the current theme without the listed features (and their table rows).
+#include <functional>
+
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
 #include "editing/ui/editops_site.h"
@@ -11,15 +13,16 @@ namespace {
 
 const QString TooMany = QStringLiteral("選択されているフューチャーが多すぎます。一度に削除できるのは %1 個までです。");
 
-// The walk and rewrite of either window's deleter. DelList goes empty however it ends: numbers left
-// behind would drop the rows of other features at the next rewrite of any theme.
-bool deleteListed(const editing::EditSite& site, const char* writer) {
+// The walk of either window's deleter: the current theme re-read without the DelList features, then
+// `rewrite` (true when it wrote). DelList goes empty however it ends: numbers left behind would drop
+// the rows of other features at the next rewrite of any theme.
+bool deleteListed(const editing::EditSite& site, const char* where, const std::function<bool()>& rewrite) {
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
     editing::DelListEmptied emptyList{m1};
     bool done = false;
-    vb::trapSilently(writer, m1.LastErrorText, [&] {
-        ThemeRecord& theme = editing::currentTheme(m1, site.view);
+    vb::trapSilently(where, m1.LastErrorText, [&] {
+        const ThemeRecord& theme = editing::currentTheme(m1, site.view);
         const QString source = editing::walkSource(cx, theme);
         editing::WalkOutcome walk;
         {
@@ -30,13 +33,22 @@ bool deleteListed(const editing::EditSite& site, const char* writer) {
             editing::tellRefusal(cx, walk.refusal);
             return;
         }
-        if (!editing::rewriteWorkingCopy(site, writer)) return;
-        done = true;
-        ThemeRecord& t = editing::currentTheme(m1, site.view);
-        t.SelFlags.clear();
-        editing::switchToWorkingCopy(cx, t);
+        done = rewrite();
     });
     return done;
+}
+
+// The main window's deleters rewrite the working copy; only then is the theme switched onto it,
+// with nothing selected.
+bool deleteFromWorkingCopy(VELMF& w, const char* writer) {
+    const editing::EditSite site = editing::mainSite(w);
+    return deleteListed(site, writer, [&] {
+        if (!editing::rewriteWorkingCopy(site, writer)) return false;
+        ThemeRecord& t = editing::currentTheme(site.cx.m1, site.view);
+        t.SelFlags.clear();
+        editing::switchToWorkingCopy(site.cx, t);
+        return true;
+    });
 }
 
 }  // namespace
@@ -50,8 +62,8 @@ void VELMF::DELTBL_CNV() {
     vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("選択された図形が削除リストに入りきりません"));
 }
 
-bool VELMF::ZUKEI_DEL() { return deleteListed(editing::mainSite(*this), "ZUKEI_DEL"); }
-bool VELMF::POINT_DEL() { return deleteListed(editing::mainSite(*this), "POINT_DEL"); }
+bool VELMF::ZUKEI_DEL() { return deleteFromWorkingCopy(*this, "ZUKEI_DEL"); }
+bool VELMF::POINT_DEL() { return deleteFromWorkingCopy(*this, "POINT_DEL"); }
 
 // ---- the map window's copies
 
@@ -61,4 +73,16 @@ void MAPF::DELTBL_CNV() {
         cx.dialogs->MsgBox(TooMany.arg(editing::delListCapacity(m1)), ui::vbOKOnly | ui::vbExclamation);
 }
 
-bool MAPF::ZUKEI_DEL() { return deleteListed(editing::mapSite(*this), "ZUKEI_DEL"); }
+// Points and lines are saved as a new shapefile chosen in the save dialog, polygons go into the
+// working copy; the theme stays on the file it was on, with its selection flags. The writers tell
+// their own failures.
+bool MAPF::ZUKEI_DEL() {
+    return deleteListed(editing::mapSite(*this), "ZUKEI_DEL", [this] {
+        switch (editing::currentTheme(cx.m1, ViewNo).ShapeKind) {
+        case 0: SHP_WRT_Point(); return true;
+        case 1: SHP_WRT_Line(); return true;
+        case 2: Poly_DrawALL(); return true;
+        default: return false;
+        }
+    });
+}

@@ -208,7 +208,8 @@ public:
     // layer; HoverNo gets the feature under the mouse, 0 for none.
     void Hover_Search(int16_t kind, const gis::Point& p);
     // The selection layer's table and map layer, placed directly above the theme's layer: the rows
-    // of SelFlags, or a row for each feature of the buffer by its record number.
+    // of SelFlags, or a row for each feature of the buffer by its record number. DaiRecList and
+    // DaiRecCount become a copy of SelList and SelCount.
     void DaiRec3(const QString& path, int16_t kind);
     void DaiRec3(const QString& path, int16_t kind, const std::vector<int32_t>& featureRecords);
 
@@ -266,7 +267,10 @@ public:
     bool Node_Del_Sub();
     bool ZUKEI_MOVE();
     // The window's copies of the delete list and the delete, which nothing calls: the selection
-    // appended to DelList; the theme rewritten without the DelList features.
+    // appended to DelList; the theme re-read without the DelList features, points and lines saved
+    // as a new shapefile chosen in the save dialog, polygons rewritten into the working copy, the
+    // theme left on its file with its selection flags and DelList emptied whatever happens; true
+    // when the features went to the writer.
     void DELTBL_CNV();
     bool ZUKEI_DEL();
     // The vertex buffer into the clipboard with the selection's record numbers.

@@ -17,6 +17,13 @@ namespace {
 
 constexpr int16_t PolygonKind = 2;
 
+// DaiRecList := SelList(0 .. SelCount - 1), DaiRecCount := SelCount: the records whose rows the last
+// selection table took, kept until the next table copy.
+void listSelectedRecords(VELMM1& m1) {
+    for (int32_t k = 0; k < m1.SelCount; ++k) m1.DaiRecList(k) = m1.SelList(k);
+    m1.DaiRecCount = m1.SelCount;
+}
+
 // The body of either window's DaiRec3: the old selection layer off the site's map, the table written
 // by writeTable at the selection layer's path, then (when anything is selected and its shapefile is
 // there) the layer in the highlight colour directly above the theme's layer, so that it is drawn
@@ -29,6 +36,7 @@ void selectionTable(const shpwrite::WriteSite& site, const std::function<void(co
     if (!site.map) vb::raise(vb::err::ObjectRequired);
     site.layerDel(theme.SelLayer);
     vb::doEvents();
+    listSelectedRecords(m1);
     const QString base = selection::SelLayerBase(cx.programFolder, theme);
     writeTable(base + QStringLiteral(".dbf"));
     vb::doEvents();
@@ -90,9 +98,7 @@ void VELMF::DaiRec3(const QString& path, int16_t, const std::vector<int32_t>& fe
 // working copy that the caller has just written from the buffer; no layer. The table is the current
 // theme's working copy (the one the shapes went to), not the view's first theme's.
 void MAPF::DaiRec2(const QString& path, int16_t) {
-    VELMM1& m1 = cx.m1;
-    for (int32_t k = 0; k < m1.SelCount; ++k) m1.DaiRecList(k) = m1.SelList(k);
-    m1.DaiRecCount = m1.SelCount;
+    listSelectedRecords(cx.m1);
     DaiRec(path);
 }
 

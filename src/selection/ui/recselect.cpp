@@ -106,7 +106,7 @@ void writeWorkingCopy(MAPF& w, int16_t shapeKind) {
 // Where a rectangle or click selection goes once the buffer holds it: the selection layer and its
 // table, or (the hidden check box `cut` ticked) the working copy with the selected rows. Either table
 // has a row for each feature written, by the record numbers of the features.
-void deliverSelection(MAPF& w, ThemeRecord& t, const QString& path, const std::vector<int32_t>& featureRecords) {
+void deliverSelection(MAPF& w, const ThemeRecord& t, const QString& path, const std::vector<int32_t>& featureRecords) {
     const int16_t kind = t.ShapeKind;
     if (kind < 0 || kind > 2) return;
     VELMM1& m1 = w.cx.m1;
@@ -119,8 +119,8 @@ void deliverSelection(MAPF& w, ThemeRecord& t, const QString& path, const std::v
         m1.DaiRecCount = static_cast<int32_t>(featureRecords.size());
         w.DaiRec(path);
         vb::doEvents();
-        // The theme whose working copy was written is the one under edit, whichever slot it has.
-        if (kind != 0) t.EditState = 1;
+        // The theme is not put under edit: its FilePath is still its own file, and an end of
+        // editing would copy the working copy, the selected records alone, over it.
         static constexpr int16_t editMode[] = {1, 2, 6};
         m1.MapEditMode(w.ViewNo) = editMode[kind];
     } else {

@@ -509,6 +509,88 @@ TEST_F(EditOpsMapTest, TheMainWindowsClipboardCopies) {
     EXPECT_TRUE(dialogs().messages().isEmpty());
 }
 
+// The map window's copies of the delete list and the delete, which nothing calls. DELTBL_CNV appends
+// the selection behind what DelList holds and refuses, with a message and appending nothing, a
+// selection that does not fit whole. ZUKEI_DEL re-reads the theme without the listed features: a
+// polygon theme's working copy is rewritten, points and lines are saved as a new shapefile named in
+// the save dialog. The theme stays on its own file, out of edit, with its selection flags; DelList
+// is empty afterwards.
+TEST_F(EditOpsMapTest, TheMapWindowsDeleteCopies) {
+    VELMM1& m = m1();
+    auto selectRecords = [&](ThemeRecord& t, std::initializer_list<int32_t> records, const QString& flags) {
+        m.SelCount = 0;
+        for (int32_t r : records) m.SelList(m.SelCount++) = r;
+        t.SelFlags = flags;
+    };
+    auto listedNow = [&] {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < m.DelCount; ++i) out.push_back(m.DelList(i));
+        return out;
+    };
+    const QString lots = shapefile("lots", {"POLYGON((0 0,0 10,10 10,10 0,0 0))", "POLYGON((20 0,20 10,30 10,30 0,20 0))",
+                                            "POLYGON((40 0,40 10,50 10,50 0,40 0))"});
+    ThemeRecord& lotsTheme = showTheme(1, 0, "lots", lots);
+    ASSERT_EQ(m.ThemeCount(1), 1);
+
+    m.DelList(0) = 3;
+    m.DelCount = 1;
+    selectRecords(lotsTheme, {1, 2}, "110");
+    w->DELTBL_CNV();
+    EXPECT_EQ(listedNow(), (std::vector<int32_t>{3, 1, 2}));
+    m.DelCount = 100;
+    dialogs().answerMsgBox(ui::vbOK);
+    w->DELTBL_CNV();
+    EXPECT_EQ(m.DelCount, 100);
+    EXPECT_EQ(m.DelList(100), 0);
+    EXPECT_EQ(dialogs().messages().size(), 1);
+    m.DelCount = 0;
+
+    const struct Case {
+        const char* what;
+        const char* name;
+        int16_t kind;
+        QStringList wkts;
+        const char* saved;  // the name given in the save dialog; none for the working copy
+        QStringList kept;
+    } cases[] = {
+        {"polygons", "lots", 2, {}, nullptr,
+         {"POLYGON ((0 0,0 10,10 10,10 0,0 0))", "POLYGON ((40 0,40 10,50 10,50 0,40 0))"}},
+        {"lines", "roads", 1, {"LINESTRING (0 0,10 10)", "LINESTRING (20 20,30 20)", "LINESTRING (40 0,50 10)"},
+         "roads-kept", {"LINESTRING (0 0,10 10)", "LINESTRING (40 0,50 10)"}},
+        {"points", "pts", 0, {"POINT (1 1)", "POINT (2 2)", "POINT (3 3)"}, "pts-kept", {"POINT (1 1)", "POINT (3 3)"}},
+    };
+    // A saved file joins the view at the top of its list: a theme is found by its name.
+    auto slotNamed = [&](const char* name) {
+        int slot = 0;
+        while (slot < m.ThemeCount(1) && m.ThemeTable(slot, 1).ThemeName != name) ++slot;
+        return slot;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString own = c.wkts.isEmpty() ? lots : shapefile(c.name, c.wkts);
+        if (!c.wkts.isEmpty()) showTheme(1, m.ThemeCount(1), c.name, own, c.kind);
+        m.CurTheme(1) = static_cast<int16_t>(slotNamed(c.name) + 1);
+        selectRecords(m.ThemeTable(slotNamed(c.name), 1), {2}, "010");
+        w->DELTBL_CNV();
+        ASSERT_EQ(listedNow(), std::vector<int32_t>{2});
+        const QString written = c.saved ? data_.filePath(QLatin1String(c.saved) + ".shp") : tc.file("SPTEMP/lots.shp");
+        if (c.saved) dialogs().answerFile(written);
+        EXPECT_TRUE(w->ZUKEI_DEL());
+        EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(written, 2)), c.kept);
+        EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(own, 3)).size(), 3);
+        EXPECT_EQ(m.DelCount, 0);
+        EXPECT_EQ(m.DelList(0), 0);
+        EXPECT_EQ(m.DelList(1), 0);
+        EXPECT_EQ(m.SelCount, 0);
+        const ThemeRecord& after = m.ThemeTable(slotNamed(c.name), 1);
+        EXPECT_EQ(after.FilePath, own);
+        EXPECT_EQ(after.EditState, 0);
+        EXPECT_TRUE(after.OrgPath.isEmpty());
+        EXPECT_EQ(after.SelFlags, "010");
+    }
+    EXPECT_EQ(dialogs().messages().size(), 1);
+}
+
 // The point move: the selected point waits for the pick (still the only selection), the pick moves
 // it, its row stays and it is the only selection.
 TEST_F(EditOpsMapTest, APointMovesToThePickedPlaceWithItsRow) {

@@ -192,7 +192,7 @@ TEST_F(RecSelectUiTest, RectangleSelection) {
     EXPECT_TRUE(QFileInfo::exists(workingCopy(t, ".shp")));
     EXPECT_EQ(dbfRows(workingCopy(t, ".dbf")), 2);
     EXPECT_EQ(m1().MapEditMode(1), 6);
-    EXPECT_EQ(t.EditState, 1);
+    EXPECT_EQ(t.EditState, 0);
     EXPECT_EQ(m1().ThemeTable(0, 1).EditState, 0);
 
     // Nothing under the rectangle: the selection is dropped.
@@ -206,6 +206,91 @@ TEST_F(RecSelectUiTest, RectangleSelection) {
     w->Select_hantei(31, 10, 30, 20);
     EXPECT_EQ(m1().SelCount, 0);
     EXPECT_EQ(t.SelFlags, "");
+}
+
+// With `cut` ticked a rectangle or click selection goes into the working copy and the view into
+// input of the theme's kind, but no theme is put under edit: the theme stays on its own file, so
+// the end of editing finds nothing to save and the theme keeps every record.
+TEST_F(RecSelectUiTest, ASelectionIntoTheWorkingCopyPutsNoThemeUnderEdit) {
+    const struct Case {
+        const char* what;
+        int slot;
+        std::function<void()> select;
+        int16_t editMode;
+        int features;  // in the working copy: each part of the record taken
+    } cases[] = {
+        {"click, lines", 0, [&] { clickAt(25, 10); }, 2, 2},
+        {"rectangle, polygons", 2, [&] { w->Select_hantei(4, 3, 3, 4); }, 6, 1},
+    };
+    w->cut = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThemeRecord& t = use(c.slot);
+        const QString own = t.FilePath;
+        t.SelFlags.clear();
+        m1().SelCount = 0;
+        m1().MapEditMode(1) = 0;
+        m1().SelRect(0) = 4;  // top, bottom, left, right
+        m1().SelRect(1) = 3;
+        m1().SelRect(2) = 3;
+        m1().SelRect(3) = 4;
+        c.select();
+        ASSERT_EQ(m1().SelCount, 1);
+        shpwtest::readsClean(workingCopy(t, ".shp"), c.features);
+        EXPECT_EQ(m1().MapEditMode(1), c.editMode);
+        EXPECT_EQ(t.EditState, 0);
+        EXPECT_EQ(t.FilePath, own);
+        main->Mnu_Theme(0);  // 編集終了
+        EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(own, 3)).size(), 3);
+        EXPECT_EQ(t.FilePath, own);
+    }
+    w->cut = 0;
+    for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(m1().ThemeTable(slot, 1).EditState, 0);
+}
+
+// The table copies keep the records they took: DaiRec3 of either window lists SelList in
+// DaiRecList, whichever rows it copies; DaiRec2 lists it too and copies row r into the working
+// copy's table once for every entry r, the rows in table order.
+TEST_F(RecSelectUiTest, TableCopiesListTheSelectedRecords) {
+    ThemeRecord& t = use(2);
+    auto selectRecords = [&](std::initializer_list<int32_t> records) {
+        m1().SelCount = 0;
+        for (int32_t r : records) m1().SelList(m1().SelCount++) = r;
+        for (int k = 0; k < 5; ++k) m1().DaiRecList(k) = 99;  // from an earlier copy
+        m1().DaiRecCount = 5;
+    };
+    auto daiRecList = [&] {
+        QStringList s;
+        for (int k = 0; k < m1().DaiRecCount; ++k) s << QString::number(m1().DaiRecList(k));
+        return s;
+    };
+    const struct Case {
+        const char* what;
+        std::function<void()> copy;
+        int32_t rows;
+    } cases[] = {
+        {"map window", [&] { w->DaiRec3(t.FilePath, 3); }, 2},
+        {"map window, a row for each feature", [&] { w->DaiRec3(t.FilePath, 3, {2, 2, 3}); }, 3},
+        {"main window", [&] { main->DaiRec3(t.FilePath, 3); }, 2},
+        {"main window, a row for each feature", [&] { main->DaiRec3(t.FilePath, 3, {3}); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.SelFlags = "011";
+        selectRecords({2, 3});
+        c.copy();
+        EXPECT_EQ(daiRecList(), (QStringList{"2", "3"}));
+        EXPECT_EQ(dbfRows(tc.file(t.SelLayer + ".dbf")), c.rows);
+    }
+
+    selectRecords({3, 1, 3});
+    w->DaiRec2(t.FilePath, 3);
+    EXPECT_EQ(daiRecList(), (QStringList{"3", "1", "3"}));
+    const QString listing = shpwtest::run("ogrinfo", {"-al", workingCopy(t, ".dbf")}).out;
+    QStringList names;
+    for (const QString& line : listing.split(u'\n'))
+        if (line.trimmed().startsWith(QStringLiteral("NAME (String) = "))) names << line.trimmed().section(u' ', 3);
+    EXPECT_EQ(names, (QStringList{"N1", "N3", "N3"}));
 }
 
 // The whole theme: the working copy is rewritten by the theme's kind with every record one feature;
