@@ -151,8 +151,9 @@ void readView(Items& items, View& view, int k) {
     record.ViewName = items.text(QStringLiteral("ViewName"));
     record.BackColor = items.i32(QStringLiteral("BackColor"));
     record.CoordSys = items.i16(QStringLiteral("CoordSys"));
-    // The coordinate system picks an entry of the view sheet's list and the scale's geodesy.
-    if (record.CoordSys < 0 || record.CoordSys > 3)
+    // The coordinate system picks an entry of the view sheet's list and the scale's geodesy; -1 is
+    // the list with no entry picked, which the sheet stores once a text is typed into it.
+    if (record.CoordSys < -1 || record.CoordSys > 3)
         throw items.outOfRange(QStringLiteral("CoordSys"), record.CoordSys);
     view.window = w;
     view.record = record;

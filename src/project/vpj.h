@@ -20,7 +20,7 @@
 //   2-5   map window left, top, width, height         F        L (twips within the work area)
 //   6     ViewName                                    S        S
 //   7     BackColor                                   L        L
-//   8     CoordSys 0..3                               I        I
+//   8     CoordSys 0..3, -1 no entry picked           I        I
 //   9     "(EXTENT)"                                  S        tag
 //   10    top, bottom, left, right (one line)         D x 4    D x 4
 //   11    "(CENTER)"                                  S        tag
@@ -116,7 +116,7 @@ struct ReadResult {
 
 // Reads a project file. Never throws for anything in the file: what stopped the reader is in the
 // result with everything read before it. Beyond the format's own checks a view count or theme
-// count below 0, a coordinate system outside 0..3 and a shape kind other than 0, 1, 2, 4 stop
+// count below 0, a coordinate system outside -1..3 and a shape kind other than 0, 1, 2, 4 stop
 // reading (Failed); the 101st view block and the 122nd theme line stop it before they are read.
 ReadResult read(vb::Io& io, const QString& path);
 

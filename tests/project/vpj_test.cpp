@@ -237,6 +237,20 @@ TEST(VpjRoundTrip, ThreeViewsWithEveryKindOfTheme) {
     EXPECT_EQ(io.get(Path), first);
 }
 
+// A view sheet whose coordinate-system box was typed into holds no entry (-1): the file keeps it,
+// and it reads back with every view and theme after it.
+TEST(VpjRoundTrip, CoordinateSystemWithNoEntryPicked) {
+    Project p = sample();
+    p.views[0].record.CoordSys = -1;
+    vb::MemoryIo io;
+    io.addFolder(QStringLiteral("/maps"));
+    write(io, Path, p);
+    const ReadResult r = read(io, Path);
+    ASSERT_TRUE(r.complete()) << r.reason;
+    ASSERT_EQ(r.project.views.size(), p.views.size());
+    expectSameProject(r.project, p);
+}
+
 // The file cut short after every line: reading stops silently with what it read, each view either
 // complete and equal to what was written, or the last one and incomplete.
 TEST(VpjHostile, CutAfterEveryLine) {
@@ -338,7 +352,7 @@ TEST(VpjHostile, NumbersOutOfRange) {
         {28, "\"(EXTENT)\"", Section::Colors, 0, {}, 0},
         {30, "2147483648", Section::ViewCount, 1, View::Stage::Begun, 0},
         {36, "4", Section::ViewCount, 1, View::Stage::Begun, 0},
-        {36, "-1", Section::ViewCount, 1, View::Stage::Begun, 0},
+        {36, "-2", Section::ViewCount, 1, View::Stage::Begun, 0},
         {36, "32768", Section::ViewCount, 1, View::Stage::Begun, 0},
         {38, "1E+999,0,0,0", Section::ViewCount, 1, View::Stage::Described, 0},
         {40, "abc", Section::ViewCount, 1, View::Stage::Described, 0},

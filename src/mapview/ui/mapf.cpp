@@ -86,12 +86,15 @@ void MAPF::Load(const QString& caption) {
 
 // ---- load, activation, resize, unload -----------------------------------------------------------
 
+// The frame fills the window's visible area (inside its border, below its title bar, whatever
+// the style makes of them) and the map keeps the design's margins in it: 120 twips left, right and
+// below, 480 above for the scale readout. Sizing from the window's outer size would push the map's
+// bottom under the border, cutting what the scale readout counts as seen.
 void MAPF::sizeControls() {
-    const double h = vb::pixelsToTwipsY(height());
-    const double w = vb::pixelsToTwipsX(width());
-    Map1->setHeight(h - 800);
-    Map1->setWidth(w - 400);
-    Frame1->resize(px(w - 100), py(h - 300));
+    const QSize area = contentsRect().size();
+    Frame1->resize(area);
+    Map1->setWidth(vb::pixelsToTwipsX(area.width()) - 240);
+    Map1->setHeight(vb::pixelsToTwipsY(area.height()) - 600);
 }
 
 void MAPF::View_Load() {

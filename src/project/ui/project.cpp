@@ -226,9 +226,18 @@ bool VELMF::askSavePath() {
 // whole. A text the file cannot hold is named to the user before anything is written.
 void VELMF::saveProject(const QString& path) {
     VELMM1& m1 = cx.m1;
+    // A save that writes nothing leaves the old file whole; the user must know the project was not
+    // saved, and why.
+    auto notSaved = [&](const QString& reason) {
+        m1.ReadErr = 1;
+        cx.dialogs->MsgBox(QStringLiteral("VPJファイルを保存できませんでした\n%1").arg(reason),
+                           ui::vbOKOnly | ui::vbExclamation);
+    };
     const project::SaveName name = project::saveName(path);
     if (name.rule == project::SaveName::Rule::NoExtension) {
-        m1.ReadErr = 1;
+        // The project's name is the file name up to its extension: without one there is none.
+        notSaved(QStringLiteral("「%1」には拡張子がありません。プロジェクトファイルの名前には「.VPJ」などの拡張子が必要です")
+                     .arg(vb::displayPath(path.mid(path.lastIndexOf(u'/') + 1))));
         return;
     }
     try {
@@ -267,9 +276,6 @@ void VELMF::saveProject(const QString& path) {
         m1.ReadErr = 1;
         cx.dialogs->MsgBox(e.item().message(), ui::vbOKOnly | ui::vbExclamation);
     } catch (const vb::Error& e) {
-        // The old file is whole; the user must know that the project was not saved.
-        m1.ReadErr = 1;
-        cx.dialogs->MsgBox(QStringLiteral("VPJファイルを保存できませんでした\n%1").arg(e.Description()),
-                           ui::vbOKOnly | ui::vbExclamation);
+        notSaved(e.Description());
     }
 }

@@ -304,7 +304,8 @@ TEST_F(EditOpsMapTest, EditsOfTheCountriesChangeExactlyWhatWasEdited) {
     ASSERT_TRUE(layerNames(1).contains("LTEMP"));
     m1().MapEditMode(1) = 15;
     const double mx = (s0.first + s1.first) / 2, my = (s0.second + s1.second) / 2;
-    const QPoint mid = zoomTo(mx, my, std::max(std::abs(s1.first - s0.first), std::abs(s1.second - s0.second)));
+    // Zoomed close: a pixel then spans far less than the search distance, whatever the map's size.
+    const QPoint mid = zoomTo(mx, my);
     moveOnMap(*w, mid);
     ASSERT_NE(m1().HoverNo, 0);
     EXPECT_EQ(m1().SegX(0), s0.first);

@@ -207,10 +207,10 @@ TEST_F(MapViewTest, ArrangingTheWindows) {
     EXPECT_LT(corners[0].x(), corners[1].x());
     EXPECT_LT(corners[1].x(), corners[2].x());
     EXPECT_LT(corners[0].y(), corners[1].y());
-    // The maps follow their windows: the window less 400 by 800 twips.
+    // The maps follow their windows: the visible area less 240 by 600 twips.
     for (MAPF* w : {&a, &b, &c}) {
-        EXPECT_NEAR(w->Map1->Width(), vb::pixelsToTwipsX(w->width()) - 400, 15);
-        EXPECT_NEAR(w->Map1->Height(), vb::pixelsToTwipsY(w->height()) - 800, 15);
+        EXPECT_NEAR(w->Map1->Width(), vb::pixelsToTwipsX(w->widget()->width()) - 240, 15);
+        EXPECT_NEAR(w->Map1->Height(), vb::pixelsToTwipsY(w->widget()->height()) - 600, 15);
     }
 }
 
@@ -222,8 +222,46 @@ TEST_F(MapViewTest, MinimisedWindowKeepsItsMapSize) {
     EXPECT_EQ(w.Map1->size(), before);
     w.showNormal();
     w.resize(500, 400);
-    EXPECT_NEAR(w.Map1->Height(), vb::pixelsToTwipsY(400) - 800, 15);
-    EXPECT_NEAR(w.Map1->Width(), vb::pixelsToTwipsX(500) - 400, 15);
+    EXPECT_NEAR(w.Map1->Height(), vb::pixelsToTwipsY(w.contentsRect().height()) - 600, 15);
+    EXPECT_NEAR(w.Map1->Width(), vb::pixelsToTwipsX(w.contentsRect().width()) - 240, 15);
+}
+
+// The map lies within the visible area of its window (below the title bar, inside the border) at
+// every size and state, with the design's margins: 8 pixels at the sides and below, the readout above. A map
+// reaching under the border would hide its bottom row and put the scale readout off what is seen.
+TEST_F(MapViewTest, MapFitsTheVisibleAreaOfItsWindow) {
+    MAPF& w = addView();
+    auto expectFits = [&](const std::string& where) {
+        SCOPED_TRACE(where);
+        const QRect visible = w.contentsRect();  // the sub-window's own coordinates
+        EXPECT_EQ(w.widget()->geometry(), visible);
+        const QRect frame(w.Frame1->mapTo(&w, QPoint(0, 0)), w.Frame1->size());
+        const QRect map(w.Map1->mapTo(&w, QPoint(0, 0)), w.Map1->size());
+        EXPECT_TRUE(visible.contains(map)) << "map bottom " << map.bottom() << ", visible to " << visible.bottom();
+        EXPECT_TRUE(visible.contains(frame));
+        EXPECT_TRUE(frame.contains(map));
+        EXPECT_EQ(map.left() - visible.left(), vb::px(120));
+        EXPECT_EQ(map.top() - visible.top(), vb::py(480));
+        EXPECT_NEAR(visible.right() - map.right(), vb::px(120), 1);
+        EXPECT_NEAR(visible.bottom() - map.bottom(), vb::py(120), 1);
+    };
+    expectFits("as made");
+    for (const QSize size : {QSize(200, 160), QSize(333, 251), QSize(500, 400), QSize(640, 480), QSize(901, 677)}) {
+        w.resize(size);
+        QApplication::processEvents();
+        expectFits(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    }
+    // Maximised and restored, and arranged with another view.
+    w.showMaximized();
+    QApplication::processEvents();
+    expectFits("maximised");
+    w.showNormal();
+    QApplication::processEvents();
+    expectFits("restored");
+    addView();
+    main->ProjTool_Click(5);  // one above another
+    QApplication::processEvents();
+    expectFits("tiled");
 }
 
 TEST_F(MapViewTest, MouseOverTheFrameEmptiesTheMeasurement) {

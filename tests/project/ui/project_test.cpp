@@ -190,14 +190,16 @@ TEST_F(ProjectTest, SaveDialogsQuestionsAndNames) {
     EXPECT_EQ(dialogs().shown()[0].state.InitDir, outside());
     EXPECT_EQ(dialogs().messages().size(), 1);
 
-    // A name typed without an extension: nothing written, no message, ReadErr 1, the names kept.
+    // A name typed without an extension: nothing written, ReadErr 1, the names kept, and the user
+    // told (SavesWithoutAnExtensionWriteNothingAndSaySo).
     dialogs().clear();
     dialogs().answerFile(outside(QStringLiteral("abc")));
+    dialogs().answerMsgBox(ui::vbOK);
     main->WRT_Proj();
     EXPECT_EQ(m1().ReadErr, 1);
     EXPECT_FALSE(QFile::exists(outside(QStringLiteral("abc"))));
     EXPECT_EQ(m1().ProjName, "a");
-    EXPECT_TRUE(dialogs().messages().isEmpty());
+    EXPECT_EQ(dialogs().messages().size(), 1);
 
     // Save after the file shrank to nothing: the dialog opens; an empty file is replaced without a
     // question.
@@ -211,6 +213,82 @@ TEST_F(ProjectTest, SaveDialogsQuestionsAndNames) {
     EXPECT_EQ(m1().ProjPath, empty);
     EXPECT_EQ(m1().ProjName, "empty");
     EXPECT_EQ(readBytes(empty).count("\r\n"), 28 + 15);  // one view without themes
+}
+
+// A file name without an extension gives the project no name, and the save writes nothing: on every
+// path that reaches it (save through its dialog, save as, save over an opened file of such a name)
+// the user is told why, the project keeps its names, and it can be saved again under a good name.
+TEST_F(ProjectTest, SavesWithoutAnExtensionWriteNothingAndSaySo) {
+    addView();
+    QDir().mkpath(outside(QStringLiteral("data.v2")));
+    const QString opened = outside(QStringLiteral("opened/proj"));
+    QDir().mkpath(outside(QStringLiteral("opened")));
+    {
+        project::Project p;
+        p.ProjName = QStringLiteral("proj");
+        p.views.resize(1);
+        p.views[0].record = {QStringLiteral("View01"), 0xFFFFFF, 0};
+        p.views[0].window = {0, 0, 4500, 3600};
+        p.views[0].extent = {10, 0, 0, 10};
+        project::write(vb::Io::disk(), opened, p);
+    }
+    const QByteArray openedBytes = readBytes(opened);
+
+    struct Case {
+        const char* what;
+        QString path;     // the name the dialog gives, or the opened file
+        bool fromOpen;    // the project was opened from `path` and is saved over it
+        int16_t command;  // the file menu item: 2 save, 3 save as
+    } cases[] = {
+        {"save, name typed in its dialog", outside(QStringLiteral("proj")), false, 2},
+        {"save as, a dot only in a folder", outside(QStringLiteral("data.v2/proj")), false, 3},
+        {"save over the opened file", opened, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        main->New_Proj();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dialogs().clear();
+        if (c.fromOpen) {
+            openThroughDialog(c.path);
+            ASSERT_TRUE(dialogs().messages().isEmpty());
+            ASSERT_EQ(m1().ProjPath, c.path);
+        } else {
+            addView();
+            m1().ProjName = QStringLiteral("前の名前");
+            main->ProjLabel->setText(m1().ProjName);
+        }
+        const QString name = m1().ProjName, projPath = m1().ProjPath;
+        const QStringList before = projuitest::snapshot(tc.root(), tc.path());
+
+        dialogs().clear();
+        if (!c.fromOpen) dialogs().answerFile(c.path);
+        dialogs().answerMsgBox(ui::vbOK);
+        main->Mnu_File(c.command);
+        ASSERT_EQ(dialogs().messages().size(), 1);
+        const auto& shown = dialogs().shown().back().message;
+        EXPECT_EQ(shown.text, "VPJファイルを保存できませんでした\n"
+                              "「proj」には拡張子がありません。プロジェクトファイルの名前には「.VPJ」などの拡張子が必要です");
+        EXPECT_EQ(shown.style, ui::vbOKOnly | ui::vbExclamation);
+        EXPECT_EQ(m1().ReadErr, 1);
+        EXPECT_EQ(projuitest::snapshot(tc.root(), tc.path()), before);
+        EXPECT_EQ(m1().ProjName, name);
+        EXPECT_EQ(m1().ProjPath, projPath);
+        EXPECT_EQ(main->ProjLabel->text(), name);
+        EXPECT_EQ(m1().ViewCount, 1);
+
+        // Saved again, under a name with an extension.
+        const QString good = c.path + QStringLiteral(".VPJ");
+        dialogs().clear();
+        dialogs().answerFile(good);
+        main->Mnu_File(3);
+        EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join('|').toStdString();
+        EXPECT_EQ(m1().ReadErr, 0);
+        EXPECT_EQ(m1().ProjName, "proj");
+        EXPECT_EQ(m1().ProjPath, good);
+        EXPECT_TRUE(project::read(vb::Io::disk(), good).complete());
+    }
+    EXPECT_EQ(readBytes(opened), openedBytes);
 }
 
 // A text that the file cannot hold is named to the user and nothing is written; a theme under edit
@@ -273,6 +351,58 @@ TEST_F(ProjectTest, EachViewBlockFillsTheViewItMade) {
     EXPECT_EQ(m1().ViewTable(2).CoordSys, 2);
     EXPECT_EQ(window(2).Map1->BackColor(), 0x123456u);
     EXPECT_NE(window(1).Map1->BackColor(), 0x123456u);
+}
+
+// A text typed into the view sheet's coordinate-system box leaves no entry picked (CoordSys -1).
+// Saved and opened again, that view and every view and theme after it come back, and its box shows
+// no entry, as the sheet showed it before.
+TEST_F(ProjectTest, TypedCoordinateSystemOpensAgain) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    const QString dir = outside(QString());
+    const QStringList shps = {shapefile(QStringLiteral("区画"), {"POLYGON ((0 0,10 0,10 10,0 10,0 0))"}, dir),
+                              shapefile(QStringLiteral("道路"), {"LINESTRING (0 0,10 10)"}, dir),
+                              shapefile(QStringLiteral("基準点"), {"POINT (5 5)"}, dir)};
+    const QStringList names = {QStringLiteral("区画"), QStringLiteral("道路"), QStringLiteral("基準点")};
+    for (int16_t v = 1; v <= 3; ++v) {
+        addView();
+        showTheme(v, 0, names[v - 1], shps[v - 1], static_cast<int16_t>(2 - (v - 1)));
+    }
+    // The middle view: activate its window, then type into its sheet's box.
+    main->MdiArea->setActiveSubWindow(&window(2));
+    ASSERT_EQ(main->ActiveView(), 2);
+    QTest::keyClicks(main->Combo2->lineEdit(), QStringLiteral("x"));
+    ASSERT_EQ(m1().ViewTable(2).CoordSys, -1);
+    ASSERT_EQ(main->Combo2->currentIndex(), -1);
+
+    const QString path = outside(QStringLiteral("typed.VPJ"));
+    dialogs().answerFile(path);
+    main->Mnu_File(2);  // save: the project has no file yet, so the dialog asks where
+    ASSERT_EQ(m1().ReadErr, 0);
+    ASSERT_TRUE(QFile::exists(path));
+    main->New_Proj();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    openThroughDialog(path);
+    EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join('|').toStdString();
+    ASSERT_EQ(m1().ViewCount, 3);
+    EXPECT_EQ(tabTexts(), (QStringList{"View01", "View02", "View03"}));
+    for (int16_t v = 1; v <= 3; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(m1().ViewTable(v).CoordSys, v == 2 ? -1 : 0);
+        EXPECT_EQ(m1().ThemeCount(v), 1);
+        EXPECT_EQ(m1().ThemeTable(0, v).ThemeName, names[v - 1]);
+        EXPECT_EQ(m1().ThemeTable(0, v).FilePath, shps[v - 1]);
+        EXPECT_EQ(layerNames(v), QStringList{names[v - 1]});
+        EXPECT_TRUE(window(v).Map1->Visible());
+    }
+    // The sheet follows the view picked: no entry for the typed one, and filling it keeps -1.
+    main->MdiArea->setActiveSubWindow(&window(2));
+    EXPECT_EQ(main->ActiveView(), 2);
+    EXPECT_EQ(main->Combo2->currentIndex(), -1);
+    EXPECT_EQ(m1().ViewTable(2).CoordSys, -1);
+    main->MdiArea->setActiveSubWindow(&window(1));
+    EXPECT_EQ(main->Combo2->currentIndex(), 0);
+    EXPECT_EQ(m1().ViewTable(2).CoordSys, -1);
 }
 
 // Two views of one name in a file stay two views: each keeps its own themes and map, and the
