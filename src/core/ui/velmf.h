@@ -158,6 +158,10 @@ public:
     void ALLDEL_Theme();
     void NewTheme_Menu(int16_t index);
     void Tree_AddQueued();  // the tree's focus handler: consumes ThemeAddQueue
+    // Whatever made another view active or another theme current (a tree click, a tab, a view
+    // closed or added, a theme deleted or added, a project opened or started) ends here what
+    // belonged to the former one: the gradation panel and a point move waiting for its target.
+    void CurrentTheme_Follow();
 
     // ---- themes: gradation -----------------------------------------------------------------------
     // The gradation panel ClassPic: its controls are made the first time the panel is used.
@@ -361,6 +365,11 @@ public:
     // PickXY (POINT_MOV, true when rewritten).
     bool POINT_PNT();
     bool POINT_MOV();
+    // The theme a point move waits for its target in ("XY" in its view's Text1): the pick is its
+    // while that view is active and the theme its current one, and ends once either changes.
+    int16_t PickView = 0;
+    QString PickTheme;
+    void PointPick_Follow();
     // The vertex buffer (the selected features) into the clipboard with SelList(0 .. SelCount), the
     // first vertex the reference point; the paste buffer sized to the clip and emptied.
     void CopySub2();
