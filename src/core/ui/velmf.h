@@ -328,6 +328,9 @@ public:
     // as a theme); the points in the edit colour.
     void Point_Draw3();
     void Point_Draw();
+    // The point converter's variant, which nothing calls: as MAPF::Point_EntR with this window's
+    // table writers; the vertex markers stay on the map and LastDbfPath as it was.
+    void Point_EntR(const QString& genPath, const QString& shpBase);
     // ---- sketch (subsystem 5): the vertex markers and the edited-line layer ----------------------
     // The vertex buffer (entries 0 .. VertexCount - 1) on the active view's map during vertex
     // editing: every vertex as a marker of the layer "PPTEMP" (labelled from its ID when Lab_Flag
