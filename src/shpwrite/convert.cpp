@@ -395,14 +395,27 @@ QString restoreSource(AppContext& cx, int16_t view) {
 
 }  // namespace
 
-TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QString& dbfPath, const ConvertHooks& hooks) {
+TableStep createTableStep(AppContext& cx, Window window, const ConvertHooks& hooks) {
     const int16_t view = cx.ActiveView();
-    const int16_t mode = cx.m1.MapEditMode(view);
     TableStep step;
     step.appendRows = &cx.m1.AppendRows(view);
     step.fields = FieldList{cx.m1.FieldDefPath, cx.m1.FieldValPath, &cx.m1.FieldDefCount, [&cx](const QString& text) {
                                 if (cx.dialogs) cx.dialogs->MsgBox(text);
                             }};
+    if (window == Window::Main) {
+        if (hooks.reliefColumns) step.columns = Columns::Relief;
+    } else if (cx.m1.MapEditMode(view) == 1 && cx.m1.MemoTheme == 1) {
+        step.columns = Columns::Memo;
+        step.memo = hooks.askMemo;
+    }
+    return step;
+}
+
+TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QString& dbfPath, const ConvertHooks& hooks) {
+    const int16_t view = cx.ActiveView();
+    const int16_t mode = cx.m1.MapEditMode(view);
+    // The columns and memo rows of a new table count only for the steps that write rows of their own.
+    TableStep step = createTableStep(cx, window, hooks);
     if (kind == GenKind::Polygon && cx.m1.DrwAllFlag(view) == 1) {
         step.kind = TableStep::CopyFrom;
         step.source = cx.path(QStringLiteral("DRWALL.dbf"));
@@ -418,20 +431,11 @@ TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QStrin
             return step;
         }
     }
-    if (window == Window::Main) {
-        if (hooks.reliefColumns) step.columns = Columns::Relief;
-        return step;
-    }
-    const bool memoInput = mode == 1 && cx.m1.MemoTheme == 1;
-    if (memoInput) step.memo = hooks.askMemo;
+    if (window == Window::Main) return step;
     const bool digitisingKind = kind == GenKind::Point     ? mode == 1
                                 : kind == GenKind::Line    ? mode == 2
                                                            : mode >= 3 && mode <= 5;
-    if (digitisingKind && core::File_Chk(dbfPath, cx.io) == 1) {
-        step.kind = TableStep::Append;
-    } else if (memoInput) {
-        step.columns = Columns::Memo;
-    }
+    if (digitisingKind && core::File_Chk(dbfPath, cx.io) == 1) step.kind = TableStep::Append;
     return step;
 }
 

@@ -77,6 +77,12 @@ struct ConvertHooks {
     PrintedGen* printed = nullptr;       // the buffer printed into the generate file, if it was
 };
 
+// The table of the window's CreateTabl and AddData: a new table with ID 1 .. features (blank rows
+// while the active view's AppendRows is not 0); the map window's with the memo columns, each row's
+// memo asked, while a memo theme is digitised as points (MapEditMode 1, MemoTheme 1), the main
+// window's with the relief columns when hooks.reliefColumns.
+TableStep createTableStep(AppContext& cx, Window window, const ConvertHooks& hooks);
+
 // The table step of the window's converter of the kind, from the active view's state:
 //   map window: the table at dbfPath is kept and appended to while the view digitises the kind
 //     (MapEditMode 1 points, 2 lines, 3 to 5 polygons) and it holds a byte; else a new table, with

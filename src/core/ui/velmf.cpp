@@ -394,30 +394,6 @@ void VELMF::runCommand(const QString& keyword) {
     }
 }
 
-// Moves the selected point of the current theme to the picked place. The pointer and the status
-// text are put back whether or not the move succeeds.
-void VELMF::PMOV() {
-    VELMM1& m1 = cx.m1;
-    const int16_t v = ActiveView();
-    MAPF* w = m1.ViewWindows(v - 1);
-    struct Restore {
-        VELMF* f;
-        MAPF* w;
-        ~Restore() {
-            if (w) w->SetBusy(false);
-            f->setStatusPanel(4, QString());
-        }
-    } restore{this, w};
-    if (w) w->SetBusy(true);
-    vb::doEvents();
-    setStatusPanel(4, QStringLiteral("ただいま図形移動中です、しばらくお待ち下さい!!"));
-    vb::doEvents();
-    DELTBL_CNV();
-    if (m1.ThemeTable(m1.CurTheme(v) - 1, v).ShapeKind == 0) POINT_MOV();
-    m1.IdenIds(0) = 0;
-    if (w) w->Text1.setText(QString());
-}
-
 void VELMF::SMLOAD_SUB() {
     try {
         VELMM1& m1 = cx.m1;

@@ -158,6 +158,10 @@ public:
     void ALLDEL_Theme();
     void NewTheme_Menu(int16_t index);
     void Tree_AddQueued();  // the tree's focus handler: consumes ThemeAddQueue
+    // Whatever made another view active or another theme current (a tree click, a tab, a view
+    // closed or added, a theme deleted or added, a project opened or started) ends here what
+    // belonged to the former one: the gradation panel and a point move waiting for its target.
+    void CurrentTheme_Follow();
 
     // ---- themes: gradation -----------------------------------------------------------------------
     // The gradation panel ClassPic: its controls are made the first time the panel is used.
@@ -324,6 +328,9 @@ public:
     // as a theme); the points in the edit colour.
     void Point_Draw3();
     void Point_Draw();
+    // The point converter's variant, which nothing calls: as MAPF::Point_EntR with this window's
+    // table writers; the vertex markers stay on the map and LastDbfPath as it was.
+    void Point_EntR(const QString& genPath, const QString& shpBase);
     // ---- sketch (subsystem 5): the vertex markers and the edited-line layer ----------------------
     // The vertex buffer (entries 0 .. VertexCount - 1) on the active view's map during vertex
     // editing: every vertex as a marker of the layer "PPTEMP" (labelled from its ID when Lab_Flag
@@ -361,6 +368,11 @@ public:
     // PickXY (POINT_MOV, true when rewritten).
     bool POINT_PNT();
     bool POINT_MOV();
+    // The theme a point move waits for its target in ("XY" in its view's Text1): the pick is its
+    // while that view is active and the theme its current one, and ends once either changes.
+    int16_t PickView = 0;
+    QString PickTheme;
+    void PointPick_Follow();
     // The vertex buffer (the selected features) into the clipboard with SelList(0 .. SelCount), the
     // first vertex the reference point; the paste buffer sized to the clip and emptied.
     void CopySub2();

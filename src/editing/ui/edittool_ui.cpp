@@ -116,6 +116,8 @@ void VELMF::EditTool_Click(int16_t Index) {
                 // A move whose points could not be read waits for no target.
                 if (!POINT_PNT()) return;
                 if (!w) vb::raise(vb::err::ObjectRequired);
+                PickView = v;
+                PickTheme = m1.ThemeTable(slot, v).ThemeName;
                 w->Text1.setText(QStringLiteral("XY"));
                 return;
             }

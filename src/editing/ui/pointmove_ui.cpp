@@ -6,7 +6,9 @@
 #include "editing/edittool.h"
 #include "editing/ui/editops_site.h"
 #include "editing/vertexwalk.h"
+#include "mapview/ui/mapf.h"
 #include "platform/vb/error.h"
+#include "platform/vb/screen.h"
 
 bool VELMF::POINT_PNT() {
     VELMM1& m1 = cx.m1;
@@ -78,4 +80,45 @@ bool VELMF::POINT_MOV() {
         editing::switchToWorkingCopy(cx, t);
     });
     return done;
+}
+
+// The "PMOV" command: the selected point of the current theme to the picked place. The pointer and
+// the status text are put back, and the delete list emptied, however the command ends: a list left
+// behind by a move that did not run (a theme of another kind, a failure) would take the rows of
+// other features out of the next rewrite of any theme.
+void VELMF::PMOV() {
+    VELMM1& m1 = cx.m1;
+    editing::DelListEmptied emptyList{m1};
+    const int16_t v = ActiveView();
+    MAPF* w = m1.ViewWindows(v - 1);
+    struct Restore {
+        VELMF* f;
+        MAPF* w;
+        ~Restore() {
+            if (w) w->SetBusy(false);
+            f->setStatusPanel(4, QString());
+        }
+    } restore{this, w};
+    if (w) w->SetBusy(true);
+    vb::doEvents();
+    setStatusPanel(4, QStringLiteral("ただいま図形移動中です、しばらくお待ち下さい!!"));
+    vb::doEvents();
+    DELTBL_CNV();
+    if (m1.ThemeTable(m1.CurTheme(v) - 1, v).ShapeKind == 0) POINT_MOV();
+    m1.IdenIds(0) = 0;
+    if (w) w->Text1.setText(QString());
+}
+
+// A pick left waiting in a view that is no longer active, or for a theme that is no longer current,
+// would move the point numbered as the one selected in whatever theme is current at the next press
+// on that map (and list that theme's selection for the next rewrite): it ends.
+void VELMF::PointPick_Follow() {
+    VELMM1& m1 = cx.m1;
+    if (PickView < 1 || !m1.ViewWindows.allocated() || PickView - 1 > m1.ViewWindows.UBound()) return;
+    MAPF* w = m1.ViewWindows(PickView - 1);
+    if (!w || w->Text1.Text() != QLatin1String("XY")) return;
+    const int16_t v = ActiveView();
+    const int16_t cur = v == PickView ? m1.CurTheme(v) : int16_t(0);
+    if (cur >= 1 && m1.ThemeTable(cur - 1, v).ThemeName == PickTheme) return;
+    w->Text1.setText(QString());
 }

@@ -180,8 +180,8 @@ void MAPF::View_Unload() {
             return;
         }
     });
-    // The gradation panel goes with the theme it was opened for.
-    vb::trapSilently("View_Unload", cx.m1.LastErrorText, [&] { mainWindow().GradPanel_Follow(); });
+    // The gradation panel and a point move's pick go with the theme they were for.
+    vb::trapSilently("View_Unload", cx.m1.LastErrorText, [&] { mainWindow().CurrentTheme_Follow(); });
 }
 
 bool MAPF::eventFilter(QObject* watched, QEvent* e) {

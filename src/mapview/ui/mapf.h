@@ -158,6 +158,10 @@ public:
     void Poly_Draw2();
     //   the all-points layer "DRWALL" in the program folder, with a copy of the theme's table.
     void Point_DrawALL();
+    // The point converter's variant, which nothing calls: the points of the generate file genPath
+    // at shpBase (.shp, .shx, .dbf), the table always written anew by this window's table writers,
+    // whatever the view digitises; no layer. Raises, with the old files whole, when it cannot write.
+    void Point_EntR(const QString& genPath, const QString& shpBase);
     // ---- geometry: polygon building from lines (geometry/ui/clean.cpp) ------------------------------
     // Theme cleaning: the current theme's lines (its selection in the buffer, or all of them) built
     // into the faces of a new polygon theme that the main window's "NEWLAY" creates.

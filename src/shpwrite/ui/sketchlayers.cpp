@@ -319,6 +319,24 @@ void MAPF::Poly_Draw() {
 // comparisons, converter and layer removal.
 void VELMF::Point_Draw() { drawWorkingCopy(shpwrite::mainSite(*this), "Point_Draw", kPointDraw); }
 
+// ---- the point converter's variant ----------------------------------------------------------------------
+
+// The converter with the window's own table writers and nothing looked up for a table step of the
+// view: no table kept or restored, no marker layer removed, no table path noted.
+void MAPF::Point_EntR(const QString& genPath, const QString& shpBase) {
+    shpwrite::ConvertHooks hooks;
+    hooks.askMemo = memoOf(*this);
+    shpwrite::convertGen(cx.io, GenKind::Point, genPath, shpBase, shpwrite::createTableStep(cx, shpwrite::Window::Map, hooks),
+                         shpwrite::Window::Map, vb::doEvents);
+}
+
+void VELMF::Point_EntR(const QString& genPath, const QString& shpBase) {
+    shpwrite::ConvertHooks hooks;
+    hooks.reliefColumns = cx.m1.Elev_Fld_Flag == 1;
+    shpwrite::convertGen(cx.io, GenKind::Point, genPath, shpBase, shpwrite::createTableStep(cx, shpwrite::Window::Main, hooks),
+                         shpwrite::Window::Main, vb::doEvents);
+}
+
 // ---- the selection highlight ---------------------------------------------------------------------------
 
 void MAPF::Point_Draw2() { drawHighlight(shpwrite::mapSite(*this), "Point_Draw2", GenKind::Point); }

@@ -142,7 +142,12 @@ void followCurrentTheme(VELMF& main) {
 void VELMF::LayLstDraw() {
     vb::trapSilently("LayLstDraw", cx.m1.LastErrorText, [&] { rebuildTree(*this, QStringLiteral("【　View　】")); });
     followCurrentTheme(*this);
+    CurrentTheme_Follow();
+}
+
+void VELMF::CurrentTheme_Follow() {
     GradPanel_Follow();
+    PointPick_Follow();
 }
 
 void VELMF::LayLstDraw2() {
@@ -199,7 +204,7 @@ void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
         VELMM1& m1 = cx.m1;
         if (picked >= 2) {
             m1.CurTheme(v) = static_cast<int16_t>(picked - 1);
-            GradPanel_Follow();
+            CurrentTheme_Follow();
         }
         if (picked == 1) {
             ViewP->setVisible(true);

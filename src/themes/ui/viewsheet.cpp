@@ -232,7 +232,7 @@ void VELMF::Tabs_Focus() {
         ViewP->setVisible(true);
         ThemeP->setVisible(false);
         ViewPChg();
-        GradPanel_Follow();
+        CurrentTheme_Follow();
     });
 }
 

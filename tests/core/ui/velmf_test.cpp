@@ -239,16 +239,22 @@ TEST_F(MainWindow, CommandFieldIsClearedAfterEveryCommand) {
     EXPECT_EQ(m1.SelList(0), 42);
 }
 
+// A move that does not run leaves the delete list empty as well: the selection it listed would take
+// the rows of other features out of the next rewrite of any theme.
 TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
     VELMM1& m1 = tc.m1();
     addTab("View01", 0);
     m1.IdenIds(0) = 7;
+    m1.SelList(0) = 2;
+    m1.SelCount = 1;
     m1.CurTheme(1) = 0;  // no current theme: the move fails after the status text is set
     w->CMDTXT.setText("PMOV");
     EXPECT_EQ(w->CMDTXT.Text(), "");
     EXPECT_EQ(w->statusPanel(4), "");
     EXPECT_EQ(m1.IdenIds(0), 7);
     EXPECT_TRUE(m1.LastErrorText.startsWith("(Cmd_Dispatch)")) << m1.LastErrorText.toStdString();  // no theme slot -1
+    EXPECT_EQ(m1.DelCount, 0);
+    EXPECT_EQ(m1.DelList(0), 0);
     // The pointer is put back although the move failed.
     m1.CurTheme(1) = 1;
     m1.ThemeTable(0, 1).ShapeKind = 1;
@@ -257,6 +263,8 @@ TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
     EXPECT_EQ(m1.IdenIds(0), 0);
     EXPECT_EQ(w->CMDTXT.Text(), "");
     EXPECT_EQ(m1.LastErrorText, "");
+    EXPECT_EQ(m1.DelCount, 0);
+    EXPECT_EQ(m1.DelList(0), 0);
     m1.ThemeTable(0, 1).ShapeKind = 0;
     m1.DelList(0) = 1;
     m1.DelCount = 1;

@@ -54,6 +54,30 @@ protected:
         return nullptr;
     }
 
+    // The edit toolbar (theme toolbar button 6) pressed until it is on: a tree click on a theme out
+    // of edit turns it off.
+    void editToolbarOn() {
+        for (int i = 0; i < 2 && (*main->CMBTN1)(6).Tag() != "ON"; ++i)
+            QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
+        ASSERT_EQ((*main->CMBTN1)(6).Tag(), "ON");
+    }
+    // Every named point of the theme's own file stands where it was made: Nk at (10k, 10k).
+    ::testing::AssertionResult rowsOnTheirPoints(int count) {
+        const QString listing = shpwtest::readsClean(own, count);
+        const QStringList names = shpwtest::fieldValues(listing, QStringLiteral("NAME"));
+        const QStringList points = shpwtest::featureGeometries(listing);
+        QStringList wrong;
+        for (int i = 0; i < names.size() && i < points.size(); ++i) {
+            if (!names[i].startsWith(u'N')) continue;
+            const int k = names[i].mid(1).toInt();
+            if (points[i] != QStringLiteral("POINT (%1 %1)").arg(10 * k)) wrong << names[i] + u'@' + points[i];
+        }
+        for (int k = 1; k <= 5; ++k)
+            if (!names.contains(QStringLiteral("N%1").arg(k))) wrong << QStringLiteral("N%1 gone").arg(k);
+        if (wrong.isEmpty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << wrong.join(u' ').toStdString();
+    }
+
     MAPF* w = nullptr;
     QString own;
 };
@@ -150,5 +174,128 @@ TEST_F(PointEditTest, DeleteAndMoveShowTheWorkingCopyInTheEditColourWithoutMarke
         else EXPECT_FALSE(got.contains("POINT (40 40)")) << got.join(' ').toStdString();
     }
 }
+
+// A move waits for its target while the user picks another theme in the tree, one with a selection
+// of its own, and presses on the map. That press was the target for the theme then current: a line
+// theme's selected record went into the delete list and stayed there, so the next rewrite of the
+// edited theme (the point input started afterwards) left out the table row of that record and every
+// later row sat on the wrong point; another point theme had its point moved and was put under edit
+// beside the first. The move ends when another theme becomes current: the press moves and lists
+// nothing, and after the next edit the theme's rows are on their own points.
+TEST_F(PointEditTest, AMoveWaitingForItsTargetEndsWhenAnotherThemeIsPicked) {
+    const QString roads = shapefile("道路", {"LINESTRING (5 50,15 50)", "LINESTRING (5 40,15 40)"});
+    const QString others = shapefile("駅2", {"POINT (50 10)", "POINT (50 20)"});
+    showTheme(1, 1, "道路", roads, 1);
+    showTheme(1, 2, "駅2", others, 0);
+    m1().CurTheme(1) = 1;
+    main->LayLstDraw();
+    const struct {
+        const char* other;
+        QString file;
+        QPointF second;  // a point of its second feature
+        QStringList geometries;
+    } cases[] = {
+        {"道路", roads, {10, 40}, {"LINESTRING (5 50,15 50)", "LINESTRING (5 40,15 40)"}},
+        {"駅2", others, {50, 20}, {"POINT (50 10)", "POINT (50 20)"}},
+    };
+    int points = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.other);
+        // The other theme's second feature selected.
+        pickNode(c.other);
+        selectPoint(c.second.x(), c.second.y());
+        ThemeRecord& other = m1().ThemeTable(themes::findTheme(m1(), 1, c.other), 1);
+        ASSERT_EQ(other.SelFlags, "01");
+
+        // The point theme under edit, one point selected, the move pressed.
+        pickNode("駅");
+        editToolbarOn();
+        clickEditButton(0);
+        ASSERT_EQ(theme().EditState, 1);
+        selectPoint(30, 30);
+        ASSERT_EQ(m1().SelCount, 1);
+        clickEditButton(1);
+        ASSERT_EQ(w->Text1.Text(), "XY");
+
+        // The other theme picked, and a press on the map.
+        pickNode(c.other);
+        EXPECT_EQ(w->Text1.Text(), "");
+        clickOnMap(*w, pixelOf(*w, 45, 15));
+        EXPECT_EQ(m1().DelCount, 0);
+        EXPECT_EQ(m1().DelList(0), 0);
+        EXPECT_EQ(other.EditState, 0);
+        EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(c.file, 2)), c.geometries);
+
+        // The point theme again: a point added, the edit ended with Yes.
+        pickNode("駅");
+        editToolbarOn();
+        clickEditButton(0);
+        clickOnMap(*w, pixelOf(*w, 5, 55));
+        ++points;
+        endEdit();
+        ASSERT_EQ(theme().EditState, 0);
+        EXPECT_TRUE(rowsOnTheirPoints(points));
+    }
+}
+
+// Every way the active view or its current theme changes ends a move waiting for its target, and
+// the next press on the map moves and lists nothing; picking the same theme again keeps it.
+enum class Turn { SameTheme, OtherTheme, ThemeDeleted, AllThemesShown, OtherView };
+
+class PendingMoveTest : public PointEditTest, public ::testing::WithParamInterface<Turn> {};
+
+TEST_P(PendingMoveTest, EndsWithTheThemeAndViewItWasFor) {
+    showTheme(1, 1, "道路", shapefile("道路", {"LINESTRING (5 50,15 50)"}), 1);
+    // A theme hidden from its popup menu, which showing all themes makes current.
+    showTheme(1, 2, "隠れ", shapefile("隠れ", {"LINESTRING (5 30,15 30)"}), 1);
+    main->ThemePop_Shown(1);
+    ASSERT_EQ(m1().ThemeTable(2, 1).Shown, 0);
+    m1().CurTheme(1) = 1;
+    main->LayLstDraw();
+    selectPoint(30, 30);
+    clickEditButton(1);
+    ASSERT_EQ(w->Text1.Text(), "XY");
+    const std::vector<double> target = mapXY(*w, {pixelOf(*w, 45, 15)});
+
+    const Turn turn = GetParam();
+    switch (turn) {
+    case Turn::SameTheme: pickNode("駅"); break;
+    case Turn::OtherTheme: pickNode("道路"); break;
+    case Turn::ThemeDeleted: main->ThemeTool_Click(1); break;
+    case Turn::AllThemesShown: main->ThemeTool_Click(4); break;
+    case Turn::OtherView:
+        addView();
+        QTest::mouseClick(main->SSTab1, Qt::LeftButton, {}, main->SSTab1->tabRect(0).center());
+        QApplication::processEvents();
+        ASSERT_EQ(main->ActiveView(), 1);
+        ASSERT_EQ(m1().CurTheme(1), 1);
+        break;
+    }
+    const bool stays = turn == Turn::SameTheme;
+    EXPECT_EQ(w->Text1.Text(), stays ? QStringLiteral("XY") : QString());
+    clickOnMap(*w, pixelOf(*w, 45, 15));
+    EXPECT_EQ(m1().DelCount, 0);
+    EXPECT_EQ(m1().DelList(0), 0);
+    if (stays) {
+        const auto moved = shpwtest::coordinates(shpwtest::readsClean(theme().FilePath, 5));
+        ASSERT_EQ(moved.size(), 5u);
+        EXPECT_TRUE(SameCoordinates(moved[2], target));
+        EXPECT_TRUE(SameCoordinates(moved[3], {40, 40}));
+    } else {
+        EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(own, 5)),
+                  (QStringList{"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)", "POINT (50 50)"}));
+        for (int s = 0; s < m1().ThemeCount(1); ++s) EXPECT_EQ(m1().ThemeTable(s, 1).EditState, 0) << s;
+    }
+}
+
+std::string turnName(const ::testing::TestParamInfo<Turn>& info) {
+    static const char* const names[] = {"SameTheme", "OtherTheme", "ThemeDeleted", "AllThemesShown", "OtherView"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, PendingMoveTest,
+                         ::testing::Values(Turn::SameTheme, Turn::OtherTheme, Turn::ThemeDeleted, Turn::AllThemesShown,
+                                           Turn::OtherView),
+                         turnName);
 
 }  // namespace

@@ -29,6 +29,8 @@
 #include "support/context.h"
 #include "support/mapmouse.h"
 #include "support/ogrshape.h"
+#include "themes/themetable.h"
+#include "themes/ui/treeimages.h"
 
 namespace mapviewtest {
 
@@ -138,6 +140,15 @@ protected:
         m1().CurTheme(v) = static_cast<int16_t>(slot + 1);
         window(v).LayDraw();
         return t;
+    }
+    // A left click on the tree node of a theme of the active view, as the user picks the theme.
+    void pickNode(const QString& theme) {
+        const int16_t slot = themes::findTheme(m1(), main->ActiveView(), theme);
+        ASSERT_GE(slot, 0) << theme.toStdString();
+        QTreeWidgetItem* item = themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(slot + 2));
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(main->TreeView1->viewport(), Qt::LeftButton, {},
+                          main->TreeView1->visualItemRect(item).center());
     }
     QStringList layerNames(int v) {
         QStringList names;

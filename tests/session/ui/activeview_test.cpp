@@ -71,14 +71,6 @@ protected:
         if (main->MdiArea->activeSubWindow() != &w) main->MdiArea->setActiveSubWindow(&w);
         settle();
     }
-    void pickNode(const QString& theme) {
-        const int16_t slot = themes::findTheme(m1(), main->ActiveView(), theme);
-        ASSERT_GE(slot, 0) << theme.toStdString();
-        QTreeWidgetItem* item = themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(slot + 2));
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(main->TreeView1->viewport(), Qt::LeftButton, {},
-                          main->TreeView1->visualItemRect(item).center());
-    }
     void typeSize(const QString& size) {
         main->Text1->clear();
         QTest::keyClicks(main->Text1, size);

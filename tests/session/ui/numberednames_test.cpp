@@ -61,14 +61,10 @@ protected:
         folder = keep;
     }
     void pickNode(const QString& theme) {
-        const int16_t slot = themes::findTheme(m1(), 1, theme);
-        ASSERT_GE(slot, 0) << theme.toStdString();
-        QTreeWidgetItem* item = themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(slot + 2));
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(main->TreeView1->viewport(), Qt::LeftButton, {},
-                          main->TreeView1->visualItemRect(item).center());
+        ASSERT_EQ(main->ActiveView(), 1);
+        SessionTest::pickNode(theme);
         settle();
-        ASSERT_EQ(m1().CurTheme(1), slot + 1);
+        ASSERT_EQ(m1().CurTheme(1), themes::findTheme(m1(), 1, theme) + 1);
     }
     // The square of "parcels" (the current theme) selected with the rectangle tool of the map
     // toolbar, dragged around it on the map of `map`.

@@ -21,15 +21,11 @@ protected:
         QTest::mouseClick(main->SSTab1, Qt::LeftButton, {}, main->SSTab1->tabRect(i).center());
         settle();
     }
-    // A left click on the tree node of a theme of the active view.
+    // A left click on the tree node of a theme of the active view: the node picked.
     void pickNode(const QString& theme) {
+        SessionTest::pickNode(theme);
         const int16_t slot = themes::findTheme(m1(), main->ActiveView(), theme);
-        ASSERT_GE(slot, 0);
-        QTreeWidgetItem* item = themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(slot + 2));
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(main->TreeView1->viewport(), Qt::LeftButton, {},
-                          main->TreeView1->visualItemRect(item).center());
-        ASSERT_EQ(main->PickedNode, item);
+        ASSERT_EQ(main->PickedNode, themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(slot + 2)));
     }
 };
 

@@ -29,13 +29,8 @@ protected:
                              QStringLiteral(VELMS_SOURCE_DIR "/tests/data/natural-earth/countries.shp")});
     }
     void pick(const QString& theme) {
-        const int16_t slot = themes::findTheme(m1(), main->ActiveView(), theme);
-        ASSERT_GE(slot, 0) << theme.toStdString();
-        QTreeWidgetItem* item = themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(slot + 2));
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(main->TreeView1->viewport(), Qt::LeftButton, {},
-                          main->TreeView1->visualItemRect(item).center());
-        ASSERT_EQ(main->SheetSlot, slot);
+        pickNode(theme);
+        ASSERT_EQ(main->SheetSlot, themes::findTheme(m1(), main->ActiveView(), theme));
     }
     static void clickItem(QListWidget& list, const QString& text) {
         const auto found = list.findItems(text, Qt::MatchExactly);

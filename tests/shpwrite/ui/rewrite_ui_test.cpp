@@ -226,6 +226,48 @@ TEST_F(RewriteWindows, MapWindowBufferResetsAndFixedPathWriters) {
               (QStringList{"LINESTRING (1 2,3 4)", "LINESTRING (5 6,7 8)"}));
 }
 
+// The point converter's variant of either window: the points of the generate file (the index
+// column passed over, END skipped) as a new pair with a new table of their own, whatever the active
+// view digitises: a table there, which the window's converter would keep and append to during point
+// input, is written anew with the IDs 1 .. n. The main window's variant leaves the vertex markers on
+// the map and LastDbfPath as they were.
+TEST_F(RewriteWindows, PointConverterVariantsWriteANewTableWhateverTheViewDigitises) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    MAPF& w = addView();
+    const int v = m1().ViewCount;
+    m1().MapEditMode(v) = 1;
+    auto markers = std::make_shared<gis::MapLayer>(ctx().io);
+    markers->setFile(shapefile("markers", {"POINT (0 0)"}));
+    markers->setName("PPTEMP");
+    w.Map1->Layers().Add(markers);
+    m1().LastDbfPath = "before.dbf";
+    const QString gen = data_.path() + "/points.gen";
+    {
+        QFile f(gen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(shpwtest::crlf({"7  1   2", "3  3   4", "9  5   6", "END", "END"}));
+    }
+    const struct {
+        const char* window;
+        std::function<void(const QString&)> convert;
+    } cases[] = {
+        {"map", [&](const QString& base) { w.Point_EntR(gen, base); }},
+        {"main", [&](const QString& base) { main->Point_EntR(gen, base); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        // The old pair: two points with a table of names.
+        const QString shp = shapefile(c.window, {"POINT (8 8)", "POINT (9 9)"});
+        c.convert(shp.chopped(4));
+        const QString listing = shpwtest::readsClean(shp, 3);
+        EXPECT_EQ(shpwtest::geometries(listing), (QStringList{"POINT (1 2)", "POINT (3 4)", "POINT (5 6)"}));
+        EXPECT_EQ(shpwtest::fieldValues(listing, "ID"), (QStringList{"1", "2", "3"}));
+        EXPECT_FALSE(listing.contains("NAME")) << listing.toStdString();
+    }
+    EXPECT_EQ(m1().LastDbfPath, "before.dbf");
+    EXPECT_TRUE(layerNames(v).contains("PPTEMP"));
+}
+
 TEST_F(RewriteWindows, RewriteScenario) {
     VTEST_SCENARIO_ONLY();
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
