@@ -509,6 +509,56 @@ TEST_F(EditOpsMapTest, TheMainWindowsClipboardCopies) {
     EXPECT_TRUE(dialogs().messages().isEmpty());
 }
 
+// The map window's copy into the clipboard, which nothing calls: the buffer as the selection left
+// it and the selection's record numbers, the first vertex the reference point, and the buffer and
+// selection given back. It draws nothing: the working copy of the theme under edit keeps both its
+// features byte for byte, and the map its layers.
+TEST_F(EditOpsMapTest, TheMapWindowsClipboardCopyLeavesTheWorkingCopy) {
+    const QString lots = shapefile("lots", {"POLYGON((0 0,0 10,10 10,10 0,0 0))", "POLYGON((20 0,20 10,30 10,30 0,20 0))"});
+    ThemeRecord& t = showTheme(1, 0, "lots", lots);
+    w->HEN_START();
+    ASSERT_EQ(t.EditState, 1);
+    const QString work = t.FilePath;
+    ASSERT_NE(work, lots);
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes(work);
+    ASSERT_FALSE(before.isEmpty());
+    VELMM1& m = m1();
+    m.SelList(0) = 2;
+    m.SelList(1) = 77;  // left from an earlier selection
+    m.SelCount = 1;
+    t.SelFlags = "01";
+    ASSERT_TRUE(selection::Sel_Buf(m, 1, ctx().programFolder, ctx().io));
+    const std::vector<double> square{20, 0, 20, 10, 30, 10, 30, 0, 20, 0};
+    auto bufferXY = [](const VbArray<double>& x, const VbArray<double>& y, int32_t n) {
+        std::vector<double> out;
+        for (int32_t i = 0; i < n; ++i) out.insert(out.end(), {x(i), y(i)});
+        return out;
+    };
+    ASSERT_EQ(m.VertexCount, 5);
+    const QStringList layers = layerNames(1);
+
+    w->CopySub();
+    EXPECT_EQ(m.ClipCount, 5);
+    EXPECT_EQ(bufferXY(m.ClipX, m.ClipY, 5), square);
+    EXPECT_EQ(m.ClipRecCount, 1);
+    EXPECT_EQ(m.ClipRecs(0), 2);
+    EXPECT_EQ(m.ClipRecs(1), 77);
+    EXPECT_EQ(m.ClipBaseX, 20);
+    EXPECT_EQ(m.ClipBaseY, 0);
+    EXPECT_EQ(m.VertexCount, 5);
+    EXPECT_EQ(bufferXY(m.VertexX, m.VertexY, 5), square);
+    EXPECT_EQ(m.SelCount, 1);
+    EXPECT_EQ(bytes(work), before);
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(work, 2)).size(), 2);
+    EXPECT_EQ(layerNames(1), layers);
+    EXPECT_EQ(t.FilePath, work);
+    EXPECT_EQ(t.EditState, 1);
+}
+
 // The point move: the selected point waits for the pick (still the only selection), the pick moves
 // it, its row stays and it is the only selection.
 TEST_F(EditOpsMapTest, APointMovesToThePickedPlaceWithItsRow) {
