@@ -6,6 +6,7 @@
 #include <bit>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/velmm1.h"
 #include "geometry/network_geos.h"
@@ -24,6 +25,17 @@ uint64_t mix(uint64_t h, uint64_t v) {
     return (h ^ v) * 0x100000001B3ull + 0x7F4A7C15ull;
 }
 
+// Whole and other round coordinates leave the low bits of a mix alike; the final scramble spreads
+// every bit over the low ones that a table takes.
+uint64_t scramble(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return h;
+}
+
 struct Segment {
     XY a, b;  // a before b in point order, so a segment and its reverse are one key
     bool operator==(const Segment&) const = default;
@@ -34,19 +46,28 @@ Segment segmentKey(const XY& p, const XY& q) {
     return pFirst ? Segment{p, q} : Segment{q, p};
 }
 
+// A 64-bit key of the segment between p and q, the same either way round.
+uint64_t segmentBits(const XY& p, const XY& q) {
+    const Segment s = segmentKey(p, q);
+    return mix(mix(mix(bits(s.a.x), bits(s.a.y)), bits(s.b.x)), bits(s.b.y));
+}
+
+// A segment of one feature, either way round.
+struct FeatureSegment {
+    Segment s;
+    int32_t feature;
+    bool operator==(const FeatureSegment&) const = default;
+};
+
+struct FeatureSegmentHash {
+    size_t operator()(const FeatureSegment& k) const {
+        return static_cast<size_t>(scramble(mix(segmentBits(k.s.a, k.s.b), static_cast<uint64_t>(k.feature))));
+    }
+};
+
 }  // namespace
 
-size_t PointHash::operator()(const XY& p) const {
-    // Whole and other round coordinates leave the low bits of the mix alike; the final scramble
-    // spreads every bit over the low ones that a table takes.
-    uint64_t h = mix(bits(p.x), bits(p.y));
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 33;
-    return static_cast<size_t>(h);
-}
+size_t PointHash::operator()(const XY& p) const { return static_cast<size_t>(scramble(mix(bits(p.x), bits(p.y)))); }
 
 PointIndex::PointIndex(size_t expected) {
     size_t n = 16;
@@ -137,7 +158,14 @@ int32_t DropDuplicateFeatures(VELMM1& m1) {
     std::vector<int32_t> heads, holders;
     std::vector<Link> links;
     links.reserve(static_cast<size_t>(count));
+    // The segments of each feature: each pair of neighbouring entries at two points, either way round.
+    std::unordered_set<FeatureSegment, FeatureSegmentHash> segments;
+    segments.reserve(static_cast<size_t>(count));
+    auto segmentAt = [&](int64_t i) { return segmentKey(XY{x[i], y[i]}, XY{x[i + 1], y[i + 1]}); };
+    auto isSegment = [&](int64_t i) { return !(x[i] == x[i + 1] && y[i] == y[i + 1]); };
     for (size_t f = 0; f < features.size(); ++f) {
+        for (int64_t i = features[f].first; i + 1 < features[f].end(); ++i)
+            if (isSegment(i)) segments.insert({segmentAt(i), static_cast<int32_t>(f)});
         for (int64_t i = features[f].first; i < features[f].end(); ++i) {
             const int32_t id = points.at(XY{x[i], y[i]}, static_cast<int32_t>(heads.size()));
             if (static_cast<size_t>(id) == heads.size()) {
@@ -158,9 +186,11 @@ int32_t DropDuplicateFeatures(VELMM1& m1) {
         return false;
     };
 
-    // Feature by feature in buffer order, a feature every entry of which occurs in another feature
-    // not dropped before it is dropped; features still to come count too, so of two equal features
-    // the first goes. An empty feature goes whenever another feature stays.
+    // Feature by feature in buffer order, a feature that runs along another feature not dropped
+    // before it is dropped: every entry occurs in the other and every segment is one of the other's.
+    // Features still to come count too, so of two equal features the first goes. An empty feature
+    // goes whenever another feature stays. A line that only joins entries of another (a diagonal
+    // between two corners of a ring, a cut line snapped to two of its vertices) divides it and stays.
     std::vector<char> dropped(features.size(), 0);
     int32_t droppedCount = 0;
     for (size_t f = 0; f < features.size(); ++f) {
@@ -180,9 +210,11 @@ int32_t DropDuplicateFeatures(VELMM1& m1) {
             for (int32_t l = heads[fewest]; l >= 0 && !drop && holders[fewest] > 1; l = links[static_cast<size_t>(l)].next) {
                 const int32_t u = links[static_cast<size_t>(l)].feature;
                 if (u == self || dropped[static_cast<size_t>(u)]) continue;
-                bool all = true;
-                for (int64_t i = ft.first; i < ft.end() && all; ++i) all = holds(pointId(i), u);
-                drop = all;
+                bool along = true;
+                for (int64_t i = ft.first; i < ft.end() && along; ++i) along = holds(pointId(i), u);
+                for (int64_t i = ft.first; i + 1 < ft.end() && along; ++i)
+                    along = !isSegment(i) || segments.contains({segmentAt(i), u});
+                drop = along;
             }
         }
         if (drop) {
@@ -230,17 +262,13 @@ int16_t PrepareNetwork(VELMM1& m1) {
     // segments are compared by a 64-bit key of their two points, either way round.
     int16_t kouHasei = 0;
     {
-        auto key = [](const XY& p, const XY& q) {
-            const Segment s = segmentKey(p, q);
-            return mix(mix(mix(bits(s.a.x), bits(s.a.y)), bits(s.b.x)), bits(s.b.y));
-        };
         std::vector<uint64_t> input;
         for (const Polyline& l : lines)
-            for (size_t k = 0; k + 1 < l.size(); ++k) input.push_back(key(l[k], l[k + 1]));
+            for (size_t k = 0; k + 1 < l.size(); ++k) input.push_back(segmentBits(l[k], l[k + 1]));
         std::sort(input.begin(), input.end());
         for (const Polyline& e : edges) {
             for (size_t k = 0; k + 1 < e.size() && kouHasei == 0; ++k)
-                if (!std::binary_search(input.begin(), input.end(), key(e[k], e[k + 1]))) kouHasei = 1;
+                if (!std::binary_search(input.begin(), input.end(), segmentBits(e[k], e[k + 1]))) kouHasei = 1;
             if (kouHasei) break;
         }
     }

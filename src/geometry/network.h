@@ -69,9 +69,12 @@ std::vector<Polyline> ReadLines(const double* x, const double* y, int64_t count)
 
 // Duplicate removal (DBL_CHECK): features are separated by FeatureMarks only (a PartMark is
 // compared like a vertex), and the last entry of each feature (its mark) takes no part. In buffer
-// order, a feature every entry of which equals an entry of another feature that was not dropped
-// before it is dropped, whatever the order of the entries: a repeated line, the same line reversed,
-// a line joining two vertices of another line. Of equal features the last one stays. The kept
+// order, a feature that runs along another feature not dropped before it is dropped: each of its
+// entries equals an entry of the other, and each pair of its neighbouring entries (at two points)
+// is a pair of neighbouring entries of the other, either way round. So a repeated line, the same
+// line reversed and a stretch of another line go, while a line that joins two vertices of another
+// without running along it (a diagonal of a square, a cut line snapped to two vertices of the
+// polygon it cuts) stays, and divides it. Of equal features the last one stays. The kept
 // features are packed from entry 0 in their order, VertexCount becomes their number of entries and
 // the entries freed behind them read (0, 0). Returns the number of features with entries dropped.
 int32_t DropDuplicateFeatures(VELMM1& m1);

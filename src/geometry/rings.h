@@ -13,6 +13,17 @@
 // neighbour's ring, is beside it, and both stay. Every kept ring runs clockwise (Y up)
 // and is followed by a FeatureMark: each is a polygon of one ring, an island beside its surrounding
 // face, never a hole in it.
+//
+// The faces come from the GEOS face finder over the network that GEOS noded, not from a walk of the
+// network turn by turn (from each node, the most left or most right turn by the sum of the turns so
+// far, in four passes). Walked so over a network noded segment pair by segment pair, with every
+// crossing put into both its segments, faces are lost: at a T junction the crossing goes into the
+// line beside the line's own vertex, at the same point, and the walk steps zero length onto a point
+// it already holds and gives up (the string-path tracer shows it, geometry/stringpath.h); where
+// Kou_hasei has the runs of nodes re-sorted by X, a crossing and a vertex of different segments
+// change places on a line that turns back in X; and along a segment parallel to the Y axis the
+// crossings, ordered by X alone, keep the order they were found in. Its tables have fixed limits as
+// well: 51 other entries at one point, entry numbers up to 32,767, kept rings of 36 points.
 #include <cstdint>
 #include <vector>
 

@@ -86,10 +86,7 @@ std::vector<XY> ControlPoints(const std::vector<XY>& v) {
 std::vector<XY> SplineSamples(const std::vector<XY>& P) {
     const int d = static_cast<int>(P.size());
     std::vector<XY> s;
-    if (d < 7) {
-        if (d > 0) s.push_back(P.back());
-        return s;
-    }
+    if (d < 7) return s;
     s.reserve(static_cast<size_t>(kSamplesPerSpan * (d - 3) + 1));
     // Spans are numbered 1 .. d - 3 and span i weighs P(i) .. P(i + 3) (1-based).
     for (int i = 1; i <= d - 3; ++i) {
@@ -133,6 +130,8 @@ std::vector<XY> SplineInput(const VELMM1& m1) {
         if (isMarkValue({x, y})) return {};
         v.push_back({x, y});
     }
+    // One or two vertices have no span: the curve would be a single point, which no line holds.
+    if (v.size() < 3) return {};
     return v;
 }
 

@@ -36,13 +36,14 @@ std::vector<XY> ControlPoints(const std::vector<XY>& vertices);
 
 // The samples of the curve through the control points: with at least 7, 21 x (count - 3) + 1 of
 // them, the first the first control point, the last the last one; with fewer (a line of one or two
-// vertices), the last control point alone.
+// vertices), none.
 std::vector<XY> SplineSamples(const std::vector<XY>& control);
 
 // The line that the vertex buffer holds for smoothing: entries 0 .. VertexCount - 1 as the selection
 // display leaves them. Empty when they are not one single-part line (a FeatureMark says several
-// features were selected, a PartMark a line of several parts): such a buffer is not smoothed. A line
-// of one or two vertices has no span: its curve is its last vertex alone.
+// features were selected, a PartMark a line of several parts) or the line has fewer than three
+// vertices (no span: its curve would be one point, a line record no reader takes): such a buffer
+// is not smoothed.
 std::vector<XY> SplineInput(const VELMM1& m1);
 
 // SPL_SUB: the samples of the buffer's line into RingList (RingX, RingY from 0, followed by a

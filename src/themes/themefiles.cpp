@@ -77,7 +77,7 @@ std::vector<ThemeFile> listThemeFiles(const QString& folder, vb::Io& io) {
             continue;
         }
         QStringList imageTypes;
-        if (ext == QLatin1String("bmpw") || ext == QLatin1String("bpw")) imageTypes = {QStringLiteral("bmp")};
+        if (ext == QLatin1String("bmpw")) imageTypes = {QStringLiteral("bmp")};
         else if (ext == QLatin1String("tfw") || ext == QLatin1String("tifw"))
             imageTypes = {QStringLiteral("tif"), QStringLiteral("tiff")};
         else continue;

@@ -26,10 +26,11 @@ struct ThemeFile {
 // The entries of the folder that can become themes, in the folder's name order:
 // - every file "*.shp" (any case): kind and icon by the shape type in its header (1, 3, 5; a header
 //   that cannot be read gives type 0 and an empty kind), size that of the .shp;
-// - every world file "*.bmpw" or "*.bpw" (the image "*.bmp"), "*.tfw" or "*.tifw" (the image
-//   "*.tif", else "*.tiff") whose image beside it, of the same name, is readable and not empty:
-//   the image is listed, once however many world files place it, with its own name and length.
-// Sub-folders, images without a world file and world files without their image are not listed.
+// - every world file "*.bmpw" (the image "*.bmp"), "*.tfw" or "*.tifw" (the image "*.tif", else
+//   "*.tiff") whose image beside it, of the same name, is readable and not empty: the image is
+//   listed, once however many world files place it, with its own name and length.
+// Sub-folders, images without a world file (a bitmap placed only by a "*.bpw" among them) and world
+// files without their image are not listed.
 // A folder that cannot be read gives no entries.
 std::vector<ThemeFile> listThemeFiles(const QString& folder, vb::Io& io);
 

@@ -205,8 +205,8 @@ TEST(PolygonBuilding, SmallNetworksGiveTheFacesOfGeos) {
         {"a line twice, once reversed",
          {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), pl({{5, -1}, {5, 11}}), pl({{5, 11}, {5, -1}}),
           pl({{5, -1}, {5, 11}})}, 2},
-        // A line joining two vertices of a ring has all its entries in the ring: it goes.
-        {"chord between two vertices", {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), pl({{0, 0}, {10, 10}})}, 1},
+        // A line joining two vertices of a ring without running along it divides the ring.
+        {"chord between two vertices", {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), pl({{0, 0}, {10, 10}})}, 2},
         {"island inside a square",
          {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), pl({{3, 3}, {3, 6}, {6, 6}, {6, 3}, {3, 3}})}, 2},
         // The outline of an island of several faces is refused: the faces stay.
@@ -252,11 +252,12 @@ TEST(PolygonBuilding, RingsAsFeatures) {
          {{{15, 20}, 2}, {{10, 5}, 1}},
          0,
          false},
-        // The whole build drops the joining line first: its entries all occur in the rectangle.
+        // The whole build keeps the joining line: it joins two vertices of the rectangle without
+        // running along it, so the halves come out as above.
         {"rectangle with its joining line",
          {pl({{0, 0}, {20, 10}, {40, 20}, {30, 40}, {10, 30}, {-10, 20}, {0, 0}}), pl({{20, 10}, {10, 30}})},
-         {1000},
-         {{{15, 20}, 0}}},
+         {500, 500},
+         {{{15, 20}, 2}, {{10, 5}, 1}}},
         // A slanted square divided by a cross joining the middles of its sides: the four quarters,
         // each with the midpoints of its two half-arms.
         {"square with a cross",
@@ -277,9 +278,10 @@ TEST(PolygonBuilding, RingsAsFeatures) {
          {square, pl({{3, 3}, {3, 6}, {6, 6}, {6, 3}, {3, 3}})},
          {9, 100},
          {}},
-        // The diagonal's entries all occur in the square: it goes, and the square stays whole.
-        {"square with its diagonal", {square, pl({{0, 0}, {10, 10}})}, {100}, {{{5, 5}, 0}}},
-        {"diagonal before the square", {pl({{10, 10}, {0, 0}}), square}, {100}, {{{5, 5}, 0}}},
+        // A diagonal between two corners stays, before or after the square, and halves it: both
+        // halves carry its midpoint.
+        {"square with its diagonal", {square, pl({{0, 0}, {10, 10}})}, {50, 50}, {{{5, 5}, 2}}},
+        {"diagonal before the square", {pl({{10, 10}, {0, 0}}), square}, {50, 50}, {{{5, 5}, 2}}},
         // A square with a square hole, both cut by one line through the hole: the two halves of the
         // hole and the two U-shaped faces around them. Each U-face holds every point of the half in
         // its notch, yet only shares edges with it: both stay.
@@ -435,9 +437,16 @@ TEST(PolygonBuilding, StreetGridGivesTheFacesOfGeos) {
 
 // ---- duplicate removal and network preparation ----------------------------------------------------------
 
-// A feature goes when every one of its entries occurs in another feature not dropped before it, in
-// any order; features still to come count too, so of equal features the last one stays.
-TEST(DropDuplicateFeatures, DropsFeaturesWhoseEntriesAllOccurElsewhere) {
+// A feature goes when it runs along another feature not dropped before it: every entry is one of
+// the other's and every segment joins two neighbouring entries of the other, either way round.
+// Features still to come count too, so of equal features the last one stays. A line that joins
+// entries of another without running along it stays and divides it: the faces it makes are built.
+TEST(DropDuplicateFeatures, DropsFeaturesThatRunAlongAnother) {
+    const Polyline square = pl({{10, 10}, {10, 20}, {20, 20}, {20, 10}, {10, 10}});
+    const Polyline squareReversed(square.rbegin(), square.rend());
+    const Polyline diagonal = pl({{10, 10}, {20, 20}});
+    const Polyline hexagon = pl({{0, 0}, {-10, 20}, {0, 40}, {20, 40}, {30, 20}, {20, 0}, {0, 0}});
+    const Polyline snappedCut = pl({{-10, 20}, {30, 20}});  // from vertex to vertex, across
     const Polyline a = pl({{0, 0}, {5, 5}, {10, 0}});
     const Polyline chord = pl({{0, 0}, {10, 0}});
     const Polyline reversed(a.rbegin(), a.rend());
@@ -447,32 +456,49 @@ TEST(DropDuplicateFeatures, DropsFeaturesWhoseEntriesAllOccurElsewhere) {
         const char* what;
         std::vector<Polyline> features;
         std::vector<int> kept;  // indexes of the features that stay, in order
+        size_t faces;           // the faces polygon building makes of them
     } cases[] = {
-        {"equal, reversed and joining lines", {a, chord, reversed, shortLine, a}, {3, 4}},
-        {"a line joining two vertices, before or after", {chord, a, chord}, {1}},
-        // b is dropped (its entries occur in c); c is then compared with a alone and stays.
-        {"only features not dropped before count", {pl({{0, 0}, {1, 1}}), pl({{0, 0}, {1, 1}, {2, 2}}),
-                                                    pl({{2, 2}, {0, 0}, {1, 1}, {3, 3}})}, {2}},
-        // A PartMark is compared like a vertex: a feature of two parts is no duplicate of a line.
-        {"a part mark is an entry", {twoParts, a}, {0, 1}},
-        {"a line inside a feature of two parts", {chord, twoParts}, {1}},
-        {"nothing in common", {a, shortLine}, {0, 1}},
+        {"a diagonal between two corners, after the square", {square, diagonal}, {0, 1}, 2},
+        {"a diagonal between two corners, before the square", {diagonal, square}, {0, 1}, 2},
+        {"a cut line snapped to two vertices of the polygon", {hexagon, snappedCut}, {0, 1}, 2},
+        {"a true duplicate", {square, square}, {1}, 1},
+        {"a reversed duplicate", {square, squareReversed}, {1}, 1},
+        // Runs of the square, one of them over its closing vertex, and of the line a.
+        {"a run of another line", {square, pl({{10, 20}, {20, 20}, {20, 10}}), pl({{20, 10}, {10, 10}, {10, 20}})}, {0}, 1},
+        {"a run of another line, reversed, before it", {pl({{10, 0}, {5, 5}}), a}, {1}, 0},
+        // The reversed line and the first copy of a go; the chord stays and closes a triangle.
+        {"equal, reversed and joining lines", {a, chord, reversed, shortLine, a}, {1, 3, 4}, 1},
+        {"a line joining two vertices, before or after", {chord, a, chord}, {1, 2}, 1},
+        // The first two run along the features after them and go; the third, its candidates gone,
+        // stays.
+        {"only features not dropped before count",
+         {pl({{0, 0}, {1, 1}}), pl({{0, 0}, {1, 1}, {2, 2}}), pl({{3, 3}, {0, 0}, {1, 1}, {2, 2}})}, {2}, 0},
+        // A PartMark is compared like a vertex: a feature of two parts is no duplicate of a line,
+        // and a line joining the ends of its two parts does not run along it.
+        {"a part mark is an entry", {twoParts, a}, {0, 1}, 0},
+        {"a line across the parts of a feature", {chord, twoParts}, {0, 1}, 0},
+        {"nothing in common", {a, shortLine}, {0, 1}, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         VELMM1 m1;
         fillBuffer(m1, c.features);
-        EXPECT_EQ(geometry::cleaning::DropDuplicateFeatures(m1), static_cast<int32_t>(c.features.size() - c.kept.size()))
-            << c.what;
+        EXPECT_EQ(geometry::cleaning::DropDuplicateFeatures(m1), static_cast<int32_t>(c.features.size() - c.kept.size()));
         std::vector<Polyline> expected;
         for (int k : c.kept) expected.push_back(c.features[static_cast<size_t>(k)]);
         VELMM1 want;
         fillBuffer(want, expected);
-        ASSERT_EQ(m1.VertexCount, want.VertexCount) << c.what;
+        ASSERT_EQ(m1.VertexCount, want.VertexCount);
         for (int32_t i = 0; i < want.VertexCount; ++i) {
-            EXPECT_EQ(m1.VertexX(i), want.VertexX(i)) << c.what << ' ' << i;
-            EXPECT_EQ(m1.VertexY(i), want.VertexY(i)) << c.what << ' ' << i;
+            EXPECT_EQ(m1.VertexX(i), want.VertexX(i)) << i;
+            EXPECT_EQ(m1.VertexY(i), want.VertexY(i)) << i;
         }
-        for (int32_t i = want.VertexCount; i < 30; ++i) EXPECT_EQ(m1.VertexX(i), 0) << c.what << ' ' << i;
+        for (int32_t i = want.VertexCount; i < 30; ++i) EXPECT_EQ(m1.VertexX(i), 0) << i;
+
+        VELMM1 built;
+        fillBuffer(built, c.features);
+        geometry::cleaning::BuildPolygons(built);
+        EXPECT_EQ(ringList(built).size(), c.faces);
     }
 }
 

@@ -192,8 +192,8 @@ TEST(SplineSamples, NeverFoldsOrCrossesItself) {
     EXPECT_LT(early.x, joint.x);
 }
 
-// Several features, several parts: no curve, RingList as it was. One or two vertices have no span:
-// the curve is the last vertex alone.
+// Several features, several parts, a line of one or two vertices (no span, and a single point is no
+// line): no curve, RingList as it was.
 TEST(SplineInput, RefusesWhatIsNotOneLine) {
     VELMM1 m1;
     m1.RingX.ReDim(0, 1);
@@ -204,6 +204,8 @@ TEST(SplineInput, RefusesWhatIsNotOneLine) {
         {},
         {{1, 1}, {2, 2}, {3, 1}, FM, {5, 5}, {6, 6}, {7, 5}},
         {{1, 1}, {2, 2}, {3, 1}, PM, {5, 5}, {6, 6}, {7, 5}},
+        {{1, 1}},
+        {{1, 1}, {2, 3}},
     };
     for (const auto& buffer : refused) {
         fillBuffer(m1, buffer);
@@ -211,14 +213,6 @@ TEST(SplineInput, RefusesWhatIsNotOneLine) {
         EXPECT_FALSE(geometry::SPL_SUB(m1)) << buffer.size();
         EXPECT_EQ(m1.RingX(0), 42);
         EXPECT_EQ(m1.RingCount, 7);
-    }
-    for (const std::vector<XY>& shortLine : std::vector<std::vector<XY>>{{{1, 1}}, {{1, 1}, {2, 3}}}) {
-        fillBuffer(m1, shortLine);
-        ASSERT_TRUE(geometry::SPL_SUB(m1)) << shortLine.size();
-        EXPECT_EQ(m1.RingCount, 2);
-        EXPECT_EQ(m1.RingX(0), shortLine.back().x);
-        EXPECT_EQ(m1.RingY(0), shortLine.back().y);
-        EXPECT_EQ(m1.RingX(1), FeatureMarkX);
     }
     // A line of three: its samples and a FeatureMark.
     fillBuffer(m1, {{1, 1}, {2, 2}, {3, 1}});

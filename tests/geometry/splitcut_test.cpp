@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PolySplitCase{"SquareAcross", poly({kSquare}), {{-5, 5}, {15, 5}}, false, 2, 0},
         PolySplitCase{"SquareDiagonalThroughCorners", poly({kSquare}), {{-1, -1}, {11, 11}}, false, 2, 0},
+        // Snapped to two corners, the line has no point of its own and still divides the square.
+        PolySplitCase{"LineSnappedToTwoCorners", poly({kSquare}), {{0, 10}, {10, 0}}, false, 2, 0},
         // A line that enters and leaves the L twice cuts off both arms.
         PolySplitCase{"LShapeTwice", poly({kL}), {{5, 35}, {5, -5}, {20, -5}, {20, 15}}, false, 3, 0},
         // Through the hole: the hole stays a hole, split in two with the polygon.

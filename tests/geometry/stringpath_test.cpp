@@ -1,6 +1,6 @@
 // The string-path ring tracer: its path lists against lists traced by hand on small networks, its
-// rings against those of the face finder (CLEAN_SUB1's work) on the same prepared networks, and the
-// networks too large for its four-digit groups.
+// rings against those of the face finder (CLEAN_SUB1's work) on the same prepared networks, a T
+// junction laid out with steps of zero length, and the networks too large for its four-digit groups.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -232,6 +232,36 @@ TEST(StringPath, RefusesMoreThanTenThousandEntries) {
     } catch (const vb::Error& e) {
         EXPECT_EQ(e.Description(), why);
     }
+}
+
+// A line with a vertex on the side of a square: a T junction at that vertex. A noding that puts
+// every crossing it reports into both segments puts this one into the line beside its own vertex,
+// at the same point, and twice into the square's side. Laid out so, the network holds steps of
+// zero length, and the tracer keeps no ring: its paths step onto the same point again and again
+// until they overflow. The same network with each point once gives the face, and so does the
+// network noded by GEOS, which the polygon building traces (geometry/rings.h).
+TEST(StringPath, ATJunctionLaidOutWithZeroLengthStepsLosesItsFace) {
+    const std::vector<Entry> zeroLength = {
+        {0, 100, 1}, {0, 105, 1}, {0, 105, 1}, {0, 110, 0}, {10, 110, 0}, {10, 105, 1}, {10, 100, 0}, {0, 100, 1},
+        {M, 0, 9},   {-5, 105, 8}, {0, 105, 1}, {0, 105, 0}, {0, 105, 1}, {10, 105, 1}, {15, 105, 8}, {M, 0, 9}};
+    VELMM1 m1;
+    network(m1, zeroLength);
+    try {
+        cleaning::StringPathRings(m1);
+        ADD_FAILURE() << "the zero-length steps were traced";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::err::SubscriptOutOfRange);
+    }
+    EXPECT_EQ(m1.RingCount, 0);
+
+    network(m1, {{0, 100, 1}, {0, 105, 1}, {0, 110, 0}, {10, 110, 0}, {10, 105, 1}, {10, 100, 0}, {0, 100, 1}, {M, 0, 9},
+                 {-5, 105, 8}, {0, 105, 1}, {10, 105, 1}, {15, 105, 8}, {M, 0, 9}});
+    cleaning::StringPathRings(m1);
+    EXPECT_EQ(areas(ringsOf(m1)), std::vector<double>{50});
+
+    prepared(m1, {{{0, 100}, {0, 110}, {10, 110}, {10, 100}, {0, 100}}, {{-5, 105}, {0, 105}, {15, 105}}});
+    cleaning::StringPathRings(m1);
+    EXPECT_EQ(areas(ringsOf(m1)), std::vector<double>{50});
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ void ThemeFolder::worldFile(const QString& name) const { write(name, "1.0\n0.0\n
 //   pts.shp (points), lns.shp (lines), pols.shp (polygons), ptz.shp (points with Z, type 11),
 //   mpts.shp (multipoints, type 8), 道路.shp (lines, CP932 table), ROADS.SHP/.SHX/.DBF (a copy of
 //   lns in upper case), broken.shp (10 bytes: no readable header), a folder dir.shp;
-//   photo.tif + photo.tfw; only2.tiff + only2.tfw (no .tif); scan.bmp + scan.bmpw; old.bmp + old.bpw;
+//   photo.tif + photo.tfw; only2.tiff + only2.tfw (no .tif); scan.bmp + scan.bmpw; old.bmp + old.bpw (not listed);
 //   a.b.tif + a.b.tfw beside another image a.tif; IMG.TIF + IMG.TFW; twin.tif with twin.tfw and
 //   twin.tifw; lonely.bmp (no world file); empty.bmp (0 bytes) + empty.bmpw; orphan.tfw (no image);
 //   README.txt and noext; a sub-folder sub with wells.shp (a copy of pts.shp).

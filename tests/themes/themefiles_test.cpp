@@ -59,13 +59,14 @@ TEST(ThemeFileList, ShapefilesByHeaderAndImagesByTheirWorldFiles) {
         {"photo", "photo.tif", "IM", "イメージ", "tif"},
         {"only2", "only2.tiff", "IM", "イメージ", "tiff"},
         {"scan", "scan.bmp", "IM", "イメージ", "bmp"},
-        {"old", "old.bmp", "IM", "イメージ", "bmp"},
         // The whole name before the world file's extension: a.b.tif, never the unrelated a.tif.
         {"a.b", "a.b.tif", "IM", "イメージ", "tif"},
         {"IMG", "IMG.TIF", "IM", "イメージ", "tif"},
         {"twin", "twin.tif", "IM", "イメージ", "tif"},
     };
     EXPECT_EQ(listed.size(), std::size(expected));
+    // A ".bpw" beside a bitmap is no world file of the list: old.bmp is not listed.
+    EXPECT_EQ(listed.count("old"), 0u);
     for (const Expect& e : expected) {
         SCOPED_TRACE(e.name);
         const auto it = listed.find(QString::fromUtf8(e.name));

@@ -129,12 +129,12 @@ SUBF6::SUBF6(AppContext& context, QWidget* parent) : QDialog(parent), cx(context
     OKButton->setGeometry(px(240), py(2280), px(1800), py(300));
     CancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
     CancelButton->setGeometry(px(2280), py(2280), px(1800), py(300));
-    connect(OKButton, &QPushButton::clicked, this, [this] { OK_Click(); });
+    connect(OKButton, &QPushButton::clicked, this, [this] { Inp4_OK(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { Cancel_Click(); });
     centre(this);
 }
 
-void SUBF6::OK_Click() {
+void SUBF6::Inp4_OK() {
     if (Tag == QStringLiteral("PMOV")) {
         cx.m1.PickXY(0) = vb::Val(Text1[0]->text());
         cx.m1.PickXY(1) = vb::Val(Text1[1]->text());

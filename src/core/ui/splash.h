@@ -46,7 +46,7 @@ public:
     QPushButton* CancelButton = nullptr;
     QString Tag;  // the keyword that "OK" sends
 
-    void OK_Click();
+    void Inp4_OK();
     void Cancel_Click();
 
 private:

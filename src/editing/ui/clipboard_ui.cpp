@@ -24,7 +24,10 @@ void copy(VELMM1& m1, const char* where, const std::function<void()>& whileCopie
 
 void VELMF::CopySub2() { copy(cx.m1, "CopySub2"); }
 
-// The window's copy takes the vertex buffer as it stands, with the selection's record numbers.
+// The window's copy takes the vertex buffer as it stands, with the selection's record numbers. It
+// shows no reference point: this window's point writer (Point_Draw) writes the buffer into the
+// working copy of the current theme, so drawing the buffer cut down to its first point would leave
+// the theme under edit with that one point in place of all its features.
 void MAPF::CopySub() { copy(cx.m1, "CopySub"); }
 
 // The main window's copy shows the reference point as the marker "MEJIRUSI" while the buffer holds

@@ -428,14 +428,14 @@ TEST_F(MainWindow, FourFieldDialogSendsItsTag) {
     d.Tag = "PMOV";
     d.Text1[0]->setText("12.5");
     d.Text1[1]->setText("30");
-    d.OK_Click();
+    d.Inp4_OK();
     EXPECT_EQ(m1.PickXY(0), 12.5);
     EXPECT_EQ(m1.PickXY(1), 30);
     EXPECT_EQ(m1.SelCount, 1);
     SUBF6 other(tc.context());
     other.Tag = "DELT";
     other.Text1[0]->setText("99");
-    other.OK_Click();
+    other.Inp4_OK();
     EXPECT_EQ(m1.PickXY(0), 12.5);
     SUBF6 cancel(tc.context());
     cancel.Cancel_Click();

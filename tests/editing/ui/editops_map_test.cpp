@@ -86,6 +86,33 @@ double round15(double v) { return QByteArray::number(v, 'g', 15).toDouble(); }
     return ::testing::AssertionSuccess();
 }
 
+// Entries 0 .. n - 1 of two coordinate arrays, X and Y in turn.
+std::vector<double> xyOf(const VbArray<double>& x, const VbArray<double>& y, int32_t n) {
+    std::vector<double> out;
+    for (int32_t i = 0; i < n; ++i) out.insert(out.end(), {x(i), y(i)});
+    return out;
+}
+
+// Two square lots; the second, 20 .. 30 along X, is the one the clipboard tests copy.
+const QStringList Lots = {"POLYGON((0 0,0 10,10 10,10 0,0 0))", "POLYGON((20 0,20 10,30 10,30 0,20 0))"};
+const std::vector<double> SecondLot{20, 0, 20, 10, 30, 10, 30, 0, 20, 0};
+
+// After a copy of the second lot selected by selectRecord: the lot and the selection's record
+// numbers in the clipboard, its first vertex the reference point, the buffer and the selection as
+// they were.
+void expectSecondLotCopied(const VELMM1& m) {
+    EXPECT_EQ(m.ClipCount, 5);
+    EXPECT_EQ(xyOf(m.ClipX, m.ClipY, 5), SecondLot);
+    EXPECT_EQ(m.ClipRecCount, 1);
+    EXPECT_EQ(m.ClipRecs(0), 2);
+    EXPECT_EQ(m.ClipRecs(1), 77);
+    EXPECT_EQ(m.ClipBaseX, 20);
+    EXPECT_EQ(m.ClipBaseY, 0);
+    EXPECT_EQ(m.VertexCount, 5);
+    EXPECT_EQ(xyOf(m.VertexX, m.VertexY, 5), SecondLot);
+    EXPECT_EQ(m.SelCount, 1);
+}
+
 class EditOpsMapTest : public MapViewTest {
 protected:
     void SetUp() override {
@@ -130,6 +157,16 @@ protected:
         return t;
     }
     QString work() { return tc.file("SPTEMP/countries.shp"); }
+
+    // Record `record` of a theme of view 1 selected into the vertex buffer as the selection leaves
+    // it, SelList holding an entry from an earlier selection after it.
+    void selectRecord(ThemeRecord& theme, int32_t record, const QString& flags) {
+        m1().SelList(0) = record;
+        m1().SelList(1) = 77;
+        m1().SelCount = 1;
+        theme.SelFlags = flags;
+        ASSERT_TRUE(selection::Sel_Buf(m1(), 1, ctx().programFolder, ctx().io));
+    }
 
     // The working copy as GDAL reads it is the model, feature by feature. The rewrite carries the
     // coordinates through generate text, which holds 15 significant digits: from the first rewrite
@@ -425,51 +462,29 @@ TEST_F(EditOpsMapTest, RefusedEditsLeaveNoListsAndNoSwitchBehind) {
 // the paste as a new shapefile chosen in the save dialog. The paste buffer and the delete list are
 // empty afterwards.
 TEST_F(EditOpsMapTest, TheMainWindowsClipboardCopies) {
-    const QString lots = shapefile("lots", {"POLYGON((0 0,0 10,10 10,10 0,0 0))", "POLYGON((20 0,20 10,30 10,30 0,20 0))"});
+    const QString lots = shapefile("lots", Lots);
     ThemeRecord& t = showTheme(1, 0, "lots", lots);
     const QString lotsWork = tc.file("SPTEMP/lots.shp");
     VELMM1& m = m1();
-    auto selectRecord = [&](ThemeRecord& theme, int32_t record, const QString& flags) {
-        m.SelList(0) = record;
-        m.SelList(1) = 77;  // left from an earlier selection
-        m.SelCount = 1;
-        theme.SelFlags = flags;
-        ASSERT_TRUE(selection::Sel_Buf(m, 1, ctx().programFolder, ctx().io));
-    };
     selectRecord(t, 2, "01");
     ASSERT_EQ(m.VertexCount, 5);
-    const std::vector<double> square{20, 0, 20, 10, 30, 10, 30, 0, 20, 0};
-    auto bufferXY = [&](const VbArray<double>& x, const VbArray<double>& y, int32_t n) {
-        std::vector<double> out;
-        for (int32_t i = 0; i < n; ++i) out.insert(out.end(), {x(i), y(i)});
-        return out;
-    };
-    ASSERT_EQ(bufferXY(m.VertexX, m.VertexY, 5), square);
+    ASSERT_EQ(xyOf(m.VertexX, m.VertexY, 5), SecondLot);
 
     main->CopySub();
-    EXPECT_EQ(m.ClipCount, 5);
-    EXPECT_EQ(bufferXY(m.ClipX, m.ClipY, 5), square);
-    EXPECT_EQ(m.ClipRecCount, 1);
-    EXPECT_EQ(m.ClipRecs(0), 2);
-    EXPECT_EQ(m.ClipRecs(1), 77);
-    EXPECT_EQ(m.ClipBaseX, 20);
-    EXPECT_EQ(m.ClipBaseY, 0);
-    EXPECT_EQ(m.VertexCount, 5);
-    EXPECT_EQ(bufferXY(m.VertexX, m.VertexY, 5), square);
-    EXPECT_EQ(m.SelCount, 1);
+    expectSecondLotCopied(m);
     EXPECT_TRUE(layerNames(1).contains("MEJIRUSI"));
     EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(tc.file("SPTEMP/MEJIRUSI.shp"), 1)), QStringList{"POINT (20 0)"});
 
     m.CutCount = 4;
     main->BunL1_sec();
     EXPECT_EQ(m.ClipCount, 5);
-    EXPECT_EQ(bufferXY(m.ClipX, m.ClipY, 6), bufferXY(m.VertexX, m.VertexY, 6));
+    EXPECT_EQ(xyOf(m.ClipX, m.ClipY, 6), xyOf(m.VertexX, m.VertexY, 6));
     EXPECT_EQ(m.CutCount, 0);
     EXPECT_EQ(m.CutLineX.UBound(), 2);
 
     // The whole clip moved, its closing vertex too.
     ASSERT_TRUE(main->Hari_Point(120, 50));
-    EXPECT_EQ(bufferXY(m.PasteX, m.PasteY, m.PasteCount), (std::vector<double>{120, 50, 120, 60, 130, 60, 130, 50, 120, 50}));
+    EXPECT_EQ(xyOf(m.PasteX, m.PasteY, m.PasteCount), (std::vector<double>{120, 50, 120, 60, 130, 60, 130, 50, 120, 50}));
     editing::clearPaste(m);
 
     main->Harituke(100, 50);
@@ -590,6 +605,36 @@ TEST_F(EditOpsMapTest, TheMapWindowsDeleteCopies) {
         EXPECT_EQ(after.SelFlags, "010");
     }
     EXPECT_EQ(dialogs().messages().size(), 1);
+}
+
+// The map window's copy into the clipboard, which nothing calls: the buffer as the selection left
+// it and the selection's record numbers, the first vertex the reference point, and the buffer and
+// selection given back. It draws nothing: the working copy of the theme under edit keeps both its
+// features byte for byte, and the map its layers.
+TEST_F(EditOpsMapTest, TheMapWindowsClipboardCopyLeavesTheWorkingCopy) {
+    const QString lots = shapefile("lots", Lots);
+    ThemeRecord& t = showTheme(1, 0, "lots", lots);
+    w->HEN_START();
+    ASSERT_EQ(t.EditState, 1);
+    const QString work = t.FilePath;
+    ASSERT_NE(work, lots);
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes(work);
+    ASSERT_FALSE(before.isEmpty());
+    selectRecord(t, 2, "01");
+    ASSERT_EQ(m1().VertexCount, 5);
+    const QStringList layers = layerNames(1);
+
+    w->CopySub();
+    expectSecondLotCopied(m1());
+    EXPECT_EQ(bytes(work), before);
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(work, 2)).size(), 2);
+    EXPECT_EQ(layerNames(1), layers);
+    EXPECT_EQ(t.FilePath, work);
+    EXPECT_EQ(t.EditState, 1);
 }
 
 // The point move: the selected point waits for the pick (still the only selection), the pick moves

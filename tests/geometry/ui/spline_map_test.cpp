@@ -135,7 +135,9 @@ TEST_F(SplineMapTest, AThemeWithAVertexAtTheOriginIsSmoothed) {
     EXPECT_NE(main->statusPanel(4), "スプライン曲線化できません");
 }
 
-// A line of one or two vertices has no span: the record becomes its last vertex alone, its row kept.
+// A line of one or two vertices has no span and cannot be smoothed: refused as a selection of two
+// lines is, the working copy byte for byte as it was (no one-point record in it), RingList and the
+// buffer as they were.
 struct ShortLine {
     const char* name;
     std::vector<std::pair<double, double>> vertices;  // the selected line as the buffer holds it
@@ -143,24 +145,23 @@ struct ShortLine {
 
 class ShortLineTest : public SplineMapTest, public ::testing::WithParamInterface<ShortLine> {};
 
-TEST_P(ShortLineTest, BecomesItsLastVertex) {
+TEST_P(ShortLineTest, IsRefused) {
     const ShortLine& c = GetParam();
     editedLines(Roads);
+    const QByteArray before = bytes(work());
     m1().VertexCount = static_cast<int32_t>(c.vertices.size());
     for (size_t i = 0; i < c.vertices.size(); ++i)
         m1().VertexX(int64_t(i)) = c.vertices[i].first, m1().VertexY(int64_t(i)) = c.vertices[i].second;
     m1().SelList(0) = 2;
     m1().SelCount = 1;
+    m1().RingCount = 0;
     sendSpl();
-    const QString listing = shpwtest::readsClean(work(), 3);
-    const QStringList g = shpwtest::featureGeometries(listing);
-    ASSERT_EQ(g.size(), 3);
-    EXPECT_EQ(g[0], "LINESTRING (20 20,60 40,100 20,140 40)");
-    EXPECT_EQ(shpwtest::numbers(g[1]), (std::vector<double>{260, 160})) << g[1].toStdString();
-    EXPECT_EQ(g[2], "LINESTRING (20 200,80 280,140 200)");
-    EXPECT_TRUE(listing.contains("NAME (String) = N2"));
-    EXPECT_EQ(m1().VertexCount, 0);
-    EXPECT_EQ(m1().RingCount, 2);
+    EXPECT_EQ(bytes(work()), before);
+    EXPECT_EQ(main->statusPanel(4), "スプライン曲線化できません");
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(work(), 3))[1],
+              "LINESTRING (200 100,260 160,320 120,380 200,300 260,220 240)");
+    EXPECT_EQ(m1().RingCount, 0);
+    EXPECT_EQ(m1().VertexCount, static_cast<int32_t>(c.vertices.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShortLineTest,

@@ -39,7 +39,7 @@ protected:
         // Two images over the Southern Ocean, 4 degrees to the pixel: the BMP at 0..20 E, the TIFF at
         // 40..60 E, both from 60 S down.
         writeFile("海図.bmp", themetest::tinyBmp(5, 3));
-        writeFile("海図.bpw", "4\n0\n0\n-4\n2\n-62\n");
+        writeFile("海図.bmpw", "4\n0\n0\n-4\n2\n-62\n");
         writeFile("衛星.bmp", themetest::tinyBmp(5, 3));
         run("gdal_translate", {"-q", "-of", "GTiff", file("衛星.bmp"), file("衛星.tif")});
         QFile::remove(file("衛星.bmp"));

@@ -94,8 +94,8 @@ protected:
 };
 
 // Name order without regard to case.
-const QStringList SortedNames = {"a.b",  "broken", "IMG",   "lns", "mpts",  "old",  "only2", "photo",
-                                 "pols", "pts",    "ptz",   "ROADS", "scan", "twin", "道路"};
+const QStringList SortedNames = {"a.b", "broken", "IMG", "lns",   "mpts", "only2", "photo",
+                                 "pols", "pts", "ptz", "ROADS", "scan", "twin", "道路"};
 
 TEST_F(AddThemeDialog, FirstUseOpensInTheProgramFolder) {
     ctx().m1.ThemeAddQueue.Count = 4;
@@ -133,7 +133,7 @@ TEST_F(AddThemeDialog, ListsTheFolderSortedByNameWithItsColumns) {
     EXPECT_EQ(lns.SmallIcon(), "LI");
     EXPECT_EQ(item("only2").SubItems(3), "tiff");
     EXPECT_EQ(item("IMG").SubItems(3), "tif");
-    EXPECT_EQ(item("old").Icon(), "IM");
+    EXPECT_EQ(item("scan").Icon(), "IM");
     EXPECT_TRUE(d.LView->Sorted());
     EXPECT_EQ(d.LView->SortKey(), 0);
 }
