@@ -4,6 +4,7 @@
 
 #include "core/appcontext.h"
 #include "core/settings.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -37,6 +38,13 @@ bool removeMatching(vb::Io& io, const QString& folder, const QRegularExpression&
     return ok;
 }
 
+// The extensions of a table's files, without their dots, as alternatives of a pattern.
+QString tableExtensions() {
+    QStringList alternatives;
+    for (const char* ext : dbf::kTableFiles) alternatives << QString::fromLatin1(ext + 1);
+    return alternatives.join(u'|');
+}
+
 bool removeFileNamed(AppContext& cx, const QString& name) {
     const QString path = cx.io.resolve(cx.path(name));
     const vb::Io::Stat st = cx.io.stat(path);
@@ -47,7 +55,7 @@ bool removeFileNamed(AppContext& cx, const QString& name) {
 }  // namespace
 
 bool Delete_SelFiles(AppContext& cx) {
-    static const QRegularExpression tmps(QStringLiteral("^TMPS[0-9]+\\.(shp|shx|dbf|gen|cpg)$"),
+    static const QRegularExpression tmps(QStringLiteral("^TMPS[0-9]+\\.(shp|shx|gen|%1)$").arg(tableExtensions()),
                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression chip(QStringLiteral("^COL[0-9]+\\.bmp$"), QRegularExpression::CaseInsensitiveOption);
     bool ok = removeMatching(cx.io, cx.programFolder, tmps);
@@ -61,7 +69,7 @@ bool TEMPDEL(AppContext& cx) {
     if (isRealFolder(cx.io, sptemp)) {
         for (const QString& name : cx.io.list(sptemp)) ok = removeEntry(cx.io, vb::joinPath(sptemp, name)) && ok;
     }
-    ok = removeFileNamed(cx, QStringLiteral("DBTEMP.dbf")) && ok;
+    ok = dbf::removeTable(cx.io, cx.path(QStringLiteral("DBTEMP.dbf"))) && ok;
     ok = removeFileNamed(cx, QStringLiteral("TEMPTXT.TXT")) && ok;
     return ok;
 }

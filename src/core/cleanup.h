@@ -6,13 +6,13 @@ struct AppContext;
 
 namespace core {
 
-// The selection-layer files TMPS<n> (.shp .shx .dbf .gen, and the .cpg their table takes from the
-// theme's) in the program folder and the gradation legend chips temp/COL<k>.bmp, whatever their
-// number. False when one of them could not be deleted.
+// The selection-layer files TMPS<n> (.shp .shx .gen and their table's files: .dbf, and the .dbt and
+// .cpg it takes from the theme's table) in the program folder and the gradation legend chips
+// temp/COL<k>.bmp, whatever their number. False when one of them could not be deleted.
 bool Delete_SelFiles(AppContext& cx);
 
-// Empties SPTEMP (its files and its sub-folder trees) and deletes DBTEMP.dbf and TEMPTXT.TXT.
-// False when an entry could not be deleted.
+// Empties SPTEMP (its files and its sub-folder trees) and deletes DBTEMP.dbf (with its memo file and
+// .cpg) and TEMPTXT.TXT. False when an entry could not be deleted.
 bool TEMPDEL(AppContext& cx);
 
 // The clean-up of the main window's unload: the selection files and chips, TEMPDEL, then the

@@ -1,6 +1,7 @@
 #include "editing/companions.h"
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/vb/paths.h"
 
 namespace editing {
@@ -14,13 +15,12 @@ QString companionOf(vb::Io& io, const QString& base, const QString& ext) {
 }
 
 // An empty companion says nothing, and the replace takes no empty file: it counts as none. A
-// companion at the target that no source has is stale unless it may still belong to the table there.
-void add(vb::Io& io, Companions& c, QString source, const QString& targetBase, const QString& ext,
-         bool staleWithoutSource = true) {
+// companion at the target that no source has is stale.
+void add(vb::Io& io, Companions& c, QString source, const QString& targetBase, const QString& ext) {
     if (!source.isEmpty() && io.stat(io.resolve(source)).size < 1) source.clear();
     const QString target = companionOf(io, targetBase, ext);
     if (source.isEmpty()) {
-        if (!target.isEmpty() && staleWithoutSource) c.stale.push_back(target);
+        if (!target.isEmpty()) c.stale.push_back(target);
         return;
     }
     if (!target.isEmpty() && io.resolve(source) == io.resolve(target)) return;  // its own
@@ -32,9 +32,14 @@ void add(vb::Io& io, Companions& c, QString source, const QString& targetBase, c
 Companions companionsFor(vb::Io& io, const QString& tableBase, const QString& prjBase, const QString& targetBase) {
     Companions c;
     add(io, c, dbf::cpgBeside(io, tableBase + QStringLiteral(".dbf")), targetBase, QStringLiteral(".cpg"));
-    // The memo texts of the table saved. A table copied without its memo file still names the
-    // blocks of the one at the target, which stays.
-    add(io, c, dbf::dbtBeside(io, tableBase + QStringLiteral(".dbf")), targetBase, QStringLiteral(".dbt"), false);
+    // The memo texts of the table saved, as a table's memo file goes with it wherever it is copied.
+    const QString table = targetBase + QStringLiteral(".dbf");
+    const dbf::MemoMove memo = dbf::memoMoveFor(io, tableBase + QStringLiteral(".dbf"), table);
+    if (!memo.source.isEmpty()) {
+        c.carried.push_back({memo.source, memo.target});
+        c.memoTable = table;
+    }
+    if (!memo.stale.isEmpty()) c.stale.push_back(memo.stale);
     // The shapes' own coordinate system: the target's .prj stays when the shapes are its own.
     if (!prjBase.isEmpty() && io.resolve(prjBase) == io.resolve(targetBase)) return c;
     add(io, c, companionOf(io, prjBase, QStringLiteral(".prj")), targetBase, QStringLiteral(".prj"));
@@ -46,8 +51,10 @@ std::vector<ReplaceFile> withCompanions(std::vector<ReplaceFile> files, const Co
     return files;
 }
 
-void removeStale(vb::Io& io, const Companions& companions) {
+void afterReplace(vb::Io& io, const Companions& companions) {
     for (const QString& path : companions.stale) vb::removeFileIfExists(path, io);
+    if (!companions.memoTable.isEmpty())
+        dbf::nameMemoFile(io, dbf::dbtBeside(io, companions.memoTable), companions.memoTable);
 }
 
 }  // namespace editing

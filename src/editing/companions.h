@@ -4,8 +4,8 @@
 // memo texts of its table (<base>.dbt) and its coordinate system (<base>.prj). A shapefile saved under
 // a name takes them along: the .cpg and .dbt that belong to the table saved, and the .prj of the
 // shapefile the edit started from. A .cpg or .prj at the target that no source has would describe
-// files that are no longer there, and goes; a .dbt stays (a table copied without it still names its
-// blocks).
+// files that are no longer there, and goes; so does a .dbt there, as a table's memo file goes with it
+// (dbf::memoMoveFor).
 #include <QString>
 #include <vector>
 
@@ -17,18 +17,20 @@ namespace editing {
 struct Companions {
     std::vector<ReplaceFile> carried;  // replaced together with the three files
     std::vector<QString> stale;        // removed once the three files are in place
+    QString memoTable;                 // the table saved, whose name the memo file carried takes
 };
 
-// The companions of a save onto targetBase: the .cpg beside tableBase's .dbf (the table saved) and
-// the .prj of prjBase ("" when the shapes have none to give, as a new theme has none). A companion
-// whose source is the target's own file is left as it is.
+// The companions of a save onto targetBase: the .cpg and .dbt beside tableBase's .dbf (the table
+// saved) and the .prj of prjBase ("" when the shapes have none to give, as a new theme has none). A
+// companion whose source is the target's own file is left as it is.
 Companions companionsFor(vb::Io& io, const QString& tableBase, const QString& prjBase, const QString& targetBase);
 
 // The three files of the save followed by the companions to carry.
 std::vector<ReplaceFile> withCompanions(std::vector<ReplaceFile> files, const Companions& companions);
 
-// Removes the stale companions. A file that cannot be removed stays: the save itself has gone
-// through, and it is no reason to report it failed.
-void removeStale(vb::Io& io, const Companions& companions);
+// Once the files are in place: the stale companions removed, and the memo file carried given the
+// name of the table it now lies beside. A file that cannot be removed or named stays as it is: the
+// save itself has gone through, and it is no reason to report it failed.
+void afterReplace(vb::Io& io, const Companions& companions);
 
 }  // namespace editing

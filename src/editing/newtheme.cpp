@@ -4,6 +4,7 @@
 #include "core/names.h"
 #include "core/shprec.h"
 #include "core/velmm1.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/vb/paths.h"
 #include "themes/themetable.h"
 
@@ -94,7 +95,8 @@ NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeRequest& 
     // rows as its own. Nobody owns it any longer: NewThemeName gives no name a record keeps.
     if (!nameUsed(m1, v, request.name)) {
         const QString base = vb::joinPath(cx.path(QStringLiteral("SPTEMP")), request.name);
-        for (const char* ext : {".shp", ".shx", ".dbf", ".gen"}) vb::removeFileIfExists(base + QLatin1String(ext), cx.io);
+        for (const char* ext : {".shp", ".shx", ".gen"}) vb::removeFileIfExists(base + QLatin1String(ext), cx.io);
+        dbf::removeTable(cx.io, base + QStringLiteral(".dbf"));
     }
 
     themes::clearRecord(m1, v, freeSlot);

@@ -9,7 +9,7 @@
 #include "core/themefiles.h"
 #include "editing/companions.h"
 #include "editing/endedit.h"
-#include "platform/dbf/table.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -54,9 +54,9 @@ void startByCopy(AppContext& cx, int16_t v, int slot) {
     if (workCopyTaken(cx.m1, v, slot)) vb::raise(vb::err::PermissionDenied);
     const QString source = core::File_Base(t.FilePath);
     const QString target = workBase(cx, t);
-    for (const char* ext : {".shp", ".shx", ".dbf"})
+    for (const char* ext : {".shp", ".shx"})
         vb::copyFile(source + QLatin1String(ext), target + QLatin1String(ext), cx.io);
-    dbf::carryCpg(cx.io, source + QStringLiteral(".dbf"), target + QStringLiteral(".dbf"));
+    dbf::copyTable(cx.io, source + QStringLiteral(".dbf"), target + QStringLiteral(".dbf"));
     if (t.EditState == 0) {
         t.OrgPath = t.FilePath;
         t.FilePath = target + QStringLiteral(".shp");
@@ -130,7 +130,7 @@ std::vector<UnfinishedSave> exportSelLayer(AppContext& cx, const ThemeRecord& t,
         companionsFor(cx.io, source, own.isEmpty() ? QString() : core::File_Base(own), targetBase);
     std::vector<UnfinishedSave> unfinished =
         replaceFiles(cx.io, journalPath(cx.programFolder), withCompanions(shapefileTriple(source, targetBase), companions));
-    removeStale(cx.io, companions);
+    afterReplace(cx.io, companions);
     return unfinished;
 }
 

@@ -29,10 +29,10 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 void switchToWorkCopy(const AppContext& cx, ThemeRecord& t);
 
 // Starts a shape edit by copying the theme's .shp, .shx and .dbf (FilePath less its last ".") into
-// its working copy, the table's .cpg with them. Nothing when EditState is 1. The three copies are
-// made first; OrgPath, FilePath and EditState change only once all three are there. A failure
-// raises (missing source, SPTEMP, no room). Refuses (PermissionDenied) when another theme under
-// edit holds the working copy's name.
+// its working copy, the table's memo file and .cpg with them (dbf::copyTable). Nothing when
+// EditState is 1. The three copies are made first; OrgPath, FilePath and EditState change only once
+// all three are there. A failure raises (missing source, SPTEMP, no room). Refuses
+// (PermissionDenied) when another theme under edit holds the working copy's name.
 void startByCopy(AppContext& cx, int16_t v, int slot);
 
 // The number of vertex-buffer entries that the "JYO" rebuild of every record leaves for the theme's

@@ -5,13 +5,18 @@
 #include "core/appcontext.h"
 #include "core/shprec.h"
 #include "core/velmm1.h"
+#include "platform/dbf/tablefiles.h"
 
 namespace mapview {
 
 namespace {
 
-// The .cpg is ours too: the writers put one beside a table read in the code page it names.
-const char* const Extensions[] = {".shp", ".shx", ".dbf", ".gen", ".cpg"};
+// A shapefile's files with its generate text.
+QStringList filesOf(const QString& base) {
+    QStringList files = ShapefileFiles(base);
+    files.insert(2, base + QStringLiteral(".gen"));
+    return files;
+}
 
 // The last slot of the view that closing touches: ThemeCount(v), within the table.
 int lastSlot(const VELMM1& m1, int16_t v) { return std::min<int>(m1.ThemeCount(v), 120); }
@@ -36,10 +41,16 @@ QStringList ViewWorkFiles(const VELMM1& m1, int16_t v) {
         const ThemeRecord& t = m1.ThemeTable(i, v);
         if (t.WorkName.isEmpty()) continue;
         if (PlainFileName(t.SelLayer) && !otherViewHolds(m1, v, &ThemeRecord::SelLayer, t.SelLayer))
-            for (const char* ext : Extensions) files << t.SelLayer + QLatin1String(ext);
+            files << filesOf(t.SelLayer);
         if (PlainFileName(t.WorkName) && !otherViewHolds(m1, v, &ThemeRecord::WorkName, t.WorkName))
-            for (const char* ext : Extensions) files << QStringLiteral("SPTEMP/") + t.WorkName + QLatin1String(ext);
+            files << filesOf(QStringLiteral("SPTEMP/") + t.WorkName);
     }
+    return files;
+}
+
+QStringList ShapefileFiles(const QString& base) {
+    QStringList files{base + QStringLiteral(".shp"), base + QStringLiteral(".shx")};
+    for (const char* ext : dbf::kTableFiles) files << base + QLatin1String(ext);
     return files;
 }
 

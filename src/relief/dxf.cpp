@@ -10,6 +10,7 @@
 #include "core/velmm1.h"
 #include "platform/dbf/dao.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -347,15 +348,13 @@ void convertWithTable(vb::Io& io, shpwrite::GenKind kind, const QString& scratch
                       const std::function<void(const QString&)>& makeTable) {
     const QString gen = vb::joinPath(scratchFolder, name + QStringLiteral(".gen"));
     const QString table = vb::joinPath(scratchFolder, name + QStringLiteral(".dbf"));
-    const QString cpg = vb::joinPath(scratchFolder, name + QStringLiteral(".cpg"));
     shpwrite::printGen(io, gen, kind, x.data(), y.data(), static_cast<int64_t>(x.size()));
     makeTable(table);
     shpwrite::TableStep step;
     step.kind = shpwrite::TableStep::CopyFrom;
     step.source = table;
     shpwrite::convertGen(io, kind, gen, base, step, shpwrite::Window::Main);
-    io.remove(io.resolve(table));
-    vb::removeFileIfExists(cpg, io);
+    dbf::removeTable(io, table);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/velmm1.h"
 #include "mapview/viewclose.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
 #include "platform/vb/readwindow.h"
 #include "shpwrite/outfile.h"
@@ -369,8 +370,9 @@ void writeRows(vb::Io& io, const QString& themeShp, const QString& targetDbf, Ti
     putLe32(count, copied);
     out.patch(kDbfCountAt, count, 4);
     out.finish();
-    // The rows read in the theme table's code page: its .cpg comes along, and the header says so.
-    dbf::carryCpg(io, source, targetDbf);
+    // The rows read as the theme table's do: its memo file (whose blocks the memo fields of the rows
+    // name) and its .cpg come along, and the header names the code page.
+    dbf::carryCompanions(io, source, targetDbf);
     dbf::markCodePage(io, targetDbf, dbf::readCpg(io, dbf::cpgBeside(io, source)));
 }
 

@@ -8,8 +8,9 @@
 // (1, 2, ... in record order, BE) and the source record's length and content unchanged; each index
 // entry holds the new record's offset (50 for the first) and its content length, in 16-bit words,
 // BE. The .dbf keeps the theme table's header (fields, code page) with the count of the rows copied,
-// then those rows byte for byte, in record order; the theme table's .cpg goes beside it, and a table
-// read as CP932 gets the Japanese language-driver byte (dbf::markCodePage).
+// then those rows byte for byte, in record order; the theme table's memo file and .cpg go beside it
+// (dbf::carryCompanions), and a table read as CP932 gets the Japanese language-driver byte
+// (dbf::markCodePage).
 #include <QString>
 #include <cstdint>
 #include <vector>

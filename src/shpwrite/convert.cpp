@@ -13,6 +13,7 @@
 #include "core/appcontext.h"
 #include "core/shprec.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "shpwrite/shpfile.h"
@@ -60,6 +61,8 @@ public:
 
     // A memo file is written only for a table that has one.
     bool written(File f) const { return !kept_[f] && (f != Dbt || io_.stat(temp_[f]).kind == vb::Io::Kind::File); }
+    // The target goes together with the old files it belonged to, and nothing takes its place.
+    void dropTarget(File f) { dropped_[f] = true; }
 
     // The files change together or not at all: the old ones first go aside under the temporary
     // names, so that a rename failing half-way (the .shp new, the .shx still old) puts every old
@@ -67,7 +70,7 @@ public:
     void renameIntoPlace() {
         std::array<QString, kFiles> aside;
         std::array<bool, kFiles> movedAside{}, skip{};
-        for (int f = 0; f < kFiles; ++f) skip[f] = !written(static_cast<File>(f));
+        for (int f = 0; f < kFiles; ++f) skip[f] = !written(static_cast<File>(f)) && !dropped_[f];
         auto fail = [&](const QString& path) {
             const int error = errno;
             for (int f = kFiles - 1; f >= 0; --f) {
@@ -89,7 +92,7 @@ public:
             movedAside[f] = true;
         }
         for (int f = 0; f < kFiles; ++f) {
-            if (skip[f]) continue;
+            if (skip[f] || dropped_[f]) continue;
             errno = 0;
             if (!io_.rename(temp_[f], target_[f])) fail(target_[f]);
             renamed_[f] = true;
@@ -101,7 +104,7 @@ public:
 private:
     vb::Io& io_;
     std::array<QString, kFiles> temp_, target_;
-    std::array<bool, kFiles> renamed_{}, kept_{};
+    std::array<bool, kFiles> renamed_{}, kept_{}, dropped_{};
 };
 
 // Where the converter takes its events: the generate file, or the buffer printed into it while its
@@ -241,11 +244,11 @@ bool tableStays(vb::Io& io, const QString& source, const QString& target, int64_
     }
 }
 
-// The memo file beside the table at sourceDbf, if it has one, beside the copy under its temporary
-// name: the memo fields of the rows copied name its blocks.
+// The memo file of the table at sourceDbf, if it has one (dbf::memoMoveFor), beside the copy under its
+// temporary name: the memo fields of the rows copied name its blocks.
 void copyMemoFile(vb::Io& io, const QString& sourceDbf, const NewFiles& files) {
-    const QString dbt = dbf::dbtBeside(io, sourceDbf);
-    if (!dbt.isEmpty() && core::File_Chk(dbt, io) == 1) vb::copyFile(dbt, files.temp(Dbt), io);
+    const dbf::MemoMove memo = dbf::memoMoveFor(io, sourceDbf, files.temp(Dbf));
+    if (!memo.source.isEmpty()) vb::copyFile(memo.source, files.temp(Dbt), io);
 }
 
 void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, NewFiles& files,
@@ -350,6 +353,14 @@ Converted convertFrom(const Source& source, const QString& shpBase, const TableS
     const std::unique_ptr<PairWriter> pair = writePair(io, scan, source, files);
     UnsyncedIo tableIo(io);
     writeTable(tableIo, scan, table, files, letEventsRun);
+    // The memo file goes with its table: a new one names the table it is to lie beside, not the
+    // temporary name it was written under; an old one that the new table has no use for goes with
+    // the old table.
+    if (!files.kept(Dbf)) {
+        const dbf::MemoMove memo = dbf::memoMoveFor(io, files.temp(Dbf), files.target(Dbf));
+        if (!memo.source.isEmpty()) dbf::nameMemoFile(io, memo.source, files.target(Dbf));
+        else if (!memo.stale.isEmpty()) files.dropTarget(Dbt);
+    }
     std::optional<TableSync> tableSync, memoSync;
     if (!files.kept(Dbf)) tableSync.emplace(io, files.temp(Dbf));
     if (files.written(Dbt)) memoSync.emplace(io, files.temp(Dbt));

@@ -4,12 +4,13 @@
 // writer of both windows; what differs between the window's converters (Line_Ent, Poly_Ent,
 // Point_Ent of the map window and of the main window) is the table step and how END is compared.
 //
-// The new .shp, .shx and .dbf (and the .dbt of a table with memo texts) are written under temporary
-// names beside the target (".<base>.<tag>") and renamed over the old files only when all are
-// complete, so a failure at any point leaves the previous files whole (or no files, for a new layer),
-// the view's AppendRows as it was, and raises the error to the caller. The
-// generate file is scanned first and every check (a cut-off or garbled file, a layer too large for
-// the format or the table) is made before anything is written.
+// The new .shp, .shx and .dbf (and the .dbt of a table with memo texts, named for its table) are
+// written under temporary names beside the target (".<base>.<tag>") and renamed over the old files
+// only when all are complete (an old .dbt that the new table has no memo field for goes with them),
+// so a failure at any point leaves the previous files whole (or no files, for a new layer), the
+// view's AppendRows as it was, and raises the error to the caller. The generate file is scanned
+// first and every check (a cut-off or garbled file, a layer too large for the format or the table)
+// is made before anything is written.
 #include <QString>
 #include <cstdint>
 #include <functional>

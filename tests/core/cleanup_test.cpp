@@ -16,7 +16,8 @@ namespace {
 // The same files on the disk and in memory: the clean-up reaches files through the context's Io only.
 void selectionFilesAndChips(TestContext& tc, vb::Io& io) {
     for (int n : {1, 2, 100, 101, 250}) {
-        for (const char* ext : {".shp", ".shx", ".dbf", ".gen", ".cpg"}) tc.writeFile(QString("TMPS%1%2").arg(n).arg(ext), "x");
+        for (const char* ext : {".shp", ".shx", ".dbf", ".gen", ".cpg", ".dbt"})
+            tc.writeFile(QString("TMPS%1%2").arg(n).arg(ext), "x");
     }
     tc.writeFile("tmps7.SHP", "x");
     tc.writeFile("TMPS3.shp", {});  // empty files go too
@@ -72,6 +73,8 @@ TEST(Cleanup, SptempEmptiedWithoutFollowingLinks) {
     ASSERT_TRUE(QFile::link(outside, tc.file("SPTEMP/b/x/link")));
     ASSERT_TRUE(QFile::link(outside + "/deep/keep.txt", tc.file("SPTEMP/file-link")));
     tc.writeFile("DBTEMP.dbf", "x");
+    tc.writeFile("DBTEMP.dbt", "x");
+    tc.writeFile("DBTEMP.cpg", "x");
     tc.writeFile("TEMPTXT.TXT", "x");
     tc.writeFile("DBTEMP2.dbf", "x");
 
@@ -79,6 +82,8 @@ TEST(Cleanup, SptempEmptiedWithoutFollowingLinks) {
     EXPECT_TRUE(QDir(tc.file("SPTEMP")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     EXPECT_TRUE(QDir(tc.file("SPTEMP")).exists());
     EXPECT_FALSE(tc.exists("DBTEMP.dbf"));
+    EXPECT_FALSE(tc.exists("DBTEMP.dbt"));
+    EXPECT_FALSE(tc.exists("DBTEMP.cpg"));
     EXPECT_FALSE(tc.exists("TEMPTXT.TXT"));
     EXPECT_TRUE(tc.exists("DBTEMP2.dbf"));
     EXPECT_TRUE(QFile::exists(outside + "/deep/keep.txt"));

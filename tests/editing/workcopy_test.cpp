@@ -9,10 +9,12 @@
 #include "core/names.h"
 #include "editing/edittool.h"
 #include "editing/workcopy.h"
+#include "platform/dbf/dao.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "selection/sellayer.h"
 #include "support/context.h"
+#include "support/tablerows.h"
 
 namespace {
 
@@ -53,6 +55,28 @@ TEST_F(WorkCopyTest, StartByCopyCopiesTheThreeFilesAndSwitchesOnce) {
     tc.writeFile("SPTEMP/countries.dbf", "edited");
     editing::startByCopy(tc.context(), 1, 0);
     EXPECT_EQ(tc.readFile("SPTEMP/countries.dbf"), "edited");
+}
+
+// The working copy's table reads its memo texts: the theme table's memo file comes along, named for
+// the working copy.
+TEST_F(WorkCopyTest, StartByCopyTakesTheMemoFileAlong) {
+    ThemeRecord& t = countries();
+    t.WorkName = QStringLiteral("work2");
+    ASSERT_TRUE(QFile::remove(tc.file("../a.b/countries.dbf")));
+    {
+        auto db = dbf::DBEngine::OpenDatabase(tc.file("../a.b"));
+        db->TableDefs().Append(dbf::TableDef{"countries.dbf", {{"ID", dbf::dbLong, 0}, {"NOTE", dbf::dbMemo, 0}}});
+        auto rs = db->OpenRecordset("countries");
+        rs->AddNew();
+        rs->Fields(0).setValue(1);
+        rs->Fields(1).setValue(QStringLiteral("フィジーの覚え書き"));
+        rs->Update();
+        db->Close();
+    }
+    editing::startByCopy(tc.context(), 1, 0);
+    EXPECT_EQ(tc.readFile("SPTEMP/work2.dbt").mid(8, 8), "work2   ");
+    EXPECT_EQ(vtest::tableColumn(tc.file("SPTEMP/work2.dbf"), "NOTE"),
+              QVariantList{QStringLiteral("フィジーの覚え書き")});
 }
 
 TEST_F(WorkCopyTest, StartByCopyFromATableEditKeepsThePaths) {

@@ -127,7 +127,7 @@ protected:
         return t;
     }
     static QStringList withExtensions(const QString& base) {
-        return {base + ".shp", base + ".shx", base + ".dbf", base + ".gen", base + ".cpg"};
+        return {base + ".shp", base + ".shx", base + ".gen", base + ".dbf", base + ".dbt", base + ".cpg"};
     }
 };
 
@@ -155,8 +155,9 @@ TEST_F(ViewCloseTest, DeletesOnlyFilesWithData) {
     VELMM1& m1 = ctx().m1;
     m1.ThemeCount(1) = 1;
     slot(0, 1, "roads", "TMPS1");
-    for (const QString& name : {QStringLiteral("TMPS1.shp"), QStringLiteral("TMPS1.GEN"), QStringLiteral("SPTEMP/roads.dbf"),
-                                QStringLiteral("SPTEMP/roads.shx"), QStringLiteral("SPTEMP/roads.cpg"),
+    for (const QString& name : {QStringLiteral("TMPS1.shp"), QStringLiteral("TMPS1.GEN"), QStringLiteral("TMPS1.dbt"),
+                                QStringLiteral("SPTEMP/roads.dbf"), QStringLiteral("SPTEMP/roads.shx"),
+                                QStringLiteral("SPTEMP/roads.cpg"), QStringLiteral("SPTEMP/roads.DBT"),
                                 QStringLiteral("keep.shp")}) {
         QFile f(tc.file(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -168,6 +169,8 @@ TEST_F(ViewCloseTest, DeletesOnlyFilesWithData) {
     mapview::DeleteViewWorkFiles(ctx(), 1);
     EXPECT_FALSE(QFile::exists(tc.file("TMPS1.shp")));
     EXPECT_FALSE(QFile::exists(tc.file("TMPS1.GEN")));  // the name is found in any case
+    EXPECT_FALSE(QFile::exists(tc.file("TMPS1.dbt")));
+    EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/roads.DBT")));
     EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/roads.dbf")));
     EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/roads.shx")));
     EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/roads.cpg")));

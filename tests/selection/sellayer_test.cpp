@@ -13,9 +13,11 @@
 #include <cmath>
 
 #include "core/velmm1.h"
+#include "platform/dbf/dao.h"
 #include "platform/vb/error.h"
 #include "selection/sellayer.h"
 #include "support/ogrshape.h"
+#include "support/tablerows.h"
 
 namespace {
 
@@ -140,6 +142,37 @@ TEST_F(SelLayerTest, SelectionTableKeepsTheCodePageOfTheThemeTable) {
     selection::WriteSelTable(vb::Io::disk(), shp, sel, QStringLiteral("10"));
     EXPECT_FALSE(QFile::exists(dir.filePath("TMPS1.cpg")));
     EXPECT_TRUE(listing(sel).contains(QStringLiteral("名称 (String) = 東京駅")));
+}
+
+// The selection table of a theme whose table has a memo column reads its texts: the theme's memo file
+// lies beside it, named for the selection table. A later selection of a theme without one leaves no
+// memo file behind.
+TEST_F(SelLayerTest, SelectionTableCarriesTheMemoTexts) {
+    const QString shp = fromWkt("memo", {"POINT(1 1)", "POINT(2 2)", "POINT(3 3)"}, "POINT");
+    ASSERT_TRUE(QFile::remove(dir.filePath("memo.dbf")));
+    {
+        auto db = dbf::DBEngine::OpenDatabase(dir.path());
+        db->TableDefs().Append(dbf::TableDef{"memo.dbf", {{"ID", dbf::dbLong, 0}, {"NOTE", dbf::dbMemo, 0}}});
+        auto rs = db->OpenRecordset("memo");
+        for (int i = 1; i <= 3; ++i) {
+            rs->AddNew();
+            rs->Fields(0).setValue(i);
+            rs->Fields(1).setValue(QStringLiteral("地点%1の覚え書き").arg(i));
+            rs->Update();
+        }
+        db->Close();
+    }
+    const QString sel = dir.filePath("TMPS1.dbf");
+    selection::WriteSelTable(vb::Io::disk(), shp, sel, QStringLiteral("011"));
+    EXPECT_EQ(vtest::tableColumn(sel, "NOTE"),
+              (QVariantList{QStringLiteral("地点2の覚え書き"), QStringLiteral("地点3の覚え書き")}));
+    QFile memo(dir.filePath("TMPS1.dbt"));
+    ASSERT_TRUE(memo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(memo.read(16).mid(8), "TMPS1   ");
+    memo.close();
+
+    selection::WriteSelTable(vb::Io::disk(), fromWkt("plain", {"POINT(1 1)"}, "POINT"), sel, QStringLiteral("1"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("TMPS1.dbt")));
 }
 
 // A theme file much larger than what the copy reads of it at once (a quarter of a megabyte): records

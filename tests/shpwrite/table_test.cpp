@@ -10,6 +10,7 @@
 #include "platform/dbf/dao.h"
 #include "platform/vb/cp932.h"
 #include "support/errors.h"
+#include "support/tablerows.h"
 
 using namespace shpwrite;
 using namespace shpwtest;
@@ -21,18 +22,7 @@ class TableSteps : public ShpWriteTest {
 protected:
     void SetUp() override { ctx().activeViewHook = [] { return int16_t(1); }; }
 
-    // Rows of the table as the engine reads them: one list of values a row.
-    QList<QVariantList> rows(const QString& dbfPath) {
-        QList<QVariantList> out;
-        auto rs = dbf::openTable(dbfPath);
-        for (; !rs->Eof(); rs->MoveNext()) {
-            QVariantList row;
-            for (int i = 0; i < rs->Fields().Count(); ++i) row << rs->Fields(i).Value();
-            out << row;
-        }
-        rs->Close();
-        return out;
-    }
+    static QList<QVariantList> rows(const QString& dbfPath) { return vtest::tableRows(dbfPath); }
     QStringList fieldNames(const QString& dbfPath) {
         QStringList out;
         auto rs = dbf::openTable(dbfPath);
@@ -357,7 +347,9 @@ TEST_F(TableSteps, KeptTableWithAMemoColumnNamedShape) {
 
 // The field-list variant: the columns from FieldDefPath (counted in FieldDefCount), the rows from
 // FieldValPath as the file holds them, for a new table and for a kept one. A value file that ends
-// within a row is told, and the conversion changes nothing.
+// within a row is told, and the conversion changes nothing. The memo file of the memo column is named
+// for its table, not for the temporary name it was written under, and goes when a table without memo
+// columns takes the table's place.
 TEST_F(TableSteps, FieldListVariant) {
     VELMM1& m1 = ctx().m1;
     const QString defs = tc.root() + "/FIELDS.txt", values = tc.root() + "/VALUES.txt";
@@ -372,6 +364,7 @@ TEST_F(TableSteps, FieldListVariant) {
     const QList<QVariantList> two{{QStringLiteral("東京"), 13.0, QStringLiteral("メモ一")},
                                   {QStringLiteral("大阪"), 27.0, QVariant()}};
     EXPECT_EQ(rows(c.dbfPath), two);
+    EXPECT_EQ(readFile(sp("W.dbt")).mid(8, 8), "W       ");
 
     m1.MapEditMode(1) = 1;  // the kept table is appended to: the file's rows again
     c = digitise(Window::Map, GenKind::Point, points(3));
@@ -390,6 +383,7 @@ TEST_F(TableSteps, FieldListVariant) {
     c = digitise(Window::Main, GenKind::Point, points(2));
     EXPECT_EQ(fieldNames(c.dbfPath), QStringList{"ID"});
     EXPECT_EQ(m1.FieldDefCount, 0);
+    EXPECT_EQ(written(), (QStringList{"W.dbf", "W.shp", "W.shx"}));
 }
 
 }  // namespace

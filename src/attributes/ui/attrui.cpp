@@ -6,6 +6,7 @@
 
 #include "platform/dbf/dao.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/ui/listview.h"
 #include "platform/vb/paths.h"
 
@@ -23,7 +24,7 @@ void tableOpenFailed(AppContext& cx, const QString& source, const vb::Error& e) 
 void openTableCopy(AppContext& cx, dbf::Data& data, const QString& source, const QString& name) {
     try {
         if (source.isEmpty()) vb::raise(vb::err::FileNotFound);
-        vb::copyFile(source, cx.path(name + QStringLiteral(".dbf")), cx.io);
+        dbf::copyTable(cx.io, source, cx.path(name + QStringLiteral(".dbf")));
         vb::doEvents();
         data.setDatabaseName(cx.programFolder);
         data.setRecordSource(name);

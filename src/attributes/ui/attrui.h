@@ -33,9 +33,9 @@ double textWidthTwips(const QWidget& w, const QString& text);
 // A theme's table that is missing or no dBASE table: the window stays empty and the user learns why.
 void tableOpenFailed(AppContext& cx, const QString& source, const vb::Error& e);
 
-// Copies the table at source to <name>.dbf in the program folder and binds the data control to the
-// copy as a read-only snapshot. A table that cannot be copied or opened is reported
-// (tableOpenFailed) and the error goes on to the caller.
+// Copies the table at source to <name>.dbf in the program folder, its memo file and code page with it
+// (dbf::copyTable), and binds the data control to the copy as a read-only snapshot. A table that
+// cannot be copied or opened is reported (tableOpenFailed) and the error goes on to the caller.
 void openTableCopy(AppContext& cx, dbf::Data& data, const QString& source, const QString& name);
 
 // The columns of a hit list: "レコード№", then one for each field of the data control's table, as

@@ -23,6 +23,7 @@
 #include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -379,14 +380,14 @@ void SUBF3::Tbl_Unload() {
         const ThemeRecord* t = ownTheme();
         if (TableEditOwner && t && t->EditState == 2) UWAGAKI();
     });
-    if (ownCopy_ && !TblName.isEmpty()) vb::removeFileIfExists(cx.path(TblName + QStringLiteral(".dbf")), cx.io);
+    if (ownCopy_ && !TblName.isEmpty()) dbf::removeTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")));
 }
 
 void SUBF3::UWAGAKI() {
     const ThemeRecord* t = ownTheme();
     if (!t) return;
-    vb::copyFile(cx.path(TblName + QStringLiteral(".dbf")),
-                 cx.path(QStringLiteral("SPTEMP/") + t->WorkName + QStringLiteral(".dbf")), cx.io);
+    dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")),
+                   cx.path(QStringLiteral("SPTEMP/") + t->WorkName + QStringLiteral(".dbf")));
     Data1->setReadOnly(false);
     Data1->Refresh();
 }

@@ -12,6 +12,7 @@
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/ui/printing.h"
 #include "platform/vb/error.h"
@@ -152,8 +153,8 @@ void SUBF3::writeBack() {
     // theme's own shapes stay as they are; only its table goes back.
     const QString stem = t->FilePath.left(t->FilePath.size() - 4);
     const QString work = cx.path(QStringLiteral("SPTEMP/") + t->WorkName + QStringLiteral(".dbf"));
-    vb::copyFile(cx.path(TblName + QStringLiteral(".dbf")), work, cx.io);
-    vb::copyFile(work, stem + QStringLiteral(".dbf"), cx.io);
+    dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")), work);
+    dbf::copyTable(cx.io, work, stem + QStringLiteral(".dbf"));
     Rebind();
     LayDraw();
 }
@@ -212,8 +213,8 @@ void SUBF3::Tbl_Menu(int16_t index) {
             (*Tool1)(8).setEnabled(true);
             TDBGrid1->setItalic(false);
             const QString stem = t->FilePath.left(t->FilePath.size() - 4);
-            vb::copyFile(stem + QStringLiteral(".dbf"),
-                         cx.path(QStringLiteral("SPTEMP/") + t->WorkName + QStringLiteral(".dbf")), cx.io);
+            dbf::copyTable(cx.io, stem + QStringLiteral(".dbf"),
+                           cx.path(QStringLiteral("SPTEMP/") + t->WorkName + QStringLiteral(".dbf")));
             (*Tool1)(5).setEnabled(true);
             MnuFld1[4]->setEnabled(true);
             break;

@@ -100,7 +100,7 @@ bool VELMF::HENEND() {
             editing::companionsFor(cx.io, work, created ? QString() : target, target);
         unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
                                            editing::withCompanions(editing::shapefileTriple(work, target), companions));
-        editing::removeStale(cx.io, companions);
+        editing::afterReplace(cx.io, companions);
         saved = true;
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND", m1.LastErrorText);
@@ -145,7 +145,7 @@ bool VELMF::HENEND2() {
             cx.io, work, t.OrgPath.isEmpty() ? QString() : core::File_Base(t.OrgPath), *base);
         unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
                                            editing::withCompanions(editing::shapefileTriple(work, *base), companions));
-        editing::removeStale(cx.io, companions);
+        editing::afterReplace(cx.io, companions);
         saved = true;
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND2", m1.LastErrorText);
@@ -205,20 +205,19 @@ void SUBF3::HENEND2() {
     const QString work = editing::workBase(cx, *t);
     const QString shapes = t->EditState == 2 ? core::File_Base(t->FilePath) : work;
     try {
-        // A table edit's working table is a copy of the theme's own, in its code page; the shapes
-        // of a shape edit are those of the shapefile the edit started from.
+        // The working table goes out with its own code page and memo file (a copy carries both);
+        // the coordinate system is that of the shapefile the shapes come from.
         const QString own = t->EditState == 2 ? core::File_Base(t->FilePath)
                             : t->OrgPath.isEmpty() ? QString()
                                                    : core::File_Base(t->OrgPath);
-        const editing::Companions companions =
-            editing::companionsFor(cx.io, t->EditState == 2 ? own : work, own, *base);
+        const editing::Companions companions = editing::companionsFor(cx.io, work, own, *base);
         const std::vector<editing::ReplaceFile> files{
             {shapes + QStringLiteral(".shp"), *base + QStringLiteral(".shp")},
             {shapes + QStringLiteral(".shx"), *base + QStringLiteral(".shx")},
             {work + QStringLiteral(".dbf"), *base + QStringLiteral(".dbf")}};
         const std::vector<editing::UnfinishedSave> unfinished =
             editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder), editing::withCompanions(files, companions));
-        editing::removeStale(cx.io, companions);
+        editing::afterReplace(cx.io, companions);
         editing::tellUnfinished(cx, unfinished);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND2", cx.m1.LastErrorText);

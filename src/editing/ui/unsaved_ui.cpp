@@ -12,8 +12,8 @@
 #include "core/ui/velmf.h"
 #include "editing/ui/endedit_ui.h"
 #include "editing/unsaved.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
-#include "platform/vb/paths.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
         if (SUBF3* owner = tableEditWindow(cx.m1, e)) {
             owner->saveTableEdit();
         } else {
-            vb::copyFile(cx.path(QStringLiteral("SPTEMP/") + t.WorkName + QStringLiteral(".dbf")), core::tableBeside(t.FilePath), cx.io);
+            dbf::copyTable(cx.io, cx.path(QStringLiteral("SPTEMP/") + t.WorkName + QStringLiteral(".dbf")),
+                           core::tableBeside(t.FilePath));
             t.EditState = 0;
         }
     } catch (const vb::Error& err) {

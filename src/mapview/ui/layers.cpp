@@ -101,6 +101,5 @@ void MAPF::dropSelection(Qt::CaseSensitivity cs) {
     Map1->Refresh();
     // The generate text of the selection layer stays.
     if (!mapview::PlainFileName(theme.SelLayer)) return;
-    mapview::DeleteProgramFiles(cx, {theme.SelLayer + QStringLiteral(".shp"), theme.SelLayer + QStringLiteral(".shx"),
-                                     theme.SelLayer + QStringLiteral(".dbf")});
+    mapview::DeleteProgramFiles(cx, mapview::ShapefileFiles(theme.SelLayer));
 }

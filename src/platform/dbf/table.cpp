@@ -20,6 +20,7 @@
 #include <set>
 
 #include "platform/dbf/dao.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -1304,12 +1305,12 @@ bool markCodePage(vb::Io& io, const QString& dbfPath, const QByteArray& cpg) {
 }
 
 namespace {
-// An empty memo file of dBASE IV for the table named base: its header block alone.
-QByteArray emptyMemoFile(const QString& base) {
+// An empty memo file of dBASE IV for the table at path: its header block alone.
+QByteArray emptyMemoFile(const QString& path) {
     constexpr int kBlock = 512;
     QByteArray m(kBlock, '\0');
     putU32(m.data(), 1);
-    const QByteArray name = vb::toCp932(base).left(8).leftJustified(8, ' ');
+    const QByteArray name = memoHeaderName(path);
     std::memcpy(m.data() + 8, name.constData(), 8);
     m[20] = static_cast<char>(kBlock & 0xFF);
     m[21] = static_cast<char>(kBlock >> 8);
@@ -1351,7 +1352,7 @@ void createTableFile(vb::Io& io, const QString& path, const std::vector<NewField
             dbt = dbtBeside(io, path);
             if (dbt.isEmpty()) dbt = vb::joinPath(folderOf(path), base + QStringLiteral(".dbt"));
             removeStaleTemps(io, dbt);
-            writeAtomic(io, dbt, emptyMemoFile(base));
+            writeAtomic(io, dbt, emptyMemoFile(path));
         }
         if (!tmp.renameTo(path)) {
             const int cause = errno;

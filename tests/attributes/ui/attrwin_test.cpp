@@ -7,6 +7,7 @@
 #include "attr_fixture.h"
 #include "attributes/codingsheet.h"
 #include "platform/dbf/dao.h"
+#include "support/tablerows.h"
 
 namespace attrtest {
 namespace {
@@ -442,3 +443,118 @@ TEST_F(AttrTest, AMissingTableIsNamedWithItsCauseInJapanese) {
 }  // namespace
 }  // namespace attrtest
 
+
+namespace attrtest {
+namespace {
+
+// ---- memo texts ----------------------------------------------------------------------------------
+
+// A theme whose table has a memo column, made current in slot 1 of the view: two points, the first
+// with a memo text, the second without.
+class MemoTable : public AttrTest {
+protected:
+    void SetUp() override {
+        AttrTest::SetUp();
+        if (IsSkipped()) return;
+        memoShp = shapefile(QStringLiteral("memo"), {QStringLiteral("POINT (1 1)"), QStringLiteral("POINT (2 2)")});
+        ASSERT_TRUE(QFile::remove(data_.filePath(QStringLiteral("memo.dbf"))));
+        auto db = dbf::DBEngine::OpenDatabase(data_.path());
+        db->TableDefs().Append(dbf::TableDef{"memo.dbf", {{"ID", dbf::dbLong, 0}, {"NOTE", dbf::dbMemo, 0}}});
+        auto rs = db->OpenRecordset("memo");
+        for (int id : {1, 2}) {
+            rs->AddNew();
+            rs->Fields(0).setValue(id);
+            if (id == 1) rs->Fields(1).setValue(QStringLiteral("東京タワーの覚え書き"));
+            rs->Update();
+        }
+        db->Close();
+        memoTheme = &showTheme(1, 1, QStringLiteral("memo"), memoShp, 0);
+    }
+    // The memo column of the grid, row by row.
+    static QStringList notes(SUBF3& w) {
+        const ui::DBGridModel& model = *w.TDBGrid1->gridModel();
+        QStringList out;
+        for (int r = 0; r < model.rowCount(); ++r) out << model.data(model.index(r, 1)).toString();
+        return out;
+    }
+    // The table name that the header of a memo file gives.
+    QByteArray memoName(const QString& path) { return readBytes(path).mid(8, 8); }
+    static QByteArray readBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString memoShp;
+    ThemeRecord* memoTheme = nullptr;
+};
+
+// The window's copy takes the memo file along, named for the copy: every window shows the texts, and
+// a window's own copy goes with its memo file when it closes.
+TEST_F(MemoTable, EveryWindowsCopyShowsTheMemoTexts) {
+    SUBF3& first = openWindow();
+    EXPECT_EQ(notes(first), (QStringList{QStringLiteral("東京タワーの覚え書き"), QString()}));
+    EXPECT_EQ(memoName(tc.file("DBTEMP.dbt")), "DBTEMP  ");
+    SUBF3& second = openWindow();
+    ASSERT_EQ(second.TblName, QStringLiteral("DBTEMP_2"));
+    EXPECT_EQ(notes(second), notes(first));
+    EXPECT_EQ(memoName(tc.file("DBTEMP_2.dbt")), "DBTEMP_2");
+    second.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(tc.exists("DBTEMP_2.dbf"));
+    EXPECT_FALSE(tc.exists("DBTEMP_2.dbt"));
+    first.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The countries have no memo column: their copy leaves no memo file of the earlier table beside it.
+    m1().CurTheme(1) = 1;
+    SUBF3& countries = openWindow();
+    ASSERT_EQ(countries.TblName, QStringLiteral("DBTEMP"));
+    EXPECT_FALSE(tc.exists("DBTEMP.dbt"));
+}
+
+// A memo text typed into the grid during a table edit goes into the window's copy, and saving gives
+// the theme's own table and memo file the text (its memo file naming it, not the copy); the condition
+// search's copy reads it too.
+TEST_F(MemoTable, AMemoTextWrittenThroughTheCopyReachesTheTheme) {
+    SUBF3& w = openWindow();
+    w.Tbl_Menu(0);
+    ASSERT_EQ(memoTheme->EditState, 2);
+    w.Tool_Dispatch(8);
+    ui::DBGridModel& model = *w.TDBGrid1->gridModel();
+    ASSERT_TRUE(model.setData(model.index(1, 1), QStringLiteral("大阪城の覚え書き"))) << model.editError;
+    dialogs().answerMsgBox(ui::vbYes);
+    w.Tbl_Menu(1);
+    EXPECT_EQ(memoTheme->EditState, 0);
+
+    const QStringList texts{QStringLiteral("東京タワーの覚え書き"), QStringLiteral("大阪城の覚え書き")};
+    EXPECT_EQ(vtest::tableColumn(data_.filePath("memo.dbf"), "NOTE"), QVariantList(texts.begin(), texts.end()));
+    EXPECT_EQ(memoName(data_.filePath("memo.dbt")), "memo    ");
+    EXPECT_EQ(notes(w), texts);
+
+    SUBF7& d = search(QStringLiteral("ID = 2"));
+    EXPECT_EQ(memoName(tc.file("DBTEMP2.dbt")), "DBTEMP2 ");
+    d.close();
+}
+
+// The table edit's copy back over a table without memo columns leaves no stale memo file beside it (one
+// that an earlier table of that name left).
+TEST_F(AttrTest, ACopyBackLeavesNoStaleMemoFile) {
+    QByteArray stale(512, '\0');
+    stale[0] = 1;
+    stale[21] = 2;
+    QFile f(data_.filePath("ctry.dbt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(stale);
+    f.close();
+    SUBF3& w = openWindow();
+    EXPECT_FALSE(tc.exists("DBTEMP.dbt"));  // the copy has no memo file of its own to take
+    w.Tbl_Menu(0);
+    dialogs().answerMsgBox(ui::vbYes);
+    w.Tbl_Menu(1);
+    EXPECT_FALSE(QFile::exists(data_.filePath("ctry.dbt")));
+    EXPECT_FALSE(tc.exists("SPTEMP/ctry.dbt"));
+    EXPECT_EQ(ogr::rows(shp).size(), 178);
+}
+
+}  // namespace
+}  // namespace attrtest

@@ -15,6 +15,7 @@
 #include "shpwrite/ogrcheck.h"
 #include "support/ogrshape.h"
 #include "support/scenario.h"
+#include "support/tablerows.h"
 #include "themes/ui/treeimages.h"
 
 using namespace mapviewtest;
@@ -75,6 +76,26 @@ protected:
         for (const QString& e : kExts) QFile::copy(kCountries + e, data_.path() + "/countries" + e);
         own = data_.path() + "/countries.shp";
         ThemeRecord& t = showTheme(1, 0, "countries", own, 2);
+        main->ThemeTool_Click(6);
+        return t;
+    }
+    // A polygon theme "memo" whose table has the memo columns SHAPE and NOTE, one row with texts in
+    // both, current in view 1 with the edit toolbar built for it.
+    ThemeRecord& openMemoTheme() {
+        const QString shp = data_.path() + "/memo.shp";
+        EXPECT_TRUE(vtest::ogrShapefile(shp, "WKT,X\n\"POLYGON ((1 1,1 10,10 10,10 1,1 1))\",1\n"));
+        EXPECT_TRUE(QFile::remove(data_.path() + "/memo.dbf"));
+        auto db = dbf::DBEngine::OpenDatabase(data_.path());
+        db->TableDefs().Append(
+            dbf::TableDef{"memo.dbf", {{"ID", dbf::dbLong, 0}, {"SHAPE", dbf::dbMemo, 0}, {"NOTE", dbf::dbMemo, 0}}});
+        auto rs = db->OpenRecordset("memo");
+        rs->AddNew();
+        rs->Fields(0).setValue(1);
+        rs->Fields(1).setValue("Polygon");
+        rs->Fields(2).setValue(QStringLiteral("最初の区画"));
+        rs->Update();
+        db->Close();
+        ThemeRecord& t = showTheme(1, 0, "memo", shp, 2);
         main->ThemeTool_Click(6);
         return t;
     }
@@ -619,23 +640,7 @@ TEST_F(EditToolTest, SaveAsAndEndOfEditingKeepTheCodePageAndTheCoordinateSystem)
 // drawn gets the kind word in the memo column named SHAPE, and the end of editing gives the theme the
 // table and memo file back with the earlier row's texts; GDAL reads the theme without a word.
 TEST_F(EditToolTest, AMemoColumnNamedShapeGetsTheKindWordThroughTheEdit) {
-    const QString shp = data_.path() + "/memo.shp";
-    ASSERT_TRUE(vtest::ogrShapefile(shp, "WKT,X\n\"POLYGON ((1 1,1 10,10 10,10 1,1 1))\",1\n"));
-    ASSERT_TRUE(QFile::remove(data_.path() + "/memo.dbf"));
-    {
-        auto db = dbf::DBEngine::OpenDatabase(data_.path());
-        db->TableDefs().Append(
-            dbf::TableDef{"memo.dbf", {{"ID", dbf::dbLong, 0}, {"SHAPE", dbf::dbMemo, 0}, {"NOTE", dbf::dbMemo, 0}}});
-        auto rs = db->OpenRecordset("memo");
-        rs->AddNew();
-        rs->Fields(0).setValue(1);
-        rs->Fields(1).setValue("Polygon");
-        rs->Fields(2).setValue(QStringLiteral("最初の区画"));
-        rs->Update();
-        db->Close();
-    }
-    ThemeRecord& t = showTheme(1, 0, "memo", shp, 2);
-    main->ThemeTool_Click(6);
+    ThemeRecord& t = openMemoTheme();
     clickEditButton(0);
     ASSERT_EQ(t.EditState, 1);
     EXPECT_EQ(bytes(tc.file("SPTEMP/memo.dbt")), bytes(data_.path() + "/memo.dbt"));
@@ -643,12 +648,38 @@ TEST_F(EditToolTest, AMemoColumnNamedShapeGetsTheKindWordThroughTheEdit) {
     t.EditState = 0;
     ASSERT_TRUE(main->HENEND());
 
-    QList<QVariantList> rows;
-    auto rs = dbf::openTable(data_.path() + "/memo.dbf");
-    for (; !rs->Eof(); rs->MoveNext()) rows << QVariantList{rs->Fields(0).Value(), rs->Fields(1).Value(), rs->Fields(2).Value()};
-    rs->Close();
-    EXPECT_EQ(rows, (QList<QVariantList>{{1.0, "Polygon", QStringLiteral("最初の区画")}, {2.0, "Polygon", QVariant()}}));
-    shpwtest::readsClean(shp, 2);
+    EXPECT_EQ(vtest::tableRows(data_.path() + "/memo.dbf"),
+              (QList<QVariantList>{{1.0, "Polygon", QStringLiteral("最初の区画")}, {2.0, "Polygon", QVariant()}}));
+    EXPECT_EQ(bytes(data_.path() + "/memo.dbt").mid(8, 8), "memo    ");
+    shpwtest::readsClean(data_.path() + "/memo.shp", 2);
+}
+
+// Saved under another name, the theme's table takes its memo file along, named for the table it lies
+// beside now; a theme without memo columns saved over that name takes the memo file away with the
+// table it belonged to.
+TEST_F(EditToolTest, ASaveAsTakesTheMemoFileAlongOrAway) {
+    ThemeRecord& t = openMemoTheme();
+    clickEditButton(0);
+    ASSERT_EQ(t.EditState, 1);
+    trackClicksOnMap(*w, kDrawn);
+    QDir().mkpath(tc.root() + "/out");
+    const QString saved = tc.root() + "/out/saved";
+    tc.dialogs().answerFile(saved + ".shp");
+    t.EditState = 0;
+    ASSERT_TRUE(main->HENEND2());
+    EXPECT_EQ(vtest::tableRows(saved + ".dbf"),
+              (QList<QVariantList>{{1.0, "Polygon", QStringLiteral("最初の区画")}, {2.0, "Polygon", QVariant()}}));
+    EXPECT_EQ(bytes(saved + ".dbt").mid(8, 8), "saved   ");
+
+    ThemeRecord& c = openCountries();
+    clickEditButton(0);
+    ASSERT_EQ(c.EditState, 1);
+    tc.dialogs().answerFile(saved + ".shp");
+    tc.dialogs().answerMsgBox(ui::vbYes);
+    c.EditState = 0;
+    ASSERT_TRUE(main->HENEND2());
+    EXPECT_FALSE(QFile::exists(saved + ".dbt"));
+    shpwtest::readsClean(saved + ".shp", 177);
 }
 
 // A save as that cannot write the chosen name keeps the theme under edit on its working copy, with
