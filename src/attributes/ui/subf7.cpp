@@ -262,17 +262,15 @@ bool SUBF7::targetIsCurrent() const {
 
 void SUBF7::Ken_Run(int16_t mode) {
     vb::trapSilently("Ken_Run", cx.m1.LastErrorText, [&] {
-        const Outcome outcome = KENSAKU(mode);
-        // Without a theme to search nothing goes on.
-        if (outcome == Outcome::NoTheme) return;
+        // Without a theme to search, or with a refused condition, nothing goes on: the record list
+        // still holds an earlier search's hits, perhaps of another theme, which the map window's
+        // rebuild would make the selection again after the user has cleared it.
+        if (KENSAKU(mode) != Outcome::Found) return;
         if (!targetIsCurrent()) {
-            // A theme picked away from meanwhile: its highlight follows its new flags; a refused
-            // condition changed nothing of it.
-            if (outcome == Outcome::Found) rebuildForTarget(cx.m1, *Target, 1);
+            // A theme picked away from meanwhile: its highlight follows its new flags.
+            rebuildForTarget(cx.m1, *Target, 1);
             return;
         }
-        // A refused condition changes nothing of the result; the map is redrawn and rebuilds its
-        // selection from the record list all the same.
         cx.m1.JyoMode = 1;
         MAPF* map = targetMap();
         if (!map) return;

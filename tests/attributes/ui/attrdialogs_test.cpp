@@ -70,20 +70,20 @@ TEST_F(AttrTest, ConditionSearchThroughItsControlsFindsWhatGdalFinds) {
     d->Command3[2]->click();
     EXPECT_EQ(m1().JyoCount, ogrCount(QStringLiteral("VAL > 101 AND KANA = '三の倍数' AND NUM < 500")));
 
-    // A refused condition changes neither the result nor the flags; the map window is still told
-    // "JYO" and rebuilds its selection from the record list as it stands.
+    // A refused condition changes neither the result nor the flags, and the map window is not
+    // told to rebuild its selection from the record list.
     const QString flags = theme->SelFlags;
     const int count = m1().JyoCount;
-    m1().SelCount = 0;
-    m1().JyoMode = 0;
+    const int selected = m1().SelCount;
+    const int16_t mode = m1().JyoMode;
     d->Text1->setText(QStringLiteral("NAMAE = 1"));
     dialogs().answerMsgBox(ui::vbOK);
     d->Command3[0]->click();
     EXPECT_EQ(dialogs().messages().last(), QStringLiteral("条件式に矛盾があります"));
     EXPECT_EQ(theme->SelFlags, flags);
     EXPECT_EQ(m1().JyoCount, count);
-    EXPECT_EQ(m1().JyoMode, 1);
-    EXPECT_EQ(m1().SelCount, count);
+    EXPECT_EQ(m1().JyoMode, mode);
+    EXPECT_EQ(m1().SelCount, selected);
 
     // From the attribute window the open dialog is only brought to the front.
     SUBF3& w = openWindow();
@@ -93,6 +93,43 @@ TEST_F(AttrTest, ConditionSearchThroughItsControlsFindsWhatGdalFinds) {
     d->Command4->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(main->CondSearch, nullptr);
+}
+
+// A refused condition selects nothing: neither the hits of the search before it, which the user
+// has cleared since, nor, once another theme is picked, the first theme's hits as the other's
+// selection, on which a delete would act.
+TEST_F(AttrTest, ARefusedConditionBringsNoEarlierHitsBack) {
+    SUBF7& d = search(QStringLiteral("NUM < 100"));
+    ASSERT_GT(m1().JyoCount, 1);
+    ASSERT_EQ(m1().SelCount, m1().JyoCount);
+    auto refuse = [&](SUBF7& dialog) {
+        dialog.Text1->setText(QStringLiteral("NAMAE = 1"));
+        dialogs().answerMsgBox(ui::vbOK);
+        dialog.Command3[0]->click();
+        EXPECT_EQ(dialogs().messages().last(), QStringLiteral("条件式に矛盾があります"));
+    };
+    auto nothingSelected = [&](const ThemeRecord& t) {
+        EXPECT_EQ(m1().SelCount, 0);
+        EXPECT_EQ(t.SelFlags, QString());
+        EXPECT_FALSE(layerNames(1).contains(t.SelLayer));
+        EXPECT_FALSE(tc.exists(t.SelLayer + QStringLiteral(".shp")));
+    };
+    // The map toolbar's clear.
+    main->MapTool_Click(7);
+    nothingSelected(*theme);
+    refuse(d);
+    nothingSelected(*theme);
+
+    // Another theme picked, searched from a dialog opened for it.
+    d.Command4->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ThemeRecord& other = showTheme(1, 1, QStringLiteral("other"), shp);
+    main->Sel_Change();
+    main->ThemeTool_Click(8);
+    ASSERT_NE(main->CondSearch, nullptr);
+    refuse(*main->CondSearch);
+    nothingSelected(other);
+    EXPECT_EQ(theme->SelFlags, QString());
 }
 
 // The dialog is not modal: a search after the user picked another theme writes the selection of
