@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "attributes/refused.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/table.h"
@@ -131,10 +132,11 @@ void SUBF7::Ken_Load() {
         }
         Target = attributes::searchTargetOf(cx.m1, cx.ActiveView());
         if (!Target) return;
+        // The theme's table as it is now: under shape edit the working copy's, also of a theme
+        // created new, which has no file of its own until its edit ends.
+        const QString source = core::themeTable(cx.programFolder, cx.m1.ThemeTable(Target->slot, Target->view));
+        if (source.isEmpty()) vb::raise(vb::err::FileNotFound);
         const QString& path = Target->filePath;
-        const qsizetype dot = path.lastIndexOf(u'.');
-        if (dot < 0) vb::raise(vb::err::FileNotFound);
-        const QString source = path.left(dot) + QStringLiteral(".dbf");
         const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
         attrui::openTableCopy(cx, *Data1, source, QStringLiteral("DBTEMP2"));
         setWindowTitle(QStringLiteral("VElms Pro Ver2.00 条件検索　( ") + fileName + QStringLiteral(" )"));

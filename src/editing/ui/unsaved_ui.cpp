@@ -56,7 +56,7 @@ bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
         if (SUBF3* owner = tableEditWindow(cx.m1, e)) {
             owner->saveTableEdit();
         } else {
-            vb::copyFile(cx.path(QStringLiteral("SPTEMP/") + t.WorkName + QStringLiteral(".dbf")), core::tableBeside(t.FilePath), cx.io);
+            vb::copyFile(core::workCopyTable(cx.programFolder, t), core::tableBeside(t.FilePath), cx.io);
             t.EditState = 0;
         }
     } catch (const vb::Error& err) {

@@ -132,6 +132,61 @@ TEST_F(AttrTest, ARefusedConditionBringsNoEarlierHitsBack) {
     EXPECT_EQ(theme->SelFlags, QString());
 }
 
+// The table menu's condition search of a theme under shape edit walks the edit's working table:
+// whether the edit has switched the theme onto its working copy, or the theme was created new and
+// has no file of its own until the edit ends. The map window takes the hits from the working copy.
+struct WorkingCopyCase {
+    const char* name;
+    bool created;
+};
+
+class SearchUnderEdit : public AttrTest, public ::testing::WithParamInterface<WorkingCopyCase> {};
+
+TEST_P(SearchUnderEdit, TheTableMenusSearchFindsTheRecordsOfTheWorkingCopy) {
+    // The working copy as the start of an edit leaves it (the table's code page with it).
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(data_.filePath(QStringLiteral("ctry") + ext), tc.file(QStringLiteral("SPTEMP/ctry") + ext)));
+    QFile::copy(data_.filePath(QStringLiteral("ctry.cpg")), tc.file(QStringLiteral("SPTEMP/ctry.cpg")));
+    // The edit has changed a value that the theme's own table does not hold.
+    {
+        auto rs = dbf::openTable(tc.file(QStringLiteral("SPTEMP/ctry.dbf")), dbf::dbOpenTable, false);
+        rs->MoveFirst();
+        rs->Edit();
+        rs->Fields(QStringLiteral("NUM")).setValue(99999);
+        rs->Update();
+        rs->Close();
+    }
+    if (GetParam().created) {
+        theme->FilePath = data_.filePath(QStringLiteral("fresh.shp"));  // nothing there yet
+        theme->OrgPath.clear();
+    } else {
+        theme->OrgPath = shp;
+        theme->FilePath = tc.file(QStringLiteral("SPTEMP/ctry.shp"));
+    }
+    theme->EditState = 1;
+    ASSERT_EQ(ogrCount(QStringLiteral("NUM = 99999")), 0);
+
+    SUBF3& w = openWindow();
+    w.Tbl_Menu(6);
+    SUBF7* d = main->CondSearch;
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isModal());
+    d->Text1->setText(QStringLiteral("NUM = 99999"));
+    d->Command3[0]->click();
+    EXPECT_EQ(d->Label1->text(), QStringLiteral("177レコード中 1件を検出しました"));
+    EXPECT_EQ(theme->SelFlags, flagsWith(177, {1}));
+    ASSERT_EQ(m1().SelCount, 1);
+    EXPECT_EQ(m1().SelList(0), 1);
+    EXPECT_EQ(ogrFeatures(tc.file(theme->SelLayer + QStringLiteral(".shp"))), 1);
+    EXPECT_TRUE(layerNames(1).contains(theme->SelLayer));
+    d->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, SearchUnderEdit,
+                         ::testing::Values(WorkingCopyCase{"SwitchedOntoItsWorkingCopy", false},
+                                           WorkingCopyCase{"CreatedNew", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The dialog is not modal: a search after the user picked another theme writes the selection of
 // the theme it walked, and the map shows it so (its selection layer, read by GDAL, holds the hits).
 // The current theme's selection and SelList stay as they were, and no later redraw takes the result
