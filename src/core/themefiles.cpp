@@ -9,6 +9,10 @@ QString workCopyBase(const QString& programFolder, const ThemeRecord& t) {
     return vb::joinPath(vb::joinPath(programFolder, QStringLiteral("SPTEMP")), t.WorkName);
 }
 
+QString workCopyTable(const QString& programFolder, const ThemeRecord& t) {
+    return workCopyBase(programFolder, t) + QStringLiteral(".dbf");
+}
+
 QString themeShapefile(const QString& programFolder, const ThemeRecord& t) {
     return t.EditState == 1 ? workCopyBase(programFolder, t) + QStringLiteral(".shp") : t.FilePath;
 }

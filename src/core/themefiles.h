@@ -13,6 +13,10 @@ namespace core {
 // <programFolder>/SPTEMP/<WorkName>, without extension: the working copy of a theme under shape edit.
 QString workCopyBase(const QString& programFolder, const ThemeRecord& t);
 
+// The working copy's table, <programFolder>/SPTEMP/<WorkName>.dbf: the shape edit's table, and the
+// working table of a table edit.
+QString workCopyTable(const QString& programFolder, const ThemeRecord& t);
+
 // The shapefile that holds the theme's features now: under shape edit (EditState 1) its working
 // copy, whose .shp FilePath names once the edit has switched to it (a theme created new keeps in
 // FilePath the path it is saved to when its edit ends, where nothing is yet); otherwise FilePath.

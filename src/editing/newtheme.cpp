@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "core/names.h"
 #include "core/shprec.h"
+#include "core/themefiles.h"
 #include "core/velmm1.h"
 #include "platform/dbf/tablefiles.h"
 #include "platform/vb/paths.h"
@@ -94,7 +95,9 @@ NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeRequest& 
     // A working copy that an earlier theme of this name left in SPTEMP would take the first feature's
     // rows as its own. Nobody owns it any longer: NewThemeName gives no name a record keeps.
     if (!nameUsed(m1, v, request.name)) {
-        const QString base = vb::joinPath(cx.path(QStringLiteral("SPTEMP")), request.name);
+        ThemeRecord named;
+        named.WorkName = request.name;
+        const QString base = core::workCopyBase(cx.programFolder, named);
         for (const char* ext : {".shp", ".shx", ".gen"}) vb::removeFileIfExists(base + QLatin1String(ext), cx.io);
         dbf::removeTable(cx.io, base + QStringLiteral(".dbf"));
     }

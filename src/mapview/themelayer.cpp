@@ -1,5 +1,6 @@
 #include "mapview/themelayer.h"
 
+#include "core/themefiles.h"
 #include "core/velmm1.h"
 #include "platform/map/imagelayer.h"
 #include "platform/map/maplayer.h"
@@ -11,7 +12,7 @@ constexpr int16_t ImageKind = 4;
 constexpr int16_t PolygonKind = 2;
 }  // namespace
 
-gis::LayerPtr ThemeLayer(const ThemeRecord& theme, int32_t editColor) {
+gis::LayerPtr ThemeLayer(const QString& programFolder, const ThemeRecord& theme, int32_t editColor) {
     if (theme.ShapeKind == ImageKind) {
         auto image = std::make_shared<gis::ImageLayer>();
         image->setFile(theme.FilePath);
@@ -19,7 +20,7 @@ gis::LayerPtr ThemeLayer(const ThemeRecord& theme, int32_t editColor) {
         return image;
     }
     auto layer = std::make_shared<gis::MapLayer>();
-    layer->setFile(theme.FilePath);
+    layer->setFile(core::themeShapefile(programFolder, theme));
     gis::Symbol& s = layer->Symbol();
     s.setColor(static_cast<gis::ColorRef>(theme.EditState == 1 ? editColor : theme.SymColor));
     layer->setName(theme.ThemeName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/names.h"
+#include "core/themefiles.h"
 #include "core/velmm1.h"
 #include "platform/map/shapefile.h"
 
@@ -12,12 +13,13 @@ namespace {
 const ThemeRecord& currentTheme(const VELMM1& m1, int16_t v) { return m1.ThemeTable(m1.CurTheme(v) - 1, v); }
 }  // namespace
 
-Bounds Sel_Extent(const VELMM1& m1, int16_t v, vb::Io& io) {
+Bounds Sel_Extent(const VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io) {
     const ThemeRecord& t = currentTheme(m1, v);
     if (t.SelFlags.isEmpty()) return {};
     Bounds b{999999999, 999999999, -999999999, -999999999};
-    const QString base = core::File_Base(t.FilePath);
-    const auto data = gis::LayerData::open(io.resolve(t.FilePath), io.resolve(base + QStringLiteral(".shx")),
+    const QString shp = core::themeShapefile(programFolder, t);
+    const QString base = core::File_Base(shp);
+    const auto data = gis::LayerData::open(io.resolve(shp), io.resolve(base + QStringLiteral(".shx")),
                                            io.resolve(base + QStringLiteral(".dbf")), io);
     const auto n = static_cast<int>(std::min<qsizetype>(t.SelFlags.size(), data->count()));
     for (int i = 0; i < n; ++i) {

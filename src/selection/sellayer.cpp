@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/names.h"
+#include "core/themefiles.h"
 #include "core/velmm1.h"
 #include "mapview/viewclose.h"
 #include "platform/dbf/table.h"
@@ -264,7 +265,7 @@ bool Sel_Buf(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io) {
     core::Buf_Clear(m1);
     const ThemeRecord& t = currentTheme(m1, v);
     if (t.SelFlags.isEmpty()) return true;
-    RecordReader reader(io, t.FilePath);
+    RecordReader reader(io, core::themeShapefile(programFolder, t));
     const bool pointFile = reader.shapeType() == 1;
     BufferFill fill{m1};
     QByteArray rec;
@@ -304,7 +305,7 @@ void Sel_Shp_Write(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& 
     const QString base = SelLayerBase(programFolder, t);
     const QString shpPath = base + QStringLiteral(".shp"), shxPath = base + QStringLiteral(".shx");
     DeleteSelShapefile(io, programFolder, t);
-    RecordReader reader(io, t.FilePath);
+    RecordReader reader(io, core::themeShapefile(programFolder, t));
     FileOut shp(io, shpPath), shx(io, shxPath);
     shp.put(reader.header().constData(), kHeaderBytes);
     shx.put(reader.header().constData(), kHeaderBytes);

@@ -45,9 +45,10 @@ QString SelLayerBase(const QString& programFolder, const ThemeRecord& theme);
 void DeleteSelShapefile(vb::Io& io, const QString& programFolder, const ThemeRecord& theme);
 
 // Sel_Buf: the vertex buffer anew (VertexCapacity + 1 entries, VertexCount 0), then the points of
-// view v's current theme's selected records in record order: a PartMark between the parts of a
-// record and a FeatureMark after each line or polygon record, the last one taken back (point files
-// have none). A null record is a PartMark alone (isNullRecordEntry). Then Sel_Shp_Write.
+// view v's current theme's selected records in record order, read from the theme's shapefile as it
+// is now (core::themeShapefile): a PartMark between the parts of a record and a FeatureMark after
+// each line or polygon record, the last one taken back (point files have none). A null record is a
+// PartMark alone (isNullRecordEntry). Then Sel_Shp_Write.
 //
 // The buffer holds no more than its capacity: a selection with more points fills it and stops
 // there, and the function returns false; the selection layer's files are written all the same, so

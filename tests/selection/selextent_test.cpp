@@ -1,6 +1,8 @@
 // The extent of a theme's selection, read from a shapefile that GDAL's ogr2ogr writes.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -26,7 +28,7 @@ protected:
     }
     selection::Bounds extentOf(const QString& flags) {
         m1.ThemeTable(0, 3).SelFlags = flags;
-        return selection::Sel_Extent(m1, 3);
+        return selection::Sel_Extent(m1, 3, dir.path());
     }
     QTemporaryDir dir;
     VELMM1 m1;
@@ -59,11 +61,25 @@ TEST_F(SelExtentTest, UnionOfTheSelectedBoxes) {
 TEST_F(SelExtentTest, FailsWithoutACurrentThemeOrItsFile) {
     m1.ThemeTable(0, 3).SelFlags = "1";
     m1.CurTheme(3) = 0;
-    EXPECT_THROW(selection::Sel_Extent(m1, 3), vb::Error);
+    EXPECT_THROW(selection::Sel_Extent(m1, 3, dir.path()), vb::Error);
     EXPECT_THROW(selection::HasSelection(m1, 3), vb::Error);
     m1.CurTheme(3) = 1;
     m1.ThemeTable(0, 3).FilePath = dir.filePath("missing.shp");
-    EXPECT_THROW(selection::Sel_Extent(m1, 3), vb::Error);
+    EXPECT_THROW(selection::Sel_Extent(m1, 3, dir.path()), vb::Error);
+}
+
+// Under shape edit the features are in the working copy, which is all that a theme created new
+// has until its edit ends.
+TEST_F(SelExtentTest, AThemeUnderEditIsMeasuredInItsWorkingCopy) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("SPTEMP"));
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("LINES") + ext), dir.filePath(QStringLiteral("SPTEMP/work") + ext)));
+    ThemeRecord& t = m1.ThemeTable(0, 3);
+    t.WorkName = "work";
+    t.EditState = 1;  // FilePath names where the theme is saved when its edit ends
+    const selection::Bounds b = extentOf("0100");
+    EXPECT_EQ(b.minX, -3);
+    EXPECT_EQ(b.maxY, 20);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "attributes/ui/subf7.h"
 #include "attributes/ui/subf8.h"
 #include "core/names.h"
+#include "core/themefiles.h"
 #include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
@@ -293,10 +294,9 @@ void SUBF3::Tbl_Load() {
         Theme = attributes::searchTargetOf(cx.m1, activeView());
         const ThemeRecord* t = ownTheme();
         if (!t) return;
-        const qsizetype dot = t->FilePath.lastIndexOf(u'.');
-        QString source = dot < 0 ? QString() : t->FilePath.left(dot) + QStringLiteral(".dbf");
-        if (t->EditState == 1 || t->EditState == 2)
-            source = cx.path(QStringLiteral("SPTEMP/") + t->WorkName + QStringLiteral(".dbf"));
+        // A table edit's rows are in its working table; otherwise the theme's table as it is now.
+        const QString source =
+            t->EditState == 2 ? core::workCopyTable(cx.programFolder, *t) : core::themeTable(cx.programFolder, *t);
 
         // A name no other open window holds: the engine keeps a table that a recordset holds open, so
         // a copy under a name in use would show the other window's table.
@@ -386,8 +386,7 @@ void SUBF3::Tbl_Unload() {
 void SUBF3::UWAGAKI() {
     const ThemeRecord* t = ownTheme();
     if (!t) return;
-    dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")),
-                   cx.path(QStringLiteral("SPTEMP/") + t->WorkName + QStringLiteral(".dbf")));
+    dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")), core::workCopyTable(cx.programFolder, *t));
     Data1->setReadOnly(false);
     Data1->Refresh();
 }

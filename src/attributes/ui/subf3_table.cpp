@@ -9,6 +9,7 @@
 #include "attributes/ui/subf3.h"
 #include "attributes/ui/subf7.h"
 #include "core/names.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/table.h"
@@ -152,7 +153,7 @@ void SUBF3::writeBack() {
     // A table edit never runs beside a shape edit of its theme (it cannot start during one), so the
     // theme's own shapes stay as they are; only its table goes back.
     const QString stem = t->FilePath.left(t->FilePath.size() - 4);
-    const QString work = cx.path(QStringLiteral("SPTEMP/") + t->WorkName + QStringLiteral(".dbf"));
+    const QString work = core::workCopyTable(cx.programFolder, *t);
     dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")), work);
     dbf::copyTable(cx.io, work, stem + QStringLiteral(".dbf"));
     Rebind();
@@ -213,8 +214,7 @@ void SUBF3::Tbl_Menu(int16_t index) {
             (*Tool1)(8).setEnabled(true);
             TDBGrid1->setItalic(false);
             const QString stem = t->FilePath.left(t->FilePath.size() - 4);
-            dbf::copyTable(cx.io, stem + QStringLiteral(".dbf"),
-                           cx.path(QStringLiteral("SPTEMP/") + t->WorkName + QStringLiteral(".dbf")));
+            dbf::copyTable(cx.io, stem + QStringLiteral(".dbf"), core::workCopyTable(cx.programFolder, *t));
             (*Tool1)(5).setEnabled(true);
             MnuFld1[4]->setEnabled(true);
             break;

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "attributes/refused.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/table.h"
@@ -131,10 +132,11 @@ void SUBF7::Ken_Load() {
         }
         Target = attributes::searchTargetOf(cx.m1, cx.ActiveView());
         if (!Target) return;
+        // The theme's table as it is now: under shape edit the working copy's, also of a theme
+        // created new, which has no file of its own until its edit ends.
+        const QString source = core::themeTable(cx.programFolder, cx.m1.ThemeTable(Target->slot, Target->view));
+        if (source.isEmpty()) vb::raise(vb::err::FileNotFound);
         const QString& path = Target->filePath;
-        const qsizetype dot = path.lastIndexOf(u'.');
-        if (dot < 0) vb::raise(vb::err::FileNotFound);
-        const QString source = path.left(dot) + QStringLiteral(".dbf");
         const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
         attrui::openTableCopy(cx, *Data1, source, QStringLiteral("DBTEMP2"));
         setWindowTitle(QStringLiteral("VElms Pro Ver2.00 条件検索　( ") + fileName + QStringLiteral(" )"));
@@ -262,17 +264,15 @@ bool SUBF7::targetIsCurrent() const {
 
 void SUBF7::Ken_Run(int16_t mode) {
     vb::trapSilently("Ken_Run", cx.m1.LastErrorText, [&] {
-        const Outcome outcome = KENSAKU(mode);
-        // Without a theme to search nothing goes on.
-        if (outcome == Outcome::NoTheme) return;
+        // Without a theme to search, or with a refused condition, nothing goes on: the record list
+        // still holds an earlier search's hits, perhaps of another theme, which the map window's
+        // rebuild would make the selection again after the user has cleared it.
+        if (KENSAKU(mode) != Outcome::Found) return;
         if (!targetIsCurrent()) {
-            // A theme picked away from meanwhile: its highlight follows its new flags; a refused
-            // condition changed nothing of it.
-            if (outcome == Outcome::Found) rebuildForTarget(cx.m1, *Target, 1);
+            // A theme picked away from meanwhile: its highlight follows its new flags.
+            rebuildForTarget(cx.m1, *Target, 1);
             return;
         }
-        // A refused condition changes nothing of the result; the map is redrawn and rebuilds its
-        // selection from the record list all the same.
         cx.m1.JyoMode = 1;
         MAPF* map = targetMap();
         if (!map) return;

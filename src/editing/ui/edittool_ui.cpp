@@ -15,7 +15,6 @@
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
-#include "selection/recselect.h"
 #include "selection/sellayer.h"
 
 using editing::EditCommand;
@@ -215,22 +214,10 @@ bool VELMF::loadWholeTheme(MAPF& w, int slot) {
     const std::optional<int64_t> expected =
         editing::loadedEntries(cx.io, source, before.ShapeKind, tableRows(cx.io, source));
     core::Buf_Clear(m1);
-    if (source.compare(before.FilePath, Qt::CaseInsensitive) == 0) {
-        m1.JyoMode = 2;
-        w.Text1.setText(QString());
-        w.Text1.setText(QStringLiteral("JYO"));
-    } else {
-        // The rebuild through the selection reads FilePath, where a theme created new has nothing
-        // yet: its working copy is read directly, every record as the rebuild takes it.
-        selection::GatherOptions o;
-        o.shapeKind = before.ShapeKind;
-        o.selection = selection::SelectionUpdate::None;
-        try {
-            selection::gatherRecords(m1, source, o, selection::listTaker({}, true), nullptr, cx.io);
-        } catch (const vb::Error&) {
-            core::Buf_Clear(m1);
-        }
-    }
+    // Every record rebuilt as the selection, read from the same file.
+    m1.JyoMode = 2;
+    w.Text1.setText(QString());
+    w.Text1.setText(QStringLiteral("JYO"));
     if (!expected || m1.VertexCount != *expected) {
         core::Buf_Clear(m1);
         cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);

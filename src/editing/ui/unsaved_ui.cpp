@@ -56,8 +56,7 @@ bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
         if (SUBF3* owner = tableEditWindow(cx.m1, e)) {
             owner->saveTableEdit();
         } else {
-            dbf::copyTable(cx.io, cx.path(QStringLiteral("SPTEMP/") + t.WorkName + QStringLiteral(".dbf")),
-                           core::tableBeside(t.FilePath));
+            dbf::copyTable(cx.io, core::workCopyTable(cx.programFolder, t), core::tableBeside(t.FilePath));
             t.EditState = 0;
         }
     } catch (const vb::Error& err) {

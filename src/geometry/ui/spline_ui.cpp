@@ -1,5 +1,6 @@
 // The spline smoothing of the map window: "SPL" in the command box runs HEN_START, then SP_Line.
 #include "core/names.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "geometry/spline.h"
 #include "mapview/ui/mapf.h"
@@ -57,8 +58,8 @@ void MAPF::SP_Line() {
     std::vector<geometry::XY> samples;
     for (int32_t i = 0; i + 1 < m1.RingCount; ++i) samples.push_back({m1.RingX(i), m1.RingY(i)});
     // 2, 3. The theme read again, the samples in the place of the selected line, into the buffer.
-    if (geometry::MergeSamples(m1, cx.io, m1.ThemeTable(slot, v).FilePath, m1.SelList(0), samples) !=
-        geometry::SplineRefusal::None)
+    const QString shp = core::themeShapefile(cx.programFolder, m1.ThemeTable(slot, v));
+    if (geometry::MergeSamples(m1, cx.io, shp, m1.SelList(0), samples) != geometry::SplineRefusal::None)
         return refuse();
     kept.taken = true;
     m1.SelCount = 0;

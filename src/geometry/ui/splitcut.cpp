@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/names.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "core/velmm1.h"
 #include "geometry/cut.h"
@@ -60,7 +61,7 @@ void MAPF::SHAPE_INPUT() {
     VELMM1& m1 = cx.m1;
     try {
         const ThemeRecord& t = m1.ThemeTable(m1.CurTheme(ViewNo) - 1, ViewNo);
-        const Features theme = geometry::readShapes(cx.io, t.FilePath);
+        const Features theme = geometry::readShapes(cx.io, core::themeShapefile(cx.programFolder, t));
         geometry::loadBuffer(m1, theme, t.ShapeKind);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "SHAPE_INPUT", m1.LastErrorText);
@@ -92,7 +93,7 @@ Start startOn(AppContext& cx, int16_t view, int16_t wantedKind) {
     if (s.theme.ShapeKind != wantedKind)
         refuse(cx, wantedKind == 1 ? QStringLiteral("ラインのテーマではありません") : QStringLiteral("ポリゴンのテーマではありません"));
     try {
-        s.features = geometry::readShapes(cx.io, s.theme.FilePath);
+        s.features = geometry::readShapes(cx.io, core::themeShapefile(cx.programFolder, s.theme));
     } catch (const vb::Error& e) {
         refuse(cx, QStringLiteral("テーマの図形を読めません：") + e.Description());
     }
@@ -254,7 +255,7 @@ void MAPF::rewriteEdited(int32_t appended) {
     how.window = shpwrite::Window::Map;
     how.pasteRows = appended;
     how.converterTable =
-        shpwrite::tableStepFor(cx, shpwrite::Window::Map, kind, vb::joinPath(folder, theme.WorkName + QStringLiteral(".dbf")), {});
+        shpwrite::tableStepFor(cx, shpwrite::Window::Map, kind, core::workCopyTable(cx.programFolder, theme), {});
     const shpwrite::Converted done = shpwrite::rewriteWhole(cx.io, m1, theme, how);
     gis::Layers& layers = Map1->Layers();
     const int place = layers.indexOf(theme.ThemeName, Qt::CaseSensitive);
@@ -262,7 +263,7 @@ void MAPF::rewriteEdited(int32_t appended) {
     ThemeRecord shown = theme;
     shown.FilePath = done.shpPath;
     shown.EditState = 0;  // its own colour, as the other rewrites of the working copy show it
-    layers.Add(mapview::ThemeLayer(shown, 0));
+    layers.Add(mapview::ThemeLayer(cx.programFolder, shown, 0));
     if (place > 0) layers.MoveTo(0, std::min(place, layers.Count() - 1));
     Map1->Refresh();
 }

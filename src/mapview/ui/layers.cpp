@@ -31,7 +31,7 @@ void MAPF::LayDraw() {
 }
 
 // Adds the theme's layer unless the map holds a layer of its name, below the layers of the shown
-// themes above it. The file is FilePath: during a shape edit it names the working copy.
+// themes above it. During a shape edit the file is the working copy.
 void MAPF::LayDraw(int slot) {
     VELMM1& m1 = cx.m1;
     const ThemeRecord* theme = nullptr;
@@ -40,7 +40,7 @@ void MAPF::LayDraw(int slot) {
     try {
         // A save of the theme's files that a crash cut off is settled before they are read.
         editing::recoverPending(cx);
-        Map1->Layers().Add(mapview::ThemeLayer(*theme, m1.GlobalColors(EditColorIndex)));
+        Map1->Layers().Add(mapview::ThemeLayer(cx.programFolder, *theme, m1.GlobalColors(EditColorIndex)));
         m1.ThemeTable(slot, ViewNo).Shown = 1;
         int above = 0;
         for (int i = 0; i < slot; ++i)

@@ -100,7 +100,7 @@ void VELMF::MapTool_Click(int16_t index) {
             if (!selection::HasSelection(m1, v)) return;
             gis::MapControl& map = *viewWindow(m1, v).Map1;
             gis::Rectangle r = map.Extent();
-            const selection::Bounds b = selection::Sel_Extent(m1, v, cx.io);
+            const selection::Bounds b = selection::Sel_Extent(m1, v, cx.programFolder, cx.io);
             // Flags whose records the file does not hold leave the bounds inverted: nothing to show.
             if (b.minX > b.maxX || b.minY > b.maxY) return;
             if (b.minX == b.maxX && b.minY == b.maxY) {

@@ -18,7 +18,7 @@ void MAPF::recordListRedraw() {
     if (mode != 1 && mode != 2) return;
     const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
     // The table beside the file the builders walk.
-    const QString table = core::tableBeside(theme.FilePath);
+    const QString table = core::themeTable(cx.programFolder, theme);
     const QString folder = dbf::folderOf(table);
     const int16_t kind = theme.ShapeKind;
     auto build = [&] {

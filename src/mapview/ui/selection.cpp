@@ -6,6 +6,7 @@
 
 #include "core/ui/velmf.h"
 #include "core/shprec.h"
+#include "core/themefiles.h"
 #include "mapview/scale.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/maplayer.h"
@@ -195,7 +196,7 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
             ++m1.JyoCount;
         }
         const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
-        const int32_t tableRows = selection::TableRecordCount(cx.io, theme.FilePath);
+        const int32_t tableRows = selection::TableRecordCount(cx.io, core::themeShapefile(cx.programFolder, theme));
         const QString flags = selection::FlagsText(m1.SelList, m1.SelCount, tableRows);
         storeFlags(flags);
         SelRecs.reset();
@@ -213,7 +214,7 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
 void MAPF::Sel_Mask() {
     VELMM1& m1 = cx.m1;
     vb::trapSilently("Sel_Mask", m1.LastErrorText, [&] {
-        const QString path = m1.ThemeTable(currentSlot(), ViewNo).FilePath;
+        const QString path = core::themeShapefile(cx.programFolder, m1.ThemeTable(currentSlot(), ViewNo));
         if (core::File_Chk(path, cx.io) == 0) return;
         const int32_t tableRows = selection::TableRecordCount(cx.io, path);
         if (m1.JyoMode == 2) {
@@ -280,7 +281,8 @@ void MAPF::rebuildSelLayer() {
     selection::DeleteSelShapefile(cx.io, cx.programFolder, theme);
     vb::trapSilently("Sel_Buf", m1.LastErrorText, [&] { selection::Sel_Buf(m1, ViewNo, cx.programFolder, cx.io); });
     vb::doEvents();
-    if (theme.ShapeKind >= 0 && theme.ShapeKind <= 2) DaiRec3(theme.FilePath, static_cast<int16_t>(theme.ShapeKind + 1));
+    if (theme.ShapeKind >= 0 && theme.ShapeKind <= 2)
+        DaiRec3(core::themeShapefile(cx.programFolder, theme), static_cast<int16_t>(theme.ShapeKind + 1));
     setMousePointer(gis::PointerArrow);
 }
 

@@ -7,6 +7,7 @@
 #include "core/appcontext.h"
 #include "core/geom.h"
 #include "core/names.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "core/velmm1.h"
 #include "mapview/ui/mapf.h"
@@ -27,7 +28,7 @@ namespace {
 // read or holds no such column.
 std::optional<QString> elevationField(AppContext& cx, const ThemeRecord& theme, int number) {
     try {
-        shpwrite::OpenTable t(cx.io, shpwrite::tableBeside(theme.FilePath));
+        shpwrite::OpenTable t(cx.io, core::themeTable(cx.programFolder, theme));
         std::optional<QString> name;
         if (number >= 1 && number <= t.rs().Fields().Count()) name = t.rs().Fields(number - 1).Name();
         t.close();

@@ -3,12 +3,12 @@
 #include <functional>
 #include <vector>
 
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "mapview/viewclose.h"
 #include "platform/map/maplayer.h"
 #include "platform/vb/error.h"
-#include "platform/vb/paths.h"
 #include "platform/vb/screen.h"
 #include "selection/sellayer.h"
 #include "shpwrite/ui/writesite.h"
@@ -115,6 +115,6 @@ void MAPF::DaiRec(const QString& path) {
         if (r < 1 || r > records) vb::raise(vb::err::SubscriptOutOfRange);  // shapefile and table out of step
         rows.push_back(r);
     }
-    const QString target = vb::joinPath(cx.path(QStringLiteral("SPTEMP")), theme.WorkName + QStringLiteral(".dbf"));
+    const QString target = core::workCopyTable(cx.programFolder, theme);
     selection::WriteSelRows(cx.io, path, target, rows);
 }

@@ -177,9 +177,9 @@ void listSelection(MAPF& w, int16_t kind, VELMF* main, const char* where) {
         o.shapeKind = kind;
         o.selection = SelectionUpdate::Replace;
         o.layout = main ? PartLayout::FeaturePerPart : PartLayout::OneFeature;
-        const WalkReport report =
-            selection::gatherRecords(m1, t.FilePath, o, selection::listTaker(numbers, m1.JyoMode == 2), &t.SelFlags,
-                                     cx.io, bar.progress());
+        const QString path = core::themeShapefile(cx.programFolder, t);
+        const WalkReport report = selection::gatherRecords(m1, path, o, selection::listTaker(numbers, m1.JyoMode == 2),
+                                                           &t.SelFlags, cx.io, bar.progress());
         tellSkipped(cx, report);
         // A point theme gets its (possibly empty) layer; a line or polygon theme only a taken record's.
         if (kind != 0 && report.taken == 0) return;
@@ -187,7 +187,7 @@ void listSelection(MAPF& w, int16_t kind, VELMF* main, const char* where) {
         if (!main) {
             drawSelectionLayer(w, kind);
             vb::doEvents();
-            w.DaiRec3(t.FilePath, kindCode(kind), report.featureRecords);
+            w.DaiRec3(path, kindCode(kind), report.featureRecords);
             return;
         }
         switch (kind) {
@@ -196,7 +196,7 @@ void listSelection(MAPF& w, int16_t kind, VELMF* main, const char* where) {
         default: main->Poly_Draw2(); break;
         }
         vb::doEvents();
-        main->DaiRec3(t.FilePath, kindCode(kind), report.featureRecords);
+        main->DaiRec3(path, kindCode(kind), report.featureRecords);
     });
 }
 
@@ -221,8 +221,8 @@ void wholeTheme(MAPF& w, int16_t kind, bool rewrite, const char* where) {
             o.layout = rewrite ? PartLayout::OneFeature : PartLayout::FeaturePerPart;
             o.endEntry = false;
         }
-        const WalkReport report = selection::gatherRecords(m1, t.FilePath, o, selection::listTaker({}, true), nullptr,
-                                                           cx.io, bar.progress());
+        const WalkReport report = selection::gatherRecords(m1, core::themeShapefile(cx.programFolder, t), o,
+                                                           selection::listTaker({}, true), nullptr, cx.io, bar.progress());
         tellSkipped(cx, report);
         if (!rewrite) return;
         switch (t.ShapeKind) {
@@ -310,7 +310,7 @@ void VELMF::Detl_Make3Jyo() {
 // The click selection runs only on a theme whose attribute table opens.
 void MAPF::Select_hantei2() {
     vb::trapSilently("Select_hantei2", cx.m1.LastErrorText, [&] {
-        auto rs = dbf::openTable(cx.io, core::tableBeside(currentTheme(*this).FilePath));
+        auto rs = dbf::openTable(cx.io, core::themeTable(cx.programFolder, currentTheme(*this)));
         if (!rs->Eof()) rs->MoveLast();
         rs->Close();
         Iden_selP2();
@@ -345,11 +345,12 @@ void MAPF::Detl_MakeP() {
         o.shapeKind = t.ShapeKind;
         o.selection = SelectionUpdate::Replace;
         o.layout = PartLayout::FeaturePerPart;
-        const WalkReport report = selection::gatherRecords(m1, t.FilePath, o, selection::listTaker({m1.IdenIds(0)}, false),
+        const QString path = core::themeShapefile(cx.programFolder, t);
+        const WalkReport report = selection::gatherRecords(m1, path, o, selection::listTaker({m1.IdenIds(0)}, false),
                                                            &t.SelFlags, cx.io, bar.progress());
         tellSkipped(cx, report);
         if (report.taken == 0) return;
-        deliverSelection(*this, t, t.FilePath, report.featureRecords);
+        deliverSelection(*this, t, path, report.featureRecords);
     });
 }
 

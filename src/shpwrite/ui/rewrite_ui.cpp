@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/names.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/themelayer.h"
 #include "mapview/ui/mapf.h"
@@ -120,7 +121,7 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
     VELMM1& m1 = cx.m1;
     const ThemeRecord theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
     const QString folder = cx.path(QStringLiteral("SPTEMP"));
-    const QString dbf = vb::joinPath(folder, theme.WorkName + QStringLiteral(".dbf"));
+    const QString dbf = core::workCopyTable(cx.programFolder, theme);
     beforeConversion(site.window, kind, site.layerDel);
     Converted done;
     if (what == Rewrite::Whole) {
@@ -154,7 +155,7 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
     if (site.window == Window::Main && kind == GenKind::Point && what == Rewrite::Whole)
         shown.SymColor = m1.GlobalColors(EditColorIndex);
     try {
-        layers.Add(mapview::ThemeLayer(shown, 0));
+        layers.Add(mapview::ThemeLayer(cx.programFolder, shown, 0));
     } catch (const vb::Error&) {
         if (!options.reportLayer) throw;
         site.map->Refresh();

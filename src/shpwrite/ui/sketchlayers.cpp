@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
 #include "editing/ui/endedit_ui.h"
@@ -152,7 +153,8 @@ void drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
         if (!site.map) vb::raise(vb::err::ObjectRequired);
         theme = m1.ThemeTable(m1.CurTheme(v) - 1, v);
         name = theme.ThemeName;
-        const QString base = spTemp(cx, theme.WorkName);
+        plainName(theme.WorkName);
+        const QString base = core::workCopyBase(cx.programFolder, theme);
         shp = base + QStringLiteral(".shp");
         // The theme's layer leaves the map only once the working copy holds this input. A write that
         // fails (SPTEMP full or not writable, a working table that cannot be read) leaves the
@@ -363,10 +365,9 @@ void MAPF::Point_DrawALL() {
         const QString base = cx.path(name);
         const QString gen = base + QStringLiteral(".gen");
         shpwrite::printSketch(cx.io, gen, GenKind::Point, cx.m1);
-        const QString filePath = currentTheme(*this).FilePath;
-        const qsizetype dot = filePath.lastIndexOf(u'.');
-        if (dot < 0) vb::raise(vb::err::FileNotFound, filePath);
-        const QString source = cx.io.resolve(filePath.left(dot + 1) + QStringLiteral("dbf"));
+        const QString rows = core::themeTable(cx.programFolder, currentTheme(*this));
+        if (rows.isEmpty()) vb::raise(vb::err::FileNotFound, currentTheme(*this).FilePath);
+        const QString source = cx.io.resolve(rows);
         std::vector<int32_t> deleted;
         int32_t pasted = 0;
         if (cx.m1.IdenIds(0) != 0) {

@@ -70,20 +70,20 @@ TEST_F(AttrTest, ConditionSearchThroughItsControlsFindsWhatGdalFinds) {
     d->Command3[2]->click();
     EXPECT_EQ(m1().JyoCount, ogrCount(QStringLiteral("VAL > 101 AND KANA = '三の倍数' AND NUM < 500")));
 
-    // A refused condition changes neither the result nor the flags; the map window is still told
-    // "JYO" and rebuilds its selection from the record list as it stands.
+    // A refused condition changes neither the result nor the flags, and the map window is not
+    // told to rebuild its selection from the record list.
     const QString flags = theme->SelFlags;
     const int count = m1().JyoCount;
-    m1().SelCount = 0;
-    m1().JyoMode = 0;
+    const int selected = m1().SelCount;
+    const int16_t mode = m1().JyoMode;
     d->Text1->setText(QStringLiteral("NAMAE = 1"));
     dialogs().answerMsgBox(ui::vbOK);
     d->Command3[0]->click();
     EXPECT_EQ(dialogs().messages().last(), QStringLiteral("条件式に矛盾があります"));
     EXPECT_EQ(theme->SelFlags, flags);
     EXPECT_EQ(m1().JyoCount, count);
-    EXPECT_EQ(m1().JyoMode, 1);
-    EXPECT_EQ(m1().SelCount, count);
+    EXPECT_EQ(m1().JyoMode, mode);
+    EXPECT_EQ(m1().SelCount, selected);
 
     // From the attribute window the open dialog is only brought to the front.
     SUBF3& w = openWindow();
@@ -94,6 +94,98 @@ TEST_F(AttrTest, ConditionSearchThroughItsControlsFindsWhatGdalFinds) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(main->CondSearch, nullptr);
 }
+
+// A refused condition selects nothing: neither the hits of the search before it, which the user
+// has cleared since, nor, once another theme is picked, the first theme's hits as the other's
+// selection, on which a delete would act.
+TEST_F(AttrTest, ARefusedConditionBringsNoEarlierHitsBack) {
+    SUBF7& d = search(QStringLiteral("NUM < 100"));
+    ASSERT_GT(m1().JyoCount, 1);
+    ASSERT_EQ(m1().SelCount, m1().JyoCount);
+    auto refuse = [&](SUBF7& dialog) {
+        dialog.Text1->setText(QStringLiteral("NAMAE = 1"));
+        dialogs().answerMsgBox(ui::vbOK);
+        dialog.Command3[0]->click();
+        EXPECT_EQ(dialogs().messages().last(), QStringLiteral("条件式に矛盾があります"));
+    };
+    auto nothingSelected = [&](const ThemeRecord& t) {
+        EXPECT_EQ(m1().SelCount, 0);
+        EXPECT_EQ(t.SelFlags, QString());
+        EXPECT_FALSE(layerNames(1).contains(t.SelLayer));
+        EXPECT_FALSE(tc.exists(t.SelLayer + QStringLiteral(".shp")));
+    };
+    // The map toolbar's clear.
+    main->MapTool_Click(7);
+    nothingSelected(*theme);
+    refuse(d);
+    nothingSelected(*theme);
+
+    // Another theme picked, searched from a dialog opened for it.
+    d.Command4->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ThemeRecord& other = showTheme(1, 1, QStringLiteral("other"), shp);
+    main->Sel_Change();
+    main->ThemeTool_Click(8);
+    ASSERT_NE(main->CondSearch, nullptr);
+    refuse(*main->CondSearch);
+    nothingSelected(other);
+    EXPECT_EQ(theme->SelFlags, QString());
+}
+
+// The table menu's condition search of a theme under shape edit walks the edit's working table:
+// whether the edit has switched the theme onto its working copy, or the theme was created new and
+// has no file of its own until the edit ends. The map window takes the hits from the working copy.
+struct WorkingCopyCase {
+    const char* name;
+    bool created;
+};
+
+class SearchUnderEdit : public AttrTest, public ::testing::WithParamInterface<WorkingCopyCase> {};
+
+TEST_P(SearchUnderEdit, TheTableMenusSearchFindsTheRecordsOfTheWorkingCopy) {
+    // The working copy as the start of an edit leaves it (the table's code page with it).
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(data_.filePath(QStringLiteral("ctry") + ext), tc.file(QStringLiteral("SPTEMP/ctry") + ext)));
+    QFile::copy(data_.filePath(QStringLiteral("ctry.cpg")), tc.file(QStringLiteral("SPTEMP/ctry.cpg")));
+    // The edit has changed a value that the theme's own table does not hold.
+    {
+        auto rs = dbf::openTable(tc.file(QStringLiteral("SPTEMP/ctry.dbf")), dbf::dbOpenTable, false);
+        rs->MoveFirst();
+        rs->Edit();
+        rs->Fields(QStringLiteral("NUM")).setValue(99999);
+        rs->Update();
+        rs->Close();
+    }
+    if (GetParam().created) {
+        theme->FilePath = data_.filePath(QStringLiteral("fresh.shp"));  // nothing there yet
+        theme->OrgPath.clear();
+    } else {
+        theme->OrgPath = shp;
+        theme->FilePath = tc.file(QStringLiteral("SPTEMP/ctry.shp"));
+    }
+    theme->EditState = 1;
+    ASSERT_EQ(ogrCount(QStringLiteral("NUM = 99999")), 0);
+
+    SUBF3& w = openWindow();
+    w.Tbl_Menu(6);
+    SUBF7* d = main->CondSearch;
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isModal());
+    d->Text1->setText(QStringLiteral("NUM = 99999"));
+    d->Command3[0]->click();
+    EXPECT_EQ(d->Label1->text(), QStringLiteral("177レコード中 1件を検出しました"));
+    EXPECT_EQ(theme->SelFlags, flagsWith(177, {1}));
+    ASSERT_EQ(m1().SelCount, 1);
+    EXPECT_EQ(m1().SelList(0), 1);
+    EXPECT_EQ(ogrFeatures(tc.file(theme->SelLayer + QStringLiteral(".shp"))), 1);
+    EXPECT_TRUE(layerNames(1).contains(theme->SelLayer));
+    d->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, SearchUnderEdit,
+                         ::testing::Values(WorkingCopyCase{"SwitchedOntoItsWorkingCopy", false},
+                                           WorkingCopyCase{"CreatedNew", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The dialog is not modal: a search after the user picked another theme writes the selection of
 // the theme it walked, and the map shows it so (its selection layer, read by GDAL, holds the hits).

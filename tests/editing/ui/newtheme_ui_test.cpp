@@ -6,7 +6,9 @@
 // theme menu: the end of the edit, the discard, the save as, the forwards, the copy and paste.
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -315,6 +317,54 @@ TEST_F(NewThemeUi, LineThemeThenCopyAndPasteFromTheThemeMenu) {
     shpwtest::readsClean(shp, 4);
     endEdit();
     shpwtest::readsClean(out("roads.shp"), 4);
+}
+
+// A theme created new has no file of its own until its first edit ends: meanwhile the condition
+// search, the point tool's selection and the split read its working copy, and the end of the edit
+// saves what they did.
+TEST_F(NewThemeUi, ANewThemeIsSearchedSelectedAndSplitBeforeItsEditEnds) {
+    newTheme(1, out("roads.shp"));
+    startInput(0, 2);
+    trackClicksOnMap(*w, {{50, 100}, {350, 100}});
+    trackClicksOnMap(*w, {{50, 250}, {350, 250}});
+    ASSERT_FALSE(QFile::exists(out("roads.shp")));
+    const QString shp = work("roads");
+    shpwtest::readsClean(shp, 2);
+
+    // The theme menu's condition search finds the second line by its number.
+    main->Mnu_Theme(4);
+    SUBF7* d = main->CondSearch;
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->List1->count(), 1);
+    d->Text1->setText("ID = 2");
+    d->Command3[0]->click();
+    EXPECT_EQ(d->Label1->text(), "2レコード中 1件を検出しました");
+    EXPECT_EQ(current().SelFlags, "01");
+    ASSERT_EQ(m1().SelCount, 1);
+    EXPECT_EQ(m1().SelList(0), 2);
+    const QStringList found = shpwtest::geometries(shpwtest::readsClean(tc.file(current().SelLayer + ".shp"), 1));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(Near(shpwtest::numbers(found[0]), mapXY(*w, {{50, 250}, {350, 250}})));
+    d->close();
+
+    // The rectangle tool picks the first line; copied to the clipboard, a line drawn across splits it.
+    main->MapTool_Click(0);
+    ASSERT_EQ(m1().MapToolMode(1), 140);
+    dragOnMap(*w, {180, 90}, {220, 110});
+    ASSERT_EQ(m1().SelCount, 1);
+    EXPECT_EQ(m1().SelList(0), 1);
+    EXPECT_EQ(current().SelFlags, "10");
+    w->Text1.setText(QString());
+    w->Text1.setText("BUN1");
+    m1().MapToolMode(1) = 0;
+    m1().MapEditMode(1) = 38;  // as the hidden edit menu chooses the line split
+    trackClicksOnMap(*w, {{200, 50}, {200, 150}});
+    EXPECT_EQ(main->statusPanel(4), "");
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(shp, 3)).size(), 3);
+    EXPECT_FALSE(QFile::exists(out("roads.shp")));
+
+    endEdit();
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(out("roads.shp"), 3)).size(), 3);
 }
 
 TEST_F(NewThemeUi, MemoPointThemeKeepsJapaneseMemos) {

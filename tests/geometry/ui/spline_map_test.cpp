@@ -135,6 +135,24 @@ TEST_F(SplineMapTest, AThemeWithAVertexAtTheOriginIsSmoothed) {
     EXPECT_NE(main->statusPanel(4), "スプライン曲線化できません");
 }
 
+// A theme created new has no file of its own until its edit ends: its line is smoothed from the
+// working copy and written there.
+TEST_F(SplineMapTest, ALineOfAThemeCreatedNewIsSmoothedInItsWorkingCopy) {
+    ThemeRecord& t = editedLines(Roads);
+    t.FilePath = data_.filePath(QStringLiteral("saved/roads.shp"));  // nothing there yet
+    t.OrgPath.clear();
+    selectBox(330, 110, 390, 210);
+    ASSERT_EQ(m1().SelCount, 1);
+    sendSpl();
+    EXPECT_NE(main->statusPanel(4), "スプライン曲線化できません");
+    const QStringList g = shpwtest::geometries(shpwtest::readsClean(work(), 3));
+    ASSERT_EQ(g.size(), 3);
+    EXPECT_EQ(g[0], "LINESTRING (20 20,60 40,100 20,140 40)");
+    EXPECT_EQ(shpwtest::numbers(g[1]).size(), 2u * 169);
+    EXPECT_EQ(g[2], "LINESTRING (20 200,80 280,140 200)");
+    EXPECT_FALSE(QFile::exists(t.FilePath));
+}
+
 // A line of one or two vertices has no span and cannot be smoothed: refused as a selection of two
 // lines is, the working copy byte for byte as it was (no one-point record in it), RingList and the
 // buffer as they were.

@@ -117,15 +117,17 @@ protected:
     }
 
     // The theme of slot 0: a shapefile `name` of the given features, of the given kind, under edit on
-    // its working copy in SPTEMP.
-    ThemeRecord& underEdit(const QString& name, const QStringList& wkts, int16_t kind) {
+    // its working copy in SPTEMP. A theme `created` new has nothing at its FilePath until its edit
+    // ends: the features are in the working copy alone.
+    ThemeRecord& underEdit(const QString& name, const QStringList& wkts, int16_t kind, bool created = false) {
         const QString own = shapefile(name, wkts);
         for (const char* ext : {".shp", ".shx", ".dbf"})
             EXPECT_TRUE(QFile::copy(data_.filePath(name + ext), tc.file(QStringLiteral("SPTEMP/") + name + ext)));
         ThemeRecord& t = m1().ThemeTable(0, 1);
         t.ThemeName = t.WorkName = name;
-        t.OrgPath = own;
-        t.FilePath = tc.file(QStringLiteral("SPTEMP/") + name + QStringLiteral(".shp"));
+        t.OrgPath = created ? QString() : own;
+        t.FilePath = created ? data_.filePath(QStringLiteral("saved/") + name + QStringLiteral(".shp"))
+                             : tc.file(QStringLiteral("SPTEMP/") + name + QStringLiteral(".shp"));
         t.ShapeKind = kind;
         t.EditState = 1;
         return t;
@@ -440,15 +442,50 @@ const QStringList kOriginPolygons = {"POLYGON((200 200,200 600,600 600,600 200,2
 const QStringList kOriginLines = {"LINESTRING(100 400,900 400)", "LINESTRING(0 0,50 80)"};
 const std::vector<std::pair<double, double>> kOriginRing = {{500, 300}, {700, 300}, {700, 500}, {500, 500}, {500, 300}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OriginMapTest,
-    ::testing::Values(OriginCase{"SplitPolygon", 2, kOriginPolygons, {{100, 400}, {700, 400}}, &MAPF::Line_bun, 3},
-                      OriginCase{"CutPolygon", 2, kOriginPolygons, kOriginRing, &MAPF::CUT_Poly, 2},
-                      OriginCase{"Donut", 2, kOriginPolygons, {{300, 300}, {300, 400}, {400, 400}, {400, 300}, {300, 300}},
-                                 &MAPF::DONATU_Poly, 2},
-                      OriginCase{"SplitLine", 1, kOriginLines, {{300, 0}, {300, 800}}, &MAPF::Line_bun_Line, 3},
-                      OriginCase{"CutLine", 1, kOriginLines, kOriginRing, &MAPF::CUT_Line, 3}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+const OriginCase kOperations[] = {
+    {"SplitPolygon", 2, kOriginPolygons, {{100, 400}, {700, 400}}, &MAPF::Line_bun, 3},
+    {"CutPolygon", 2, kOriginPolygons, kOriginRing, &MAPF::CUT_Poly, 2},
+    {"Donut", 2, kOriginPolygons, {{300, 300}, {300, 400}, {400, 400}, {400, 300}, {300, 300}}, &MAPF::DONATU_Poly, 2},
+    {"SplitLine", 1, kOriginLines, {{300, 0}, {300, 800}}, &MAPF::Line_bun_Line, 3},
+    {"CutLine", 1, kOriginLines, kOriginRing, &MAPF::CUT_Line, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OriginMapTest, ::testing::ValuesIn(kOperations),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// A theme created new has no file of its own until its edit ends: each operation reads the
+// features from its working copy and rewrites them there, the same as for any theme under edit.
+class NewThemeMapTest : public SplitMapTest, public ::testing::WithParamInterface<OriginCase> {};
+
+TEST_P(NewThemeMapTest, AThemeCreatedNewIsEditedInItsWorkingCopy) {
+    const OriginCase& c = GetParam();
+    ThemeRecord& t = underEdit("fresh", c.wkts, c.kind, true);
+    const QString copy = tc.file(QStringLiteral("SPTEMP/fresh.shp"));
+    const QString untouched = shpwtest::geometries(shpwtest::readsClean(copy, 2))[1];
+    putClipboard({geometry::readShapes(vb::Io::disk(), copy)[0]}, {1});
+    setCutLine(c.cut);
+    (w->*c.op)();
+    const QStringList g = shpwtest::geometries(shpwtest::readsClean(copy, c.records));
+    ASSERT_EQ(g.size(), c.records);
+    EXPECT_EQ(g[1], untouched);
+    EXPECT_FALSE(QFile::exists(t.FilePath));
+    EXPECT_EQ(t.EditState, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewThemeMapTest, ::testing::ValuesIn(kOperations),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// The theme's whole into the buffer reads a theme created new from its working copy.
+TEST_F(SplitMapTest, ShapeInputReadsAThemeCreatedNewFromItsWorkingCopy) {
+    underEdit("fresh", kOriginLines, 1, true);
+    m1().CurTheme(1) = 1;
+    w->SHAPE_INPUT();
+    // Two lines of two points with a FeatureMark between them.
+    ASSERT_EQ(m1().VertexCount, 5);
+    EXPECT_EQ(m1().VertexX(0), 100);
+    EXPECT_EQ(m1().VertexX(2), FeatureMarkX);
+    EXPECT_EQ(m1().VertexX(4), 50);
+}
 
 // A theme that holds a vertex the writers would read as a mark is still refused, by the polygon
 // split after the polygon building and by the cut: nothing is written, the arrow is back and

@@ -240,13 +240,18 @@ TEST_F(PostDrawTest, LayersFollowTheThemeSlots) {
     showTheme(1, 0, "top", shp);
     showTheme(1, 1, "middle", shp);
     EXPECT_EQ(layerNames(1), (QStringList{"top", "middle", "bottom"}));
-    // A theme under shape edit is drawn in the edit colour from its working copy, FilePath.
+    // A theme under shape edit is drawn in the edit colour from its working copy, also while its
+    // FilePath names a file of its own that is not there yet (a theme created new).
     ThemeRecord& t = m1().ThemeTable(1, 1);
     w.Layer_Del2("middle");
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(shp.chopped(4) + ext, tc.file(QStringLiteral("SPTEMP/middle") + ext)));
+    t.FilePath = tc.file("saved/middle.shp");
     t.EditState = 1;
     w.LayDraw();
     auto layer = std::static_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(1));
     EXPECT_EQ(layer->Name(), "middle");
+    EXPECT_EQ(layer->File(), tc.file("SPTEMP/middle.shp"));
     EXPECT_EQ(layer->Symbol().Color(), static_cast<gis::ColorRef>(m1().GlobalColors(EditColorIndex)));
     // Two layers of one name both go; a name in another case is another layer.
     auto twin = std::make_shared<gis::MapLayer>();

@@ -352,7 +352,7 @@ TEST_F(SelectionMapTest, ToolbarClearAndSelectionExtent) {
     ASSERT_GT(m1().SelCount, 0);
     const gis::Rectangle before = w->Map1->Extent();
     main->MapTool_Click(12);
-    const selection::Bounds b = selection::Sel_Extent(m1(), 1);
+    const selection::Bounds b = selection::Sel_Extent(m1(), 1, tc.path());
     gis::Rectangle want(b.minX, b.minY, b.maxX, b.maxY);
     want.ScaleRectangle(1.1);
     EXPECT_TRUE(SameRect(w->Map1->Extent(), fitted(*w, want)));
