@@ -26,6 +26,7 @@
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
 #include "shpwrite/rewrite.h"
+#include "themes/ui/themeui.h"
 
 namespace {
 
@@ -263,6 +264,7 @@ void MAPF::rewriteEdited(int32_t appended) {
     shown.FilePath = done.shpPath;
     shown.EditState = 0;  // its own colour, as the other rewrites of the working copy show it
     layers.Add(mapview::ThemeLayer(shown, 0));
+    themes::ui::markShown(cx, ViewNo, m1.CurTheme(ViewNo) - 1);
     if (place > 0) layers.MoveTo(0, std::min(place, layers.Count() - 1));
     Map1->Refresh();
 }

@@ -8,6 +8,7 @@
 #include "mapview/themelayer.h"
 #include "mapview/viewclose.h"
 #include "platform/vb/error.h"
+#include "themes/ui/themeui.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void MAPF::LayDraw(int slot) {
         // A save of the theme's files that a crash cut off is settled before they are read.
         editing::recoverPending(cx);
         Map1->Layers().Add(mapview::ThemeLayer(*theme, m1.GlobalColors(EditColorIndex)));
-        m1.ThemeTable(slot, ViewNo).Shown = 1;
+        themes::ui::markShown(cx, ViewNo, slot);
         int above = 0;
         for (int i = 0; i < slot; ++i)
             if (m1.ThemeTable(i, ViewNo).Shown == 1) ++above;

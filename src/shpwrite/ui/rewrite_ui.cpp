@@ -14,6 +14,7 @@
 #include "shpwrite/rewrite.h"
 #include "shpwrite/sketch.h"
 #include "shpwrite/ui/writesite.h"
+#include "themes/ui/themeui.h"
 
 using shpwrite::GenKind;
 using shpwrite::Rewrite;
@@ -155,6 +156,8 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
         shown.SymColor = m1.GlobalColors(EditColorIndex);
     try {
         layers.Add(mapview::ThemeLayer(shown, 0));
+        // The theme is shown, also one that was hidden when its edit started.
+        themes::ui::markShown(cx, site.view, m1.CurTheme(site.view) - 1);
     } catch (const vb::Error&) {
         if (!options.reportLayer) throw;
         site.map->Refresh();

@@ -26,6 +26,7 @@
 #include "shpwrite/rewrite.h"
 #include "shpwrite/sketch.h"
 #include "shpwrite/ui/writesite.h"
+#include "themes/ui/themeui.h"
 
 using shpwrite::GenKind;
 
@@ -176,7 +177,7 @@ void drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
         if (c.searchNewTheme) {
             // The theme that the new-theme command created last is shown once something is drawn into it.
             const int slot = findTheme(m1, v, m1.EditThemeName, site.names());
-            if (slot >= 0) m1.ThemeTable(slot, v).Shown = 1;
+            if (slot >= 0) themes::ui::markShown(cx, v, slot);
             else if (c.listAs >= 0) listWorkingCopy(m1, v, name, shp, c.listAs);
         } else if (c.listAs >= 0 && findTheme(m1, v, name, site.names()) < 0) {
             listWorkingCopy(m1, v, name, shp, c.listAs);
@@ -189,6 +190,8 @@ void drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
         if (c.editColourSymbol) setSymbol(*layer, m1.GlobalColors(EditColorIndex), 5, 0);
         else setSymbol(*layer, theme.SymColor, theme.SymSize, theme.SymStyle);
         site.map->Layers().Add(layer);
+        // The theme whose layer this is is shown, also one that was hidden when its edit started.
+        if (const int slot = findTheme(m1, v, name, site.names()); slot >= 0) themes::ui::markShown(cx, v, slot);
         if (c.refreshBeforeAdd) return;
         site.map->Refresh();
         if (c.editMode != 0) m1.MapEditMode(v) = c.editMode;

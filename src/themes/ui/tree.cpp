@@ -69,6 +69,14 @@ QIcon drawImage(const QString& key) {
 
 }  // namespace
 
+void markShown(AppContext& cx, int16_t v, int slot) {
+    ThemeRecord& t = cx.m1.ThemeTable(slot, v);
+    if (t.Shown == 1) return;
+    t.Shown = 1;
+    // The node's image follows Shown.
+    if (cx.mainWindow) cx.mainWindow->LayLstDraw();
+}
+
 QIcon nodeImage(const QString& key) {
     static QHash<QString, QIcon> images;
     auto it = images.find(key);
