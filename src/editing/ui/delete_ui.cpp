@@ -18,7 +18,7 @@ bool deleteListed(const editing::EditSite& site, const char* writer) {
     VELMM1& m1 = cx.m1;
     editing::DelListEmptied emptyList{m1};
     bool done = false;
-    vb::trapSilently(writer, m1.LastErrorText, [&] {
+    vb::trapSilently(writer, [&] {
         ThemeRecord& theme = editing::currentTheme(m1, site.view);
         const QString source = editing::walkSource(cx, theme);
         editing::WalkOutcome walk;

@@ -93,6 +93,17 @@ std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, con
 
 namespace {
 
+// A save at the end of an edit that failed: told, and the edit goes on, on the working copy; the
+// theme is shown again as a theme under edit (its layer from the working copy, its node in the tree
+// marked so).
+bool saveFailed(VELMF& w, ThemeRecord& t, const vb::Error& e, const char* where) {
+    vb::endSilently(e, where);
+    w.setCursor(Qt::ArrowCursor);
+    t.EditState = 1;
+    w.cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
+    return false;
+}
+
 // The base of a theme's own shapefile: its path less ".shp". A path that names no shapefile is no
 // place to save to.
 QString ownBase(const QString& shpPath) {
@@ -123,12 +134,8 @@ bool VELMF::HENEND() {
                                                editing::withCompanions(editing::shapefileTriple(work, target), companions));
             editing::removeStale(cx.io, companions);
         } catch (const vb::Error& e) {
-            vb::endSilently(e, "HENEND", m1.LastErrorText);
-            // The theme's own files are as they were; the edit goes on, on the working copy.
-            setCursor(Qt::ArrowCursor);
-            t.EditState = 1;
-            cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
-            return false;
+            // The theme's own files are as they were.
+            return saveFailed(*this, t, e, "HENEND");
         }
         m1.DelCount = 0;
         m1.DelList.fill(0);
@@ -159,14 +166,8 @@ bool VELMF::HENEND2() {
                                                editing::withCompanions(editing::shapefileTriple(work, *base), companions));
             editing::removeStale(cx.io, companions);
         } catch (const vb::Error& e) {
-            vb::endSilently(e, "HENEND2", m1.LastErrorText);
-            // Nothing reached the chosen name: the edit goes on, on the working copy, and the theme
-            // is shown again as a theme under edit (its layer from the working copy, its node in the
-            // tree marked so), as the failed end of editing shows it.
-            setCursor(Qt::ArrowCursor);
-            t.EditState = 1;
-            cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
-            return false;
+            // Nothing reached the chosen name.
+            return saveFailed(*this, t, e, "HENEND2");
         }
         const QString n = *base + QStringLiteral(".shp");
         t.OrgPath = n;
@@ -192,7 +193,7 @@ void VELMF::CRT_SHP() {
     try {
         unfinished = editing::exportSelLayer(cx, t, *base);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "CRT_SHP", m1.LastErrorText);
+        vb::endSilently(e, "CRT_SHP");
         setCursor(Qt::ArrowCursor);
         cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
         return;
@@ -229,7 +230,7 @@ void SUBF3::HENEND2() {
         editing::removeStale(cx.io, companions);
         editing::tellUnfinished(cx, unfinished);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "HENEND2", cx.m1.LastErrorText);
+        vb::endSilently(e, "HENEND2");
         cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
     }
 }

@@ -33,7 +33,7 @@ gis::MapControl* mapOf(VELMM1& m1, int16_t v) {
 void VELMF::Mnu_Theme(int16_t index) {
     VELMM1& m1 = cx.m1;
     m1.ReadErr = 0;
-    const bool ran = vb::trapSilently("Mnu_Theme", m1.LastErrorText, [&] {
+    const bool ran = vb::trapSilently("Mnu_Theme", [&] {
         const int16_t v = ActiveView();
         const int16_t cur = v >= 1 ? m1.CurTheme(v) : 0;
         if (cur < 1) {

@@ -45,7 +45,7 @@ bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
             t.EditState = 0;
         }
     } catch (const vb::Error& err) {
-        vb::endSilently(err, "AskUnsavedEdits", cx.m1.LastErrorText);
+        vb::endSilently(err, "AskUnsavedEdits");
         cx.dialogs->MsgBox(editing::writeFailedText(err.Description()), ::ui::vbOKOnly);
         return false;
     }

@@ -64,7 +64,7 @@ void MAPF::SHAPE_INPUT() {
         const Features theme = geometry::readShapes(cx.io, t.FilePath);
         geometry::loadBuffer(m1, theme, t.ShapeKind);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "SHAPE_INPUT", m1.LastErrorText);
+        vb::endSilently(e, "SHAPE_INPUT");
     }
 }
 

@@ -148,13 +148,13 @@ void followCurrentTheme(VELMF& main) {
 }  // namespace
 
 void VELMF::LayLstDraw() {
-    vb::trapSilently("LayLstDraw", cx.m1.LastErrorText, [&] { rebuildTree(*this, QStringLiteral("【　View　】")); });
+    vb::trapSilently("LayLstDraw", [&] { rebuildTree(*this, QStringLiteral("【　View　】")); });
     followCurrentTheme(*this);
     GradPanel_Follow();
 }
 
 void VELMF::LayLstDraw2() {
-    vb::trapSilently("LayLstDraw2", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("LayLstDraw2", [&] {
         const int16_t v = ActiveView();
         if (v < 1 || cx.m1.ThemeCount(v) == 0) return;
         rebuildTree(*this, QStringLiteral("【　ビュー　】"));
@@ -162,7 +162,7 @@ void VELMF::LayLstDraw2() {
 }
 
 void VELMF::Sel_Change() {
-    vb::trapSilently("Sel_Change", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Sel_Change", [&] {
         VELMM1& m1 = cx.m1;
         const ThemeRecord* t = currentTheme(*this, ActiveView());
         m1.SelCount = 0;
@@ -189,7 +189,7 @@ void VELMF::Tree_Clear() {
 }
 
 void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
-    vb::trapSilently("Tree_NodePick", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Tree_NodePick", [&] {
         QTreeWidgetItem* item = TreeView1->itemAt(pos);
         TreeView1->setCurrentItem(item);
         if (!item) return;
@@ -243,7 +243,7 @@ void VELMF::Tree_DragTrack(const QPoint& pos) {
 }
 
 void VELMF::Tree_DropMove() {
-    vb::trapSilently("Tree_DropMove", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Tree_DropMove", [&] {
         QTreeWidgetItem* target = TreeView1->currentItem();
         if (!target) {
             TreeDragging = false;
@@ -266,7 +266,7 @@ void VELMF::Tree_DropMove() {
 }
 
 void VELMF::Tree_AddQueued() {
-    vb::trapSilently("Tree_AddQueued", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Tree_AddQueued", [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = ActiveView();
         if (v < 1) {
