@@ -80,13 +80,13 @@ bool Main_Unload_Files(AppContext& cx) {
         ok = Delete_SelFiles(cx) && ok;
         ok = TEMPDEL(cx) && ok;
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Main_Unload", cx.m1.LastErrorText);
+        vb::endSilently(e, "Main_Unload");
         ok = false;
     }
     try {
         Write_Settings(cx);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Main_Unload", cx.m1.LastErrorText);
+        vb::endSilently(e, "Main_Unload");
         ok = false;
     }
     return ok;

@@ -120,7 +120,7 @@ void Ido_To_Utm(AppContext& cx, double lat, double lon) {
         }
     } catch (const vb::Error& e) {
         // The library is missing or the call failed: the previous results stay.
-        vb::endSilently(e, "Ido_To_Utm", cx.m1.LastErrorText);
+        vb::endSilently(e, "Ido_To_Utm");
     }
 }
 

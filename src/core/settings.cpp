@@ -76,7 +76,7 @@ void Read_Settings(AppContext& cx) {
         if (ok) m1.VertexCapacity = vb::CLng(value);
     } catch (const vb::Error& e) {
         // A short or garbled file: what was read so far stays, the rest keeps its default.
-        vb::endSilently(e, "Read_Settings", m1.LastErrorText);
+        vb::endSilently(e, "Read_Settings");
     }
 }
 

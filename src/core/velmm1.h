@@ -159,7 +159,7 @@ struct VELMM1 {
     int16_t SelDrawMode = 0;
     QString IniDrive, IniFolder, BlockFolder;
     QString CommandLine;                    // the start-up's command-line file: the project opened at start
-    QString LastErrorText;                  // the shared status text no window shows (vb::endSilently)
+    QString LastErrorText;                  // the shared status text no window shows (vb::endNoted, the layer loaders)
     int16_t StyleKind = 0, StyleCode = 0;
     int16_t NewLayKind = 0;
     int32_t SelFirst = 0;                   // SelList(0) after a rectangle selection of the map window

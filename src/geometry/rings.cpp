@@ -314,7 +314,7 @@ int16_t RingChecks::CLEAN_CHK31(int32_t iy, int32_t CLIX) {
         return insideByVerticalLine(m1, m1.TraceX(iy), m1.TraceY(iy), m1.KeptX.data(), m1.KeptY.data(), CLIX);
     } catch (const vb::Error& e) {
         // Any failure of this test answers "not inside".
-        vb::endSilently(e, "CLEAN_CHK31", m1.LastErrorText);
+        vb::endSilently(e, "CLEAN_CHK31");
         return 0;
     }
 }

@@ -155,7 +155,7 @@ TEST(IdoToUtm, WithoutTheLibraryNothingChangesAndNothingIsShown) {
     EXPECT_EQ(p.m1().UtmEast, 2);
     EXPECT_EQ(p.m1().UtmZone, 3);
     EXPECT_TRUE(p.dialogs().shown().empty());
-    EXPECT_TRUE(p.m1().LastErrorText.startsWith("(Ido_To_Utm)")) << p.m1().LastErrorText.toStdString();
+    EXPECT_EQ(p.m1().LastErrorText, "");  // a silent end leaves no note
 }
 
 TEST(IdoToUtm, FalseResultShowsTheMessageAndGivesZeros) {
@@ -179,7 +179,7 @@ TEST(IdoToUtm, FalseResultShowsTheMessageAndGivesZeros) {
     core::Ido_To_Utm(p.context(), 35, 139);
     EXPECT_EQ(p.dialogs().shown().size(), 1u);
     EXPECT_EQ(m1.UtmNorth, 5);
-    EXPECT_TRUE(m1.LastErrorText.startsWith("(Ido_To_Utm)")) << m1.LastErrorText.toStdString();
+    EXPECT_EQ(m1.LastErrorText, "");
 }
 
 TEST(IdoToUtm, ThroughTheGeodesyLibrary) {

@@ -53,14 +53,13 @@ TEST(Settings, FallbacksOfTheSettingsFile) {
         QString drive, folder, block;
         int capacity;
         bool memoryMessage;
-        const char* note = "";  // the silent end of a short file, in the shared status text before its message
     } cases[] = {
         {"missing", std::nullopt, "", "", "", 360000, false},
         {"empty", QByteArray(), "", "", "", 360000, false},
         {"whole", "\"/\",\"/data/maps\"\r\n\"/blk\"\r\n500000\r\n", "/", "/data/maps", "/blk", 500000, false},
         {"LF only", "\"/\",\"/data\"\n\"b\"\n1000\n", "/", "/data", "b", 1000, false},
-        {"two lines", "\"/\",\"/data\"\r\n\"/blk\"\r\n", "/", "/data", "/blk", 360000, false, "(Read_Settings)"},
-        {"one item", "\"/\"\r\n", "/", "", "", 360000, false, "(Read_Settings)"},
+        {"two lines", "\"/\",\"/data\"\r\n\"/blk\"\r\n", "/", "/data", "/blk", 360000, false},
+        {"one item", "\"/\"\r\n", "/", "", "", 360000, false},
         {"garbled capacity", "\"/\",\"/d\"\r\n\"b\"\r\nabc\r\n", "/", "/d", "b", 360000, false},
         {"too large", "\"/\",\"/d\"\r\n\"b\"\r\n2000000000\r\n", "/", "/d", "b", 360000, true},
         {"negative", "\"/\",\"/d\"\r\n\"b\"\r\n-5\r\n", "/", "/d", "b", 360000, true},
@@ -80,9 +79,8 @@ TEST(Settings, FallbacksOfTheSettingsFile) {
         EXPECT_EQ(m1.VertexY.UBound(), c.capacity) << c.what;
         EXPECT_EQ(m1.VertexX(c.capacity), 0.0);
         EXPECT_EQ(p.dialogs().messages(), c.memoryMessage ? QStringList{Memory} : QStringList{}) << c.what;
-        if (*c.note) EXPECT_GT(m1.LastErrorText.size(), qsizetype(strlen(c.note))) << c.what;
-        EXPECT_EQ(m1.LastErrorText.left(qsizetype(strlen(c.note))), c.note) << c.what;
-        if (!*c.note) EXPECT_EQ(m1.LastErrorText, "") << c.what;
+        // A short file ends the reading silently, with no note in the shared status text.
+        EXPECT_EQ(m1.LastErrorText, "") << c.what;
     }
 }
 

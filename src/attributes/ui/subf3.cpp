@@ -281,7 +281,7 @@ void VELMF::OpenAttrWindow() {
 }
 
 void SUBF3::Tbl_Load() {
-    vb::trapSilently("Tbl_Load", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Tbl_Load", [&] {
         resize(px(8220), py(4700));
         DesignWidth = 8205;
         vb::doEvents();
@@ -326,7 +326,7 @@ bool SUBF3::eventFilter(QObject* watched, QEvent* event) {
 constexpr double kAcross = 153, kAbove = 300;
 
 void SUBF3::Tbl_Resize() {
-    vb::trapSilently("Tbl_Resize", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Tbl_Resize", [&] {
         const double w = vb::pixelsToTwipsX(Form->width()) + kAcross;
         const double h = vb::pixelsToTwipsY(Form->height()) + kAbove;
         const double gw = w - DesignWidth + GridWidth, gh = h - DesignHeight + GridHeight;
@@ -363,16 +363,16 @@ void SUBF3::closeEvent(QCloseEvent* event) {
 void SUBF3::Tbl_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
-    vb::trapSilently("Tbl_Unload", cx.m1.LastErrorText, [&] { Sel_Clear(); });
+    vb::trapSilently("Tbl_Unload", [&] { Sel_Clear(); });
     try {
         Data1->release();
         Data1->setDatabaseName(QString());
         Data1->setRecordSource(QString());
         Data1->Refresh();
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Tbl_Unload", cx.m1.LastErrorText);
+        vb::endSilently(e, "Tbl_Unload");
     }
-    vb::trapSilently("Tbl_Unload", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Tbl_Unload", [&] {
         vb::doEvents();
         TDBGrid1->Close();
         vb::doEvents();
@@ -394,7 +394,7 @@ void SUBF3::UWAGAKI() {
 // ---- buttons and menus ------------------------------------------------------------------------------------
 
 void SUBF3::Tool_Dispatch(int16_t index) {
-    vb::trapSilently("Tool_Dispatch", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Tool_Dispatch", [&] {
         switch (index) {
         case 0: BookAL(); break;
         case 1: Sel_Clear(); break;
@@ -418,7 +418,7 @@ void SUBF3::Tool_Dispatch(int16_t index) {
 }
 
 void SUBF3::Jump_Click(int16_t index) {
-    vb::trapSilently("Jump_Click", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Jump_Click", [&] {
         dbf::Recordset* rs = recordset();
         if (index == 0) rs->MoveFirst();
         else if (index == 1) rs->MoveLast();
@@ -440,7 +440,7 @@ void SUBF3::Mnu_File(int16_t index) {
 }
 
 void SUBF3::Mnu_Field(int16_t index) {
-    vb::trapSilently("Mnu_Field", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Mnu_Field", [&] {
         if (index == 0) Tool_Dispatch(6);
         else if (index == 3) Tool_Dispatch(4);
     });

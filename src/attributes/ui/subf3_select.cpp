@@ -17,7 +17,7 @@
 #include "platform/vb/error.h"
 
 void SUBF3::BookMK() {
-    vb::trapSilently("BookMK", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("BookMK", [&] {
         // The grid shows the selection as it is now: rows lit by an earlier marking (the selection
         // before a condition search, or one dropped since) or by the user go first, and so do the
         // rows kept for the steps. With nothing selected that is all; the current row stays.
@@ -46,7 +46,7 @@ void SUBF3::BookMK() {
 }
 
 void SUBF3::BookAL() {
-    vb::trapSilently("BookAL", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("BookAL", [&] {
         dbf::Recordset* rs = recordset();
         rs->MoveLast();
         QList<QByteArray> marks;
@@ -58,7 +58,7 @@ void SUBF3::BookAL() {
 }
 
 void SUBF3::Sel_Clear() {
-    vb::trapSilently("Sel_Clear", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Sel_Clear", [&] {
         while (TDBGrid1->SelBookmarks().Count() != 0) TDBGrid1->SelBookmarks().Remove(0);
         TDBGrid1->Refresh();
     });
@@ -97,7 +97,7 @@ void stepTo(ui::DBGrid& grid, dbf::Recordset& rs, int32_t target) {
 }  // namespace
 
 void SUBF3::Sel_Next() {
-    vb::trapSilently("Sel_Next", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Sel_Next", [&] {
         if (SelMarkCount == 0) return;
         refreshKeptPositions();
         if (SelMarkCount == 0) return;
@@ -111,7 +111,7 @@ void SUBF3::Sel_Next() {
 }
 
 void SUBF3::Sel_Prev() {
-    vb::trapSilently("Sel_Prev", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Sel_Prev", [&] {
         if (SelMarkCount == 0) return;
         refreshKeptPositions();
         if (SelMarkCount == 0) return;
@@ -126,7 +126,7 @@ void SUBF3::Sel_Prev() {
 }
 
 void SUBF3::SETSORT() {
-    vb::trapSilently("SETSORT", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("SETSORT", [&] {
         Combo1->clear();
         Combo2->clear();
         Combo2->addItem(QStringLiteral("なし"));
@@ -148,7 +148,7 @@ void SUBF3::Check_Click(int16_t pair, int16_t index) {
 }
 
 void SUBF3::Sort_Start() {
-    vb::trapSilently("Sort_Start", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Sort_Start", [&] {
         QString text = Combo1->currentText();
         if (Check1[1]->isChecked()) text += QStringLiteral(" DESC");
         if (Combo2->currentIndex() > 0) {
@@ -163,7 +163,7 @@ void SUBF3::Sort_Start() {
 void SUBF3::Sort_Cancel() { Picture1->setVisible(false); }
 
 void SUBF3::Sort_Sub(const QString& text) {
-    vb::trapSilently("Sort_Sub", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Sort_Sub", [&] {
         dbf::RecordsetPtr r1 = Data1->Recordset();
         if (!r1) vb::raise(vb::err::ObjectRequired);
         const QString before = r1->Sort();

@@ -120,7 +120,7 @@ void SUBF3::Coding_Print() {
     } catch (const vb::Error& e) {
         // A sheet that cannot reach its printer or file says so; other errors end the print quietly.
         if (e.Number() == vb::err::PrintFailed) cx.dialogs->MsgBox(ui::printFailedMessage(CmDlog1), ui::vbOKOnly | ui::vbExclamation);
-        else vb::endSilently(e, "Coding_Print", cx.m1.LastErrorText);
+        else vb::endSilently(e, "Coding_Print");
     }
 }
 
@@ -183,7 +183,7 @@ void SUBF3::saveTableEdit() {
         writeBack();
     } catch (const vb::Error&) {
         // The rows stay in the window's copy, shown again for the edit to go on.
-        vb::trapSilently("saveTableEdit", cx.m1.LastErrorText, [&] { Rebind(); });
+        vb::trapSilently("saveTableEdit", [&] { Rebind(); });
         LayDraw();
         throw;
     }
@@ -240,14 +240,14 @@ void SUBF3::Tbl_Menu(int16_t index) {
         default: break;
         }
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Tbl_Menu", cx.m1.LastErrorText);
+        vb::endSilently(e, "Tbl_Menu");
     }
 }
 
 // ---- the theme's layer ------------------------------------------------------------------------------------
 
 void SUBF3::Layer_Del2(const QString& name) {
-    vb::trapSilently("Layer_Del2", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Layer_Del2", [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = activeView();
         if (v < 1) return;
@@ -274,6 +274,8 @@ void SUBF3::Layer_Del2(const QString& name) {
     });
 }
 
+// The theme's layer back on its view's map at the extent Layer_Del2 noted. A failure redraws the map
+// and leaves "ERR:" and the error's message in the shared status text, as the map window's loader.
 void SUBF3::LayDraw() {
     VELMM1& m1 = cx.m1;
     MAPF* w = nullptr;
@@ -293,6 +295,6 @@ void SUBF3::LayDraw() {
         w->Map1->setExtent(*SavedExtent);
     } catch (const vb::Error& e) {
         if (w) w->Map1->Refresh();
-        m1.LastErrorText = QStringLiteral("(LayDraw)") + e.Description();
+        m1.LastErrorText = QStringLiteral("ERR:") + e.Description();
     }
 }

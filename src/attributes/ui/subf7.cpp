@@ -125,7 +125,7 @@ SUBF7* SUBF7::showFor(VELMF& main, bool modal) {
 }
 
 void SUBF7::Ken_Load() {
-    vb::trapSilently("Ken_Load", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Ken_Load", [&] {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect s = screen->geometry();
             move((s.width() - width()) / 2, (s.height() - height()) / 2);
@@ -155,7 +155,7 @@ void SUBF7::Ken_Field(int row) {
     const QString field = item->text();
     setCursor(Qt::WaitCursor);
     List2->clear();
-    vb::trapSilently("Ken_Field", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Ken_Field", [&] {
         dbf::RecordsetPtr rs = Data1->Recordset();
         if (!rs || rs->RecordCount() == 0) return;
         const int f = rs->Fields().indexOf(field);
@@ -263,7 +263,7 @@ bool SUBF7::targetIsCurrent() const {
 }
 
 void SUBF7::Ken_Run(int16_t mode) {
-    vb::trapSilently("Ken_Run", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Ken_Run", [&] {
         // Without a theme to search, or with a refused condition, nothing goes on: the record list
         // still holds an earlier search's hits, perhaps of another theme, which the map window's
         // rebuild would make the selection again after the user has cleared it.
@@ -294,7 +294,7 @@ void SUBF7::Ken_All() {
     MAPF* map = targetMap();
     close();
     if (target && !current) {
-        vb::trapSilently("Ken_All", m1.LastErrorText, [&] { rebuildForTarget(m1, *target, 2); });
+        vb::trapSilently("Ken_All", [&] { rebuildForTarget(m1, *target, 2); });
         return;
     }
     m1.JyoMode = 2;

@@ -89,7 +89,7 @@ SUBF8* SUBF8::showFor(SUBF3& window) {
 VELMF* SUBF8::mainWindow() const { return cx.mainWindow; }
 
 void SUBF8::Syu_Load() {
-    vb::trapSilently("Syu_Load", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Syu_Load", [&] {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect s = screen->geometry();
             move((s.width() - width()) / 2, (s.height() - height()) / 2);
@@ -161,7 +161,7 @@ void SUBF8::Syu_Start() {
     } catch (const attributes::Refused& refused) {
         cx.dialogs->MsgBox(refused.message(), ui::vbOKOnly);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Syu_Start", cx.m1.LastErrorText);
+        vb::endSilently(e, "Syu_Start");
     }
 }
 

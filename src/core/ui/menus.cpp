@@ -215,7 +215,7 @@ void VELMF::Mnu_File(int16_t index) {
         default: break;
         }
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Mnu_File", cx.m1.LastErrorText);
+        vb::endSilently(e, "Mnu_File");
     }
 }
 
@@ -224,7 +224,7 @@ void VELMF::Mnu_Edit(int16_t index) {
         if (index >= 0 && index <= 4) ThemeTool_Click(index);
         else if (index == 5) ALLDEL_Theme();
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Mnu_Edit", cx.m1.LastErrorText);
+        vb::endSilently(e, "Mnu_Edit");
     }
 }
 
@@ -232,7 +232,7 @@ void VELMF::Mnu_NewView() {
     try {
         ProjTool_Click(4);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Mnu_NewView", cx.m1.LastErrorText);
+        vb::endSilently(e, "Mnu_NewView");
     }
 }
 
@@ -250,7 +250,7 @@ void VELMF::Mnu_Help(int16_t index) {
             Splash->activateWindow();
         }
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Mnu_Help", cx.m1.LastErrorText);
+        vb::endSilently(e, "Mnu_Help");
     }
 }
 
@@ -274,7 +274,7 @@ void VELMF::Mnu_Point(int16_t index) {
         const int16_t button = index == 1 ? 0 : index == 2 ? 2 : index == 3 ? 1 : -1;
         shapeEditForward(0, button, true);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Mnu_Point", cx.m1.LastErrorText);
+        vb::endSilently(e, "Mnu_Point");
     }
 }
 
@@ -283,7 +283,7 @@ void VELMF::Mnu_Arc(int16_t index) {
         const int16_t button = index == 1 ? 0 : (index >= 3 && index <= 12) ? int16_t(index - 2) : int16_t(-1);
         shapeEditForward(1, button, true);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Mnu_Arc", cx.m1.LastErrorText);
+        vb::endSilently(e, "Mnu_Arc");
     }
 }
 
@@ -292,7 +292,7 @@ void VELMF::Mnu_Poly(int16_t index) {
         const int16_t button = (index >= 3 && index <= 12) ? index : int16_t(-1);
         shapeEditForward(2, button, index != 1);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Mnu_Poly", cx.m1.LastErrorText);
+        vb::endSilently(e, "Mnu_Poly");
     }
 }
 
@@ -301,7 +301,7 @@ void VELMF::Mnu_PolyAdd(int16_t index) {
         const int16_t button = index == 1 ? 0 : index == 2 ? 1 : index == 3 ? 2 : -1;
         shapeEditForward(2, button, true);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Mnu_PolyAdd", cx.m1.LastErrorText);
+        vb::endSilently(e, "Mnu_PolyAdd");
     }
 }
 
@@ -323,6 +323,6 @@ void VELMF::Print_sub() {
         w->Map1->PrintMap(name, printer, landscape);
     } catch (const vb::Error& e) {
         if (e.Number() == vb::err::PrintFailed) cx.dialogs->MsgBox(ui::printFailedMessage(CmDlog1), ui::vbOKOnly | ui::vbExclamation);
-        else vb::endSilently(e, "Print_sub", cx.m1.LastErrorText);
+        else vb::endSilently(e, "Print_sub");
     }
 }

@@ -75,7 +75,7 @@ void SUBF5::Col_Click(int i) {
         cx.dialogs->ShowColor(CmDlog1);
         setSwatch(i, vbColorOf(CmDlog1.Color));
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Col_Click", cx.m1.LastErrorText);  // Cancel: the swatch stays
+        vb::endSilently(e, "Col_Click");  // Cancel: the swatch stays
     }
 }
 

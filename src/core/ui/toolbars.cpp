@@ -39,7 +39,7 @@ void VELMF::CMDBTN_SEL(int16_t index) {
             if (index >= 1) (*CMBTN1)(6).setValue(0);
         }
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "CMDBTN_SEL", cx.m1.LastErrorText);  // the buttons built so far stay
+        vb::endSilently(e, "CMDBTN_SEL");  // the buttons built so far stay
     }
     setFocus();
 }

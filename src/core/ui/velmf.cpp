@@ -271,7 +271,7 @@ void VELMF::Main_Load() {
         for (auto [text, code] : relations) SELCMB->addItem(QString::fromUtf16(text), code);
         SELCMB->setCurrentIndex(2);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Main_Load", cx.m1.LastErrorText);
+        vb::endSilently(e, "Main_Load");
     }
 }
 
@@ -340,7 +340,7 @@ void VELMF::Cmd_Dispatch() {
         runCommand(text);
     } catch (const vb::Error& e) {
         // A command that fails ends at that point, as its procedures' traps would end it.
-        vb::endSilently(e, "Cmd_Dispatch", cx.m1.LastErrorText);
+        vb::endSilently(e, "Cmd_Dispatch");
     }
     // The field is cleared after every command, also one that failed, so that the next write of
     // the same keyword runs it again.
@@ -413,7 +413,7 @@ void VELMF::SMLOAD_SUB() {
         TreeView1->setFocus();
         Tree_AddQueued();
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "SMLOAD_SUB", cx.m1.LastErrorText);
+        vb::endSilently(e, "SMLOAD_SUB");
     }
 }
 
@@ -436,7 +436,7 @@ void VELMF::Link_Dispatch() {
         TreeView1->setFocus();
         Tree_AddQueued();
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Link_Dispatch", cx.m1.LastErrorText);
+        vb::endSilently(e, "Link_Dispatch");
     }
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // The copy of either window. A copy that failed half-way leaves no part of a selection to paste.
 void copy(VELMM1& m1, const char* where, const std::function<void()>& whileCopied = {}) {
-    const bool copied = vb::trapSilently(where, m1.LastErrorText, [&] {
+    const bool copied = vb::trapSilently(where, [&] {
         editing::copyToClipboard(m1);
         if (whileCopied) whileCopied();
     });

@@ -21,7 +21,7 @@ bool deleteListed(const editing::EditSite& site, const char* where, const std::f
     VELMM1& m1 = cx.m1;
     editing::DelListEmptied emptyList{m1};
     bool done = false;
-    vb::trapSilently(where, m1.LastErrorText, [&] {
+    vb::trapSilently(where, [&] {
         const ThemeRecord& theme = editing::currentTheme(m1, site.view);
         const QString source = editing::walkSource(cx, theme);
         editing::WalkOutcome walk;

@@ -33,7 +33,7 @@ int currentSlot(const VELMM1& m1, int16_t v) {
 ThemeRecord& currentTheme(VELMM1& m1, int16_t v) { return m1.ThemeTable(currentSlot(m1, v), v); }
 
 bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut) {
-    return vb::trapSilently(writer, site.cx.m1.LastErrorText, [&] {
+    return shpwrite::trapWriter(site, writer, [&] {
         const shpwrite::GenKind kind = kindOf(currentTheme(site.cx.m1, site.view).ShapeKind);
         shpwrite::rewriteWorkingCopy(site, kind, shpwrite::Rewrite::Whole, {.leaveOut = leaveOut, .keepPlace = true});
     });

@@ -189,7 +189,7 @@ void VELMF::EditTool_Click(int16_t Index) {
         if (points) m1.AppendRows(v) = 0;
         else closeLastFeature(m1);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "EditTool_Click", m1.LastErrorText);
+        vb::endSilently(e, "EditTool_Click");
     }
 }
 

@@ -32,6 +32,32 @@ void editToolbarOff(VELMF& w) {
     if ((*w.CMBTN1)(6).Tag().compare(QStringLiteral("ON"), Qt::CaseInsensitive) == 0) w.ThemeTool_Click(6);
 }
 
+bool reshowTheme(VELMF& w, const std::function<bool()>& change) {
+    VELMM1& m1 = w.cx.m1;
+    const int16_t v = w.ActiveView();
+    if (v < 1 || m1.CurTheme(v) < 1) return change();
+    MAPF* window = m1.ViewWindows(v - 1);
+    std::optional<gis::Rectangle> extent;
+    if (window) extent = window->Map1->Extent();
+    // A theme whose layer is on the map is shown (themes::ui::markShown): hiding it takes the layer.
+    w.ThemePop_Shown(1);
+    const bool done = change();
+    w.ThemePop_Hidden(1);
+    if (window && extent) window->Map1->setExtent(*extent);
+    return done;
+}
+
+bool endBySaving(VELMF& w, ThemeRecord& t) {
+    t.EditState = 0;
+    if (!w.HENEND()) {
+        editGoesOn(w, t);
+        return false;
+    }
+    editToolbarOff(w);
+    core::Buf_Clear(w.cx.m1);
+    return true;
+}
+
 void editGoesOn(VELMF& w, ThemeRecord& t) {
     t.EditState = 1;
     w.View_No(w.ActiveViewName());
@@ -67,6 +93,17 @@ std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, con
 
 namespace {
 
+// A save at the end of an edit that failed: told, and the edit goes on, on the working copy; the
+// theme is shown again as a theme under edit (its layer from the working copy, its node in the tree
+// marked so).
+bool saveFailed(VELMF& w, ThemeRecord& t, const vb::Error& e, const char* where) {
+    vb::endSilently(e, where);
+    w.setCursor(Qt::ArrowCursor);
+    t.EditState = 1;
+    w.cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
+    return false;
+}
+
 // The base of a theme's own shapefile: its path less ".shp". A path that names no shapefile is no
 // place to save to.
 QString ownBase(const QString& shpPath) {
@@ -82,42 +119,29 @@ bool VELMF::HENEND() {
     const int16_t v = ActiveView();
     if (v < 1 || m1.CurTheme(v) < 1) return false;
     const int slot = m1.CurTheme(v) - 1;
-    MAPF* w = m1.ViewWindows(v - 1);
-    std::optional<gis::Rectangle> extent;
-    if (w) extent = w->Map1->Extent();
-    ThemePop_Shown(1);
-    ThemeRecord& t = m1.ThemeTable(slot, v);
-    // A theme created new has no coordinate system to keep; one of its own keeps its .prj.
-    const bool created = t.OrgPath.isEmpty();
-    if (t.OrgPath.isEmpty()) t.OrgPath = t.FilePath;
-    bool saved = false;
-    QString cause;
     std::vector<editing::UnfinishedSave> unfinished;
-    try {
-        const QString target = ownBase(t.OrgPath);
-        const QString work = editing::workBase(cx, t);
-        const editing::Companions companions =
-            editing::companionsFor(cx.io, work, created ? QString() : target, target);
-        unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
-                                           editing::withCompanions(editing::shapefileTriple(work, target), companions));
-        editing::afterReplace(cx.io, companions);
-        saved = true;
-    } catch (const vb::Error& e) {
-        vb::endSilently(e, "HENEND", m1.LastErrorText);
-        cause = e.Description();
-    }
-    if (w && extent) w->Map1->setExtent(*extent);
-    if (saved) {
+    const bool saved = editing::reshowTheme(*this, [&] {
+        ThemeRecord& t = m1.ThemeTable(slot, v);
+        // A theme created new has no coordinate system to keep; one of its own keeps its .prj.
+        const bool created = t.OrgPath.isEmpty();
+        if (t.OrgPath.isEmpty()) t.OrgPath = t.FilePath;
+        try {
+            const QString target = ownBase(t.OrgPath);
+            const QString work = editing::workBase(cx, t);
+            const editing::Companions companions =
+                editing::companionsFor(cx.io, work, created ? QString() : target, target);
+            unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
+                                               editing::withCompanions(editing::shapefileTriple(work, target), companions));
+            editing::afterReplace(cx.io, companions);
+        } catch (const vb::Error& e) {
+            // The theme's own files are as they were.
+            return saveFailed(*this, t, e, "HENEND");
+        }
         m1.DelCount = 0;
         m1.DelList.fill(0);
         themes::backOnOwnFile(m1, v, slot);
-    } else {
-        // The theme's own files are as they were; the edit goes on, on the working copy.
-        setCursor(Qt::ArrowCursor);
-        t.EditState = 1;
-        cx.dialogs->MsgBox(editing::writeFailedText(cause), ui::vbOKOnly);
-    }
-    ThemePop_Hidden(1);
+        return true;
+    });
     editing::tellUnfinished(cx, unfinished);
     return saved;
 }
@@ -129,44 +153,29 @@ bool VELMF::HENEND2() {
     const int slot = m1.CurTheme(v) - 1;
     const std::optional<QString> base = editing::askSaveBase(cx, CmDlog1, editing::kShpFilter, QStringLiteral(".shp"));
     if (!base) return false;
-    MAPF* w = m1.ViewWindows(v - 1);
-    std::optional<gis::Rectangle> extent;
-    if (w) extent = w->Map1->Extent();
-    ThemePop_Shown(1);
-    ThemeRecord& t = m1.ThemeTable(slot, v);
-    bool saved = false;
-    QString cause;
     std::vector<editing::UnfinishedSave> unfinished;
-    try {
-        // The new name takes the working table's code page and the coordinate system of the
-        // shapefile the edit started from (none for a theme created new).
-        const QString work = editing::workBase(cx, t);
-        const editing::Companions companions = editing::companionsFor(
-            cx.io, work, t.OrgPath.isEmpty() ? QString() : core::File_Base(t.OrgPath), *base);
-        unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
-                                           editing::withCompanions(editing::shapefileTriple(work, *base), companions));
-        editing::afterReplace(cx.io, companions);
-        saved = true;
-    } catch (const vb::Error& e) {
-        vb::endSilently(e, "HENEND2", m1.LastErrorText);
-        cause = e.Description();
-    }
-    if (saved) {
+    const bool saved = editing::reshowTheme(*this, [&] {
+        ThemeRecord& t = m1.ThemeTable(slot, v);
+        try {
+            // The new name takes the working table's code page and the coordinate system of the
+            // shapefile the edit started from (none for a theme created new).
+            const QString work = editing::workBase(cx, t);
+            const editing::Companions companions = editing::companionsFor(
+                cx.io, work, t.OrgPath.isEmpty() ? QString() : core::File_Base(t.OrgPath), *base);
+            unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
+                                               editing::withCompanions(editing::shapefileTriple(work, *base), companions));
+            editing::afterReplace(cx.io, companions);
+        } catch (const vb::Error& e) {
+            // Nothing reached the chosen name.
+            return saveFailed(*this, t, e, "HENEND2");
+        }
         const QString n = *base + QStringLiteral(".shp");
         t.OrgPath = n;
         t.WorkName = core::File_Name(n);
         themes::backOnOwnFile(m1, v, slot);
         ThemePChg(t.ThemeName);
-    } else {
-        // Nothing reached the chosen name: the edit goes on, on the working copy, and the theme is
-        // shown again as a theme under edit (its layer from the working copy, its node in the tree
-        // marked so), as the failed end of editing shows it.
-        setCursor(Qt::ArrowCursor);
-        t.EditState = 1;
-        cx.dialogs->MsgBox(editing::writeFailedText(cause), ui::vbOKOnly);
-    }
-    ThemePop_Hidden(1);
-    if (w && extent) w->Map1->setExtent(*extent);
+        return true;
+    });
     editing::tellUnfinished(cx, unfinished);
     return saved;
 }
@@ -184,7 +193,7 @@ void VELMF::CRT_SHP() {
     try {
         unfinished = editing::exportSelLayer(cx, t, *base);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "CRT_SHP", m1.LastErrorText);
+        vb::endSilently(e, "CRT_SHP");
         setCursor(Qt::ArrowCursor);
         cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
         return;
@@ -220,7 +229,7 @@ void SUBF3::HENEND2() {
         editing::afterReplace(cx.io, companions);
         editing::tellUnfinished(cx, unfinished);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "HENEND2", cx.m1.LastErrorText);
+        vb::endSilently(e, "HENEND2");
         cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
     }
 }

@@ -2,6 +2,7 @@
 // What the save-as commands of the main window, the map window and the attribute window share: the
 // save dialog and the question before files that are there get replaced.
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,18 @@ bool confirmReplace(AppContext& cx, const QString& base);
 
 // The shape-edit toolbar goes when the edit ends; a toolbar that is not shown stays so.
 void editToolbarOff(VELMF& w);
+
+// How every end of a shape edit shows the theme: hidden (its layer and selection layer off the
+// view's map), `change` run (the files saved, the record pointed at its file again), and shown
+// again from the file its record then names, whether it was shown before or not; the map keeps its
+// extent. Returns what `change` returned.
+bool reshowTheme(VELMF& w, const std::function<bool()>& change);
+
+// The end of a shape edit by saving it over the theme's own files (HENEND): the theme menu's Yes, a
+// theme created new ending its edit, and the Yes to the question before an edit would be closed. Out
+// of edit first, so that the layer shown again is read from the saved file; the shape-edit toolbar
+// goes and the vertex buffer is emptied. A save that fails has been told, and the edit goes on.
+bool endBySaving(VELMF& w, ThemeRecord& t);
 
 // An edit that goes on after a save that did not happen: back under edit, and the theme menu's end
 // items enabled again (the save looked the view up while the theme was out of edit).

@@ -25,7 +25,7 @@ void createNewTheme(VELMF& w, const NewThemeAsk& ask) {
     VELMM1& m1 = cx.m1;
     const QString offered = editing::OfferedThemeName(m1);
     m1.ReadErr = 1;
-    vb::trapSilently("SINKI", m1.LastErrorText, [&] {
+    vb::trapSilently("SINKI", [&] {
         const int16_t v = w.ActiveView();
         if (v < 1) return;
         QString path;

@@ -20,7 +20,7 @@ const char* wholeWriter(int16_t kind) {
 bool queue(AppContext& cx, int16_t view, double X, double Y, const char* where) {
     VELMM1& m1 = cx.m1;
     bool queued = false;
-    vb::trapSilently(where, m1.LastErrorText, [&] {
+    vb::trapSilently(where, [&] {
         const ThemeRecord& theme = editing::currentTheme(m1, view);
         queued = editing::queuePaste(m1, X, Y, theme.ShapeKind != 0);
     });
@@ -43,7 +43,7 @@ bool paste(const editing::EditSite& site, const std::function<bool()>& hariPoint
         }
     } empty{m1};
     bool done = false;
-    vb::trapSilently("Harituke", m1.LastErrorText, [&] {
+    vb::trapSilently("Harituke", [&] {
         const ThemeRecord& theme = editing::currentTheme(m1, site.view);
         if (!hariPoint()) {
             editing::tellRefusal(cx, QStringLiteral("貼り付ける図形が多すぎるため、貼り付けできません。"));
@@ -90,7 +90,7 @@ void VELMF::Harituke(double X, double Y) {
         case 0: SHP_WRT_Point(); return true;
         case 1: SHP_WRT_Line(); return true;
         default:
-            if (!editing::rewriteWorkingCopy(site, "Poly_DrawALL")) return false;
+            if (!editing::rewriteWorkingCopy(site, "POLY_DrawALL")) return false;
             editing::switchToWorkingCopy(cx, editing::currentTheme(cx.m1, site.view));
             return true;
         }

@@ -13,7 +13,7 @@
 bool VELMF::POINT_PNT() {
     VELMM1& m1 = cx.m1;
     bool read = false;
-    vb::trapSilently("POINT_PNT", m1.LastErrorText, [&] {
+    vb::trapSilently("POINT_PNT", [&] {
         const editing::EditSite site = editing::mainSite(*this);
         ThemeRecord& theme = editing::currentTheme(m1, site.view);
         // The points of a point theme only: another theme's file is no file of points.
@@ -47,7 +47,7 @@ bool VELMF::POINT_MOV() {
     VELMM1& m1 = cx.m1;
     editing::DelListEmptied emptyList{m1};
     bool done = false;
-    vb::trapSilently("POINT_MOV", m1.LastErrorText, [&] {
+    vb::trapSilently("POINT_MOV", [&] {
         const editing::EditSite site = editing::mainSite(*this);
         ThemeRecord& theme = editing::currentTheme(m1, site.view);
         const QString refusal = editing::kindRefusal(editing::EditCommand::MovePoint, theme.ShapeKind);

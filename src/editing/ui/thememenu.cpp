@@ -33,7 +33,7 @@ gis::MapControl* mapOf(VELMM1& m1, int16_t v) {
 void VELMF::Mnu_Theme(int16_t index) {
     VELMM1& m1 = cx.m1;
     m1.ReadErr = 0;
-    const bool ran = vb::trapSilently("Mnu_Theme", m1.LastErrorText, [&] {
+    const bool ran = vb::trapSilently("Mnu_Theme", [&] {
         const int16_t v = ActiveView();
         const int16_t cur = v >= 1 ? m1.CurTheme(v) : 0;
         if (cur < 1) {
@@ -48,43 +48,28 @@ void VELMF::Mnu_Theme(int16_t index) {
             // copy whatever SPTEMP holds over the theme's files.
             if (theme().EditState != 1) return;
             if (editing::EndsWithoutQuestion(theme(), cx.io)) {
-                // A theme created new: its working copy goes to its chosen path unasked. Out of edit
-                // first, so the layer shown again is read from the saved file.
-                theme().EditState = 0;
-                if (!HENEND()) {
-                    editing::editGoesOn(*this, theme());
-                    return;
-                }
-                focusTabs(*this);
-                editing::editToolbarOff(*this);
-                core::Buf_Clear(m1);
+                // A theme created new: its working copy goes to its chosen path unasked.
+                if (editing::endBySaving(*this, theme())) focusTabs(*this);
                 return;
             }
             const int answer = cx.dialogs->MsgBox(
                 QStringLiteral("編集内容を上書き保存しますか。:") + theme().ThemeName + QStringLiteral(".shp?"),
                 ::ui::vbYesNoCancel + ::ui::vbQuestion + ::ui::vbDefaultButton2, QStringLiteral("編集の終了"));
             if (answer == ::ui::vbYes) {
+                // A click queued meanwhile finds the theme out of edit already.
                 theme().EditState = 0;
                 vb::doEvents();
-                if (!HENEND()) {
-                    // Nothing reached the theme's files: the edit goes on.
-                    editing::editGoesOn(*this, theme());
-                    return;
-                }
-                focusTabs(*this);
-                editing::editToolbarOff(*this);
-                core::Buf_Clear(m1);
+                if (editing::endBySaving(*this, theme())) focusTabs(*this);
             } else if (answer == ::ui::vbNo) {
                 gis::MapControl* map = mapOf(m1, v);
                 if (map) map->setExtent(map->Extent());
                 theme().EditState = 0;
                 focusTabs(*this);
-                const gis::Rectangle noted = map ? map->Extent() : gis::Rectangle();
                 // Hidden under the name its layer bears, shown again from its own file.
-                ThemePop_Shown(1);
-                themes::backOnOwnFile(m1, v, slot);
-                ThemePop_Hidden(1);
-                if (map) map->setExtent(noted);
+                editing::reshowTheme(*this, [&] {
+                    themes::backOnOwnFile(m1, v, slot);
+                    return true;
+                });
                 editing::editToolbarOff(*this);
                 core::Buf_Clear(m1);
             }

@@ -32,21 +32,6 @@ SUBF3* tableEditWindow(VELMM1& m1, const editing::EditedTheme& e) {
     return nullptr;
 }
 
-// The shape edit saved as the theme menu's end of editing saves it. A failure has been told; the
-// theme stays on its working copy.
-bool saveShapeEdit(VELMF& w, ThemeRecord& t) {
-    // Out of edit first, as the theme menu's end of editing: the layer shown again is read from the
-    // saved file.
-    t.EditState = 0;
-    if (!w.HENEND()) {
-        editing::editGoesOn(w, t);
-        return false;
-    }
-    editing::editToolbarOff(w);
-    core::Buf_Clear(w.cx.m1);
-    return true;
-}
-
 // The table edit saved as the table menu's save saves it, and ended: through the attribute window
 // that carries it when that is open (its copy holds the rows as last edited), else from the working
 // table, where that window left them when it closed. A failure is told; the edit goes on.
@@ -60,7 +45,7 @@ bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
             t.EditState = 0;
         }
     } catch (const vb::Error& err) {
-        vb::endSilently(err, "AskUnsavedEdits", cx.m1.LastErrorText);
+        vb::endSilently(err, "AskUnsavedEdits");
         cx.dialogs->MsgBox(editing::writeFailedText(err.Description()), ::ui::vbOKOnly);
         return false;
     }
@@ -81,7 +66,7 @@ bool VELMF::AskUnsavedEdits(int16_t v, int slot) {
         selectViewTab(*SSTab1, e.view);
         m1.CurTheme(e.view) = static_cast<int16_t>(e.slot + 1);
         // A save that fails keeps everything open, with the edit: nothing is lost, nothing closes.
-        if (!(t.EditState == 2 ? saveTableEdit(*this, e, t) : saveShapeEdit(*this, t))) return false;
+        if (!(t.EditState == 2 ? saveTableEdit(*this, e, t) : editing::endBySaving(*this, t))) return false;
         View_No(ActiveViewName());
     }
     return true;

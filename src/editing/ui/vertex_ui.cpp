@@ -23,7 +23,7 @@ bool vertexEdit(MAPF& w, const char* where, const editing::VertexChange& change)
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
     bool done = false;
-    vb::trapSilently(where, m1.LastErrorText, [&] {
+    vb::trapSilently(where, [&] {
         const editing::EditSite site = editing::mapSite(w);
         const ThemeRecord& theme = editing::currentTheme(m1, site.view);
         editing::WalkOutcome walk;
@@ -100,7 +100,7 @@ bool MAPF::ZUKEI_MOVE() {
 }
 
 void MAPF::Node_Add() {
-    vb::trapSilently("Node_Add", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Node_Add", [&] {
         Layer_Del2(QStringLiteral("DRAWLIN"));
         // The vertex-move mode word lives in Text1; the Tag keeps the view name.
         Text1.setText(QString());
@@ -110,7 +110,7 @@ void MAPF::Node_Add() {
 }
 
 void MAPF::Node_Del() {
-    vb::trapSilently("Node_Del", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Node_Del", [&] {
         Text1.setText(QString());
         DragFlag = 0;
         afterNodeEdit(*this, Node_Del_Sub(), QStringLiteral("NODEDEL"));
@@ -120,7 +120,7 @@ void MAPF::Node_Del() {
 // The end of a vertex drag: the dragged vertex written where the last move left it.
 void MAPF::Vertex_DragEnd() {
     VELMM1& m1 = cx.m1;
-    vb::trapSilently("Tool_Up", m1.LastErrorText, [&] {
+    vb::trapSilently("Tool_Up", [&] {
         DragFlag = 0;
         Text1.setText(QString());
         const bool rewritten = ZUKEI_MOVE();
@@ -142,7 +142,7 @@ void MAPF::Vertex_DragEnd() {
 
 void VELMF::ZUKEI_PNT(int16_t mode) {
     VELMM1& m1 = cx.m1;
-    const bool drawn = vb::trapSilently("ZUKEI_PNT", m1.LastErrorText, [&] {
+    const bool drawn = vb::trapSilently("ZUKEI_PNT", [&] {
         const int16_t v = ActiveView();
         const ThemeRecord& theme = editing::currentTheme(m1, v);
         const std::vector<int32_t> records = selectedRecords(m1);
@@ -157,7 +157,7 @@ void VELMF::ZUKEI_PNT(int16_t mode) {
 
 void VELMF::ZUKEI_LIN() {
     VELMM1& m1 = cx.m1;
-    vb::trapSilently("ZUKEI_LIN", m1.LastErrorText, [&] {
+    vb::trapSilently("ZUKEI_LIN", [&] {
         const int16_t v = ActiveView();
         const ThemeRecord& theme = editing::currentTheme(m1, v);
         std::vector<int32_t> records;

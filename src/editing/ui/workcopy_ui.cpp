@@ -29,7 +29,7 @@ void exportWithNotice(MAPF& w, const QString& base) {
     try {
         unfinished = editing::exportSelLayer(cx, t, base);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "CRT_SHP", m1.LastErrorText);
+        vb::endSilently(e, "CRT_SHP");
         cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
         return;
     }
@@ -84,7 +84,7 @@ void MAPF::ADDPOINT() {
         vb::doEvents();
         if (!found) cx.dialogs->MsgBox(QStringLiteral("アクティブなテーマにgainameフィールドが存在しません"), ui::vbOKOnly);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "ADDPOINT", m1.LastErrorText);
+        vb::endSilently(e, "ADDPOINT");
     }
     try {
         Data1.release();
@@ -92,6 +92,6 @@ void MAPF::ADDPOINT() {
         Data1.setRecordSource(QString());
         Data1.setReadOnly(false);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "ADDPOINT", m1.LastErrorText);
+        vb::endSilently(e, "ADDPOINT");
     }
 }

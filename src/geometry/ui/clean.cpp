@@ -53,7 +53,7 @@ void MAPF::DBL_CHECK() {
     } catch (const vb::Error& e) {
         // The buffer is left as it was and the build goes on with it.
         status(cx, QStringLiteral("DBL_CHECK ER"));
-        vb::endSilently(e, "DBL_CHECK", cx.m1.LastErrorText);
+        vb::endSilently(e, "DBL_CHECK");
     }
 }
 
@@ -69,32 +69,27 @@ bool MAPF::CLEAN_SUB1(int16_t& /*Kou_hasei*/) {
         m1.RingCount = 0;
         m1.TraceCount = 0;
         status(cx, QStringLiteral("Err (CLEAN_SUB1)"));
-        vb::endSilently(e, "CLEAN_SUB1", m1.LastErrorText);
+        vb::endSilently(e, "CLEAN_SUB1");
         return false;
     }
 }
 
 bool MAPF::CLEAN_SUB2() {
     bool drawn = false;
-    vb::trapSilently("CLEAN_SUB2", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("CLEAN_SUB2", [&] {
         if (!geometry::cleaning::RingsToBuffer(cx.m1)) {
             drawn = true;  // no ring: nothing to draw
             return;
         }
-        // The writer traps its own failures and notes them in the shared status text: a note it
-        // leaves means the theme did not get the polygons.
-        const QString before = cx.m1.LastErrorText;
-        cx.m1.LastErrorText.clear();
-        Poly_Draw();
-        drawn = cx.m1.LastErrorText.isEmpty();
-        if (drawn) cx.m1.LastErrorText = before;
+        // The writer traps its own failures and says whether the theme got the polygons.
+        drawn = Poly_Draw();
     });
     barDone(cx);
     return drawn;
 }
 
 void MAPF::CLEAN_SUB22() {
-    vb::trapSilently("CLEAN_SUB22", cx.m1.LastErrorText, [&] { geometry::cleaning::ClearBuffer(cx.m1); });
+    vb::trapSilently("CLEAN_SUB22", [&] { geometry::cleaning::ClearBuffer(cx.m1); });
     barDone(cx);
 }
 
@@ -123,7 +118,7 @@ bool MAPF::CLEAN_SEC2() {
         m1.RingCount = 0;
         barDone(cx);
         status(cx, DriverFailed);
-        vb::endSilently(e, "CLEAN_SEC2", m1.LastErrorText);
+        vb::endSilently(e, "CLEAN_SEC2");
         return false;
     }
 }
@@ -170,7 +165,7 @@ void MAPF::CLEAN_SEC() {
         }
     } catch (const vb::Error& e) {
         status(cx, DriverFailed);
-        vb::endSilently(e, "CLEAN_SEC", m1.LastErrorText);
+        vb::endSilently(e, "CLEAN_SEC");
     }
     barDone(cx);
     m1.CurTheme(v) = source;
@@ -210,7 +205,7 @@ void MAPF::CLEAN_SECREN() {
         // AppendRows is left as it is for the output: the first theme's table is written with it.
         if (CLEAN_SUB1(kouHasei) && CLEAN_SUB2()) built = true;
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "CLEAN_SECREN", m1.LastErrorText);
+        vb::endSilently(e, "CLEAN_SECREN");
     }
     barDone(cx);
     if (!built) {
@@ -225,7 +220,7 @@ void MAPF::CLEAN_SECREN() {
     m1.CurTheme(v) = 1;
     m1.AppendRows(v) = 0;
     m1.ThemeTable(0, v).EditState = 0;
-    vb::trapSilently("CLEAN_SECREN", m1.LastErrorText, [&] { Map1->setExtent(Map1->Extent()); });
+    vb::trapSilently("CLEAN_SECREN", [&] { Map1->setExtent(Map1->Extent()); });
     m1.MapEditMode(v) = 0;
 }
 

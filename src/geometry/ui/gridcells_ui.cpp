@@ -40,7 +40,7 @@ void MAPF::KOUSI() {
     if (!GridPic) {
         GridPic = new GridPanel(Frame1);
         connect(GridPic->GridOK, &QPushButton::clicked, this,
-                [this] { vb::trapSilently("Grid_OK", cx.m1.LastErrorText, [&] { Grid_OK(); }); });
+                [this] { vb::trapSilently("Grid_OK", [&] { Grid_OK(); }); });
         connect(GridPic->GridCancel, &QPushButton::clicked, this, [this] { Grid_Cancel(); });
         connect(GridPic->GridScroll, &QScrollBar::valueChanged, this, [this] { Scroll_Top(); });
         GridPic->move(Map1->x() + 8, Map1->y() + 8);

@@ -27,6 +27,7 @@
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
 #include "shpwrite/rewrite.h"
+#include "themes/ui/themeui.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void MAPF::SHAPE_INPUT() {
         const Features theme = geometry::readShapes(cx.io, core::themeShapefile(cx.programFolder, t));
         geometry::loadBuffer(m1, theme, t.ShapeKind);
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "SHAPE_INPUT", m1.LastErrorText);
+        vb::endSilently(e, "SHAPE_INPUT");
     }
 }
 
@@ -264,6 +265,7 @@ void MAPF::rewriteEdited(int32_t appended) {
     shown.FilePath = done.shpPath;
     shown.EditState = 0;  // its own colour, as the other rewrites of the working copy show it
     layers.Add(mapview::ThemeLayer(cx.programFolder, shown, 0));
+    themes::ui::markShown(cx, ViewNo, m1.CurTheme(ViewNo) - 1);
     if (place > 0) layers.MoveTo(0, std::min(place, layers.Count() - 1));
     Map1->Refresh();
 }

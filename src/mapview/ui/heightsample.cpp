@@ -21,7 +21,7 @@ void MAPF::Height_Sample(const gis::Point& p) {
 void MAPF::THREED_HEIGHT(double& x, double& y) {
     VELMM1& m1 = cx.m1;
     const int32_t i = m1.HeightSampleCount;
-    vb::trapSilently("THREED_HEIGHT", m1.LastErrorText, [&] {
+    vb::trapSilently("THREED_HEIGHT", [&] {
         const int16_t v = cx.ActiveView();
         if (v < 1 || v > m1.ViewWindows.UBound() + 1 || !m1.ViewWindows(v - 1)) return;
         MAPF& view = *m1.ViewWindows(v - 1);

@@ -8,6 +8,7 @@
 #include "mapview/themelayer.h"
 #include "mapview/viewclose.h"
 #include "platform/vb/error.h"
+#include "themes/ui/themeui.h"
 
 namespace {
 
@@ -27,21 +28,22 @@ int16_t MAPF::currentSlot() const { return static_cast<int16_t>(cx.m1.CurTheme(V
 
 void MAPF::LayDraw() {
     int slot = -1;
-    if (vb::trapSilently("LayDraw", cx.m1.LastErrorText, [&] { slot = currentSlot(); })) LayDraw(slot);
+    if (vb::trapSilently("LayDraw", [&] { slot = currentSlot(); })) LayDraw(slot);
 }
 
 // Adds the theme's layer unless the map holds a layer of its name, below the layers of the shown
-// themes above it. During a shape edit the file is the working copy.
+// themes above it. During a shape edit the file is the working copy. A failure once the layer is
+// being made redraws the map and leaves "ERR:" and the error's message in the shared status text.
 void MAPF::LayDraw(int slot) {
     VELMM1& m1 = cx.m1;
     const ThemeRecord* theme = nullptr;
-    if (!vb::trapSilently("LayDraw", cx.m1.LastErrorText, [&] { theme = &m1.ThemeTable(slot, ViewNo); })) return;
+    if (!vb::trapSilently("LayDraw", [&] { theme = &m1.ThemeTable(slot, ViewNo); })) return;
     if (Map1->Layers().indexOf(theme->ThemeName) >= 0) return;
     try {
         // A save of the theme's files that a crash cut off is settled before they are read.
         editing::recoverPending(cx);
         Map1->Layers().Add(mapview::ThemeLayer(cx.programFolder, *theme, m1.GlobalColors(EditColorIndex)));
-        m1.ThemeTable(slot, ViewNo).Shown = 1;
+        themes::ui::markShown(cx, ViewNo, slot);
         int above = 0;
         for (int i = 0; i < slot; ++i)
             if (m1.ThemeTable(i, ViewNo).Shown == 1) ++above;
@@ -51,12 +53,12 @@ void MAPF::LayDraw(int slot) {
         Map1->Refresh();
     } catch (const vb::Error& e) {
         Map1->Refresh();
-        m1.LastErrorText = QStringLiteral("(LayDraw)") + e.Description();
+        m1.LastErrorText = QStringLiteral("ERR:") + e.Description();
     }
 }
 
 void MAPF::Zokusei_Index() {
-    vb::trapSilently("Zokusei_Index", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Zokusei_Index", [&] {
         VELMM1& m1 = cx.m1;
         m1.ThemeLayerNo = 0;
         const int i = Map1->Layers().indexOf(m1.ThemeTable(currentSlot(), ViewNo).ThemeName);
@@ -66,13 +68,13 @@ void MAPF::Zokusei_Index() {
 
 void MAPF::LayReDraw() {
     int slot = -1;
-    if (vb::trapSilently("LayReDraw", cx.m1.LastErrorText, [&] { slot = currentSlot(); })) LayReDraw(slot);
+    if (vb::trapSilently("LayReDraw", [&] { slot = currentSlot(); })) LayReDraw(slot);
 }
 
 // Takes the theme's layer, and its selection layer when it has a selection, off the map; the theme
 // stays shown. The map is redrawn whether or not anything went.
 void MAPF::LayReDraw(int slot) {
-    vb::trapSilently("LayReDraw", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("LayReDraw", [&] {
         const ThemeRecord& theme = cx.m1.ThemeTable(slot, ViewNo);
         removeLayersNamed(Map1->Layers(), theme.ThemeName, Qt::CaseSensitive);
         if (!theme.SelFlags.isEmpty()) removeLayersNamed(Map1->Layers(), theme.SelLayer, Qt::CaseSensitive);
@@ -82,14 +84,14 @@ void MAPF::LayReDraw(int slot) {
 
 // The theme's selection layer stays; the main window's legend list goes when it lists the theme.
 void MAPF::Layer_Del2(const QString& name) {
-    vb::trapSilently("Layer_Del2", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Layer_Del2", [&] {
         mainWindow().Legend_HideFor(name, Qt::CaseSensitive);
         if (removeLayersNamed(Map1->Layers(), name, Qt::CaseSensitive) > 0) Map1->Refresh();
     });
 }
 
 void MAPF::LayReDraw2() {
-    vb::trapSilently("LayReDraw2", cx.m1.LastErrorText, [&] { dropSelection(Qt::CaseSensitive); });
+    vb::trapSilently("LayReDraw2", [&] { dropSelection(Qt::CaseSensitive); });
 }
 
 void MAPF::dropSelection(Qt::CaseSensitivity cs) {

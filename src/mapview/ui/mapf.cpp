@@ -106,7 +106,7 @@ void MAPF::View_Load() {
 }
 
 void MAPF::View_Resize() {
-    vb::trapSilently("View_Resize", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("View_Resize", [&] {
         if (!isMinimized()) sizeControls();
     });
 }
@@ -117,7 +117,7 @@ void MAPF::resizeEvent(QResizeEvent* e) {
 }
 
 void MAPF::View_Activate() {
-    vb::trapSilently("View_Activate", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("View_Activate", [&] {
         // The first activation follows the load: the creator selects the new view's tab itself.
         if (JustLoaded == 1) {
             JustLoaded = 0;
@@ -149,7 +149,7 @@ void MAPF::View_Unload() {
     unloaded_ = true;
     VELMM1& m1 = cx.m1;
     const int16_t v = ViewNo;
-    vb::trapSilently("View_Unload", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("View_Unload", [&] {
         m1.MapToolMode(v) = 0;
         m1.MapEditMode(v) = 0;
         m1.CurTheme(v) = 0;
@@ -157,15 +157,15 @@ void MAPF::View_Unload() {
     Map1->Layers().Clear();
     // From here on a failing step is skipped and the next one runs. The files go before the records
     // that name them.
-    vb::trapSilently("View_Unload", cx.m1.LastErrorText, [&] { mapview::DeleteViewWorkFiles(cx, v); });
+    vb::trapSilently("View_Unload", [&] { mapview::DeleteViewWorkFiles(cx, v); });
     // The legend list goes with the view whose theme it lists.
-    vb::trapSilently("View_Unload", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("View_Unload", [&] {
         const int last = std::min<int>(m1.ThemeCount(v), static_cast<int>(m1.ThemeTable.UBound1()));
         for (int i = 0; i <= last; ++i)
             mainWindow().Legend_HideFor(m1.ThemeTable(i, v).ThemeName, Qt::CaseSensitive);
     });
-    vb::trapSilently("View_Unload", cx.m1.LastErrorText, [&] { mapview::ClearView(m1, v); });
-    vb::trapSilently("View_Unload", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("View_Unload", [&] { mapview::ClearView(m1, v); });
+    vb::trapSilently("View_Unload", [&] {
         QTabBar* tabs = mainWindow().SSTab1;
         if (tabs->count() == 1) {
             // The last view: its tab stays in the hidden strip for the next view to take.
@@ -181,7 +181,7 @@ void MAPF::View_Unload() {
         }
     });
     // The gradation panel and a point move's pick go with the theme they were for.
-    vb::trapSilently("View_Unload", cx.m1.LastErrorText, [&] { mainWindow().CurrentTheme_Follow(); });
+    vb::trapSilently("View_Unload", [&] { mainWindow().CurrentTheme_Follow(); });
 }
 
 bool MAPF::eventFilter(QObject* watched, QEvent* e) {
@@ -190,7 +190,7 @@ bool MAPF::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void MAPF::Frame_Move() {
-    vb::trapSilently("Frame_Move", cx.m1.LastErrorText, [&] { mainWindow().setStatusPanel(4, QString()); });
+    vb::trapSilently("Frame_Move", [&] { mainWindow().setStatusPanel(4, QString()); });
 }
 
 // ---- pointer, busy, print -----------------------------------------------------------------------
@@ -213,7 +213,7 @@ void MAPF::Cmd_Dispatch() {
     const QString text = Text1.Text();
     auto is = [&](const char* keyword) { return text == QLatin1String(keyword); };
     VELMM1& m1 = cx.m1;
-    vb::trapSilently("Cmd_Dispatch", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Cmd_Dispatch", [&] {
         if (is("LNADD")) {
             return;
         } else if (is("JYO")) {

@@ -148,10 +148,11 @@ public:
     void Poly_Draw3();
     //   the rubber band: SegX, SegY positions 0 .. n - 1 (n 1 to 4) as the layer "DRAWLIN";
     void Line_DrawX(int16_t n);
-    //   the working-copy writers of a whole result another operation left in the buffer;
+    //   the working-copy writers of a whole result another operation left in the buffer (the
+    //   polygon writer tells its caller whether the working copy holds it);
     void Point_Draw();
     void Line_Draw();
-    void Poly_Draw();
+    bool Poly_Draw();
     //   the selection highlight: <SelLayer> in the program folder, directly above the theme's layer;
     void Point_Draw2();
     void Line_Draw2();

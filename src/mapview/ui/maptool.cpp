@@ -35,7 +35,7 @@ void scaleExtent(gis::MapControl& map, double ratio) {
 // ends the click silently.
 void VELMF::MapTool_Click(int16_t index) {
     VELMM1& m1 = cx.m1;
-    vb::trapSilently("MapTool_Click", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("MapTool_Click", [&] {
         if (index >= 0 && index <= 6) {
             ui::CommandButton& b = (*CMBTN2)(index);
             if (b.Value() == 0) {
@@ -138,7 +138,7 @@ void VELMF::MapTool_Click(int16_t index) {
 // Without an active view the failure reaches the caller.
 void VELMF::LayReDraw2() {
     MAPF& w = viewWindow(cx.m1, ActiveView());
-    vb::trapSilently("LayReDraw2", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("LayReDraw2", [&] {
         w.dropSelection(Qt::CaseInsensitive);
         w.Text1.setText(QStringLiteral("NoSEL"));
     });

@@ -38,7 +38,7 @@ void MAPF::pushExtent() { ZoomHist.push(Map1->Extent()); }
 void MAPF::Tool_Down(int button, int shift, float x, float y) {
     VELMM1& m1 = cx.m1;
     const int16_t v = ViewNo;
-    vb::trapSilently("Tool_Down", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Tool_Down", [&] {
         // The start of a vertex drag, with the vertex under the mouse.
         if (m1.MapToolMode(v) == 0 && Text1.Text() == QLatin1String("POMOV") && m1.HoverNo != 0) {
             const double vx = m1.VertexX(m1.HoverNo - 1), vy = m1.VertexY(m1.HoverNo - 1);
@@ -130,7 +130,7 @@ void MAPF::bearingReadout(double ax, double ay, double bx, double by) {
 void MAPF::Tool_Move(int, int, float x, float y) {
     VELMM1& m1 = cx.m1;
     const int16_t v = ViewNo;
-    vb::trapSilently("Tool_Move", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Tool_Move", [&] {
         VELMF& f = mainWindow();
         const gis::Point p = Map1->ToMapPoint(x, y);
         f.setStatusPanel(2, QStringLiteral("X : ") + vb::Format(p.X(), QStringLiteral("#####,##0.0000")));

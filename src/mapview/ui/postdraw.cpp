@@ -16,7 +16,7 @@ void MAPF::Map_PostDraw(int index) {
     VELMM1& m1 = cx.m1;
     const int16_t v = ViewNo;
     // Nothing may escape into the map's drawing, which the event loop may have started.
-    vb::trapSilently("Map_PostDraw", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Map_PostDraw", [&] {
         const std::optional<double> scale =
             mapview::ScaleDenominator(cx, m1.ViewTable(v).CoordSys, Map1->Extent(), Map1->Height());
         if (!scale) return;  // a map without height has no scale

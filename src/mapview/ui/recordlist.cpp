@@ -66,7 +66,7 @@ void MAPF::Map1_AfterLayerDraw99(int, intptr_t) {
         }
         recordListRedraw();
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "Map1_AfterLayerDraw99", cx.m1.LastErrorText);
+        vb::endSilently(e, "Map1_AfterLayerDraw99");
         if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QString());
         setMousePointer(gis::PointerArrow);
     }
@@ -76,7 +76,7 @@ void MAPF::AfterMapDraw() {
     try {
         recordListRedraw();
     } catch (const vb::Error& e) {
-        vb::endSilently(e, "AfterMapDraw", cx.m1.LastErrorText);
+        vb::endSilently(e, "AfterMapDraw");
     }
     Text1.setText(QString());
 }

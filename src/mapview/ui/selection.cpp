@@ -112,7 +112,7 @@ void MAPF::Sel_Search() {
     // A hover request lasts for one call, whatever becomes of it.
     const int16_t hover = m1.HoverKind;
     m1.HoverKind = 0;
-    vb::trapSilently("Sel_Search", m1.LastErrorText, [&] {
+    vb::trapSilently("Sel_Search", [&] {
         VELMF& f = mainWindow();
         auto distance = [&] { return vb::CDbl(f.DISTN->text()); };
         if (hover >= 1 && hover <= 3) {
@@ -149,7 +149,7 @@ void MAPF::selectionReadout(const gis::Shape& shape) {
 
 void MAPF::Shape_DrawSym(const gis::Shape& shape, int32_t color, int16_t style) {
     if (shape.isEmpty()) return;
-    vb::trapSilently("Shape_DrawSym", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Shape_DrawSym", [&] {
         gis::Symbol sym;
         sym.setColor(static_cast<gis::ColorRef>(color));
         if (style == 1) sym.setOutlineColor(static_cast<gis::ColorRef>(color));
@@ -161,7 +161,7 @@ void MAPF::Shape_DrawSym(const gis::Shape& shape, int32_t color, int16_t style) 
 void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
     VELMM1& m1 = cx.m1;
     if (!records) return;
-    vb::trapSilently("Sel_Draw", m1.LastErrorText, [&] {
+    vb::trapSilently("Sel_Draw", [&] {
         gis::FeatureRecordset& rs = *records;
         if (!rs.EOF_()) selectionReadout(rs.shape());
         rs.MoveFirst();
@@ -213,7 +213,7 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
 
 void MAPF::Sel_Mask() {
     VELMM1& m1 = cx.m1;
-    vb::trapSilently("Sel_Mask", m1.LastErrorText, [&] {
+    vb::trapSilently("Sel_Mask", [&] {
         const QString path = core::themeShapefile(cx.programFolder, m1.ThemeTable(currentSlot(), ViewNo));
         if (core::File_Chk(path, cx.io) == 0) return;
         const int32_t tableRows = selection::TableRecordCount(cx.io, path);
@@ -241,7 +241,7 @@ void MAPF::Sel_Mask() {
 
 void MAPF::ALL_Select() {
     VELMM1& m1 = cx.m1;
-    if (!vb::trapSilently("ALL_Select", m1.LastErrorText, [&] {
+    if (!vb::trapSilently("ALL_Select", [&] {
             const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
             const int32_t n = themeLayer(Map1->Layers(), theme.ThemeName).featureCount();
             if (n < 1) return;
@@ -279,7 +279,7 @@ void MAPF::rebuildSelLayer() {
     if (!selection::UniqueSelLayer(m1, ViewNo, slot)) Layer_Del2(oldName);
     const ThemeRecord& theme = m1.ThemeTable(slot, ViewNo);
     selection::DeleteSelShapefile(cx.io, cx.programFolder, theme);
-    vb::trapSilently("Sel_Buf", m1.LastErrorText, [&] { selection::Sel_Buf(m1, ViewNo, cx.programFolder, cx.io); });
+    vb::trapSilently("Sel_Buf", [&] { selection::Sel_Buf(m1, ViewNo, cx.programFolder, cx.io); });
     vb::doEvents();
     if (theme.ShapeKind >= 0 && theme.ShapeKind <= 2)
         DaiRec3(core::themeShapefile(cx.programFolder, theme), static_cast<int16_t>(theme.ShapeKind + 1));

@@ -83,7 +83,7 @@ int fileErrorNumber(int errnoValue, int fallback) {
 void raise(int number) { throw Error(number, standardText(number)); }
 void raise(int number, const QString& description) { throw Error(number, description); }
 
-void endSilently(const Error& e, const char* where, QString& statusText) {
+void endNoted(const Error& e, const char* where, QString& statusText) {
     statusText = u'(' + QLatin1String(where) + u')' + e.Description();
 }
 

@@ -124,20 +124,36 @@ int fileErrorNumber(int errnoValue, int fallback);
 // The trap of a handler that the system ends silently on an error: the handler stops there, nothing
 // is shown and what it did so far stays. Every such trap calls this in its catch, so that it reads
 // apart from a swallowed error; a catch that does not call it handles the error by the handler's own
-// failure rules or lets it go on. The error is noted as the handler's name in brackets followed by
-// the error's message ("(Mnu_File)" and the text) in statusText, the shared status text
-// LastErrorText that no window shows.
-void endSilently(const Error& e, const char* where, QString& statusText);
+// failure rules or lets it go on. `where` names the handler. Nothing is noted: the shared status
+// text is written only by the few procedures whose failure rules say so (endNoted).
+inline void endSilently(const Error& /*e*/, const char* /*where*/) {}
 
 // The same trap around a body: runs it and ends silently (through endSilently) on a runtime error.
 // True when the body ran to its end. Other exceptions pass.
 template <class Body>
-bool trapSilently(const char* where, QString& statusText, Body&& body) {
+bool trapSilently(const char* where, Body&& body) {
     try {
         body();
         return true;
     } catch (const Error& e) {
-        endSilently(e, where, statusText);
+        endSilently(e, where);
+        return false;
+    }
+}
+
+// The silent end of the procedures that leave a note of their failure in the shared status text
+// (LastErrorText, which no window shows): the procedure's name in brackets followed by the error's
+// message ("(Poly_DrawALL2)" and the text).
+void endNoted(const Error& e, const char* where, QString& statusText);
+
+// The same trap around a body, through endNoted. True when the body ran to its end.
+template <class Body>
+bool trapNoted(const char* where, QString& statusText, Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const Error& e) {
+        endNoted(e, where, statusText);
         return false;
     }
 }

@@ -89,7 +89,7 @@ bool VELMF::clearProject() {
 }
 
 void VELMF::New_Proj() {
-    vb::trapSilently("New_Proj", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("New_Proj", [&] {
         if (!clearProject()) return;
         cx.m1.ProjPath.clear();
         cx.m1.ProjName.clear();
@@ -106,14 +106,13 @@ void VELMF::RED_Proj() {
 
 void VELMF::openProject(const QString& path) {
     // What the views and maps were given stays when a step fails; nothing escapes the command.
-    vb::trapSilently("RED_Proj", cx.m1.LastErrorText, [&] { openProjectFile(path); });
+    vb::trapSilently("RED_Proj", [&] { openProjectFile(path); });
 }
 
 void VELMF::openProjectFile(const QString& path) {
     VELMM1& m1 = cx.m1;
     project::ReadResult r = project::read(cx.io, path);
     if (!clearProject()) return;
-    if (!r.complete()) m1.LastErrorText = QStringLiteral("(VPJ_Read)") + r.reason;
     project::applyProject(r, m1, path);
     if (r.reached >= project::Section::Colors) CMDTXT.setText(QStringLiteral("SUBF5"));
     if (r.reached >= project::Section::MainWindow && windowState() == Qt::WindowNoState) {

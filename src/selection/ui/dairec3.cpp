@@ -87,11 +87,11 @@ void MAPF::DaiRec3(const QString& path, int16_t, const std::vector<int32_t>& fea
 // The main window's copies work on the active view's map, take the old layers off with the main
 // window's removal, find the theme's layer without regard to case and end silently on any failure.
 void VELMF::DaiRec3(const QString& path, int16_t) {
-    vb::trapSilently("DaiRec3", cx.m1.LastErrorText, [&] { tableOfFlags(shpwrite::mainSite(*this), path); });
+    vb::trapSilently("DaiRec3", [&] { tableOfFlags(shpwrite::mainSite(*this), path); });
 }
 
 void VELMF::DaiRec3(const QString& path, int16_t, const std::vector<int32_t>& featureRecords) {
-    vb::trapSilently("DaiRec3", cx.m1.LastErrorText, [&] { tableOfRows(shpwrite::mainSite(*this), path, featureRecords); });
+    vb::trapSilently("DaiRec3", [&] { tableOfRows(shpwrite::mainSite(*this), path, featureRecords); });
 }
 
 // The selection as the working copy's table: the rows of SelList copied into SPTEMP beside the

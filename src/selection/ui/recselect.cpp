@@ -137,7 +137,7 @@ void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
     WalkBar bar(cx, kind != 1);
-    vb::trapSilently(where, m1.LastErrorText, [&] {
+    vb::trapSilently(where, [&] {
         ThemeRecord& t = currentTheme(w);
         const QString path = core::themeShapefile(cx.programFolder, t);
         const selection::SelRectangle rect{m1.SelRect(0), m1.SelRect(1), m1.SelRect(2), m1.SelRect(3)};
@@ -169,7 +169,7 @@ void listSelection(MAPF& w, int16_t kind, VELMF* main, const char* where) {
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
     WalkBar bar(cx, kind != 1);
-    vb::trapSilently(where, m1.LastErrorText, [&] {
+    vb::trapSilently(where, [&] {
         ThemeRecord& t = currentTheme(w);
         std::vector<int32_t> numbers;
         for (int32_t k = 0; k < m1.JyoCount; ++k) numbers.push_back(m1.JyoList(k));
@@ -210,7 +210,7 @@ void wholeTheme(MAPF& w, int16_t kind, bool rewrite, const char* where) {
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
     WalkBar bar(cx, kind != 1);
-    vb::trapSilently(where, m1.LastErrorText, [&] {
+    vb::trapSilently(where, [&] {
         ThemeRecord& t = currentTheme(w);
         GatherOptions o;
         o.shapeKind = kind;
@@ -253,7 +253,7 @@ MAPF* activeMap(VELMF& main) {
 // ---- rectangle -------------------------------------------------------------------------------------
 
 void MAPF::Select_hantei(double top, double left, double bottom, double right) {
-    vb::trapSilently("Select_hantei", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Select_hantei", [&] {
         switch (currentTheme(*this).ShapeKind) {
         case 0: Detl_Make3(); break;
         case 1: Detl_Make2(); break;
@@ -270,7 +270,7 @@ void MAPF::Select_hantei(double top, double left, double bottom, double right) {
 void MAPF::Iden_selP(double top, double left, double bottom, double right) {
     VELMM1& m1 = cx.m1;
     for (int k = 0; k <= 3; ++k) m1.IdenIds(k) = 0;
-    vb::trapSilently("Iden_selP", m1.LastErrorText, [&] {
+    vb::trapSilently("Iden_selP", [&] {
         const auto layer = themeLayer(*this);
         const gis::Point corners[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
         int stored = 0;
@@ -309,7 +309,7 @@ void VELMF::Detl_Make3Jyo() {
 
 // The click selection runs only on a theme whose attribute table opens.
 void MAPF::Select_hantei2() {
-    vb::trapSilently("Select_hantei2", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Select_hantei2", [&] {
         auto rs = dbf::openTable(cx.io, core::themeTable(cx.programFolder, currentTheme(*this)));
         if (!rs->Eof()) rs->MoveLast();
         rs->Close();
@@ -322,7 +322,7 @@ void MAPF::Select_hantei2() {
 void MAPF::Iden_selP2() {
     VELMM1& m1 = cx.m1;
     for (int k = 0; k <= 3; ++k) m1.IdenIds(k) = 0;
-    vb::trapSilently("Iden_selP2", m1.LastErrorText, [&] {
+    vb::trapSilently("Iden_selP2", [&] {
         const auto layer = themeLayer(*this);
         const gis::IdentifyResult r = layer->Identify(gis::Point(m1.SelRect(2), m1.SelRect(0)), Map1->ToMapDistance(1.0));
         if (r.Count() != 0) {
@@ -339,7 +339,7 @@ void MAPF::Iden_selP2() {
 void MAPF::Detl_MakeP() {
     VELMM1& m1 = cx.m1;
     WalkBar bar(cx, true);
-    vb::trapSilently("Detl_MakeP", m1.LastErrorText, [&] {
+    vb::trapSilently("Detl_MakeP", [&] {
         ThemeRecord& t = currentTheme(*this);
         GatherOptions o;
         o.shapeKind = t.ShapeKind;
@@ -357,7 +357,7 @@ void MAPF::Detl_MakeP() {
 // ---- whole theme -----------------------------------------------------------------------------------
 
 void MAPF::ZUKEI_Select() {
-    vb::trapSilently("ZUKEI_Select", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("ZUKEI_Select", [&] {
         switch (currentTheme(*this).ShapeKind) {
         case 0: Detl_MakeALL_PN(); break;
         case 1: Detl_MakeALL_LI(); break;
@@ -379,7 +379,7 @@ void MAPF::DAIHYOU(const QString& path) {
     SetBusy(true);
     {
         WalkBar bar(cx, true);
-        vb::trapSilently("DAIHYOU", cx.m1.LastErrorText, [&] {
+        vb::trapSilently("DAIHYOU", [&] {
             const WalkReport report = selection::representativePoints(cx.m1, path, cx.io, bar.progress());
             tellSkipped(cx, report);
             if (cx.m1.VertexCount != 0) DaiRec(path);

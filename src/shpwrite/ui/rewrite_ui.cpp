@@ -15,6 +15,7 @@
 #include "shpwrite/rewrite.h"
 #include "shpwrite/sketch.h"
 #include "shpwrite/ui/writesite.h"
+#include "themes/ui/themeui.h"
 
 using shpwrite::GenKind;
 using shpwrite::Rewrite;
@@ -116,6 +117,11 @@ void beforeConversion(Window window, GenKind kind, const std::function<void(cons
     if (window == Window::Main && kind == GenKind::Point) layerDel(QStringLiteral("PPTEMP"));
 }
 
+bool notesFailure(Window window, std::string_view writer) {
+    if (writer == "Poly_DrawALL2") return true;
+    return window == Window::Main && (writer == "Point_DrawALL" || writer == "Line_DrawALL" || writer == "POLY_DrawALL");
+}
+
 void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const RewriteOptions& options) {
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
@@ -156,6 +162,8 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
         shown.SymColor = m1.GlobalColors(EditColorIndex);
     try {
         layers.Add(mapview::ThemeLayer(cx.programFolder, shown, 0));
+        // The theme is shown, also one that was hidden when its edit started.
+        themes::ui::markShown(cx, site.view, m1.CurTheme(site.view) - 1);
     } catch (const vb::Error&) {
         if (!options.reportLayer) throw;
         site.map->Refresh();
@@ -198,15 +206,16 @@ void VELMF::DFX_WRT_Line() {
 }
 
 void VELMF::Point_DrawALL() {
-    vb::trapSilently("Point_DrawALL", cx.m1.LastErrorText,
-                     [&] { shpwrite::rewriteWorkingCopy(shpwrite::mainSite(*this), GenKind::Point, Rewrite::Whole); });
+    const shpwrite::WriteSite site = shpwrite::mainSite(*this);
+    shpwrite::trapWriter(site, "Point_DrawALL", [&] { shpwrite::rewriteWorkingCopy(site, GenKind::Point, Rewrite::Whole); });
 }
 void VELMF::Line_DrawALL() {
-    vb::trapSilently("Line_DrawALL", cx.m1.LastErrorText, [&] { shpwrite::rewriteWorkingCopy(shpwrite::mainSite(*this), GenKind::Line, Rewrite::Whole); });
+    const shpwrite::WriteSite site = shpwrite::mainSite(*this);
+    shpwrite::trapWriter(site, "Line_DrawALL", [&] { shpwrite::rewriteWorkingCopy(site, GenKind::Line, Rewrite::Whole); });
 }
 void VELMF::Poly_DrawALL() {
-    vb::trapSilently("POLY_DrawALL", cx.m1.LastErrorText,
-                     [&] { shpwrite::rewriteWorkingCopy(shpwrite::mainSite(*this), GenKind::Polygon, Rewrite::Whole); });
+    const shpwrite::WriteSite site = shpwrite::mainSite(*this);
+    shpwrite::trapWriter(site, "POLY_DrawALL", [&] { shpwrite::rewriteWorkingCopy(site, GenKind::Polygon, Rewrite::Whole); });
 }
 
 void VELMF::Point_Ini() { core::Buf_Clear(cx.m1); }
@@ -216,11 +225,10 @@ void VELMF::Poly_Ini() {
 }
 
 void VELMF::Poly_Draw_New(const QString& folder, const QString& name) {
-    vb::trapSilently("Poly_Draw_New", cx.m1.LastErrorText,
-                     [&] { shpwrite::drawNew(cx, GenKind::Polygon, folder, name); });
+    vb::trapSilently("Poly_Draw_New", [&] { shpwrite::drawNew(cx, GenKind::Polygon, folder, name); });
 }
 void VELMF::Line_Draw_New(const QString& folder, const QString& name) {
-    vb::trapSilently("Line_Draw_New", cx.m1.LastErrorText, [&] { shpwrite::drawNew(cx, GenKind::Line, folder, name); });
+    vb::trapSilently("Line_Draw_New", [&] { shpwrite::drawNew(cx, GenKind::Line, folder, name); });
 }
 
 // ---- the map window
@@ -239,19 +247,22 @@ void MAPF::SHP_WRT_Poly() {
 }
 
 void MAPF::Line_DrawALL() {
-    vb::trapSilently("Line_DrawALL", cx.m1.LastErrorText,
-                     [&] { shpwrite::rewriteWorkingCopy(shpwrite::mapSite(*this), GenKind::Line, Rewrite::Whole, {.reportLayer = true}); });
+    const shpwrite::WriteSite site = shpwrite::mapSite(*this);
+    shpwrite::trapWriter(site, "Line_DrawALL",
+                         [&] { shpwrite::rewriteWorkingCopy(site, GenKind::Line, Rewrite::Whole, {.reportLayer = true}); });
 }
 void MAPF::Poly_DrawALL() {
-    vb::trapSilently("Poly_DrawALL", cx.m1.LastErrorText, [&] { shpwrite::rewriteWorkingCopy(shpwrite::mapSite(*this), GenKind::Polygon, Rewrite::Whole); });
+    const shpwrite::WriteSite site = shpwrite::mapSite(*this);
+    shpwrite::trapWriter(site, "Poly_DrawALL", [&] { shpwrite::rewriteWorkingCopy(site, GenKind::Polygon, Rewrite::Whole); });
 }
 void MAPF::Line_DrawALL2() {
-    vb::trapSilently("Line_DrawALL2", cx.m1.LastErrorText,
-                     [&] { shpwrite::rewriteWorkingCopy(shpwrite::mapSite(*this), GenKind::Line, Rewrite::AfterEdit); });
+    const shpwrite::WriteSite site = shpwrite::mapSite(*this);
+    shpwrite::trapWriter(site, "Line_DrawALL2", [&] { shpwrite::rewriteWorkingCopy(site, GenKind::Line, Rewrite::AfterEdit); });
 }
 void MAPF::Poly_DrawALL2() {
-    vb::trapSilently("Poly_DrawALL2", cx.m1.LastErrorText,
-                     [&] { shpwrite::rewriteWorkingCopy(shpwrite::mapSite(*this), GenKind::Polygon, Rewrite::AfterEdit); });
+    const shpwrite::WriteSite site = shpwrite::mapSite(*this);
+    shpwrite::trapWriter(site, "Poly_DrawALL2",
+                         [&] { shpwrite::rewriteWorkingCopy(site, GenKind::Polygon, Rewrite::AfterEdit); });
 }
 
 void MAPF::Point_Ini() { core::Buf_Clear(cx.m1); }
@@ -266,7 +277,7 @@ namespace {
 // of the kind into <name>.shp, .shx and .dbf there and refreshes the window's map.
 void writeFixed(MAPF& w, const char* where, const QString& name, GenKind kind, const std::vector<double>& x,
                 const std::vector<double>& y) {
-    vb::trapSilently(where, w.cx.m1.LastErrorText, [&] {
+    vb::trapSilently(where, [&] {
         const QString base = w.cx.path(name);
         const QString gen = base + QStringLiteral(".gen");
         shpwrite::printGen(w.cx.io, gen, kind, x.data(), y.data(), static_cast<int64_t>(x.size()));

@@ -27,6 +27,7 @@
 #include "shpwrite/rewrite.h"
 #include "shpwrite/sketch.h"
 #include "shpwrite/ui/writesite.h"
+#include "themes/ui/themeui.h"
 
 using shpwrite::GenKind;
 
@@ -82,7 +83,7 @@ void layerStep(AppContext& cx, gis::MapControl& map, const char* where, bool sil
         body();
     } catch (const vb::Error& e) {
         map.Refresh();
-        if (silent) vb::endSilently(e, where, cx.m1.LastErrorText);
+        if (silent) vb::endSilently(e, where);
         else cx.dialogs->MsgBox(QStringLiteral("SHPファイル読込エラー"));
     }
 }
@@ -141,15 +142,16 @@ struct WorkingCopy {
 
 // The working copy SPTEMP/<WorkName> of the site's view's current theme written from the buffer,
 // and the theme's layer replaced by one of it. memo asks the memo of each new row of a memo theme's
-// points (the map window's table writers).
-void drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const WorkingCopy& c,
+// points (the map window's table writers). True when the working copy holds the buffer (a layer of
+// it that the map refuses is told, or ends silently, in the layer step).
+bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const WorkingCopy& c,
                      shpwrite::MemoAsker memo = {}) {
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
     const int16_t v = site.view;
     QString name, shp;
     ThemeRecord theme;
-    const bool written = vb::trapSilently(where, m1.LastErrorText, [&] {
+    const bool written = vb::trapSilently(where, [&] {
         if (!site.map) vb::raise(vb::err::ObjectRequired);
         theme = m1.ThemeTable(m1.CurTheme(v) - 1, v);
         name = theme.ThemeName;
@@ -178,23 +180,26 @@ void drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
         if (c.searchNewTheme) {
             // The theme that the new-theme command created last is shown once something is drawn into it.
             const int slot = findTheme(m1, v, m1.EditThemeName, site.names());
-            if (slot >= 0) m1.ThemeTable(slot, v).Shown = 1;
+            if (slot >= 0) themes::ui::markShown(cx, v, slot);
             else if (c.listAs >= 0) listWorkingCopy(m1, v, name, shp, c.listAs);
         } else if (c.listAs >= 0 && findTheme(m1, v, name, site.names()) < 0) {
             listWorkingCopy(m1, v, name, shp, c.listAs);
         }
         if (c.secondRemoval) site.layerDel(name);
     });
-    if (!written) return;
+    if (!written) return false;
     layerStep(cx, *site.map, where, c.silentLayerStep, [&] {
         auto layer = newLayer(cx, shp, name);
         if (c.editColourSymbol) setSymbol(*layer, m1.GlobalColors(EditColorIndex), 5, 0);
         else setSymbol(*layer, theme.SymColor, theme.SymSize, theme.SymStyle);
         site.map->Layers().Add(layer);
+        // The theme whose layer this is is shown, also one that was hidden when its edit started.
+        if (const int slot = findTheme(m1, v, name, site.names()); slot >= 0) themes::ui::markShown(cx, v, slot);
         if (c.refreshBeforeAdd) return;
         site.map->Refresh();
         if (c.editMode != 0) m1.MapEditMode(v) = c.editMode;
     });
+    return true;
 }
 
 // The selection highlight: the buffer as the theme's selection layer <SelLayer> in the program
@@ -213,7 +218,7 @@ void drawHighlight(const shpwrite::WriteSite& site, const char* where, GenKind k
     };
     const bool printedFirst = site.window == shpwrite::Window::Main && kind == GenKind::Point;
     if (printedFirst) print();
-    const bool done = vb::trapSilently(where, m1.LastErrorText, [&] {
+    const bool done = vb::trapSilently(where, [&] {
         if (!printedFirst) print();
         if (!site.map) vb::raise(vb::err::ObjectRequired);
         if (kind == GenKind::Line) site.layerDel(theme.SelLayer);
@@ -284,7 +289,7 @@ void MAPF::Line_DrawX(int16_t n) {
     if (n < 1 || n > 4) return;
     const QString name = QStringLiteral("DRAWLIN");
     QString shp;
-    const bool written = vb::trapSilently("Line_DrawX", cx.m1.LastErrorText, [&] {
+    const bool written = vb::trapSilently("Line_DrawX", [&] {
         Layer_Del2(name);
         const QString base = spTemp(cx, name);
         shp = base + QStringLiteral(".shp");
@@ -311,8 +316,8 @@ void MAPF::Line_Draw() {
     drawWorkingCopy(shpwrite::mapSite(*this), "Line_Draw", {.kind = GenKind::Line, .editMode = 2}, memoOf(*this));
 }
 
-void MAPF::Poly_Draw() {
-    drawWorkingCopy(shpwrite::mapSite(*this), "Poly_Draw",
+bool MAPF::Poly_Draw() {
+    return drawWorkingCopy(shpwrite::mapSite(*this), "Poly_Draw",
                     {.kind = GenKind::Polygon, .listAs = 2, .refreshBeforeAdd = true, .secondRemoval = false},
                     memoOf(*this));
 }
@@ -360,7 +365,7 @@ void VELMF::Poly_Draw2() { drawHighlight(shpwrite::mainSite(*this), "Poly_Draw2"
 // brought to a row for every point.
 void MAPF::Point_DrawALL() {
     const QString name = QStringLiteral("DRWALL");
-    vb::trapSilently("Point_DrawALL", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Point_DrawALL", [&] {
         Layer_Del2(name);
         const QString base = cx.path(name);
         const QString gen = base + QStringLiteral(".gen");
@@ -412,12 +417,12 @@ void setVertexMarker(AppContext& cx, gis::MapLayer& layer) {
 void VELMF::Point_Draw4(int16_t Lab_Flag) {
     const QString name = QStringLiteral("PPTEMP");
     const QString base = spTemp(cx, name);
-    const bool written = vb::trapSilently("Point_Draw4", cx.m1.LastErrorText, [&] {
+    const bool written = vb::trapSilently("Point_Draw4", [&] {
         Layer_Del2(name);
         writeFiles(cx, shpwrite::Window::Main, GenKind::Point, base, true);
     });
-    if (!written || !vb::trapSilently("Point_Draw4", cx.m1.LastErrorText, [&] { Layer_Del2(name); })) return;
-    vb::trapSilently("Point_Draw4", cx.m1.LastErrorText, [&] {
+    if (!written || !vb::trapSilently("Point_Draw4", [&] { Layer_Del2(name); })) return;
+    vb::trapSilently("Point_Draw4", [&] {
         try {
             gis::MapControl& map = activeMap(cx);
             auto layer = newLayer(cx, base + QStringLiteral(".shp"), name);
@@ -436,7 +441,7 @@ void VELMF::Point_Draw4(int16_t Lab_Flag) {
 }
 
 void VELMF::Line_Draw4() {
-    vb::trapSilently("Line_Draw4", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Line_Draw4", [&] {
         const QString name = QStringLiteral("LTEMP");
         const QString base = spTemp(cx, name);
         Layer_Del2(name);
@@ -460,7 +465,7 @@ template <class Symbol>
 void drawMarkers(VELMF& main, const char* where, const QString& name, Symbol&& symbol, bool tellFailure) {
     AppContext& cx = main.cx;
     const QString base = spTemp(cx, name);
-    const bool written = vb::trapSilently(where, cx.m1.LastErrorText, [&] {
+    const bool written = vb::trapSilently(where, [&] {
         main.Layer_Del2(name);
         main.Layer_Del2(QStringLiteral("PPTEMP"));
         writeFiles(cx, shpwrite::Window::Main, GenKind::Point, base, true);
@@ -473,9 +478,9 @@ void drawMarkers(VELMF& main, const char* where, const QString& name, Symbol&& s
         map.Layers().Add(layer);
         map.Refresh();
     } catch (const vb::Error& e) {
-        vb::trapSilently(where, cx.m1.LastErrorText, [&] { activeMap(cx).Refresh(); });
+        vb::trapSilently(where, [&] { activeMap(cx).Refresh(); });
         if (tellFailure) cx.dialogs->MsgBox(QStringLiteral("SHPファイル読込エラー"));
-        else vb::endSilently(e, where, cx.m1.LastErrorText);
+        else vb::endSilently(e, where);
     }
 }
 

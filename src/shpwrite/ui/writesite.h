@@ -6,8 +6,10 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "core/appcontext.h"
+#include "platform/vb/error.h"
 #include "shpwrite/convert.h"
 
 class MAPF;
@@ -57,5 +59,18 @@ struct RewriteOptions {
     bool reportLayer = false;
 };
 void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const RewriteOptions& options = {});
+
+// Whether the failure of the writer of that name in the window leaves a note in LastErrorText: the
+// main window's whole rewrites (Point_DrawALL, Line_DrawALL, POLY_DrawALL) and the polygon rewrite
+// after edits (Poly_DrawALL2) do; every other writer ends silently without one.
+bool notesFailure(Window window, std::string_view writer);
+
+// A writer's body under its trap: vb::trapNoted for a writer that notes its failure, else
+// vb::trapSilently. True when the body ran to its end.
+template <class Body>
+bool trapWriter(const WriteSite& site, const char* writer, Body&& body) {
+    if (notesFailure(site.window, writer)) return vb::trapNoted(writer, site.cx.m1.LastErrorText, body);
+    return vb::trapSilently(writer, body);
+}
 
 }  // namespace shpwrite

@@ -49,7 +49,7 @@ std::shared_ptr<gis::MapLayer> namedLayer(gis::MapControl& map, const QString& n
 using namespace themes::ui;
 
 void VELMF::LayDraw() {
-    vb::trapSilently("LayDraw", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("LayDraw", [&] {
         const int16_t v = ActiveView();
         ThemeRecord* theme = currentTheme(*this, v);
         MAPF* w = viewWindow(*this, v);
@@ -64,7 +64,7 @@ void VELMF::LayDraw() {
 }
 
 void VELMF::Layer_Del2(const QString& name) {
-    vb::trapSilently("Layer_Del2", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Layer_Del2", [&] {
         const int16_t v = ActiveView();
         // The legend panel goes when it lists the theme whose layers go.
         Legend_HideFor(name, Qt::CaseInsensitive);
@@ -86,7 +86,7 @@ void VELMF::Layer_Del2(const QString& name) {
 }
 
 void VELMF::Layer_Del() {
-    vb::trapSilently("Layer_Del", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Layer_Del", [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = ActiveView();
         gis::MapControl* map = viewMap(*this, v);
@@ -97,7 +97,7 @@ void VELMF::Layer_Del() {
 }
 
 void VELMF::DRW_CHG() {
-    vb::trapSilently("DRW_CHG", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("DRW_CHG", [&] {
         const int16_t v = ActiveView();
         const ThemeRecord* theme = currentTheme(*this, v);
         gis::MapControl* map = viewMap(*this, v);
@@ -113,7 +113,7 @@ void VELMF::DRW_CHG() {
 }
 
 void VELMF::AUTO_LAB() {
-    vb::trapSilently("AUTO_LAB", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("AUTO_LAB", [&] {
         const int16_t v = ActiveView();
         const ThemeRecord* theme = currentTheme(*this, v);
         gis::MapControl* map = viewMap(*this, v);
@@ -136,7 +136,7 @@ void VELMF::AUTO_LAB() {
 }
 
 void VELMF::DEL_LAB() {
-    vb::trapSilently("DEL_LAB", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("DEL_LAB", [&] {
         const int16_t v = ActiveView();
         const ThemeRecord* theme = currentTheme(*this, v);
         gis::MapControl* map = viewMap(*this, v);
@@ -150,7 +150,7 @@ void VELMF::DEL_LAB() {
 }
 
 void VELMF::ALL_Theme() {
-    vb::trapSilently("ALL_Theme", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("ALL_Theme", [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = ActiveView();
         gis::MapControl* map = viewMap(*this, v);
@@ -168,7 +168,7 @@ void VELMF::ALL_Theme() {
 }
 
 void VELMF::ALLDEL_Theme() {
-    vb::trapSilently("ALLDEL_Theme", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("ALLDEL_Theme", [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = ActiveView();
         gis::MapControl* map = viewMap(*this, v);
@@ -189,7 +189,7 @@ void VELMF::ALLDEL_Theme() {
 // A box of the theme sheet changed (also when the user picks another label field): labels and
 // gradation follow it at once. The theme sheet makes its own theme current before it calls here.
 void VELMF::ThemeChk_Toggle(int16_t index) {
-    vb::trapSilently("ThemeChk_Toggle", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("ThemeChk_Toggle", [&] {
         QPushButton* box = index >= 0 && index <= 2 ? Check1[static_cast<size_t>(index)] : nullptr;
         if (!box) return;
         DISTN->setFocus();

@@ -41,7 +41,7 @@ void renameCurrent(VELMF& main, int16_t v) {
 }  // namespace
 
 void VELMF::ThemePop_Hidden(int16_t item) {
-    vb::trapSilently("ThemePop_Hidden", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("ThemePop_Hidden", [&] {
         const int16_t v = ActiveView();
         ThemeRecord* t = currentTheme(*this, v);
         if (!t) return;
@@ -62,7 +62,7 @@ void VELMF::ThemePop_Hidden(int16_t item) {
 }
 
 void VELMF::ThemePop_Shown(int16_t item) {
-    vb::trapSilently("ThemePop_Shown", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("ThemePop_Shown", [&] {
         const int16_t v = ActiveView();
         ThemeRecord* t = currentTheme(*this, v);
         if (!t) return;

@@ -95,7 +95,7 @@ void tile(QMdiArea* area, Qt::Orientation direction) {
 
 // Every command ends silently on a failure; what it did before stays done.
 void VELMF::ProjTool_Click(int16_t index) {
-    vb::trapSilently("ProjTool_Click", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("ProjTool_Click", [&] {
         switch (index) {
         case 0: New_Proj(); break;
         case 1: RED_Proj(); break;

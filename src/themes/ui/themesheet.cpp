@@ -157,7 +157,7 @@ static void makeSheetThemeCurrent(VELMM1& m1, int16_t v, int16_t slot) {
 }
 
 void VELMF::ThemePChg(const QString& name) {
-    vb::trapSilently("ThemePChg", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("ThemePChg", [&] {
         VELMM1& m1 = cx.m1;
         LAYTX->setText(name);
         const int16_t v = ActiveView();
@@ -230,7 +230,7 @@ void VELMF::ThemePChg(const QString& name) {
 }
 
 void VELMF::LABEL_SET() {
-    vb::trapSilently("LABEL_SET", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("LABEL_SET", [&] {
         const ThemeRecord& t = sheetTheme(*this);
         auto rs = dbf::openTable(cx.io, core::themeTable(cx.programFolder, t));
         rs->MoveFirst();
@@ -253,7 +253,7 @@ void VELMF::LABEL_SET() {
 }
 
 void VELMF::LabelField_Pick() {
-    vb::trapSilently("LabelField_Pick", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("LabelField_Pick", [&] {
         sheetTheme(*this);
         if (Check1[2]->isChecked()) {
             setCheck(Check1[2], false);
@@ -266,7 +266,7 @@ void VELMF::LabelField_Pick() {
 }
 
 void VELMF::LabelFont_Pick() {
-    vb::trapSilently("LabelFont_Pick", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("LabelFont_Pick", [&] {
         ThemeRecord& t = sheetTheme(*this);
         CmDlog1.Flags = ui::cdlCFScreenFonts | ui::cdlCFPrinterFonts;
         CmDlog1.FontName = t.LabelFont.isEmpty() ? QString::fromUtf16(themes::DefaultLabelFont) : t.LabelFont;
@@ -285,14 +285,14 @@ void VELMF::LabelFont_Pick() {
 }
 
 void VELMF::Style_Open() {
-    vb::trapSilently("Style_Open", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Style_Open", [&] {
         sheetTheme(*this);
         SUBF2::showFor(*this, SheetView, SheetSlot);
     });
 }
 
 void VELMF::SymSize_Edit() {
-    vb::trapSilently("SymSize_Edit", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("SymSize_Edit", [&] {
         ThemeRecord& t = sheetTheme(*this);
         t.SymSize = vb::CInt(vb::Val(Text1->text()));
         makeSheetThemeCurrent(cx.m1, SheetView, SheetSlot);
@@ -301,13 +301,11 @@ void VELMF::SymSize_Edit() {
 }
 
 void VELMF::MinScale_Edit() {
-    vb::trapSilently("MinScale_Edit", cx.m1.LastErrorText,
-                     [&] { sheetTheme(*this).MinScale = vb::Val(RMin->text()); });
+    vb::trapSilently("MinScale_Edit", [&] { sheetTheme(*this).MinScale = vb::Val(RMin->text()); });
 }
 
 void VELMF::MaxScale_Edit() {
-    vb::trapSilently("MaxScale_Edit", cx.m1.LastErrorText,
-                     [&] { sheetTheme(*this).MaxScale = vb::Val(RMax->text()); });
+    vb::trapSilently("MaxScale_Edit", [&] { sheetTheme(*this).MaxScale = vb::Val(RMax->text()); });
 }
 
 void VELMF::ThemeColor_Store(int16_t box, int32_t color) {
@@ -329,7 +327,7 @@ void VELMF::ThemeName_Key(int16_t& key) {
         return;
     }
     key = 0;
-    vb::trapSilently("ThemeName_Key", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("ThemeName_Key", [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = SheetView;
         ThemeRecord& t = sheetTheme(*this);

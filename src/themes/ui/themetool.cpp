@@ -48,7 +48,7 @@ void afterListChange(VELMF& main) {
 using namespace themes::ui;
 
 void VELMF::ThemeTool_Click(int16_t index) {
-    vb::trapSilently("ThemeTool_Click", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("ThemeTool_Click", [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = ActiveView();
         ThemeRecord* current = currentTheme(*this, v);
@@ -140,7 +140,7 @@ void VELMF::Tip3_Set(int16_t kind) {
 }
 
 void VELMF::NewTheme_Menu(int16_t index) {
-    vb::trapSilently("NewTheme_Menu", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("NewTheme_Menu", [&] {
         VELMM1& m1 = cx.m1;
         if (m1.ViewCount == 0 || index != 1) return;
         if (!core::Edit_None_Chk(m1)) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 class MAPF;
+struct AppContext;
 namespace themes {
 struct Insertion;
 }
@@ -25,6 +26,12 @@ gis::MapControl* viewMap(VELMF& main, int16_t v);
 ThemeRecord* currentTheme(VELMF& main, int16_t v);
 // The first layer of the map with that name (without regard to case), or null.
 std::shared_ptr<gis::MapLayer> namedLayer(gis::MapControl& map, const QString& name);
+
+// The theme of slot `slot` of view v has its layer on the view's map: it is shown, in its record and
+// in the main window's tree. A theme already shown is left as it is. Every step that puts a theme's
+// layer on the map (showing it, and each rewrite of its working copy during an edit) marks it so,
+// so that the tree, Shown and the map never disagree.
+void markShown(AppContext& cx, int16_t v, int slot);
 
 // Tells the user of a refused insertion (when it has a message) and of a file added damaged.
 void reportInsertion(VELMF& main, const themes::Insertion& r);

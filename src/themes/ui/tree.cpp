@@ -69,6 +69,14 @@ QIcon drawImage(const QString& key) {
 
 }  // namespace
 
+void markShown(AppContext& cx, int16_t v, int slot) {
+    ThemeRecord& t = cx.m1.ThemeTable(slot, v);
+    if (t.Shown == 1) return;
+    t.Shown = 1;
+    // The node's image follows Shown.
+    if (cx.mainWindow) cx.mainWindow->LayLstDraw();
+}
+
 QIcon nodeImage(const QString& key) {
     static QHash<QString, QIcon> images;
     auto it = images.find(key);
@@ -140,7 +148,7 @@ void followCurrentTheme(VELMF& main) {
 }  // namespace
 
 void VELMF::LayLstDraw() {
-    vb::trapSilently("LayLstDraw", cx.m1.LastErrorText, [&] { rebuildTree(*this, QStringLiteral("【　View　】")); });
+    vb::trapSilently("LayLstDraw", [&] { rebuildTree(*this, QStringLiteral("【　View　】")); });
     followCurrentTheme(*this);
     CurrentTheme_Follow();
 }
@@ -151,7 +159,7 @@ void VELMF::CurrentTheme_Follow() {
 }
 
 void VELMF::LayLstDraw2() {
-    vb::trapSilently("LayLstDraw2", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("LayLstDraw2", [&] {
         const int16_t v = ActiveView();
         if (v < 1 || cx.m1.ThemeCount(v) == 0) return;
         rebuildTree(*this, QStringLiteral("【　ビュー　】"));
@@ -159,7 +167,7 @@ void VELMF::LayLstDraw2() {
 }
 
 void VELMF::Sel_Change() {
-    vb::trapSilently("Sel_Change", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Sel_Change", [&] {
         VELMM1& m1 = cx.m1;
         const ThemeRecord* t = currentTheme(*this, ActiveView());
         m1.SelCount = 0;
@@ -186,7 +194,7 @@ void VELMF::Tree_Clear() {
 }
 
 void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
-    vb::trapSilently("Tree_NodePick", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Tree_NodePick", [&] {
         QTreeWidgetItem* item = TreeView1->itemAt(pos);
         TreeView1->setCurrentItem(item);
         if (!item) return;
@@ -240,7 +248,7 @@ void VELMF::Tree_DragTrack(const QPoint& pos) {
 }
 
 void VELMF::Tree_DropMove() {
-    vb::trapSilently("Tree_DropMove", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Tree_DropMove", [&] {
         QTreeWidgetItem* target = TreeView1->currentItem();
         if (!target) {
             TreeDragging = false;
@@ -263,7 +271,7 @@ void VELMF::Tree_DropMove() {
 }
 
 void VELMF::Tree_AddQueued() {
-    vb::trapSilently("Tree_AddQueued", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Tree_AddQueued", [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = ActiveView();
         if (v < 1) {

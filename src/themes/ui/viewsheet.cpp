@@ -131,7 +131,7 @@ void VELMF::buildSheets() {
 }
 
 void VELMF::ViewPChg() {
-    vb::trapSilently("ViewPChg", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("ViewPChg", [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = View_No(ActiveViewName());
         ViewSheetView = v;
@@ -159,7 +159,7 @@ void VELMF::ViewPChg() {
 }
 
 void VELMF::View_info_chg() {
-    vb::trapSilently("View_info_chg", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("View_info_chg", [&] {
         ViewRecord& view = cx.m1.ViewTable(shownView(*this));
         view.ViewName = VWTXT->text();
         view.BackColor = sheets::boxColor(VCOL[0]);
@@ -173,7 +173,7 @@ void VELMF::ViewName_Key(int16_t& key) {
         return;
     }
     key = 0;
-    vb::trapSilently("ViewName_Key", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("ViewName_Key", [&] {
         const int selected = SSTab1->currentIndex();
         if (selected < 0) return;
         QString name = VWTXT->text();
@@ -202,7 +202,7 @@ void VELMF::ViewName_Key(int16_t& key) {
 }
 
 void VELMF::PanelColor_Pick(int16_t index) {
-    vb::trapSilently("PanelColor_Pick", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("PanelColor_Pick", [&] {
         if (index < 0 || index > 5) return;
         CmDlog1.CancelError = true;
         cx.dialogs->ShowColor(CmDlog1);
@@ -221,7 +221,7 @@ void VELMF::PanelColor_Pick(int16_t index) {
 }
 
 void VELMF::Tabs_Focus() {
-    vb::trapSilently("Tabs_Focus", cx.m1.LastErrorText, [&] {
+    vb::trapSilently("Tabs_Focus", [&] {
         const int16_t v = View_No(ActiveViewName());
         MAPF* w = cx.m1.ViewWindows(v - 1);
         if (!w) vb::raise(91);

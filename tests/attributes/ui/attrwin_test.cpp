@@ -355,6 +355,16 @@ TEST_F(AttrTest, LayerRemovalNotesTheExtentAndTakesTheSelectionLayerToo) {
     EXPECT_TRUE(layerNames(1).contains(QStringLiteral("ctry")));
     EXPECT_EQ(theme->Shown, 1);
     EXPECT_TRUE(mapviewtest::SameRect(map.Extent(), extent));
+
+    // A failure of the loader (here no extent was noted) leaves "ERR:" and the error's message in
+    // the shared status text; the layer added before it stays.
+    w.Layer_Del2(QStringLiteral("ctry"));
+    w.SavedExtent.reset();
+    m1().LastErrorText.clear();
+    w.LayDraw();
+    EXPECT_EQ(m1().LastErrorText, QStringLiteral("ERR:表示範囲が記録されていません"));
+    EXPECT_TRUE(layerNames(1).contains(QStringLiteral("ctry")));
+    EXPECT_TRUE(dialogs().messages().isEmpty());
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
     EXPECT_EQ(w->CMDTXT.Text(), "");
     EXPECT_EQ(w->statusPanel(4), "");
     EXPECT_EQ(m1.IdenIds(0), 7);
-    EXPECT_TRUE(m1.LastErrorText.startsWith("(Cmd_Dispatch)")) << m1.LastErrorText.toStdString();  // no theme slot -1
+    EXPECT_EQ(m1.LastErrorText, "");  // no theme slot -1: the command ends silently, without a note
     EXPECT_EQ(m1.DelCount, 0);
     EXPECT_EQ(m1.DelList(0), 0);
     // The pointer is put back although the move failed.
@@ -269,7 +269,7 @@ TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
     m1.DelList(0) = 1;
     m1.DelCount = 1;
     w->CMDTXT.setText("PMOV");  // a point theme without a file: the move fails, the delete list goes
-    EXPECT_TRUE(m1.LastErrorText.startsWith("(POINT_MOV)")) << m1.LastErrorText.toStdString();
+    EXPECT_EQ(m1.LastErrorText, "");
     EXPECT_EQ(m1.DelCount, 0);
     EXPECT_EQ(m1.DelList(0), 0);
     EXPECT_EQ(m1.ThemeTable(0, 1).EditState, 0);

@@ -270,7 +270,9 @@ TEST_F(PostDrawTest, LayersFollowTheThemeSlots) {
     broken.FilePath = tc.file("missing.shp");
     m1().CurTheme(1) = 4;
     w.LayDraw();
-    EXPECT_TRUE(m1().LastErrorText.startsWith("(LayDraw)")) << m1().LastErrorText.toStdString();
+    // The loader's note: "ERR:" and the error's message.
+    EXPECT_TRUE(m1().LastErrorText.startsWith("ERR:")) << m1().LastErrorText.toStdString();
+    EXPECT_GT(m1().LastErrorText.size(), 4);
     EXPECT_EQ(broken.Shown, 0);
     EXPECT_TRUE(dialogs().messages().isEmpty());
 }

@@ -471,7 +471,7 @@ TEST_F(SketchTest, MainWindowPointWritersDrawTheWorkingCopyInTheEditColour) {
     // Without a current theme nothing is written and nothing said.
     m1().CurTheme(1) = 0;
     main->Point_Draw3();
-    EXPECT_TRUE(m1().LastErrorText.contains("Point_Draw3")) << m1().LastErrorText.toStdString();
+    EXPECT_EQ(m1().LastErrorText, "");
 }
 
 // The all-points layer takes the current theme's table as it is; after an identify selection

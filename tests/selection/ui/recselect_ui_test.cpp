@@ -464,7 +464,7 @@ TEST_F(RecSelectUiTest, MainWindowCopiesFindTheThemesLayerWhateverItsCase) {
     ASSERT_TRUE(QFile::remove(data_.filePath("PTS.dbf")));
     m1().LastErrorText.clear();
     main->DaiRec3(points, 1);
-    EXPECT_TRUE(m1().LastErrorText.contains("DaiRec3")) << m1().LastErrorText.toStdString();
+    EXPECT_EQ(m1().LastErrorText, "");  // ended silently, without a note
     EXPECT_THROW(w->DaiRec3(points, 1), vb::Error);
 }
 
@@ -476,14 +476,14 @@ TEST_F(RecSelectUiTest, MainWindowPointWriterThatCannotPrintEndsItsBuilder) {
     ASSERT_TRUE(QDir().mkpath(tc.file(p.SelLayer + ".gen")));  // a folder where the file goes
     jyo({2}, 1);
     main->Detl_Make3Jyo();
-    EXPECT_TRUE(m1().LastErrorText.contains("Detl_Make3Jyo")) << m1().LastErrorText.toStdString();
+    EXPECT_EQ(m1().LastErrorText, "");
     EXPECT_FALSE(QFile::exists(tc.file(p.SelLayer + ".dbf")));
     EXPECT_FALSE(main->PBar1->isVisible());
     EXPECT_EQ(p.SelFlags, "010");
 
     jyo({2}, 1);
     w->Detl_Make3Jyo();
-    EXPECT_TRUE(m1().LastErrorText.contains("Point_Draw2")) << m1().LastErrorText.toStdString();
+    EXPECT_EQ(m1().LastErrorText, "");
     EXPECT_EQ(dbfRows(tc.file(p.SelLayer + ".dbf")), 1);
 }
 

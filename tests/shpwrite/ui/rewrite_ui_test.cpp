@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "shpwrite/fixture.h"
@@ -95,7 +97,7 @@ TEST_F(RewriteWindows, WholeRewriteShowsTheWorkingCopyInTheThemesSymbol) {
     // Without a current theme nothing is written.
     setBuffer(m1(), squares(1));
     main->Line_DrawALL();
-    EXPECT_TRUE(m1().LastErrorText.contains("Line_DrawALL")) << m1().LastErrorText.toStdString();
+    EXPECT_TRUE(m1().LastErrorText.startsWith("(Line_DrawALL)")) << m1().LastErrorText.toStdString();
     EXPECT_EQ(QDir(tc.file("SPTEMP")).entryList(QDir::Files | QDir::Hidden), QStringList());
     m1().LastErrorText.clear();
 
@@ -121,7 +123,7 @@ TEST_F(RewriteWindows, WholeRewriteShowsTheWorkingCopyInTheThemesSymbol) {
     QFile::remove(tc.file("SPTEMP/parcels.dbf"));
     m1().DelCount = 0;
     main->Poly_DrawALL();
-    EXPECT_TRUE(m1().LastErrorText.contains("POLY_DrawALL")) << m1().LastErrorText.toStdString();
+    EXPECT_TRUE(m1().LastErrorText.startsWith("(POLY_DrawALL)")) << m1().LastErrorText.toStdString();
     EXPECT_EQ(layerNamed(v, "parcels"), layer);
 }
 
@@ -190,7 +192,43 @@ TEST_F(RewriteWindows, BufferResetsAndReliefFiles) {
     main->Poly_Draw_New(tc.file("SPTEMP"), "THREED");
     EXPECT_TRUE(tc.exists("SPTEMP/THREED.shp") && tc.exists("SPTEMP/THREED.dbf") && tc.exists("SPTEMP/THREED.gen"));
     main->Poly_Draw_New(tc.file("no such folder"), "THREED");
-    EXPECT_TRUE(m1().LastErrorText.contains("Poly_Draw_New")) << m1().LastErrorText.toStdString();
+    EXPECT_FALSE(QDir(tc.file("no such folder")).exists());
+    EXPECT_EQ(m1().LastErrorText, "");  // ended silently, without a note
+}
+
+// A failed rewrite leaves its note in the shared status text ("(name)" and the error's message) only
+// when it is one of the main window's whole rewrites or the polygon rewrite after edits; the map
+// window's whole rewrites and its line rewrite after edits end without one.
+TEST_F(RewriteWindows, OnlyTheRewritesThatNoteTheirFailureLeaveANote) {
+    MAPF& w = addView();
+    m1().CurTheme(m1().ViewCount) = 0;  // no current theme: every rewrite fails
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        QString note;
+    } cases[] = {
+        {"main Point_DrawALL", [&] { main->Point_DrawALL(); }, "(Point_DrawALL)"},
+        {"main Line_DrawALL", [&] { main->Line_DrawALL(); }, "(Line_DrawALL)"},
+        {"main Poly_DrawALL", [&] { main->Poly_DrawALL(); }, "(POLY_DrawALL)"},
+        {"map Poly_DrawALL2", [&] { w.Poly_DrawALL2(); }, "(Poly_DrawALL2)"},
+        {"map Line_DrawALL2", [&] { w.Line_DrawALL2(); }, ""},
+        {"map Line_DrawALL", [&] { w.Line_DrawALL(); }, ""},
+        {"map Poly_DrawALL", [&] { w.Poly_DrawALL(); }, ""},
+        {"map Poly_Draw", [&] { w.Poly_Draw(); }, ""},
+        {"map Point_Draw3", [&] { w.Point_Draw3(); }, ""},
+    };
+    for (const Case& c : cases) {
+        m1().LastErrorText.clear();
+        setBuffer(m1(), squares(1));
+        c.run();
+        if (c.note.isEmpty()) {
+            EXPECT_EQ(m1().LastErrorText, "") << c.what;
+        } else {
+            EXPECT_TRUE(m1().LastErrorText.startsWith(c.note)) << c.what << ": " << m1().LastErrorText.toStdString();
+            EXPECT_GT(m1().LastErrorText.size(), c.note.size()) << c.what << ": the error's message follows";
+        }
+    }
+    EXPECT_TRUE(dialogs().messages().isEmpty());
 }
 
 // The map window's buffer resets, and its fixed-path writers in the program folder: the buffer's
