@@ -373,6 +373,7 @@ public:
     int16_t PickView = 0;
     QString PickTheme;
     void PointPick_Follow();
+    void PointPick_End();
     // The vertex buffer (the selected features) into the clipboard with SelList(0 .. SelCount), the
     // first vertex the reference point; the paste buffer sized to the clip and emptied.
     void CopySub2();

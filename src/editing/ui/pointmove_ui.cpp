@@ -114,11 +114,18 @@ void VELMF::PMOV() {
 // on that map (and list that theme's selection for the next rewrite): it ends.
 void VELMF::PointPick_Follow() {
     VELMM1& m1 = cx.m1;
-    if (PickView < 1 || !m1.ViewWindows.allocated() || PickView - 1 > m1.ViewWindows.UBound()) return;
-    MAPF* w = m1.ViewWindows(PickView - 1);
-    if (!w || w->Text1.Text() != QLatin1String("XY")) return;
     const int16_t v = ActiveView();
     const int16_t cur = v == PickView ? m1.CurTheme(v) : int16_t(0);
     if (cur >= 1 && m1.ThemeTable(cur - 1, v).ThemeName == PickTheme) return;
-    w->Text1.setText(QString());
+    PointPick_End();
+}
+
+// The pick ends with the shape-edit toolbar it was armed from, which every end of an edit turns off:
+// the next press would otherwise move a point of the theme just saved or discarded and put it under
+// edit again.
+void VELMF::PointPick_End() {
+    VELMM1& m1 = cx.m1;
+    if (PickView < 1 || !m1.ViewWindows.allocated() || PickView - 1 > m1.ViewWindows.UBound()) return;
+    MAPF* w = m1.ViewWindows(PickView - 1);
+    if (w && w->Text1.Text() == QLatin1String("XY")) w->Text1.setText(QString());
 }

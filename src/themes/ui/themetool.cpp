@@ -96,6 +96,7 @@ void VELMF::ThemeTool_Click(int16_t index) {
                 CMDBTN_SEL(0);
                 (*CMBTN1)(6).setValue(1);
                 (*CMBTN1)(6).setTag(QStringLiteral("OFF"));
+                PointPick_End();
             }
             break;
         }

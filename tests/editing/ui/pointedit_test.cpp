@@ -238,9 +238,11 @@ TEST_F(PointEditTest, AMoveWaitingForItsTargetEndsWhenAnotherThemeIsPicked) {
     }
 }
 
-// Every way the active view or its current theme changes ends a move waiting for its target, and
-// the next press on the map moves and lists nothing; picking the same theme again keeps it.
-enum class Turn { SameTheme, OtherTheme, ThemeDeleted, AllThemesShown, OtherView };
+// Every way the active view or its current theme changes ends a move waiting for its target, and so
+// does the shape-edit toolbar going off (every end of an edit turns it off, and so does a tree click on
+// a theme out of edit, the same theme too); the next press on the map moves and lists nothing, and
+// puts no theme under edit. Left alone, the pick waits for its press.
+enum class Turn { Nothing, SameTheme, OtherTheme, ThemeDeleted, AllThemesShown, OtherView, EditToolbarOff };
 
 class PendingMoveTest : public PointEditTest, public ::testing::WithParamInterface<Turn> {};
 
@@ -259,6 +261,7 @@ TEST_P(PendingMoveTest, EndsWithTheThemeAndViewItWasFor) {
 
     const Turn turn = GetParam();
     switch (turn) {
+    case Turn::Nothing: break;
     case Turn::SameTheme: pickNode("駅"); break;
     case Turn::OtherTheme: pickNode("道路"); break;
     case Turn::ThemeDeleted: main->ThemeTool_Click(1); break;
@@ -270,8 +273,12 @@ TEST_P(PendingMoveTest, EndsWithTheThemeAndViewItWasFor) {
         ASSERT_EQ(main->ActiveView(), 1);
         ASSERT_EQ(m1().CurTheme(1), 1);
         break;
+    case Turn::EditToolbarOff:
+        QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
+        ASSERT_EQ((*main->CMBTN1)(6).Tag(), "OFF");
+        break;
     }
-    const bool stays = turn == Turn::SameTheme;
+    const bool stays = turn == Turn::Nothing;
     EXPECT_EQ(w->Text1.Text(), stays ? QStringLiteral("XY") : QString());
     clickOnMap(*w, pixelOf(*w, 45, 15));
     EXPECT_EQ(m1().DelCount, 0);
@@ -289,13 +296,14 @@ TEST_P(PendingMoveTest, EndsWithTheThemeAndViewItWasFor) {
 }
 
 std::string turnName(const ::testing::TestParamInfo<Turn>& info) {
-    static const char* const names[] = {"SameTheme", "OtherTheme", "ThemeDeleted", "AllThemesShown", "OtherView"};
+    static const char* const names[] = {"Nothing",        "SameTheme", "OtherTheme",    "ThemeDeleted",
+                                         "AllThemesShown", "OtherView", "EditToolbarOff"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, PendingMoveTest,
-                         ::testing::Values(Turn::SameTheme, Turn::OtherTheme, Turn::ThemeDeleted, Turn::AllThemesShown,
-                                           Turn::OtherView),
+                         ::testing::Values(Turn::Nothing, Turn::SameTheme, Turn::OtherTheme, Turn::ThemeDeleted,
+                                           Turn::AllThemesShown, Turn::OtherView, Turn::EditToolbarOff),
                          turnName);
 
 }  // namespace
