@@ -57,6 +57,9 @@ void buildViewSheet(VELMF& f) {
     f.Combo2 = new QComboBox(f.ViewP);
     f.Combo2->setObjectName(QStringLiteral("Combo2"));
     f.Combo2->setEditable(true);
+    // Enter on a typed text keeps the four entries: an entry made of it would store a CoordSys
+    // beyond them, which no project could read back.
+    f.Combo2->setInsertPolicy(QComboBox::NoInsert);
     f.Combo2->addItems({QStringLiteral("ＵＴＭ座標"), QStringLiteral("測量座標"), QStringLiteral("十進緯度経度"),
                         QStringLiteral("ｎ座標")});
     addRow(grid, caption(18, "座標系"), f.Combo2);

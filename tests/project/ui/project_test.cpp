@@ -373,6 +373,11 @@ TEST_F(ProjectTest, TypedCoordinateSystemOpensAgain) {
     QTest::keyClicks(main->Combo2->lineEdit(), QStringLiteral("x"));
     ASSERT_EQ(m1().ViewTable(2).CoordSys, -1);
     ASSERT_EQ(main->Combo2->currentIndex(), -1);
+    // Enter confirms the text; it makes no fifth entry of it (which would store CoordSys 4).
+    QTest::keyClick(main->Combo2->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(main->Combo2->count(), 4);
+    ASSERT_EQ(m1().ViewTable(2).CoordSys, -1);
+    ASSERT_EQ(main->Combo2->currentIndex(), -1);
 
     const QString path = outside(QStringLiteral("typed.VPJ"));
     dialogs().answerFile(path);
