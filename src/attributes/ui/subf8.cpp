@@ -47,6 +47,7 @@ SUBF8::SUBF8(AppContext& context, const QString& folder, const QString& table, Q
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Combo1 = new QComboBox(this);
     Combo1->setEditable(true);
+    Combo1->setInsertPolicy(QComboBox::NoInsert);  // a typed field name makes no entry of its own
     Combo1->setEditText(QStringLiteral("Combo1"));
     Combo1->setGeometry(at(1680, 3840, 2052, 276));
     Command1 = new QPushButton(QStringLiteral("集計開始"), this);

@@ -90,6 +90,7 @@ void buildThemeSheet(VELMF& f) {
     f.Combo1 = new QComboBox(p);
     f.Combo1->setObjectName(QStringLiteral("Combo1"));
     f.Combo1->setEditable(true);
+    f.Combo1->setInsertPolicy(QComboBox::NoInsert);  // a typed field name makes no entry of its own
     addRow(grid, caption(15, "ラベル項目"), f.Combo1);
     addRow(grid, caption(16, "フォント"), withButton(value(11, "ＭＳ Ｐゴシック"), f.Command5, "Command5"));
     QPushButton* labelBox = box(5);
