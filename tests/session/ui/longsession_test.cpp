@@ -198,6 +198,14 @@ protected:
         if (all.empty()) return;
         MAPF* w = chance(80) ? activeWindow() : any(all);
         const QString k = QLatin1String(MapKeywords[pick(std::size(MapKeywords))]);
+        // "DRAW3" rewrites the current theme's working copy from the buffer as polygons, whatever
+        // its kind. Its one sender is the theme menu's paste, which sends it only for a polygon
+        // theme under edit, once the whole theme is in the buffer: the word goes through it.
+        if (k == QLatin1String("DRAW3")) {
+            note(QStringLiteral("theme menu paste (sends DRAW3 to view %1)").arg(main->ActiveView()));
+            main->Mnu_Theme(10);
+            return;
+        }
         note(QStringLiteral("map %1 command box %2").arg(w->ViewNo).arg(k));
         w->Text1.setText(QString());
         w->Text1.setText(k);
