@@ -60,6 +60,13 @@ void closeLastFeature(VELMM1& m1) {
     core::Buf_Put(m1, FeatureMarkX, 0);
 }
 
+// The buffer's last entry is a vertex, not a FeatureMark or PartMark.
+bool endsOnVertex(const VELMM1& m1) {
+    if (m1.VertexCount <= 0) return false;
+    const int32_t last = m1.VertexCount - 1;
+    return m1.VertexY(last) != 0 || (m1.VertexX(last) != FeatureMarkX && m1.VertexX(last) != PartMarkX);
+}
+
 }  // namespace
 
 void VELMF::EditTool_Click(int16_t Index) {
@@ -250,7 +257,13 @@ bool MAPF::inputBufferReady(int16_t editMode) {
     const QString base = editing::workBase(cx, m1.ThemeTable(slot, v));
     const int64_t features = editing::inputFeatures(m1, points);
     // A new theme has no working copy, and no features, until its first shape is drawn.
-    if (editing::anyOfTriple(cx.io, base) ? editing::workCopyHolds(cx.io, base, features) : features == 0) return true;
+    if (editing::anyOfTriple(cx.io, base) ? editing::workCopyHolds(cx.io, base, features) : features == 0) {
+        // Every shape drawn ends with its mark (a Ctrl + right press of polygon input with a
+        // PartMark after it), so a buffer that ends on a vertex holds a selection of every feature:
+        // the next shape must not run on into the last of them.
+        if (!points && endsOnVertex(m1)) closeLastFeature(m1);
+        return true;
+    }
     {
         BusyCursors busy(mainWindow(), this);
         if (!mainWindow().loadWholeTheme(*this, slot)) {

@@ -715,4 +715,41 @@ TEST_F(EditToolTest, AFailedSaveAsLeavesTheThemeUnderEditAndShownSo) {
     shpwtest::readsClean(own, 178);
 }
 
+// The map toolbar's select-all fills the vertex buffer with every feature and no mark after the
+// last: a shape drawn next, in any polygon input, is a feature of its own and the last feature keeps
+// its own ring; rows and shapes of the working copy agree.
+TEST_F(EditToolTest, AShapeDrawnAfterEveryFeatureIsSelectedIsAFeatureOfItsOwn) {
+    ThemeRecord& t = openCountries();
+    const QString lastBefore = shpwtest::geometries(shpwtest::readsClean(own, 177)).back();
+    const struct {
+        const char* how;
+        int button;
+        int16_t mode;
+        std::function<void()> draw;
+    } inputs[] = {
+        {"polygon", 0, 3, [&] { trackClicksOnMap(*w, {{120, 120}, {260, 110}, {300, 220}, {150, 240}}); }},
+        {"rectangle", 1, 4, [&] { dragOnMap(*w, {40, 40}, {80, 80}); }},
+        {"circle", 2, 5, [&] { dragOnMap(*w, {150, 60}, {190, 60}); }},
+    };
+    int expected = 177;
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(in.how);
+        clickEditButton(in.button);
+        ASSERT_EQ(t.EditState, 1);
+        ASSERT_EQ(m1().MapEditMode(1), in.mode);
+        main->MapTool_Click(13);
+        ASSERT_EQ(m1().SelCount, expected);
+        in.draw();
+        ++expected;
+        const QStringList g = shpwtest::geometries(shpwtest::readsClean(work(), expected));
+        ASSERT_EQ(g.size(), expected);
+        EXPECT_EQ(g[176], lastBefore) << "the last feature of the theme";
+        EXPECT_TRUE(g.back().startsWith("POLYGON ((")) << g.back().toStdString();
+        EXPECT_EQ(g.back().count("),("), 0) << "one ring: " << g.back().toStdString();
+    }
+    t.EditState = 0;
+    EXPECT_TRUE(main->HENEND());
+    shpwtest::readsClean(own, expected);
+}
+
 }  // namespace
