@@ -130,7 +130,7 @@ void VELMF::EditTool_Click(int16_t Index) {
             // A move that waits for its target ends here: the delete renumbers the points, and the
             // next press on the map would move whatever point then bears the number of the one
             // selected for the move.
-            if (w && w->Text1.Text() == QStringLiteral("XY")) w->Text1.setText(QString());
+            PointPick_End();
             // The arrow and an empty status line again however the delete ends: a refused one
             // (too many features for the delete list) leaves by its error.
             struct Busy {
