@@ -10,6 +10,8 @@ namespace attributes {
 inline constexpr const char16_t* ConditionMessage = u"条件式に矛盾があります";
 inline constexpr const char16_t* NotNumericMessage = u"選択されたフィールドは数字タイプ項目ではありません";
 inline constexpr const char16_t* ThemeGoneMessage = u"検索対象のテーマがありません";
+// An attribute window whose theme has been deleted from its view.
+inline constexpr const char16_t* WindowThemeGoneMessage = u"この属性表示のテーマはビューから削除されています";
 
 class Refused : public std::exception {
 public:

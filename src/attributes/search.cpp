@@ -27,24 +27,19 @@ SearchResult searchTable(dbf::Recordset& rs, const SearchCondition& condition, i
     return result;
 }
 
-std::optional<SearchTarget> searchTargetOf(const VELMM1& m1, int16_t view) {
+std::optional<SearchTarget> searchTargetOf(VELMM1& m1, int16_t view) {
     if (view < m1.CurTheme.LBound() || view > m1.CurTheme.UBound()) return std::nullopt;
-    const int16_t slot = static_cast<int16_t>(m1.CurTheme(view) - 1);
-    if (!m1.ThemeTable.contains(slot, view) || m1.ThemeTable(slot, view).ThemeName.isEmpty()) return std::nullopt;
-    return SearchTarget{view, slot, m1.ThemeTable(slot, view).FilePath};
-}
-
-bool targetHolds(const VELMM1& m1, const SearchTarget& target) {
-    if (!m1.ThemeTable.contains(target.slot, target.view)) return false;
-    const ThemeRecord& t = m1.ThemeTable(target.slot, target.view);
-    return !t.ThemeName.isEmpty() && t.FilePath == target.filePath;
+    const SearchTarget target(m1, view, m1.CurTheme(view) - 1);
+    if (target.empty()) return std::nullopt;
+    return target;
 }
 
 SearchResult KENSAKU(VELMM1& m1, const SearchTarget& target, dbf::Recordset& rs, const QString& conditionText,
                      int mode) {
-    if (!targetHolds(m1, target)) throw Refused(Refused::Reason::ThemeGone, target.filePath);
+    ThemeRecord* held = target.record(m1);
+    if (!held) throw Refused(Refused::Reason::ThemeGone);
     const SearchCondition condition = SearchCondition::parse(conditionText, tableFields(rs));
-    ThemeRecord& theme = m1.ThemeTable(target.slot, target.view);
+    ThemeRecord& theme = *held;
     SearchResult result = searchTable(rs, condition, mode, theme.SelFlags);
 
     // Sized before anything is stored, so a failure leaves the old selection whole.

@@ -2,17 +2,18 @@
 // The condition search without its dialog: the walk over the dialog's table copy that rebuilds a
 // theme's selection, and the theme the dialog searches for.
 //
-// The dialog binds itself at load to the theme whose table it copied (searchTargetOf) and hands
-// that target to every search, so a search always writes to the theme whose table it walked, also
-// when the user has meanwhile switched the active view or theme. A condition that is refused, or a
-// target that no longer holds its theme, throws Refused before anything changes: the dialog then
-// shows the message and neither redraws the map nor sends "JYO", so the selection stays as it was.
+// The dialog holds at load the theme whose table it copied (searchTargetOf) and hands that hold to
+// every search, so a search always writes to that theme wherever it stands now, also when the user
+// has meanwhile switched the active view or theme, or moved the theme in its list. A condition that
+// is refused, or a theme that is gone, throws Refused before anything changes: the dialog then shows
+// the message and neither redraws the map nor sends "JYO", so the selection stays as it was.
 #include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "attributes/condition.h"
+#include "core/themehold.h"
 
 struct VELMM1;
 
@@ -42,25 +43,16 @@ struct SearchResult {
 SearchResult searchTable(dbf::Recordset& rs, const SearchCondition& condition, int mode, const QString& oldFlags);
 
 // The theme a condition search dialog was opened for.
-struct SearchTarget {
-    int16_t view = 0;   // view number
-    int16_t slot = 0;   // theme slot (CurTheme - 1)
-    QString filePath;   // the theme's FilePath when its table was copied
-};
+using SearchTarget = core::ThemeHold;
 
-// The current theme of a view; none when the view number is out of range or the view has no current
-// theme with a name.
-std::optional<SearchTarget> searchTargetOf(const VELMM1& m1, int16_t view);
-
-// Whether the target's slot still holds the theme it was taken from (a name and the same FilePath;
-// a shape edit begun since then switches FilePath to the working copy, whose table the copy no
-// longer matches).
-bool targetHolds(const VELMM1& m1, const SearchTarget& target);
+// A hold on the current theme of a view; none when the view number is out of range or the view has
+// no current theme with a name.
+std::optional<SearchTarget> searchTargetOf(VELMM1& m1, int16_t view);
 
 // KENSAKU for the target theme: parses conditionText against rs's fields, walks rs with the theme's
 // SelFlags as the earlier selection, then stores the result as the theme's SelFlags, JyoList (sized
 // 0 to the record count) and JyoCount, and sets JyoMode to 1, ready for "JYO". Throws Refused
-// (condition, or ThemeGone) before anything changes.
+// (condition, or ThemeGone for a theme deleted since) before anything changes.
 SearchResult KENSAKU(VELMM1& m1, const SearchTarget& target, dbf::Recordset& rs, const QString& conditionText,
                      int mode);
 

@@ -51,6 +51,10 @@ struct ThemeRecord {
     int16_t UniqueOn = 0;
     double MinScale = 0;
     double MaxScale = 0;
+    // Which theme this is while the program runs (core/themehold.h): 0 until a window or list holds
+    // the theme, then a number no other theme has had. It goes with the record through every move of
+    // the list and every switch of the theme's files; a cleared slot has none. Never saved.
+    int64_t Serial = 0;
 };
 
 struct ViewRecord {
@@ -156,6 +160,7 @@ struct VELMM1 {
     // Counters, flags and settings.
     int16_t NewThemeNo = 0;
     int32_t TmpsNo = 0;
+    int64_t LastThemeSerial = 0;            // the last ThemeRecord::Serial given out
     int16_t SelDrawMode = 0;
     QString IniDrive, IniFolder, BlockFolder;
     QString CommandLine;                    // the start-up's command-line file: the project opened at start

@@ -40,6 +40,12 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot) {
     return false;
 }
 
+bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
+    if (t.EditState != 2) return false;
+    cx.dialogs->MsgBox(QStringLiteral("テーブル編集中のテーマです、図形の編集は出来ません"), ui::vbOKOnly);
+    return true;
+}
+
 void switchToWorkCopy(const AppContext& cx, ThemeRecord& t) {
     if (t.EditState != 0) return;
     t.OrgPath = t.FilePath;

@@ -24,6 +24,11 @@ QString workBase(const AppContext& cx, const ThemeRecord& t);
 // one working copy, so an edit of this record must not start.
 bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 
+// A theme in table edit takes no shape edit: its working copy's table is the table edit's working
+// table, which the shape edit's writers would replace. True, with the message told, for such a
+// theme; the caller then starts nothing.
+bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t);
+
 // The working-copy switch of a theme whose EditState is 0: OrgPath := FilePath, FilePath := the
 // working copy's .shp, EditState := 1. A theme in edit (1) or in table edit (2) keeps its paths.
 void switchToWorkCopy(const AppContext& cx, ThemeRecord& t);

@@ -26,7 +26,7 @@ namespace {
 bool validView(int16_t view) { return view >= 1 && view <= 100; }
 }  // namespace
 
-StyleTarget styleTarget(const VELMM1& m1, int16_t view, int16_t slot) {
+StyleTarget styleTarget(VELMM1& m1, int16_t view, int16_t slot) {
     StyleTarget t;
     t.view = view;
     if (!validView(view) || slot < 0 || slot >= std::min<int>(m1.ThemeCount(view), 121)) return t;
@@ -34,20 +34,13 @@ StyleTarget styleTarget(const VELMM1& m1, int16_t view, int16_t slot) {
     t.slot = slot;
     t.name = r.ThemeName;
     t.kind = r.ShapeKind;
+    t.theme = core::ThemeHold(m1, view, slot);
     return t;
 }
 
 int16_t findStyleTarget(const VELMM1& m1, const StyleTarget& target) {
-    if (!validView(target.view) || target.name.isEmpty()) return -1;
-    const int count = std::min<int>(m1.ThemeCount(target.view), 121);
-    auto holds = [&](int slot) {
-        const ThemeRecord& r = m1.ThemeTable(slot, target.view);
-        return r.ThemeName == target.name && r.ShapeKind == target.kind;
-    };
-    if (target.slot >= 0 && target.slot < count && holds(target.slot)) return target.slot;
-    for (int slot = 0; slot < count; ++slot)
-        if (holds(slot)) return static_cast<int16_t>(slot);
-    return -1;
+    const auto at = target.theme.site(m1);
+    return at ? at->slot : int16_t(-1);
 }
 
 bool restyleThemeLayer(gis::Layers& layers, const ThemeRecord& theme) {

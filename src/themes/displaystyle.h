@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "core/themehold.h"
+
 struct ThemeRecord;
 struct VELMM1;
 
@@ -18,18 +20,19 @@ namespace themes {
 // the order of their style codes; empty for any other kind (an image).
 QStringList styleCaptions(int kind);
 
-// The theme that a style dialog opened for: its view, its slot then, and what tells it apart.
+// The theme that a style dialog opened for: its view, its slot, name and kind then, and the hold that
+// finds it again.
 struct StyleTarget {
     int16_t view = 0;
     int16_t slot = -1;
     QString name;        // ThemeName
     int16_t kind = 0;    // ShapeKind
+    core::ThemeHold theme;
 };
 // The target of the theme in that slot of the view (slot -1 when the view has no theme there).
-StyleTarget styleTarget(const VELMM1& m1, int16_t view, int16_t slot);
-// The slot of the view that holds the target's theme now: its own slot while the record there has
-// the same name and kind, else the first slot of the view's list that has them (the list may have
-// changed while the dialog was open); -1 when the theme is gone.
+StyleTarget styleTarget(VELMM1& m1, int16_t view, int16_t slot);
+// The slot of the view that holds the target's theme now, wherever the list has moved it and whatever
+// it is called now; -1 when the theme is gone (another theme of its name and kind is another theme).
 int16_t findStyleTarget(const VELMM1& m1, const StyleTarget& target);
 
 // Sets the symbol style of the theme's layer to its SymStyle: the first layer from the top whose

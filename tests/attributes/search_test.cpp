@@ -114,30 +114,46 @@ TEST_F(SearchTest, ARefusedConditionLeavesTheSelectionAsItWas) {
     }
 }
 
-TEST_F(SearchTest, ASearchWritesToTheThemeItWasOpenedFor) {
+TEST_F(SearchTest, ASearchWritesToTheThemeItWasOpenedForWhereverItStands) {
     const SearchTarget target = *searchTargetOf(*m1, 1);
-    EXPECT_EQ(target.slot, 0);
+    EXPECT_EQ(target.site(*m1)->slot, 0);
     // The user picks the other theme while the dialog stays open.
     m1->CurTheme(1) = 2;
     KENSAKU(*m1, target, *rs, QStringLiteral("KIND = 0"), NewSelection);
     EXPECT_EQ(m1->ThemeTable(0, 1).SelFlags.count(u'1'), 6);
     EXPECT_TRUE(m1->ThemeTable(1, 1).SelFlags.isEmpty());
 
-    // A shape edit begun since the load works on another table: the search is refused.
+    // A shape edit begun since the load puts the theme on its working copy: still the same theme.
+    m1->ThemeTable(0, 1).OrgPath = m1->ThemeTable(0, 1).FilePath;
     m1->ThemeTable(0, 1).FilePath = "/prog/SPTEMP/roads.shp";
-    const QString before = m1->ThemeTable(0, 1).SelFlags;
+    m1->ThemeTable(0, 1).EditState = 1;
+    KENSAKU(*m1, target, *rs, QStringLiteral("KIND = 1"), NewSelection);
+    EXPECT_EQ(m1->ThemeTable(0, 1).SelFlags, flagsOf({1, 21, 41, 61, 81, 101}, 120));
+
+    // A theme added above it, or the two dragged round: the search follows the theme to its slot.
+    std::swap(m1->ThemeTable(0, 1), m1->ThemeTable(1, 1));
+    KENSAKU(*m1, target, *rs, QStringLiteral("KIND = 2"), NewSelection);
+    EXPECT_EQ(m1->ThemeTable(1, 1).ThemeName, "roads");
+    EXPECT_EQ(m1->ThemeTable(1, 1).SelFlags, flagsOf({2, 22, 42, 62, 82, 102}, 120));
+    EXPECT_TRUE(m1->ThemeTable(0, 1).SelFlags.isEmpty()) << "rivers, now in the slot the search was opened on";
+
+    // The theme deleted: the search is refused before anything changes.
+    m1->ThemeTable(1, 1) = ThemeRecord{};
+    m1->ThemeCount(1) = 1;
+    const int32_t jyoCount = m1->JyoCount;
     try {
-        KENSAKU(*m1, target, *rs, QStringLiteral("KIND = 1"), NewSelection);
-        ADD_FAILURE() << "a search for a theme that changed its table";
+        KENSAKU(*m1, target, *rs, QStringLiteral("KIND = 3"), NewSelection);
+        ADD_FAILURE() << "a search for a theme that is gone";
     } catch (const Refused& e) {
         EXPECT_EQ(e.reason(), Refused::Reason::ThemeGone);
         EXPECT_EQ(e.message(), QStringLiteral("検索対象のテーマがありません"));
     }
-    EXPECT_EQ(m1->ThemeTable(0, 1).SelFlags, before);
-
-    // A theme deleted from its slot.
-    m1->ThemeTable(0, 1) = ThemeRecord{};
-    EXPECT_FALSE(targetHolds(*m1, target));
+    EXPECT_EQ(m1->JyoCount, jyoCount);
+    EXPECT_FALSE(target.site(*m1));
+    // A theme added in the freed slot is another theme.
+    m1->ThemeTable(1, 1).ThemeName = "roads";
+    m1->ThemeCount(1) = 2;
+    EXPECT_FALSE(target.site(*m1));
     // No view or no current theme gives no target.
     EXPECT_FALSE(searchTargetOf(*m1, 0));
     EXPECT_FALSE(searchTargetOf(*m1, 2));
@@ -151,6 +167,7 @@ TEST(Search, AnEmptyTableGivesNoRecordsAndEmptyFlags) {
     auto m1 = std::make_unique<VELMM1>();
     m1->ThemeTable(0, 1).ThemeName = "t";
     m1->ThemeTable(0, 1).SelFlags = "11";
+    m1->ThemeCount(1) = 1;
     m1->CurTheme(1) = 1;
     const SearchResult r = KENSAKU(*m1, *searchTargetOf(*m1, 1), *rs, QStringLiteral("KIND = 1"), AddToSelection);
     EXPECT_EQ(r.records, 0);

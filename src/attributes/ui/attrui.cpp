@@ -24,6 +24,8 @@ void tableOpenFailed(AppContext& cx, const QString& source, const vb::Error& e) 
 void openTableCopy(AppContext& cx, dbf::Data& data, const QString& source, const QString& name) {
     try {
         if (source.isEmpty()) vb::raise(vb::err::FileNotFound);
+        // A copy taken again goes over the one the data control holds open.
+        data.release();
         dbf::copyTable(cx.io, source, cx.path(name + QStringLiteral(".dbf")));
         vb::doEvents();
         data.setDatabaseName(cx.programFolder);

@@ -34,7 +34,8 @@ double textWidthTwips(const QWidget& w, const QString& text);
 void tableOpenFailed(AppContext& cx, const QString& source, const vb::Error& e);
 
 // Copies the table at source to <name>.dbf in the program folder, its memo file and code page with it
-// (dbf::copyTable), and binds the data control to the copy as a read-only snapshot. A table that
+// (dbf::copyTable), and binds the data control to the copy as a read-only snapshot, letting go of
+// what it held before (a copy taken again replaces the one it shows). A table that
 // cannot be copied or opened is reported (tableOpenFailed) and the error goes on to the caller.
 void openTableCopy(AppContext& cx, dbf::Data& data, const QString& source, const QString& name);
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "attributes/refused.h"
 #include "attributes/ui/subf7.h"
 #include "attributes/ui/subf8.h"
 #include "core/names.h"
@@ -244,14 +245,37 @@ VELMF* SUBF3::mainWindow() const { return cx.mainWindow; }
 
 int16_t SUBF3::activeView() const { return cx.ActiveView(); }
 
-ThemeRecord* SUBF3::activeTheme() const {
-    const auto target = attributes::searchTargetOf(cx.m1, activeView());
-    return target ? &cx.m1.ThemeTable(target->slot, target->view) : nullptr;
+ThemeRecord* SUBF3::ownTheme() const { return Theme.record(cx.m1); }
+
+QString SUBF3::tableSource(const ThemeRecord& t) const {
+    return t.EditState == 2 ? core::workCopyTable(cx.programFolder, t) : core::themeTable(cx.programFolder, t);
 }
 
-ThemeRecord* SUBF3::ownTheme() const {
-    if (!Theme || !attributes::targetHolds(cx.m1, *Theme)) return nullptr;
-    return &cx.m1.ThemeTable(Theme->slot, Theme->view);
+void SUBF3::takeTable(const QString& source) {
+    // Noted before the copy: a table that cannot be opened is tried again only once it changed.
+    TableSource = source;
+    TableDigest = dbf::tableDigest(cx.io, source);
+    attrui::openTableCopy(cx, *Data1, source, TblName);
+}
+
+ThemeRecord* SUBF3::heldTheme() {
+    ThemeRecord* t = ownTheme();
+    if (!t) cx.dialogs->MsgBox(QString::fromUtf16(attributes::WindowThemeGoneMessage), ui::vbOKOnly);
+    return t;
+}
+
+ThemeRecord* SUBF3::followTheme() {
+    ThemeRecord* t = heldTheme();
+    if (!t || TableEditOwner) return t;
+    const QString source = tableSource(*t);
+    if (source == TableSource && dbf::tableDigest(cx.io, source) == TableDigest) return t;
+    Release();
+    takeTable(source);
+    TDBGrid1->ReOpen();
+    SelMarks.clear();
+    SelRecNos.clear();
+    SelMarkCount = 0;
+    return t;
 }
 
 dbf::Recordset* SUBF3::recordset() const {
@@ -291,12 +315,9 @@ void SUBF3::Tbl_Load() {
         vb::doEvents();
         GridHeight = 3252;
         vb::doEvents();
-        Theme = attributes::searchTargetOf(cx.m1, activeView());
+        Theme = core::ThemeHold(cx.m1, activeView(), cx.m1.CurTheme(activeView()) - 1);
         const ThemeRecord* t = ownTheme();
         if (!t) return;
-        // A table edit's rows are in its working table; otherwise the theme's table as it is now.
-        const QString source =
-            t->EditState == 2 ? core::workCopyTable(cx.programFolder, *t) : core::themeTable(cx.programFolder, *t);
 
         // A name no other open window holds: the engine keeps a table that a recordset holds open, so
         // a copy under a name in use would show the other window's table.
@@ -310,7 +331,7 @@ void SUBF3::Tbl_Load() {
         ownCopy_ = name != QStringLiteral("DBTEMP");
         TblFolder = cx.programFolder;
         TblName = name;  // also for the copy's removal when the table does not open
-        attrui::openTableCopy(cx, *Data1, source, name);
+        takeTable(tableSource(*t));
         if (cx.m1.SelCount > 0) BookMK();
     });
 }
@@ -399,9 +420,13 @@ void SUBF3::Tool_Dispatch(int16_t index) {
         case 0: BookAL(); break;
         case 1: Sel_Clear(); break;
         case 3:
-            if (VELMF* main = mainWindow()) SUBF7::showFor(*main, true);
+            // A search of the window's own theme, wherever it stands now.
+            if (VELMF* main = mainWindow(); main && heldTheme()) SUBF7::showFor(*main, true, Theme);
             break;
-        case 4: SUBF8::showFor(*this); break;
+        case 4:
+            // The statistics count the window's copy: as the theme's table is now.
+            if (followTheme()) SUBF8::showFor(*this);
+            break;
         case 6:
             SETSORT();
             Picture1->setVisible(true);

@@ -8,12 +8,14 @@
 //
 // Each window has a copy of its own: "DBTEMP.dbf" while no other open window holds that name, else
 // "DBTEMP_<n>.dbf" (deleted when its window closes), so one window never shows another's table and
-// the statistics always count the table of the window that opened them. The window keeps the theme
-// it was opened for (view, slot and file): the rows it marks come from that theme's selection
-// flags (rows the user selects in the grid stay the grid's own), and its copy goes back only into
+// the statistics always count the table of the window that opened them. The window holds the theme
+// it was opened for (core::ThemeHold), which it finds wherever the theme stands now in its view's
+// list: the rows it marks come from that theme's selection flags (rows the user selects in the grid
+// stay the grid's own), its copy is taken again when the theme's table has changed since (another
+// file once its shape edit begins or ends, rows added or deleted), and its copy goes back only into
 // that theme's working table, only at the end of a table edit that this window began. A window
 // never writes its copy back during a shape edit: the working table then belongs to the shape edit
-// (rows it added would be lost).
+// (rows it added would be lost). Once the theme is deleted, every action that needs it says so.
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <map>
@@ -88,8 +90,11 @@ public:
     QList<int32_t> SelRecNos;                 // their 1-based positions in the current order
     int32_t SelMarkCount = 0;
     std::optional<gis::Rectangle> SavedExtent;
-    // The theme the window was opened for; none when it opened without one.
-    std::optional<attributes::SearchTarget> Theme;
+    // The theme the window was opened for; empty when it opened without one.
+    core::ThemeHold Theme;
+    // The table the copy was taken from, and its digest then (dbf::tableDigest).
+    QString TableSource;
+    QByteArray TableDigest;
 
     // The caption names the theme; setting it is how the main window names the window.
     void setCaption(const QString& caption) { setWindowTitle(caption); }
@@ -124,7 +129,9 @@ public:
 
     // ---- table edit, layers -----------------------------------------------------------------------------
     void Tbl_Menu(int16_t index);
+    // The window's theme's layer and selection layer taken off its view's map, the extent noted.
     void Layer_Del2(const QString& name);
+    // The window's theme's layer back on its view's map at the noted extent.
     void LayDraw();
     // True while this window carries the table edit of its theme (it ran "編集を開始").
     bool TableEditOwner = false;
@@ -148,11 +155,21 @@ private:
     void placeStepButtons(int top);
     void buildMenus();
     VELMF* mainWindow() const;
-    // The active view and its current theme, as every action finds them (null when none).
+    // The active view, as the window finds it at load.
     int16_t activeView() const;
-    ThemeRecord* activeTheme() const;
-    // The window's own theme while its slot still holds it, else null.
+    // The window's own theme wherever it stands now, else null (deleted).
     ThemeRecord* ownTheme() const;
+    // ownTheme; a theme that is gone is told, and null returned.
+    ThemeRecord* heldTheme();
+    // heldTheme, with the window's copy brought up to the theme's table as it is now: taken again when
+    // the table the window would take now is another file, or changed since the copy was taken; not
+    // while this window carries a table edit, whose rows are the copy's. A table that cannot be
+    // copied raises (told by openTableCopy).
+    ThemeRecord* followTheme();
+    // The table the window copies for its theme now: a table edit's working table, else the theme's.
+    QString tableSource(const ThemeRecord& t) const;
+    // The copy taken of source, bound to the data control and the grid.
+    void takeTable(const QString& source);
     dbf::Recordset* recordset() const;
     // Brings the kept positions up to date with the recordset's current order.
     void refreshKeptPositions();

@@ -18,17 +18,19 @@
 
 void SUBF3::BookMK() {
     vb::trapSilently("BookMK", [&] {
-        // The grid shows the selection as it is now: rows lit by an earlier marking (the selection
-        // before a condition search, or one dropped since) or by the user go first, and so do the
-        // rows kept for the steps. With nothing selected that is all; the current row stays.
-        const ThemeRecord* t = ownTheme();
+        // The grid shows the selection of the window's theme as it is now: rows lit by an earlier
+        // marking (the selection before a condition search, or one dropped since) or by the user go
+        // first, and so do the rows kept for the steps. With nothing selected that is all; the
+        // current row stays.
+        const ThemeRecord* t = followTheme();
         if (!t) return;
         SelMarks.clear();
         SelRecNos.clear();
         SelMarkCount = 0;
         while (TDBGrid1->SelBookmarks().Count() != 0) TDBGrid1->SelBookmarks().Remove(0);
-        if (cx.m1.SelCount == 0) return;
+        // The window's theme's own selection: SelCount counts the current theme's, which may be another.
         const QString flags = t->SelFlags;
+        if (!flags.contains(u'1')) return;
         dbf::Recordset* rs = recordset();
         rs->MoveFirst();
         for (int32_t k = 1; !rs->Eof(); rs->MoveNext(), ++k) {

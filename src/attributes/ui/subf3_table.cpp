@@ -146,8 +146,9 @@ void SUBF3::writeBack() {
     ThemeRecord* t = ownTheme();
     if (!t) return;
     VELMM1& m1 = cx.m1;
-    if (m1.ViewWindows.allocated() && Theme->view - 1 <= m1.ViewWindows.UBound())
-        if (MAPF* map = m1.ViewWindows(Theme->view - 1)) map->Text1.setText(QStringLiteral("NoSEL"));
+    const int16_t v = Theme.site(m1)->view;
+    if (m1.ViewWindows.allocated() && v - 1 <= m1.ViewWindows.UBound())
+        if (MAPF* map = m1.ViewWindows(v - 1)) map->Text1.setText(QStringLiteral("NoSEL"));
     Layer_Del2(t->ThemeName);
     Release();
     // A table edit never runs beside a shape edit of its theme (it cannot start during one), so the
@@ -172,8 +173,9 @@ void SUBF3::endTableEdit(ThemeRecord& t) {
 }
 
 bool SUBF3::carriesTableEdit(int16_t view, int slot) const {
-    const ThemeRecord* t = ownTheme();
-    return !unloaded_ && TableEditOwner && t && t->EditState == 2 && Theme->view == view && Theme->slot == slot;
+    const auto at = Theme.site(cx.m1);
+    return !unloaded_ && TableEditOwner && at && at->view == view && at->slot == slot &&
+           cx.m1.ThemeTable(slot, view).EditState == 2;
 }
 
 void SUBF3::saveTableEdit() {
@@ -192,7 +194,7 @@ void SUBF3::saveTableEdit() {
 
 void SUBF3::Tbl_Menu(int16_t index) {
     try {
-        ThemeRecord* t = ownTheme();
+        ThemeRecord* t = heldTheme();
         if (!t) return;
         const QString question = QStringLiteral("編集内容を保存しますか。:") + t->ThemeName + QStringLiteral(".SHP?");
         const int style = ui::vbYesNoCancel + ui::vbQuestion + ui::vbDefaultButton2;
@@ -203,10 +205,12 @@ void SUBF3::Tbl_Menu(int16_t index) {
                 cx.dialogs->MsgBox(QStringLiteral("編集中のテーマです、テーブルの編集は出来ません"), ui::vbOKOnly);
                 return;
             }
-            if (!core::Theme_Dup_Chk(cx.m1, Theme->view)) {
+            if (!core::Theme_Dup_Chk(cx.m1, Theme.site(cx.m1)->view)) {
                 cx.dialogs->MsgBox(QStringLiteral("同一のテーマが使用中です、編集は出来ません"), ui::vbOKOnly);
                 return;
             }
+            // The edit starts from the theme's rows as they are now.
+            followTheme();
             MnuTbl1[0]->setVisible(false);
             for (int i : {1, 2, 3}) MnuTbl1[i]->setVisible(true);
             t->EditState = 2;
@@ -235,7 +239,8 @@ void SUBF3::Tbl_Menu(int16_t index) {
             Rebind();
             break;
         case 6:
-            if (VELMF* main = mainWindow()) SUBF7::showFor(*main, true);
+            // A search of the window's own theme, wherever it stands now.
+            if (VELMF* main = mainWindow(); main && heldTheme()) SUBF7::showFor(*main, true, Theme);
             break;
         default: break;
         }
@@ -249,8 +254,9 @@ void SUBF3::Tbl_Menu(int16_t index) {
 void SUBF3::Layer_Del2(const QString& name) {
     vb::trapSilently("Layer_Del2", [&] {
         VELMM1& m1 = cx.m1;
-        const int16_t v = activeView();
-        if (v < 1) return;
+        const auto at = Theme.site(m1);
+        if (!at) return;
+        const int16_t v = at->view;
         MAPF* w = m1.ViewWindows(v - 1);
         if (!w) vb::raise(vb::err::ObjectRequired);
         gis::MapControl* map = w->Map1;
@@ -268,7 +274,7 @@ void SUBF3::Layer_Del2(const QString& name) {
             }
         };
         removeNamed(name);
-        const QString sel = m1.ThemeTable(m1.CurTheme(v) - 1, v).SelLayer;
+        const QString sel = m1.ThemeTable(at->slot, v).SelLayer;
         if (!sel.isEmpty()) removeNamed(sel);
         if (removed) map->Refresh();
     });
@@ -280,11 +286,12 @@ void SUBF3::LayDraw() {
     VELMM1& m1 = cx.m1;
     MAPF* w = nullptr;
     try {
-        const int16_t v = activeView();
-        if (v < 1) vb::raise(vb::err::SubscriptOutOfRange);
+        const auto at = Theme.site(m1);
+        if (!at) vb::raise(vb::err::SubscriptOutOfRange);
+        const int16_t v = at->view;
         w = m1.ViewWindows(v - 1);
         if (!w) vb::raise(vb::err::ObjectRequired);
-        const int slot = m1.CurTheme(v) - 1;
+        const int slot = at->slot;
         const ThemeRecord& t = m1.ThemeTable(slot, v);
         if (w->Map1->Layers().indexOf(t.ThemeName, Qt::CaseSensitive) >= 0) return;
         w->LayDraw(slot);

@@ -17,6 +17,7 @@
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/ui/listview.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -37,7 +38,8 @@ QFont boldGothic() {
 
 }  // namespace
 
-SUBF7::SUBF7(VELMF& mainWindow, QWidget* parent) : QDialog(parent), main(mainWindow), cx(mainWindow.cx) {
+SUBF7::SUBF7(VELMF& mainWindow, std::optional<attributes::SearchTarget> theme, QWidget* parent)
+    : QDialog(parent), main(mainWindow), cx(mainWindow.cx), Target(std::move(theme)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("SUBF7"));
     setWindowTitle(QStringLiteral("Velms Lt Ver1.00 　条件検索"));
@@ -110,14 +112,14 @@ SUBF7::SUBF7(VELMF& mainWindow, QWidget* parent) : QDialog(parent), main(mainWin
 
 SUBF7::~SUBF7() = default;
 
-SUBF7* SUBF7::showFor(VELMF& main, bool modal) {
+SUBF7* SUBF7::showFor(VELMF& main, bool modal, std::optional<attributes::SearchTarget> theme) {
     if (SUBF7* open = main.CondSearch) {
         if (modal && !open->isModal()) return nullptr;
         open->raise();
         open->activateWindow();
         return open;
     }
-    auto* dialog = new SUBF7(main, &main);
+    auto* dialog = new SUBF7(main, std::move(theme), &main);
     main.CondSearch = dialog;
     dialog->setModal(modal);
     dialog->show();
@@ -130,21 +132,33 @@ void SUBF7::Ken_Load() {
             const QRect s = screen->geometry();
             move((s.width() - width()) / 2, (s.height() - height()) / 2);
         }
-        Target = attributes::searchTargetOf(cx.m1, cx.ActiveView());
-        if (!Target) return;
-        // The theme's table as it is now: under shape edit the working copy's, also of a theme
-        // created new, which has no file of its own until its edit ends.
-        const QString source = core::themeTable(cx.programFolder, cx.m1.ThemeTable(Target->slot, Target->view));
-        if (source.isEmpty()) vb::raise(vb::err::FileNotFound);
-        const QString& path = Target->filePath;
+        if (!Target) Target = attributes::searchTargetOf(cx.m1, cx.ActiveView());
+        if (!Target || !Target->record(cx.m1)) return;
+        const QString& path = Target->record(cx.m1)->FilePath;
         const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
-        attrui::openTableCopy(cx, *Data1, source, QStringLiteral("DBTEMP2"));
         setWindowTitle(QStringLiteral("VElms Pro Ver2.00 条件検索　( ") + fileName + QStringLiteral(" )"));
-        List1->clear();
-        dbf::RecordsetPtr rs = Data1->Recordset();
-        for (int i = 0; i < rs->Fields().Count(); ++i) List1->addItem(rs->Fields(i).Name());
-        HEDER();
+        followTable();
     });
+}
+
+bool SUBF7::followTable() {
+    const ThemeRecord* t = Target ? Target->record(cx.m1) : nullptr;
+    if (!t) return false;
+    // The theme's table as it is now: under shape edit the working copy's, also of a theme created
+    // new, which has no file of its own until its edit ends.
+    const QString source = core::themeTable(cx.programFolder, *t);
+    const QByteArray digest = dbf::tableDigest(cx.io, source);
+    if (Data1->Recordset() && source == TableSource && !digest.isEmpty() && digest == TableDigest) return true;
+    TableSource.clear();
+    attrui::openTableCopy(cx, *Data1, source, QStringLiteral("DBTEMP2"));
+    TableSource = source;
+    TableDigest = digest;
+    List1->clear();
+    List2->clear();
+    dbf::RecordsetPtr rs = Data1->Recordset();
+    for (int i = 0; i < rs->Fields().Count(); ++i) List1->addItem(rs->Fields(i).Name());
+    HEDER();
+    return true;
 }
 
 void SUBF7::HEDER() { attrui::hitListColumns(*this, *Data1, *LView); }
@@ -188,8 +202,15 @@ void SUBF7::Ken_Clear() {
 }
 
 SUBF7::Outcome SUBF7::KENSAKU(int16_t mode) {
+    bool held = false;
+    try {
+        held = followTable();
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "KENSAKU");  // told by openTableCopy; nothing searched
+        return Outcome::NoTheme;
+    }
     dbf::RecordsetPtr rs = Data1->Recordset();
-    if (!Target || !rs) {
+    if (!held || !rs) {
         cx.dialogs->MsgBox(QString::fromUtf16(attributes::ThemeGoneMessage), ui::vbOKOnly);
         return Outcome::NoTheme;
     }
@@ -236,18 +257,19 @@ MAPF* viewWindow(const VELMM1& m1, int16_t view) {
 // is left at 0, so no later redraw takes the result onto another theme. The target is a copy: the
 // dialog may be gone once the map window has let pending events run.
 void rebuildForTarget(VELMM1& m1, const attributes::SearchTarget target, int16_t jyoMode) {
-    MAPF* map = viewWindow(m1, target.view);
-    if (!map || !attributes::targetHolds(m1, target)) return;
+    const auto at = target.site(m1);
+    MAPF* map = at ? viewWindow(m1, at->view) : nullptr;
+    if (!map) return;
     const VbArray<int32_t> selList = m1.SelList;
     const int32_t selCount = m1.SelCount;
-    const int16_t current = m1.CurTheme(target.view);
+    const int16_t current = m1.CurTheme(at->view);
     const auto putBack = qScopeGuard([&] {
-        m1.CurTheme(target.view) = current;
+        m1.CurTheme(at->view) = current;
         m1.SelList = selList;
         m1.SelCount = selCount;
         m1.JyoMode = 0;
     });
-    m1.CurTheme(target.view) = static_cast<int16_t>(target.slot + 1);
+    m1.CurTheme(at->view) = static_cast<int16_t>(at->slot + 1);
     m1.JyoMode = jyoMode;
     map->Text1.setText(QString());
     map->Text1.setText(QStringLiteral("JYO"));
@@ -255,11 +277,15 @@ void rebuildForTarget(VELMM1& m1, const attributes::SearchTarget target, int16_t
 
 }  // namespace
 
-MAPF* SUBF7::targetMap() const { return Target ? viewWindow(cx.m1, Target->view) : nullptr; }
+MAPF* SUBF7::targetMap() const {
+    const auto at = Target ? Target->site(cx.m1) : std::nullopt;
+    return at ? viewWindow(cx.m1, at->view) : nullptr;
+}
 
 bool SUBF7::targetIsCurrent() const {
-    const auto active = attributes::searchTargetOf(cx.m1, cx.ActiveView());
-    return Target && active && active->view == Target->view && active->slot == Target->slot;
+    const auto at = Target ? Target->site(cx.m1) : std::nullopt;
+    const int16_t v = cx.ActiveView();
+    return at && at->view == v && cx.m1.CurTheme(v) == at->slot + 1;
 }
 
 void SUBF7::Ken_Run(int16_t mode) {

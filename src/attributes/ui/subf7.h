@@ -1,7 +1,9 @@
 #pragma once
-// SUBF7: the condition search dialog. It copies the table of the active view's current theme to
-// DBTEMP2.dbf when it loads and binds itself to that theme: every search walks that copy and writes
-// that theme's selection, also when the user has switched the active view or theme meanwhile. The
+// SUBF7: the condition search dialog. It holds the theme it is opened for (the active view's
+// current theme, or the theme of the attribute window it is opened from) and copies that theme's
+// table to DBTEMP2.dbf: every search walks the copy, taken again whenever the theme's table changed,
+// and writes that theme's selection wherever the theme stands now, also when the user has switched
+// the active view or theme meanwhile. The
 // user builds a condition from the field list, the sample list and the operator buttons (or types
 // it) and runs it as a new selection, an addition or a narrowing; the hits are listed and counted,
 // and the map window rebuilds and draws the selection ("JYO"). A refused condition shows its
@@ -30,12 +32,13 @@ class ListView;
 class SUBF7 : public QDialog {
     Q_OBJECT
 public:
-    SUBF7(VELMF& main, QWidget* parent = nullptr);
+    // For `theme`, or for the active view's current theme when none is given.
+    SUBF7(VELMF& main, std::optional<attributes::SearchTarget> theme = std::nullopt, QWidget* parent = nullptr);
     ~SUBF7() override;
 
-    // Loads and shows the dialog, or brings the open one to the front. Null when a modal request
-    // meets the dialog open without being modal.
-    static SUBF7* showFor(VELMF& main, bool modal);
+    // Loads and shows the dialog for `theme` (or the active view's current theme), or brings the open
+    // one to the front. Null when a modal request meets the dialog open without being modal.
+    static SUBF7* showFor(VELMF& main, bool modal, std::optional<attributes::SearchTarget> theme = std::nullopt);
 
     VELMF& main;
     AppContext& cx;
@@ -59,6 +62,9 @@ public:
 
     // The theme the dialog was loaded for (none when there was no current theme).
     std::optional<attributes::SearchTarget> Target;
+    // The table the copy in Data1 was taken from, and its digest then (dbf::tableDigest).
+    QString TableSource;
+    QByteArray TableDigest;
 
     void Ken_Load();
     void HEDER();
@@ -80,6 +86,11 @@ public:
     void Ken_Sort(int column);
 
 private:
+    // Data1's copy brought up to its theme's table as it is now: taken again, with the field list
+    // and the hit list's columns, when the theme's table is another file than the copy's (its shape
+    // edit began or ended) or changed since (a feature added or deleted, a table edit saved). False
+    // when the theme is gone; a table that cannot be copied raises (told by openTableCopy).
+    bool followTable();
     // The map window of the dialog's view (null when there is none).
     class MAPF* targetMap() const;
     // Whether the dialog's theme is the active view's current theme, the one whose selection the

@@ -87,6 +87,7 @@ void VELMF::EditTool_Click(int16_t Index) {
                                ui::vbOKOnly | ui::vbInformation);
             return;
         }
+        if (editing::refusesShapeEdit(cx, m1.ThemeTable(slot, v))) return;
         // The command is the toolbar's (built for the theme that was current when it was turned
         // on), whatever the kind of the theme current now: the delete works on every kind; an add
         // command for another kind of theme is refused here, a move in POINT_PNT.

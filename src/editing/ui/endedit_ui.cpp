@@ -206,7 +206,7 @@ void VELMF::CRT_SHP() {
 // The attribute window's save as: during a table edit the theme's own shapefile and index with the
 // working table, during a shape edit the working copy's three files.
 void SUBF3::HENEND2() {
-    ThemeRecord* t = activeTheme();
+    ThemeRecord* t = ownTheme();
     if (!t) return;
     ui::CommonDialog dialog;
     const std::optional<QString> base = editing::askSaveBase(cx, dialog, editing::kDbfFilter, QStringLiteral(".dbf"));

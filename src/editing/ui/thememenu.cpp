@@ -8,6 +8,7 @@
 #include "core/ui/velmf.h"
 #include "editing/thememenu.h"
 #include "editing/ui/endedit_ui.h"
+#include "editing/workcopy.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/ui/commandbuttons.h"
@@ -99,7 +100,7 @@ void VELMF::Mnu_Theme(int16_t index) {
             if (!theme().SelFlags.isEmpty()) core::Buf_Copy(m1, v);
             return;
         case 10: {
-            if (!editing::CanPasteFeatures(m1, v)) return;
+            if (!editing::CanPasteFeatures(m1, v) || editing::refusesShapeEdit(cx, theme())) return;
             MAPF* window = m1.ViewWindows(v - 1);
             if (!window) return;
             // After a selection the buffer holds the selected features only (of this theme or of

@@ -373,6 +373,8 @@ private:
     int16_t currentSlot() const;
     void sizeControls();
     void pushExtent();
+    // Whether the press is refused because the current theme is in table edit (told; the arm ends).
+    bool shapeEditRefused();
     void bearingReadout(double ax, double ay, double bx, double by);
     void identifyReadout(const gis::Point& p);
     // The current theme's new flags, with their scratch file.

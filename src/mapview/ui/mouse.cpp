@@ -4,6 +4,7 @@
 
 #include "core/geom.h"
 #include "core/ui/velmf.h"
+#include "editing/workcopy.h"
 #include "mapview/scale.h"
 #include "platform/dbf/table.h"
 #include "platform/map/maplayer.h"
@@ -33,6 +34,16 @@ bool isSplitArm(int16_t mode) {
 
 void MAPF::pushExtent() { ZoomHist.push(Map1->Extent()); }
 
+// An edit armed before the current theme's table edit began: the press edits nothing, and the arm
+// ends.
+bool MAPF::shapeEditRefused() {
+    VELMM1& m1 = cx.m1;
+    const int slot = m1.CurTheme(ViewNo) - 1;
+    if (slot < 0 || !editing::refusesShapeEdit(cx, m1.ThemeTable(slot, ViewNo))) return false;
+    m1.MapEditMode(ViewNo) = 0;
+    return true;
+}
+
 // One press: the view's tool mode first, then its edit mode; a press that no tool and no edit arm
 // takes drops the current theme's selection. Every failure ends the press silently.
 void MAPF::Tool_Down(int button, int shift, float x, float y) {
@@ -41,6 +52,7 @@ void MAPF::Tool_Down(int button, int shift, float x, float y) {
     vb::trapSilently("Tool_Down", [&] {
         // The start of a vertex drag, with the vertex under the mouse.
         if (m1.MapToolMode(v) == 0 && Text1.Text() == QLatin1String("POMOV") && m1.HoverNo != 0) {
+            if (shapeEditRefused()) return;
             const double vx = m1.VertexX(m1.HoverNo - 1), vy = m1.VertexY(m1.HoverNo - 1);
             DragFlag = 1;
             DragIndex = m1.HoverNo;
@@ -60,6 +72,7 @@ void MAPF::Tool_Down(int button, int shift, float x, float y) {
         }
         const gis::Point p = Map1->ToMapPoint(x, y);
         if (Text1.Text() == QLatin1String("XY")) {
+            if (shapeEditRefused()) return;
             Point_Pick(p);
             return;
         }
@@ -96,6 +109,7 @@ void MAPF::Tool_Down(int button, int shift, float x, float y) {
         default:
             break;
         }
+        if (edit != 0 && shapeEditRefused()) return;
         if (edit >= 1 && edit <= 5) {
             Shape_Input(edit, button, shift, p);
             return;

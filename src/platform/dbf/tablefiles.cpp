@@ -1,5 +1,7 @@
 #include "platform/dbf/tablefiles.h"
 
+#include <QCryptographicHash>
+
 #include "platform/dbf/table.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
@@ -120,6 +122,23 @@ bool removeTable(vb::Io& io, const QString& dbfPath) {
         if (isFileOrLink(io, path)) gone = io.remove(path) && gone;
     }
     return gone;
+}
+
+QByteArray tableDigest(vb::Io& io, const QString& dbfPath) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    auto add = [&](const QString& path) {
+        const auto f = io.open(io.resolve(path), "rb");
+        if (!f) return false;
+        char block[1 << 16];
+        for (int64_t n; (n = f->read(block, sizeof block)) > 0;) hash.addData(QByteArrayView(block, n));
+        return true;
+    };
+    if (!add(dbfPath)) return {};
+    // The memo file's texts count as the table's, and so does its presence.
+    const QString memo = dbtBeside(io, dbfPath);
+    hash.addData(QByteArrayView(memo.isEmpty() ? "-" : "+"));
+    if (!memo.isEmpty()) add(memo);
+    return hash.result();
 }
 
 }  // namespace dbf

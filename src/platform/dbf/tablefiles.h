@@ -54,6 +54,11 @@ void carryCompanions(vb::Io& io, const QString& sourceDbf, const QString& target
 // blocks unchanged), then the table, then the .cpg and the stale files. Raises the copy's error.
 void copyTable(vb::Io& io, const QString& sourceDbf, const QString& targetDbf);
 
+// What a copy of the table at dbfPath would read: a digest of its .dbf and of its memo file, equal for
+// two moments exactly when nothing of the table changed between them (its rows, its fields, its memo
+// texts). Empty when the table cannot be read.
+QByteArray tableDigest(vb::Io& io, const QString& dbfPath);
+
 // Removes the table at dbfPath with its memo file and .cpg (each found without regard to case; a
 // symbolic link is removed itself, a folder is left alone). True when none of them is left as a file.
 bool removeTable(vb::Io& io, const QString& dbfPath);

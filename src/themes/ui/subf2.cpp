@@ -168,6 +168,9 @@ void SUBF2::Style_OK() {
         if (gis::MapControl* map = window ? window->Map1 : nullptr) {
             if (themes::restyleThemeLayer(map->Layers(), theme)) map->Refresh();
         }
+    } else if (slot < 0) {
+        // Deleted while the dialog was open: the style has no theme to go to.
+        cx.dialogs->MsgBox(QStringLiteral("スタイルを設定するテーマは削除されています"), ui::vbOKOnly);
     }
     if (cx.CMDTXT) cx.CMDTXT->setText(QStringLiteral("SUBF2"));
     close();

@@ -566,5 +566,167 @@ TEST_F(AttrTest, ACopyBackLeavesNoStaleMemoFile) {
     EXPECT_EQ(ogr::rows(shp).size(), 178);
 }
 
+// The window holds its theme, not a slot or a path. Whatever the user does to the list (a theme added
+// or pasted above it, the theme dragged down, one above it deleted) or to the theme's files (its shape
+// edit started, then ended), the window's highlight marks the rows of that theme's selection as it is
+// now, and its layer rebuild puts that theme's layer back.
+enum class ListTurn { AddedAbove, PastedAbove, DraggedDown, DeletedAbove, ShapeEditStarted, ShapeEditEnded };
+
+class AttrWindowFollows : public AttrTest, public ::testing::WithParamInterface<ListTurn> {
+protected:
+    // Another theme of the countries put at the top of the list, as the add dialog queues it.
+    void addAbove(const QString& name) {
+        const QString copy = data_.filePath(name + QStringLiteral(".shp"));
+        for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"})
+            QFile::copy(data_.filePath(QStringLiteral("ctry") + ext), data_.filePath(name + QLatin1String(ext)));
+        auto& q = m1().ThemeAddQueue;
+        q.Paths.ReDim(0, 1);
+        q.Paths(0) = copy;
+        q.Count = 1;
+        q.Mode = 1;
+        main->Tree_AddQueued();
+    }
+    void pressNode(int node) {
+        QTreeWidgetItem* item = themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(node));
+        ASSERT_NE(item, nullptr);
+        main->Tree_NodePick(Qt::LeftButton, main->TreeView1->visualItemRect(item).center());
+    }
+    void turn(ListTurn t) {
+        switch (t) {
+        case ListTurn::AddedAbove: addAbove(QStringLiteral("above")); break;
+        case ListTurn::PastedAbove:
+            main->ThemeTool_Click(2);
+            main->ThemeTool_Click(3);
+            break;
+        case ListTurn::DraggedDown: {
+            addAbove(QStringLiteral("above"));
+            main->LayLstDraw();
+            pressNode(3);  // ctry, under "above"
+            main->Tree_DragStart(Qt::LeftButton);
+            QTreeWidgetItem* target = themes::ui::nodeAt(*main->TreeView1, 2);
+            main->Tree_DragTrack(main->TreeView1->visualItemRect(target).center());
+            main->Tree_DropMove();
+            ASSERT_EQ(m1().ThemeTable(0, 1).ThemeName, QStringLiteral("ctry"));
+            // and back down again, under the other
+            main->LayLstDraw();
+            pressNode(2);
+            main->Tree_DragStart(Qt::LeftButton);
+            target = themes::ui::nodeAt(*main->TreeView1, 3);
+            main->Tree_DragTrack(main->TreeView1->visualItemRect(target).center());
+            main->Tree_DropMove();
+            addAbove(QStringLiteral("top"));
+            break;
+        }
+        case ListTurn::DeletedAbove:
+            addAbove(QStringLiteral("above"));
+            addAbove(QStringLiteral("top"));
+            pickNode(QStringLiteral("top"));
+            main->ThemeTool_Click(1);
+            break;
+        case ListTurn::ShapeEditStarted:
+        case ListTurn::ShapeEditEnded:
+            addAbove(QStringLiteral("above"));
+            pickNode(QStringLiteral("ctry"));
+            main->ThemeTool_Click(6);
+            QTest::mouseClick(&(*main->CMBTN3)(0), Qt::LeftButton);  // polygon input: onto the working copy
+            ASSERT_EQ(ctry().EditState, 1);
+            if (t == ListTurn::ShapeEditEnded) {
+                dialogs().answerMsgBox(ui::vbNo);
+                main->Mnu_Theme(0);  // テーマ → 編集終了
+                ASSERT_EQ(ctry().EditState, 0);
+            }
+            break;
+        }
+    }
+    ThemeRecord& ctry() { return m1().ThemeTable(themes::findTheme(m1(), 1, QStringLiteral("ctry")), 1); }
+};
+
+TEST_P(AttrWindowFollows, ItsHighlightAndLayerRebuildActOnItsThemeAsItIsNow) {
+    SUBF3& w = openWindow();
+    turn(GetParam());
+    const qsizetype asked = dialogs().messages().size();  // the end of an edit asks
+    ASSERT_GT(themes::findTheme(m1(), 1, QStringLiteral("ctry")), 0) << "the theme no longer stands where it was opened";
+
+    // The theme's selection made anew, then highlighted in the window.
+    pickNode(QStringLiteral("ctry"));
+    SUBF7& d = search(QStringLiteral("NUM < 50"));
+    d.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::vector<int> hits;
+    for (qsizetype r = 0; r < ctry().SelFlags.size(); ++r)
+        if (ctry().SelFlags[r] == u'1') hits.push_back(static_cast<int>(r + 1));
+    ASSERT_EQ(static_cast<int>(hits.size()), ogrCount(QStringLiteral("NUM < 50")));
+    // Another theme current meanwhile: the window still marks its own theme's rows.
+    pickNode(m1().ThemeTable(0, 1).ThemeName);
+    w.Tool_Dispatch(9);
+    EXPECT_EQ(markedRecords(w), hits);
+    EXPECT_EQ(dialogs().messages().size(), asked) << dialogs().messages().join(u'\n').toStdString();
+    ASSERT_EQ(m1().SelCount, 0) << "the current theme has nothing selected";
+
+    // The layer rebuild takes the theme's layer off its view's map and puts it back.
+    w.Layer_Del2(ctry().ThemeName);
+    EXPECT_FALSE(layerNames(1).contains(ctry().ThemeName));
+    w.LayDraw();
+    EXPECT_TRUE(layerNames(1).contains(ctry().ThemeName));
+    EXPECT_EQ(m1().LastErrorText, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, AttrWindowFollows,
+                         ::testing::Values(ListTurn::AddedAbove, ListTurn::PastedAbove, ListTurn::DraggedDown,
+                                           ListTurn::DeletedAbove, ListTurn::ShapeEditStarted,
+                                           ListTurn::ShapeEditEnded));
+
+// Once its theme is deleted the window says so at the next action that needs it, and changes nothing.
+TEST_F(AttrWindowFollows, ItsThemeDeletedIsTold) {
+    SUBF3& w = openWindow();
+    addAbove(QStringLiteral("above"));
+    pickNode(QStringLiteral("ctry"));
+    main->ThemeTool_Click(1);
+    ASSERT_LT(themes::findTheme(m1(), 1, QStringLiteral("ctry")), 0);
+    dialogs().answerMsgBox(ui::vbOK);
+    w.Tool_Dispatch(9);
+    EXPECT_EQ(dialogs().messages().last(), QStringLiteral("この属性表示のテーマはビューから削除されています"));
+    dialogs().answerMsgBox(ui::vbOK);
+    w.Tool_Dispatch(4);
+    EXPECT_EQ(dialogs().messages().size(), 2);
+    EXPECT_EQ(child<SUBF8>(*main), nullptr);
+}
+
+// The table edit follows its theme too: after a theme is added above it, its end writes the rows back
+// into the theme's own table (GDAL reads them there); and the theme takes no shape edit while its
+// table is under edit, so its table is never replaced by the shape edit's.
+TEST_F(AttrWindowFollows, ATableEditEndsIntoItsThemeAfterTheListChanged) {
+    SUBF3& w = openWindow();
+    w.Tbl_Menu(0);
+    ASSERT_EQ(ctry().EditState, 2);
+    w.Tool_Dispatch(8);
+    ui::DBGridModel& model = *w.TDBGrid1->gridModel();
+    ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("フィジー"))) << model.editError;
+    addAbove(QStringLiteral("above"));
+    pickNode(QStringLiteral("ctry"));
+
+    // The edit toolbar's add pressed for the theme: refused, nothing written.
+    const QByteArray table = [&] {
+        QFile f(data_.filePath("ctry.dbf"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    main->ThemeTool_Click(6);
+    dialogs().answerMsgBox(ui::vbOK);
+    QTest::mouseClick(&(*main->CMBTN3)(0), Qt::LeftButton);
+    EXPECT_EQ(dialogs().messages().last(), QStringLiteral("テーブル編集中のテーマです、図形の編集は出来ません"));
+    EXPECT_EQ(ctry().EditState, 2);
+    EXPECT_EQ(ctry().FilePath, shp);
+
+    dialogs().answerMsgBox(ui::vbYes);
+    w.Tbl_Menu(1);
+    EXPECT_EQ(ctry().EditState, 0);
+    EXPECT_FALSE(w.TableEditOwner);
+    const QList<QStringList> rows = ogr::rows(shp);
+    ASSERT_EQ(rows.size(), 178);
+    EXPECT_EQ(rows[1][1], QStringLiteral("フィジー"));
+    EXPECT_EQ(ogrFeatures(shp), 177);
+    EXPECT_NE(table, QByteArray());
+}
+
 }  // namespace
 }  // namespace attrtest

@@ -5,6 +5,8 @@
 // shows it.
 #include <QFile>
 
+#include "attributes/ui/subf3.h"
+#include "attributes/ui/subf7.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/ui/commandbuttons.h"
@@ -81,6 +83,42 @@ protected:
     MAPF* w = nullptr;
     QString own;
 };
+
+// The condition search stays open while the user deletes what it found. The next search walks the
+// theme's table as it is now (the working copy's, rewritten by the delete), so its hit is the point of
+// that name and the delete takes that point; the attribute window opened before follows too: it shows
+// the rows as they are now and marks the hit.
+TEST_F(PointEditTest, ASearchAfterADeleteFindsThePointAsTheTableIsNow) {
+    clickEditButton(0);  // 追加: the theme onto its working copy
+    ASSERT_EQ(theme().EditState, 1);
+    main->ThemeTool_Click(5);
+    SUBF3* attr = m1().AttrWindows(0);
+    ASSERT_NE(attr, nullptr);
+    main->Mnu_Theme(4);  // テーマ → 条件検索, not modal
+    SUBF7* d = main->CondSearch;
+    ASSERT_NE(d, nullptr);
+    auto searchName = [&](const char* name) {
+        d->Text1->setText(QStringLiteral("NAME = %1").arg(QLatin1String(name)));
+        d->Command3[0]->click();
+    };
+    searchName("N2");
+    ASSERT_EQ(theme().SelFlags, "01000");
+    clickEditButton(2);  // 削除
+    ASSERT_EQ(names(theme().FilePath, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+
+    searchName("N4");
+    EXPECT_EQ(d->Label1->text(), QStringLiteral("4レコード中 1件を検出しました"));
+    EXPECT_EQ(theme().SelFlags, "0010");
+    attr->Tool_Dispatch(9);
+    EXPECT_EQ(attr->TDBGrid1->gridModel()->rowCount(), 4);
+    ASSERT_EQ(attr->TDBGrid1->SelBookmarks().Count(), 1);
+    EXPECT_EQ(attr->TDBGrid1->gridModel()->recordOf(attr->TDBGrid1->SelBookmarks().items().first()), 3);
+    clickEditButton(2);
+    d->close();
+    endEdit();
+    EXPECT_EQ(names(own, 3), (QStringList{"N1", "N3", "N5"}));
+    EXPECT_TRUE(dialogs().messages().filter(QStringLiteral("ません")).isEmpty()) << dialogs().messages().join(u'\n').toStdString();
+}
 
 // One point selected and the move pressed, then the delete instead of a click on the map: the one
 // point selected goes, not every point of the theme; a press on the map afterwards moves nothing

@@ -82,10 +82,14 @@ TEST_F(StyleTheme, TheStyleGoesToTheThemeTheDialogWasOpenedFor) {
     removeSlot(0);
     removeSlot(0);
     EXPECT_EQ(themes::findStyleTarget(ctx().m1, wells), 0);
-    // Gone, or a theme of that name but another kind in its place: nowhere to store.
+    // Renamed (the end of an edit numbers a name another theme bears): still the same theme.
+    ctx().m1.ThemeTable(0, 1).ThemeName = "wells2";
+    EXPECT_EQ(themes::findStyleTarget(ctx().m1, wells), 0);
+    // Gone: nowhere to store, also once another theme of its name and kind takes its place (as after
+    // a project opened with such a theme).
     removeSlot(0);
     EXPECT_EQ(themes::findStyleTarget(ctx().m1, wells), -1);
-    addTheme("wells", 2);
+    addTheme("wells", 0);
     EXPECT_EQ(themes::findStyleTarget(ctx().m1, wells), -1);
     // No theme in the slot, no view.
     EXPECT_EQ(themes::styleTarget(ctx().m1, 1, 7).slot, -1);
@@ -292,7 +296,9 @@ TEST_F(StyleDialog, ThemeDeletedWhileOpenGetsNothingAndNoOtherThemeDoes) {
     SUBF2& d = open(0);
     click(d.STYPE1[2]);
     removeSlot(0);  // springs is now in slot 0, of the same kind
+    dialogs().answerMsgBox(ui::vbOK);
     d.Style_OK();
+    EXPECT_EQ(dialogs().messages(), QStringList{"スタイルを設定するテーマは削除されています"});
     EXPECT_EQ(m1.ThemeTable(0, 1).SymStyle, 1);
     EXPECT_EQ(sent, QStringList{"SUBF2"});
     EXPECT_TRUE(closed());
