@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/themehold.h"
 #include "editing/endedit.h"
 
 #include "platform/dialogs/dialogs.h"
@@ -42,6 +43,12 @@ bool reshowTheme(VELMF& w, const std::function<bool()>& change);
 // of edit first, so that the layer shown again is read from the saved file; the shape-edit toolbar
 // goes and the vertex buffer is emptied. A save that fails has been told, and the edit goes on.
 bool endBySaving(VELMF& w, ThemeRecord& t);
+
+// The held theme made the active view's current theme again, as the saves of an edit need it (they
+// save the active view's current theme): its view's tab selected and its slot current, after pending
+// events (a tab or tree click queued meanwhile) may have picked another. False when the theme is
+// gone.
+bool makeCurrent(VELMF& w, const core::ThemeHold& theme);
 
 // An edit that goes on after a save that did not happen: back under edit, and the theme menu's end
 // items enabled again (the save looked the view up while the theme was out of edit).

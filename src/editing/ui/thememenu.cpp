@@ -57,10 +57,14 @@ void VELMF::Mnu_Theme(int16_t index) {
                 QStringLiteral("編集内容を上書き保存しますか。:") + theme().ThemeName + QStringLiteral(".shp?"),
                 ::ui::vbYesNoCancel + ::ui::vbQuestion + ::ui::vbDefaultButton2, QStringLiteral("編集の終了"));
             if (answer == ::ui::vbYes) {
-                // A click queued meanwhile finds the theme out of edit already.
+                // A click queued meanwhile finds the theme out of edit already; one that picked another
+                // view or theme, or moved this one in its list, does not make the save another's.
+                const core::ThemeHold edited(m1, v, slot);
                 theme().EditState = 0;
                 vb::doEvents();
-                if (editing::endBySaving(*this, theme())) focusTabs(*this);
+                if (!editing::makeCurrent(*this, edited)) return;
+                ThemeRecord& t = *edited.record(m1);
+                if (editing::endBySaving(*this, t)) focusTabs(*this);
             } else if (answer == ::ui::vbNo) {
                 gis::MapControl* map = mapOf(m1, v);
                 if (map) map->setExtent(map->Extent());

@@ -15,13 +15,22 @@
 #include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
 
-namespace {
+namespace editing {
 
-// The view's tab becomes the selected one, so that the save finds its view as the active view.
-void selectViewTab(QTabBar& tabs, int16_t v) {
+bool makeCurrent(VELMF& w, const core::ThemeHold& theme) {
+    const auto at = theme.site(w.cx.m1);
+    if (!at) return false;
+    // The view's tab becomes the selected one, so that the save finds its view as the active view.
+    QTabBar& tabs = *w.SSTab1;
     for (int i = 0; i < tabs.count(); ++i)
-        if (tabs.tabData(i).toString().toInt() + 1 == v) tabs.setCurrentIndex(i);
+        if (tabs.tabData(i).toString().toInt() + 1 == at->view) tabs.setCurrentIndex(i);
+    w.cx.m1.CurTheme(at->view) = static_cast<int16_t>(at->slot + 1);
+    return true;
 }
+
+}  // namespace editing
+
+namespace {
 
 // The open attribute window that carries the table edit of the theme, if any.
 SUBF3* tableEditWindow(VELMM1& m1, const editing::EditedTheme& e) {
@@ -63,8 +72,7 @@ bool VELMF::AskUnsavedEdits(int16_t v, int slot) {
             ::ui::vbYesNoCancel + ::ui::vbQuestion + ::ui::vbDefaultButton2, QStringLiteral("編集の終了"));
         if (answer == ::ui::vbNo) continue;
         if (answer != ::ui::vbYes) return false;
-        selectViewTab(*SSTab1, e.view);
-        m1.CurTheme(e.view) = static_cast<int16_t>(e.slot + 1);
+        editing::makeCurrent(*this, core::ThemeHold(m1, e.view, e.slot));
         // A save that fails keeps everything open, with the edit: nothing is lost, nothing closes.
         if (!(t.EditState == 2 ? saveTableEdit(*this, e, t) : editing::endBySaving(*this, t))) return false;
         View_No(ActiveViewName());

@@ -120,6 +120,41 @@ TEST_F(PointEditTest, ASearchAfterADeleteFindsThePointAsTheTableIsNow) {
     EXPECT_TRUE(dialogs().messages().filter(QStringLiteral("ません")).isEmpty()) << dialogs().messages().join(u'\n').toStdString();
 }
 
+// A click on another theme's node, queued while 編集終了 waits for its answer, is taken once the end
+// lets pending events run: the save is still the edited theme's, over its own files, and the other
+// theme's files stay as they were.
+TEST_F(PointEditTest, TheEndOfAnEditSavesItsThemeWhateverAQueuedClickPicked) {
+    const QString roads = shapefile("道路", {"LINESTRING (5 50,15 50)"});
+    showTheme(1, 1, "道路", roads, 1);
+    m1().CurTheme(1) = 1;
+    main->LayLstDraw();
+    selectPoint(30, 30);
+    clickEditButton(2);  // 削除: under edit
+    ASSERT_EQ(theme().EditState, 1);
+    QFile roadsFile(roads);
+    ASSERT_TRUE(roadsFile.open(QIODevice::ReadOnly));
+    const QByteArray roadsBytes = roadsFile.readAll();
+    roadsFile.close();
+
+    QWidget* viewport = main->TreeView1->viewport();
+    const QPoint at = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 3)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(viewport, new QMouseEvent(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                                                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                              Qt::NoModifier));
+    dialogs().answerMsgBox(ui::vbYes);
+    main->Mnu_Theme(0);  // テーマ → 編集終了
+    EXPECT_EQ(dialogs().messages(), QStringList{"編集内容を上書き保存しますか。:駅.shp?"});
+    const int station = themes::findTheme(m1(), 1, "駅");
+    ASSERT_GE(station, 0);
+    EXPECT_EQ(m1().ThemeTable(station, 1).EditState, 0);
+    EXPECT_EQ(m1().ThemeTable(station, 1).FilePath, own);
+    EXPECT_EQ(names(own, 4), (QStringList{"N1", "N2", "N4", "N5"}));
+    ASSERT_TRUE(roadsFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(roadsFile.readAll(), roadsBytes);
+    EXPECT_EQ(m1().ThemeTable(themes::findTheme(m1(), 1, "道路"), 1).EditState, 0);
+}
+
 // One point selected and the move pressed, then the delete instead of a click on the map: the one
 // point selected goes, not every point of the theme; a press on the map afterwards moves nothing
 // (the move that waited for it ended with the delete). After the delete nothing is selected, and a
