@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "attributes/condition.h"
-#include "core/velmm1.h"
 #include "platform/dbf/dao.h"
 #include "platform/vb/text.h"
 
@@ -33,23 +32,6 @@ double listedValue(const QVariant& value) {
     case QMetaType::Bool: return 0;
     default: return vb::Val(value.toString());
     }
-}
-
-std::optional<std::vector<int32_t>> listedRecords(const VELMM1& m1, int32_t recordCount) {
-    if (m1.JyoMode != 2) return std::nullopt;
-    std::vector<bool> listed(static_cast<size_t>(std::max(recordCount, 0)) + 1, false);
-    const VbArray<int32_t>& list = m1.JyoList;
-    if (list.allocated()) {
-        const int64_t last = std::min<int64_t>(list.LBound() + m1.JyoCount - 1, list.UBound());
-        for (int64_t i = list.LBound(); i <= last; ++i) {
-            const int32_t r = list(i);
-            if (r >= 1 && r <= recordCount) listed[static_cast<size_t>(r)] = true;
-        }
-    }
-    std::vector<int32_t> records;
-    for (int32_t r = 1; r <= recordCount; ++r)
-        if (listed[static_cast<size_t>(r)]) records.push_back(r);
-    return records;
 }
 
 FieldStatistics fieldStatistics(dbf::Recordset& rs, int field, const std::vector<int32_t>* records) {

@@ -1,19 +1,17 @@
 #pragma once
 // The statistics of one field over the rows that the statistics dialog lists, without the dialog.
 //
-// The dialog lists every record of its window's table, or, when JyoMode is 2, the records that
-// JyoList names. The statistics read each listed cell back as the list shows it, the way Val reads
-// the cell's text: a number as its text of 15 significant digits, a date as its year (2001/01/02
-// reads as 2001), a logical value and an empty cell as 0. Every listed row counts, empty ones
-// included: 5, empty and 7 give maximum 7, minimum 0, count 3, sum 12 and mean 4.
+// The dialog lists every record of its window's table. The statistics read each listed cell back
+// as the list shows it, the way Val reads the cell's text: a number as its text of 15 significant
+// digits, a date as its year (2001/01/02 reads as 2001), a logical value and an empty cell as 0.
+// Every listed row counts, empty ones included: 5, empty and 7 give maximum 7, minimum 0, count 3,
+// sum 12 and mean 4.
 #include <QVariant>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "attributes/refused.h"
-
-struct VELMM1;
 
 namespace dbf {
 class Recordset;
@@ -28,11 +26,6 @@ struct FieldStatistics {
     double sum = 0;
     std::optional<double> mean;     // sum / count; none when no row is listed
 };
-
-// The records the dialog lists: none, meaning every record, unless JyoMode is 2; then the record
-// numbers among the first JyoCount entries of JyoList that name a record of the table (1 to
-// recordCount), each once, in record order.
-std::optional<std::vector<int32_t>> listedRecords(const VELMM1& m1, int32_t recordCount);
 
 // SUBF8.Syu_Start on the table of the window that opened the dialog: statistics of field `field`
 // (0-based) of rs over the given 1-based records of rs's natural order, taken in the list's order, or

@@ -1,5 +1,5 @@
 // Statistics of a field over the listed rows: the listed cells read back as the list shows them, the
-// records listed after a search, the refusal of text fields, and GDAL's aggregates as the reference.
+// refusal of text fields, and GDAL's aggregates as the reference.
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "attributes/statistics.h"
-#include "core/velmm1.h"
 #include "gdal.h"
 #include "platform/vb/text.h"
 #include "tables.h"
@@ -115,32 +114,6 @@ TEST(Statistics, TextFieldsAndMissingFieldsAreRefused) {
         }
     }
     EXPECT_EQ(fieldStatistics(*rs, 2).sum, 1);
-}
-
-TEST(Statistics, TheRecordsListedAfterASearch) {
-    auto m1 = std::make_unique<VELMM1>();
-    EXPECT_FALSE(listedRecords(*m1, 5)) << "no JyoList yet: every record";
-    m1->JyoList.ReDim(0, 5);
-    m1->JyoList(0) = 3;
-    m1->JyoList(1) = 1;
-    m1->JyoList(2) = 3;
-    m1->JyoList(3) = 2;
-    m1->JyoCount = 3;
-    for (int16_t mode : std::initializer_list<int16_t>{0, 1}) {
-        m1->JyoMode = mode;
-        EXPECT_FALSE(listedRecords(*m1, 5)) << "mode " << mode << " lists every record";
-    }
-    m1->JyoMode = 2;
-    EXPECT_EQ(*listedRecords(*m1, 5), (std::vector<int32_t>{1, 3})) << "table order, each once, the first JyoCount entries";
-    // Record numbers past the table, and a count past the list, list nothing more.
-    m1->JyoList(0) = 9;
-    m1->JyoCount = 40;
-    EXPECT_EQ(*listedRecords(*m1, 5), (std::vector<int32_t>{1, 2, 3}));
-    m1->JyoCount = 0;
-    EXPECT_TRUE(listedRecords(*m1, 5)->empty());
-    m1->JyoList.Erase();
-    m1->JyoCount = 3;
-    EXPECT_TRUE(listedRecords(*m1, 5)->empty());
 }
 
 TEST(Statistics, EachWindowsOwnTable) {

@@ -101,8 +101,9 @@ void SUBF8::Syu_Load() {
         Data1->Refresh();
         vb::doEvents();
         HEDER();
-        if (cx.m1.JyoMode == 2) Hyouji();
-        else Hyouji_ALL();
+        // Every row of the window's table: the record list and its mode belong to whichever theme
+        // was searched or put under edit last, not to this table.
+        Hyouji_ALL();
         cx.m1.JyoMode = 0;
     });
 }
@@ -125,19 +126,6 @@ void SUBF8::Hyouji_ALL() {
     vb::doEvents();
     int32_t n = 1;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++n) addRow(*rs, n);
-}
-
-void SUBF8::Hyouji() {
-    LView->ListItems().Clear();
-    LView->setSorted(false);
-    dbf::RecordsetPtr rs = Data1->Recordset();
-    if (!rs) return;
-    vb::doEvents();
-    const auto records = attributes::listedRecords(cx.m1, rs->RecordCount());
-    for (int32_t r : records.value_or(std::vector<int32_t>{})) {
-        rs->setAbsolutePosition(r - 1);
-        addRow(*rs, r);
-    }
 }
 
 void SUBF8::Syu_Start() {

@@ -1,7 +1,7 @@
 #pragma once
-// SUBF8: the statistics dialog. It lists the records of the table of the attribute window that
-// opened it (every record, or those of the last search result while JyoMode is 2) and computes the
-// maximum, minimum, count, mean and sum of one numeric field over the listed rows.
+// SUBF8: the statistics dialog. It lists every record of the table of the attribute window that
+// opened it and computes the maximum, minimum, count, mean and sum of one numeric field over the
+// listed rows.
 #include <QDialog>
 
 #include "core/appcontext.h"
@@ -44,7 +44,6 @@ public:
 
     void Syu_Load();
     void HEDER();
-    void Hyouji();
     void Hyouji_ALL();
     void Syu_Start();
     void Syu_Sort(int column);

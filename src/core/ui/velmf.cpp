@@ -385,6 +385,8 @@ void VELMF::runCommand(const QString& keyword) {
         SINKI2(m1.NewLayKind);
     } else if (is("LAYLST")) {
         LayLstDraw2();
+        // The polygon cleaning sends it with a new theme on top of the list and its source current.
+        CurrentTheme_Follow();
     } else if (is("SELX")) {
         MapTool_Click(4);
     } else if (is("DELT")) {

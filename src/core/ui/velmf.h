@@ -160,7 +160,8 @@ public:
     void Tree_AddQueued();  // the tree's focus handler: consumes ThemeAddQueue
     // Whatever made another view active or another theme current (a tree click, a tab, a view
     // closed or added, a theme deleted or added, a project opened or started) ends here what
-    // belonged to the former one: the gradation panel and a point move waiting for its target.
+    // belonged to the former one: the gradation panel and a point move waiting for its target; and
+    // the selection list is rebuilt for the theme current now.
     void CurrentTheme_Follow();
 
     // ---- themes: gradation -----------------------------------------------------------------------
@@ -287,6 +288,16 @@ public:
     void Tree_DragTrack(const QPoint& pos);
     void Tree_DropMove();
     void Sel_Change();
+    // The theme whose records SelList holds (view, name and selection layer), as the last rebuild
+    // or selection step of the map left it. SelList_Follow rebuilds the list from the current
+    // theme's flags once another theme or view is current, and leaves it alone while the same theme
+    // is, wherever its slot: a step that set the list for it (a fresh selection, a point move's pick,
+    // a delete that emptied it) keeps what it set.
+    int16_t SelListView = 0;
+    QString SelListName;
+    QString SelListLayer;
+    void SelList_Own(int16_t v, int slot);
+    void SelList_Follow();
     bool TreeDragging = false;
     // The theme toolbar's shape-edit tooltips (row 3 of ToolTipTable) for a kind 1..3.
     void Tip3_Set(int16_t kind);

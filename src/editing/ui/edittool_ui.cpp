@@ -221,6 +221,13 @@ bool VELMF::loadWholeTheme(MAPF& w, int slot) {
     }
     const std::optional<int64_t> expected =
         editing::loadedEntries(cx.io, source, before.ShapeKind, tableRows(cx.io, source));
+    // The rebuild selects every record; a load refused afterwards leaves the selection as the user
+    // had it, highlight and flags (which a project saves) included.
+    const QString flags = before.SelFlags;
+    const VbArray<int32_t> selList = m1.SelList;
+    const int32_t selCount = m1.SelCount, selFirst = m1.SelFirst;
+    const VbArray<int32_t> jyoList = m1.JyoList;
+    const int32_t jyoCount = m1.JyoCount;
     core::Buf_Clear(m1);
     // Every record rebuilt as the selection, read from the same file.
     m1.JyoMode = 2;
@@ -228,6 +235,14 @@ bool VELMF::loadWholeTheme(MAPF& w, int slot) {
     w.Text1.setText(QStringLiteral("JYO"));
     if (!expected || m1.VertexCount != *expected) {
         core::Buf_Clear(m1);
+        // The selection's own rebuild puts its features back into the buffer, as a selection
+        // leaves them.
+        m1.SelList = selList;
+        m1.SelCount = selCount;
+        m1.SelFirst = selFirst;
+        m1.JyoList = jyoList;
+        m1.JyoCount = jyoCount;
+        w.Selection_PutBack(flags);
         cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);
         return false;
     }

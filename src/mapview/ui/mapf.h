@@ -200,8 +200,13 @@ public:
     // Highlights a search result, shows the first feature's measures in status panel 4, appends
     // the record numbers to SelList and JyoList and rebuilds SelFlags and the selection layer.
     void Sel_Draw(gis::Recordset records, int32_t color, bool outline);
-    // Rebuilds SelList, SelFlags and the selection layer from JyoList (all records with JyoMode 2).
+    // Rebuilds SelList, SelFlags and the selection layer from JyoList (all records with JyoMode 2,
+    // which the rebuild sets back to 0).
     void Sel_Mask();
+    // The current theme's selection as it was before a step that selected otherwise and was then
+    // refused: its flags (empty: no selection), the scratch copy and the selection layer drawn from
+    // them. SelList and SelCount are the caller's to put back, before this.
+    void Selection_PutBack(const QString& flags);
     // Selects every feature of the current theme.
     void ALL_Select();
     // Draws one shape on top of the map until the next redraw, with a new symbol of that colour and

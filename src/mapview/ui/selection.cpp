@@ -213,11 +213,16 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
 
 void MAPF::Sel_Mask() {
     VELMM1& m1 = cx.m1;
+    // Every record (JyoMode 2) is a request of this rebuild alone, taken whatever becomes of it: a
+    // mode left behind would have the statistics of any table list only the rows numbered in this
+    // theme's record list.
+    const bool everyRecord = m1.JyoMode == 2;
+    if (everyRecord) m1.JyoMode = 0;
     vb::trapSilently("Sel_Mask", [&] {
         const QString path = core::themeShapefile(cx.programFolder, m1.ThemeTable(currentSlot(), ViewNo));
         if (core::File_Chk(path, cx.io) == 0) return;
         const int32_t tableRows = selection::TableRecordCount(cx.io, path);
-        if (m1.JyoMode == 2) {
+        if (everyRecord) {
             m1.JyoList.ReDim(0, tableRows);
             for (int32_t r = 0; r < tableRows; ++r) m1.JyoList(r) = r + 1;
             m1.JyoCount = tableRows;
@@ -260,10 +265,20 @@ void MAPF::ALL_Select() {
         setMousePointer(gis::PointerArrow);
 }
 
-// The new flags of the current theme, with the scratch copy the program keeps of them.
+void MAPF::Selection_PutBack(const QString& flags) {
+    vb::trapSilently("Selection_PutBack", [&] {
+        storeFlags(flags);
+        if (flags.isEmpty()) LayReDraw2();
+        else rebuildSelLayer();
+    });
+}
+
+// The new flags of the current theme, with the scratch copy the program keeps of them. The
+// selection list was set with them: it is this theme's now.
 void MAPF::storeFlags(const QString& flags) {
     selection::WriteFlagsScratch(cx.io, cx.programFolder, flags);
     cx.m1.ThemeTable(currentSlot(), ViewNo).SelFlags = flags;
+    if (cx.mainWindow) cx.mainWindow->SelList_Own(ViewNo, currentSlot());
 }
 
 // The layer steps: the selection layer's shapefile from the flagged records, then its table and map

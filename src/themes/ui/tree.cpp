@@ -156,6 +156,7 @@ void VELMF::LayLstDraw() {
 void VELMF::CurrentTheme_Follow() {
     GradPanel_Follow();
     PointPick_Follow();
+    SelList_Follow();
 }
 
 void VELMF::LayLstDraw2() {
@@ -169,7 +170,10 @@ void VELMF::LayLstDraw2() {
 void VELMF::Sel_Change() {
     vb::trapSilently("Sel_Change", [&] {
         VELMM1& m1 = cx.m1;
-        const ThemeRecord* t = currentTheme(*this, ActiveView());
+        const int16_t v = ActiveView();
+        const ThemeRecord* t = currentTheme(*this, v);
+        // Whatever the flags give, the list is now the current theme's.
+        SelList_Own(v, t ? m1.CurTheme(v) - 1 : -1);
         m1.SelCount = 0;
         for (int64_t i = m1.SelList.LBound(); i <= m1.SelList.UBound(); ++i) m1.SelList(i) = 0;
         if (!t || t->SelFlags.isEmpty()) return;
@@ -184,6 +188,33 @@ void VELMF::Sel_Change() {
             m1.SelList(m++) = static_cast<int32_t>(j + 1);
         }
         m1.SelCount = m;
+    });
+}
+
+void VELMF::SelList_Own(int16_t v, int slot) {
+    const VELMM1& m1 = cx.m1;
+    const bool theme = v >= 1 && slot >= 0 && slot < m1.ThemeCount(v);
+    SelListView = v;
+    SelListName = theme ? m1.ThemeTable(slot, v).ThemeName : QString();
+    SelListLayer = theme ? m1.ThemeTable(slot, v).SelLayer : QString();
+}
+
+// The selection list holds record numbers of one theme: those of another view's theme, or of the
+// theme that was current before, would be taken for this theme's by a point move, a delete or a
+// selection added with Shift. The list is rebuilt from the current theme's flags, which every
+// selection step keeps in step with it; SelFirst, the first record of the last rectangle selection,
+// follows the list. A theme is known by its name and its selection layer, both its own within the
+// view: one that only moved to another slot keeps its list as the last step left it.
+void VELMF::SelList_Follow() {
+    vb::trapSilently("SelList_Follow", [&] {
+        VELMM1& m1 = cx.m1;
+        const int16_t v = ActiveView();
+        const ThemeRecord* t = currentTheme(*this, v);
+        if (SelListView == v && SelListName == (t ? t->ThemeName : QString()) &&
+            SelListLayer == (t ? t->SelLayer : QString()))
+            return;
+        Sel_Change();
+        m1.SelFirst = m1.SelCount > 0 ? m1.SelList(0) : 0;
     });
 }
 

@@ -249,7 +249,7 @@ TEST_F(AttrTest, NoSelectionLayerFileStaysAfterTheEnd) {
     EXPECT_EQ(QDir(tc.path()).entryList({QStringLiteral("TMPS*")}, QDir::Files), QStringList());
 }
 
-TEST_F(AttrTest, StatisticsEqualGdalsForAllRowsAndForASearchResult) {
+TEST_F(AttrTest, StatisticsEqualGdalsForEveryRowWhateverASearchOrAnEditStartLeft) {
     const QString sql = QStringLiteral(
         "SELECT MIN(VAL) AS mn, MAX(VAL) AS mx, COUNT(*) AS n, AVG(VAL) AS av, SUM(VAL) AS sm FROM ctry");
     auto check = [&](SUBF8& s, const QString& where) {
@@ -276,26 +276,41 @@ TEST_F(AttrTest, StatisticsEqualGdalsForAllRowsAndForASearchResult) {
     EXPECT_EQ(dialogs().messages().last(), QStringLiteral("選択されたフィールドは数字タイプ項目ではありません"));
     all->close();
 
-    // The last search result's records (JyoList with JyoMode 2). The search dialog's hidden button
-    // sets the mode too, but its "JYO" then makes the map window list every record first.
-    main->ThemeTool_Click(8);
-    SUBF7* d = main->CondSearch;
-    d->Text1->setText(QStringLiteral("VAL > 101"));
-    d->Command3[0]->click();
-    d->close();
-    m1().JyoMode = 2;
+    // A search result, then another theme put under edit, whose start selects every record of that
+    // theme through the record list: the list and the statistics are still this window's whole
+    // table, and no record-list mode is left.
+    search(QStringLiteral("VAL > 101")).close();
+    ASSERT_EQ(theme->SelFlags.count(u'1'), ogrCount(QStringLiteral("VAL > 101")));
+    const QString stations =
+        shapefile(QStringLiteral("駅"), {"POINT (1 1)", "POINT (2 2)", "POINT (3 3)", "POINT (4 4)", "POINT (5 5)"});
+    showTheme(1, 1, QStringLiteral("駅"), stations, 0);
+    main->LayLstDraw();
+    pickNode(QStringLiteral("駅"));
+    for (int i = 0; i < 2 && (*main->CMBTN1)(6).Tag() != "ON"; ++i)
+        QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
+    QTest::mouseClick(&(*main->CMBTN3)(0), Qt::LeftButton);  // ノードの追加: the edit starts
+    ASSERT_EQ(m1().ThemeTable(1, 1).EditState, 1);
+    EXPECT_EQ(m1().JyoMode, 0);
     w.Tool_Dispatch(4);
     SUBF8* some = child<SUBF8>(w);
     ASSERT_NE(some, nullptr);
-    EXPECT_EQ(m1().JyoMode, 0);
-    EXPECT_EQ(some->LView->ListItems().Count(), ogrCount(QStringLiteral("VAL > 101")));
-    check(*some, QStringLiteral(" WHERE VAL > 101"));
+    EXPECT_EQ(some->LView->ListItems().Count(), 177);
+    check(*some, QString());
     // Sorting the list by a column twice reverses it.
     some->Syu_Sort(4);
     const QString firstUp = some->LView->ListItems()(1).SubItems(4);
     some->Syu_Sort(4);
     EXPECT_NE(some->LView->ListItems()(1).SubItems(4), firstUp);
     some->close();
+    // A record-list mode left behind by anything else narrows nothing either.
+    m1().JyoMode = 2;
+    w.Mnu_Field(3);
+    SUBF8* again = child<SUBF8>(w);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(m1().JyoMode, 0);
+    EXPECT_EQ(again->LView->ListItems().Count(), 177);
+    check(*again, QString());
+    again->close();
 }
 
 TEST(CodingSheet, FieldsAndPages) {

@@ -597,7 +597,19 @@ TEST_F(EditOpsMapTest, TheMapWindowsDeleteCopies) {
         EXPECT_EQ(m.DelCount, 0);
         EXPECT_EQ(m.DelList(0), 0);
         EXPECT_EQ(m.DelList(1), 0);
-        EXPECT_EQ(m.SelCount, 0);
+        if (!c.saved) {
+            EXPECT_EQ(m.SelCount, 0);
+        } else {
+            // The saved file joined the view at the top of its list, and the current slot holds
+            // another theme now: the list is that theme's selection.
+            const ThemeRecord& current = m.ThemeTable(m.CurTheme(1) - 1, 1);
+            EXPECT_NE(current.ThemeName, c.name);
+            std::vector<int32_t> flagged, listed;
+            for (qsizetype i = 0; i < current.SelFlags.size(); ++i)
+                if (current.SelFlags[i] == u'1') flagged.push_back(static_cast<int32_t>(i + 1));
+            for (int32_t i = 0; i < m.SelCount; ++i) listed.push_back(m.SelList(i));
+            EXPECT_EQ(listed, flagged);
+        }
         const ThemeRecord& after = m.ThemeTable(slotNamed(c.name), 1);
         EXPECT_EQ(after.FilePath, own);
         EXPECT_EQ(after.EditState, 0);

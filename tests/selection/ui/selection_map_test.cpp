@@ -274,7 +274,7 @@ TEST_F(SelectionMapTest, ReadoutOfTheFirstFeature) {
 }
 
 TEST_F(SelectionMapTest, KeywordsRebuildFromTheRecordList) {
-    // "JYO" with JyoMode 2: every record; the mode stays.
+    // "JYO" with JyoMode 2: every record; the request is taken, no mode is left behind.
     m1().JyoMode = 2;
     w->Text1.setText(QString());
     w->Text1.setText("JYO");
@@ -282,7 +282,7 @@ TEST_F(SelectionMapTest, KeywordsRebuildFromTheRecordList) {
     EXPECT_EQ(m1().SelCount, 177);
     EXPECT_EQ(m1().JyoCount, 177);
     EXPECT_EQ(theme->SelFlags, QString(177, u'1'));
-    EXPECT_EQ(m1().JyoMode, 2);
+    EXPECT_EQ(m1().JyoMode, 0);
     EXPECT_EQ(selectionLayerFeatures(), 177);
     // A record list: the flags follow it, a number twice counts once in the flags.
     m1().JyoMode = 1;
