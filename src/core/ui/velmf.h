@@ -11,6 +11,7 @@
 
 #include "core/appcontext.h"
 #include "core/names.h"
+#include "core/themehold.h"
 #include "platform/controls/commandfield.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/listview.h"
@@ -288,14 +289,12 @@ public:
     void Tree_DragTrack(const QPoint& pos);
     void Tree_DropMove();
     void Sel_Change();
-    // The theme whose records SelList holds (view, name and selection layer), as the last rebuild
-    // or selection step of the map left it. SelList_Follow rebuilds the list from the current
-    // theme's flags once another theme or view is current, and leaves it alone while the same theme
-    // is, wherever its slot: a step that set the list for it (a fresh selection, a point move's pick,
-    // a delete that emptied it) keeps what it set.
-    int16_t SelListView = 0;
-    QString SelListName;
-    QString SelListLayer;
+    // The theme whose records SelList holds, as the last rebuild or selection step of the map left
+    // it (empty for none). SelList_Follow rebuilds the list from the current theme's flags once
+    // another theme or view is current, and leaves it alone while the same theme is, wherever its
+    // slot: a step that set the list for it (a fresh selection, a point move's pick, a delete that
+    // emptied it) keeps what it set.
+    core::ThemeHold SelListTheme;
     void SelList_Own(int16_t v, int slot);
     void SelList_Follow();
     bool TreeDragging = false;

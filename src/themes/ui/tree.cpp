@@ -191,28 +191,18 @@ void VELMF::Sel_Change() {
     });
 }
 
-void VELMF::SelList_Own(int16_t v, int slot) {
-    const VELMM1& m1 = cx.m1;
-    const bool theme = v >= 1 && slot >= 0 && slot < m1.ThemeCount(v);
-    SelListView = v;
-    SelListName = theme ? m1.ThemeTable(slot, v).ThemeName : QString();
-    SelListLayer = theme ? m1.ThemeTable(slot, v).SelLayer : QString();
-}
+void VELMF::SelList_Own(int16_t v, int slot) { SelListTheme = core::ThemeHold(cx.m1, v, slot); }
 
 // The selection list holds record numbers of one theme: those of another view's theme, or of the
 // theme that was current before, would be taken for this theme's by a point move, a delete or a
 // selection added with Shift. The list is rebuilt from the current theme's flags, which every
 // selection step keeps in step with it; SelFirst, the first record of the last rectangle selection,
-// follows the list. A theme is known by its name and its selection layer, both its own within the
-// view: one that only moved to another slot keeps its list as the last step left it.
+// follows the list. A theme that only moved to another slot keeps its list as the last step left it.
 void VELMF::SelList_Follow() {
     vb::trapSilently("SelList_Follow", [&] {
         VELMM1& m1 = cx.m1;
-        const int16_t v = ActiveView();
-        const ThemeRecord* t = currentTheme(*this, v);
-        if (SelListView == v && SelListName == (t ? t->ThemeName : QString()) &&
-            SelListLayer == (t ? t->SelLayer : QString()))
-            return;
+        const ThemeRecord* t = currentTheme(*this, ActiveView());
+        if (t ? SelListTheme.holds(*t) : SelListTheme.empty()) return;
         Sel_Change();
         m1.SelFirst = m1.SelCount > 0 ? m1.SelList(0) : 0;
     });
