@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -64,9 +65,17 @@ protected:
 
 const QColor white(Qt::white), red(Qt::red), blue(Qt::blue), black(Qt::black);
 
-// Pixel (x, y) of the 200 x 100 image is map (x + 0.5, 99.5 - y).
+// The view of the tests: (0, 0)-(200, 100) on 200 x 100 pixels. Its 200 units lie across the first
+// 199 pixels, so that its right and bottom edges fall in the last column and row.
+const MapTransform& view() {
+    static const MapTransform t(Rectangle(0, 0, 200, 100), 200, 100);
+    return t;
+}
+
+// The pixel of the 200 x 100 image that map point (mx, my) of the view falls in.
 QColor at(const QImage& img, double mx, double my) {
-    return img.pixelColor(int(std::floor(mx)), int(std::floor(100 - my)));
+    const QPointF p = view().toPixel(mx, my);
+    return img.pixelColor(int(std::floor(p.x())), int(std::floor(p.y())));
 }
 
 }  // namespace
@@ -84,7 +93,7 @@ TEST_F(RenderTest, PolygonFillAndOutline) {
     const QImage img = draw();
     EXPECT_EQ(at(img, 50, 50), red);
     EXPECT_EQ(at(img, 100, 50), white);
-    EXPECT_EQ(at(img, 20.2, 50), blue);  // the outline
+    EXPECT_EQ(at(img, 20, 50), blue);  // the outline
 }
 
 TEST_F(RenderTest, FillStyles) {
@@ -133,7 +142,8 @@ TEST_F(RenderTest, LineStylesAndWidth) {
         for (int x = 10; x < 190; ++x) onLine += img.pixelColor(x, 49) == blue;
         SCOPED_TRACE(style);
         if (style == LineSolid) {
-            EXPECT_EQ(onLine, 180);
+            // 180 units at 199 pixels to 200 units: 179.1 pixels.
+            EXPECT_EQ(onLine, 179);
             // 3 pixels wide about y 49.5.
             EXPECT_EQ(img.pixelColor(100, 48), blue);
             EXPECT_EQ(img.pixelColor(100, 50), blue);
@@ -243,6 +253,70 @@ TEST_F(RenderTest, LabelsFromAField) {
     for (int y = 30; y < 70; ++y)
         for (int x = 70; x < 130; ++x) text += img.pixelColor(x, y).blue() > 200 && img.pixelColor(x, y).red() < 100;
     EXPECT_GT(text, 10);
+}
+
+// Everything inside the area shown is drawn, its edges included. A frame along a layer's box,
+// shown whole (the full extent, as the view's show-all gives it): each of its four sides is a line
+// of pixels, the right one in the last column where the frame reaches the right edge of the area
+// shown and the bottom one in the last row where it reaches the bottom edge; on the map's image and
+// on a painter without one (a printed page).
+TEST_F(RenderTest, TheEdgesOfTheAreaShownAreDrawn) {
+    struct Case {
+        const char* name;
+        double w, h;  // the frame, from (0, 0)
+        QSize size;
+        bool area;  // an area's outline, else lines
+    } cases[] = {
+        {"square", 480, 480, {240, 240}, false},
+        {"square area", 480, 480, {240, 240}, true},
+        {"wide, the map's shape", 1000, 500, {400, 200}, false},
+        {"wide, narrower than the map", 1000, 100, {400, 200}, false},  // the top and bottom inside
+        {"tall, the map's shape", 100, 400, {100, 400}, false},
+        {"tall, narrower than the map", 100, 1000, {300, 300}, true},   // the sides inside
+        {"odd sizes", 333, 217, {333, 217}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ring = QString("0 0, 0 %2, %1 %2, %1 0, 0 0").arg(c.w).arg(c.h);
+        auto l = layer(QString("frame%1").arg(&c - cases),
+                       {c.area ? QString("POLYGON ((%1))").arg(ring) : QString("LINESTRING (%1)").arg(ring)});
+        Symbol s(c.area ? FillSymbol : LineSymbol);
+        if (c.area) {
+            s.setStyle(FillTransparent);
+            s.setOutline(true);
+            s.setOutlineColor(color::Blue);
+        } else {
+            s.setColor(color::Blue);
+        }
+        s.setSize(1);
+        l->setSymbol(s);
+        map.Layers().Clear();
+        map.setSize(c.size);
+        map.Layers().Add(l);
+        ASSERT_TRUE(map.setExtent(map.FullExtent()));
+        const Rectangle shown = map.Extent();
+        const MapTransform t = map.transform();
+        QImage page(c.size, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&page);
+            MapRenderer::renderTo(p, map, map.transformFor(c.size.width(), c.size.height()));
+        }
+        const int lastColumn = c.size.width() - 1, lastRow = c.size.height() - 1;
+        for (const QImage& img : {draw(), page}) {
+            const QPointF topLeft = t.toPixel(0, c.h), bottomRight = t.toPixel(c.w, 0);
+            const int x0 = int(std::floor(topLeft.x())), y0 = int(std::floor(topLeft.y()));
+            const int x1 = int(std::floor(bottomRight.x())), y1 = int(std::floor(bottomRight.y()));
+            if (shown.Right() == c.w) EXPECT_EQ(x1, lastColumn);
+            if (shown.Bottom() == 0) EXPECT_EQ(y1, lastRow);
+            ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= lastColumn && y1 <= lastRow)
+                << "the frame's corners at " << x0 << ", " << y0 << " and " << x1 << ", " << y1 << " on "
+                << c.size.width() << " x " << c.size.height() << " pixels";
+            int missing = 0;
+            for (int x = x0; x <= x1; ++x) missing += (img.pixelColor(x, y0) != blue) + (img.pixelColor(x, y1) != blue);
+            for (int y = y0; y <= y1; ++y) missing += (img.pixelColor(x0, y) != blue) + (img.pixelColor(x1, y) != blue);
+            EXPECT_EQ(missing, 0);
+        }
+    }
 }
 
 TEST_F(RenderTest, DegenerateAndExtremeExtentsNeverCrash) {
@@ -359,8 +433,8 @@ TEST_F(RenderTest, DrawnShapesAndTexts) {
     p.end();
     EXPECT_EQ(at(img, 30, 30), red);
     EXPECT_EQ(at(img, 125, 35), white);   // transparent inside
-    EXPECT_EQ(at(img, 100.2, 35), blue);  // the outline
-    EXPECT_EQ(at(img, 99.5, 35), white);
+    EXPECT_EQ(at(img, 100, 35), blue);  // the outline
+    EXPECT_EQ(at(img, 98.5, 35), white);
     int dark = 0;
     for (int y = 0; y < 25; ++y)
         for (int x = 155; x < 200; ++x) dark += img.pixelColor(x, y).lightness() < 100;
@@ -598,7 +672,7 @@ TEST_F(RenderTest, PointLabelsStandBesideTheirMarker) {
         ASSERT_GT(count, 20);
         // The marker covers the 16 pixels each way about its centre; none of it is overwritten.
         if (c.point) {
-            EXPECT_EQ(redAround(img, QPointF(c.x, 50), 7), 15 * 15);
+            EXPECT_EQ(redAround(img, view().toPixel(c.x, 50), 7), 15 * 15);
         }
         switch (c.side) {
         case Right:
