@@ -4,11 +4,16 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "platform/map/imagelayer.h"
 #include "platform/map/map.h"
@@ -253,6 +258,121 @@ TEST_F(RenderTest, LabelsFromAField) {
     for (int y = 30; y < 70; ++y)
         for (int x = 70; x < 130; ++x) text += img.pixelColor(x, y).blue() > 200 && img.pixelColor(x, y).red() < 100;
     EXPECT_GT(text, 10);
+}
+
+// A polygon's label stands inside the polygon, on its largest part, also where the middle of its
+// box lies outside it: between two parts, in the notch of a C, in a hole. The layer's labels and a
+// text drawn on the polygon shape alike.
+TEST_F(RenderTest, APolygonsLabelStandsInsideItsLargestPart) {
+    struct Case {
+        const char* name;
+        const char* wkt;
+        std::vector<Rectangle> inside;  // the label's centre lies in one of them
+    } cases[] = {
+        {"two parts", "MULTIPOLYGON (((10 40, 30 40, 30 60, 10 60, 10 40)), ((120 10, 190 10, 190 90, 120 90, 120 10)))",
+         {Rectangle(120, 10, 190, 90)}},
+        {"a C", "POLYGON ((20 10, 180 10, 180 90, 20 90, 20 70, 160 70, 160 30, 20 30, 20 10))",
+         {Rectangle(20, 10, 180, 30), Rectangle(20, 70, 180, 90), Rectangle(160, 10, 180, 90)}},
+        {"a ring", "POLYGON ((20 5, 180 5, 180 95, 20 95, 20 5), (40 25, 160 25, 160 75, 40 75, 40 25))",
+         {Rectangle(20, 5, 40, 95), Rectangle(160, 5, 180, 95), Rectangle(20, 5, 180, 25), Rectangle(20, 75, 180, 95)}},
+    };
+    QFont f;
+    f.setPixelSize(12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = layer(QString("labelled%1").arg(&c - cases), {c.wkt});
+        auto lr = std::make_shared<LabelRenderer>();
+        lr->setField("NAME");
+        lr->Symbol(0).setColor(color::Blue);
+        lr->Symbol(0).setFont(f);
+        lr->setDrawBackground(false);
+        l->setRenderer(lr);
+        map.Layers().Clear();
+        map.Layers().Add(l);
+        map.setExtent(Rectangle(0, 0, 200, 100));
+        QImage text(200, 100, QImage::Format_ARGB32_Premultiplied);
+        text.fill(Qt::white);
+        {
+            QPainter p(&text);
+            TextSymbol ts;
+            ts.setFont(f);
+            ts.setColor(color::Blue);
+            MapRenderer::drawText(p, view(), "N1", l->data()->shape(0), ts);
+        }
+        for (const QImage& img : {draw(), text}) {
+            // The middle of the text's pixels (strongly blue), on the map.
+            double sx = 0, sy = 0;
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor px = img.pixelColor(x, y);
+                    if (px.blue() > 150 && px.red() < 100 && px.green() < 100) sx += x + 0.5, sy += y + 0.5, ++n;
+                }
+            ASSERT_GT(n, 10);
+            const Point centre = view().toMap(QPointF(sx / n, sy / n));
+            EXPECT_TRUE(std::any_of(c.inside.begin(), c.inside.end(), [&](const Rectangle& r) {
+                return centre.X() > r.Left() && centre.X() < r.Right() && centre.Y() > r.Bottom() && centre.Y() < r.Top();
+            })) << "the label at " << centre.X() << ", " << centre.Y();
+        }
+    }
+}
+
+// Against GDAL: the label of each of the Natural Earth countries stands in the country's largest part
+// (the part of largest area that contains the label's point, by SpatiaLite through ogrinfo, is the
+// country's largest part), France's and the United States' among them.
+TEST_F(RenderTest, TheLabelsOfTheCountriesStandOnTheirLargestParts) {
+    const QString countries = QStringLiteral(VELMS_SOURCE_DIR "/tests/data/natural-earth/countries");
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(countries + ext, dir.filePath(QStringLiteral("countries") + ext)));
+    MapLayer l;
+    l.setFile(dir.filePath("countries.shp"));
+    ASSERT_EQ(l.ShapeType(), ShapeTypePolygon);
+    QByteArray csv = "fid,WKT\n";
+    for (int i = 0; i < l.featureCount(); ++i) {
+        Point p;
+        ASSERT_TRUE(l.labelPoint(i, p)) << i;
+        csv += QString("%1,\"POINT (%2 %3)\"\n").arg(i).arg(p.X(), 0, 'g', 17).arg(p.Y(), 0, 'g', 17).toUtf8();
+    }
+    ASSERT_TRUE(vtest::ogrShapefile(dir.filePath("labels.shp"), csv, {"-oo", "AUTODETECT_TYPE=YES"}));
+    // A few countries cross themselves (Russia, Fiji, Sudan, ...): their parts are those of their
+    // repair.
+    const QString sql =
+        QStringLiteral("WITH RECURSIVE seq(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM seq WHERE k < 200), "
+                       "valid AS MATERIALIZED (SELECT rowid AS fid, name, ST_MakeValid(geometry) AS g FROM countries) "
+                       "SELECT p.fid AS fid, c.name AS name, "
+                       "(SELECT MAX(ST_Area(ST_GeometryN(c.g, k))) FROM seq WHERE k <= ST_NumGeometries(c.g)) "
+                       "AS largest, "
+                       "(SELECT MAX(ST_Area(ST_GeometryN(c.g, k))) FROM seq WHERE k <= ST_NumGeometries(c.g) "
+                       "AND ST_Contains(ST_GeometryN(c.g, k), p.geometry)) AS holding "
+                       "FROM labels p JOIN valid c ON c.fid = p.fid");
+    QProcess info;
+    info.start("ogrinfo", {"-ro", "-q", "-dialect", "SQLite", "-sql", sql, dir.path()});
+    ASSERT_TRUE(info.waitForFinished(120000));
+    ASSERT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
+    // Each feature's fields in turn: fid, name, largest, holding (absent when no part holds it).
+    std::map<int, std::pair<double, double>> areas;  // fid: largest, holding
+    std::map<QString, int> named;
+    int fid = -1;
+    static const QRegularExpression field(QStringLiteral(R"(^\s+(\w+) \(\w+\) = (.*)$)"));
+    for (const QByteArray& raw : info.readAllStandardOutput().split('\n')) {
+        const auto m = field.match(QString::fromUtf8(raw));
+        if (!m.hasMatch()) continue;
+        const QString key = m.captured(1), value = m.captured(2);
+        if (key == QLatin1String("fid")) areas[fid = value.toInt()] = {-1, -2};
+        else if (key == QLatin1String("name")) named[value] = fid;
+        else if (key == QLatin1String("largest")) areas[fid].first = value.toDouble();
+        else if (key == QLatin1String("holding")) areas[fid].second = value.toDouble();
+    }
+    ASSERT_EQ(int(areas.size()), l.featureCount());
+    for (const auto& [i, a] : areas) EXPECT_DOUBLE_EQ(a.second, a.first) << "feature " << i;
+    // The countries of many parts whose boxes' middles lie far off them.
+    for (const char* name : {"France", "United States of America", "Russia", "Canada", "Indonesia"}) {
+        ASSERT_TRUE(named.count(QString::fromLatin1(name))) << name;
+        const int i = named[QString::fromLatin1(name)];
+        Point p;
+        ASSERT_TRUE(l.labelPoint(i, p));
+        EXPECT_FALSE(l.data()->box(i).Center() == p) << name;
+    }
 }
 
 // Everything inside the area shown is drawn, its edges included. A frame along a layer's box,
