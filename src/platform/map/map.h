@@ -38,7 +38,8 @@ public:
     double heightPx() const { return h_; }
     QPointF toPixel(double x, double y) const { return {(x - left_) * ppu_, (top_ - y) * ppu_}; }
     Point toMap(const QPointF& px) const { return {left_ + px.x() * upp_, top_ - px.y() * upp_}; }
-    // The map area of the surface: the extent and the strip of a pixel's width beyond it.
+    // The map area of the surface: the extent and the strip (a pixel wide at most) right of and
+    // below it.
     Rectangle extent() const { return {left_, top_ - h_ * upp_, left_ + w_ * upp_, top_}; }
 
 private:
