@@ -26,6 +26,15 @@ using attrui::at;
 using attrui::px;
 using attrui::py;
 
+// A result box shows its number centred; a number wider than the box starts at the box's left
+// edge, so that the box shows it from its first digit and what does not fit is its last digits.
+void showResult(QLabel& box, const QString& text) {
+    box.setText(text);
+    const int room = box.contentsRect().width() - 2 * box.margin();
+    const bool fits = box.fontMetrics().horizontalAdvance(text) <= room;
+    box.setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
 }  // namespace
 
 SUBF8::SUBF8(AppContext& context, const QString& folder, const QString& table, QWidget* parent)
@@ -142,11 +151,11 @@ void SUBF8::Syu_Start() {
         const attributes::FieldStatistics s = attributes::fieldStatistics(*rs, f, &records);
         // Without a listed row there is no extreme and no mean: their boxes stay empty.
         auto shown = [](const std::optional<double>& v) { return v ? vb::numToText(*v) : QString(); };
-        Label2[0]->setText(shown(s.maximum));
-        Label2[1]->setText(shown(s.minimum));
-        Label2[2]->setText(QString::number(s.count));
-        Label2[4]->setText(vb::numToText(s.sum));
-        Label2[3]->setText(shown(s.mean));
+        showResult(*Label2[0], shown(s.maximum));
+        showResult(*Label2[1], shown(s.minimum));
+        showResult(*Label2[2], QString::number(s.count));
+        showResult(*Label2[4], vb::numToText(s.sum));
+        showResult(*Label2[3], shown(s.mean));
     } catch (const attributes::Refused& refused) {
         cx.dialogs->MsgBox(refused.message(), ui::vbOKOnly);
     } catch (const vb::Error& e) {

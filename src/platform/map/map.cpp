@@ -29,10 +29,15 @@ double markerReach(const Layer& layer) {
 
 MapTransform::MapTransform(const Rectangle& extent, double widthPx, double heightPx)
     : left_(extent.Left()), top_(extent.Top()), w_(std::max(widthPx, 1.0)), h_(std::max(heightPx, 1.0)) {
-    double upp = extent.Width() / w_;
+    double upp = extent.Width() / (w_ * coverage(w_, h_));
     if (!(upp > 0) || !std::isfinite(upp)) upp = 1;
     upp_ = upp;
     ppu_ = 1 / upp;
+}
+
+double MapTransform::coverage(double widthPx, double heightPx) {
+    const double n = std::max({widthPx, heightPx, 1.0});
+    return n >= 2 ? (n - 1) / n : 0.5;
 }
 
 Map::Map() {
@@ -93,7 +98,9 @@ bool Map::setExtent(const Rectangle& r) {
 }
 
 Rectangle Map::withMarkersWhole(const Rectangle& box, double reachPx) const {
-    const double w = size_.width(), h = size_.height();
+    // The pixels the extent is laid onto (MapTransform).
+    const double share = MapTransform::coverage(size_.width(), size_.height());
+    const double w = size_.width() * share, h = size_.height() * share;
     if (!(reachPx > 0) || w <= 2 * reachPx || h <= 2 * reachPx) return box;
     // A margin of d map units on every side; shown on the surface at u units a pixel it must be at
     // least reachPx * u, where u is the larger of (width + 2d) / w and (height + 2d) / h.

@@ -15,11 +15,21 @@ namespace gis {
 
 // Map units <-> pixels of a drawing surface: pixel (0, 0) is the top left corner of the extent,
 // x grows to the right, y downwards; map Y grows upwards.
+//
+// A drawing surface of w pixels runs from 0 to w, and what lies at w belongs to no pixel of it (the
+// painter puts a coordinate x in pixel floor(x)). So that the extent's right and bottom edges are
+// drawn too, the extent is laid onto the first n - 1 pixels of the surface's longer side n (one
+// pixel's length less than the whole surface, both ways at one scale): its right and bottom edges
+// fall in the last column and row. The mouse, the tracks, the printed page and the drawing all go
+// through this one transform.
 class MapTransform {
 public:
     MapTransform() = default;
     // extent must already have the surface's aspect (Map::Extent() gives such a one).
     MapTransform(const Rectangle& extent, double widthPx, double heightPx);
+    // The share of a surface of w x h pixels that the extent covers along each side: (n - 1) / n
+    // for the longer side n (a half for a surface of one pixel).
+    static double coverage(double widthPx, double heightPx);
     double left() const { return left_; }
     double top() const { return top_; }
     double unitsPerPixel() const { return upp_; }
@@ -28,7 +38,8 @@ public:
     double heightPx() const { return h_; }
     QPointF toPixel(double x, double y) const { return {(x - left_) * ppu_, (top_ - y) * ppu_}; }
     Point toMap(const QPointF& px) const { return {left_ + px.x() * upp_, top_ - px.y() * upp_}; }
-    // The map area of the surface.
+    // The map area of the surface: the extent and the strip (a pixel wide at most) right of and
+    // below it.
     Rectangle extent() const { return {left_, top_ - h_ * upp_, left_ + w_ * upp_, top_}; }
 
 private:

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "platform/map/search.h"
@@ -78,6 +80,7 @@ void MapLayer::setFile(const QString& path) {
     file_ = file;
     data_ = std::move(data);
     search_.reset();
+    polygonLabels_.clear();
 }
 
 int MapLayer::ShapeType() const { return data_ ? data_->shapeType() : 0; }
@@ -111,6 +114,26 @@ std::vector<int> MapLayer::featuresInBox(const Rectangle& box) const {
     search().index().query(box.normalized(), out);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+bool MapLayer::labelPoint(int i, Point& at) const {
+    if (!data_ || i < 0 || i >= data_->count() || data_->isNull(i)) return false;
+    int n = 0;
+    const Point* pts = data_->partPoints(i, 0, n);
+    if (!pts || n == 0) return false;
+    switch (data_->shapeType()) {
+    case ShapeTypeLine: at = pts[n / 2]; break;
+    case ShapeTypePolygon: {
+        constexpr double none = std::numeric_limits<double>::quiet_NaN();
+        if (polygonLabels_.empty()) polygonLabels_.assign(static_cast<size_t>(data_->count()), Point(none, none));
+        Point& kept = polygonLabels_[static_cast<size_t>(i)];
+        if (std::isnan(kept.X()) && !polygonLabelPoint(*data_, i, kept)) kept = data_->box(i).Center();
+        at = kept;
+        break;
+    }
+    default: at = pts[0]; break;
+    }
+    return std::isfinite(at.X()) && std::isfinite(at.Y());
 }
 
 Recordset MapLayer::Records() const {

@@ -116,6 +116,11 @@ public:
     std::shared_ptr<const LayerData> data() const { return data_; }
     // Number of records (features, null ones included).
     int featureCount() const;
+    // Where the label of feature i (0-based) stands, in map units: a point's at the point (the
+    // first of a multipoint), a line's at the middle vertex of its first part, a polygon's inside it
+    // on its largest part (polygonLabelPoint, search.h; found once per file), or at the centre of
+    // its box when its rings enclose no area. False for a null feature or one out of range.
+    bool labelPoint(int i, Point& at) const;
     // The 0-based record numbers of the non-null features whose boxes meet the rectangle,
     // ascending; through the layer's spatial index (built on first use, once per file).
     std::vector<int> featuresInBox(const Rectangle& box) const;
@@ -131,6 +136,8 @@ private:
     std::shared_ptr<gis::Renderer> renderer_;
     std::shared_ptr<const LayerData> data_;
     mutable std::unique_ptr<LayerSearch> search_;
+    // The label points of the polygons found so far; x is NaN until found.
+    mutable std::vector<Point> polygonLabels_;
 };
 
 }  // namespace gis

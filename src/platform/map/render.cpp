@@ -16,6 +16,7 @@
 #include "platform/map/imagelayer.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
+#include "platform/map/search.h"
 #include "platform/map/shapefile.h"
 
 namespace gis {
@@ -535,7 +536,7 @@ public:
             }
         }
         // Labels of points stand beside the markers drawn under them.
-        if (labels) drawLabels(*data, ids, *labels, shapeType, layer.markerReach(dpiOf(p_.device())));
+        if (labels) drawLabels(layer, *data, ids, *labels, layer.markerReach(dpiOf(p_.device())));
     }
 
     void drawShape(const Shape& shape, const Symbol& s) {
@@ -725,7 +726,7 @@ private:
     // markerReach: how far the markers drawn under point labels reach (pixels), 0 for none; such a
     // label stands to the right of its marker, or to the left where the right would leave the
     // surface or is taken by another label.
-    void drawLabels(const LayerData& data, std::span<const int> ids, const LabelRenderer& lr, int shapeType,
+    void drawLabels(const MapLayer& layer, const LayerData& data, std::span<const int> ids, const LabelRenderer& lr,
                     double markerReach) {
         const AttributeTable* table = data.attributes();
         const int field = fieldIndex(table, lr.Field());
@@ -743,8 +744,10 @@ private:
         for (int i : ids) {
             const QString text = table->value(i, field).toString().trimmed();
             if (text.isEmpty()) continue;
-            QPointF at;
-            if (!labelPoint(data, i, shapeType, at)) continue;
+            Point where;
+            if (!layer.labelPoint(i, where)) continue;
+            const QPointF at = t_.toPixel(where.X(), where.Y());
+            if (!std::isfinite(at.x()) || !std::isfinite(at.y())) continue;
             if (heightField >= 0) {
                 bool ok = false;
                 const double h = table->value(i, heightField).toDouble(&ok);
@@ -776,22 +779,6 @@ private:
             p_.drawText(QPointF(at.x() - advance / 2, baseline), text);
         }
         p_.restore();
-    }
-
-    // Points at the point, lines at the middle vertex, polygons at the centre of the box.
-    bool labelPoint(const LayerData& data, int i, int shapeType, QPointF& at) const {
-        int n = 0;
-        const Point* pts = data.partPoints(i, 0, n);
-        if (!pts || n == 0) return false;
-        if (shapeType == ShapeTypeLine) {
-            at = t_.toPixel(pts[n / 2].X(), pts[n / 2].Y());
-        } else if (shapeType == ShapeTypePolygon) {
-            const double* bx = &data.boxes()[size_t(i) * 4];
-            at = t_.toPixel((bx[0] + bx[2]) / 2, (bx[1] + bx[3]) / 2);
-        } else {
-            at = t_.toPixel(pts[0].X(), pts[0].Y());
-        }
-        return std::isfinite(at.x()) && std::isfinite(at.y());
     }
 
     QPainter& p_;
@@ -938,8 +925,8 @@ void MapRenderer::drawText(QPainter& painter, const MapTransform& t, const QStri
     } else {
         Point p;
         if (const Polygon* pg = shape.polygon()) {
-            const Rectangle e = pg->Extent();
-            p = e.Center();
+            // Inside the polygon, as a layer's labels stand.
+            if (!polygonLabelPoint(pg->Parts(), p)) p = pg->Extent().Center();
         } else if (!shape.firstPoint(p)) {
             return;
         }

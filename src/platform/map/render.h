@@ -41,8 +41,9 @@ public:
     static void drawShape(QPainter& painter, const MapTransform& t, const Shape& shape, const Symbol& symbol);
     static void drawRecordset(QPainter& painter, const MapTransform& t, const FeatureRecordset& records,
                               const Symbol& symbol);
-    // Text at a point (or the centre of a rectangle, ellipse or polygon), or along the first
-    // segment of a line. A symbol Height of 0 uses the font's own point size.
+    // Text at a point (or the centre of a rectangle or ellipse, or inside a polygon where its
+    // layer's label would stand: polygonLabelPoint, search.h), or along the first segment of a
+    // line. A symbol Height of 0 uses the font's own point size.
     static void drawText(QPainter& painter, const MapTransform& t, const QString& text, const Shape& shape,
                          const TextSymbol& symbol);
 };

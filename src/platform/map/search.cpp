@@ -507,6 +507,64 @@ int LayerSearch::identify(const Point& p, double tolerance) {
     return best;
 }
 
+namespace {
+
+// The polygon of largest area among the geometry's polygons (those of collections within it
+// too); null when none has area.
+const GEOSGeometry* largestPolygon(const GEOSGeometry* g, double& bestArea) {
+    const GEOSGeometry* best = nullptr;
+    const int type = GEOSGeomTypeId_r(geos(), g);
+    if (type == GEOS_POLYGON) {
+        double area = 0;
+        if (GEOSArea_r(geos(), g, &area) == 1 && area > bestArea) {
+            bestArea = area;
+            best = g;
+        }
+        return best;
+    }
+    if (type != GEOS_MULTIPOLYGON && type != GEOS_GEOMETRYCOLLECTION) return nullptr;
+    const int n = GEOSGetNumGeometries_r(geos(), g);
+    for (int k = 0; k < n; ++k)
+        if (const GEOSGeometry* found = largestPolygon(GEOSGetGeometryN_r(geos(), g, k), bestArea)) best = found;
+    return best;
+}
+
+bool labelPointOf(Geom g, Point& at) {
+    if (!g) return false;
+    if (GEOSisValid_r(geos(), g.get()) != 1) {
+        // Crossing outlines, a ring run twice: GEOS's repair gives the areas they enclose.
+        Geom valid(GEOSMakeValid_r(geos(), g.get()));
+        if (!valid) return false;
+        g = std::move(valid);
+    }
+    double area = 0;
+    const GEOSGeometry* part = largestPolygon(g.get(), area);
+    if (!part) return false;
+    const Geom inside(GEOSPointOnSurface_r(geos(), part));
+    if (!inside || GEOSisEmpty_r(geos(), inside.get()) != 0) return false;
+    double x = 0, y = 0;
+    if (GEOSGeomGetX_r(geos(), inside.get(), &x) != 1 || GEOSGeomGetY_r(geos(), inside.get(), &y) != 1) return false;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    at = Point(x, y);
+    return true;
+}
+
+}  // namespace
+
+bool polygonLabelPoint(const Parts& rings, Point& at) { return labelPointOf(polygonGeom(spansOf(rings)), at); }
+
+bool polygonLabelPoint(const LayerData& data, int i, Point& at) {
+    if (i < 0 || i >= data.count() || data.isNull(i)) return false;
+    std::vector<Span> rings;
+    for (int j = 0; j < data.partCount(i); ++j) {
+        Span s{};
+        s.p = data.partPoints(i, j, s.n);
+        if (s.p && s.n > 0) rings.push_back(s);
+    }
+    if (rings.empty()) return false;
+    return labelPointOf(polygonGeom(rings), at);
+}
+
 QString toWkt(const Shape& shape) {
     Geom g = shapeGeom(shape);
     if (!g) return {};

@@ -57,6 +57,13 @@ private:
     std::vector<int> candidates_;
 };
 
+// Where the label of a polygon stands: inside the polygon, on its largest part (by area, its holes
+// taken out), at GEOS's point on the surface of that part. The rings nest by the even-odd rule, as
+// a search takes them; an outline that GEOS finds unsound (crossing itself) is repaired first. False
+// when the rings enclose no area. The second form takes feature i (0-based) of a layer's data.
+bool polygonLabelPoint(const Parts& rings, Point& at);
+bool polygonLabelPoint(const LayerData& data, int i, Point& at);
+
 // GEOS geometries for tests and tools: the shape as WKT ("" for an empty shape).
 QString toWkt(const Shape& shape);
 

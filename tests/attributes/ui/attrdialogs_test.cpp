@@ -2,6 +2,7 @@
 // and the coding sheet printed to a PDF.
 #include <QFileInfo>
 #include <QProcess>
+#include <QStyle>
 #include <QStandardPaths>
 
 #include "attr_fixture.h"
@@ -235,6 +236,52 @@ TEST_F(AttrTest, ASearchOnAThemeNoLongerCurrentShowsItsResultOnTheMap) {
     EXPECT_EQ(ogrFeatures(tc.file(theme->SelLayer + QStringLiteral(".shp"))), 177);
     otherKeepsItsSelection();
     EXPECT_EQ(m1().JyoMode, 0);
+}
+
+// Every result box shows its number from its first character: one too wide for the box starts at
+// its left edge (its last digits are what the box cannot hold), one that fits stands whole in the
+// middle. Numbers of fifteen digits, as a theme's real field gives them.
+TEST_F(AttrTest, StatisticsBoxesShowTheirNumbersFromTheFirstDigit) {
+    const QString nums = data_.filePath(QStringLiteral("nums.shp"));
+    ASSERT_TRUE(vtest::ogrShapefile(nums,
+                                    "WKT,AMOUNT\n"
+                                    "\"POINT (1 1)\",4012.76558905434\n"
+                                    "\"POINT (2 2)\",-1234.56789012345\n"
+                                    "\"POINT (3 3)\",3301.12345678912\n"
+                                    "\"POINT (4 4)\",12045.6283760011\n"
+                                    "\"POINT (5 5)\",0.000123456789012\n",
+                                    {"-oo", "AUTODETECT_TYPE=YES"}));
+    showTheme(1, 1, QStringLiteral("nums"), nums, 0);
+    SUBF3& w = openWindow();
+    w.Mnu_Field(3);
+    SUBF8* s = child<SUBF8>(w);
+    ASSERT_NE(s, nullptr);
+    s->Combo1->setCurrentText(QStringLiteral("AMOUNT"));
+    s->Command1->click();
+    QApplication::processEvents();
+    const char* names[5] = {"maximum", "minimum", "count", "mean", "sum"};
+    int tooWide = 0;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(names[i]);
+        const QLabel& box = *s->Label2[i];
+        ASSERT_FALSE(box.text().isEmpty());
+        // Where the label draws its text in the box.
+        const QRect room = box.contentsRect();
+        const QRect text = box.style()->itemTextRect(box.fontMetrics(), room, box.alignment(), true, box.text());
+        EXPECT_GE(text.left(), room.left()) << box.text().toStdString();
+        if (box.fontMetrics().horizontalAdvance(box.text()) <= room.width()) {
+            EXPECT_LE(text.right(), room.right()) << box.text().toStdString();
+            EXPECT_TRUE(box.alignment() & Qt::AlignHCenter) << box.text().toStdString();
+        } else {
+            ++tooWide;
+        }
+    }
+    // The numbers: the count fits, the long ones do not.
+    EXPECT_EQ(s->Label2[2]->text(), QStringLiteral("5"));
+    EXPECT_EQ(s->Label2[0]->text(), QStringLiteral("12045.6283760011"));
+    EXPECT_EQ(s->Label2[1]->text(), QStringLiteral("-1234.56789012345"));
+    EXPECT_GE(tooWide, 2);
+    s->close();
 }
 
 // A selection layer takes the theme table's .cpg along; nothing of it stays in the program folder

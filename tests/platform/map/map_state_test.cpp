@@ -1,6 +1,8 @@
 // The map's state without a widget: the layer list, the extent with its aspect, the full extent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/map/map.h"
 #include "platform/map/maplayer.h"
 #include "platform/vb/error.h"
@@ -143,12 +145,41 @@ TEST(MapState, ExtentKeepsTheAssignedAreaWhenTheSizeChanges) {
     EXPECT_EQ(m.Extent(), Rectangle(-50, 0, 150, 100));
     m.setSize(QSize(100, 200));
     EXPECT_EQ(m.Extent(), Rectangle(0, -50, 100, 150));
+    // The 200 units of the longer side lie across its first 199 pixels.
     const MapTransform t = m.transform();
-    EXPECT_DOUBLE_EQ(t.unitsPerPixel(), 1);
+    EXPECT_DOUBLE_EQ(t.unitsPerPixel(), 200.0 / 199);
     const QPointF px = t.toPixel(0, 150);
     EXPECT_DOUBLE_EQ(px.x(), 0);
     EXPECT_DOUBLE_EQ(px.y(), 0);
-    EXPECT_EQ(t.toMap(QPointF(100, 200)), Point(100, -50));
+    const Point corner = t.toMap(QPointF(99.5, 199));
+    EXPECT_DOUBLE_EQ(corner.X(), 100);
+    EXPECT_DOUBLE_EQ(corner.Y(), -50);
+}
+
+// The area shown lies on the pixels of the surface, its right and bottom edges in the last column
+// and row of the longer side and within the surface on the other, whatever the surface's size.
+TEST(MapState, TheAreaShownLiesOnThePixelsOfTheSurface) {
+    const QSize sizes[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 700}, {640, 481}, {481, 640}, {4000, 3}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        Map m;
+        m.setSize(size);
+        ASSERT_TRUE(m.setExtent(Rectangle(-3.5, 1e6, 7.25, 1e6 + 20)));
+        const Rectangle e = m.Extent();
+        const MapTransform t = m.transform();
+        const QPointF first = t.toPixel(e.Left(), e.Top()), last = t.toPixel(e.Right(), e.Bottom());
+        EXPECT_EQ(first, QPointF(0, 0));
+        EXPECT_LT(last.x(), size.width());
+        EXPECT_LT(last.y(), size.height());
+        // The longer side reaches its last pixel.
+        const bool wide = size.width() >= size.height();
+        const double reach = wide ? last.x() : last.y(), lastPixel = (wide ? size.width() : size.height()) - 1;
+        EXPECT_GE(reach, std::max(lastPixel, 0.5) - 1e-6);
+        // And back.
+        const Point corner = t.toMap(last);
+        EXPECT_NEAR(corner.X(), e.Right(), 1e-9 * e.Width());
+        EXPECT_NEAR(corner.Y(), e.Bottom(), 1e-9 * e.Height());
+    }
 }
 
 TEST(MapState, SceneTellsWhetherADrawingWouldDiffer) {

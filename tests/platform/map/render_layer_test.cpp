@@ -3,11 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "platform/map/imagelayer.h"
 #include "platform/map/map.h"
@@ -64,9 +70,17 @@ protected:
 
 const QColor white(Qt::white), red(Qt::red), blue(Qt::blue), black(Qt::black);
 
-// Pixel (x, y) of the 200 x 100 image is map (x + 0.5, 99.5 - y).
+// The view of the tests: (0, 0)-(200, 100) on 200 x 100 pixels. Its 200 units lie across the first
+// 199 pixels, so that its right and bottom edges fall in the last column and row.
+const MapTransform& view() {
+    static const MapTransform t(Rectangle(0, 0, 200, 100), 200, 100);
+    return t;
+}
+
+// The pixel of the 200 x 100 image that map point (mx, my) of the view falls in.
 QColor at(const QImage& img, double mx, double my) {
-    return img.pixelColor(int(std::floor(mx)), int(std::floor(100 - my)));
+    const QPointF p = view().toPixel(mx, my);
+    return img.pixelColor(int(std::floor(p.x())), int(std::floor(p.y())));
 }
 
 }  // namespace
@@ -84,7 +98,7 @@ TEST_F(RenderTest, PolygonFillAndOutline) {
     const QImage img = draw();
     EXPECT_EQ(at(img, 50, 50), red);
     EXPECT_EQ(at(img, 100, 50), white);
-    EXPECT_EQ(at(img, 20.2, 50), blue);  // the outline
+    EXPECT_EQ(at(img, 20, 50), blue);  // the outline
 }
 
 TEST_F(RenderTest, FillStyles) {
@@ -133,7 +147,8 @@ TEST_F(RenderTest, LineStylesAndWidth) {
         for (int x = 10; x < 190; ++x) onLine += img.pixelColor(x, 49) == blue;
         SCOPED_TRACE(style);
         if (style == LineSolid) {
-            EXPECT_EQ(onLine, 180);
+            // 180 units at 199 pixels to 200 units: 179.1 pixels.
+            EXPECT_EQ(onLine, 179);
             // 3 pixels wide about y 49.5.
             EXPECT_EQ(img.pixelColor(100, 48), blue);
             EXPECT_EQ(img.pixelColor(100, 50), blue);
@@ -243,6 +258,185 @@ TEST_F(RenderTest, LabelsFromAField) {
     for (int y = 30; y < 70; ++y)
         for (int x = 70; x < 130; ++x) text += img.pixelColor(x, y).blue() > 200 && img.pixelColor(x, y).red() < 100;
     EXPECT_GT(text, 10);
+}
+
+// A polygon's label stands inside the polygon, on its largest part, also where the middle of its
+// box lies outside it: between two parts, in the notch of a C, in a hole. The layer's labels and a
+// text drawn on the polygon shape alike.
+TEST_F(RenderTest, APolygonsLabelStandsInsideItsLargestPart) {
+    struct Case {
+        const char* name;
+        const char* wkt;
+        std::vector<Rectangle> inside;  // the label's centre lies in one of them
+    } cases[] = {
+        {"two parts", "MULTIPOLYGON (((10 40, 30 40, 30 60, 10 60, 10 40)), ((120 10, 190 10, 190 90, 120 90, 120 10)))",
+         {Rectangle(120, 10, 190, 90)}},
+        {"a C", "POLYGON ((20 10, 180 10, 180 90, 20 90, 20 70, 160 70, 160 30, 20 30, 20 10))",
+         {Rectangle(20, 10, 180, 30), Rectangle(20, 70, 180, 90), Rectangle(160, 10, 180, 90)}},
+        {"a ring", "POLYGON ((20 5, 180 5, 180 95, 20 95, 20 5), (40 25, 160 25, 160 75, 40 75, 40 25))",
+         {Rectangle(20, 5, 40, 95), Rectangle(160, 5, 180, 95), Rectangle(20, 5, 180, 25), Rectangle(20, 75, 180, 95)}},
+    };
+    QFont f;
+    f.setPixelSize(12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = layer(QString("labelled%1").arg(&c - cases), {c.wkt});
+        auto lr = std::make_shared<LabelRenderer>();
+        lr->setField("NAME");
+        lr->Symbol(0).setColor(color::Blue);
+        lr->Symbol(0).setFont(f);
+        lr->setDrawBackground(false);
+        l->setRenderer(lr);
+        map.Layers().Clear();
+        map.Layers().Add(l);
+        map.setExtent(Rectangle(0, 0, 200, 100));
+        QImage text(200, 100, QImage::Format_ARGB32_Premultiplied);
+        text.fill(Qt::white);
+        {
+            QPainter p(&text);
+            TextSymbol ts;
+            ts.setFont(f);
+            ts.setColor(color::Blue);
+            MapRenderer::drawText(p, view(), "N1", l->data()->shape(0), ts);
+        }
+        for (const QImage& img : {draw(), text}) {
+            // The middle of the text's pixels (strongly blue), on the map.
+            double sx = 0, sy = 0;
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor px = img.pixelColor(x, y);
+                    if (px.blue() > 150 && px.red() < 100 && px.green() < 100) sx += x + 0.5, sy += y + 0.5, ++n;
+                }
+            ASSERT_GT(n, 10);
+            const Point centre = view().toMap(QPointF(sx / n, sy / n));
+            EXPECT_TRUE(std::any_of(c.inside.begin(), c.inside.end(), [&](const Rectangle& r) {
+                return centre.X() > r.Left() && centre.X() < r.Right() && centre.Y() > r.Bottom() && centre.Y() < r.Top();
+            })) << "the label at " << centre.X() << ", " << centre.Y();
+        }
+    }
+}
+
+// Against GDAL: the label of each of the Natural Earth countries stands in the country's largest part
+// (the part of largest area that contains the label's point, by SpatiaLite through ogrinfo, is the
+// country's largest part), France's and the United States' among them.
+TEST_F(RenderTest, TheLabelsOfTheCountriesStandOnTheirLargestParts) {
+    const QString countries = QStringLiteral(VELMS_SOURCE_DIR "/tests/data/natural-earth/countries");
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(countries + ext, dir.filePath(QStringLiteral("countries") + ext)));
+    MapLayer l;
+    l.setFile(dir.filePath("countries.shp"));
+    ASSERT_EQ(l.ShapeType(), ShapeTypePolygon);
+    QByteArray csv = "fid,WKT\n";
+    for (int i = 0; i < l.featureCount(); ++i) {
+        Point p;
+        ASSERT_TRUE(l.labelPoint(i, p)) << i;
+        csv += QString("%1,\"POINT (%2 %3)\"\n").arg(i).arg(p.X(), 0, 'g', 17).arg(p.Y(), 0, 'g', 17).toUtf8();
+    }
+    ASSERT_TRUE(vtest::ogrShapefile(dir.filePath("labels.shp"), csv, {"-oo", "AUTODETECT_TYPE=YES"}));
+    // A few countries cross themselves (Russia, Fiji, Sudan, ...): their parts are those of their
+    // repair.
+    const QString sql =
+        QStringLiteral("WITH RECURSIVE seq(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM seq WHERE k < 200), "
+                       "valid AS MATERIALIZED (SELECT rowid AS fid, name, ST_MakeValid(geometry) AS g FROM countries) "
+                       "SELECT p.fid AS fid, c.name AS name, "
+                       "(SELECT MAX(ST_Area(ST_GeometryN(c.g, k))) FROM seq WHERE k <= ST_NumGeometries(c.g)) "
+                       "AS largest, "
+                       "(SELECT MAX(ST_Area(ST_GeometryN(c.g, k))) FROM seq WHERE k <= ST_NumGeometries(c.g) "
+                       "AND ST_Contains(ST_GeometryN(c.g, k), p.geometry)) AS holding "
+                       "FROM labels p JOIN valid c ON c.fid = p.fid");
+    QProcess info;
+    info.start("ogrinfo", {"-ro", "-q", "-dialect", "SQLite", "-sql", sql, dir.path()});
+    ASSERT_TRUE(info.waitForFinished(120000));
+    ASSERT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
+    // Each feature's fields in turn: fid, name, largest, holding (absent when no part holds it).
+    std::map<int, std::pair<double, double>> areas;  // fid: largest, holding
+    std::map<QString, int> named;
+    int fid = -1;
+    static const QRegularExpression field(QStringLiteral(R"(^\s+(\w+) \(\w+\) = (.*)$)"));
+    for (const QByteArray& raw : info.readAllStandardOutput().split('\n')) {
+        const auto m = field.match(QString::fromUtf8(raw));
+        if (!m.hasMatch()) continue;
+        const QString key = m.captured(1), value = m.captured(2);
+        if (key == QLatin1String("fid")) areas[fid = value.toInt()] = {-1, -2};
+        else if (key == QLatin1String("name")) named[value] = fid;
+        else if (key == QLatin1String("largest")) areas[fid].first = value.toDouble();
+        else if (key == QLatin1String("holding")) areas[fid].second = value.toDouble();
+    }
+    ASSERT_EQ(int(areas.size()), l.featureCount());
+    for (const auto& [i, a] : areas) EXPECT_DOUBLE_EQ(a.second, a.first) << "feature " << i;
+    // The countries of many parts whose boxes' middles lie far off them.
+    for (const char* name : {"France", "United States of America", "Russia", "Canada", "Indonesia"}) {
+        ASSERT_TRUE(named.count(QString::fromLatin1(name))) << name;
+        const int i = named[QString::fromLatin1(name)];
+        Point p;
+        ASSERT_TRUE(l.labelPoint(i, p));
+        EXPECT_FALSE(l.data()->box(i).Center() == p) << name;
+    }
+}
+
+// Everything inside the area shown is drawn, its edges included. A frame along a layer's box,
+// shown whole (the full extent, as the view's show-all gives it): each of its four sides is a line
+// of pixels, the right one in the last column where the frame reaches the right edge of the area
+// shown and the bottom one in the last row where it reaches the bottom edge; on the map's image and
+// on a painter without one (a printed page).
+TEST_F(RenderTest, TheEdgesOfTheAreaShownAreDrawn) {
+    struct Case {
+        const char* name;
+        double w, h;  // the frame, from (0, 0)
+        QSize size;
+        bool area;  // an area's outline, else lines
+    } cases[] = {
+        {"square", 480, 480, {240, 240}, false},
+        {"square area", 480, 480, {240, 240}, true},
+        {"wide, the map's shape", 1000, 500, {400, 200}, false},
+        {"wide, narrower than the map", 1000, 100, {400, 200}, false},  // the top and bottom inside
+        {"tall, the map's shape", 100, 400, {100, 400}, false},
+        {"tall, narrower than the map", 100, 1000, {300, 300}, true},   // the sides inside
+        {"odd sizes", 333, 217, {333, 217}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ring = QString("0 0, 0 %2, %1 %2, %1 0, 0 0").arg(c.w).arg(c.h);
+        auto l = layer(QString("frame%1").arg(&c - cases),
+                       {c.area ? QString("POLYGON ((%1))").arg(ring) : QString("LINESTRING (%1)").arg(ring)});
+        Symbol s(c.area ? FillSymbol : LineSymbol);
+        if (c.area) {
+            s.setStyle(FillTransparent);
+            s.setOutline(true);
+            s.setOutlineColor(color::Blue);
+        } else {
+            s.setColor(color::Blue);
+        }
+        s.setSize(1);
+        l->setSymbol(s);
+        map.Layers().Clear();
+        map.setSize(c.size);
+        map.Layers().Add(l);
+        ASSERT_TRUE(map.setExtent(map.FullExtent()));
+        const Rectangle shown = map.Extent();
+        const MapTransform t = map.transform();
+        QImage page(c.size, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&page);
+            MapRenderer::renderTo(p, map, map.transformFor(c.size.width(), c.size.height()));
+        }
+        const int lastColumn = c.size.width() - 1, lastRow = c.size.height() - 1;
+        for (const QImage& img : {draw(), page}) {
+            const QPointF topLeft = t.toPixel(0, c.h), bottomRight = t.toPixel(c.w, 0);
+            const int x0 = int(std::floor(topLeft.x())), y0 = int(std::floor(topLeft.y()));
+            const int x1 = int(std::floor(bottomRight.x())), y1 = int(std::floor(bottomRight.y()));
+            if (shown.Right() == c.w) EXPECT_EQ(x1, lastColumn);
+            if (shown.Bottom() == 0) EXPECT_EQ(y1, lastRow);
+            ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= lastColumn && y1 <= lastRow)
+                << "the frame's corners at " << x0 << ", " << y0 << " and " << x1 << ", " << y1 << " on "
+                << c.size.width() << " x " << c.size.height() << " pixels";
+            int missing = 0;
+            for (int x = x0; x <= x1; ++x) missing += (img.pixelColor(x, y0) != blue) + (img.pixelColor(x, y1) != blue);
+            for (int y = y0; y <= y1; ++y) missing += (img.pixelColor(x0, y) != blue) + (img.pixelColor(x1, y) != blue);
+            EXPECT_EQ(missing, 0);
+        }
+    }
 }
 
 TEST_F(RenderTest, DegenerateAndExtremeExtentsNeverCrash) {
@@ -359,8 +553,8 @@ TEST_F(RenderTest, DrawnShapesAndTexts) {
     p.end();
     EXPECT_EQ(at(img, 30, 30), red);
     EXPECT_EQ(at(img, 125, 35), white);   // transparent inside
-    EXPECT_EQ(at(img, 100.2, 35), blue);  // the outline
-    EXPECT_EQ(at(img, 99.5, 35), white);
+    EXPECT_EQ(at(img, 100, 35), blue);  // the outline
+    EXPECT_EQ(at(img, 98.5, 35), white);
     int dark = 0;
     for (int y = 0; y < 25; ++y)
         for (int x = 155; x < 200; ++x) dark += img.pixelColor(x, y).lightness() < 100;
@@ -598,7 +792,7 @@ TEST_F(RenderTest, PointLabelsStandBesideTheirMarker) {
         ASSERT_GT(count, 20);
         // The marker covers the 16 pixels each way about its centre; none of it is overwritten.
         if (c.point) {
-            EXPECT_EQ(redAround(img, QPointF(c.x, 50), 7), 15 * 15);
+            EXPECT_EQ(redAround(img, view().toPixel(c.x, 50), 7), 15 * 15);
         }
         switch (c.side) {
         case Right:

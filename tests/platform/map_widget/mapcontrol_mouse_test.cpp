@@ -17,12 +17,15 @@ struct MouseRecord {
     float x, y;
 };
 
+const Rectangle kOneUnitAPixel(0, 0.5, 399, 200);
+
 class MapMouseTest : public MapWidgetTest {
 protected:
     void SetUp() override {
         MapWidgetTest::SetUp();
-        // 400 x 200 pixels showing (0, 0)-(400, 200): one map unit a pixel, Y up.
-        map->setExtent(Rectangle(0, 0, 400, 200));
+        // 400 x 200 pixels at one map unit a pixel, Y up, the top left corner (0, 200): the extent
+        // lies across the first 399 pixels of the longer side, its right edge in the last column.
+        map->setExtent(kOneUnitAPixel);
     }
     // Presses at p and runs the track call from the MouseDown handler, as the map window does;
     // `then` feeds the rest of the mouse from inside the call's loop.
@@ -52,7 +55,7 @@ TEST_F(MapMouseTest, TwipsConversions) {
     map->setWidth(300 * tpp);
     EXPECT_EQ(map->size(), QSize(300, 150));
     map->resize(400, 200);
-    map->setExtent(Rectangle(0, 0, 400, 200));
+    map->setExtent(kOneUnitAPixel);
 
     // Pixel (100, 50) is map (100, 150): the top left corner is (0, 200).
     const gis::Point p = map->ToMapPoint(100 * tpp, 50 * vb::twipsPerPixelY());
@@ -62,8 +65,10 @@ TEST_F(MapMouseTest, TwipsConversions) {
     EXPECT_NEAR(map->ToMapDistance(1.0), 1 / tpp, 1e-12);  // one twip
     const QPointF back = map->FromMapPoint(p);
     EXPECT_NEAR(back.x(), 100 * tpp, 1e-9);
+    // The last column is the extent's right edge, as the drawing puts it.
+    EXPECT_NEAR(map->ToMapPoint(399 * tpp, 0).X(), 399, 1e-9);
     // Zoomed in twice: the same twips are half the map distance.
-    map->setExtent(Rectangle(100, 50, 300, 150));
+    map->setExtent(Rectangle(99.75, 50.375, 299.25, 150.125));
     EXPECT_NEAR(map->ToMapDistance(100 * tpp), 50, 1e-9);
 }
 
@@ -205,8 +210,8 @@ TEST_F(MapMouseTest, PanMovesTheExtentByTheDragAndRedraws) {
     // Dragged 50 right and 40 up: the map shows what lay 50 left and 40 below.
     const Rectangle e = map->Extent();
     EXPECT_DOUBLE_EQ(e.Left(), -50);
-    EXPECT_DOUBLE_EQ(e.Bottom(), -40);
-    EXPECT_DOUBLE_EQ(e.Width(), 400);
+    EXPECT_DOUBLE_EQ(e.Bottom(), 0.5 - 40);
+    EXPECT_DOUBLE_EQ(e.Width(), 399);
     EXPECT_EQ(events, (std::vector<int>{0}));
 }
 
