@@ -291,10 +291,11 @@ void VELMF::OpenAttrWindow() {
     VbArray<SUBF3*>& windows = m1.AttrWindows;
     if (windows.allocated()) windows.ReDimPreserve(m1.AttrCount);
     else windows.ReDim(0, m1.AttrCount);
-    ThemeRecord& theme = m1.ThemeTable(m1.CurTheme(ActiveView()) - 1, ActiveView());
+    // The name now: the window's load lets pending events run, which may pick another theme.
+    const QString name = m1.ThemeTable(m1.CurTheme(ActiveView()) - 1, ActiveView()).ThemeName;
     auto* w = new SUBF3(cx);
     windows(m1.AttrCount) = w;
-    w->setCaption(QStringLiteral("属性情報") + theme.ThemeName + QStringLiteral(".DBF"));
+    w->setCaption(QStringLiteral("属性情報") + name + QStringLiteral(".DBF"));
     w->Tag = QString::number(ActiveView());
     MdiArea->addSubWindow(w);
     w->resize(px(8220), py(4700));
@@ -306,6 +307,8 @@ void VELMF::OpenAttrWindow() {
 
 void SUBF3::Tbl_Load() {
     vb::trapSilently("Tbl_Load", [&] {
+        // The theme current at the opening, held before the pending events below may pick another.
+        Theme = core::ThemeHold(cx.m1, activeView(), cx.m1.CurTheme(activeView()) - 1);
         resize(px(8220), py(4700));
         DesignWidth = 8205;
         vb::doEvents();
@@ -315,7 +318,6 @@ void SUBF3::Tbl_Load() {
         vb::doEvents();
         GridHeight = 3252;
         vb::doEvents();
-        Theme = core::ThemeHold(cx.m1, activeView(), cx.m1.CurTheme(activeView()) - 1);
         const ThemeRecord* t = ownTheme();
         if (!t) return;
 
