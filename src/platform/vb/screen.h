@@ -16,4 +16,9 @@ int py(double twips);
 // DoEvents: lets pending events run (nothing without an application object).
 void doEvents();
 
+// Whether pending events are being let run by doEvents right now (at any depth): what runs then has
+// come in the middle of the procedure that called it, whose files and buffers may be half written.
+// The program has one event loop, so this is the process's, not a context's.
+bool yielding();
+
 }  // namespace vb

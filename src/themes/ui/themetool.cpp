@@ -1,5 +1,4 @@
 // The theme toolbar (CMBTN1) and the new-theme menu.
-#include <QApplication>
 #include <QFrame>
 
 #include "core/names.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/commandbuttons.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/vb/error.h"
+#include "platform/vb/screen.h"
 #include "themes/themetable.h"
 #include "themes/ui/subf1.h"
 #include "themes/ui/themeui.h"
@@ -30,7 +30,7 @@ bool deleteCurrentTheme(VELMF& main, int16_t v, bool dropSelection) {
     gis::MapControl* map = viewMap(main, v);
     themes::Del_Theme(m1, v, map ? &map->Layers() : nullptr, [map](bool removed) {
         if (removed && map) map->Refresh();
-        QApplication::processEvents();
+        vb::doEvents();
     });
     return true;
 }

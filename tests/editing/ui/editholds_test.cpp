@@ -1,0 +1,128 @@
+// What the edit keeps between the user's steps follows what the user does, on a real main window
+// with the mouse on the map and the theme's files read back by GDAL's ogrinfo: a press that comes
+// while a point is being written takes nothing from it, and the edit tools end when the theme under
+// edit leaves its view.
+#include <QFile>
+
+#include "editing/edittool.h"
+#include "editing/ui/subf12.h"
+#include "editing/ui/subf16.h"
+#include "editing/workcopy.h"
+#include "mapview/ui/mapview_fixture.h"
+#include "platform/ui/commandbuttons.h"
+#include "shpwrite/ogrcheck.h"
+#include "support/modal.h"
+
+using namespace mapviewtest;
+using vtest::ModalAnswer;
+
+namespace {
+
+class EditHoldsTest : public MapViewTest {
+protected:
+    void SetUp() override {
+        if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
+        w = &addView();
+        own = shapefile("駅", {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)", "POINT (50 50)"});
+        showTheme(1, 0, "駅", own, 0);
+        w->Map1->setExtent(gis::Rectangle(0, 0, 60, 60));
+        w->Map1->Refresh();
+        QApplication::processEvents();
+    }
+    ThemeRecord& current() { return m1().ThemeTable(m1().CurTheme(1) - 1, 1); }
+
+    // The edit toolbar turned on with the theme toolbar's button and its add button pressed, as the
+    // user starts digitising the current theme's kind.
+    void startInput(int16_t button, int16_t mode) {
+        QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
+        ASSERT_EQ((*main->CMBTN1)(6).Tag(), "ON");
+        QTest::mouseClick(&(*main->CMBTN3)(button), Qt::LeftButton);
+        ASSERT_EQ(m1().MapEditMode(1), mode);
+        ASSERT_EQ(current().EditState, 1);
+    }
+
+    // A click at `first` and, while its point is still being written (the writer lets events run
+    // between its generate file and its table), a click at `second`. Returns the map's pointer as
+    // the second click left it.
+    int clickTwiceDuringTheWrite(QPoint first, QPoint second) {
+        const QString work = editing::workBase(ctx(), current());
+        const int64_t before = editing::bufferFeatures(m1(), true);
+        bool midWrite = false;
+        int pointer = -1;
+        pressOnMap(*w, first, [&] {
+            // The buffer holds the new point, the working copy not yet.
+            midWrite = editing::bufferFeatures(m1(), true) == before + 1 &&
+                       (before == 0 ? !QFile::exists(work + ".shp") : editing::workCopyHolds(ctx().io, work, before));
+            releaseOnMap(*w, first);
+            clickOnMap(*w, second);
+            pointer = w->MousePointer();
+        });
+        QApplication::processEvents();
+        EXPECT_TRUE(midWrite) << "the second click did not come while the first point was written";
+        return pointer;
+    }
+
+    MAPF* w = nullptr;
+    QString own;
+};
+
+// Two quick clicks of point input: the second comes while the first point is written. The first
+// point is kept, where it was clicked; the second click is let go with the hourglass showing (no
+// point, no reload of the buffer from the half-written files); the pointer is the arrow again after
+// the write, and the next click adds its point as any other.
+TEST_F(EditHoldsTest, AClickWhileAPointIsWrittenTakesNothingFromIt) {
+    startInput(0, 1);
+    const QPoint first = pixelOf(*w, 15, 35), second = pixelOf(*w, 45, 25), third = pixelOf(*w, 35, 5);
+    const std::vector<double> firstXY = mapXY(*w, {first}), thirdXY = mapXY(*w, {third});
+    EXPECT_EQ(clickTwiceDuringTheWrite(first, second), gis::PointerHourglass);
+    EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
+    const QString work = current().FilePath;
+    std::vector<std::vector<double>> points = shpwtest::coordinates(shpwtest::readsClean(work, 6));
+    ASSERT_EQ(points.size(), 6u);
+    EXPECT_TRUE(SameCoordinates(points[5], firstXY));
+    EXPECT_TRUE(SameCoordinates(points[4], {50, 50}));
+    EXPECT_EQ(m1().VertexCount, 6);
+
+    clickOnMap(*w, third);
+    dialogs().answerMsgBox(ui::vbYes);
+    main->MnuTheme1.at(0)->trigger();
+    ASSERT_EQ(current().EditState, 0);
+    const QString listing = shpwtest::readsClean(own, 7);
+    points = shpwtest::coordinates(listing);
+    ASSERT_EQ(points.size(), 7u);
+    EXPECT_TRUE(SameCoordinates(points[5], firstXY));
+    EXPECT_TRUE(SameCoordinates(points[6], thirdXY));
+    EXPECT_EQ(shpwtest::fieldValues(listing, "NAME").mid(0, 5), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+}
+
+// The memo theme asks each point's memo in the table step, while events run: a second click then
+// neither takes the first point's place nor gets its memo. The one point has the memo typed for it.
+TEST_F(EditHoldsTest, AClickWhileAMemoPointIsWrittenLeavesTheMemoOnItsPoint) {
+    ModalAnswer<SUBF12> kind([](SUBF12& d) {
+        QTest::mouseClick(d.Check1[3], Qt::LeftButton);
+        QTest::mouseClick(d.Command1, Qt::LeftButton);
+    });
+    main->MnuView1.at(1)->trigger();
+    ASSERT_EQ(current().ThemeName, "MEMO");
+    startInput(0, 1);
+    ASSERT_EQ(m1().MemoTheme, 1);
+    QStringList ids;
+    ModalAnswer<SUBF16> memo([&](SUBF16& d) {
+        ids << d.ID->text();
+        d.Memo[0]->setText(QStringLiteral("一点目"));
+        QTest::mouseClick(d.Command1, Qt::LeftButton);
+    });
+    const QPoint first = pixelOf(*w, 15, 35), second = pixelOf(*w, 45, 25);
+    const std::vector<double> firstXY = mapXY(*w, {first});
+    clickTwiceDuringTheWrite(first, second);
+    EXPECT_EQ(ids, QStringList{"1"});
+    main->MnuTheme1.at(0)->trigger();
+    ASSERT_EQ(current().EditState, 0);
+    const QString listing = shpwtest::readsClean(tc.file("VLMEMO.shp"), 1);
+    const std::vector<std::vector<double>> points = shpwtest::coordinates(listing);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_TRUE(SameCoordinates(points[0], firstXY));
+    EXPECT_EQ(shpwtest::fieldValues(listing, "MEMO1"), QStringList{"一点目"});
+}
+
+}  // namespace
