@@ -122,12 +122,14 @@ bool VELMF::HENEND() {
     std::vector<editing::UnfinishedSave> unfinished;
     const bool saved = editing::reshowTheme(*this, [&] {
         ThemeRecord& t = m1.ThemeTable(slot, v);
-        // A theme created new has no coordinate system to keep; one of its own keeps its .prj.
+        // A theme created new (no OrgPath) goes to the path chosen for it, and has no coordinate
+        // system to keep; one of its own keeps its .prj. OrgPath names the file only once the file
+        // is there: a save that fails leaves the theme created new, to be saved there again.
         const bool created = t.OrgPath.isEmpty();
-        if (t.OrgPath.isEmpty()) t.OrgPath = t.FilePath;
+        const QString own = created ? t.FilePath : t.OrgPath;
         try {
-            const QString target = ownBase(t.OrgPath);
-            const QString work = editing::workBase(cx, t);
+            const QString target = ownBase(own);
+            const QString work = editing::workCopyToSave(cx, t);
             const editing::Companions companions =
                 editing::companionsFor(cx.io, work, created ? QString() : target, target);
             unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
@@ -137,6 +139,7 @@ bool VELMF::HENEND() {
             // The theme's own files are as they were.
             return saveFailed(*this, t, e, "HENEND");
         }
+        t.OrgPath = own;
         m1.DelCount = 0;
         m1.DelList.fill(0);
         themes::backOnOwnFile(m1, v, slot);
@@ -159,7 +162,7 @@ bool VELMF::HENEND2() {
         try {
             // The new name takes the working table's code page and the coordinate system of the
             // shapefile the edit started from (none for a theme created new).
-            const QString work = editing::workBase(cx, t);
+            const QString work = editing::workCopyToSave(cx, t);
             const editing::Companions companions = editing::companionsFor(
                 cx.io, work, t.OrgPath.isEmpty() ? QString() : core::File_Base(t.OrgPath), *base);
             unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
