@@ -29,7 +29,19 @@ bool confirmReplace(AppContext& cx, const QString& base) {
 }
 
 void editToolbarOff(VELMF& w) {
-    if ((*w.CMBTN1)(6).Tag().compare(QStringLiteral("ON"), Qt::CaseInsensitive) == 0) w.ThemeTool_Click(6);
+    ui::CommandButton& toggle = (*w.CMBTN1)(6);
+    if (toggle.Tag().compare(QStringLiteral("ON"), Qt::CaseInsensitive) != 0) return;
+    toggle.setValue(1);
+    w.CMDBTN_SEL(0);
+    // The toolbar builder loads the row's buttons anew: the state goes on button 6 as it is now.
+    (*w.CMBTN1)(6).setValue(1);
+    (*w.CMBTN1)(6).setTag(QStringLiteral("OFF"));
+    w.PointPick_End();
+}
+
+void endEditTools(VELMF& w) {
+    editToolbarOff(w);
+    core::Buf_Clear(w.cx.m1);
 }
 
 bool reshowTheme(VELMF& w, const std::function<bool()>& change) {
@@ -53,8 +65,7 @@ bool endBySaving(VELMF& w, ThemeRecord& t) {
         editGoesOn(w, t);
         return false;
     }
-    editToolbarOff(w);
-    core::Buf_Clear(w.cx.m1);
+    endEditTools(w);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/names.h"
 #include "core/ui/velmf.h"
+#include "editing/ui/endedit_ui.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/ui/commandbuttons.h"
@@ -24,6 +25,7 @@ bool deleteCurrentTheme(VELMF& main, int16_t v, bool dropSelection) {
     VELMM1& m1 = main.cx.m1;
     const ThemeRecord* t = currentTheme(main, v);
     if (!t) return false;
+    const bool edited = t->EditState == 1;
     // An edit of the theme not yet written back would go with it: asked about as every close asks.
     if (!main.AskUnsavedEdits(v, m1.CurTheme(v) - 1)) return false;
     if (dropSelection) main.Layer_Del2(t->SelLayer);
@@ -32,6 +34,12 @@ bool deleteCurrentTheme(VELMF& main, int16_t v, bool dropSelection) {
         if (removed && map) map->Refresh();
         vb::doEvents();
     });
+    // The edit, saved or not, has gone with its theme, and its tools with it; the view digitises
+    // into no theme any more.
+    if (edited) {
+        m1.MapEditMode(v) = 0;
+        editing::endEditTools(main);
+    }
     return true;
 }
 
@@ -92,11 +100,7 @@ void VELMF::ThemeTool_Click(int16_t index) {
                 // is now.
                 (*CMBTN1)(6).setTag(QStringLiteral("ON"));
             } else {
-                button.setValue(1);
-                CMDBTN_SEL(0);
-                (*CMBTN1)(6).setValue(1);
-                (*CMBTN1)(6).setTag(QStringLiteral("OFF"));
-                PointPick_End();
+                editing::editToolbarOff(*this);
             }
             break;
         }

@@ -29,7 +29,11 @@ protected:
         w->Map1->Refresh();
         QApplication::processEvents();
     }
-    ThemeRecord& current() { return m1().ThemeTable(m1().CurTheme(1) - 1, 1); }
+    // The current theme of the active view.
+    ThemeRecord& current() {
+        const int16_t v = main->ActiveView();
+        return m1().ThemeTable(m1().CurTheme(v) - 1, v);
+    }
 
     // The edit toolbar turned on with the theme toolbar's button and its add button pressed, as the
     // user starts digitising the current theme's kind.
@@ -37,7 +41,7 @@ protected:
         QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
         ASSERT_EQ((*main->CMBTN1)(6).Tag(), "ON");
         QTest::mouseClick(&(*main->CMBTN3)(button), Qt::LeftButton);
-        ASSERT_EQ(m1().MapEditMode(1), mode);
+        ASSERT_EQ(m1().MapEditMode(main->ActiveView()), mode);
         ASSERT_EQ(current().EditState, 1);
     }
 
@@ -124,5 +128,97 @@ TEST_F(EditHoldsTest, AClickWhileAMemoPointIsWrittenLeavesTheMemoOnItsPoint) {
     EXPECT_TRUE(SameCoordinates(points[0], firstXY));
     EXPECT_EQ(shpwtest::fieldValues(listing, "MEMO1"), QStringList{"一点目"});
 }
+
+// The ways a theme under edit leaves its view without the theme menu's end: the theme toolbar's
+// delete (asked, or not asked when nothing was drawn into a new theme), its view's window closed,
+// a new project.
+enum class Away { Delete, DeleteNewTheme, ViewClose, NewProject };
+struct AwayCase {
+    const char* name;
+    Away how;
+    int answer;  // to the question about the edit; 0 when none is asked
+};
+
+class EditToolsEndTest : public EditHoldsTest, public ::testing::WithParamInterface<AwayCase> {};
+
+// The edit tools end with the edit, as the theme menu's end ends them: the shape-edit toolbar is off
+// with no add button left pressed, the buffer is empty, and the view's map takes presses as it
+// did before the edit. The next edit starts from the theme toolbar as any first one, on the theme
+// that is current then, and its point reaches that theme's file.
+TEST_P(EditToolsEndTest, EndTheEditTools) {
+    const AwayCase c = GetParam();
+    const QString other = shapefile("other", {"POINT (5 5)", "POINT (55 55)"});
+    if (c.how == Away::ViewClose) {
+        addView();
+        showTheme(2, 0, "other", other, 0);
+        window(2).Map1->setExtent(gis::Rectangle(0, 0, 60, 60));
+        main->SSTab1->setCurrentIndex(0);
+        main->Tabs_Focus();
+        ASSERT_EQ(main->ActiveView(), 1);
+    } else {
+        showTheme(1, 1, "other", other, 0);
+        m1().CurTheme(1) = 1;
+    }
+    if (c.how == Away::DeleteNewTheme) {
+        ModalAnswer<SUBF12> kind([](SUBF12& d) {
+            QTest::mouseClick(d.Check1[0], Qt::LeftButton);
+            QTest::mouseClick(d.Command1, Qt::LeftButton);
+        });
+        dialogs().answerFile(data_.filePath("new.shp"));
+        main->MnuView1.at(1)->trigger();
+        ASSERT_EQ(current().ThemeName, "new");
+        startInput(0, 1);
+    } else {
+        startInput(0, 1);
+        clickOnMap(*w, pixelOf(*w, 25, 45));
+        shpwtest::readsClean(current().FilePath, 6);
+    }
+    ASSERT_TRUE((*main->CMBTN3)(0).isVisible());
+
+    if (c.answer != 0) dialogs().answerMsgBox(c.answer);
+    switch (c.how) {
+    case Away::Delete:
+    case Away::DeleteNewTheme: QTest::mouseClick(&(*main->CMBTN1)(1), Qt::LeftButton); break;
+    case Away::ViewClose: closeView(1); break;
+    case Away::NewProject: main->Mnu_File(0); break;
+    }
+    EXPECT_TRUE(dialogs().allAnswered());
+    EXPECT_NE((*main->CMBTN1)(6).Tag(), "ON");
+    EXPECT_FALSE((*main->CMBTN3)(0).isVisible());
+    EXPECT_EQ(m1().VertexCount, 0);
+    if (c.how != Away::DeleteNewTheme) shpwtest::readsClean(own, c.answer == ui::vbYes ? 6 : 5);
+    EXPECT_FALSE(QFile::exists(data_.filePath("new.shp")));
+
+    // The next edit, on the point theme current now: the one left in the view, or the theme the
+    // deleted new theme was put above.
+    const QString next = c.how == Away::DeleteNewTheme ? own : other;
+    const int pointsBefore = c.how == Away::DeleteNewTheme ? 5 : 2;
+    if (c.how == Away::NewProject) {
+        w = &addView();
+        showTheme(1, 0, "other", other, 0);
+        w->Map1->setExtent(gis::Rectangle(0, 0, 60, 60));
+    } else if (c.how == Away::ViewClose) {
+        w = &window(2);
+    }
+    ASSERT_EQ(current().FilePath, next);
+    for (int i = 0; i < m1().ViewCount; ++i) EXPECT_EQ(m1().MapEditMode(int16_t(i + 1)), 0) << i + 1;
+    startInput(0, 1);
+    const QPoint click = pixelOf(*w, 35, 15);
+    const std::vector<double> xy = mapXY(*w, {click});
+    clickOnMap(*w, click);
+    dialogs().answerMsgBox(ui::vbYes);
+    main->MnuTheme1.at(0)->trigger();
+    const std::vector<std::vector<double>> points = shpwtest::coordinates(shpwtest::readsClean(next, pointsBefore + 1));
+    ASSERT_EQ(points.size(), size_t(pointsBefore + 1));
+    EXPECT_TRUE(SameCoordinates(points.back(), xy));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EditToolsEndTest,
+    ::testing::Values(AwayCase{"DeleteYes", Away::Delete, ui::vbYes}, AwayCase{"DeleteNo", Away::Delete, ui::vbNo},
+                      AwayCase{"DeleteNewThemeNothingDrawn", Away::DeleteNewTheme, 0},
+                      AwayCase{"ViewCloseNo", Away::ViewClose, ui::vbNo},
+                      AwayCase{"NewProjectNo", Away::NewProject, ui::vbNo}),
+    [](const ::testing::TestParamInfo<AwayCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
