@@ -3,6 +3,7 @@
 // while a point is being written takes nothing from it, and the edit tools end when the theme under
 // edit leaves its view.
 #include <QFile>
+#include <QTimer>
 
 #include "editing/edittool.h"
 #include "editing/ui/subf12.h"
@@ -127,6 +128,54 @@ TEST_F(EditHoldsTest, AClickWhileAMemoPointIsWrittenLeavesTheMemoOnItsPoint) {
     ASSERT_EQ(points.size(), 1u);
     EXPECT_TRUE(SameCoordinates(points[0], firstXY));
     EXPECT_EQ(shpwtest::fieldValues(listing, "MEMO1"), QStringList{"一点目"});
+}
+
+// The theme menu's paste writes the copied points into the working copy with the map window's point
+// writer, which lets events run: a click on the map meanwhile is let go, the pointer showing the
+// hourglass (which the paste does not show itself) until the paste is over and then what it showed
+// before. Both pasted points reach the theme's file.
+TEST_F(EditHoldsTest, AClickWhileAPasteIsWrittenTakesNothingFromIt) {
+    // N2 and N3 selected with the rectangle tool and copied.
+    for (int i = 0; i < 2 && m1().MapToolMode(1) != 140; ++i) main->MapTool_Click(0);
+    ASSERT_EQ(m1().MapToolMode(1), 140);
+    dragOnMap(*w, pixelOf(*w, 17, 33), pixelOf(*w, 33, 17));
+    QApplication::processEvents();
+    ASSERT_EQ(current().SelFlags, "01100");
+    main->Mnu_Theme(9);
+    ASSERT_EQ(m1().BackupCount, 2);
+    startInput(0, 1);
+    ASSERT_EQ(m1().VertexCount, 5);
+
+    // The click comes once the paste has printed the seven points and not yet converted them.
+    const QString work = editing::workBase(ctx(), current());
+    const QPoint click = pixelOf(*w, 45, 25);
+    bool clicked = false;
+    int before = -1, pointer = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (m1().VertexCount != 7 || !editing::workCopyHolds(ctx().io, work, 5)) return;
+        watch.stop();
+        clicked = true;
+        before = w->MousePointer();
+        clickOnMap(*w, click);
+        pointer = w->MousePointer();
+    });
+    watch.start();
+    main->Mnu_Theme(10);
+    watch.stop();
+    ASSERT_TRUE(clicked) << "the paste let no event run while it wrote";
+    ASSERT_NE(before, gis::PointerHourglass);
+    EXPECT_EQ(pointer, gis::PointerHourglass);
+    QApplication::processEvents();
+    EXPECT_EQ(w->MousePointer(), before);
+
+    dialogs().answerMsgBox(ui::vbYes);
+    main->MnuTheme1.at(0)->trigger();
+    ASSERT_EQ(current().EditState, 0);
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(own, 7)),
+              (QStringList{"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)", "POINT (50 50)",
+                           "POINT (20 20)", "POINT (30 30)"}));
 }
 
 // The ways a theme under edit leaves its view without the theme menu's end: the theme toolbar's
