@@ -450,8 +450,9 @@ TEST_F(NewThemeUi, SaveAsOfANewTheme) {
 }
 
 // A new theme whose edit ends with nothing drawn ends its edit as any other: the theme is the empty
-// shapefile of its kind at the path chosen for it (GDAL reads it: no feature, the columns its first
-// shape would have started), out of edit, with the edit toolbar off, and nobody is told of a failure.
+// shapefile of its kind at the path chosen for it, or at the name its save as chose (GDAL reads it: no
+// feature, the columns its first shape would have started), out of edit, with the edit toolbar off,
+// and nobody is told of a failure.
 // Its next edit starts on that file, asks before it is saved over, and saves the shape drawn.
 struct EmptyEnd {
     const char* name;
@@ -459,6 +460,7 @@ struct EmptyEnd {
     int16_t button;      // the edit toolbar's add button, and the input mode it leaves
     int16_t mode;
     bool inputFirst;     // the add button pressed before the end
+    bool saveAs;         // ended by "名前を付けて保存" under another name
     const char* geometry;
     const char* column;  // as ogrinfo lists the table
 };
@@ -468,10 +470,18 @@ class NewThemeEndedEmpty : public NewThemeUi, public ::testing::WithParamInterfa
 TEST_P(NewThemeEndedEmpty, IsTheEmptyFileOfItsKind) {
     const EmptyEnd c = GetParam();
     const bool memoTheme = c.box == 3;
-    const QString path = memoTheme ? tc.file("VLMEMO.shp") : out("empty.shp");
-    newTheme(c.box, memoTheme ? QString() : path);
+    const QString created = memoTheme ? tc.file("VLMEMO.shp") : out("empty.shp");
+    const QString path = c.saveAs ? out("named.shp") : created;
+    newTheme(c.box, memoTheme ? QString() : created);
     if (c.inputFirst) startInput(c.button, c.mode);
-    endEdit();
+    if (c.saveAs) {
+        dialogs().answerFile(path);
+        main->MnuTheme1.at(1)->trigger();
+        EXPECT_EQ(current().EditState, 0);
+        EXPECT_FALSE(QFile::exists(created));
+    } else {
+        endEdit();
+    }
     EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join(u'|').toStdString();
     EXPECT_EQ(current().FilePath, path);
     EXPECT_EQ(current().OrgPath, path);
@@ -494,10 +504,11 @@ TEST_P(NewThemeEndedEmpty, IsTheEmptyFileOfItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NewThemeEndedEmpty,
-    ::testing::Values(EmptyEnd{"Point", 0, 0, 1, true, "Geometry: Point", "ID: Integer"},
-                      EmptyEnd{"Line", 1, 0, 2, true, "Geometry: Line String", "ID: Integer"},
-                      EmptyEnd{"PolygonBeforeAnyInput", 2, 0, 3, false, "Geometry: Polygon", "ID: Integer"},
-                      EmptyEnd{"Memo", 3, 0, 1, true, "Geometry: Point", "MEMO1: String (128.0)"}),
+    ::testing::Values(EmptyEnd{"Point", 0, 0, 1, true, false, "Geometry: Point", "ID: Integer"},
+                      EmptyEnd{"Line", 1, 0, 2, true, false, "Geometry: Line String", "ID: Integer"},
+                      EmptyEnd{"PolygonBeforeAnyInput", 2, 0, 3, false, false, "Geometry: Polygon", "ID: Integer"},
+                      EmptyEnd{"Memo", 3, 0, 1, true, false, "Geometry: Point", "MEMO1: String (128.0)"},
+                      EmptyEnd{"LineSavedAs", 1, 0, 2, true, true, "Geometry: Line String", "ID: Integer"}),
     [](const ::testing::TestParamInfo<EmptyEnd>& p) { return std::string(p.param.name); });
 
 // An end whose save fails is told and the edit goes on with the theme still created new: once the
