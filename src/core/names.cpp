@@ -78,6 +78,7 @@ void Buf_Clear(VELMM1& m1) {
     m1.VertexX.ReDim(0, m1.VertexCapacity);
     m1.VertexY.ReDim(0, m1.VertexCapacity);
     m1.VertexCount = 0;
+    m1.VertexTheme = {};
 }
 
 void Buf_Put(VELMM1& m1, double x, double y) {

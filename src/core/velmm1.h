@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/themehold.h"
 #include "core/vbarray.h"
 
 class MAPF;   // the map window of a view (mapview/)
@@ -138,6 +139,9 @@ struct VELMM1 {
     VbArray<double> VertexX, VertexY;
     int32_t VertexCount = 0;
     int32_t VertexCapacity = 0;
+    // The theme whose selected features the last selection rebuild (Sel_Buf) put in the buffer; empty
+    // once the buffer is emptied. Shape input appends to the buffer only while it holds its own theme.
+    core::ThemeHold VertexTheme;
     VbArray<double> BackupX, BackupY;
     int32_t BackupCount = 0;
     int16_t BackupKind = 0;

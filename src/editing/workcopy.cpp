@@ -9,9 +9,11 @@
 #include "core/themefiles.h"
 #include "editing/companions.h"
 #include "editing/endedit.h"
+#include "editing/newtheme.h"
 #include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
+#include "shpwrite/convert.h"
 
 namespace editing {
 
@@ -27,6 +29,23 @@ bool readExactly(vb::IoFile& f, char* buffer, int64_t n) { return f.read(buffer,
 }  // namespace
 
 QString workBase(const AppContext& cx, const ThemeRecord& t) { return core::workCopyBase(cx.programFolder, t); }
+
+QString workCopyToSave(AppContext& cx, const ThemeRecord& t) {
+    const QString base = workBase(cx, t);
+    if (!t.OrgPath.isEmpty() || anyOfTriple(cx.io, base)) return base;
+    if (t.ShapeKind < 0 || t.ShapeKind > 2) vb::raise(vb::err::InvalidProcedureCall);
+    const auto kind = static_cast<shpwrite::GenKind>(t.ShapeKind + 1);
+    const bool memo = t.FilePath.compare(cx.path(QString::fromUtf16(MemoFileName)), Qt::CaseInsensitive) == 0;
+    // The table the map window's converter starts for the first shape, without rows.
+    shpwrite::TableStep table = shpwrite::createTableStep(cx, shpwrite::Window::Map, {});
+    table.columns = memo ? shpwrite::Columns::Memo : shpwrite::Columns::Plain;
+    table.memo = {};
+    table.appendRows = nullptr;
+    const QString gen = base + QStringLiteral(".gen");
+    shpwrite::printGen(cx.io, gen, kind, nullptr, nullptr, 0);
+    shpwrite::convertGen(cx.io, kind, gen, base, table, shpwrite::Window::Map);
+    return base;
+}
 
 bool workCopyTaken(const VELMM1& m1, int16_t v, int slot) {
     const QString name = m1.ThemeTable(slot, v).WorkName;

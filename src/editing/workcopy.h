@@ -62,6 +62,12 @@ std::vector<UnfinishedSave> exportSelLayer(AppContext& cx, const ThemeRecord& t,
 // Whether any of <base>.shp, .shx, .dbf is there (File_Chk).
 bool anyOfTriple(vb::Io& io, const QString& base);
 
+// The working copy that an end of the shape edit saves (its base, as workBase). A theme created new
+// (no OrgPath) on which nothing was drawn has none yet: it gets an empty one of its kind first, with
+// the table that its first shape would have started (ID, and the memo columns for the memo theme),
+// so that its edit ends as every other does, with the theme on the file it was created for.
+QString workCopyToSave(AppContext& cx, const ThemeRecord& t);
+
 }  // namespace editing
 
 namespace editing {

@@ -295,6 +295,7 @@ bool Sel_Buf(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io) {
         m1.VertexX(m1.VertexCount) = 0;
         m1.VertexY(m1.VertexCount) = 0;
     }
+    m1.VertexTheme = core::ThemeHold(m1, v, m1.CurTheme(v) - 1);
     Sel_Shp_Write(m1, v, programFolder, io);
     return fill.complete;
 }

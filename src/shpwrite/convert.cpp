@@ -406,8 +406,14 @@ QString restoreSource(AppContext& cx, int16_t view) {
 
 }  // namespace
 
+namespace {
+
+int16_t writtenView(AppContext& cx, const ConvertHooks& hooks) { return hooks.view != 0 ? hooks.view : cx.ActiveView(); }
+
+}  // namespace
+
 TableStep createTableStep(AppContext& cx, Window window, const ConvertHooks& hooks) {
-    const int16_t view = cx.ActiveView();
+    const int16_t view = writtenView(cx, hooks);
     TableStep step;
     step.appendRows = &cx.m1.AppendRows(view);
     step.fields = FieldList{cx.m1.FieldDefPath, cx.m1.FieldValPath, &cx.m1.FieldDefCount, [&cx](const QString& text) {
@@ -423,7 +429,7 @@ TableStep createTableStep(AppContext& cx, Window window, const ConvertHooks& hoo
 }
 
 TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QString& dbfPath, const ConvertHooks& hooks) {
-    const int16_t view = cx.ActiveView();
+    const int16_t view = writtenView(cx, hooks);
     const int16_t mode = cx.m1.MapEditMode(view);
     // The columns and memo rows of a new table count only for the steps that write rows of their own.
     TableStep step = createTableStep(cx, window, hooks);
@@ -455,7 +461,7 @@ Converted convertGen(AppContext& cx, Window window, GenKind kind, const QString&
     const TableStep step = tableStepFor(cx, window, kind, shpBase + QStringLiteral(".dbf"), hooks);
     Converted done = hooks.printed ? convertGen(cx.io, *hooks.printed, genPath, shpBase, step, window, hooks.letEventsRun)
                                    : convertGen(cx.io, kind, genPath, shpBase, step, window, hooks.letEventsRun);
-    if (step.kind == TableStep::CopyFrom) cx.m1.DrwAllFlag(cx.ActiveView()) = 0;
+    if (step.kind == TableStep::CopyFrom) cx.m1.DrwAllFlag(writtenView(cx, hooks)) = 0;
     if (window == Window::Main) cx.m1.LastDbfPath = done.dbfPath;
     return done;
 }

@@ -76,15 +76,19 @@ struct ConvertHooks {
     std::function<void()> letEventsRun;  // the window's event loop
     bool reliefColumns = false;          // Elev_Fld_Flag = 1: the main window's relief table
     PrintedGen* printed = nullptr;       // the buffer printed into the generate file, if it was
+    // The view written for; 0 the active view. A writer that lets events run names its view, whose
+    // state its table step reads: a tab clicked meanwhile makes another view the active one.
+    int16_t view = 0;
 };
 
 // The table of the window's CreateTabl and AddData: a new table with ID 1 .. features (blank rows
-// while the active view's AppendRows is not 0); the map window's with the memo columns, each row's
+// while the view's AppendRows is not 0; the view is hooks.view, or the active view); the map window's with the memo columns, each row's
 // memo asked, while a memo theme is digitised as points (MapEditMode 1, MemoTheme 1), the main
 // window's with the relief columns when hooks.reliefColumns.
 TableStep createTableStep(AppContext& cx, Window window, const ConvertHooks& hooks);
 
-// The table step of the window's converter of the kind, from the active view's state:
+// The table step of the window's converter of the kind, from the state of the view (hooks.view, or
+// the active view):
 //   map window: the table at dbfPath is kept and appended to while the view digitises the kind
 //     (MapEditMode 1 points, 2 lines, 3 to 5 polygons) and it holds a byte; else a new table, with
 //     the memo columns while a memo theme is digitised as points (MapEditMode 1, MemoTheme 1);

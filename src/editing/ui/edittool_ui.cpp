@@ -272,8 +272,11 @@ bool MAPF::inputBufferReady(int16_t editMode) {
     const bool points = editMode == 1;
     const QString base = editing::workBase(cx, m1.ThemeTable(slot, v));
     const int64_t features = editing::inputFeatures(m1, points);
+    // A buffer that a selection of another theme filled (a search of it, perhaps in another view) is
+    // no part of this one, however many features it holds.
+    const bool ours = m1.VertexTheme.empty() || m1.VertexTheme.holds(m1.ThemeTable(slot, v));
     // A new theme has no working copy, and no features, until its first shape is drawn.
-    if (editing::anyOfTriple(cx.io, base) ? editing::workCopyHolds(cx.io, base, features) : features == 0) {
+    if (ours && (editing::anyOfTriple(cx.io, base) ? editing::workCopyHolds(cx.io, base, features) : features == 0)) {
         // Every shape drawn ends with its mark (a Ctrl + right press of polygon input with a
         // PartMark after it), so a buffer that ends on a vertex holds a selection of every feature:
         // the next shape must not run on into the last of them.

@@ -29,7 +29,19 @@ bool confirmReplace(AppContext& cx, const QString& base) {
 }
 
 void editToolbarOff(VELMF& w) {
-    if ((*w.CMBTN1)(6).Tag().compare(QStringLiteral("ON"), Qt::CaseInsensitive) == 0) w.ThemeTool_Click(6);
+    ui::CommandButton& toggle = (*w.CMBTN1)(6);
+    if (toggle.Tag().compare(QStringLiteral("ON"), Qt::CaseInsensitive) != 0) return;
+    toggle.setValue(1);
+    w.CMDBTN_SEL(0);
+    // The toolbar builder loads the row's buttons anew: the state goes on button 6 as it is now.
+    (*w.CMBTN1)(6).setValue(1);
+    (*w.CMBTN1)(6).setTag(QStringLiteral("OFF"));
+    w.PointPick_End();
+}
+
+void endEditTools(VELMF& w) {
+    editToolbarOff(w);
+    core::Buf_Clear(w.cx.m1);
 }
 
 bool reshowTheme(VELMF& w, const std::function<bool()>& change) {
@@ -53,8 +65,7 @@ bool endBySaving(VELMF& w, ThemeRecord& t) {
         editGoesOn(w, t);
         return false;
     }
-    editToolbarOff(w);
-    core::Buf_Clear(w.cx.m1);
+    endEditTools(w);
     return true;
 }
 
@@ -122,12 +133,14 @@ bool VELMF::HENEND() {
     std::vector<editing::UnfinishedSave> unfinished;
     const bool saved = editing::reshowTheme(*this, [&] {
         ThemeRecord& t = m1.ThemeTable(slot, v);
-        // A theme created new has no coordinate system to keep; one of its own keeps its .prj.
+        // A theme created new (no OrgPath) goes to the path chosen for it, and has no coordinate
+        // system to keep; one of its own keeps its .prj. OrgPath names the file only once the file
+        // is there: a save that fails leaves the theme created new, to be saved there again.
         const bool created = t.OrgPath.isEmpty();
-        if (t.OrgPath.isEmpty()) t.OrgPath = t.FilePath;
+        const QString own = created ? t.FilePath : t.OrgPath;
         try {
-            const QString target = ownBase(t.OrgPath);
-            const QString work = editing::workBase(cx, t);
+            const QString target = ownBase(own);
+            const QString work = editing::workCopyToSave(cx, t);
             const editing::Companions companions =
                 editing::companionsFor(cx.io, work, created ? QString() : target, target);
             unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
@@ -137,6 +150,7 @@ bool VELMF::HENEND() {
             // The theme's own files are as they were.
             return saveFailed(*this, t, e, "HENEND");
         }
+        t.OrgPath = own;
         m1.DelCount = 0;
         m1.DelList.fill(0);
         themes::backOnOwnFile(m1, v, slot);
@@ -159,7 +173,7 @@ bool VELMF::HENEND2() {
         try {
             // The new name takes the working table's code page and the coordinate system of the
             // shapefile the edit started from (none for a theme created new).
-            const QString work = editing::workBase(cx, t);
+            const QString work = editing::workCopyToSave(cx, t);
             const editing::Companions companions = editing::companionsFor(
                 cx.io, work, t.OrgPath.isEmpty() ? QString() : core::File_Base(t.OrgPath), *base);
             unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),

@@ -29,8 +29,16 @@ std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, con
 // there).
 bool confirmReplace(AppContext& cx, const QString& base);
 
-// The shape-edit toolbar goes when the edit ends; a toolbar that is not shown stays so.
+// The shape-edit toolbar turned off (the theme toolbar's switch, button 6, when it is on): its buttons
+// go, the switch is let up, and a point move waiting for its target ends with it. It needs no theme:
+// the theme it was turned on for may be gone. A toolbar that is not on stays so.
 void editToolbarOff(VELMF& w);
+
+// The tools of a shape edit end with the edit: the shape-edit toolbar goes (editToolbarOff) and the
+// vertex buffer, which held the theme's features, is emptied. Every end of an edit runs this: the
+// theme menu's end and save as, a save before something closes, and an edit that goes unsaved with
+// its theme or its view (the theme deleted, the view's window closed, a new or an opened project).
+void endEditTools(VELMF& w);
 
 // How every end of a shape edit shows the theme: hidden (its layer and selection layer off the
 // view's map), `change` run (the files saved, the record pointed at its file again), and shown

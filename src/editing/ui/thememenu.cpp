@@ -75,8 +75,7 @@ void VELMF::Mnu_Theme(int16_t index) {
                     themes::backOnOwnFile(m1, v, slot);
                     return true;
                 });
-                editing::editToolbarOff(*this);
-                core::Buf_Clear(m1);
+                editing::endEditTools(*this);
             }
             return;
         }
@@ -89,8 +88,7 @@ void VELMF::Mnu_Theme(int16_t index) {
                 return;
             }
             m1.MapEditMode(v) = 0;
-            editing::editToolbarOff(*this);
-            core::Buf_Clear(m1);
+            editing::endEditTools(*this);
             return;
         case 2:
             if (!theme().SelFlags.isEmpty()) CRT_SHP();

@@ -12,6 +12,7 @@
 
 #include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
+#include "editing/ui/endedit_ui.h"
 #include "mapview/viewclose.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
@@ -149,6 +150,10 @@ void MAPF::View_Unload() {
     unloaded_ = true;
     VELMM1& m1 = cx.m1;
     const int16_t v = ViewNo;
+    // A shape edit of a theme of the view goes with it (unsaved: a save was asked about before).
+    bool edited = false;
+    for (int s = 0; s < m1.ThemeCount(v) && s <= m1.ThemeTable.UBound1(); ++s)
+        edited = edited || m1.ThemeTable(s, v).EditState == 1;
     vb::trapSilently("View_Unload", [&] {
         m1.MapToolMode(v) = 0;
         m1.MapEditMode(v) = 0;
@@ -180,8 +185,10 @@ void MAPF::View_Unload() {
             return;
         }
     });
-    // The gradation panel and a point move's pick go with the theme they were for.
+    // The gradation panel and a point move's pick go with the theme they were for, and the tools of
+    // an edit with the edit.
     vb::trapSilently("View_Unload", [&] { mainWindow().CurrentTheme_Follow(); });
+    if (edited) vb::trapSilently("View_Unload", [&] { editing::endEditTools(mainWindow()); });
 }
 
 bool MAPF::eventFilter(QObject* watched, QEvent* e) {

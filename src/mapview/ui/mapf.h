@@ -23,6 +23,7 @@
 #include "shpwrite/shptable.h"
 
 class QFrame;
+class QTimer;
 class QLabel;
 class VELMF;
 class GridPanel;
@@ -396,6 +397,11 @@ private:
     void splitCut(int which);
     void splitCutBody(int which);
     void rewriteEdited(int32_t appended);
+    // A press let go because it came while a procedure let events run: the hourglass until no
+    // procedure does any more, then the pointer the map had (unless the procedure changed it).
+    void pressLetGo();
+    QTimer* waitOver_ = nullptr;
+    int pointerBeforeWait_ = 0;
 
     bool loaded_ = false;
     bool unloaded_ = false;

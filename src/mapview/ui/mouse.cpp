@@ -2,6 +2,8 @@
 // coordinate readout and rubber bands of the mouse-move, and the mouse-up.
 #include "mapview/ui/mapf.h"
 
+#include <QTimer>
+
 #include "core/geom.h"
 #include "core/ui/velmf.h"
 #include "editing/workcopy.h"
@@ -44,11 +46,38 @@ bool MAPF::shapeEditRefused() {
     return true;
 }
 
+void MAPF::pressLetGo() {
+    if (MousePointer() == gis::PointerHourglass) return;  // shown by the procedure itself
+    if (!waitOver_) {
+        waitOver_ = new QTimer(this);
+        waitOver_->setSingleShot(true);
+        waitOver_->setInterval(0);
+        connect(waitOver_, &QTimer::timeout, this, [this] {
+            if (vb::yielding()) {
+                waitOver_->start();
+                return;
+            }
+            if (MousePointer() == gis::PointerHourglass) setMousePointer(pointerBeforeWait_);
+        });
+    }
+    if (!waitOver_->isActive()) pointerBeforeWait_ = MousePointer();
+    setMousePointer(gis::PointerHourglass);
+    waitOver_->start();
+}
+
 // One press: the view's tool mode first, then its edit mode; a press that no tool and no edit arm
 // takes drops the current theme's selection. Every failure ends the press silently.
 void MAPF::Tool_Down(int button, int shift, float x, float y) {
     VELMM1& m1 = cx.m1;
     const int16_t v = ViewNo;
+    // A press that comes while a procedure lets events run (a point writer between its generate
+    // file and its table, a paste, a delete, a move, a selection being drawn, an earlier press) is
+    // let go: it would add to, reload or select in the buffer and files that procedure is still
+    // writing, and the procedure would then finish over what the press did.
+    if (vb::yielding()) {
+        pressLetGo();
+        return;
+    }
     vb::trapSilently("Tool_Down", [&] {
         // The start of a vertex drag, with the vertex under the mouse.
         if (m1.MapToolMode(v) == 0 && Text1.Text() == QLatin1String("POMOV") && m1.HoverNo != 0) {

@@ -31,8 +31,23 @@ double twipsToPixelsY(double twips) { return twips / twipsPerPixelY(); }
 int px(double twips) { return static_cast<int>(std::lround(twipsToPixelsX(twips))); }
 int py(double twips) { return static_cast<int>(std::lround(twipsToPixelsY(twips))); }
 
+namespace {
+int yieldDepth = 0;
+int inputHeld = 0;
+}  // namespace
+
+InputHeld::InputHeld() { ++inputHeld; }
+InputHeld::~InputHeld() { --inputHeld; }
+
 void doEvents() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (!QCoreApplication::instance()) return;
+    struct Depth {
+        Depth() { ++yieldDepth; }
+        ~Depth() { --yieldDepth; }
+    } depth;
+    QCoreApplication::processEvents(inputHeld > 0 ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
 }
+
+bool yielding() { return yieldDepth > 0; }
 
 }  // namespace vb

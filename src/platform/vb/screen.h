@@ -16,4 +16,20 @@ int py(double twips);
 // DoEvents: lets pending events run (nothing without an application object).
 void doEvents();
 
+// While one lives, doEvents lets pending events run but for the user's input (presses, keys, a tab
+// or menu clicked), which waits and comes once nothing holds it any longer: a procedure whose files
+// are half written is not acted on in its middle, by its own window or any other.
+class InputHeld {
+public:
+    InputHeld();
+    ~InputHeld();
+    InputHeld(const InputHeld&) = delete;
+    InputHeld& operator=(const InputHeld&) = delete;
+};
+
+// Whether pending events are being let run by doEvents right now (at any depth): what runs then has
+// come in the middle of the procedure that called it, whose files and buffers may be half written.
+// The program has one event loop, so this is the process's, not a context's.
+bool yielding();
+
 }  // namespace vb

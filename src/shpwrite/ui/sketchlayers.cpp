@@ -149,6 +149,8 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
     const int16_t v = site.view;
+    // The user's presses and clicks wait until the working copy is whole.
+    const vb::InputHeld held;
     QString name, shp;
     ThemeRecord theme;
     const bool written = vb::trapSilently(where, [&] {
@@ -168,6 +170,7 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
             shpwrite::beforeConversion(site.window, c.kind, site.layerDel);
             shpwrite::ConvertHooks hooks;
             hooks.askMemo = std::move(memo);
+            hooks.view = v;
             if (c.letEventsRun) hooks.letEventsRun = vb::doEvents;
             shpwrite::convertGen(cx, site.window, c.kind, gen, base, hooks);
         } catch (const vb::Error& e) {
@@ -178,10 +181,15 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
         if (c.letEventsRun) vb::doEvents();
         if (c.refreshBeforeAdd) site.map->Refresh();
         if (c.searchNewTheme) {
-            // The theme that the new-theme command created last is shown once something is drawn into it.
+            // The theme that the new-theme command created last is shown once something is drawn into
+            // it: only when it is the theme written, not when another theme is digitised later (it may
+            // be hidden by then, with no layer on the map).
             const int slot = findTheme(m1, v, m1.EditThemeName, site.names());
-            if (slot >= 0) themes::ui::markShown(cx, v, slot);
-            else if (c.listAs >= 0) listWorkingCopy(m1, v, name, shp, c.listAs);
+            if (slot >= 0) {
+                if (slot == m1.CurTheme(v) - 1) themes::ui::markShown(cx, v, slot);
+            } else if (c.listAs >= 0) {
+                listWorkingCopy(m1, v, name, shp, c.listAs);
+            }
         } else if (c.listAs >= 0 && findTheme(m1, v, name, site.names()) < 0) {
             listWorkingCopy(m1, v, name, shp, c.listAs);
         }

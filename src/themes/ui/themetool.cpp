@@ -1,14 +1,15 @@
 // The theme toolbar (CMBTN1) and the new-theme menu.
-#include <QApplication>
 #include <QFrame>
 
 #include "core/names.h"
 #include "core/ui/velmf.h"
+#include "editing/ui/endedit_ui.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/vb/error.h"
+#include "platform/vb/screen.h"
 #include "themes/themetable.h"
 #include "themes/ui/subf1.h"
 #include "themes/ui/themeui.h"
@@ -24,14 +25,21 @@ bool deleteCurrentTheme(VELMF& main, int16_t v, bool dropSelection) {
     VELMM1& m1 = main.cx.m1;
     const ThemeRecord* t = currentTheme(main, v);
     if (!t) return false;
+    const bool edited = t->EditState == 1;
     // An edit of the theme not yet written back would go with it: asked about as every close asks.
     if (!main.AskUnsavedEdits(v, m1.CurTheme(v) - 1)) return false;
     if (dropSelection) main.Layer_Del2(t->SelLayer);
     gis::MapControl* map = viewMap(main, v);
     themes::Del_Theme(m1, v, map ? &map->Layers() : nullptr, [map](bool removed) {
         if (removed && map) map->Refresh();
-        QApplication::processEvents();
+        vb::doEvents();
     });
+    // The edit, saved or not, has gone with its theme, and its tools with it; the view digitises
+    // into no theme any more.
+    if (edited) {
+        m1.MapEditMode(v) = 0;
+        editing::endEditTools(main);
+    }
     return true;
 }
 
@@ -92,11 +100,7 @@ void VELMF::ThemeTool_Click(int16_t index) {
                 // is now.
                 (*CMBTN1)(6).setTag(QStringLiteral("ON"));
             } else {
-                button.setValue(1);
-                CMDBTN_SEL(0);
-                (*CMBTN1)(6).setValue(1);
-                (*CMBTN1)(6).setTag(QStringLiteral("OFF"));
-                PointPick_End();
+                editing::editToolbarOff(*this);
             }
             break;
         }

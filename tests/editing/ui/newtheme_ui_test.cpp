@@ -427,18 +427,32 @@ TEST_F(NewThemeUi, MemoPointThemeKeepsJapaneseMemos) {
     check(tc.file("VLMEMO.shp"));
 }
 
-TEST_F(NewThemeUi, AnEndThatCannotSaveAndSaveAs) {
+// A new theme drawn into, saved and then hidden stays hidden when another theme is digitised later:
+// only the theme written is marked shown.
+TEST_F(NewThemeUi, AHiddenNewThemeStaysHiddenWhileAnotherIsDigitised) {
+    const QString points = shapefile("駅", {"POINT (100 100)"});
+    showTheme(1, 1, "駅", points, 0);
+    newTheme(0, out("fresh.shp"));
+    const QString fresh = current().ThemeName;
+    startInput(0, 1);
+    clickOnMap(*w, pixelOf(*w, 300, 300));
+    endEdit();
+    main->ThemePop_Shown(1);  // 非表示
+    ASSERT_EQ(current().Shown, 0);
+
+    pickNode("駅");
+    startInput(0, 1);
+    clickOnMap(*w, pixelOf(*w, 500, 500));
+    const int slot = themes::findTheme(m1(), 1, fresh);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(m1().ThemeTable(slot, 1).Shown, 0);
+    EXPECT_FALSE(layerNames(1).contains(fresh));
+    EXPECT_EQ(shpwtest::coordinates(shpwtest::readsClean(out("fresh.shp"), 1)).size(), 1u);
+}
+
+TEST_F(NewThemeUi, SaveAsOfANewTheme) {
     newTheme(1, out("empty.shp"));
     startInput(0, 2);
-    // Nothing drawn yet: nothing reaches the chosen path, the user is told and the edit goes on.
-    dialogs().answerMsgBox(ui::vbOK);
-    main->MnuTheme1.at(0)->trigger();
-    EXPECT_EQ(dialogs().messages().last(), "ファイルの書き込みに失敗しました\nファイルまたはフォルダが見つかりません");
-    EXPECT_EQ(current().EditState, 1);
-    EXPECT_TRUE(main->MnuTheme1.at(0)->isEnabled());
-    EXPECT_EQ(m1().MapEditMode(1), 2);
-    EXPECT_FALSE(QFile::exists(out("empty.shp")));
-
     trackClicksOnMap(*w, {{50, 50}, {150, 120}, {250, 60}});
     // Save as cancelled: nothing saved, so the edit goes on where it was.
     dialogs().cancelCommon();
@@ -456,6 +470,93 @@ TEST_F(NewThemeUi, AnEndThatCannotSaveAndSaveAs) {
     EXPECT_EQ(m1().MapEditMode(1), 0);
     shpwtest::readsClean(out("saved.shp"), 1);
     EXPECT_FALSE(QFile::exists(out("empty.shp")));
+}
+
+// A new theme whose edit ends with nothing drawn ends its edit as any other: the theme is the empty
+// shapefile of its kind at the path chosen for it, or at the name its save as chose (GDAL reads it: no
+// feature, the columns its first shape would have started), out of edit, with the edit toolbar off,
+// and nobody is told of a failure.
+// Its next edit starts on that file, asks before it is saved over, and saves the shape drawn.
+struct EmptyEnd {
+    const char* name;
+    int box;             // in the kind dialog
+    int16_t button;      // the edit toolbar's add button, and the input mode it leaves
+    int16_t mode;
+    bool inputFirst;     // the add button pressed before the end
+    bool saveAs;         // ended by "名前を付けて保存" under another name
+    const char* geometry;
+    const char* column;  // as ogrinfo lists the table
+};
+
+class NewThemeEndedEmpty : public NewThemeUi, public ::testing::WithParamInterface<EmptyEnd> {};
+
+TEST_P(NewThemeEndedEmpty, IsTheEmptyFileOfItsKind) {
+    const EmptyEnd c = GetParam();
+    const bool memoTheme = c.box == 3;
+    const QString created = memoTheme ? tc.file("VLMEMO.shp") : out("empty.shp");
+    const QString path = c.saveAs ? out("named.shp") : created;
+    newTheme(c.box, memoTheme ? QString() : created);
+    if (c.inputFirst) startInput(c.button, c.mode);
+    if (c.saveAs) {
+        dialogs().answerFile(path);
+        main->MnuTheme1.at(1)->trigger();
+        EXPECT_EQ(current().EditState, 0);
+        EXPECT_FALSE(QFile::exists(created));
+    } else {
+        endEdit();
+    }
+    EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join(u'|').toStdString();
+    EXPECT_EQ(current().FilePath, path);
+    EXPECT_EQ(current().OrgPath, path);
+    EXPECT_NE((*main->CMBTN1)(6).Tag(), "ON");
+    EXPECT_EQ(m1().VertexCount, 0);
+    shpwtest::readsClean(path, 0);
+    const shpwtest::Run summary = shpwtest::run("ogrinfo", {"-al", "-so", path});
+    EXPECT_TRUE(summary.out.contains(QString::fromUtf8(c.geometry))) << summary.out.toStdString();
+    EXPECT_TRUE(summary.out.contains(QString::fromUtf8(c.column))) << summary.out.toStdString();
+
+    ModalAnswer<SUBF16> memo([](SUBF16& d) { QTest::mouseClick(d.Command1, Qt::LeftButton); });
+    startInput(c.button, c.mode);
+    if (c.box == 0 || memoTheme) clickOnMap(*w, {150, 120});
+    else trackClicksOnMap(*w, {{50, 50}, {150, 120}, {250, 60}});
+    dialogs().answerMsgBox(ui::vbYes);
+    endEdit();
+    EXPECT_EQ(dialogs().messages(), QStringList{"編集内容を上書き保存しますか。:" + current().ThemeName + ".shp?"});
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(path, 1)).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NewThemeEndedEmpty,
+    ::testing::Values(EmptyEnd{"Point", 0, 0, 1, true, false, "Geometry: Point", "ID: Integer"},
+                      EmptyEnd{"Line", 1, 0, 2, true, false, "Geometry: Line String", "ID: Integer"},
+                      EmptyEnd{"PolygonBeforeAnyInput", 2, 0, 3, false, false, "Geometry: Polygon", "ID: Integer"},
+                      EmptyEnd{"Memo", 3, 0, 1, true, false, "Geometry: Point", "MEMO1: String (128.0)"},
+                      EmptyEnd{"LineSavedAs", 1, 0, 2, true, true, "Geometry: Line String", "ID: Integer"}),
+    [](const ::testing::TestParamInfo<EmptyEnd>& p) { return std::string(p.param.name); });
+
+// An end whose save fails is told and the edit goes on with the theme still created new: once the
+// chosen folder is there again, the next end saves to it as the first would have, without asking
+// about a file that was never written.
+TEST_F(NewThemeUi, ASaveThatFailsLeavesTheThemeCreatedNew) {
+    const QString folder = out("later"), away = out("away");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    newTheme(0, folder + "/pts.shp");
+    startInput(0, 1);
+    clickOnMap(*w, {150, 120});
+    ASSERT_TRUE(QDir().rename(folder, away));
+    dialogs().answerMsgBox(ui::vbOK);
+    main->MnuTheme1.at(0)->trigger();
+    ASSERT_EQ(dialogs().messages().size(), 1);
+    EXPECT_TRUE(dialogs().messages()[0].startsWith("ファイルの書き込みに失敗しました\n")) << dialogs().messages()[0].toStdString();
+    EXPECT_EQ(current().EditState, 1);
+    EXPECT_TRUE(current().OrgPath.isEmpty());
+    EXPECT_EQ(current().FilePath, folder + "/pts.shp");
+
+    ASSERT_TRUE(QDir().rename(away, folder));
+    endEdit();
+    EXPECT_EQ(dialogs().messages().size(), 1);  // no question
+    EXPECT_EQ(current().OrgPath, folder + "/pts.shp");
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(folder + "/pts.shp", 1)).size(), 1);
 }
 
 TEST_F(NewThemeUi, MemoDialogRefusesWhatTheRowCannotHold) {
