@@ -151,10 +151,14 @@ ThemeRecord& sheetTheme(VELMF& f) {
 
 }  // namespace
 
+
 // The sheet's theme becomes the view's current theme before the layer procedures run, since they
-// work on the current theme.
-static void makeSheetThemeCurrent(VELMM1& m1, int16_t v, int16_t slot) {
-    m1.CurTheme(v) = static_cast<int16_t>(slot + 1);
+// work on the current theme; what belonged to the theme current before (its selection list, a point
+// move waiting for its target) follows.
+static void makeSheetThemeCurrent(VELMF& main, int16_t v, int16_t slot) {
+    if (main.cx.m1.CurTheme(v) == slot + 1) return;
+    main.cx.m1.CurTheme(v) = static_cast<int16_t>(slot + 1);
+    main.CurrentTheme_Follow();
 }
 
 void VELMF::ThemePChg(const QString& name) {
@@ -179,7 +183,7 @@ void VELMF::ThemePChg(const QString& name) {
             return;
         }
         // The handlers the fill runs work on the view's current theme: that is the theme shown.
-        makeSheetThemeCurrent(m1, v, s);
+        makeSheetThemeCurrent(*this, v, s);
         // A text box whose text the fill changes runs its change handler.
         auto fillText = [](QLineEdit* box, const QString& text, const std::function<void()>& changed) {
             if (box->text() == text) return;
@@ -296,7 +300,7 @@ void VELMF::SymSize_Edit() {
     vb::trapSilently("SymSize_Edit", [&] {
         ThemeRecord& t = sheetTheme(*this);
         t.SymSize = vb::CInt(vb::Val(Text1->text()));
-        makeSheetThemeCurrent(cx.m1, SheetView, SheetSlot);
+        makeSheetThemeCurrent(*this, SheetView, SheetSlot);
         DRW_CHG();
     });
 }
@@ -318,7 +322,7 @@ void VELMF::ThemeColor_Store(int16_t box, int32_t color) {
         case 4: Label5[10]->setText(vb::Str(color)); t.BottomColor = color; return;
         default: t.LabelColor = color; return;
     }
-    makeSheetThemeCurrent(cx.m1, SheetView, SheetSlot);
+    makeSheetThemeCurrent(*this, SheetView, SheetSlot);
     DRW_CHG();
 }
 

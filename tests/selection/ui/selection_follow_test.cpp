@@ -151,6 +151,21 @@ TEST_F(SelectionFollowTest, APointMoveAfterATabMovesThePointSelectedInThisView) 
 
 // With Shift the new point is added to what this view's theme had selected, not to the other
 // view's records.
+// The theme sheet filled for another theme of the view (as the style dialog's OK fills it for the
+// node picked) makes that theme current: the list is then that theme's selection.
+TEST_F(SelectionFollowTest, TheSheetMakingAnotherThemeCurrentListsItsSelection) {
+    const QString more = shapefile("駅2", {"POINT (15 15)", "POINT (25 25)"});
+    showTheme(1, 1, "駅2", more, 0);
+    m1().ThemeTable(1, 1).SelFlags = "01";
+    m1().CurTheme(1) = 1;
+    main->LayLstDraw();
+    selectAround(30, 30);
+    ASSERT_EQ(listed(), (std::vector<int32_t>{3}));
+    main->ThemePChg("駅2");
+    EXPECT_EQ(m1().CurTheme(1), 2);
+    EXPECT_EQ(listed(), (std::vector<int32_t>{2}));
+}
+
 TEST_F(SelectionFollowTest, ShiftAddsToThisViewsSelection) {
     selectInBothViews();
     clickTab(1);
