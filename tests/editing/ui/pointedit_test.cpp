@@ -20,12 +20,8 @@ class PointEditTest : public MapViewTest {
 protected:
     void SetUp() override {
         if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
-        w = &addView();
-        own = shapefile("駅", {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)", "POINT (50 50)"});
-        showTheme(1, 0, "駅", own, 0);
-        w->Map1->setExtent(gis::Rectangle(0, 0, 60, 60));
-        w->Map1->Refresh();
-        QApplication::processEvents();
+        own = viewOfFiveStations();
+        w = &window(1);
         main->ThemeTool_Click(6);  // the edit toolbar, built for the point theme
         ASSERT_EQ((*main->CMBTN3)(0).Tag(), "1");
     }

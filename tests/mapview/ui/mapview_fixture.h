@@ -126,6 +126,18 @@ protected:
         EXPECT_TRUE(vtest::ogrShapefile(shp, csv));
         return shp;
     }
+    // A new view with the point theme 駅 of the five points Nk at (10k, 10k) in slot 0, its map at
+    // (0, 0)-(60, 60); returns the theme's shapefile.
+    QString viewOfFiveStations() {
+        MAPF& w = addView();
+        const QString shp =
+            shapefile("駅", {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)", "POINT (50 50)"});
+        showTheme(w.ViewNo, 0, "駅", shp, 0);
+        w.Map1->setExtent(gis::Rectangle(0, 0, 60, 60));
+        w.Map1->Refresh();
+        QApplication::processEvents();
+        return shp;
+    }
     // Puts a theme into slot `slot` of view v (the view's theme count and current theme follow)
     // and shows it on the view's map as the map window loads a theme.
     ThemeRecord& showTheme(int v, int slot, const QString& name, const QString& shp, int16_t kind = 2) {

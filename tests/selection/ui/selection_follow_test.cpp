@@ -22,9 +22,7 @@ protected:
     // View 1 with the points N1..N5 at (10k, 10k); view 2 with two squares; view 1 active.
     void SetUp() override {
         if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
-        addView();
-        points = shapefile("駅", {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)", "POINT (50 50)"});
-        showTheme(1, 0, "駅", points, 0);
+        points = viewOfFiveStations();
         addView();
         const QString squares = shapefile("区画", {"POLYGON ((0 0,0 20,20 20,20 0,0 0))",
                                                     "POLYGON ((30 30,30 50,50 50,50 30,30 30))"});
