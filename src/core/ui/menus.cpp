@@ -102,6 +102,10 @@ void VELMF::buildMenus() {
               {7, u"選択状態解除"}, {8, u"-"}, {9, u"選択-フィーチャーのコピー", false},
               {10, u"選択-フィーチャーの貼り付け", false}},
              h(&VELMF::Mnu_Theme));
+    // The end items follow the current theme as it is when the menu opens: an edit started or ended
+    // since the last look at the active view (the first delete of a theme, an add pressed and
+    // nothing drawn) shows in them.
+    connect(MnuTheme, &QMenu::aboutToShow, this, [this] { View_No(ActiveViewName()); });
 
     MnuDt = addMenu(bar, u"データ変換", false);
     addItems(MnuDt, MnuDt1,

@@ -4,6 +4,7 @@
 // user selected and on no other, and the working copy is shown as a point rewrite of the main window
 // shows it.
 #include <QFile>
+#include <QMenu>
 
 #include "attributes/ui/subf3.h"
 #include "attributes/ui/subf7.h"
@@ -114,6 +115,20 @@ TEST_F(PointEditTest, ASearchAfterADeleteFindsThePointAsTheTableIsNow) {
     endEdit();
     EXPECT_EQ(names(own, 3), (QStringList{"N1", "N3", "N5"}));
     EXPECT_TRUE(dialogs().messages().filter(QStringLiteral("ません")).isEmpty()) << dialogs().messages().join(u'\n').toStdString();
+}
+
+// The first delete puts the theme under edit: the theme menu opened then offers 編集終了, which
+// saves the edit.
+TEST_F(PointEditTest, TheThemeMenuOpenedAfterTheFirstDeleteOffersTheEnd) {
+    selectPoint(30, 30);
+    clickEditButton(2);  // 削除
+    ASSERT_EQ(theme().EditState, 1);
+    main->MnuTheme->popup(main->mapToGlobal(QPoint(0, 0)));
+    EXPECT_TRUE(main->MnuTheme1.at(0)->isEnabled());
+    main->MnuTheme->hide();
+    endEdit();
+    EXPECT_EQ(theme().EditState, 0);
+    EXPECT_EQ(names(own, 4), (QStringList{"N1", "N2", "N4", "N5"}));
 }
 
 // A click on another theme's node, queued while 編集終了 waits for its answer, is taken once the end
