@@ -230,7 +230,14 @@ void orderThemeLayers(const VELMM1& m1, int16_t v, gis::Layers& layers) {
         // Layers above j are already in place; a name met again further down is another layer.
         const int k = layerPosition(layers, rec.ThemeName, j);
         if (k < 0) continue;
-        layers.MoveTo(k, j);
+        // The theme's selection layer goes with it, directly above it, as it was drawn: left behind
+        // under the themes moved up, the highlight would be hidden by their fills.
+        if (!rec.SelLayer.isEmpty())
+            if (const int ks = layerPosition(layers, rec.SelLayer, j); ks >= 0) {
+                layers.MoveTo(ks, j);
+                ++j;
+            }
+        layers.MoveTo(layerPosition(layers, rec.ThemeName, j), j);
         ++j;
     }
 }

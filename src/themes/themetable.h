@@ -85,8 +85,8 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path);
 // (orderThemeLayers). Returns true when the layers were reordered: the caller refreshes the map.
 bool CHGLayLst(VELMM1& m1, int16_t v, int16_t from, int16_t to, gis::Layers* mapLayers);
 // The layer of each shown theme (the first of its name from where the ordered ones end, without
-// regard to case), in slot order, moved to the top; a shown theme without a layer is passed over.
-// Other layers end below them.
+// regard to case), in slot order, moved to the top, each with its selection layer, when that is on the
+// map, directly above it; a shown theme without a layer is passed over. Other layers end below them.
 void orderThemeLayers(const VELMM1& m1, int16_t v, gis::Layers& layers);
 
 // Del_Theme: deletes the view's current theme. When it is shown, its layer (the first of its name,

@@ -355,7 +355,8 @@ TEST_F(ThemeTable, MovingAShownThemePutsTheShownLayersInListOrder) {
     // Move A (shown) to 4: list B C D A E.
     EXPECT_TRUE(themes::CHGLayLst(m1(), V, 1, 4, &map.layers));
     EXPECT_EQ(letters(m1(), V), "BCDAE");
-    EXPECT_EQ(map.names(), QStringList({"c", "d", "a", "TMPS3", "sketch", "b-other"}));
+    // C's selection layer TMPS3 stays directly above c, so its highlight is not hidden by d's fill.
+    EXPECT_EQ(map.names(), QStringList({"TMPS3", "c", "d", "a", "sketch", "b-other"}));
 }
 
 TEST_F(ThemeTable, MovingAHiddenThemeLeavesTheMap) {
