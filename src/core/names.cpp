@@ -46,11 +46,14 @@ QString File_Base(const QString& path) {
 }
 
 bool Theme_Dup_Chk(const VELMM1& m1, int16_t activeView) {
-    const int c = m1.CurTheme(activeView) - 1;
-    const QString& file = m1.ThemeTable(c, activeView).FilePath;
+    return Theme_Dup_Chk(m1, activeView, m1.CurTheme(activeView) - 1);
+}
+
+bool Theme_Dup_Chk(const VELMM1& m1, int16_t v, int slot) {
+    const QString& file = m1.ThemeTable(slot, v).FilePath;
     for (int t = 0; t <= 120; ++t)
         for (int j = 0; j <= 100; ++j) {
-            if (t == c && j == activeView) continue;
+            if (t == slot && j == v) continue;
             if (m1.ThemeTable(t, j).FilePath == file) return false;
         }
     return true;

@@ -35,6 +35,8 @@ QString File_Base(const QString& path);
 // current theme). Edit_None_Chk: False when any record is under edit. Edit_Other_Chk: False when a
 // record other than the active view's current theme is under edit.
 bool Theme_Dup_Chk(const VELMM1& m1, int16_t activeView);
+// The same for the theme of slot `slot` of view v (the attribute window's own theme, current or not).
+bool Theme_Dup_Chk(const VELMM1& m1, int16_t v, int slot);
 bool Edit_None_Chk(const VELMM1& m1);
 bool Edit_Other_Chk(const VELMM1& m1, int16_t activeView);
 

@@ -82,6 +82,9 @@ TEST_F(EditChecks, SameFileInAnyView) {
     EXPECT_FALSE(core::Theme_Dup_Chk(m1, 7));
     m1.CurTheme(1) = 2;
     EXPECT_TRUE(core::Theme_Dup_Chk(m1, 1));
+    // A theme named by its slot, current or not.
+    EXPECT_FALSE(core::Theme_Dup_Chk(m1, 1, 0));
+    EXPECT_TRUE(core::Theme_Dup_Chk(m1, 1, 1));
     m1.CurTheme(3) = 0;
     EXPECT_THROW(core::Theme_Dup_Chk(m1, 3), vb::Error);  // no current theme
 }

@@ -205,7 +205,8 @@ void SUBF3::Tbl_Menu(int16_t index) {
                 cx.dialogs->MsgBox(QStringLiteral("編集中のテーマです、テーブルの編集は出来ません"), ui::vbOKOnly);
                 return;
             }
-            if (!core::Theme_Dup_Chk(cx.m1, Theme.site(cx.m1)->view)) {
+            const auto at = Theme.site(cx.m1);
+            if (!core::Theme_Dup_Chk(cx.m1, at->view, at->slot)) {
                 cx.dialogs->MsgBox(QStringLiteral("同一のテーマが使用中です、編集は出来ません"), ui::vbOKOnly);
                 return;
             }
