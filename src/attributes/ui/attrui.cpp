@@ -39,6 +39,16 @@ void openTableCopy(AppContext& cx, dbf::Data& data, const QString& source, const
     }
 }
 
+bool TableCopy::isOf(vb::Io& io, const QString& table) const {
+    return table == source && dbf::tableDigest(io, table) == digest;
+}
+
+void TableCopy::take(AppContext& cx, dbf::Data& data, const QString& table, const QString& name) {
+    source = table;
+    digest = dbf::tableDigest(cx.io, table);
+    openTableCopy(cx, data, table, name);
+}
+
 void hitListColumns(const QWidget& form, dbf::Data& data, ui::ListView& list,
                     const std::function<void(const QString&)>& eachField) {
     list.ColumnHeaders().Clear();

@@ -2,6 +2,7 @@
 // What the attribute windows share: places in twips, text widths in a window's font, and the
 // message for a table that cannot be opened, a table's copy bound for reading and the columns of the
 // hit lists.
+#include <QByteArray>
 #include <QRect>
 #include <QString>
 #include <cmath>
@@ -38,6 +39,18 @@ void tableOpenFailed(AppContext& cx, const QString& source, const vb::Error& e);
 // what it held before (a copy taken again replaces the one it shows). A table that
 // cannot be copied or opened is reported (tableOpenFailed) and the error goes on to the caller.
 void openTableCopy(AppContext& cx, dbf::Data& data, const QString& source, const QString& name);
+
+// What a window's copy of a theme's table was taken from: the table and its digest then
+// (dbf::tableDigest), noted before the copy, so that a table that could not be copied is not taken
+// again until it changes.
+struct TableCopy {
+    QString source;
+    QByteArray digest;
+    // Whether the copy is of `table` as the table is now.
+    bool isOf(vb::Io& io, const QString& table) const;
+    // openTableCopy of `table` to <name>.dbf, noted.
+    void take(AppContext& cx, dbf::Data& data, const QString& table, const QString& name);
+};
 
 // The columns of a hit list: "レコード№", then one for each field of the data control's table, as
 // wide as its name or half as wide again as its value in the first record, whichever is wider. The

@@ -251,13 +251,6 @@ QString SUBF3::tableSource(const ThemeRecord& t) const {
     return t.EditState == 2 ? core::workCopyTable(cx.programFolder, t) : core::themeTable(cx.programFolder, t);
 }
 
-void SUBF3::takeTable(const QString& source) {
-    // Noted before the copy: a table that cannot be opened is tried again only once it changed.
-    TableSource = source;
-    TableDigest = dbf::tableDigest(cx.io, source);
-    attrui::openTableCopy(cx, *Data1, source, TblName);
-}
-
 ThemeRecord* SUBF3::heldTheme() {
     ThemeRecord* t = ownTheme();
     if (!t) cx.dialogs->MsgBox(QString::fromUtf16(attributes::WindowThemeGoneMessage), ui::vbOKOnly);
@@ -268,9 +261,9 @@ ThemeRecord* SUBF3::followTheme() {
     ThemeRecord* t = heldTheme();
     if (!t || TableEditOwner) return t;
     const QString source = tableSource(*t);
-    if (source == TableSource && dbf::tableDigest(cx.io, source) == TableDigest) return t;
+    if (Taken.isOf(cx.io, source)) return t;
     Release();
-    takeTable(source);
+    Taken.take(cx, *Data1, source, TblName);
     TDBGrid1->ReOpen();
     SelMarks.clear();
     SelRecNos.clear();
@@ -333,7 +326,7 @@ void SUBF3::Tbl_Load() {
         ownCopy_ = name != QStringLiteral("DBTEMP");
         TblFolder = cx.programFolder;
         TblName = name;  // also for the copy's removal when the table does not open
-        takeTable(tableSource(*t));
+        Taken.take(cx, *Data1, tableSource(*t), name);
         if (cx.m1.SelCount > 0) BookMK();
     });
 }

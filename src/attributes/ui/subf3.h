@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "attributes/search.h"
+#include "attributes/ui/attrui.h"
 #include "core/appcontext.h"
 #include "platform/dbf/dao.h"
 #include "platform/dialogs/dialogs.h"
@@ -92,9 +93,8 @@ public:
     std::optional<gis::Rectangle> SavedExtent;
     // The theme the window was opened for; empty when it opened without one.
     core::ThemeHold Theme;
-    // The table the copy was taken from, and its digest then (dbf::tableDigest).
-    QString TableSource;
-    QByteArray TableDigest;
+    // What the copy was taken from.
+    attrui::TableCopy Taken;
 
     // The caption names the theme; setting it is how the main window names the window.
     void setCaption(const QString& caption) { setWindowTitle(caption); }
@@ -168,8 +168,6 @@ private:
     ThemeRecord* followTheme();
     // The table the window copies for its theme now: a table edit's working table, else the theme's.
     QString tableSource(const ThemeRecord& t) const;
-    // The copy taken of source, bound to the data control and the grid.
-    void takeTable(const QString& source);
     dbf::Recordset* recordset() const;
     // Brings the kept positions up to date with the recordset's current order.
     void refreshKeptPositions();

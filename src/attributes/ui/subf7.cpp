@@ -17,7 +17,6 @@
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/table.h"
-#include "platform/dbf/tablefiles.h"
 #include "platform/ui/listview.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -147,12 +146,9 @@ bool SUBF7::followTable() {
     // The theme's table as it is now: under shape edit the working copy's, also of a theme created
     // new, which has no file of its own until its edit ends.
     const QString source = core::themeTable(cx.programFolder, *t);
-    const QByteArray digest = dbf::tableDigest(cx.io, source);
-    if (Data1->Recordset() && source == TableSource && !digest.isEmpty() && digest == TableDigest) return true;
-    TableSource.clear();
-    attrui::openTableCopy(cx, *Data1, source, QStringLiteral("DBTEMP2"));
-    TableSource = source;
-    TableDigest = digest;
+    // A copy that could not be taken is tried again at each search, which tells why it fails.
+    if (Data1->Recordset() && Taken.isOf(cx.io, source)) return true;
+    Taken.take(cx, *Data1, source, QStringLiteral("DBTEMP2"));
     List1->clear();
     List2->clear();
     dbf::RecordsetPtr rs = Data1->Recordset();

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "attributes/search.h"
+#include "attributes/ui/attrui.h"
 #include "core/appcontext.h"
 #include "platform/dbf/dao.h"
 
@@ -62,9 +63,8 @@ public:
 
     // The theme the dialog was loaded for (none when there was no current theme).
     std::optional<attributes::SearchTarget> Target;
-    // The table the copy in Data1 was taken from, and its digest then (dbf::tableDigest).
-    QString TableSource;
-    QByteArray TableDigest;
+    // What the copy in Data1 was taken from.
+    attrui::TableCopy Taken;
 
     void Ken_Load();
     void HEDER();
