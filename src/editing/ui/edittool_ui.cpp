@@ -132,9 +132,6 @@ void VELMF::EditTool_Click(int16_t Index) {
             // next press on the map would move whatever point then bears the number of the one
             // selected for the move.
             PointPick_End();
-            // The user's clicks wait until the delete is done: one on the tree or a tab would have it
-            // delete by another theme's selection.
-            const vb::InputHeld held;
             // The arrow and an empty status line again however the delete ends: a refused one
             // (too many features for the delete list) leaves by its error.
             struct Busy {
@@ -206,8 +203,6 @@ void VELMF::EditTool_Click(int16_t Index) {
 
 bool VELMF::loadWholeTheme(MAPF& w, int slot) {
     VELMM1& m1 = cx.m1;
-    // The rebuild lets events run; the user's clicks wait until the buffer holds this theme whole.
-    const vb::InputHeld held;
     // The theme's features are in its own file, or under edit in its working copy: a theme created
     // new has no file of its own until its edit ends. A theme with features is loaded whole or not at
     // all: the buffer is emptied before the rebuild, and afterwards must hold every record.

@@ -88,8 +88,6 @@ bool VELMF::POINT_MOV() {
 // other features out of the next rewrite of any theme.
 void VELMF::PMOV() {
     VELMM1& m1 = cx.m1;
-    // The user's clicks wait until the point is moved: the move reads the current theme afresh.
-    const vb::InputHeld held;
     editing::DelListEmptied emptyList{m1};
     const int16_t v = ActiveView();
     MAPF* w = m1.ViewWindows(v - 1);

@@ -286,13 +286,13 @@ void MAPF::storeFlags(const QString& flags) {
 // writes no shapefile (nothing flagged, a record the file does not hold) never shows the old one.
 void MAPF::rebuildSelLayer() {
     VELMM1& m1 = cx.m1;
+    const int slot = currentSlot();
     setMousePointer(gis::PointerHourglass);
     vb::doEvents();
-    const int slot = currentSlot();
     const QString oldName = m1.ThemeTable(slot, ViewNo).SelLayer;
     // A name that another theme holds too is not this theme's to remove or overwrite.
     if (!selection::UniqueSelLayer(m1, ViewNo, slot)) Layer_Del2(oldName);
-    const ThemeRecord& theme = m1.ThemeTable(slot, ViewNo);
+    const ThemeRecord theme = m1.ThemeTable(slot, ViewNo);
     selection::DeleteSelShapefile(cx.io, cx.programFolder, theme);
     vb::trapSilently("Sel_Buf", [&] { selection::Sel_Buf(m1, ViewNo, cx.programFolder, cx.io); });
     vb::doEvents();

@@ -5,6 +5,7 @@
 // silently through its trap.
 #include "mapview/ui/mapf.h"
 
+#include "core/themehold.h"
 #include "mapview/shapeinput.h"
 #include "platform/vb/screen.h"
 
@@ -31,9 +32,22 @@ struct Disabled {
 void MAPF::Shape_Input(int16_t editMode, int, int, const gis::Point& p) {
     VELMM1& m1 = cx.m1;
     if (!inputReady(editMode)) return;
+    // The shape goes to the theme current at the press. The track lets events run: should that
+    // theme have left the view by its end, nothing is written, and should another theme be current
+    // now, the input ends there.
+    const core::ThemeHold began(m1, ViewNo, m1.CurTheme(ViewNo) - 1);
+    auto stillOurs = [&] {
+        if (!began.site(m1)) {
+            m1.MapEditMode(ViewNo) = 0;
+            cx.dialogs->MsgBox(QStringLiteral("図形を入力していたテーマがビューにありません、図形は書き込まれません"),
+                               ui::vbOKOnly | ui::vbExclamation);
+            return false;
+        }
+        return began.site(m1)->slot == m1.CurTheme(ViewNo) - 1 && inputReady(editMode);
+    };
     // After the shape is tracked: a reload lets events run, which must not come between the press
     // and the track.
-    auto bufferReady = [&] { return inputBufferReady(editMode); };
+    auto bufferReady = [&] { return stillOurs() && inputBufferReady(editMode); };
     auto shapeDrawn = [&] {
         if (!cx.CMDTXT) return;
         cx.CMDTXT->setText(QString());

@@ -1,5 +1,6 @@
 #include "platform/vb/screen.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -33,19 +34,20 @@ int py(double twips) { return static_cast<int>(std::lround(twipsToPixelsY(twips)
 
 namespace {
 int yieldDepth = 0;
-int inputHeld = 0;
 }  // namespace
 
-InputHeld::InputHeld() { ++inputHeld; }
-InputHeld::~InputHeld() { --inputHeld; }
-
 void doEvents() {
-    if (!QCoreApplication::instance()) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
     struct Depth {
         Depth() { ++yieldDepth; }
         ~Depth() { --yieldDepth; }
     } depth;
-    QCoreApplication::processEvents(inputHeld > 0 ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The input held back stays queued where the window system left it; the event loop looks there
+    // again only when woken (on X11, by the next event of the display), so it is woken now: what the
+    // user did runs as soon as the procedure returns, not when the mouse next moves.
+    if (QAbstractEventDispatcher* dispatcher = app->eventDispatcher()) dispatcher->wakeUp();
 }
 
 bool yielding() { return yieldDepth > 0; }

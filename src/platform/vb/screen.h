@@ -13,19 +13,13 @@ double twipsToPixelsY(double twips);
 int px(double twips);
 int py(double twips);
 
-// DoEvents: lets pending events run (nothing without an application object).
+// DoEvents: lets pending events run (nothing without an application object): painting, timers,
+// the window system's own notices, but not the user's input (presses, keys, wheel turns, a tab,
+// node or menu clicked, a window closed), which waits and runs once the procedure that yields has
+// returned to the program's event loop. A procedure that yields is never acted on in its middle, by
+// its own window or any other: what it began for is what it ends on. No procedure of the program
+// waits in a yield for the user; one that must (a modal dialog) runs an event loop of its own.
 void doEvents();
-
-// While one lives, doEvents lets pending events run but for the user's input (presses, keys, a tab
-// or menu clicked), which waits and comes once nothing holds it any longer: a procedure whose files
-// are half written is not acted on in its middle, by its own window or any other.
-class InputHeld {
-public:
-    InputHeld();
-    ~InputHeld();
-    InputHeld(const InputHeld&) = delete;
-    InputHeld& operator=(const InputHeld&) = delete;
-};
 
 // Whether pending events are being let run by doEvents right now (at any depth): what runs then has
 // come in the middle of the procedure that called it, whose files and buffers may be half written.

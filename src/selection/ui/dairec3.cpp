@@ -32,7 +32,7 @@ void selectionTable(const shpwrite::WriteSite& site, const std::function<void(co
                     bool anything) {
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
-    const ThemeRecord& theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
+    const ThemeRecord theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
     if (!site.map) vb::raise(vb::err::ObjectRequired);
     site.layerDel(theme.SelLayer);
     vb::doEvents();

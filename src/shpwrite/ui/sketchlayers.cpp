@@ -149,8 +149,6 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
     const int16_t v = site.view;
-    // The user's presses and clicks wait until the working copy is whole.
-    const vb::InputHeld held;
     QString name, shp;
     ThemeRecord theme;
     const bool written = vb::trapSilently(where, [&] {

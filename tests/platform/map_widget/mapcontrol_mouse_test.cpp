@@ -2,7 +2,10 @@
 // events from inside their loops, Esc, the conversions and the cursors.
 #include "mapwidget_fixture.h"
 
+#include <QAction>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "platform/vb/error.h"
@@ -233,6 +236,52 @@ TEST_F(MapMouseTest, EscapeFailsEveryTrackCall) {
         EXPECT_FALSE(map->isTracking());
     }
     EXPECT_EQ(map->Extent(), before);
+}
+
+// The procedure that tracks goes on with the shape once the track ends, so nothing the user does
+// elsewhere runs in its middle: a press on another widget ends every track call as Esc does and
+// reaches that widget no more; keys and shortcuts meant for other widgets are dropped meanwhile, and
+// the track goes on.
+TEST_F(MapMouseTest, APressElsewhereEndsATrackAndRunsNothing) {
+    QWidget other;
+    auto* button = new QPushButton(QStringLiteral("削除"), &other);
+    auto* edit = new QLineEdit(&other);
+    edit->move(0, 50);
+    QAction action(&other);
+    action.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    other.addAction(&action);
+    other.show();
+    int clicks = 0, triggered = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QObject::connect(&action, &QAction::triggered, [&] { ++triggered; });
+    const std::vector<std::function<void()>> calls = {
+        [&] { map->TrackRectangle(); }, [&] { map->TrackLine(); }, [&] { map->TrackPolygon(); },
+        [&] { map->TrackCircle(); },    [&] { map->Pan(); },
+    };
+    for (const auto& call : calls) {
+        error = 0;
+        bool stillTracking = false;
+        trackFrom(QPoint(100, 100), call, [&] {
+            moveTo(map.get(), QPoint(120, 120), Qt::LeftButton);
+            QTest::keyClicks(edit, QStringLiteral("ab"));
+            QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier);
+            stillTracking = map->isTracking();
+            QTest::mouseClick(button, Qt::LeftButton);
+            // A track that the click left waiting would wait for ever.
+            if (map->isTracking()) QTest::keyClick(map.get(), Qt::Key_Escape);
+        });
+        EXPECT_TRUE(stillTracking);
+        EXPECT_EQ(error, vb::err::TrackCanceled);
+        EXPECT_FALSE(map->isTracking());
+    }
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(triggered, 0);
+    EXPECT_EQ(edit->text(), QString());
+    // With no track waiting, the widgets take their input again.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClicks(edit, QStringLiteral("ab"));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("ab"));
 }
 
 TEST_F(MapMouseTest, HidingTheMapEndsATrackWithAnError) {

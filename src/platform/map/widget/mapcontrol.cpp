@@ -275,13 +275,37 @@ void MapControl::keyPressEvent(QKeyEvent* e) {
 }
 
 bool MapControl::eventFilter(QObject* watched, QEvent* e) {
+    if (!track_) return QWidget::eventFilter(watched, e);
     // While a track call waits, Esc anywhere in the program ends it.
-    if (track_ && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         track_->cancel();
         trackChanged();
         return true;
     }
-    return QWidget::eventFilter(watched, e);
+    // The procedure that tracks goes on with the shape once the track ends: nothing the user does
+    // elsewhere may run in its middle. A press on any other widget (a tree node, a tab, a toolbar
+    // button, a menu) ends the track as Esc does and goes no further; keys and wheel turns meant for
+    // other widgets are dropped.
+    // Shortcuts reach their actions, which are no widgets: the map has none of its own.
+    if (e->type() == QEvent::Shortcut) return true;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget == this || isAncestorOf(widget)) return QWidget::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+        track_->cancel();
+        trackChanged();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return QWidget::eventFilter(watched, e);
+    }
 }
 
 void MapControl::trackChanged() {

@@ -69,8 +69,9 @@ public:
 
     void Refresh();
 
-    // Modal mouse loops, run from a MouseDown handler: they start at that press. Esc fails the
-    // call with TrackCanceled.
+    // Modal mouse loops, run from a MouseDown handler: they start at that press. Esc, or a press on
+    // any widget but the map, fails the call with TrackCanceled; other keys and wheel turns meant
+    // for other widgets are dropped meanwhile.
     Rectangle TrackRectangle();
     Line TrackLine();
     Polygon TrackPolygon();

@@ -1,0 +1,28 @@
+#pragma once
+// Input through the window system: a click queued as the display queues it, delivered only when an
+// event loop takes the window system's events (a yield that lets the user's input run, or the
+// program's own loop), not sent to the widget at once as the synthetic events of QTest are. What a
+// procedure does with the user's input that arrives while it runs shows only with input like this.
+// Uses Qt's platform interface: for the programs of the window tests only.
+#include <QPointF>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+namespace vtest {
+
+// A left press and release at pixel p of the widget, queued for the widget's top-level window.
+inline void queueClick(QWidget* widget, QPoint p) {
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    if (!window) return;
+    const QPointF local = widget->mapTo(top, QPointF(p));
+    const QPointF global = widget->mapToGlobal(QPointF(p));
+    using Async = QWindowSystemInterface::AsynchronousDelivery;
+    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                                                    QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, Qt::LeftButton,
+                                                    QEvent::MouseButtonRelease);
+}
+
+}  // namespace vtest
