@@ -78,13 +78,15 @@ inline void trackClicksOnMap(MAPF& w, const std::vector<QPoint>& pts) {
 // A right click with Ctrl held (closes a ring and starts the next while a polygon is drawn).
 inline void ctrlRightClickOnMap(MAPF& w, QPoint p) { QTest::mouseClick(w.Map1, Qt::RightButton, Qt::ControlModifier, p); }
 
-// The map point under pixel p.
-inline gis::Point at(MAPF& w, QPoint p) { return w.Map1->ToMapPoint(vb::pixelsToTwipsX(p.x()), vb::pixelsToTwipsY(p.y())); }
+// The map point that a click on pixel p gives: the pixel's middle.
+inline gis::Point at(MAPF& w, QPoint p) {
+    return w.Map1->ToMapPoint(vb::pixelsToTwipsX(p.x() + 0.5), vb::pixelsToTwipsY(p.y() + 0.5));
+}
 
-// The pixel nearest to the map point (x, y).
+// The pixel that holds the map point (x, y): the one whose middle is nearest to it.
 inline QPoint pixelOf(MAPF& w, double x, double y) {
     const QPointF t = w.Map1->FromMapPoint(gis::Point(x, y));
-    return QPoint(qRound(vb::twipsToPixelsX(t.x())), qRound(vb::twipsToPixelsY(t.y())));
+    return QPoint(qFloor(vb::twipsToPixelsX(t.x())), qFloor(vb::twipsToPixelsY(t.y())));
 }
 
 // The map coordinates of the pixels, x and y in turn.

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <cmath>
+
 #include "core/ui/velmf.h"
 #include "core/shprec.h"
 #include "core/themefiles.h"
@@ -37,6 +39,19 @@ gis::MapLayer& themeLayer(gis::Layers& layers, const QString& name) {
     auto* m = dynamic_cast<gis::MapLayer*>(layers.Item(name).get());
     if (!m) vb::raise(vb::err::ObjectRequired);
     return *m;
+}
+
+// How far a point layer's markers reach on the map about their points, in map units: the circle
+// round the square that holds a marker as drawn, so that a search by this distance from any pixel
+// of a marker finds its point.
+double markerRadius(const gis::MapControl& map, const gis::MapLayer& layer) {
+    const QImage& drawn = map.image();
+    const double dpi = drawn.isNull() ? 96.0 : drawn.logicalDpiY();
+    return map.ToMapDistance(vb::pixelsToTwipsX(layer.markerReach(dpi) * std::sqrt(2.0)));
+}
+
+bool isPointLayer(const gis::MapLayer& layer) {
+    return layer.ShapeType() == gis::ShapeTypePoint || layer.ShapeType() == gis::ShapeTypeMultipoint;
 }
 
 }  // namespace
@@ -122,8 +137,12 @@ void MAPF::Sel_Search() {
         }
         const int code = f.SELCMB->currentData().toInt();
         gis::MapLayer& layer = themeLayer(Map1->Layers(), m1.ThemeTable(currentSlot(), ViewNo).ThemeName);
+        // By the relation a clicked point would find a point only where the two coincide exactly:
+        // on a point layer it finds the points whose markers the click is on.
         gis::Recordset found = code == DistanceSearch ? layer.SearchByDistance(SelShape, distance())
-                                                      : layer.SearchShape(SelShape, code);
+                               : SelShape.point() && isPointLayer(layer)
+                                   ? layer.SearchByDistance(SelShape, markerRadius(*Map1, layer))
+                                   : layer.SearchShape(SelShape, code);
         SelRecs = std::move(found);
         Map1->Refresh();
     });

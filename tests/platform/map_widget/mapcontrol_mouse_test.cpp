@@ -100,15 +100,29 @@ TEST_F(MapMouseTest, MouseEventsCarryButtonShiftAndTwips) {
         ASSERT_EQ(up.size(), 1u);
         EXPECT_EQ(down[0].button, c.code);
         EXPECT_EQ(down[0].shift, c.shift);
-        EXPECT_FLOAT_EQ(down[0].x, float(30 * tx));
-        EXPECT_FLOAT_EQ(down[0].y, float(40 * ty));
+        // The middle of the pixel pressed.
+        EXPECT_FLOAT_EQ(down[0].x, float(30.5 * tx));
+        EXPECT_FLOAT_EQ(down[0].y, float(40.5 * ty));
         EXPECT_EQ(up[0].button, c.code);
-        EXPECT_FLOAT_EQ(up[0].x, float(31 * tx));
+        EXPECT_FLOAT_EQ(up[0].x, float(31.5 * tx));
     }
     moveTo(map.get(), QPoint(12, 13));
     ASSERT_FALSE(move.empty());
-    EXPECT_FLOAT_EQ(move.back().x, float(12 * tx));
+    EXPECT_FLOAT_EQ(move.back().x, float(12.5 * tx));
     EXPECT_EQ(move.back().button, 0);
+    // A place anywhere within a pixel (a device that reports fractions) gives the same middle.
+    down.clear();
+    for (const QPointF at : {QPointF(30.0, 40.0), QPointF(30.93, 40.02), QPointF(30.5, 40.99)}) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, map->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(map.get(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, map->mapToGlobal(at), Qt::LeftButton, {}, {});
+        QCoreApplication::sendEvent(map.get(), &release);
+    }
+    ASSERT_EQ(down.size(), 3u);
+    for (const MouseRecord& d : down) {
+        EXPECT_FLOAT_EQ(d.x, float(30.5 * tx));
+        EXPECT_FLOAT_EQ(d.y, float(40.5 * ty));
+    }
 
     // A disabled map raises no mouse events.
     map->setEnabled(false);
@@ -126,10 +140,11 @@ TEST_F(MapMouseTest, TrackRectangleIsNormalisedWhateverTheDragDirection) {
         QTest::mouseRelease(map.get(), Qt::LeftButton, {}, QPoint(100, 50));
     });
     EXPECT_EQ(error, 0);
-    EXPECT_DOUBLE_EQ(r.Left(), 100);
-    EXPECT_DOUBLE_EQ(r.Right(), 300);
-    EXPECT_DOUBLE_EQ(r.Bottom(), 50);
-    EXPECT_DOUBLE_EQ(r.Top(), 150);
+    // Between the middles of the two pixels.
+    EXPECT_DOUBLE_EQ(r.Left(), 100.5);
+    EXPECT_DOUBLE_EQ(r.Right(), 300.5);
+    EXPECT_DOUBLE_EQ(r.Bottom(), 49.5);
+    EXPECT_DOUBLE_EQ(r.Top(), 149.5);
     EXPECT_FALSE(map->isTracking());
 }
 
@@ -139,8 +154,8 @@ TEST_F(MapMouseTest, TrackRectangleClickHasZeroSize) {
               [&] { QTest::mouseRelease(map.get(), Qt::LeftButton, {}, QPoint(40, 60)); });
     EXPECT_EQ(r.Width(), 0);
     EXPECT_EQ(r.Height(), 0);
-    EXPECT_DOUBLE_EQ(r.Left(), 40);
-    EXPECT_DOUBLE_EQ(r.Top(), 140);
+    EXPECT_DOUBLE_EQ(r.Left(), 40.5);
+    EXPECT_DOUBLE_EQ(r.Top(), 139.5);
 }
 
 TEST_F(MapMouseTest, TrackConsumesItsReleaseAndRaisesNoMouseUp) {
@@ -165,9 +180,9 @@ TEST_F(MapMouseTest, TrackLineCollectsClicksUntilDoubleClick) {
     ASSERT_EQ(line.Parts().Count(), 1);
     const gis::Points& pts = line.Parts().Item(0);
     ASSERT_EQ(pts.Count(), 3);
-    EXPECT_EQ(pts.Item(0), gis::Point(10, 10));
-    EXPECT_EQ(pts.Item(1), gis::Point(100, 100));
-    EXPECT_EQ(pts.Item(2), gis::Point(200, 100));
+    EXPECT_EQ(pts.Item(0), gis::Point(10.5, 9.5));
+    EXPECT_EQ(pts.Item(1), gis::Point(100.5, 99.5));
+    EXPECT_EQ(pts.Item(2), gis::Point(200.5, 99.5));
 }
 
 TEST_F(MapMouseTest, TrackPolygonEndsWithADoubleClickAtANewPoint) {
@@ -181,7 +196,7 @@ TEST_F(MapMouseTest, TrackPolygonEndsWithADoubleClickAtANewPoint) {
     ASSERT_EQ(error, 0);
     const gis::Points& pts = pg.Parts().Item(0);
     ASSERT_EQ(pts.Count(), 3);
-    EXPECT_EQ(pts.Item(2), gis::Point(100, 100));
+    EXPECT_EQ(pts.Item(2), gis::Point(100.5, 99.5));
     // The ring is not closed: callers close it themselves.
     EXPECT_NE(pts.Item(0), pts.Item(2));
     EXPECT_DOUBLE_EQ(pg.Area(), 5000);
@@ -195,10 +210,11 @@ TEST_F(MapMouseTest, TrackCircleGivesTheBoundsAboutThePress) {
         QTest::mouseRelease(map.get(), Qt::LeftButton, {}, QPoint(230, 140));
     });
     ASSERT_EQ(error, 0);
-    EXPECT_DOUBLE_EQ(e.Left(), 150);
-    EXPECT_DOUBLE_EQ(e.Right(), 250);
-    EXPECT_DOUBLE_EQ(e.Top(), 150);
-    EXPECT_DOUBLE_EQ(e.Bottom(), 50);
+    // About the middle of the pixel pressed, (200.5, 99.5), radius 50.
+    EXPECT_DOUBLE_EQ(e.Left(), 150.5);
+    EXPECT_DOUBLE_EQ(e.Right(), 250.5);
+    EXPECT_DOUBLE_EQ(e.Top(), 149.5);
+    EXPECT_DOUBLE_EQ(e.Bottom(), 49.5);
 }
 
 TEST_F(MapMouseTest, PanMovesTheExtentByTheDragAndRedraws) {

@@ -39,6 +39,14 @@ int shiftCode(Qt::KeyboardModifiers m) {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
+// Where on the surface the mouse points: the middle of the pixel under it. The event gives the
+// pixel's top left corner (or a place within it), while the drawing fills a pixel when its middle
+// lies in the shape; taken at the middle, a click on a drawn pixel lands on what was drawn there.
+QPointF pixelMiddle(const QMouseEvent* e) {
+    const QPointF p = e->position();
+    return {std::floor(p.x()) + 0.5, std::floor(p.y()) + 0.5};
+}
+
 }  // namespace
 
 MapControl::MapControl(QWidget* parent) : QWidget(parent) {
@@ -218,46 +226,46 @@ void MapControl::hideEvent(QHideEvent* e) {
 // ---- mouse ----
 
 void MapControl::mousePressEvent(QMouseEvent* e) {
-    lastPress_ = e->position();
+    const QPointF p = pixelMiddle(e);
+    lastPress_ = p;
     buttonDown_ = true;
     if (track_) {
-        track_->press(e->position(), e->button() == Qt::LeftButton);
+        track_->press(p, e->button() == Qt::LeftButton);
         trackChanged();
         return;
     }
-    const QPointF p = e->position();
     emit MouseDown(buttonCode(e->button()), shiftCode(e->modifiers()), float(vb::pixelsToTwipsX(p.x())),
                    float(vb::pixelsToTwipsY(p.y())));
 }
 
 void MapControl::mouseReleaseEvent(QMouseEvent* e) {
+    const QPointF p = pixelMiddle(e);
     buttonDown_ = e->buttons() != Qt::NoButton;
     if (track_) {
-        track_->release(e->position(), e->button() == Qt::LeftButton);
+        track_->release(p, e->button() == Qt::LeftButton);
         trackChanged();
         return;
     }
-    const QPointF p = e->position();
     emit MouseUp(buttonCode(e->button()), shiftCode(e->modifiers()), float(vb::pixelsToTwipsX(p.x())),
                  float(vb::pixelsToTwipsY(p.y())));
 }
 
 void MapControl::mouseMoveEvent(QMouseEvent* e) {
+    const QPointF p = pixelMiddle(e);
     if (track_) {
-        track_->move(e->position());
+        track_->move(p);
         trackChanged();
         return;
     }
-    const QPointF p = e->position();
     emit MouseMove(buttonsCode(e->buttons()), shiftCode(e->modifiers()), float(vb::pixelsToTwipsX(p.x())),
                    float(vb::pixelsToTwipsY(p.y())));
 }
 
 void MapControl::mouseDoubleClickEvent(QMouseEvent* e) {
     if (track_) {
-        lastPress_ = e->position();
+        lastPress_ = pixelMiddle(e);
         buttonDown_ = true;
-        track_->doubleClick(e->position(), e->button() == Qt::LeftButton);
+        track_->doubleClick(lastPress_, e->button() == Qt::LeftButton);
         trackChanged();
         return;
     }

@@ -12,7 +12,9 @@
 // painted from the last drawing without events.
 //
 // Units: mouse coordinates, Height and Width and the distances of ToMapDistance are twips (15 to
-// the pixel at 96 DPI).
+// the pixel at 96 DPI). The mouse events and the track calls give the middle of the pixel under the
+// mouse, where the drawing decides what that pixel shows; ToMapPoint and FromMapPoint convert
+// exactly as the drawing does, each the inverse of the other.
 #include <QCursor>
 #include <QImage>
 #include <QPointer>
