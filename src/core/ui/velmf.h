@@ -261,6 +261,9 @@ public:
     int16_t SheetView = 0;
     int16_t SheetSlot = -1;
     QString SheetName;
+    // The sheet's theme, made the current theme of its view for the layer procedures that work on
+    // the current theme; raises when the sheet shows no theme now.
+    ThemeRecord& SheetTheme_Current();
     // Boxes 1..5 of PanelColor_Pick: the picked colour into the sheet's theme.
     void ThemeColor_Store(int16_t box, int32_t color);
 

@@ -29,6 +29,11 @@ MAPF::MAPF(AppContext& context, int16_t viewNo, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MAPF"));
     setWindowIcon(programIcon());  // else the sub-window's frame shows the toolkit's logo
+    // A map window that gets the focus becomes the active child, and its view the active view. The
+    // user chooses the view: a click in the window (its title bar, its frame, its map), its tab or
+    // the window list. Tab and Shift+Tab, and the focus passing on from a control that hides (the
+    // gradation panel's X), walk past the windows.
+    setFocusPolicy(Qt::ClickFocus);
     // The controls stand where the window's design puts them (twips); the window's own layout
     // only sizes the client area that holds the frame.
     auto* client = new QWidget(this);

@@ -187,15 +187,15 @@ void VELMF::ALLDEL_Theme() {
 }
 
 // A box of the theme sheet changed (also when the user picks another label field): labels and
-// gradation follow it at once. The theme sheet makes its own theme current before it calls here.
+// gradation of the sheet's theme follow it at once. The box is the sheet's, whatever theme another
+// step made current meanwhile: the sheet's theme becomes the current one for the layer procedures.
 void VELMF::ThemeChk_Toggle(int16_t index) {
     vb::trapSilently("ThemeChk_Toggle", [&] {
         QPushButton* box = index >= 0 && index <= 2 ? Check1[static_cast<size_t>(index)] : nullptr;
         if (!box) return;
         DISTN->setFocus();
-        const int16_t v = ActiveView();
-        ThemeRecord* theme = currentTheme(*this, v);
-        if (!theme) return;
+        ThemeRecord* theme = &SheetTheme_Current();
+        const int16_t v = SheetView;
         gis::MapControl* map = viewMap(*this, v);
         const gis::Rectangle extent = map ? map->Extent() : gis::Rectangle();
         const QString name = theme->ThemeName;

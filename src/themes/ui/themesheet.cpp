@@ -34,6 +34,13 @@ void setCheck(QPushButton* box, bool ticked) {
     box->setText(ticked ? QStringLiteral("使用") : QStringLiteral("未使用"));
 }
 
+// The label field list of no table, without the pick a change of the box is.
+void emptyFieldList(QComboBox* list) {
+    const QSignalBlocker quiet(list);
+    list->clear();
+    list->setEditText(QString());
+}
+
 }  // namespace
 
 namespace sheets {
@@ -151,7 +158,6 @@ ThemeRecord& sheetTheme(VELMF& f) {
 
 }  // namespace
 
-
 // The sheet's theme becomes the view's current theme before the layer procedures run, since they
 // work on the current theme; what belonged to the theme current before (its selection list, a point
 // move waiting for its target) follows.
@@ -161,28 +167,37 @@ static void makeSheetThemeCurrent(VELMF& main, int16_t v, int16_t slot) {
     main.CurrentTheme_Follow();
 }
 
+ThemeRecord& VELMF::SheetTheme_Current() {
+    ThemeRecord& t = sheetTheme(*this);
+    makeSheetThemeCurrent(*this, SheetView, SheetSlot);
+    return t;
+}
+
 void VELMF::ThemePChg(const QString& name) {
     vb::trapSilently("ThemePChg", [&] {
         VELMM1& m1 = cx.m1;
-        LAYTX->setText(name);
         const int16_t v = ActiveView();
         const int16_t s = themes::findTheme(m1, v, name);
-        if (s < 0) return;
+        if (s < 0) {
+            // No theme of the active view has that name (the node was picked in the tree of another
+            // view, or there is none): the panel shows the view rather than a theme sheet whose
+            // boxes hold what the last fill left there and write nowhere.
+            SheetSlot = -1;
+            SheetName.clear();
+            ViewP->setVisible(true);
+            ThemeP->setVisible(false);
+            ViewPChg();
+            return;
+        }
+        LAYTX->setText(name);
         SheetView = v;
         SheetSlot = s;
         SheetName = m1.ThemeTable(s, v).ThemeName;
         // The handlers below change the record (the label field, its size); the later steps read it
         // as they left it.
         const ThemeRecord& t = m1.ThemeTable(s, v);
-        const QWidgetList imageHidden{VCOL[1], VCOL[2], VCOL[3], VCOL[4], Label5[5], Label5[6], Label5[9],
-                                      Label5[10], Text1, Check1[0], Check1[2], HDlog};
-        if (t.ShapeKind == 4) {
-            Label5[7]->setText(QStringLiteral("イメージ"));
-            Label5[8]->setText(core::File_Ext(t.FilePath) + QStringLiteral("ファイル"));
-            for (QWidget* w : imageHidden) w->setVisible(false);
-            return;
-        }
-        // The handlers the fill runs work on the view's current theme: that is the theme shown.
+        // The handlers the fill runs work on the view's current theme: that is the theme shown, an
+        // image too, whose scale boxes stay up for the user.
         makeSheetThemeCurrent(*this, v, s);
         // A text box whose text the fill changes runs its change handler.
         auto fillText = [](QLineEdit* box, const QString& text, const std::function<void()>& changed) {
@@ -190,39 +205,56 @@ void VELMF::ThemePChg(const QString& name) {
             box->setText(text);
             changed();
         };
-        for (QWidget* w : imageHidden) w->setVisible(true);
-        sheets::setBoxColor(VCOL[1], t.SymColor);
-        Label5[5]->setText(sheets::plainNumber(t.SymColor));
-        sheets::setBoxColor(VCOL[2], t.OutColor);
-        Label5[6]->setText(sheets::plainNumber(t.OutColor));
-        if (t.ShapeKind >= 0 && t.ShapeKind <= 2) {
-            const auto kind = static_cast<qsizetype>(t.ShapeKind);
-            Label5[7]->setText(QString::fromUtf8(KindCaption[kind]));
-            const QStringList styles = themes::styleCaptions(t.ShapeKind);
-            if (t.SymStyle >= 0 && t.SymStyle < styles.size()) Label5[8]->setText(styles[t.SymStyle]);
+        const bool image = t.ShapeKind == 4;
+        const QWidgetList imageHidden{VCOL[1], VCOL[2], VCOL[3], VCOL[4], Label5[5], Label5[6], Label5[9],
+                                      Label5[10], Text1, Check1[0], Check1[2], HDlog};
+        for (QWidget* w : imageHidden) w->setVisible(!image);
+        if (image) {
+            Label5[7]->setText(QStringLiteral("イメージ"));
+            Label5[8]->setText(core::File_Ext(t.FilePath) + QStringLiteral("ファイル"));
+        } else {
+            sheets::setBoxColor(VCOL[1], t.SymColor);
+            Label5[5]->setText(sheets::plainNumber(t.SymColor));
+            sheets::setBoxColor(VCOL[2], t.OutColor);
+            Label5[6]->setText(sheets::plainNumber(t.OutColor));
+            if (t.ShapeKind >= 0 && t.ShapeKind <= 2) {
+                const auto kind = static_cast<qsizetype>(t.ShapeKind);
+                Label5[7]->setText(QString::fromUtf8(KindCaption[kind]));
+                const QStringList styles = themes::styleCaptions(t.ShapeKind);
+                if (t.SymStyle >= 0 && t.SymStyle < styles.size()) Label5[8]->setText(styles[t.SymStyle]);
+            }
+            fillText(Text1, sheets::plainNumber(t.SymSize), [this] { SymSize_Edit(); });
         }
-        fillText(Text1, sheets::plainNumber(t.SymSize), [this] { SymSize_Edit(); });
+        // The rows an image keeps show its own record, not what the theme shown before left there.
         Label5[11]->setText(t.LabelFont);
         sheets::setBoxColor(VCOL[5], t.LabelColor);
-        if (Check1[0]->isChecked() != (t.GradOn != 0)) {
-            if (t.GradOn != 0) {
-                // A graded theme: its box opens the gradation panel for it.
-                Check1[0]->setChecked(true);
-                ThemeChk_Toggle(0);
-            } else {
-                // An ungraded theme's layer is already drawn with its single symbol: rebuilding it,
-                // as the user's clearing of the box does, would show a hidden theme and drop the
-                // drawn selection. The box only follows the record.
-                setCheck(Check1[0], false);
+        if (!image) {
+            if (Check1[0]->isChecked() != (t.GradOn != 0)) {
+                if (t.GradOn != 0) {
+                    // A graded theme: its box opens the gradation panel for it.
+                    Check1[0]->setChecked(true);
+                    ThemeChk_Toggle(0);
+                } else {
+                    // An ungraded theme's layer is already drawn with its single symbol: rebuilding
+                    // it, as the user's clearing of the box does, would show a hidden theme and drop
+                    // the drawn selection. The box only follows the record.
+                    setCheck(Check1[0], false);
+                }
             }
+            sheets::setBoxColor(VCOL[3], t.TopColor);
+            Label5[9]->setText(sheets::plainNumber(t.TopColor));
+            sheets::setBoxColor(VCOL[4], t.BottomColor);
+            Label5[10]->setText(sheets::plainNumber(t.BottomColor));
+            setCheck(Check1[1], t.UniqueOn != 0);
         }
-        sheets::setBoxColor(VCOL[3], t.TopColor);
-        Label5[9]->setText(sheets::plainNumber(t.TopColor));
-        sheets::setBoxColor(VCOL[4], t.BottomColor);
-        Label5[10]->setText(sheets::plainNumber(t.BottomColor));
-        setCheck(Check1[1], t.UniqueOn != 0);
         fillText(RMin, sheets::plainNumber(t.MinScale), [this] { MinScale_Edit(); });
         fillText(RMax, sheets::plainNumber(t.MaxScale), [this] { MaxScale_Edit(); });
+        if (image) {
+            // An image has no table: no field to label by, and its label box is not offered.
+            emptyFieldList(Combo1);
+            setCheck(Check1[2], false);
+            return;
+        }
         // Selecting the stored label field runs the field's handler, which takes the labels off;
         // the label box then puts them back.
         LABEL_SET();
@@ -237,6 +269,8 @@ void VELMF::ThemePChg(const QString& name) {
 void VELMF::LABEL_SET() {
     vb::trapSilently("LABEL_SET", [&] {
         const ThemeRecord& t = sheetTheme(*this);
+        // A table that cannot be read lists nothing, rather than the fields of the theme shown before.
+        emptyFieldList(Combo1);
         auto rs = dbf::openTable(cx.io, core::themeTable(cx.programFolder, t));
         rs->MoveFirst();
         QStringList names;

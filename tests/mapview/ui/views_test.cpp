@@ -1,5 +1,6 @@
 // Adding, activating, arranging and closing views: the project toolbar, the keyword "ADDDSP", the
 // view menu, and what a closing map window clears and deletes.
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTabBar>
@@ -113,6 +114,44 @@ TEST_F(MapViewTest, ActivatingAWindowSelectsItsView) {
     EXPECT_EQ(main->ActiveView(), 1);
     main->MdiArea->setActiveSubWindow(&w2);
     EXPECT_EQ(main->ActiveView(), 2);
+    // A click on the other window's frame activates it, and its view with it.
+    QTest::mouseClick(w1.Frame1, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(main->MdiArea->activeSubWindow(), &w1);
+    EXPECT_EQ(main->ActiveView(), 1);
+}
+
+// Tab and Shift+Tab walk the focus through the main window's controls, all the way round from the
+// theme sheet's last box; the focus never enters a view's window on its way, so the view the user
+// chose stays the active one (its window on top, its name in the title, its tab selected).
+TEST_F(MapViewTest, KeyboardFocusLeavesTheActiveViewAlone) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    MAPF& w1 = addView();
+    MAPF& w2 = addView();
+    w1.showMaximized();
+    w2.showMaximized();
+    showTheme(2, 0, "parcels", shapefile("parcels", {"POLYGON((0 0,10 0,10 10,0 10,0 0))"}));
+    main->LayLstDraw();
+    pickNode("parcels");
+    ASSERT_FALSE(main->ThemeP->isHidden());
+    ASSERT_EQ(main->windowTitle(), "Velms Lt Ver1.00 - [View02]");
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        QTest::mouseClick(main->RMax, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), main->RMax);
+        int steps = 0;
+        for (; steps < 500; ++steps) {
+            QWidget* from = QApplication::focusWidget();
+            ASSERT_NE(from, nullptr);
+            QTest::keyClick(from, key);
+            QWidget* to = QApplication::focusWidget();
+            ASSERT_NE(to, from) << "the focus stopped at " << from->objectName().toStdString();
+            ASSERT_EQ(main->ActiveView(), 2) << "after " << steps + 1 << " keys, at " << to->objectName().toStdString();
+            if (to == main->RMax) break;
+        }
+        EXPECT_LT(steps, 500) << "the focus never came back to the box";
+        EXPECT_EQ(main->SSTab1->currentIndex(), 1);
+        EXPECT_EQ(main->MdiArea->activeSubWindow(), &w2);
+        EXPECT_EQ(main->windowTitle(), "Velms Lt Ver1.00 - [View02]");
+    }
 }
 
 TEST_F(MapViewTest, ClosingTheOnlyView) {

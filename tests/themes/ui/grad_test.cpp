@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMdiArea>
 #include <QSet>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -307,6 +309,26 @@ TEST_F(GradTest, PickingThemesInTheTreeRunsTheSheetsBoxes) {
     EXPECT_FALSE(layerOf("hidden"));
     EXPECT_EQ(plain.Shown, 1);
     EXPECT_TRUE(dialogs().messages().isEmpty());
+}
+
+// The panel's X hides the panel with the focus on it, and the focus goes on to the next control of
+// the main window: when that is the other view's window (as the order of the controls made it on
+// the user's screen), its view must not become the active one.
+TEST_F(GradTest, ClosingThePanelLeavesTheActiveView) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
+    numericTheme("graded", {"0", "50", "100"});
+    MAPF& w1 = window(1);
+    MAPF& w2 = addView();
+    main->SSTab1->setCurrentIndex(0);
+    ASSERT_EQ(main->ActiveView(), 1);
+    ASSERT_EQ(main->MdiArea->activeSubWindow(), &w1);
+    ASSERT_TRUE(openPanel());
+    QWidget::setTabOrder(main->Command11, &w2);
+    QTest::mouseClick(main->Command11, Qt::LeftButton);
+    EXPECT_FALSE(main->ClassPic->isVisible());
+    EXPECT_EQ(main->ActiveView(), 1);
+    EXPECT_EQ(main->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(main->MdiArea->activeSubWindow(), &w1);
 }
 
 // The county table: BIR74 over 248..21588 in five classes gives the breaks 248, 5583, 10918, 16253

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
 #include "platform/map/widget/mapcontrol.h"
+#include "project/vpj.h"
+#include "themes/ui/subf2.h"
 
 namespace {
 
@@ -310,6 +313,7 @@ TEST_F(ThemeSheet, HandlersWriteTheThemeTheSheetShows) {
     addView();
     ThemeRecord& a = polygonTheme(1, 0, "alpha");
     ThemeRecord& b = polygonTheme(1, 1, "beta");
+    b.LabelField = "NAME";
     main->ThemePChg("alpha");
     m1().CurTheme(1) = 2;  // the current theme moved on to beta meanwhile
     const QStringList betaBefore = fields(b);
@@ -360,7 +364,9 @@ TEST_F(ThemeSheet, HandlersWriteTheThemeTheSheetShows) {
     main->LabelFont_Pick();
     EXPECT_EQ(a.LabelFont, "Serif");
 
-    // Picking a label field while labels are on turns them off first.
+    // Picking a label field while labels are on turns them off first: the sheet's theme's labels,
+    // whichever theme another step made current.
+    m1().CurTheme(1) = 2;
     main->Check1[2]->setChecked(true);
     main->Combo1->setCurrentIndex(0);
     emit main->Combo1->activated(0);
@@ -369,6 +375,96 @@ TEST_F(ThemeSheet, HandlersWriteTheThemeTheSheetShows) {
     EXPECT_EQ(main->Check1[2]->text(), "未使用");
 
     EXPECT_EQ(fields(b), betaBefore);
+}
+
+// Labelled polygon theme P styled in the dialog, which stays open; the image theme picked; every
+// theme hidden, which makes the labelled theme Q current and fills the sheet for it; OK in the style
+// dialog fills the sheet for the picked image again. The sheet then shows the image: no fields of
+// Q's table to pick, and what the user types into the field box goes to the image, never to Q.
+TEST_F(ThemeSheet, TheSheetShowsAndWritesOnlyTheThemeItNames) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    addView();
+    ThemeRecord& p = polygonTheme(1, 0, "P");
+    ThemeRecord& image = m1().ThemeTable(1, 1);
+    image.ThemeName = image.WorkName = "photo";
+    image.ShapeKind = 4;
+    image.FilePath = data_.filePath("photo.tif");
+    image.MinScale = 5000;
+    image.LabelFont = "Serif";
+    m1().ThemeCount(1) = 2;
+    ThemeRecord& q = polygonTheme(1, 2, "Q");
+    p.LabelField = q.LabelField = "NAME";
+    q.MaxScale = 90000;
+    main->LayLstDraw();
+
+    pickNode("P");
+    main->Style_Open();
+    QPointer<SUBF2> style = main->StyleDialog;
+    ASSERT_TRUE(style);
+    pickNode("photo");
+    main->Mnu_Edit(5);  // すべてのテーマ非表示
+    ASSERT_EQ(main->LAYTX->text(), "Q");
+    ASSERT_TRUE(main->Check1[2]->isChecked());
+    style->Command1->click();
+
+    EXPECT_EQ(main->LAYTX->text(), "photo");
+    EXPECT_EQ(main->Label5[7]->text(), "イメージ");
+    EXPECT_EQ(m1().CurTheme(1), 2);
+    EXPECT_EQ(main->Combo1->count(), 0);
+    EXPECT_EQ(main->RMin->text(), "5000");
+    EXPECT_EQ(main->RMax->text(), "0");
+    EXPECT_EQ(main->Label5[11]->text(), "Serif");
+    main->Combo1->setFocus();
+    QTest::keyClicks(main->Combo1, "NAME");
+    EXPECT_EQ(q.LabelField, "NAME");
+    EXPECT_EQ(image.LabelField, "");
+    EXPECT_EQ(q.MaxScale, 90000);
+    EXPECT_EQ(p.LabelField, "NAME");
+
+    // The project keeps Q's labels.
+    const QString project = tc.root() + QStringLiteral("/labels.VPJ");
+    dialogs().answerFile(project);
+    main->Mnu_File(3);
+    const project::ReadResult r = project::read(ctx().io, project);
+    ASSERT_TRUE(r.complete()) << r.reason.toStdString();
+    ASSERT_EQ(r.project.views.size(), 1u);
+    QStringList saved;
+    for (const ThemeRecord& t : r.project.views[0].themes) saved << t.ThemeName + u'=' + t.LabelField;
+    EXPECT_EQ(saved, (QStringList{"P=NAME", "photo=", "Q=NAME"}));
+
+    // A theme whose table cannot be read lists no fields, not those of the theme shown before.
+    pickNode("P");
+    ASSERT_GT(main->Combo1->count(), 0);
+    ASSERT_TRUE(QFile::remove(data_.filePath("Q.dbf")));
+    pickNode("Q");
+    EXPECT_EQ(main->LAYTX->text(), "Q");
+    EXPECT_EQ(main->Combo1->count(), 0);
+}
+
+// The style dialog stays open while the user goes to another view's tab: its OK styles the theme
+// it was opened for and leaves the panel on the view now active, not on a theme sheet that names
+// nothing and holds the other view's values.
+TEST_F(ThemeSheet, StyleOkAfterATabSwitchLeavesThePanelOnTheActiveView) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    addView();
+    ThemeRecord& p = polygonTheme(1, 0, "P");
+    addView();
+    polygonTheme(2, 0, "R");
+    emit main->SSTab1->tabBarClicked(0);
+    main->LayLstDraw();
+    pickNode("P");
+    main->Style_Open();
+    QPointer<SUBF2> style = main->StyleDialog;
+    ASSERT_TRUE(style);
+    emit main->SSTab1->tabBarClicked(1);
+    ASSERT_EQ(main->ActiveView(), 2);
+    QTest::mouseClick(style->STYPE3[3], Qt::LeftButton);
+    style->Command1->click();
+
+    EXPECT_EQ(p.SymStyle, 3);
+    EXPECT_FALSE(main->ViewP->isHidden());
+    EXPECT_TRUE(main->ThemeP->isHidden());
+    EXPECT_EQ(main->VWTXT->text(), "View02");
 }
 
 TEST_F(ThemeSheet, RenameKeepsNamesUnique) {
