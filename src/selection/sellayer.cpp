@@ -1,5 +1,6 @@
 #include "selection/sellayer.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
@@ -251,6 +252,18 @@ int32_t TableRecordCount(vb::Io& io, const QString& shpPath) {
     return static_cast<int32_t>(std::min<int64_t>(rows, INT32_MAX));
 }
 
+QString RecordCountMismatch(vb::Io& io, const QString& shpPath, int32_t rows) {
+    const vb::Io::Stat shx = io.stat(io.resolve(core::File_Base(shpPath) + QStringLiteral(".shx")));
+    if (shx.kind != vb::Io::Kind::File || shx.size < kHeaderBytes) return {};
+    const int64_t records = (shx.size - kHeaderBytes) / kIndexEntry;
+    if (records == rows) return {};
+    return QStringLiteral("属性テーブルの行数 %1 とシェープファイルの図形数 %2 が一致しません、"
+                          "フューチャーを選択出来ません:%3")
+        .arg(rows)
+        .arg(records)
+        .arg(QFileInfo(shpPath).fileName());
+}
+
 QString SelLayerBase(const QString& programFolder, const ThemeRecord& theme) {
     return programFolder + u'/' + theme.SelLayer;
 }
@@ -265,6 +278,16 @@ bool Sel_Buf(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io) {
     core::Buf_Clear(m1);
     const ThemeRecord& t = currentTheme(m1, v);
     if (t.SelFlags.isEmpty()) return true;
+    // A walk that stops (a flagged record that the shapefile does not hold, or holds cut short)
+    // leaves the buffer empty: what it had read of this theme must not be taken for the features of
+    // the theme the buffer held before.
+    struct EmptyUnlessWhole {
+        VELMM1& m1;
+        bool walked = false;
+        ~EmptyUnlessWhole() {
+            if (!walked) core::Buf_Clear(m1);
+        }
+    } guard{m1};
     RecordReader reader(io, core::themeShapefile(programFolder, t));
     const bool pointFile = reader.shapeType() == 1;
     BufferFill fill{m1};
@@ -295,7 +318,10 @@ bool Sel_Buf(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io) {
         m1.VertexX(m1.VertexCount) = 0;
         m1.VertexY(m1.VertexCount) = 0;
     }
-    m1.VertexTheme = core::ThemeHold(m1, v, m1.CurTheme(v) - 1);
+    guard.walked = true;
+    // The buffer names the theme whose selection it holds, and only a whole one: a buffer that
+    // filled up holds part of it and is nobody's.
+    if (fill.complete) m1.VertexTheme = core::ThemeHold(m1, v, m1.CurTheme(v) - 1);
     Sel_Shp_Write(m1, v, programFolder, io);
     return fill.complete;
 }

@@ -37,6 +37,12 @@ void WriteFlagsScratch(vb::Io& io, const QString& programFolder, const QString& 
 // raises the data engine's error: there is nothing to flag.
 int32_t TableRecordCount(vb::Io& io, const QString& shpPath);
 
+// Row i of a theme's table belongs to record i of its shapefile: a table and a shapefile that count
+// different records cannot be selected by number. The message that says so, naming the counts and the
+// file; empty when the table's `rows` (TableRecordCount) are as many as the records the index holds,
+// or when the index cannot be read (the walk then raises its own error).
+QString RecordCountMismatch(vb::Io& io, const QString& shpPath, int32_t rows);
+
 // The selection layer's file base in the program folder (folder + "/" + SelLayer).
 QString SelLayerBase(const QString& programFolder, const ThemeRecord& theme);
 

@@ -282,21 +282,30 @@ TEST_F(SelLayerTest, VertexBufferOfTheSelection) {
 }
 
 // A selection with more points than the buffer holds still gets its whole selection layer; the
-// buffer says it is not complete.
+// buffer says it is not complete, and names no theme: it holds part of one.
 TEST_F(SelLayerTest, BufferOverflowKeepsTheSelectionLayerWhole) {
     m1.VertexCapacity = 50;
     theme(Countries, 2, QString(177, u'1'));
     EXPECT_FALSE(selection::Sel_Buf(m1, 1, programFolder(), vb::Io::disk()));
     EXPECT_EQ(m1.VertexCount, 51);
+    EXPECT_TRUE(m1.VertexTheme.empty());
     const Output r = run("ogrinfo", {"-ro", "-so", "-al", dir.filePath("TMPS1.shp")});
     EXPECT_TRUE(r.out.contains("Feature Count: 177")) << r.out.toStdString();
 }
 
-// A flagged record that the index does not hold ends the copy before any file is written.
+// A flagged record that the index does not hold ends the copy before any file is written, and
+// leaves the buffer empty and nobody's: the records read before it are not the selection.
 TEST_F(SelLayerTest, FlagPastTheIndexWritesNothing) {
     theme(Countries, 2, QString(178, u'1'));
     EXPECT_THROW(selection::Sel_Buf(m1, 1, programFolder(), vb::Io::disk()), vb::Error);
     EXPECT_FALSE(QFile::exists(dir.filePath("TMPS1.shp")));
+    EXPECT_EQ(m1.VertexCount, 0);
+    EXPECT_EQ(m1.VertexX(0), 0);
+    EXPECT_TRUE(m1.VertexTheme.empty());
+    // The table's rows and the index's records, told apart in a message naming the file.
+    EXPECT_EQ(selection::RecordCountMismatch(vb::Io::disk(), Countries, 177), QString());
+    const QString why = selection::RecordCountMismatch(vb::Io::disk(), Countries, 178);
+    EXPECT_TRUE(why.contains(QStringLiteral("178")) && why.contains(QStringLiteral("177"))) << why.toStdString();
 }
 
 TEST_F(SelLayerTest, TableOfTheSelectedRows) {

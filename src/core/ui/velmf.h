@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -361,9 +362,12 @@ public:
     void EditTool_Click(int16_t index);
     // Every feature of the theme in `slot` of the window's view into the vertex buffer, and nothing
     // else: "JYO" of all the records of its file (under edit its working copy; a theme created new is
-    // read from that directly, and has no features before its first shape). False, with the refusal
-    // shown and the buffer empty, when not all could be read.
-    bool loadWholeTheme(MAPF& w, int slot);
+    // read from that directly, and has no features before its first shape). `loaded` runs on the
+    // buffer so loaded (the rewrite of the working copy from it); then the selection goes back to
+    // the user's (lists, flags, highlight), the buffer still holding the whole theme. False, with
+    // the refusal shown, the selection put back and the buffer holding its features, when not all
+    // could be read.
+    bool loadWholeTheme(MAPF& w, int slot, const std::function<void()>& loaded = {});
     void SINKI2(int16_t kind);
     void Mnu_Theme(int16_t index);
     // ---- editing: delete, point move, clipboard and vertex markers (delete_ui, pointmove_ui,

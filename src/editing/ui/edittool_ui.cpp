@@ -168,19 +168,20 @@ void VELMF::EditTool_Click(int16_t Index) {
         {
             BusyCursors busy(*this, w);
             if (command == EditCommand::AddPolygons) m1.RingStartSet = 0;
-            if (!loadWholeTheme(*w, slot)) return;
-
             // The rewrite runs before the switch: with EditState still 0 it takes the theme's own
             // table, with EditState 1 it keeps the working copy's. Its trap notes why it failed.
-            m1.LastErrorText.clear();
-            if (points) Point_DrawALL();
-            else if (command == EditCommand::AddLines) Line_DrawALL();
-            // (An empty buffer gets no polygon rewrite: a new theme's file does not exist yet. A
-            // theme of its own file without features is rewritten all the same, so that it goes
-            // onto a working copy that holds its table.)
-            else if (command != EditCommand::AddPolygons || m1.VertexCount != 0 ||
-                     m1.ThemeTable(slot, v).EditState == 0)
-                Poly_DrawALL();
+            const bool loaded = loadWholeTheme(*w, slot, [&] {
+                m1.LastErrorText.clear();
+                if (points) Point_DrawALL();
+                else if (command == EditCommand::AddLines) Line_DrawALL();
+                // (An empty buffer gets no polygon rewrite: a new theme's file does not exist yet. A
+                // theme of its own file without features is rewritten all the same, so that it goes
+                // onto a working copy that holds its table.)
+                else if (command != EditCommand::AddPolygons || m1.VertexCount != 0 ||
+                         m1.ThemeTable(slot, v).EditState == 0)
+                    Poly_DrawALL();
+            });
+            if (!loaded) return;
 
             // The theme goes onto its working copy only when that copy holds what was loaded.
             ThemeRecord& t = m1.ThemeTable(slot, v);
@@ -201,7 +202,7 @@ void VELMF::EditTool_Click(int16_t Index) {
     }
 }
 
-bool VELMF::loadWholeTheme(MAPF& w, int slot) {
+bool VELMF::loadWholeTheme(MAPF& w, int slot, const std::function<void()>& loaded) {
     VELMM1& m1 = cx.m1;
     // The theme's features are in its own file, or under edit in its working copy: a theme created
     // new has no file of its own until its edit ends. A theme with features is loaded whole or not at
@@ -217,12 +218,14 @@ bool VELMF::loadWholeTheme(MAPF& w, int slot) {
         // A theme created new before its first shape has no features: whatever the buffer holds
         // (another theme's selection) must not become its own.
         core::Buf_Clear(m1);
+        if (loaded) loaded();
         return true;
     }
     const std::optional<int64_t> expected =
         editing::loadedEntries(cx.io, source, before.ShapeKind, tableRows(cx.io, source));
-    // The rebuild selects every record; a load refused afterwards leaves the selection as the user
-    // had it, highlight and flags (which a project saves) included.
+    // The rebuild selects every record only to load them: it is not the user's choice. However the
+    // load ends, the selection goes back to what the user had, highlight and flags (which a project
+    // saves) included, so that a delete takes what the user selected and nothing else.
     const QString flags = before.SelFlags;
     const VbArray<int32_t> selList = m1.SelList;
     const int32_t selCount = m1.SelCount, selFirst = m1.SelFirst;
@@ -233,19 +236,35 @@ bool VELMF::loadWholeTheme(MAPF& w, int slot) {
     m1.JyoMode = 2;
     w.Text1.setText(QString());
     w.Text1.setText(QStringLiteral("JYO"));
-    if (!expected || m1.VertexCount != *expected) {
-        core::Buf_Clear(m1);
-        // The selection's own rebuild puts its features back into the buffer, as a selection
-        // leaves them.
-        m1.SelList = selList;
-        m1.SelCount = selCount;
-        m1.SelFirst = selFirst;
-        m1.JyoList = jyoList;
-        m1.JyoCount = jyoCount;
-        w.Selection_PutBack(flags);
+    const bool whole = expected && m1.VertexCount == *expected;
+    // The rewrite from the buffer takes the highlight off with the theme's layer: the selection goes
+    // back after it.
+    if (whole && loaded) loaded();
+    // The theme loaded whole stays in the buffer while the selection is rebuilt (which refills the
+    // buffer with the selected features); a load refused leaves the selection's, as a selection
+    // leaves them.
+    VbArray<double> loadedX, loadedY;
+    const int32_t loadedCount = m1.VertexCount;
+    const core::ThemeHold loadedTheme = m1.VertexTheme;
+    if (whole) {
+        std::swap(loadedX, m1.VertexX);
+        std::swap(loadedY, m1.VertexY);
+    }
+    core::Buf_Clear(m1);
+    m1.SelList = selList;
+    m1.SelCount = selCount;
+    m1.SelFirst = selFirst;
+    m1.JyoList = jyoList;
+    m1.JyoCount = jyoCount;
+    w.Selection_PutBack(flags);
+    if (!whole) {
         cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);
         return false;
     }
+    std::swap(loadedX, m1.VertexX);
+    std::swap(loadedY, m1.VertexY);
+    m1.VertexCount = loadedCount;
+    m1.VertexTheme = loadedTheme;
     return true;
 }
 
@@ -273,10 +292,15 @@ bool MAPF::inputBufferReady(int16_t editMode) {
     const QString base = editing::workBase(cx, m1.ThemeTable(slot, v));
     const int64_t features = editing::inputFeatures(m1, points);
     // A buffer that a selection of another theme filled (a search of it, perhaps in another view) is
-    // no part of this one, however many features it holds.
-    const bool ours = m1.VertexTheme.empty() || m1.VertexTheme.holds(m1.ThemeTable(slot, v));
+    // no part of this one, however many features it holds; nor is one that names no theme, which
+    // whatever filled it last (a walk that stopped, a record-reading selection, a tool) may have
+    // filled from any file. Only an empty one is everybody's.
+    const bool ours = m1.VertexTheme.holds(m1.ThemeTable(slot, v)) || (m1.VertexTheme.empty() && m1.VertexCount == 0);
     // A new theme has no working copy, and no features, until its first shape is drawn.
     if (ours && (editing::anyOfTriple(cx.io, base) ? editing::workCopyHolds(cx.io, base, features) : features == 0)) {
+        // The buffer holds this theme's features (a theme not drawn into yet has none): the shapes
+        // drawn into it from now on are this theme's too.
+        m1.VertexTheme = core::ThemeHold(m1, v, slot);
         // Every shape drawn ends with its mark (a Ctrl + right press of polygon input with a
         // PartMark after it), so a buffer that ends on a vertex holds a selection of every feature:
         // the next shape must not run on into the last of them.

@@ -241,6 +241,12 @@ void MAPF::Sel_Mask() {
         const QString path = core::themeShapefile(cx.programFolder, m1.ThemeTable(currentSlot(), ViewNo));
         if (core::File_Chk(path, cx.io) == 0) return;
         const int32_t tableRows = selection::TableRecordCount(cx.io, path);
+        // The record list numbers rows of the table, and row i is record i of the shapefile: a theme
+        // whose two count different records is refused, with the user told why.
+        if (const QString why = selection::RecordCountMismatch(cx.io, path, tableRows); !why.isEmpty()) {
+            cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);
+            return;
+        }
         if (everyRecord) {
             m1.JyoList.ReDim(0, tableRows);
             for (int32_t r = 0; r < tableRows; ++r) m1.JyoList(r) = r + 1;

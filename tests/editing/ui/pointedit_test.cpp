@@ -5,9 +5,11 @@
 // shows it.
 #include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include "attributes/ui/subf3.h"
 #include "attributes/ui/subf7.h"
+#include "core/names.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/ui/commandbuttons.h"
@@ -320,6 +322,125 @@ TEST_F(PointEditTest, AMoveWaitingForItsTargetEndsWhenAnotherThemeIsPicked) {
         ASSERT_EQ(theme().EditState, 0);
         EXPECT_TRUE(rowsOnTheirPoints(points));
     }
+}
+
+// The edit start loads every point by selecting them all, but the selection stays the user's: the
+// flags, the list and the highlight are as they were, so the delete pressed next takes what the user
+// selected, or, with nothing selected, refuses and deletes nothing.
+class EditStartSelectionTest : public PointEditTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EditStartSelectionTest, TheDeleteAfterTheEditStartTakesTheUsersSelection) {
+    const bool selectN2 = GetParam();
+    if (selectN2) selectPoint(20, 20);
+    const QString flags = selectN2 ? QStringLiteral("01000") : QString();
+    ASSERT_EQ(theme().SelFlags, flags);
+    clickEditButton(0);  // 追加
+    ASSERT_EQ(theme().EditState, 1);
+    EXPECT_EQ(theme().SelFlags, flags);
+    EXPECT_EQ(m1().SelCount, selectN2 ? 1 : 0);
+    if (selectN2) EXPECT_EQ(m1().SelList(0), 2);
+    // The highlight shows the user's selection, above the theme's points, or nothing.
+    const qsizetype highlight = layerNames(1).indexOf(theme().SelLayer);
+    EXPECT_EQ(highlight >= 0, selectN2);
+    if (selectN2) EXPECT_LT(highlight, layerNames(1).indexOf("駅"));
+
+    if (!selectN2) dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(2);  // 削除
+    EXPECT_EQ(dialogs().messages(), selectN2 ? QStringList{} : QStringList{"選択状態のフューチャーがありません"});
+    endEdit();
+    ASSERT_EQ(theme().EditState, 0);
+    const QStringList saved = selectN2 ? QStringList{"N1", "N3", "N4", "N5"} : QStringList{"N1", "N2", "N3", "N4", "N5"};
+    EXPECT_EQ(names(own, int(saved.size())), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, EditStartSelectionTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "N2Selected" : "NothingSelected");
+                         });
+
+// A condition search selects every row of another point theme, 駅2, whose shapefile lacks the
+// record of the sixth row: its index has five entries (the search is refused with a message), or its
+// main file ends before the sixth record (the walk of the selection stops there). Either way the
+// points read of 駅2 are not taken for those of 駅 under point input: the next press on the map adds
+// one point to 駅's own five.
+TEST_F(PointEditTest, ASearchOnAThemeWithoutTheRecordOfARowLeavesTheInputItsOwnPoints) {
+    const QStringList others = {"POINT (15 5)", "POINT (25 5)", "POINT (35 5)", "POINT (45 5)", "POINT (55 5)",
+                                "POINT (5 25)"};
+    const struct {
+        const char* what;
+        std::function<void(const QString& shp)> cut;
+        bool refused;
+    } cases[] = {
+        {"an index of five records",
+         [&](const QString& shp) {
+             QTemporaryDir five;
+             shapefile("駅2", others.mid(0, 5), five.path());
+             for (const char* ext : {".shp", ".shx"}) {
+                 const QString to = core::File_Base(shp) + QLatin1String(ext);
+                 ASSERT_TRUE(QFile::remove(to));
+                 ASSERT_TRUE(QFile::copy(five.filePath(QStringLiteral("駅2") + QLatin1String(ext)), to));
+             }
+         },
+         true},
+        {"a main file cut before the sixth record",
+         [&](const QString& shp) {
+             QFile f(shp);
+             ASSERT_TRUE(f.resize(f.size() - 28));  // a point record: its header and 20 bytes
+         },
+         false},
+    };
+    int slot = 1, points = 5;  // 駅's points, one more after each case
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("駅2_%1").arg(slot);
+        const QString shp = shapefile(name, others);
+        c.cut(shp);
+        showTheme(1, slot++, name, shp, 0);
+        main->LayLstDraw();
+        main->Mnu_Theme(4);  // テーマ → 条件検索, for 駅2
+        SUBF7* d = main->CondSearch;
+        ASSERT_NE(d, nullptr);
+
+        // 駅 under point input.
+        pickNode("駅");
+        editToolbarOn();
+        clickEditButton(0);
+        ASSERT_EQ(theme().EditState, 1);
+        ASSERT_EQ(m1().MapEditMode(1), 1);
+
+        const qsizetype before = dialogs().messages().size();
+        if (c.refused) dialogs().answerMsgBox(ui::vbOK);
+        d->Text1->setText(QStringLiteral("NAME <> X"));
+        d->Command3[0]->click();
+        const QStringList shown = dialogs().messages().mid(before);
+        EXPECT_EQ(shown.filter(QStringLiteral("一致しません")).filter(name + QStringLiteral(".shp")).size(),
+                  c.refused ? 1 : 0)
+            << shown.join(u'\n').toStdString();
+        d->close();
+
+        ASSERT_EQ(m1().CurTheme(1), 1);
+        clickOnMap(*w, pixelOf(*w, 5, 55));
+        const QStringList saved = shpwtest::geometries(shpwtest::readsClean(theme().FilePath, ++points));
+        ASSERT_EQ(saved.size(), points);
+        EXPECT_EQ(saved.mid(0, 5), (QStringList{"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)",
+                                                "POINT (50 50)"}));
+        EXPECT_EQ(saved.filter(QStringLiteral(" 5)")), QStringList{});
+    }
+}
+
+// Whatever fills the vertex buffer without naming the theme it read (a record-reading selection, a
+// geometry tool) may have read any file: the next press of point input loads the theme under input
+// again rather than take the buffer for its features, however many the buffer holds.
+TEST_F(PointEditTest, ABufferThatNamesNoThemeIsNotTakenForTheThemeUnderInput) {
+    clickEditButton(0);  // 追加
+    ASSERT_EQ(m1().MapEditMode(1), 1);
+    core::Buf_Clear(m1());
+    for (int k = 1; k <= 5; ++k) core::Buf_Put(m1(), 10 * k + 5, 5);
+    clickOnMap(*w, pixelOf(*w, 5, 55));
+    const QStringList saved = shpwtest::geometries(shpwtest::readsClean(theme().FilePath, 6));
+    ASSERT_EQ(saved.size(), 6);
+    EXPECT_EQ(saved.mid(0, 5), (QStringList{"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)",
+                                            "POINT (50 50)"}));
 }
 
 // Every way the active view or its current theme changes ends a move waiting for its target, and so
