@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <charconv>
+#include <string_view>
 
 #include "attributes/condition.h"
 #include "platform/dbf/dao.h"
@@ -20,7 +21,49 @@ double asShown(double x) {
     return shown;
 }
 
+// The number rounded to `digits` significant digits (1 to 15), in the exponent form whatever its size:
+// the mantissa without trailing zeros, "E", the sign and at least two digits of the exponent
+// ("8.4370612E-05", "1E+24"). rounded receives the rounded value (unchanged when it lies past the
+// double range).
+QString exponentForm(double x, int digits, double& rounded) {
+    char buf[48];
+    const auto written = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, digits - 1);
+    rounded = x;
+    std::from_chars(buf, written.ptr, rounded);
+    const std::string_view text(buf, static_cast<size_t>(written.ptr - buf));
+    const size_t e = text.find('e');
+    std::string_view mantissa = text.substr(0, e);
+    if (mantissa.find('.') != std::string_view::npos) {
+        while (mantissa.back() == '0') mantissa.remove_suffix(1);
+        if (mantissa.back() == '.') mantissa.remove_suffix(1);
+    }
+    // The exponent as to_chars writes it: its sign, then at least two digits.
+    const std::string_view exponent = text.substr(e + 1);
+    std::string_view digitsOf = exponent.substr(1);
+    while (digitsOf.size() > 2 && digitsOf.front() == '0') digitsOf.remove_prefix(1);
+    QString shown = QString::fromLatin1(mantissa.data(), static_cast<qsizetype>(mantissa.size()));
+    shown += exponent.front() == '-' ? QStringLiteral("E-") : QStringLiteral("E+");
+    return shown + QString::fromLatin1(digitsOf.data(), static_cast<qsizetype>(digitsOf.size()));
+}
+
 }  // namespace
+
+QString fittedNumber(double value, int maxChars) {
+    const QString whole = vb::numToText(value);
+    if (whole.size() <= maxChars) return whole;
+    QString shortest = whole;
+    for (int digits = 15; digits >= 1; --digits) {
+        double rounded = value;
+        const QString exponent = exponentForm(value, digits, rounded);
+        // The number's own form of the rounded value: plain, or with an exponent past its range.
+        const QString own = vb::numToText(rounded);
+        if (own.size() <= maxChars) return own;
+        if (exponent.size() <= maxChars) return exponent;
+        for (const QString& text : {own, exponent})
+            if (text.size() < shortest.size()) shortest = text;
+    }
+    return shortest;
+}
 
 double listedValue(const QVariant& value) {
     switch (value.typeId()) {

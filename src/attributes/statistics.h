@@ -36,4 +36,11 @@ FieldStatistics fieldStatistics(dbf::Recordset& rs, int field, const std::vector
 // A field's value as the statistics read it back from the list.
 double listedValue(const QVariant& value);
 
+// The number's text (vb::numToText) in at most maxChars characters: whole when it fits, else the
+// number rounded to as many significant digits as fit, in the same form (a number past the range of
+// the plain form keeps its exponent; a plain number too long for the room takes the exponent form
+// when that holds more digits), so the text still reads as the value. When not even one digit fits,
+// the shortest text of the number.
+QString fittedNumber(double value, int maxChars);
+
 }  // namespace attributes

@@ -100,6 +100,37 @@ TEST(Statistics, CellsReadBackAsTheListShowsThem) {
     EXPECT_EQ(s.sum, 0);
 }
 
+// A result box holds so many characters: a number too long for it is rounded to the digits that fit,
+// in its own form and with its exponent, never cut off; one that fits is left as it is.
+TEST(Statistics, NumbersFittedIntoABoxReadAsTheirValues) {
+    struct Case {
+        double value;
+        int room;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {8.437061156E-05, 14, "8.43706116E-05"},
+        {8.437061156E-05, 15, "8.437061156E-05"},
+        {8.437061156E-05, 5, "8E-05"},
+        {-8.437061156E-05, 14, "-8.4370612E-05"},
+        {12045.6283760011, 14, "12045.628376"},    // 13 digits, their trailing zeros dropped
+        {-1234.56789012345, 14, "-1234.56789012"},
+        {0.000123456789012, 12, "0.0001234568"},
+        {123456789012345.0, 10, "1.2346E+14"},     // a plain integer too long: the exponent form
+        {-987654321098765.0, 12, "-9.87654E+14"},
+        {1.23456789012346E+17, 14, "1.23456789E+17"},
+        {-1.23456789012346E+17, 14, "-1.2345679E+17"},
+        {9.99999999999999E+24, 10, "1E+25"},        // rounding carries into the exponent
+        {1E+24, 14, "1E+24"},
+        {42, 14, "42"},
+        {-3.5, 4, "-3.5"},
+        {0, 1, "0"},
+        {-1.6E-100, 3, "-2E-100"},                  // nothing fits: the shortest text
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fittedNumber(c.value, c.room).toStdString(), c.shown) << c.value << " in " << c.room;
+}
+
 TEST(Statistics, TextFieldsAndMissingFieldsAreRefused) {
     QTemporaryDir dir;
     auto rs = attrtest::makeTable(dir, "DBTEMP", {{"NAME", dbf::dbText, 10}, {"NOTE", dbf::dbMemo, 0}, {"VAL", dbf::dbDouble, 0}},

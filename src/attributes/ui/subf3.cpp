@@ -271,6 +271,27 @@ ThemeRecord* SUBF3::followTheme() {
     return t;
 }
 
+void SUBF3::tableChanged(AppContext& cx, const ThemeRecord& t) {
+    const VbArray<SUBF3*>& windows = cx.m1.AttrWindows;
+    if (!windows.allocated()) return;
+    for (int64_t i = windows.LBound(); i <= windows.UBound(); ++i)
+        if (SUBF3* w = windows(i); w && !w->unloaded_ && w->Theme.holds(t)) w->followLater();
+}
+
+void SUBF3::followLater() {
+    if (followPending_) return;
+    followPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            followPending_ = false;
+            // A theme deleted meanwhile is told at the window's next action, not here.
+            if (unloaded_ || !ownTheme()) return;
+            vb::trapSilently("followTheme", [&] { followTheme(); });  // a copy that fails is told
+        },
+        Qt::QueuedConnection);
+}
+
 dbf::Recordset* SUBF3::recordset() const {
     dbf::RecordsetPtr rs = Data1->Recordset();
     if (!rs || !rs->isOpen()) vb::raise(vb::err::ObjectRequired);

@@ -146,6 +146,13 @@ public:
     // dialog.
     void HENEND2();
 
+    // The theme's table may have changed (its layer was read again from its files): each open
+    // window of the theme takes its copy again when the table differs from it (followTheme), once
+    // the procedure that wrote the table has let events run or ended, so the grid never shows rows
+    // that are gone. A window whose theme is gone by then, or that carries a table edit, stays as it
+    // is.
+    static void tableChanged(AppContext& cx, const ThemeRecord& t);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -179,6 +186,9 @@ private:
     void writeBack();
     // The menus, buttons and grid of a window out of table edit, and the theme's EditState 0.
     void endTableEdit(ThemeRecord& t);
+    // followTheme once pending events run; one at a time.
+    void followLater();
     bool unloaded_ = false;
+    bool followPending_ = false;
     bool ownCopy_ = false;  // the copy is this window's alone (deleted at unload)
 };

@@ -18,6 +18,7 @@
 #include "platform/ui/printing.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
+#include "themes/ui/themeui.h"
 
 // ---- coding sheet -------------------------------------------------------------------------------------
 
@@ -296,9 +297,9 @@ void SUBF3::LayDraw() {
         const ThemeRecord& t = m1.ThemeTable(slot, v);
         if (w->Map1->Layers().indexOf(t.ThemeName, Qt::CaseSensitive) >= 0) return;
         w->LayDraw(slot);
-        // The labels reach the rebuilt layer the way the main window labels a shown theme.
-        if (!t.LabelField.isEmpty())
-            if (VELMF* main = mainWindow()) main->AUTO_LAB();
+        // The labels reach the rebuilt layer the way the main window labels a shown theme: this
+        // window's theme on its own view's map, whichever theme and view are current.
+        themes::ui::labelLayer(*w->Map1, t);
         if (!SavedExtent) vb::raise(vb::err::ObjectRequired, QStringLiteral("表示範囲が記録されていません"));
         w->Map1->setExtent(*SavedExtent);
     } catch (const vb::Error& e) {

@@ -157,14 +157,28 @@ bool SUBF7::followTable() {
     return true;
 }
 
+bool SUBF7::tableNow(const char* where) {
+    try {
+        if (followTable() && Data1->Recordset()) return true;
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, where);  // told by openTableCopy
+        return false;
+    }
+    cx.dialogs->MsgBox(QString::fromUtf16(attributes::ThemeGoneMessage), ui::vbOKOnly);
+    return false;
+}
+
 void SUBF7::HEDER() { attrui::hitListColumns(*this, *Data1, *LView); }
 
 void SUBF7::Ken_Field(int row) {
     QListWidgetItem* item = List1->item(row);
     if (!item) return;
     const QString field = item->text();
-    setCursor(Qt::WaitCursor);
     List2->clear();
+    // The samples come from the theme's table as it is now, as a search walks it: the copy taken
+    // again lists the fields anew, and a field the table no longer has offers nothing.
+    if (!tableNow("Ken_Field") || List1->findItems(field, Qt::MatchExactly).isEmpty()) return;
+    setCursor(Qt::WaitCursor);
     vb::trapSilently("Ken_Field", [&] {
         dbf::RecordsetPtr rs = Data1->Recordset();
         if (!rs || rs->RecordCount() == 0) return;
@@ -198,18 +212,8 @@ void SUBF7::Ken_Clear() {
 }
 
 SUBF7::Outcome SUBF7::KENSAKU(int16_t mode) {
-    bool held = false;
-    try {
-        held = followTable();
-    } catch (const vb::Error& e) {
-        vb::endSilently(e, "KENSAKU");  // told by openTableCopy; nothing searched
-        return Outcome::NoTheme;
-    }
+    if (!tableNow("KENSAKU")) return Outcome::NoTheme;  // nothing searched
     dbf::RecordsetPtr rs = Data1->Recordset();
-    if (!held || !rs) {
-        cx.dialogs->MsgBox(QString::fromUtf16(attributes::ThemeGoneMessage), ui::vbOKOnly);
-        return Outcome::NoTheme;
-    }
     attributes::SearchResult result;
     try {
         setCursor(Qt::WaitCursor);

@@ -91,6 +91,9 @@ private:
     // edit began or ended) or changed since (a feature added or deleted, a table edit saved). False
     // when the theme is gone; a table that cannot be copied raises (told by openTableCopy).
     bool followTable();
+    // followTable for an action of the user (a search, a field's samples): false, told, when there is
+    // no table to act on (the theme is gone, or its table cannot be copied).
+    bool tableNow(const char* where);
     // The map window of the dialog's view (null when there is none).
     class MAPF* targetMap() const;
     // Whether the dialog's theme is the active view's current theme, the one whose selection the

@@ -26,13 +26,15 @@ using attrui::at;
 using attrui::px;
 using attrui::py;
 
-// A result box shows its number centred; a number wider than the box starts at the box's left
-// edge, so that the box shows it from its first digit and what does not fit is its last digits.
-void showResult(QLabel& box, const QString& text) {
-    box.setText(text);
+// A result box shows its number whole where it fits the box, else rounded to the most digits that
+// fit, keeping its exponent, so that what the box shows reads as the value and no character is cut
+// off. Without a value the box is empty.
+void showResult(QLabel& box, const std::optional<double>& value) {
     const int room = box.contentsRect().width() - 2 * box.margin();
-    const bool fits = box.fontMetrics().horizontalAdvance(text) <= room;
-    box.setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    QString text = value ? vb::numToText(*value) : QString();
+    for (qsizetype n = text.size() - 1; n > 0 && box.fontMetrics().horizontalAdvance(text) > room; --n)
+        text = attributes::fittedNumber(*value, static_cast<int>(n));
+    box.setText(text);
 }
 
 }  // namespace
@@ -150,12 +152,11 @@ void SUBF8::Syu_Start() {
             records.push_back(static_cast<int32_t>(vb::Val(LView->ListItems()(i).Text())));
         const attributes::FieldStatistics s = attributes::fieldStatistics(*rs, f, &records);
         // Without a listed row there is no extreme and no mean: their boxes stay empty.
-        auto shown = [](const std::optional<double>& v) { return v ? vb::numToText(*v) : QString(); };
-        showResult(*Label2[0], shown(s.maximum));
-        showResult(*Label2[1], shown(s.minimum));
-        showResult(*Label2[2], QString::number(s.count));
-        showResult(*Label2[4], vb::numToText(s.sum));
-        showResult(*Label2[3], shown(s.mean));
+        showResult(*Label2[0], s.maximum);
+        showResult(*Label2[1], s.minimum);
+        showResult(*Label2[2], static_cast<double>(s.count));
+        showResult(*Label2[4], s.sum);
+        showResult(*Label2[3], s.mean);
     } catch (const attributes::Refused& refused) {
         cx.dialogs->MsgBox(refused.message(), ui::vbOKOnly);
     } catch (const vb::Error& e) {

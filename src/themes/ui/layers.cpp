@@ -44,6 +44,24 @@ std::shared_ptr<gis::MapLayer> namedLayer(gis::MapControl& map, const QString& n
     return std::dynamic_pointer_cast<gis::MapLayer>(map.Layers().Item(i));
 }
 
+void labelLayer(gis::MapControl& map, const ThemeRecord& theme) {
+    if (theme.LabelField.isEmpty() || theme.Shown == 0) return;
+    const auto layer = namedLayer(map, theme.ThemeName);
+    if (!layer) return;
+    auto labels = std::make_shared<gis::LabelRenderer>();
+    labels->setDrawBackground(true);
+    labels->setField(theme.LabelField);
+    labels->setHeightField(QString());
+    QFont font(theme.LabelFont);
+    font.setPointSize(theme.LabelSize > 0 ? theme.LabelSize : 8);
+    font.setBold(theme.LabelBold != 0);
+    font.setItalic(theme.LabelItalic != 0);
+    labels->Symbol(0).setFont(font);
+    labels->Symbol(0).setColor(static_cast<gis::ColorRef>(theme.LabelColor));
+    layer->setRenderer(labels);
+    map.Refresh();
+}
+
 }  // namespace themes::ui
 
 using namespace themes::ui;
@@ -117,21 +135,7 @@ void VELMF::AUTO_LAB() {
         const int16_t v = ActiveView();
         const ThemeRecord* theme = currentTheme(*this, v);
         gis::MapControl* map = viewMap(*this, v);
-        if (!theme || !map || theme->LabelField.isEmpty() || theme->Shown == 0) return;
-        const auto layer = namedLayer(*map, theme->ThemeName);
-        if (!layer) return;
-        auto labels = std::make_shared<gis::LabelRenderer>();
-        labels->setDrawBackground(true);
-        labels->setField(theme->LabelField);
-        labels->setHeightField(QString());
-        QFont font(theme->LabelFont);
-        font.setPointSize(theme->LabelSize > 0 ? theme->LabelSize : 8);
-        font.setBold(theme->LabelBold != 0);
-        font.setItalic(theme->LabelItalic != 0);
-        labels->Symbol(0).setFont(font);
-        labels->Symbol(0).setColor(static_cast<gis::ColorRef>(theme->LabelColor));
-        layer->setRenderer(labels);
-        map->Refresh();
+        if (theme && map) labelLayer(*map, *theme);
     });
 }
 

@@ -26,11 +26,17 @@ gis::MapControl* viewMap(VELMF& main, int16_t v);
 ThemeRecord* currentTheme(VELMF& main, int16_t v);
 // The first layer of the map with that name (without regard to case), or null.
 std::shared_ptr<gis::MapLayer> namedLayer(gis::MapControl& map, const QString& name);
+// The theme's layer on the map labelled from its label settings (a label renderer of its LabelField,
+// label font and LabelColor) and the map redrawn, when its label field is set and it is shown. A map
+// without the theme's layer is left as it is.
+void labelLayer(gis::MapControl& map, const ThemeRecord& theme);
 
 // The theme of slot `slot` of view v has its layer on the view's map: it is shown, in its record and
 // in the main window's tree. A theme already shown is left as it is. Every step that puts a theme's
 // layer on the map (showing it, and each rewrite of its working copy during an edit) marks it so,
-// so that the tree, Shown and the map never disagree.
+// so that the tree, Shown and the map never disagree. The layer is read from the theme's files as
+// they are now, after whatever wrote them (an edit's rewrite, the end of an edit, a save as, a table
+// edit's save): the attribute windows open on the theme follow its table as well (SUBF3::tableChanged).
 void markShown(AppContext& cx, int16_t v, int slot);
 
 // Tells the user of a refused insertion (when it has a message) and of a file added damaged.

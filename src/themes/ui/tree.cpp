@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTreeWidget>
 
+#include "attributes/ui/subf3.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/widget/mapcontrol.h"
@@ -71,6 +72,7 @@ QIcon drawImage(const QString& key) {
 
 void markShown(AppContext& cx, int16_t v, int slot) {
     ThemeRecord& t = cx.m1.ThemeTable(slot, v);
+    SUBF3::tableChanged(cx, t);
     if (t.Shown == 1) return;
     t.Shown = 1;
     // The node's image follows Shown.

@@ -8,6 +8,7 @@
 #include "attr_fixture.h"
 #include "attributes/codingsheet.h"
 #include "platform/dbf/table.h"
+#include "platform/vb/text.h"
 
 namespace attrtest {
 namespace {
@@ -133,6 +134,23 @@ TEST_F(AttrTest, ARefusedConditionBringsNoEarlierHitsBack) {
     EXPECT_EQ(theme->SelFlags, QString());
 }
 
+// The sample list follows the theme's table as the search does: once the theme is deleted from the
+// view, a field clicked offers none of its values, and the user learns why.
+TEST_F(AttrTest, TheSampleListOffersNoValuesOfADeletedTheme) {
+    main->ThemeTool_Click(8);
+    SUBF7* d = main->CondSearch;
+    ASSERT_NE(d, nullptr);
+    clickItem(*d->List1, QStringLiteral("NUM"));
+    ASSERT_GT(d->List2->count(), 100);
+    main->ThemeTool_Click(1);  // the theme deleted from the view
+    ASSERT_EQ(m1().ThemeCount(1), 0);
+    dialogs().answerMsgBox(ui::vbOK);
+    clickItem(*d->List1, QStringLiteral("NUM"));
+    EXPECT_EQ(d->List2->count(), 0);
+    EXPECT_EQ(dialogs().messages().last(), QStringLiteral("検索対象のテーマがありません"));
+    d->close();
+}
+
 // The table menu's condition search of a theme under shape edit walks the edit's working table:
 // whether the edit has switched the theme onto its working copy, or the theme was created new and
 // has no file of its own until the edit ends. The map window takes the hits from the working copy.
@@ -238,20 +256,22 @@ TEST_F(AttrTest, ASearchOnAThemeNoLongerCurrentShowsItsResultOnTheMap) {
     EXPECT_EQ(m1().JyoMode, 0);
 }
 
-// Every result box shows its number from its first character: one too wide for the box starts at
-// its left edge (its last digits are what the box cannot hold), one that fits stands whole in the
-// middle. Numbers of fifteen digits, as a theme's real field gives them.
-TEST_F(AttrTest, StatisticsBoxesShowTheirNumbersFromTheFirstDigit) {
+// Every result box shows a number that reads as its value: whole where it fits, else rounded to the
+// digits the box holds, keeping its exponent, never with characters cut off. Numbers of fifteen
+// digits and a minimum of 8.437061156E-05, as a theme's real field gives them (country areas).
+TEST_F(AttrTest, StatisticsBoxesShowEachValueRoundedToWhatTheBoxHolds) {
     const QString nums = data_.filePath(QStringLiteral("nums.shp"));
     ASSERT_TRUE(vtest::ogrShapefile(nums,
                                     "WKT,AMOUNT\n"
                                     "\"POINT (1 1)\",4012.76558905434\n"
-                                    "\"POINT (2 2)\",-1234.56789012345\n"
+                                    "\"POINT (2 2)\",1234.56789012345\n"
                                     "\"POINT (3 3)\",3301.12345678912\n"
                                     "\"POINT (4 4)\",12045.6283760011\n"
-                                    "\"POINT (5 5)\",0.000123456789012\n",
+                                    "\"POINT (5 5)\",0.00008437061156\n",
                                     {"-oo", "AUTODETECT_TYPE=YES"}));
     showTheme(1, 1, QStringLiteral("nums"), nums, 0);
+    const auto ref = ogrAggregates(nums, QStringLiteral("SELECT MAX(AMOUNT) AS mx, MIN(AMOUNT) AS mn, COUNT(*) AS n, "
+                                                        "AVG(AMOUNT) AS av, SUM(AMOUNT) AS sm FROM nums"));
     SUBF3& w = openWindow();
     w.Mnu_Field(3);
     SUBF8* s = child<SUBF8>(w);
@@ -259,28 +279,23 @@ TEST_F(AttrTest, StatisticsBoxesShowTheirNumbersFromTheFirstDigit) {
     s->Combo1->setCurrentText(QStringLiteral("AMOUNT"));
     s->Command1->click();
     QApplication::processEvents();
-    const char* names[5] = {"maximum", "minimum", "count", "mean", "sum"};
-    int tooWide = 0;
+    const char* names[5] = {"mx", "mn", "n", "av", "sm"};
     for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(names[i]);
         const QLabel& box = *s->Label2[i];
-        ASSERT_FALSE(box.text().isEmpty());
-        // Where the label draws its text in the box.
+        const QString text = box.text();
+        SCOPED_TRACE(std::string(names[i]) + " " + text.toStdString());
+        // The whole text stands in the box, centred.
         const QRect room = box.contentsRect();
-        const QRect text = box.style()->itemTextRect(box.fontMetrics(), room, box.alignment(), true, box.text());
-        EXPECT_GE(text.left(), room.left()) << box.text().toStdString();
-        if (box.fontMetrics().horizontalAdvance(box.text()) <= room.width()) {
-            EXPECT_LE(text.right(), room.right()) << box.text().toStdString();
-            EXPECT_TRUE(box.alignment() & Qt::AlignHCenter) << box.text().toStdString();
-        } else {
-            ++tooWide;
-        }
+        const QRect drawn = box.style()->itemTextRect(box.fontMetrics(), room, box.alignment(), true, text);
+        EXPECT_LE(box.fontMetrics().horizontalAdvance(text), room.width());
+        EXPECT_TRUE(room.contains(drawn));
+        EXPECT_TRUE(box.alignment() & Qt::AlignHCenter);
+        // It reads as GDAL's value, to at least eight significant digits.
+        const double value = ref.at(QLatin1String(names[i]));
+        EXPECT_NEAR(vb::Val(text), value, 1e-8 * std::abs(value));
     }
-    // The numbers: the count fits, the long ones do not.
     EXPECT_EQ(s->Label2[2]->text(), QStringLiteral("5"));
-    EXPECT_EQ(s->Label2[0]->text(), QStringLiteral("12045.6283760011"));
-    EXPECT_EQ(s->Label2[1]->text(), QStringLiteral("-1234.56789012345"));
-    EXPECT_GE(tooWide, 2);
+    EXPECT_TRUE(s->Label2[1]->text().endsWith(QStringLiteral("E-05")));
     s->close();
 }
 

@@ -7,6 +7,8 @@
 #include "attr_fixture.h"
 #include "attributes/codingsheet.h"
 #include "platform/dbf/dao.h"
+#include "platform/map/maplayer.h"
+#include "platform/map/renderers.h"
 #include "support/tablerows.h"
 
 namespace attrtest {
@@ -690,6 +692,34 @@ TEST_F(AttrWindowFollows, ItsThemeDeletedIsTold) {
     w.Tool_Dispatch(4);
     EXPECT_EQ(dialogs().messages().size(), 2);
     EXPECT_EQ(child<SUBF8>(*main), nullptr);
+}
+
+// The layer rebuild labels the window's own theme on its own view's map, also while another view is
+// active with a labelled theme of its own current; that theme's layer is left as it is.
+TEST_F(AttrWindowFollows, TheLayerRebuildLabelsItsOwnTheme) {
+    theme->LabelField = QStringLiteral("name");
+    theme->LabelSize = 9;
+    SUBF3& w = openWindow();
+    addView();
+    ASSERT_EQ(main->ActiveView(), 2);
+    ThemeRecord& other = showTheme(2, 0, QStringLiteral("other"), shp);
+    other.LabelField = QStringLiteral("KANA");  // its labels not drawn yet
+    auto layerOf = [&](int v, const QString& name) -> gis::MapLayer* {
+        for (const auto& l : window(v).Map1->Layers())
+            if (l->Name() == name) return dynamic_cast<gis::MapLayer*>(l.get());
+        return nullptr;
+    };
+    ASSERT_NE(layerOf(2, QStringLiteral("other")), nullptr);
+
+    w.Layer_Del2(QStringLiteral("ctry"));
+    w.LayDraw();
+    gis::MapLayer* rebuilt = layerOf(1, QStringLiteral("ctry"));
+    ASSERT_NE(rebuilt, nullptr);
+    const auto labels = std::dynamic_pointer_cast<gis::LabelRenderer>(rebuilt->Renderer());
+    ASSERT_NE(labels, nullptr);
+    EXPECT_EQ(labels->Field(), QStringLiteral("name"));
+    EXPECT_EQ(layerOf(2, QStringLiteral("other"))->Renderer(), nullptr);
+    EXPECT_EQ(m1().LastErrorText, QString());
 }
 
 // The table edit follows its theme too: after a theme is added above it, its end writes the rows back

@@ -4,6 +4,7 @@
 // user selected and on no other, and the working copy is shown as a point rewrite of the main window
 // shows it.
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -118,6 +119,72 @@ TEST_F(PointEditTest, ASearchAfterADeleteFindsThePointAsTheTableIsNow) {
     EXPECT_EQ(names(own, 3), (QStringList{"N1", "N3", "N5"}));
     EXPECT_TRUE(dialogs().messages().filter(QStringLiteral("ません")).isEmpty()) << dialogs().messages().join(u'\n').toStdString();
 }
+
+// The sample list of the search left open over a delete offers the values of the table as it is now:
+// the deleted point's name is gone from it.
+TEST_F(PointEditTest, TheSampleListAfterADeleteOffersTheValuesAsTheTableIsNow) {
+    main->Mnu_Theme(4);  // テーマ → 条件検索, not modal
+    SUBF7* d = main->CondSearch;
+    ASSERT_NE(d, nullptr);
+    auto samples = [&] {
+        const auto found = d->List1->findItems(QStringLiteral("NAME"), Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1);
+        if (found.isEmpty()) return QStringList();
+        QTest::mouseClick(d->List1->viewport(), Qt::LeftButton, {}, d->List1->visualItemRect(found.first()).center());
+        QStringList values;
+        for (int i = 0; i < d->List2->count(); ++i) values << d->List2->item(i)->text();
+        return values;
+    };
+    ASSERT_EQ(samples(), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+    selectPoint(20, 20);
+    clickEditButton(2);  // 削除
+    ASSERT_EQ(names(theme().FilePath, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+    EXPECT_EQ(samples(), (QStringList{"N1", "N3", "N4", "N5"}));
+    d->close();
+}
+
+// The attribute window open over a shape edit shows its theme's rows as the file holds them once the
+// edit ends, saved over the theme (編集終了 → はい) or under a new name (名前を付けて保存), without a
+// button of the window pressed: the deleted point's row is gone from the grid.
+class PointEditEnds : public PointEditTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PointEditEnds, TheAttributeWindowShowsTheRowsTheFileHolds) {
+    const bool saveAs = GetParam();
+    main->ThemeTool_Click(5);  // 属性表示
+    SUBF3* attr = m1().AttrWindows(0);
+    ASSERT_NE(attr, nullptr);
+    auto gridNames = [&] {
+        const ui::DBGridModel& grid = *attr->TDBGrid1->gridModel();
+        int column = -1;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (grid.headerData(c, Qt::Horizontal).toString() == QStringLiteral("NAME")) column = c;
+        QStringList values;
+        for (int r = 0; column >= 0 && r < grid.rowCount(); ++r) values << grid.data(grid.index(r, column)).toString();
+        return values;
+    };
+    ASSERT_EQ(gridNames(), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+    selectPoint(10, 10);
+    clickEditButton(2);  // 削除
+    ASSERT_EQ(theme().EditState, 1);
+    const QString saved = saveAs ? tc.root() + QStringLiteral("/saved.shp") : own;
+    // The theme menu opened: its end items follow the edit the delete began.
+    main->MnuTheme->popup(main->mapToGlobal(QPoint(0, 0)));
+    main->MnuTheme->hide();
+    if (saveAs) {
+        dialogs().answerFile(saved);
+        main->MnuTheme1[1]->trigger();
+        QApplication::processEvents();
+    } else {
+        endEdit();
+    }
+    ASSERT_EQ(theme().EditState, 0);
+    ASSERT_EQ(theme().FilePath, saved);
+    EXPECT_EQ(names(saved, 4), (QStringList{"N2", "N3", "N4", "N5"}));
+    EXPECT_EQ(gridNames(), (QStringList{"N2", "N3", "N4", "N5"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PointEditEnds, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SaveAs" : "SavedOverTheTheme"; });
 
 // The first delete puts the theme under edit: the theme menu opened then offers 編集終了, which
 // saves the edit.
