@@ -285,6 +285,12 @@ void SUBF3::followLater() {
         this,
         [this] {
             followPending_ = false;
+            // Not in the middle of the procedure that wrote the table, which may write it again
+            // before it ends: the window follows once the procedure is over.
+            if (vb::yielding()) {
+                followLater();
+                return;
+            }
             // A theme deleted meanwhile is told at the window's next action, not here.
             if (unloaded_ || !ownTheme()) return;
             vb::trapSilently("followTheme", [&] { followTheme(); });  // a copy that fails is told
@@ -305,7 +311,8 @@ void VELMF::OpenAttrWindow() {
     VbArray<SUBF3*>& windows = m1.AttrWindows;
     if (windows.allocated()) windows.ReDimPreserve(m1.AttrCount);
     else windows.ReDim(0, m1.AttrCount);
-    // The name now: the window's load lets pending events run, which may pick another theme.
+    // The name now: the window's load lets pending events run (the user's input waits), and the
+    // window is for the theme current at the opening.
     const QString name = m1.ThemeTable(m1.CurTheme(ActiveView()) - 1, ActiveView()).ThemeName;
     auto* w = new SUBF3(cx);
     windows(m1.AttrCount) = w;
@@ -321,7 +328,7 @@ void VELMF::OpenAttrWindow() {
 
 void SUBF3::Tbl_Load() {
     vb::trapSilently("Tbl_Load", [&] {
-        // The theme current at the opening, held before the pending events below may pick another.
+        // The theme current at the opening, held before the pending events below run.
         Theme = core::ThemeHold(cx.m1, activeView(), cx.m1.CurTheme(activeView()) - 1);
         resize(px(8220), py(4700));
         DesignWidth = 8205;

@@ -70,10 +70,11 @@ void MAPF::pressLetGo() {
 void MAPF::Tool_Down(int button, int shift, float x, float y) {
     VELMM1& m1 = cx.m1;
     const int16_t v = ViewNo;
-    // A press that comes while a procedure lets events run (a point writer between its generate
-    // file and its table, a paste, a delete, a move, a selection being drawn, an earlier press) is
-    // let go: it would add to, reload or select in the buffer and files that procedure is still
-    // writing, and the procedure would then finish over what the press did.
+    // The user's presses wait while a procedure lets events run (a point writer between its
+    // generate file and its table, a paste, a delete, a move, a selection being drawn, an earlier
+    // press). One that reaches the map all the same, sent to it directly rather than through the
+    // window system, is let go: it would add to, reload or select in the buffer and files that
+    // procedure is still writing, and the procedure would then finish over what the press did.
     if (vb::yielding()) {
         pressLetGo();
         return;

@@ -52,8 +52,8 @@ void addView(VELMF& f) {
     f.MdiArea->setActiveSubWindow(w);
     tabs->setTabData(tabs->count() - 1, QString::number(n - 1));
 
-    // The count is raised before pending events run, so that an add arriving meanwhile takes the
-    // next number.
+    // The count is raised before pending events run, so that nothing run meanwhile takes this view's
+    // number.
     m1.ViewCount = n;
     m1.ViewWindows.ReDimPreserve(std::max<int64_t>(n, m1.ViewWindows.UBound()));
     vb::doEvents();

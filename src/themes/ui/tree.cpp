@@ -1,6 +1,5 @@
 // The theme tree of the active view: rebuilt as a whole from the theme table, picked with the
 // mouse, reordered by dragging a theme onto another node, and fed by the deferred adding of files.
-#include <QApplication>
 #include <QFrame>
 #include <QHash>
 #include <QMenu>
@@ -14,6 +13,7 @@
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
+#include "platform/vb/screen.h"
 #include "themes/themetable.h"
 #include "themes/ui/themeui.h"
 #include "themes/ui/treeimages.h"
@@ -227,10 +227,10 @@ void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
         const QString text = item->text(0);
         const int16_t v = ActiveView();
         const uint32_t tree = TreeGeneration;
-        // A tab click or a drop handled meanwhile rebuilds the tree, or lists another view: the
-        // pick belonged to the tree that was clicked, and ends with it.
+        // The user's input waits while the pick runs; should anything else rebuild the tree or list
+        // another view meanwhile, the pick belonged to the tree that was clicked, and ends with it.
         const auto stillPicked = [&] { return TreeGeneration == tree && ActiveView() == v; };
-        QApplication::processEvents();
+        vb::doEvents();
         if (v < 1 || !stillPicked()) return;
         VELMM1& m1 = cx.m1;
         if (picked >= 2) {
@@ -241,12 +241,12 @@ void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
             ViewP->setVisible(true);
             ThemeP->setVisible(false);
             ViewPChg();
-            QApplication::processEvents();
+            vb::doEvents();
         } else {
             ViewP->setVisible(false);
             ThemeP->setVisible(true);
             ThemePChg(text);
-            QApplication::processEvents();
+            vb::doEvents();
             if (!stillPicked()) return;
             Sel_Change();
             const ThemeRecord* t = currentTheme(*this, v);

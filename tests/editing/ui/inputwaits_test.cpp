@@ -180,4 +180,26 @@ TEST_F(InputWaitsTest, ATreeClickDuringALineTrackEndsTheLine) {
     EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/駅.shp")));
 }
 
+// A theme's node picked in the tree while a click on another view's tab is queued: the pick ends on
+// the view it was made in (the theme is current there and its sheet shown), and the tab click then
+// makes the other view active.
+TEST_F(InputWaitsTest, ATabClickDuringATreePickWaitsForThePick) {
+    showTheme(1, 1, "駅2", shapefile("駅2", {"POINT (5 55)"}), 0);
+    main->LayLstDraw();
+    addView();
+    QTest::mouseClick(main->SSTab1, Qt::LeftButton, {}, main->SSTab1->tabRect(0).center());
+    ASSERT_EQ(main->ActiveView(), 1);
+    pickNode("駅2");
+    ASSERT_EQ(currentName(), "駅2");
+
+    vtest::queueClick(main->SSTab1, main->SSTab1->tabRect(1).center());
+    pickNode("駅");
+    EXPECT_EQ(main->ActiveView(), 1) << "the tab click ran inside the pick";
+    EXPECT_EQ(currentName(), "駅");
+    EXPECT_EQ(main->SheetName, "駅");
+    eventLoopTurns();
+    EXPECT_EQ(main->ActiveView(), 2);
+    EXPECT_EQ(m1().CurTheme(1), slotOf("駅") + 1);
+}
+
 }  // namespace

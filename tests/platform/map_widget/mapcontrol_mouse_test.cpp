@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "platform/vb/error.h"
 
@@ -298,6 +299,23 @@ TEST_F(MapMouseTest, APressElsewhereEndsATrackAndRunsNothing) {
     QTest::keyClicks(edit, QStringLiteral("ab"));
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+}
+
+// A window that the user closes through the window system while a track waits stays open (its
+// close would ask and save in the middle of the procedure that tracks), and the track ends; the
+// program's own close of a window goes on as ever.
+TEST_F(MapMouseTest, AWindowClosedByTheUserDuringATrackStaysOpen) {
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    trackFrom(QPoint(100, 100), [&] { map->TrackLine(); }, [&] {
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(other.windowHandle());
+        if (map->isTracking()) QTest::keyClick(map.get(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(error, vb::err::TrackCanceled);
+    EXPECT_TRUE(other.isVisible());
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(other.windowHandle());
+    EXPECT_FALSE(other.isVisible());
 }
 
 TEST_F(MapMouseTest, HidingTheMapEndsATrackWithAnError) {

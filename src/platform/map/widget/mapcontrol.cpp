@@ -296,6 +296,14 @@ bool MapControl::eventFilter(QObject* watched, QEvent* e) {
     // other widgets are dropped.
     // Shortcuts reach their actions, which are no widgets: the map has none of its own.
     if (e->type() == QEvent::Shortcut) return true;
+    // A window that the user closes through the window system (its title bar, the desktop) stays
+    // open: its close would ask and save in the middle of the procedure. The track ends.
+    if (e->type() == QEvent::Close && e->spontaneous()) {
+        track_->cancel();
+        trackChanged();
+        e->ignore();
+        return true;
+    }
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget == this || isAncestorOf(widget)) return QWidget::eventFilter(watched, e);
     switch (e->type()) {
