@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/map/image/velmimage.h"
+#include "platform/map/render.h"
 #include "platform/map/shapefile.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -79,6 +80,9 @@ ImageReader loadImageReader(const QString& folder, const QString& image) {
 }
 
 void ImageLayer::setFile(const QString& path) {
+    // The read fills and converts pixels with wide vector registers (Qt's fill, GDAL's reader): they
+    // are left clean, as every drawing call of the map leaves them.
+    const VectorStateGuard clean;
     vb::Io& io = *io_;
     const QString resolved = io.resolve(path);
     if (path.isEmpty() || !vb::fileExists(resolved, io))
