@@ -142,8 +142,9 @@ TEST_F(InputWaitsTest, ATreeClickDuringCircleInputLeavesTheCircleInItsTheme) {
 }
 
 // Line input on 道路; the line's first point is clicked, then 駅's node: the click ends the line as
-// Esc does and goes no further. No file of 駅 is written, and the next line drawn goes into 道路.
-TEST_F(InputWaitsTest, ATreeClickDuringALineTrackEndsTheLine) {
+// Esc does, and picks 駅 once the input is over. No file of 駅 is written, and 道路's working copy
+// keeps its one line.
+TEST_F(InputWaitsTest, ATreeClickDuringALineTrackEndsTheLineAndPicksAfterIt) {
     showTheme(1, 1, "道路", shapefile("道路", {"LINESTRING (5 50,15 50)"}), 1);
     main->LayLstDraw();
     startInput(0);
@@ -166,18 +167,15 @@ TEST_F(InputWaitsTest, ATreeClickDuringALineTrackEndsTheLine) {
             releaseOnMap(*w, b);
         });
     });
+    EXPECT_EQ(currentName(), "道路") << "the click ran inside the input";
     eventLoopTurns();
     ASSERT_TRUE(clickedDuringTrack);
     EXPECT_FALSE(w->Map1->isTracking());
+    EXPECT_EQ(currentName(), "駅");
     EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/駅.shp")));
     EXPECT_EQ(theme("駅").FilePath, stations);
-    EXPECT_EQ(currentName(), "道路");
-
-    trackClicksOnMap(*w, {a, b});
-    const QStringList g = shpwtest::geometries(shpwtest::readsClean(workCopy("道路"), 2));
-    ASSERT_EQ(g.size(), 2);
-    EXPECT_TRUE(g.back().startsWith("LINESTRING (")) << g.back().toStdString();
-    EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/駅.shp")));
+    const QStringList g = shpwtest::geometries(shpwtest::readsClean(workCopy("道路"), 1));
+    EXPECT_EQ(g, QStringList{"LINESTRING (5 50,15 50)"});
 }
 
 // A theme's node picked in the tree while a click on another view's tab is queued: the pick ends on

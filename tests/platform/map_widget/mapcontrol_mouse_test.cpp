@@ -256,10 +256,10 @@ TEST_F(MapMouseTest, EscapeFailsEveryTrackCall) {
 }
 
 // The procedure that tracks goes on with the shape once the track ends, so nothing the user does
-// elsewhere runs in its middle: a press on another widget ends every track call as Esc does and
-// reaches that widget no more; keys and shortcuts meant for other widgets are dropped meanwhile, and
-// the track goes on.
-TEST_F(MapMouseTest, APressElsewhereEndsATrackAndRunsNothing) {
+// elsewhere runs in its middle: a press on another widget ends every track call as Esc does, and
+// the click runs once the call has returned, as the window system gives it again; keys and
+// shortcuts meant for other widgets are dropped meanwhile, and the track goes on.
+TEST_F(MapMouseTest, AClickElsewhereEndsATrackAndRunsAfterIt) {
     QWidget other;
     auto* button = new QPushButton(QStringLiteral("削除"), &other);
     auto* edit = new QLineEdit(&other);
@@ -268,6 +268,7 @@ TEST_F(MapMouseTest, APressElsewhereEndsATrackAndRunsNothing) {
     action.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     other.addAction(&action);
     other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     int clicks = 0, triggered = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     QObject::connect(&action, &QAction::triggered, [&] { ++triggered; });
@@ -277,28 +278,51 @@ TEST_F(MapMouseTest, APressElsewhereEndsATrackAndRunsNothing) {
     };
     for (const auto& call : calls) {
         error = 0;
+        clicks = 0;
         bool stillTracking = false;
+        int clicksInside = -1;
         trackFrom(QPoint(100, 100), call, [&] {
             moveTo(map.get(), QPoint(120, 120), Qt::LeftButton);
             QTest::keyClicks(edit, QStringLiteral("ab"));
             QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier);
             stillTracking = map->isTracking();
             QTest::mouseClick(button, Qt::LeftButton);
+            clicksInside = clicks;
             // A track that the click left waiting would wait for ever.
             if (map->isTracking()) QTest::keyClick(map.get(), Qt::Key_Escape);
         });
         EXPECT_TRUE(stillTracking);
         EXPECT_EQ(error, vb::err::TrackCanceled);
         EXPECT_FALSE(map->isTracking());
+        EXPECT_EQ(clicksInside, 0);
+        EXPECT_EQ(clicks, 0) << "the click ran before the track call had returned";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 1);
     }
-    EXPECT_EQ(clicks, 0);
     EXPECT_EQ(triggered, 0);
     EXPECT_EQ(edit->text(), QString());
-    // With no track waiting, the widgets take their input again.
-    QTest::mouseClick(button, Qt::LeftButton);
-    QTest::keyClicks(edit, QStringLiteral("ab"));
+}
+
+// A click elsewhere that comes with the last release of a track (the window system hands both over
+// at once) leaves the shape whole: it waits for the track call and runs after it.
+TEST_F(MapMouseTest, AClickThatComesWithTheEndOfATrackWaitsForIt) {
+    QWidget other;
+    auto* button = new QPushButton(QStringLiteral("削除"), &other);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    Rectangle r;
+    trackFrom(QPoint(100, 100), [&] { r = map->TrackRectangle(); }, [&] {
+        moveTo(map.get(), QPoint(150, 130), Qt::LeftButton);
+        QTest::mouseRelease(map.get(), Qt::LeftButton, {}, QPoint(150, 130));
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    EXPECT_EQ(error, 0);
+    EXPECT_GT(r.Width(), 40);
+    EXPECT_EQ(clicks, 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(edit->text(), QStringLiteral("ab"));
 }
 
 // A window that the user closes through the window system while a track waits stays open (its

@@ -6,8 +6,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QStyleHints>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "platform/map/render.h"
 #include "platform/vb/error.h"
@@ -292,8 +295,9 @@ bool MapControl::eventFilter(QObject* watched, QEvent* e) {
     }
     // The procedure that tracks goes on with the shape once the track ends: nothing the user does
     // elsewhere may run in its middle. A press on any other widget (a tree node, a tab, a toolbar
-    // button, a menu) ends the track as Esc does and goes no further; keys and wheel turns meant for
-    // other widgets are dropped.
+    // button, a menu) ends the track as Esc does, unless the track has just ended by itself (the
+    // press came with its last release); the press and its release wait, and run once the procedure
+    // is over. Keys and wheel turns meant for other widgets are dropped.
     // Shortcuts reach their actions, which are no widgets: the map has none of its own.
     if (e->type() == QEvent::Shortcut) return true;
     // A window that the user closes through the window system (its title bar, the desktop) stays
@@ -308,11 +312,16 @@ bool MapControl::eventFilter(QObject* watched, QEvent* e) {
     if (!widget || widget == this || isAncestorOf(widget)) return QWidget::eventFilter(watched, e);
     switch (e->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        holdClick(widget, *static_cast<QMouseEvent*>(e));
+        [[fallthrough]];
+    case QEvent::MouseButtonDblClick:  // the window system makes it again from the press held
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::NonClientAreaMouseButtonDblClick:
-        track_->cancel();
-        trackChanged();
+        if (e->type() != QEvent::MouseButtonRelease && !track_->finished()) {
+            track_->cancel();
+            trackChanged();
+        }
         return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -322,6 +331,27 @@ bool MapControl::eventFilter(QObject* watched, QEvent* e) {
     default:
         return QWidget::eventFilter(watched, e);
     }
+}
+
+void MapControl::holdClick(QWidget* target, const QMouseEvent& e) {
+    // A release whose press came before the track has nothing to wait for.
+    if (e.type() == QEvent::MouseButtonRelease && heldClicks_.empty()) return;
+    QWidget* top = target->window();
+    heldClicks_.push_back({top->windowHandle(), target->mapTo(top, e.position()), e.globalPosition(), e.buttons(),
+                           e.button(), e.type(), e.modifiers(), e.timestamp()});
+}
+
+void MapControl::releaseHeldClicks() {
+    std::vector<HeldClick> held;
+    held.swap(heldClicks_);
+    // The window system has seen each press once already: given back at its own time, it would be
+    // taken for the second press of a double-click.
+    const ulong later = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 1;
+    using Queued = QWindowSystemInterface::AsynchronousDelivery;
+    for (const HeldClick& c : held)
+        if (c.window)
+            QWindowSystemInterface::handleMouseEvent<Queued>(c.window, c.timestamp + later, c.local, c.global,
+                                                             c.buttons, c.button, c.type, c.modifiers);
 }
 
 void MapControl::trackChanged() {
@@ -342,6 +372,7 @@ const TrackSession& MapControl::runTrack(TrackKind kind) {
     loop.exec();
     if (!self) vb::raise(vb::err::TrackCanceled, QStringLiteral("図形の入力が取り消されました"));
     qApp->removeEventFilter(this);
+    releaseHeldClicks();
     trackLoop_ = nullptr;
     buttonDown_ = false;
     lastTrack_ = *track_;

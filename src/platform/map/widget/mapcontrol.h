@@ -22,6 +22,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/map/map.h"
 #include "platform/map/records.h"
@@ -30,6 +31,7 @@
 #include "platform/map/widget/maptrack.h"
 
 class QEventLoop;
+class QWindow;
 class QPrinter;
 
 namespace gis {
@@ -72,8 +74,9 @@ public:
     void Refresh();
 
     // Modal mouse loops, run from a MouseDown handler: they start at that press. Esc, or a press on
-    // any widget but the map, fails the call with TrackCanceled; other keys and wheel turns meant
-    // for other widgets are dropped meanwhile.
+    // any widget but the map, fails the call with TrackCanceled. A click on another widget runs once
+    // the procedure that tracked is over (it waits in the window system's queue, as a yield leaves
+    // it); other keys and wheel turns meant for other widgets are dropped meanwhile.
     Rectangle TrackRectangle();
     Line TrackLine();
     Polygon TrackPolygon();
@@ -150,6 +153,21 @@ private:
     std::optional<TrackSession> track_;
     std::optional<TrackSession> lastTrack_;
     QEventLoop* trackLoop_ = nullptr;
+    // The presses and releases of the mouse on other widgets while a track waits, in their order:
+    // given back to the window system when the track ends, they run once the procedure that
+    // tracked is over.
+    struct HeldClick {
+        QPointer<QWindow> window;
+        QPointF local, global;
+        Qt::MouseButtons buttons;
+        Qt::MouseButton button;
+        QEvent::Type type;
+        Qt::KeyboardModifiers modifiers;
+        ulong timestamp;
+    };
+    std::vector<HeldClick> heldClicks_;
+    void holdClick(QWidget* target, const QMouseEvent& e);
+    void releaseHeldClicks();
     QPointF lastPress_;
     bool buttonDown_ = false;
 
