@@ -15,12 +15,22 @@
 
 #include "core/themehold.h"
 #include "core/vbarray.h"
+#include "platform/vb/io.h"
 
 class MAPF;   // the map window of a view (mapview/)
 class SUBF3;  // an attribute table window (attributes/)
 namespace gis {
 class Polygon;  // a map-control polygon (platform/map/)
 }
+
+// A shapefile as the program last wrote or walked it: its .shp (as spelled on disk), the version of
+// that file then (vb::Io::Stat) and its record count. While the file is still that version, its
+// record count is known without walking it again.
+struct KnownShapefile {
+    QString shpPath;
+    vb::Io::Stat::Version version;
+    int64_t records = -1;
+};
 
 // One theme of a view, the fields in their declared order.
 struct ThemeRecord {
@@ -142,6 +152,10 @@ struct VELMM1 {
     // The theme whose selected features the last selection rebuild (Sel_Buf) put in the buffer; empty
     // once the buffer is emptied. Shape input appends to the buffer only while it holds its own theme.
     core::ThemeHold VertexTheme;
+    // The working copy that a writer of working copies wrote last (or the shape input's check walked
+    // last): the check that the buffer holds every feature of the working copy takes its record
+    // count from here while the file has not changed since.
+    KnownShapefile WorkCopyKnown;
     VbArray<double> BackupX, BackupY;
     int32_t BackupCount = 0;
     int16_t BackupKind = 0;

@@ -1,7 +1,6 @@
 #include "editing/workcopy.h"
 
 #include <QtEndian>
-#include <array>
 
 #include "core/appcontext.h"
 #include "core/names.h"
@@ -13,6 +12,7 @@
 #include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
+#include "platform/vb/readwindow.h"
 #include "shpwrite/convert.h"
 
 namespace editing {
@@ -20,6 +20,8 @@ namespace editing {
 namespace {
 
 constexpr int64_t kHeaderBytes = 100;
+// The walks read the records in file order through a window of this many bytes.
+constexpr int64_t kWindowBytes = int64_t(1) << 20;
 
 int32_t le32(const char* p) { return qFromLittleEndian<int32_t>(p); }
 int32_t be32(const char* p) { return qFromBigEndian<int32_t>(p); }
@@ -92,40 +94,34 @@ void startByCopy(AppContext& cx, int16_t v, int slot) {
 std::optional<int64_t> loadedEntries(vb::Io& io, const QString& shpPath, int16_t shapeKind, int32_t rows) {
     auto f = io.open(io.resolve(shpPath), "rb");
     if (!f) return std::nullopt;
-    std::array<char, kHeaderBytes> header{};
-    if (!readExactly(*f, header.data(), kHeaderBytes)) return std::nullopt;
-    const int64_t fileBytes = static_cast<int64_t>(static_cast<uint32_t>(be32(header.data() + 24))) * 2;
-    const bool pointFile = le32(header.data() + 32) == 1;
-    if (!f->seek(0, SEEK_END)) return std::nullopt;
-    const int64_t size = f->tell();
-    if (fileBytes > size) return std::nullopt;
+    vb::ReadWindow file(f.get(), kWindowBytes);
+    const char* header = file.at(0, kHeaderBytes);
+    if (!header) return std::nullopt;
+    const int64_t fileBytes = static_cast<int64_t>(static_cast<uint32_t>(be32(header + 24))) * 2;
+    const bool pointFile = le32(header + 32) == 1;
+    if (fileBytes > file.size()) return std::nullopt;
     int64_t at = kHeaderBytes, records = 0, entries = 0, marked = 0;
-    char head[8 + 4 + 32 + 8];
     while (at + 8 <= fileBytes) {
-        if (!f->seek(at, SEEK_SET) || !readExactly(*f, head, 12)) return std::nullopt;
+        const char* head = file.at(at, 12);
+        if (!head) return std::nullopt;
         const int64_t content = static_cast<int64_t>(be32(head + 4)) * 2;
         if (content < 4 || at + 8 + content > fileBytes) return std::nullopt;
         ++records;
         const int32_t type = le32(head + 8);
-        bool taken = false;
         if (type == 0) {
             ++entries;  // a record without shape: the PartMark that keeps its place
-            taken = true;
+        } else if (shapeKind == 0) {
+            if (content < 20) return std::nullopt;
+            ++entries;
         } else {
-            if (shapeKind == 0) {
-                if (content < 20) return std::nullopt;
-                ++entries;
-                taken = true;
-            } else {
-                if (content < 44) return std::nullopt;
-                if (!readExactly(*f, head + 12, 40)) return std::nullopt;
-                const int64_t parts = le32(head + 8 + 36), points = le32(head + 8 + 40);
-                if (parts < 0 || points < 0 || 44 + 4 * parts + 16 * points > content) return std::nullopt;
-                entries += points + (parts > 1 ? parts - 1 : 0);
-                taken = true;
-            }
+            if (content < 44) return std::nullopt;
+            const char* shape = file.at(at + 8, 44);
+            if (!shape) return std::nullopt;
+            const int64_t parts = le32(shape + 36), points = le32(shape + 40);
+            if (parts < 0 || points < 0 || 44 + 4 * parts + 16 * points > content) return std::nullopt;
+            entries += points + (parts > 1 ? parts - 1 : 0);
         }
-        if (taken && !pointFile) {
+        if (!pointFile) {
             ++entries;
             marked = 1;
         }
@@ -174,14 +170,15 @@ namespace {
 std::optional<int64_t> recordCount(vb::Io& io, const QString& shpPath) {
     auto f = io.open(io.resolve(shpPath), "rb");
     if (!f) return std::nullopt;
-    char header[kHeaderBytes];
-    if (!readExactly(*f, header, kHeaderBytes)) return std::nullopt;
+    vb::ReadWindow file(f.get(), kWindowBytes);
+    const char* header = file.at(0, kHeaderBytes);
+    if (!header) return std::nullopt;
     const int64_t fileBytes = static_cast<int64_t>(static_cast<uint32_t>(be32(header + 24))) * 2;
-    if (!f->seek(0, SEEK_END) || fileBytes != f->tell()) return std::nullopt;
+    if (fileBytes != file.size()) return std::nullopt;
     int64_t at = kHeaderBytes, records = 0;
-    char head[8];
     while (at + 8 <= fileBytes) {
-        if (!f->seek(at, SEEK_SET) || !readExactly(*f, head, 8)) return std::nullopt;
+        const char* head = file.at(at, 8);
+        if (!head) return std::nullopt;
         const int64_t content = static_cast<int64_t>(be32(head + 4)) * 2;
         if (content < 4 || at + 8 + content > fileBytes) return std::nullopt;
         ++records;
@@ -202,11 +199,33 @@ std::optional<int64_t> tableRows(vb::Io& io, const QString& dbfPath) {
 }  // namespace
 
 bool workCopyHolds(vb::Io& io, const QString& base, int64_t features) {
-    const auto records = recordCount(io, base + QStringLiteral(".shp"));
+    KnownShapefile unknown;
+    return workCopyHolds(io, base, features, unknown);
+}
+
+bool workCopyHolds(vb::Io& io, const QString& base, int64_t features, KnownShapefile& known) {
+    const QString shp = io.resolve(base + QStringLiteral(".shp"));
+    const vb::Io::Stat shpNow = io.stat(shp);
+    std::optional<int64_t> records;
+    if (shpNow.kind == vb::Io::Kind::File && known.shpPath == shp && known.version.same(shpNow.version)) {
+        records = known.records;
+    } else {
+        records = recordCount(io, shp);
+        // Walked whole and not changed meanwhile: the count holds for this version of the file.
+        const vb::Io::Stat after = io.stat(shp);
+        if (records && after.version.same(shpNow.version)) known = {shp, shpNow.version, *records};
+    }
     const auto shx = io.stat(io.resolve(base + QStringLiteral(".shx")));
     const auto rows = tableRows(io, base + QStringLiteral(".dbf"));
     return records && rows && *records == features && *rows == features && shx.kind == vb::Io::Kind::File &&
            shx.size == kHeaderBytes + 8 * features;
+}
+
+void noteWritten(vb::Io& io, const QString& shpPath, int64_t records, KnownShapefile& known) {
+    const QString shp = io.resolve(shpPath);
+    const vb::Io::Stat now = io.stat(shp);
+    if (now.kind == vb::Io::Kind::File && now.version.known()) known = {shp, now.version, records};
+    else known = {};
 }
 
 }  // namespace editing

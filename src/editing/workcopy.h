@@ -11,6 +11,7 @@
 #include "platform/vb/io.h"
 
 struct AppContext;
+struct KnownShapefile;
 struct ThemeRecord;
 struct VELMM1;
 
@@ -76,5 +77,13 @@ namespace editing {
 // content lengths) and as many table rows: a rewrite that did not complete, or that lost or gained
 // features, gives false.
 bool workCopyHolds(vb::Io& io, const QString& base, int64_t features);
+// The same, with what is known of the .shp: while it is the version that `known` names, its record
+// count is taken from there and the file is not walked; a file walked here is noted in `known`. A
+// file changed since by anything (another program, a writer that noted nothing) is walked again.
+bool workCopyHolds(vb::Io& io, const QString& base, int64_t features, KnownShapefile& known);
+
+// Notes in `known` the .shp that a writer has just put in place with `records` records, as the file
+// is now; nothing is known when its version cannot be told.
+void noteWritten(vb::Io& io, const QString& shpPath, int64_t records, KnownShapefile& known);
 
 }  // namespace editing

@@ -1,6 +1,7 @@
 #include "shpwrite/sketch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 
 #include "core/velmm1.h"
@@ -33,6 +34,62 @@ void printReplacing(vb::Io& io, const QString& genPath, GenKind kind, const doub
     errno = 0;
     if (!io.rename(fresh, target)) raiseFileError(errno, vb::err::PathFileAccess, target);
     scratch.kept = true;
+}
+
+SketchPrint::State SketchPrint::stateOf(const VELMM1& m1, GenKind kind) {
+    State s{m1.VertexX.data(), m1.VertexY.data(), sketchEntries(m1, kind), 0};
+    // A digest of the values' bits: any entry changed changes it (as good as certainly).
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(s.count);
+    auto mix = [&h](double v) {
+        uint64_t b = std::bit_cast<uint64_t>(v);
+        b *= 0xBF58476D1CE4E5B9ull;
+        h = std::rotl(h ^ b, 27) * 0x94D049BB133111EBull;
+    };
+    for (int64_t i = 0; i < s.count; ++i) {
+        mix(s.x[i]);
+        mix(s.y[i]);
+    }
+    s.digest = h;
+    return s;
+}
+
+SketchPrint::SketchPrint(vb::Io& io, const QString& genPath, GenKind kind, const VELMM1& m1)
+    : io_(io),
+      kind_(kind),
+      target_(io.resolve(genPath)),
+      scratch_(target_ + QStringLiteral(".new")),
+      printedFrom_(stateOf(m1, kind)),
+      printed_(kind, printedFrom_.x, printedFrom_.y, printedFrom_.count) {
+    try {
+        printed_.print(io, scratch_, 1);
+    } catch (...) {
+        io.remove(scratch_);
+        throw;
+    }
+}
+
+SketchPrint::~SketchPrint() {
+    if (kept_) return;
+    // The flush under way ends before the file goes; its failure no longer matters.
+    try {
+        printed_.finishPrint();
+    } catch (const vb::Error&) {
+    }
+    io_.remove(scratch_);
+}
+
+PrintedGen* SketchPrint::printed(const VELMM1& m1) {
+    if (stateOf(m1, kind_) == printedFrom_) return &printed_;
+    // Read back from the file: complete there first.
+    printed_.finishPrint();
+    return nullptr;
+}
+
+void SketchPrint::keep() {
+    printed_.finishPrint();
+    errno = 0;
+    if (!io_.rename(scratch_, target_)) raiseFileError(errno, vb::err::PathFileAccess, target_);
+    kept_ = true;
 }
 
 void printSketch(vb::Io& io, const QString& genPath, GenKind kind, const VELMM1& m1) {

@@ -23,6 +23,42 @@ int64_t sketchEntries(const VELMM1& m1, GenKind kind);
 // Prints them as the generate file genPath of the kind (first id 1).
 void printSketch(vb::Io& io, const QString& genPath, GenKind kind, const VELMM1& m1);
 
+// The text of printSketch held for the converter, which takes its events from the buffer instead of
+// reading the file back (ConvertHooks::printed): printed under a scratch name beside genPath
+// (path()), which takes genPath's place on keep(), once the conversion has gone through; removed
+// otherwise. Raises as printSketch does.
+class SketchPrint {
+public:
+    SketchPrint(vb::Io& io, const QString& genPath, GenKind kind, const VELMM1& m1);
+    ~SketchPrint();
+    SketchPrint(const SketchPrint&) = delete;
+    SketchPrint& operator=(const SketchPrint&) = delete;
+
+    const QString& path() const { return scratch_; }
+    // The printed buffer for the converter while the buffer is as it was printed (the same entries
+    // at the same place); after a change (events let run meanwhile) nothing: the converter then
+    // reads the file.
+    PrintedGen* printed(const VELMM1& m1);
+    void keep();
+
+private:
+    struct State {
+        const double* x = nullptr;
+        const double* y = nullptr;
+        int64_t count = 0;
+        uint64_t digest = 0;
+        bool operator==(const State&) const = default;
+    };
+    static State stateOf(const VELMM1& m1, GenKind kind);
+
+    vb::Io& io_;
+    GenKind kind_;
+    QString target_, scratch_;
+    State printedFrom_;
+    PrintedGen printed_;
+    bool kept_ = false;
+};
+
 // printGen of count entries of x, y, written under a scratch name beside genPath and renamed over
 // it when complete: a failure raises and leaves the old file as it was.
 void printReplacing(vb::Io& io, const QString& genPath, GenKind kind, const double* x, const double* y,

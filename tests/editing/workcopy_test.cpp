@@ -134,6 +134,41 @@ TEST_F(WorkCopyTest, LoadedEntriesMatchTheBufferFillOfEveryRecord) {
     EXPECT_FALSE(editing::loadedEntries(tc.context().io, t.FilePath, 2, rows));
 }
 
+// The shape input's check of the working copy takes the record count that its writer noted, without
+// reading the .shp again, while the file is as written; a .shp changed since (by another program)
+// is walked again, and one that no longer holds the features does not pass.
+TEST_F(WorkCopyTest, TheCheckTakesTheWrittenCountUntilTheFileChanges) {
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        tc.writeFile(QStringLiteral("SPTEMP/countries") + ext, vb::readFile(kCountries + ext, 1 << 24).value());
+    const QString base = tc.file("SPTEMP/countries");
+    // The .shp's opens, through the disk.
+    struct Opens : vb::ForwardingIo {
+        using ForwardingIo::ForwardingIo;
+        int shp = 0;
+        std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
+            shp += path.endsWith(".shp");
+            return inner_.open(path, mode);
+        }
+    } io(tc.context().io);
+    KnownShapefile& known = m1().WorkCopyKnown;
+    editing::noteWritten(io, base + ".shp", 177, known);
+    EXPECT_TRUE(editing::workCopyHolds(io, base, 177, known));
+    EXPECT_FALSE(editing::workCopyHolds(io, base, 176, known));
+    EXPECT_EQ(io.shp, 0) << "the written .shp is not read back";
+
+    // Another program cuts the .shp short: it is walked, and holds no longer.
+    const QByteArray shp = tc.readFile("SPTEMP/countries.shp");
+    tc.writeFile("SPTEMP/countries.shp", shp.left(shp.size() - 10));
+    EXPECT_FALSE(editing::workCopyHolds(io, base, 177, known));
+    EXPECT_EQ(io.shp, 1);
+    // Put back whole (a new file in its place), it is walked once more and then known as it is.
+    tc.writeFile("SPTEMP/whole.shp", shp);
+    ASSERT_TRUE(io.rename(tc.file("SPTEMP/whole.shp"), base + ".shp"));
+    EXPECT_TRUE(editing::workCopyHolds(io, base, 177, known));
+    EXPECT_TRUE(editing::workCopyHolds(io, base, 177, known));
+    EXPECT_EQ(io.shp, 2);
+}
+
 TEST(EditToolTable, ClosingMarkOnlyAfterAVertex) {
     const struct {
         double x, y;

@@ -122,6 +122,36 @@ TEST(RewriteBuffer, DataIsWhatVertexCountCounts) {
     EXPECT_EQ(sketchEntries(none, GenKind::Line), 0);
 }
 
+// The sketch writers hand the converter the buffer as they printed it, and the converter writes what
+// reading the text back would give. A buffer changed after the print (events let run meanwhile) is
+// not taken: the text is read back then. The text takes its name only with the conversion through.
+TEST_F(Rewrite, ASketchIsConvertedFromThePrintedBufferWhileTheBufferStaysAsPrinted) {
+    VELMM1& m = m1();
+    setBuffer(m, {{10, 10}, {10, 20}, {20, 20}, {10, 10}, kFeature, {30, 30}, {30, 40}, {40, 40}, {30, 30}, kFeature});
+    const QString gen = sp("KUIKI.gen");
+    QString first;
+    {
+        SketchPrint printed(ctx().io, gen, GenKind::Polygon, m);
+        ASSERT_NE(printed.printed(m), nullptr);
+        checked(convertGen(ctx().io, *printed.printed(m), printed.path(), sp("KUIKI"), TableStep{}));
+        first = listing;
+        EXPECT_FALSE(QFile::exists(gen));
+        printed.keep();
+    }
+    EXPECT_TRUE(QFile::exists(gen));
+    const QByteArray text = readFile(gen);
+    {
+        SketchPrint printed(ctx().io, gen, GenKind::Polygon, m);
+        m.VertexX(1) = 11;  // after the print
+        EXPECT_EQ(printed.printed(m), nullptr);
+        checked(convertGen(ctx().io, GenKind::Polygon, printed.path(), sp("KUIKI"), TableStep{}));
+        if (haveOgr()) EXPECT_EQ(listing, first);
+        // Not kept: the earlier text stays, and no scratch file is left.
+    }
+    EXPECT_EQ(readFile(gen), text);
+    EXPECT_FALSE(QFile::exists(gen + ".new"));
+}
+
 TEST(RewriteNames, SaveAsBaseCutsAtTheLastDotOfTheFileName) {
     const std::pair<const char*, const char*> cases[] = {
         {"/d/roads.shp", "/d/roads"},

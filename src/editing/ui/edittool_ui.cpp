@@ -166,6 +166,8 @@ void VELMF::EditTool_Click(int16_t Index) {
         const bool points = command == EditCommand::AddPoints;
         if (!w) vb::raise(vb::err::ObjectRequired);
         {
+            // The load and the rewrite each change the map: it is drawn once, as the start leaves it.
+            const gis::MapControl::DrawsHeld oneDraw(w->Map1);
             BusyCursors busy(*this, w);
             if (command == EditCommand::AddPolygons) m1.RingStartSet = 0;
             // The rewrite runs before the switch: with EditState still 0 it takes the theme's own
@@ -186,7 +188,8 @@ void VELMF::EditTool_Click(int16_t Index) {
             // The theme goes onto its working copy only when that copy holds what was loaded.
             ThemeRecord& t = m1.ThemeTable(slot, v);
             if (t.EditState == 0) {
-                if (!editing::workCopyHolds(cx.io, editing::workBase(cx, t), editing::bufferFeatures(m1, points))) {
+                if (!editing::workCopyHolds(cx.io, editing::workBase(cx, t), editing::bufferFeatures(m1, points),
+                                            m1.WorkCopyKnown)) {
                     cx.dialogs->MsgBox(editing::writeFailedText(editing::notedCause(m1.LastErrorText)), ui::vbOKOnly);
                     return;
                 }
@@ -297,7 +300,8 @@ bool MAPF::inputBufferReady(int16_t editMode) {
     // filled from any file. Only an empty one is everybody's.
     const bool ours = m1.VertexTheme.holds(m1.ThemeTable(slot, v)) || (m1.VertexTheme.empty() && m1.VertexCount == 0);
     // A new theme has no working copy, and no features, until its first shape is drawn.
-    if (ours && (editing::anyOfTriple(cx.io, base) ? editing::workCopyHolds(cx.io, base, features) : features == 0)) {
+    if (ours && (editing::anyOfTriple(cx.io, base) ? editing::workCopyHolds(cx.io, base, features, m1.WorkCopyKnown)
+                                                   : features == 0)) {
         // The buffer holds this theme's features (a theme not drawn into yet has none): the shapes
         // drawn into it from now on are this theme's too.
         m1.VertexTheme = core::ThemeHold(m1, v, slot);
@@ -308,6 +312,7 @@ bool MAPF::inputBufferReady(int16_t editMode) {
         return true;
     }
     {
+        const gis::MapControl::DrawsHeld oneDraw(Map1);
         BusyCursors busy(mainWindow(), this);
         if (!mainWindow().loadWholeTheme(*this, slot)) {
             m1.MapEditMode(v) = 0;

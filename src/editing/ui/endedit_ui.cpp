@@ -49,6 +49,8 @@ bool reshowTheme(VELMF& w, const std::function<bool()>& change) {
     const int16_t v = w.ActiveView();
     if (v < 1 || m1.CurTheme(v) < 1) return change();
     MAPF* window = m1.ViewWindows(v - 1);
+    // Hidden, changed and shown again: the map is drawn once, as it ends.
+    const gis::MapControl::DrawsHeld oneDraw(window ? window->Map1 : nullptr);
     std::optional<gis::Rectangle> extent;
     if (window) extent = window->Map1->Extent();
     // A theme whose layer is on the map is shown (themes::ui::markShown): hiding it takes the layer.

@@ -67,6 +67,8 @@ void VELMF::Mnu_Theme(int16_t index) {
                 if (editing::endBySaving(*this, t)) focusTabs(*this);
             } else if (answer == ::ui::vbNo) {
                 gis::MapControl* map = mapOf(m1, v);
+                // The map is drawn once, with the theme shown again from its own file.
+                const gis::MapControl::DrawsHeld oneDraw(map);
                 if (map) map->setExtent(map->Extent());
                 theme().EditState = 0;
                 focusTabs(*this);

@@ -47,6 +47,19 @@ public:
         Kind kind = Kind::None;
         int64_t size = -1;  // bytes of a file, -1 otherwise
         bool link = false;
+        // What tells a file's state from any later one: its device, inode and size and the times of
+        // its last write and last change of status. A write, a replace or a rename onto the name
+        // gives another version. All 0 where the Io cannot tell; an unknown version equals none.
+        struct Version {
+            uint64_t device = 0, inode = 0;
+            int64_t bytes = 0, modifiedNs = 0, changedNs = 0;
+            bool known() const { return inode != 0 || changedNs != 0; }
+            bool same(const Version& o) const {
+                return known() && device == o.device && inode == o.inode && bytes == o.bytes &&
+                       modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+            }
+        };
+        Version version;  // of a file
     };
     virtual Stat stat(const QString& path) = 0;
     // The names (not paths) of the entries of a folder, sorted; empty when it cannot be read.

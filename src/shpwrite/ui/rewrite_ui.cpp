@@ -8,6 +8,7 @@
 #include "core/names.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
+#include "editing/workcopy.h"
 #include "mapview/themelayer.h"
 #include "mapview/ui/mapf.h"
 #include "platform/vb/error.h"
@@ -144,6 +145,7 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
     } else {
         done = rewriteAfterEdit(cx.io, m1, theme, kind, folder, tableStepFor(cx, Window::Map, kind, dbf, {}));
     }
+    editing::noteWritten(cx.io, done.shpPath, done.scan.features, m1.WorkCopyKnown);
     if (!site.map) return;
     // The files are in place; the layer follows them.
     gis::Layers& layers = site.map->Layers();

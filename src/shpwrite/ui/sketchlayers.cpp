@@ -16,6 +16,7 @@
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
 #include "editing/ui/endedit_ui.h"
+#include "editing/workcopy.h"
 #include "mapview/ui/mapf.h"
 #include "mapview/viewclose.h"
 #include "platform/map/maplayer.h"
@@ -149,6 +150,8 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
     const int16_t v = site.view;
+    // The theme's layer goes and comes back: the map is drawn once, with the new layer.
+    const gis::MapControl::DrawsHeld oneDraw(site.map);
     QString name, shp;
     ThemeRecord theme;
     const bool written = vb::trapSilently(where, [&] {
@@ -162,15 +165,19 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
         // fails (SPTEMP full or not writable, a working table that cannot be read) leaves the
         // working copy of the earlier input whole and its layer on the map, and says what failed.
         try {
-            const QString gen = base + QStringLiteral(".gen");
-            shpwrite::printSketch(cx.io, gen, c.kind, m1);
+            // The converter takes the buffer as printed, without reading the text back.
+            shpwrite::SketchPrint gen(cx.io, base + QStringLiteral(".gen"), c.kind, m1);
             if (c.letEventsRun) vb::doEvents();
             shpwrite::beforeConversion(site.window, c.kind, site.layerDel);
             shpwrite::ConvertHooks hooks;
             hooks.askMemo = std::move(memo);
             hooks.view = v;
             if (c.letEventsRun) hooks.letEventsRun = vb::doEvents;
-            shpwrite::convertGen(cx, site.window, c.kind, gen, base, hooks);
+            hooks.printed = gen.printed(m1);
+            const shpwrite::Converted done = shpwrite::convertGen(cx, site.window, c.kind, gen.path(), base, hooks);
+            gen.keep();
+            // What the check of the next input takes as the working copy's records.
+            editing::noteWritten(cx.io, done.shpPath, done.scan.features, m1.WorkCopyKnown);
         } catch (const vb::Error& e) {
             cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
             throw;

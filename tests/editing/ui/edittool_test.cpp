@@ -752,4 +752,38 @@ TEST_F(EditToolTest, AShapeDrawnAfterEveryFeatureIsSelectedIsAFeatureOfItsOwn) {
     shpwtest::readsClean(own, expected);
 }
 
+// The start of an edit, a polygon drawn and the end of the edit (saved or not) each change the map
+// in several steps; the map is drawn once for each, as they leave it, and the working copy and the
+// saved theme read whole.
+TEST_F(EditToolTest, TheStartAndTheEndOfAnEditDrawTheMapOnce) {
+    // A theme below, so that a draw without the edited theme's layer is counted too.
+    showTheme(1, 1, "pts", shapefile("pts", {"POINT (10 10)", "POINT (20 20)"}), 0);
+    ThemeRecord& t = openCountries();
+    QApplication::processEvents();
+    int draws = 0;
+    QObject::connect(w->Map1, &gis::MapControl::AfterLayerDraw, [&](int index, bool) { draws += index == 0; });
+    auto drawsOf = [&](const std::function<void()>& step) {
+        draws = 0;
+        step();
+        QApplication::processEvents();
+        return draws;
+    };
+    int features = 177;
+    for (const int answer : {ui::vbYes, ui::vbNo}) {
+        SCOPED_TRACE(answer == ui::vbYes ? "saved" : "not saved");
+        EXPECT_EQ(drawsOf([&] { clickEditButton(0); }), 1) << "the start";
+        ASSERT_EQ(t.EditState, 1);
+        shpwtest::readsClean(work(), features);
+        EXPECT_EQ(drawsOf([&] { trackClicksOnMap(*w, {{120, 120}, {260, 110}, {300, 220}}); }), 1) << "a polygon";
+        shpwtest::readsClean(work(), features + 1);
+        tc.dialogs().answerMsgBox(answer);
+        EXPECT_EQ(drawsOf([&] { main->Mnu_Theme(0); }), 1) << "the end";
+        EXPECT_EQ(t.EditState, 0);
+        EXPECT_EQ(t.FilePath, own);
+        if (answer == ui::vbYes) ++features;
+        shpwtest::readsClean(own, features);
+        main->ThemeTool_Click(6);  // the edit toolbar again
+    }
+}
+
 }  // namespace

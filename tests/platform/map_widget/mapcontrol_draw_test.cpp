@@ -99,6 +99,34 @@ TEST_F(MapWidgetTest, RedrawsAskedForDuringAfterDrawComeToRest) {
     EXPECT_EQ(map->Layers().Count(), 3);
 }
 
+// A procedure that changes the map in several steps holds its draws: each Refresh, extent and
+// layer change meanwhile is drawn once, when the last hold ends, as the map then is; a hold during
+// which nothing asked for a draw ends without one.
+TEST_F(MapWidgetTest, HeldDrawsAreDrawnOnceWhenTheLastHoldEnds) {
+    addLayers(*map, 2);
+    map->Refresh();
+    events.clear();
+    {
+        const gis::MapControl::DrawsHeld outer(map.get());
+        {
+            const gis::MapControl::DrawsHeld inner(map.get());
+            map->Layers().Remove(0);
+            map->Refresh();
+            map->setExtent(Rectangle(0, 0, 50, 50));
+        }
+        map->Layers().Add(namedLayer("BACK"));
+        map->Refresh();
+        EXPECT_TRUE(events.empty());
+    }
+    EXPECT_EQ(events, (std::vector<int>{1, 0}));
+    EXPECT_DOUBLE_EQ(map->Extent().Height(), 50);
+    QCoreApplication::processEvents();  // the changed layer list was drawn already
+    EXPECT_EQ(events.size(), 2u);
+    events.clear();
+    { const gis::MapControl::DrawsHeld idle(map.get()); }
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(MapWidgetTest, ExtentChangedDuringAfterDrawIsDrawnOnceMore) {
     addLayers(*map, 1);
     map->setExtent(Rectangle(0, 0, 100, 100));

@@ -106,8 +106,25 @@ void MapControl::setWidth(double twips) {
     if (Visible() && drawnOnce_) QTimer::singleShot(0, this, &MapControl::drawIfStale);
 }
 
+MapControl::DrawsHeld::DrawsHeld(MapControl* map) : map_(map) {
+    if (map_) ++map_->held_;
+}
+
+MapControl::DrawsHeld::~DrawsHeld() {
+    if (!map_ || --map_->held_ > 0 || !map_->askedWhileHeld_) return;
+    map_->askedWhileHeld_ = false;
+    try {
+        map_->Refresh();
+    } catch (...) {  // a draw that fails leaves the last drawing; the hold ends all the same
+    }
+}
+
 void MapControl::Refresh() {
     if (!Visible()) return;
+    if (held_ > 0) {
+        askedWhileHeld_ = true;
+        return;
+    }
     if (drawing_) {
         redrawAsked_ = true;
         return;

@@ -73,6 +73,21 @@ public:
 
     void Refresh();
 
+    // While a hold lives, the map draws nothing: a Refresh (and every redraw that asks for one) is
+    // noted instead. When the last hold of the map ends, the map draws once if a redraw was asked
+    // for meanwhile. A procedure that changes the map in several steps holds it, so that the map is
+    // drawn once, as the procedure leaves it.
+    class DrawsHeld {
+    public:
+        explicit DrawsHeld(MapControl* map);
+        ~DrawsHeld();
+        DrawsHeld(const DrawsHeld&) = delete;
+        DrawsHeld& operator=(const DrawsHeld&) = delete;
+
+    private:
+        QPointer<MapControl> map_;
+    };
+
     // Modal mouse loops, run from a MouseDown handler: they start at that press. Esc, or a press on
     // any widget but the map, fails the call with TrackCanceled. A click on another widget runs once
     // the procedure that tracked is over (it waits in the window system's queue, as a yield leaves
@@ -146,6 +161,8 @@ private:
     QImage cache_;
     bool drawing_ = false;
     bool redrawAsked_ = false;
+    int held_ = 0;              // the DrawsHeld alive
+    bool askedWhileHeld_ = false;
     bool drawnOnce_ = false;
     bool sceneCheckQueued_ = false;
     Map::Scene drawnScene_;  // what the last drawing shows
