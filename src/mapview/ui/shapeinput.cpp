@@ -37,13 +37,14 @@ void MAPF::Shape_Input(int16_t editMode, int, int, const gis::Point& p) {
     // now, the input ends there.
     const core::ThemeHold began(m1, ViewNo, m1.CurTheme(ViewNo) - 1);
     auto stillOurs = [&] {
-        if (!began.site(m1)) {
+        const auto at = began.site(m1);
+        if (!at) {
             m1.MapEditMode(ViewNo) = 0;
             cx.dialogs->MsgBox(QStringLiteral("図形を入力していたテーマがビューにありません、図形は書き込まれません"),
                                ui::vbOKOnly | ui::vbExclamation);
             return false;
         }
-        return began.site(m1)->slot == m1.CurTheme(ViewNo) - 1 && inputReady(editMode);
+        return at->slot == m1.CurTheme(ViewNo) - 1 && inputReady(editMode);
     };
     // After the shape is tracked: a reload lets events run, which must not come between the press
     // and the track.

@@ -200,4 +200,35 @@ TEST_F(InputWaitsTest, ATabClickDuringATreePickWaitsForThePick) {
     EXPECT_EQ(m1().CurTheme(1), slotOf("駅") + 1);
 }
 
+// Rectangle input on 区画, and the theme deleted before the rectangle is done (by the program, as no
+// click of the user's reaches the windows meanwhile): the input says so and writes nothing, neither
+// into 区画's files nor into those of 駅, now current.
+TEST_F(InputWaitsTest, AShapeWhoseThemeIsGoneByTheEndOfItsTrackIsNotWritten) {
+    const QString parcels = shapefile("区画", {"POLYGON ((1 1,9 1,9 9,1 9,1 1))"});
+    showTheme(1, 1, "区画", parcels, 2);
+    main->LayLstDraw();
+    startInput(1);
+    ASSERT_EQ(m1().MapEditMode(1), 4);
+    QFile file(parcels);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QPoint from = pixelOf(*w, 30, 30), to = pixelOf(*w, 40, 20);
+    pressOnMap(*w, from, [&] {
+        moveOnMap(*w, to, Qt::LeftButton);
+        dialogs().answerMsgBox(ui::vbNo);  // the edit is not saved
+        main->ThemeTool_Click(1);
+        dialogs().answerMsgBox(ui::vbOK);
+        releaseOnMap(*w, to);
+    });
+    eventLoopTurns();
+    ASSERT_LT(slotOf("区画"), 0);
+    EXPECT_EQ(dialogs().messages().last(), "図形を入力していたテーマがビューにありません、図形は書き込まれません");
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+    EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/駅.shp")));
+    EXPECT_EQ(theme("駅").FilePath, stations);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
 }  // namespace
