@@ -48,6 +48,15 @@ protected:
         });
         timer->start();
     }
+    // A drag on the map from one pixel to another, and a click on a theme's node queued at the first
+    // turn of the event loop after the drag's track has ended.
+    void dragThenPick(QPoint from, QPoint to, const QString& node) {
+        pressOnMap(*w, from, [&] {
+            moveOnMap(*w, to, Qt::LeftButton);
+            whenTrackEnds([this, node] { queueNodeClick(node); });
+            releaseOnMap(*w, to);
+        });
+    }
     // Lets the held input run, as the program's event loop does once the procedure is over.
     static void eventLoopTurns() {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -97,11 +106,7 @@ TEST_F(InputWaitsTest, ATreeClickDuringASelectionLeavesItsThemesHighlightWhole) 
     for (int i = 0; i < 2 && m1().MapToolMode(1) != 140; ++i) main->MapTool_Click(0);
     ASSERT_EQ(m1().MapToolMode(1), 140);
     const QPoint from = pixelOf(*w, 17, 33), to = pixelOf(*w, 33, 17);
-    pressOnMap(*w, from, [&] {
-        moveOnMap(*w, to, Qt::LeftButton);
-        whenTrackEnds([&] { queueNodeClick("駅2"); });
-        releaseOnMap(*w, to);
-    });
+    dragThenPick(from, to, "駅2");
     EXPECT_EQ(currentName(), "駅") << "the click ran inside the selection";
     eventLoopTurns();
     EXPECT_EQ(currentName(), "駅2");
@@ -127,11 +132,7 @@ TEST_F(InputWaitsTest, ATreeClickDuringCircleInputLeavesTheCircleInItsTheme) {
     startInput(2);
     ASSERT_EQ(m1().MapEditMode(1), 5);
     const QPoint centre = pixelOf(*w, 40, 20), rim = pixelOf(*w, 45, 20);
-    pressOnMap(*w, centre, [&] {
-        moveOnMap(*w, rim, Qt::LeftButton);
-        whenTrackEnds([&] { queueNodeClick("駅"); });
-        releaseOnMap(*w, rim);
-    });
+    dragThenPick(centre, rim, "駅");
     eventLoopTurns();
     EXPECT_EQ(currentName(), "駅");
     const QStringList g = shpwtest::geometries(shpwtest::readsClean(workCopy("区画"), 4));
