@@ -228,6 +228,55 @@ QString FlagsText(const VbArray<int32_t>& list, int32_t count, int32_t records, 
     return QString::fromLatin1(flags);
 }
 
+namespace {
+
+// Whether the first `count` entries of `list` are records that `marked` marks, together every one
+// of the `wanted` marked records.
+bool holdsExactly(const VbArray<int32_t>& list, int32_t count, const std::vector<char>& marked, int64_t wanted) {
+    if (count < 0 || (count > 0 && (!list.allocated() || count > list.size()))) return false;
+    std::vector<char> seen(marked.size(), 0);
+    int64_t distinct = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const int64_t r = list(list.LBound() + k);
+        if (r < 1 || r >= int64_t(marked.size()) || !marked[size_t(r)]) return false;
+        if (!seen[size_t(r)]) {
+            seen[size_t(r)] = 1;
+            ++distinct;
+        }
+    }
+    return distinct == wanted;
+}
+
+}  // namespace
+
+bool ListsFollowFlags(const VELMM1& m1, const QString& flags) {
+    std::vector<char> marked(size_t(flags.size()) + 1, 0);
+    int64_t wanted = 0;
+    for (qsizetype i = 0; i < flags.size(); ++i)
+        if (flags[i] == u'1') {
+            marked[size_t(i) + 1] = 1;
+            ++wanted;
+        }
+    return holdsExactly(m1.SelList, m1.SelCount, marked, wanted) && holdsExactly(m1.JyoList, m1.JyoCount, marked, wanted);
+}
+
+bool ListsFromFlags(VELMM1& m1, const QString& flags) {
+    const int64_t wanted = flags.count(u'1');
+    m1.SelList.fill(0);
+    m1.SelCount = 0;
+    m1.JyoList.Erase();
+    m1.JyoCount = 0;
+    if (wanted > m1.SelList.size()) return false;
+    m1.JyoList.ReDim(0, wanted);
+    for (qsizetype i = 0; i < flags.size(); ++i) {
+        if (flags[i] != u'1') continue;
+        const auto r = static_cast<int32_t>(i + 1);
+        m1.SelList(m1.SelCount++) = r;
+        m1.JyoList(m1.JyoCount++) = r;
+    }
+    return true;
+}
+
 void WriteFlagsScratch(vb::Io& io, const QString& programFolder, const QString& flags) {
     if (flags.isEmpty()) return;
     const QString path = programFolder + QStringLiteral("/TEMPTXT.TXT");

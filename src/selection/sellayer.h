@@ -28,6 +28,14 @@ namespace selection {
 // records (shapefile and table out of step) raises SubscriptOutOfRange (9).
 QString FlagsText(const VbArray<int32_t>& list, int32_t count, int32_t records, char fill = '0');
 
+// The selection lives in the theme's flags; the selection list (SelList, SelCount) and the record
+// list (JyoList, JyoCount) follow them. They agree when each list holds every record the flags mark,
+// and no other (a record may stand twice: the same feature picked again with a modifier key held).
+bool ListsFollowFlags(const VELMM1& m1, const QString& flags);
+// Both lists anew from the flags: the marked records in record order. When they are more than
+// SelList holds, both lists are left empty (never a part of the selection) and false is returned.
+bool ListsFromFlags(VELMM1& m1, const QString& flags);
+
 // Writes the flags into TEMPTXT.TXT in the program folder, one byte each (the scratch copy that the
 // program keeps of the last flags it set). An empty text leaves the file alone.
 void WriteFlagsScratch(vb::Io& io, const QString& programFolder, const QString& flags);

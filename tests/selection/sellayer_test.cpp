@@ -352,6 +352,51 @@ TEST_F(SelLayerTest, FlagsTextAndRecordCount) {
     EXPECT_EQ(f.readAll(), "0110");
 }
 
+// The lists follow the flags when each holds every flagged record and no other; their order and a
+// record picked twice are theirs to keep. Rebuilt, both hold the flagged records in record order,
+// and a selection larger than SelList leaves both empty rather than holding a part of it.
+TEST(SelectionLists, FollowTheFlagsOrAreRebuiltFromThem) {
+    const struct {
+        const char* what;
+        std::vector<int32_t> sel, jyo;
+        bool follow;
+    } cases[] = {
+        {"the same records", {2, 4}, {2, 4}, true},
+        {"in another order, one twice", {4, 2, 4}, {4, 2, 4}, true},
+        {"one missing", {2}, {2, 4}, false},
+        {"one not flagged", {2, 4, 5}, {2, 4, 5}, false},
+        {"a record past the flags", {2, 4, 9}, {2, 4}, false},
+        {"the record list another theme's", {2, 4}, {1}, false},
+        {"empty lists", {}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VELMM1 m1;
+        for (size_t k = 0; k < c.sel.size(); ++k) m1.SelList(int64_t(k)) = c.sel[k];
+        m1.SelCount = int32_t(c.sel.size());
+        m1.JyoList.ReDim(0, int64_t(c.jyo.size()));
+        for (size_t k = 0; k < c.jyo.size(); ++k) m1.JyoList(int64_t(k)) = c.jyo[k];
+        m1.JyoCount = int32_t(c.jyo.size());
+        EXPECT_EQ(selection::ListsFollowFlags(m1, QStringLiteral("01010")), c.follow);
+
+        ASSERT_TRUE(selection::ListsFromFlags(m1, QStringLiteral("01010")));
+        EXPECT_TRUE(selection::ListsFollowFlags(m1, QStringLiteral("01010")));
+        ASSERT_EQ(m1.SelCount, 2);
+        ASSERT_EQ(m1.JyoCount, 2);
+        EXPECT_EQ(m1.SelList(0), 2);
+        EXPECT_EQ(m1.SelList(1), 4);
+        EXPECT_EQ(m1.SelList(2), 0);
+        EXPECT_EQ(m1.JyoList(1), 4);
+    }
+    VELMM1 m1;
+    EXPECT_TRUE(selection::ListsFollowFlags(m1, QString()));
+    const QString every(int(m1.SelList.size()) + 1, u'1');
+    EXPECT_FALSE(selection::ListsFromFlags(m1, every));
+    EXPECT_EQ(m1.SelCount, 0);
+    EXPECT_EQ(m1.JyoCount, 0);
+    EXPECT_FALSE(selection::ListsFollowFlags(m1, every));
+}
+
 // A selection-layer name that another theme holds (a project read back after names were handed
 // out) is replaced by one above every number in use; a name of its own stays.
 TEST_F(SelLayerTest, SelectionLayerNamesNeverCollide) {

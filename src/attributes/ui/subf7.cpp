@@ -21,6 +21,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "platform/vb/screen.h"
+#include "selection/sellayer.h"
 
 namespace {
 
@@ -211,8 +212,27 @@ void SUBF7::Ken_Clear() {
     Label1->clear();
 }
 
+// The search selects rows by number, and row i is record i of the shapefile: a theme whose table
+// and shapefile count different records is refused before the search changes its selection, as
+// the map window's rebuild would refuse it afterwards. Empty when they agree, or when the table
+// cannot be counted (the search then meets that itself).
+QString SUBF7::recordsOutOfStep() const {
+    const ThemeRecord* t = Target ? Target->record(cx.m1) : nullptr;
+    if (!t) return {};
+    const QString path = core::themeShapefile(cx.programFolder, *t);
+    try {
+        return selection::RecordCountMismatch(cx.io, path, selection::TableRecordCount(cx.io, path));
+    } catch (const vb::Error&) {
+        return {};
+    }
+}
+
 SUBF7::Outcome SUBF7::KENSAKU(int16_t mode) {
     if (!tableNow("KENSAKU")) return Outcome::NoTheme;  // nothing searched
+    if (const QString why = recordsOutOfStep(); !why.isEmpty()) {
+        cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);
+        return Outcome::Refused;
+    }
     dbf::RecordsetPtr rs = Data1->Recordset();
     attributes::SearchResult result;
     try {
@@ -289,6 +309,11 @@ bool SUBF7::targetIsCurrent() const {
 }
 
 void SUBF7::Ken_Run(int16_t mode) {
+    // However the search ends, the lists and the highlight are those of the flags it leaves.
+    AppContext& context = cx;
+    const auto follow = qScopeGuard([&context] {
+        if (context.mainWindow) context.mainWindow->Selection_Follow();
+    });
     vb::trapSilently("Ken_Run", [&] {
         // Without a theme to search, or with a refused condition, nothing goes on: the record list
         // still holds an earlier search's hits, perhaps of another theme, which the map window's

@@ -80,6 +80,9 @@ public:
     };
     // The search of mode 0, 1 or 2.
     Outcome KENSAKU(int16_t mode);
+    // Why the target theme cannot be selected by row number (its table and shapefile count
+    // different records); empty when it can.
+    QString recordsOutOfStep() const;
     void Ken_Run(int16_t mode);
     void Ken_Close();
     void Ken_All();

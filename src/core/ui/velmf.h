@@ -294,13 +294,13 @@ public:
     void Tree_DropMove();
     void Sel_Change();
     // The theme whose records SelList holds, as the last rebuild or selection step of the map left
-    // it (empty for none). SelList_Follow rebuilds the list from the current theme's flags once
-    // another theme or view is current, and leaves it alone while the same theme is, wherever its
-    // slot: a step that set the list for it (a fresh selection, a point move's pick, a delete that
-    // emptied it) keeps what it set.
+    // it (empty for none).
     core::ThemeHold SelListTheme;
     void SelList_Own(int16_t v, int slot);
-    void SelList_Follow();
+    // The selection lists and the highlight of the active view's current theme made to agree with
+    // its flags (themes/ui/tree.cpp): run after every step that changes a selection and
+    // before every command that acts on one.
+    void Selection_Follow();
     bool TreeDragging = false;
     // The theme toolbar's shape-edit tooltips (row 3 of ToolTipTable) for a kind 1..3.
     void Tip3_Set(int16_t kind);

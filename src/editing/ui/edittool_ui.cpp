@@ -110,6 +110,8 @@ void VELMF::EditTool_Click(int16_t Index) {
                 cx.dialogs->MsgBox(QStringLiteral("同一のテーマが使用中です、編集は出来ません"), ui::vbOKOnly);
                 return;
             }
+            // The command takes the records the map highlights, and no others.
+            Selection_Follow();
             if (m1.ThemeTable(slot, v).SelFlags.isEmpty()) {
                 cx.dialogs->MsgBox(QStringLiteral("選択状態のフューチャーがありません"), ui::vbOKOnly);
                 return;
@@ -156,6 +158,8 @@ void VELMF::EditTool_Click(int16_t Index) {
             const QString work = editing::workBase(cx, t) + QStringLiteral(".shp");
             if (t.EditState == 0 && t.FilePath.compare(work, Qt::CaseInsensitive) == 0) t.EditState = 1;
             m1.IdenIds(0) = 0;
+            // Deleted, nothing is selected; refused or failed, the selection stays as it was.
+            Selection_Follow();
             return;
         }
 

@@ -107,6 +107,9 @@ void VELMF::PMOV() {
     if (m1.ThemeTable(m1.CurTheme(v) - 1, v).ShapeKind == 0) POINT_MOV();
     m1.IdenIds(0) = 0;
     if (w) w->Text1.setText(QString());
+    // The moved point is the selection: highlighted as it is now, or, when the move did not run,
+    // the selection from before it.
+    Selection_Follow();
 }
 
 // A pick left waiting in a view that is no longer active, or for a theme that is no longer current,

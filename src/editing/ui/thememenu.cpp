@@ -75,6 +75,9 @@ void VELMF::Mnu_Theme(int16_t index) {
                 // Hidden under the name its layer bears, shown again from its own file.
                 editing::reshowTheme(*this, [&] {
                     themes::backOnOwnFile(m1, v, slot);
+                    // The selection numbered the working copy's records, which the theme's own
+                    // file does not hold in that order: it goes with the edit.
+                    theme().SelFlags.clear();
                     return true;
                 });
                 editing::endEditTools(*this);
@@ -93,6 +96,8 @@ void VELMF::Mnu_Theme(int16_t index) {
             editing::endEditTools(*this);
             return;
         case 2:
+            // The selection as the map highlights it.
+            Selection_Follow();
             if (!theme().SelFlags.isEmpty()) CRT_SHP();
             return;
         case 3: ThemeTool_Click(5); return;
@@ -101,6 +106,7 @@ void VELMF::Mnu_Theme(int16_t index) {
         case 6: ThemeTool_Click(7); return;
         case 7: MapTool_Click(7); return;
         case 9:
+            Selection_Follow();
             if (!theme().SelFlags.isEmpty()) core::Buf_Copy(m1, v);
             return;
         case 10: {

@@ -208,6 +208,9 @@ public:
     // refused: its flags (empty: no selection), the scratch copy and the selection layer drawn from
     // them. SelList and SelCount are the caller's to put back, before this.
     void Selection_PutBack(const QString& flags);
+    // The current theme's selection layer made to show its flags: taken off the map when nothing is
+    // flagged, made anew when it shows other flags, or none while the theme is on the map.
+    void Highlight_Follow();
     // Selects every feature of the current theme.
     void ALL_Select();
     // Draws one shape on top of the map until the next redraw, with a new symbol of that colour and

@@ -154,6 +154,8 @@ void MAPF::Tool_Down(int button, int shift, float x, float y) {
             return;
         }
         LayReDraw2();
+        // With no edit under way the selection is dropped whole: the lists go with the flags.
+        if (edit == 0 && cx.mainWindow && cx.ActiveView() == v) cx.mainWindow->Selection_Follow();
     });
 }
 

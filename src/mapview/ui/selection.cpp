@@ -3,6 +3,7 @@
 // the hover searches of the mouse-move. The selection layer itself is made by Sel_Buf and DaiRec3.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -65,6 +66,12 @@ void MAPF::Select_Arm(int16_t toolMode, int, int shift, const gis::Point& p) {
     if (m1.CurTheme(v) == 0) return;
     const ThemeRecord& theme = m1.ThemeTable(currentSlot(), v);
     if (theme.ShapeKind == ImageKind || theme.ThemeName.isEmpty()) return;
+    // The lists are emptied below for a selection that replaces the old one. A track cancelled, or
+    // one that finds nothing, sets no flags: the old selection stays, and however the press ends
+    // the lists and the highlight are those of the flags again.
+    const auto follow = qScopeGuard([this] {
+        if (cx.mainWindow && cx.ActiveView() == ViewNo) cx.mainWindow->Selection_Follow();
+    });
 
     auto storeRect = [&](const gis::Rectangle& r) {
         auto rounded = [](double d) { return vb::Val(vb::Format(d, QStringLiteral("#########0.0000"))); };
@@ -186,6 +193,31 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
         rs.MoveFirst();
         if (rs.Count() == 0) return;
 
+        // The lists and the flags with the result, worked out before anything is shown or kept: a
+        // result that the flags cannot take (more records than SelList holds, a record the table
+        // lacks) is dropped whole, and the selection stays as it was.
+        SelRecs.reset();
+        const std::vector<int> ids = rs.ids();
+        if (int64_t(m1.SelCount) + int64_t(ids.size()) > m1.SelList.size()) vb::raise(vb::err::SubscriptOutOfRange);
+        VbArray<int32_t> selList = m1.SelList;
+        VbArray<int32_t> jyoList = m1.JyoList;
+        jyoList.ReDimPreserve(int64_t(ids.size()) + m1.SelCount);
+        int32_t count = m1.SelCount;
+        for (int id : ids) {
+            selList(count) = id + 1;
+            jyoList(count) = id + 1;
+            ++count;
+        }
+        const QString path = core::themeShapefile(cx.programFolder, m1.ThemeTable(currentSlot(), ViewNo));
+        const int32_t tableRows = selection::TableRecordCount(cx.io, path);
+        // The lists number rows of the table, and row i is record i of the shapefile: a theme whose
+        // two count different records is refused, with the user told why.
+        if (const QString why = selection::RecordCountMismatch(cx.io, path, tableRows); !why.isEmpty()) {
+            cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);
+            return;
+        }
+        const QString flags = selection::FlagsText(selList, count, tableRows);
+
         gis::Symbol sym;
         switch (rs.shape().ShapeType()) {
         case gis::ShapeTypePoint:
@@ -205,20 +237,11 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
         sym.setColor(static_cast<gis::ColorRef>(color));
         Map1->DrawShape(rs, sym);
 
-        // The lists: SelList has 100001 places; a result that does not fit fills them and ends here.
-        const int32_t n = rs.Count();
-        m1.JyoList.ReDimPreserve(int64_t(n) + m1.SelCount);
-        for (int id : rs.ids()) {
-            m1.SelList(m1.SelCount) = id + 1;
-            m1.JyoList(m1.SelCount) = id + 1;
-            ++m1.SelCount;
-            ++m1.JyoCount;
-        }
-        const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
-        const int32_t tableRows = selection::TableRecordCount(cx.io, core::themeShapefile(cx.programFolder, theme));
-        const QString flags = selection::FlagsText(m1.SelList, m1.SelCount, tableRows);
+        m1.SelList = std::move(selList);
+        m1.JyoList = std::move(jyoList);
+        m1.JyoCount += count - m1.SelCount;
+        m1.SelCount = count;
         storeFlags(flags);
-        SelRecs.reset();
         if (m1.SelDrawMode == 1) {
             rebuildSelLayer();
             return;
@@ -288,6 +311,25 @@ void MAPF::ALL_Select() {
             rebuildSelLayer();
         }))
         setMousePointer(gis::PointerArrow);
+}
+
+void MAPF::Highlight_Follow() {
+    vb::trapSilently("Highlight_Follow", [&] {
+        const int slot = currentSlot();
+        if (slot < 0) return;
+        const ThemeRecord& theme = cx.m1.ThemeTable(slot, ViewNo);
+        if (theme.ShapeKind < 0 || theme.ShapeKind > 2 || theme.SelLayer.isEmpty()) return;
+        gis::Layers& layers = Map1->Layers();
+        const int shown = layers.indexOf(theme.SelLayer, Qt::CaseSensitive);
+        const bool any = theme.SelFlags.contains(u'1');
+        if (any && shown >= 0 && layers.Item(shown)->Tag() == theme.SelFlags) return;
+        // Nothing flagged, or a theme off the map (hidden, out of its scale range): no highlight.
+        if (!any || layers.indexOf(theme.ThemeName, Qt::CaseSensitive) < 0) {
+            if (shown >= 0) Layer_Del2(theme.SelLayer);
+            return;
+        }
+        rebuildSelLayer();
+    });
 }
 
 void MAPF::Selection_PutBack(const QString& flags) {

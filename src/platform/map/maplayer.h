@@ -47,12 +47,16 @@ public:
     void setName(const QString& n) { name_ = n; }
     bool Visible() const { return visible_; }
     void setVisible(bool v) { visible_ = v; }
+    // A text the program keeps with the layer for its own use; the control never reads it.
+    const QString& Tag() const { return tag_; }
+    void setTag(const QString& t) { tag_ = t; }
     // The bounding box of the layer's content; an invalid rectangle (IsValid false) when empty.
     virtual Rectangle Extent() const = 0;
     virtual QString File() const = 0;
 
 protected:
     QString name_;
+    QString tag_;
     bool visible_ = true;
 };
 

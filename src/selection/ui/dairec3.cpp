@@ -47,6 +47,8 @@ void selectionTable(const shpwrite::WriteSite& site, const std::function<void(co
     auto layer = std::make_shared<gis::MapLayer>(cx.io);
     layer->setFile(shp);
     layer->setName(theme.SelLayer);
+    // The flags it shows: the highlight is rebuilt once they are no longer the theme's.
+    layer->setTag(theme.SelFlags);
     gis::Symbol& s = layer->Symbol();
     s.setColor(static_cast<gis::ColorRef>(m1.GlobalColors(HiliteColorIndex)));
     s.setSize(theme.SymSize);

@@ -14,6 +14,7 @@
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
+#include "selection/sellayer.h"
 #include "themes/themetable.h"
 #include "themes/ui/themeui.h"
 #include "themes/ui/treeimages.h"
@@ -158,7 +159,7 @@ void VELMF::LayLstDraw() {
 void VELMF::CurrentTheme_Follow() {
     GradPanel_Follow();
     PointPick_Follow();
-    SelList_Follow();
+    Selection_Follow();
 }
 
 void VELMF::LayLstDraw2() {
@@ -195,18 +196,33 @@ void VELMF::Sel_Change() {
 
 void VELMF::SelList_Own(int16_t v, int slot) { SelListTheme = core::ThemeHold(cx.m1, v, slot); }
 
-// The selection list holds record numbers of one theme: those of another view's theme, or of the
-// theme that was current before, would be taken for this theme's by a point move, a delete or a
-// selection added with Shift. The list is rebuilt from the current theme's flags, which every
-// selection step keeps in step with it; SelFirst, the first record of the last rectangle selection,
-// follows the list. A theme that only moved to another slot keeps its list as the last step left it.
-void VELMF::SelList_Follow() {
-    vb::trapSilently("SelList_Follow", [&] {
+// The selection of a theme is its flags: what the map highlights, what a project saves. The
+// selection list and the record list hold the current theme's selected records for the commands that
+// take them by number (a point move, a delete, a selection added with Shift), and its selection layer
+// shows them. After every step that may change one of the three, the lists and the highlight follow
+// the flags here, so that a command acts on what the user sees highlighted and on nothing else: the
+// lists of another view's theme, of the theme that was current before, of a selection cut short or
+// refused, or of a working copy thrown away are rebuilt from the flags. Lists that already hold the
+// flagged records keep their order and their repeats; SelFirst, the first record of the last
+// rectangle selection, follows a rebuilt list.
+void VELMF::Selection_Follow() {
+    vb::trapSilently("Selection_Follow", [&] {
         VELMM1& m1 = cx.m1;
-        const ThemeRecord* t = currentTheme(*this, ActiveView());
-        if (t ? SelListTheme.holds(*t) : SelListTheme.empty()) return;
-        Sel_Change();
-        m1.SelFirst = m1.SelCount > 0 ? m1.SelList(0) : 0;
+        const int16_t v = ActiveView();
+        const ThemeRecord* t = currentTheme(*this, v);
+        const bool own = t ? SelListTheme.holds(*t) : SelListTheme.empty();
+        if (!t) {
+            if (!own) Sel_Change();
+            return;
+        }
+        if (!own || !selection::ListsFollowFlags(m1, t->SelFlags)) {
+            SelList_Own(v, m1.CurTheme(v) - 1);
+            selection::ListsFromFlags(m1, t->SelFlags);
+            m1.SelFirst = m1.SelCount > 0 ? m1.SelList(0) : 0;
+        }
+        if (MAPF* w = v >= 1 && m1.ViewWindows.allocated() && v - 1 <= m1.ViewWindows.UBound() ? m1.ViewWindows(v - 1)
+                                                                                            : nullptr)
+            w->Highlight_Follow();
     });
 }
 

@@ -356,7 +356,8 @@ TEST_F(EditToolTest, ThePointToolbarMovesAndDeletesTheSelectedPoints) {
         {1, "", 0, "選択状態のフューチャーがありません"},
         {2, "", 0, "選択状態のフューチャーがありません"},
         {1, "110", 2, "選択状態のポイントは１点のみにして下さい"},
-        {1, "100", 0, "選択状態のポイントは１点のみにして下さい"},
+        // A list left empty while three points are flagged follows the flags.
+        {1, "111", 0, "選択状態のポイントは１点のみにして下さい"},
     };
     for (const auto& r : refusals) {
         t.SelFlags = r.flags;
@@ -472,12 +473,16 @@ TEST_F(EditToolTest, ASelectionMadeWhileDigitisingCostsNoFeature) {
 // A delete refused for more selected features than the delete list holds gives back the arrow and
 // an empty status line.
 TEST_F(EditToolTest, ARefusedDeleteLeavesNoHourglass) {
-    const QString pts = shapefile("pts", {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)"});
+    // One point more than the delete list holds, every one selected.
+    const int n = static_cast<int>(m1().DelList.size()) + 1;
+    QStringList points;
+    for (int i = 1; i <= n; ++i) points << QStringLiteral("POINT (%1 %1)").arg(i * 0.1);
+    const QString pts = shapefile("pts", points);
     ThemeRecord& t = showTheme(1, 0, "pts", pts, 0);
     main->ThemeTool_Click(6);
-    t.SelFlags = "111";
-    for (int i = 0; i < 3; ++i) m1().SelList(i) = i + 1;
-    m1().SelCount = static_cast<int32_t>(m1().DelList.size()) + 1;
+    t.SelFlags = QString(n, u'1');
+    for (int i = 0; i < n; ++i) m1().SelList(i) = i + 1;
+    m1().SelCount = n;
     tc.dialogs().answerMsgBox(ui::vbOK);
     clickEditButton(2);
     EXPECT_TRUE(tc.dialogs().messages().last().startsWith("選択されているフューチャーが多すぎます"));

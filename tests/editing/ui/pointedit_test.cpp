@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <set>
+
 #include "attributes/ui/subf3.h"
 #include "attributes/ui/subf7.h"
 #include "core/names.h"
@@ -78,6 +80,41 @@ protected:
             if (!names.contains(QStringLiteral("N%1").arg(k))) wrong << QStringLiteral("N%1 gone").arg(k);
         if (wrong.isEmpty()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << wrong.join(u' ').toStdString();
+    }
+
+    // The selection lives in three places, and they agree on the records `flags` marks: the theme's
+    // flags; the selection list and the record list (each holding those records, in any order);
+    // and the highlight, the selection layer on the map, whose files GDAL reads as the points named
+    // `highlighted` (none and no layer for no selection).
+    ::testing::AssertionResult selectionIs(const QString& flags, const QStringList& highlighted) {
+        QStringList wrong;
+        if (theme().SelFlags != flags) wrong << "flags \"" + theme().SelFlags + u'"';
+        std::set<int> want, sel, jyo;
+        for (qsizetype i = 0; i < flags.size(); ++i)
+            if (flags[i] == u'1') want.insert(int(i) + 1);
+        for (int k = 0; k < m1().SelCount; ++k) sel.insert(m1().SelList(k));
+        for (int k = 0; k < m1().JyoCount; ++k) jyo.insert(m1().JyoList(k));
+        auto text = [](const std::set<int>& s) {
+            QStringList t;
+            for (int r : s) t << QString::number(r);
+            return t.join(u',');
+        };
+        if (sel != want) wrong << "SelList {" + text(sel) + u'}';
+        if (jyo != want) wrong << "JyoList {" + text(jyo) + u'}';
+        const int shown = w->Map1->Layers().indexOf(theme().SelLayer);
+        if (highlighted.isEmpty() != (shown < 0)) wrong << (shown < 0 ? "no highlight" : "a highlight");
+        if (shown >= 0) {
+            const QString file = w->Map1->Layers().Item(shown)->File();
+            const QStringList got = names(file, int(highlighted.size()));
+            if (got != highlighted) wrong << "highlight " + got.join(u',');
+        }
+        if (wrong.isEmpty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << wrong.join(QStringLiteral("; ")).toStdString();
+    }
+    // A tool of the map toolbar chosen (its button toggles).
+    void chooseTool(int button, int mode) {
+        for (int i = 0; i < 2 && m1().MapToolMode(1) != mode; ++i) main->MapTool_Click(static_cast<int16_t>(button));
+        ASSERT_EQ(m1().MapToolMode(1), mode);
     }
 
     MAPF* w = nullptr;
@@ -316,7 +353,10 @@ TEST_F(PointEditTest, DeleteAndMoveShowTheWorkingCopyInTheEditColourWithoutMarke
         SCOPED_TRACE(c.what);
         putMarkers();
         c.run();
-        EXPECT_EQ(layerNames(1), (QStringList{"駅", "base"}));
+        // After a delete nothing is selected; the moved point is the selection, highlighted
+        // directly above the theme.
+        const QStringList above = c.geometries.isEmpty() ? QStringList{t.SelLayer} : QStringList{};
+        EXPECT_EQ(layerNames(1), above + QStringList({"駅", "base"}));
         gis::MapLayer* layer = themeLayer();
         ASSERT_NE(layer, nullptr);
         EXPECT_EQ(layer->Symbol().Color(), edit);
@@ -325,6 +365,137 @@ TEST_F(PointEditTest, DeleteAndMoveShowTheWorkingCopyInTheEditColourWithoutMarke
         const QStringList got = shpwtest::geometries(shpwtest::readsClean(t.FilePath, 4));
         if (!c.geometries.isEmpty()) EXPECT_EQ(got, c.geometries);
         else EXPECT_FALSE(got.contains("POINT (40 40)")) << got.join(' ').toStdString();
+    }
+}
+
+// An edit thrown away (テーマ → 編集終了 → いいえ) leaves the theme on its own file, whose records the
+// working copy numbered otherwise: a search had selected N4, record 3 of the working copy after N2
+// was deleted from it. The selection goes with the edit, flags, lists and highlight together; the
+// next 削除, with the theme out of edit or right after 追加, deletes nothing and says so, and the
+// theme keeps all its points.
+TEST_F(PointEditTest, AfterAnEditThrownAwayNothingIsSelected) {
+    clickEditButton(0);  // 追加
+    main->Mnu_Theme(4);  // テーマ → 条件検索
+    SUBF7* d = main->CondSearch;
+    ASSERT_NE(d, nullptr);
+    auto searchName = [&](const char* name) {
+        d->Text1->setText(QStringLiteral("NAME = %1").arg(QLatin1String(name)));
+        d->Command3[0]->click();
+    };
+    searchName("N2");
+    clickEditButton(2);  // 削除
+    ASSERT_EQ(names(theme().FilePath, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+    searchName("N4");
+    EXPECT_TRUE(selectionIs("0010", {"N4"}));
+    d->close();
+
+    dialogs().answerMsgBox(ui::vbNo);
+    main->MnuTheme1[0]->trigger();  // 編集終了 → いいえ
+    QApplication::processEvents();
+    ASSERT_EQ(theme().EditState, 0);
+    ASSERT_EQ(theme().FilePath, own);
+    EXPECT_TRUE(selectionIs("", {}));
+
+    editToolbarOn();
+    dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(2);  // 削除 with the theme out of edit
+    clickEditButton(0);  // 追加
+    EXPECT_TRUE(selectionIs("", {}));
+    dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(2);  // 削除 under edit
+    EXPECT_EQ(dialogs().messages().filter(QStringLiteral("選択状態のフューチャーがありません")).size(), 2);
+    endEdit();
+    EXPECT_EQ(names(own, 5), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+}
+
+// With N2 selected, a selection that finds nothing or is cancelled leaves the selection whole:
+// flags, lists and highlight still N2, so that 削除 takes N2 and a selection added with Shift adds
+// to it.
+TEST_F(PointEditTest, ASelectionThatFindsNothingOrIsCancelledLeavesTheSelectionWhole) {
+    const QPoint a = pixelOf(*w, 5, 35), b = pixelOf(*w, 15, 55), c = pixelOf(*w, 5, 55);
+    const struct {
+        const char* what;
+        int button, mode;
+        std::function<void()> run;
+    } cases[] = {
+        {"a rectangle over an empty place", 0, 140, [&] { dragOnMap(*w, a, b); }},
+        {"a polygon ended by Esc", 2, 142,
+         [&] {
+             pressOnMap(*w, a, [&] {
+                 releaseOnMap(*w, a);
+                 moveOnMap(*w, b);
+                 QTest::mouseClick(w->Map1, Qt::LeftButton, {}, b);
+                 QTest::keyClick(w->Map1, Qt::Key_Escape);
+             });
+         }},
+        {"a line ended by a press elsewhere", 1, 141,
+         [&] {
+             pressOnMap(*w, a, [&] {
+                 releaseOnMap(*w, a);
+                 moveOnMap(*w, b);
+                 QTest::mouseClick(main->TreeView1->viewport(), Qt::LeftButton, {}, QPoint(5, 300));
+             });
+         }},
+        {"a polygon of a single click", 2, 142, [&] { trackClicksOnMap(*w, {c}); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        selectPoint(20, 20);
+        ASSERT_TRUE(selectionIs("01000", {"N2"}));
+        chooseTool(k.button, k.mode);
+        k.run();
+        QApplication::processEvents();
+        EXPECT_TRUE(selectionIs("01000", {"N2"}));
+    }
+    chooseTool(3, 143);
+    clickOnMap(*w, pixelOf(*w, 40, 40), Qt::ShiftModifier);
+    EXPECT_TRUE(selectionIs("01010", {"N2", "N4"}));
+    clickEditButton(2);  // 削除
+    EXPECT_EQ(names(theme().FilePath, 3), (QStringList{"N1", "N3", "N5"}));
+    EXPECT_TRUE(selectionIs("", {}));
+}
+
+// A theme whose table lost its last row while N2 was selected: its table and shapefile count
+// different records, so neither a click on the point of the fifth record nor a condition search
+// can select by row; each is refused with the reason, and the selection stays N2 in all three
+// places.
+TEST_F(PointEditTest, ASelectionRefusedLeavesTheSelectionAsItWas) {
+    selectPoint(20, 20);
+    ASSERT_TRUE(selectionIs("01000", {"N2"}));
+    QTemporaryDir four;
+    shapefile("駅", {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)"}, four.path());
+    const QString table = core::File_Base(own) + QStringLiteral(".dbf");
+    ASSERT_TRUE(QFile::remove(table));
+    ASSERT_TRUE(QFile::copy(four.filePath(QStringLiteral("駅.dbf")), table));
+
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"the point tool on the fifth point",
+         [&] {
+             chooseTool(3, 143);
+             clickOnMap(*w, pixelOf(*w, 50, 50));
+         }},
+        {"a condition search",
+         [&] {
+             main->Mnu_Theme(4);
+             SUBF7* d = main->CondSearch;
+             ASSERT_NE(d, nullptr);
+             d->Text1->setText(QStringLiteral("NAME <> X"));
+             d->Command3[0]->click();
+             d->close();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = dialogs().messages().size();
+        dialogs().answerMsgBox(ui::vbOK);
+        c.run();
+        QApplication::processEvents();
+        const QStringList shown = dialogs().messages().mid(before);
+        EXPECT_EQ(shown.filter(QStringLiteral("一致しません")).size(), 1) << shown.join(u'\n').toStdString();
+        EXPECT_TRUE(selectionIs("01000", {"N2"}));
     }
 }
 

@@ -165,15 +165,17 @@ TEST_F(PostDrawTest, AWaitingResultIsDrawnOnce) {
     EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "1");
     w.Map1->Refresh();
     EXPECT_EQ(m1().SelCount, 1);
-    // A result that fails to draw (its record is past the table) is not appended again at every
-    // later redraw.
+    // A result that fails to draw (its table cannot be read) leaves the selection as it was, and is
+    // not taken again at a later redraw.
     m1().ThemeTable(0, 1).FilePath = tc.file("missing.shp");
     w.SelRecs = std::static_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(1))->Records();
     w.Map1->Refresh();
-    EXPECT_EQ(m1().SelCount, 2);
-    w.Map1->Refresh();
-    EXPECT_EQ(m1().SelCount, 2);
+    EXPECT_EQ(m1().SelCount, 1);
+    EXPECT_EQ(m1().SelList(0), 1);
     EXPECT_EQ(w.SelRecs, nullptr);
+    w.Map1->Refresh();
+    EXPECT_EQ(m1().SelCount, 1);
+    EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "1");
 }
 
 TEST_F(PostDrawTest, CommandBox) {

@@ -343,7 +343,8 @@ TEST_F(SketchTest, PointPickAndAreaPickReachTheMainWindow) {
     const gis::Point p = at(*w, {120, 130});
     EXPECT_EQ(m1().PickXY(0), p.X());
     EXPECT_EQ(m1().PickXY(1), p.Y());
-    EXPECT_EQ(m1().SelCount, 1);
+    // Nothing was selected, nor moved: the lists are the flags' again once the move is over.
+    EXPECT_EQ(m1().SelCount, 0);
     EXPECT_EQ(w->Text1.Text(), "");  // the move's command empties the box
     // The theme has no file yet: the move finds nothing to move and leaves no delete list behind.
     EXPECT_EQ(m1().DelCount, 0);

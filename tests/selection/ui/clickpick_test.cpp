@@ -23,8 +23,11 @@ protected:
         if (m1().MapToolMode(main->ActiveView()) != 143) main->MapTool_Click(3);
         ASSERT_EQ(m1().MapToolMode(main->ActiveView()), 143);
     }
-    // The records that a click at the pixel selects.
+    // The records that a click at the pixel selects, with nothing selected before it (a click that
+    // finds nothing leaves the selection as it was).
     std::set<int> selectedByClick(MAPF& w, QPoint p) {
+        w.LayReDraw2();
+        main->Selection_Follow();
         clickOnMap(w, p);
         std::set<int> s;
         for (int32_t k = 0; k < m1().SelCount; ++k) s.insert(m1().SelList(k));
