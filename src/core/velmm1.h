@@ -154,7 +154,9 @@ struct VELMM1 {
     core::ThemeHold VertexTheme;
     // The working copy that a writer of working copies wrote last (or the shape input's check walked
     // last): the check that the buffer holds every feature of the working copy takes its record
-    // count from here while the file has not changed since.
+    // count from here while the file has not changed since. Each writer empties it before it writes
+    // and notes its files only once they are in place, so that the start of an edit can tell the
+    // files its rewrite has just written from older ones.
     KnownShapefile WorkCopyKnown;
     VbArray<double> BackupX, BackupY;
     int32_t BackupCount = 0;

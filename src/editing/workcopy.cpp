@@ -196,6 +196,13 @@ std::optional<int64_t> tableRows(vb::Io& io, const QString& dbfPath) {
     return static_cast<int64_t>(qFromLittleEndian<uint32_t>(header + 4));
 }
 
+// The .shx has an entry for each of `features` records, and the table as many rows.
+bool companionsHold(vb::Io& io, const QString& base, int64_t features) {
+    const auto shx = io.stat(io.resolve(base + QStringLiteral(".shx")));
+    const auto rows = tableRows(io, base + QStringLiteral(".dbf"));
+    return rows && *rows == features && shx.kind == vb::Io::Kind::File && shx.size == kHeaderBytes + 8 * features;
+}
+
 }  // namespace
 
 bool workCopyHolds(vb::Io& io, const QString& base, int64_t features) {
@@ -215,10 +222,7 @@ bool workCopyHolds(vb::Io& io, const QString& base, int64_t features, KnownShape
         const vb::Io::Stat after = io.stat(shp);
         if (records && after.version.same(shpNow.version)) known = {shp, shpNow.version, *records};
     }
-    const auto shx = io.stat(io.resolve(base + QStringLiteral(".shx")));
-    const auto rows = tableRows(io, base + QStringLiteral(".dbf"));
-    return records && rows && *records == features && *rows == features && shx.kind == vb::Io::Kind::File &&
-           shx.size == kHeaderBytes + 8 * features;
+    return records && *records == features && companionsHold(io, base, features);
 }
 
 void noteWritten(vb::Io& io, const QString& shpPath, int64_t records, KnownShapefile& known) {
@@ -226,6 +230,13 @@ void noteWritten(vb::Io& io, const QString& shpPath, int64_t records, KnownShape
     const vb::Io::Stat now = io.stat(shp);
     if (now.kind == vb::Io::Kind::File && now.version.known()) known = {shp, now.version, records};
     else known = {};
+}
+
+bool workCopyWritten(vb::Io& io, const QString& base, int64_t features, const KnownShapefile& known) {
+    const QString shp = io.resolve(base + QStringLiteral(".shp"));
+    const vb::Io::Stat now = io.stat(shp);
+    return now.kind == vb::Io::Kind::File && known.shpPath == shp && known.version.same(now.version) &&
+           known.records == features && companionsHold(io, base, features);
 }
 
 }  // namespace editing

@@ -86,4 +86,11 @@ bool workCopyHolds(vb::Io& io, const QString& base, int64_t features, KnownShape
 // is now; nothing is known when its version cannot be told.
 void noteWritten(vb::Io& io, const QString& shpPath, int64_t records, KnownShapefile& known);
 
+// Whether the working copy at <base> is the one that a writer has just put in place for `features`
+// features: `known` (emptied before the write, noted by a write that completed) names its .shp as
+// the file is now, with that record count, and the .shx and the table hold as many. The files that
+// a failed write leaves (an earlier edit's, discarded perhaps) do not pass, however many features
+// they hold; nor does a file that anything changed since it was noted.
+bool workCopyWritten(vb::Io& io, const QString& base, int64_t features, const KnownShapefile& known);
+
 }  // namespace editing

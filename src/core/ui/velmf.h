@@ -381,8 +381,8 @@ public:
     bool ZUKEI_DEL();
     bool POINT_DEL();
     // The point move: every point into the buffer and the working copy rewritten (POINT_PNT, true
-    // when the points were read: the map then waits for the target), then the points in DelList at
-    // PickXY (POINT_MOV, true when rewritten).
+    // when the points were read and written: the map then waits for the target), then the points in
+    // DelList at PickXY (POINT_MOV, true when rewritten). A rewrite that fails is told.
     bool POINT_PNT();
     bool POINT_MOV();
     // The theme a point move waits for its target in ("XY" in its view's Text1): the pick is its

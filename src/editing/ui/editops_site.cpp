@@ -5,6 +5,7 @@
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
+#include "editing/ui/endedit_ui.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -34,8 +35,14 @@ ThemeRecord& currentTheme(VELMM1& m1, int16_t v) { return m1.ThemeTable(currentS
 
 bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut) {
     return shpwrite::trapWriter(site, writer, [&] {
-        const shpwrite::GenKind kind = kindOf(currentTheme(site.cx.m1, site.view).ShapeKind);
-        shpwrite::rewriteWorkingCopy(site, kind, shpwrite::Rewrite::Whole, {.leaveOut = leaveOut, .keepPlace = true});
+        try {
+            const shpwrite::GenKind kind = kindOf(currentTheme(site.cx.m1, site.view).ShapeKind);
+            shpwrite::rewriteWorkingCopy(site, kind, shpwrite::Rewrite::Whole, {.leaveOut = leaveOut, .keepPlace = true});
+        } catch (const vb::Error& e) {
+            // The edit did not reach the working copy: the user learns why.
+            tellWriteFailed(site.cx, e.Description());
+            throw;
+        }
     });
 }
 

@@ -25,9 +25,9 @@ ThemeRecord& currentTheme(VELMM1& m1, int16_t v);
 // The whole rewrite of the current theme's working copy from the vertex buffer (with leaveOut the
 // rows of the features in DelList dropped; PasteRecCount blank rows added) with the kind of the
 // theme, and its layer put back at its place on the site's map (shpwrite::rewriteWorkingCopy).
-// True when the new files are in place; a failure ends under the trap of `writer` (noted in
-// LastErrorText when that writer notes its failures, shpwrite::notesFailure) and leaves the old
-// working copy and layer as they were.
+// True when the new files are in place; a failure is told (tellWriteFailed), ends under the trap of
+// `writer` (noted in LastErrorText when that writer notes its failures, shpwrite::notesFailure) and
+// leaves the old working copy and layer as they were.
 bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut = true);
 
 // SPTEMP/<WorkName>.shp.

@@ -189,12 +189,15 @@ void VELMF::EditTool_Click(int16_t Index) {
             });
             if (!loaded) return;
 
-            // The theme goes onto its working copy only when that copy holds what was loaded.
+            // The theme goes onto its working copy only when the rewrite has just put in place one
+            // that holds what was loaded. A rewrite that failed leaves the files there were (those of
+            // an edit ended without saving, perhaps, with as many features): it is told, and the
+            // theme stays on its own files.
             ThemeRecord& t = m1.ThemeTable(slot, v);
             if (t.EditState == 0) {
-                if (!editing::workCopyHolds(cx.io, editing::workBase(cx, t), editing::bufferFeatures(m1, points),
-                                            m1.WorkCopyKnown)) {
-                    cx.dialogs->MsgBox(editing::writeFailedText(editing::notedCause(m1.LastErrorText)), ui::vbOKOnly);
+                if (!editing::workCopyWritten(cx.io, editing::workBase(cx, t), editing::bufferFeatures(m1, points),
+                                              m1.WorkCopyKnown)) {
+                    editing::tellWriteFailed(cx, editing::notedCause(m1.LastErrorText));
                     return;
                 }
                 editing::switchToWorkCopy(cx, t);

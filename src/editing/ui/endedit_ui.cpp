@@ -79,6 +79,10 @@ void editGoesOn(VELMF& w, ThemeRecord& t) {
     w.View_No(w.ActiveViewName());
 }
 
+void tellWriteFailed(AppContext& cx, const QString& cause) {
+    cx.dialogs->MsgBox(writeFailedText(cause), ui::vbOKOnly);
+}
+
 void tellUnfinished(AppContext& cx, const std::vector<UnfinishedSave>& saves) {
     for (const UnfinishedSave& s : saves) cx.dialogs->MsgBox(unfinishedText(s), ui::vbOKOnly | ui::vbExclamation);
 }
@@ -116,7 +120,7 @@ bool saveFailed(VELMF& w, ThemeRecord& t, const vb::Error& e, const char* where)
     vb::endSilently(e, where);
     w.setCursor(Qt::ArrowCursor);
     t.EditState = 1;
-    w.cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
+    editing::tellWriteFailed(w.cx, e.Description());
     return false;
 }
 
@@ -214,7 +218,7 @@ void VELMF::CRT_SHP() {
     } catch (const vb::Error& e) {
         vb::endSilently(e, "CRT_SHP");
         setCursor(Qt::ArrowCursor);
-        cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
+        editing::tellWriteFailed(cx, e.Description());
         return;
     }
     setCursor(Qt::ArrowCursor);
@@ -249,6 +253,6 @@ void SUBF3::HENEND2() {
         editing::tellUnfinished(cx, unfinished);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND2");
-        cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
+        editing::tellWriteFailed(cx, e.Description());
     }
 }

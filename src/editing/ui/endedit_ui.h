@@ -68,6 +68,10 @@ inline const QString kWriteFailed = QStringLiteral("ファイルの書き込み�
 // What a failed write tells the user: kWriteFailed and, on the next line, the cause (the text of
 // the error raised, which names it in Japanese: read-only, no permission, disk full, ...).
 inline QString writeFailedText(const QString& cause) { return kWriteFailed + u'\n' + cause; }
+// Tells the user that a write failed, and why (writeFailedText), in an OK-only message box: a write
+// of a theme's files (its working copy, the save at the end of its edit, an export) that fails says
+// so through here.
+void tellWriteFailed(AppContext& cx, const QString& cause);
 // Tells the user of each earlier save that a save found unfinished and set aside (which files, and
 // where), after that save.
 void tellUnfinished(AppContext& cx, const std::vector<UnfinishedSave>& saves);

@@ -12,7 +12,7 @@
 
 bool VELMF::POINT_PNT() {
     VELMM1& m1 = cx.m1;
-    bool read = false;
+    bool ready = false;
     vb::trapSilently("POINT_PNT", [&] {
         const editing::EditSite site = editing::mainSite(*this);
         ThemeRecord& theme = editing::currentTheme(m1, site.view);
@@ -34,13 +34,12 @@ bool VELMF::POINT_PNT() {
         }
         // The selection stays the one point the user selected: the pick takes it from entry 0 of
         // SelList, and any other command meanwhile (a delete) acts on it alone, never on every point
-        // of the theme.
-        read = true;
-        // Every point stays: no row of the table may go.
+        // of the theme. Every point stays: no row of the table may go. The target is waited for only
+        // over a working copy that holds the points read: a rewrite that failed has been told.
         editing::clearDelList(m1);
-        editing::rewriteWorkingCopy(site, "Point_DrawALL");
+        ready = editing::rewriteWorkingCopy(site, "Point_DrawALL");
     });
-    return read;
+    return ready;
 }
 
 bool VELMF::POINT_MOV() {

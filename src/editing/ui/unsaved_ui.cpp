@@ -55,7 +55,7 @@ bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
         }
     } catch (const vb::Error& err) {
         vb::endSilently(err, "AskUnsavedEdits");
-        cx.dialogs->MsgBox(editing::writeFailedText(err.Description()), ::ui::vbOKOnly);
+        editing::tellWriteFailed(cx, err.Description());
         return false;
     }
     return true;

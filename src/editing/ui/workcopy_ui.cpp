@@ -30,7 +30,7 @@ void exportWithNotice(MAPF& w, const QString& base) {
         unfinished = editing::exportSelLayer(cx, t, base);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "CRT_SHP");
-        cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
+        editing::tellWriteFailed(cx, e.Description());
         return;
     }
     if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QString());

@@ -126,6 +126,9 @@ bool notesFailure(Window window, std::string_view writer) {
 void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const RewriteOptions& options) {
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
+    // Nothing of the working copy is known until this rewrite has put its files in place: one that
+    // fails leaves no note, so that older files are never taken for the ones it was to write.
+    m1.WorkCopyKnown = {};
     const ThemeRecord theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
     const QString folder = cx.path(QStringLiteral("SPTEMP"));
     const QString dbf = core::workCopyTable(cx.programFolder, theme);

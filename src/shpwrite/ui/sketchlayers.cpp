@@ -76,14 +76,16 @@ void setSymbol(gis::MapLayer& layer, int32_t color, int size, int style) {
     layer.Symbol().setStyle(style);
 }
 
-// The step that puts the new layer on the map: a failure there refreshes the map and says that the
-// file could not be read; a silent one notes the failure under `where` instead.
+// The step that puts the new layer on the map and draws it: a failure there (a layer the map
+// refuses, or a draw that fails) refreshes the map and says that the file could not be read; a
+// silent one ends under `where` instead. The refresh is drawn as far as it can be: a map that still
+// cannot be drawn keeps its last drawing.
 template <class Body>
 void layerStep(AppContext& cx, gis::MapControl& map, const char* where, bool silent, Body&& body) {
     try {
         body();
     } catch (const vb::Error& e) {
-        map.Refresh();
+        vb::trapSilently(where, [&] { map.Refresh(); });
         if (silent) vb::endSilently(e, where);
         else cx.dialogs->MsgBox(QStringLiteral("SHPファイル読込エラー"));
     }
@@ -150,10 +152,13 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
     const int16_t v = site.view;
-    // The theme's layer goes and comes back: the map is drawn once, with the new layer.
-    const gis::MapControl::DrawsHeld oneDraw(site.map);
+    // The theme's layer goes and comes back: the map is drawn once, with the new layer, in the
+    // layer step (whose failure is told as a layer that cannot be read).
+    gis::MapControl::DrawsHeld oneDraw(site.map);
     QString name, shp;
     ThemeRecord theme;
+    // Nothing of the working copy is known until this write has put its files in place.
+    m1.WorkCopyKnown = {};
     const bool written = vb::trapSilently(where, [&] {
         if (!site.map) vb::raise(vb::err::ObjectRequired);
         theme = m1.ThemeTable(m1.CurTheme(v) - 1, v);
@@ -179,7 +184,7 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
             // What the check of the next input takes as the working copy's records.
             editing::noteWritten(cx.io, done.shpPath, done.scan.features, m1.WorkCopyKnown);
         } catch (const vb::Error& e) {
-            cx.dialogs->MsgBox(editing::writeFailedText(e.Description()), ui::vbOKOnly);
+            editing::tellWriteFailed(cx, e.Description());
             throw;
         }
         site.layerDel(name);
@@ -208,8 +213,9 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
         site.map->Layers().Add(layer);
         // The theme whose layer this is is shown, also one that was hidden when its edit started.
         if (const int slot = findTheme(m1, v, name, site.names()); slot >= 0) themes::ui::markShown(cx, v, slot);
-        if (c.refreshBeforeAdd) return;
-        site.map->Refresh();
+        // (The polygon writers asked for their draw before the layer was added.)
+        if (!c.refreshBeforeAdd) site.map->Refresh();
+        oneDraw.end();
         if (c.editMode != 0) m1.MapEditMode(v) = c.editMode;
     });
     return true;

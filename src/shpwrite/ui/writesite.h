@@ -51,7 +51,8 @@ void beforeConversion(Window window, GenKind kind, const std::function<void(cons
 // colour. With keepPlace (and always after an edit) the layer goes back to the place the old one
 // had, else on top. A layer that cannot be shown raises, unless reportLayer: then the map is
 // refreshed and the user told. Raises, with the old working copy and layer as they were, when the
-// files could not be written.
+// files could not be written. m1.WorkCopyKnown is emptied first and notes the new files once they
+// are in place.
 enum class Rewrite { Whole, AfterEdit };
 struct RewriteOptions {
     bool leaveOut = true;

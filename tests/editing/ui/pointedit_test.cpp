@@ -17,6 +17,7 @@
 #include "platform/map/maplayer.h"
 #include "platform/ui/commandbuttons.h"
 #include "shpwrite/ogrcheck.h"
+#include "support/fullfolderio.h"
 
 using namespace mapviewtest;
 
@@ -24,6 +25,8 @@ namespace {
 
 class PointEditTest : public MapViewTest {
 protected:
+    PointEditTest() = default;
+    explicit PointEditTest(vb::ForwardingIo& io) : MapViewTest(io) {}
     void SetUp() override {
         if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
         own = viewOfFiveStations();
@@ -748,5 +751,103 @@ INSTANTIATE_TEST_SUITE_P(Turns, PendingMoveTest,
                          ::testing::Values(Turn::Nothing, Turn::SameTheme, Turn::OtherTheme, Turn::ThemeDeleted,
                                            Turn::AllThemesShown, Turn::OtherView, Turn::EditToolbarOff),
                          turnName);
+
+// The point edits with SPTEMP full, where no working copy can be written.
+class FullSptempTest : public PointEditTest {
+protected:
+    FullSptempTest() : PointEditTest(vtest::fullFolderIo()) { vtest::fullFolderIo().full.clear(); }
+    ~FullSptempTest() override { vtest::fullFolderIo().full.clear(); }
+    void fillSptemp() { vtest::fullFolderIo().full = tc.file("SPTEMP"); }
+    // The last message is a failed write, for want of room.
+    ::testing::AssertionResult toldFull() {
+        const QStringList& told = dialogs().messages();
+        if (!told.isEmpty() && told.last().startsWith(QStringLiteral("ファイルの書き込みに失敗しました\n")) &&
+            told.last().contains(QStringLiteral("ディスクの空き容量が足りません")))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "told: " << told.join(u'|').toStdString();
+    }
+    // The theme is out of edit, on its own files, which hold the five points where they were made.
+    ::testing::AssertionResult onItsOwnFiles() {
+        if (theme().EditState != 0 || theme().FilePath != own)
+            return ::testing::AssertionFailure() << "EditState " << theme().EditState << ", FilePath "
+                                                 << theme().FilePath.toStdString();
+        return rowsOnTheirPoints(5);
+    }
+};
+
+// An edit ended without saving (編集終了 → いいえ) leaves its working copy in SPTEMP: here the five
+// points with one moved. 追加 while SPTEMP is full cannot write the theme's points over it: the
+// start says so, and the theme stays on its own files instead of going onto the copy left behind,
+// whose moved point the next 編集終了 → はい would have written over the theme's own.
+TEST_F(FullSptempTest, AnEditStartWhoseRewriteFailsKeepsTheThemeOffTheDiscardedCopy) {
+    selectPoint(40, 40);
+    clickEditButton(1);  // 移動
+    clickOnMap(*w, pixelOf(*w, 45, 15));
+    ASSERT_EQ(theme().EditState, 1);
+    ASSERT_FALSE(shpwtest::geometries(shpwtest::readsClean(theme().FilePath, 5)).contains("POINT (40 40)"));
+    dialogs().answerMsgBox(ui::vbNo);
+    main->Mnu_Theme(0);  // 編集終了 → いいえ
+    ASSERT_TRUE(onItsOwnFiles());
+    ASSERT_TRUE(QFile::exists(tc.file("SPTEMP/駅.shp")));
+
+    fillSptemp();
+    dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(0);  // 追加
+    EXPECT_TRUE(toldFull());
+    EXPECT_TRUE(onItsOwnFiles());
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+
+    // With room again the edit starts on the theme's own points.
+    vtest::fullFolderIo().full.clear();
+    clickEditButton(0);
+    ASSERT_EQ(theme().EditState, 1);
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(theme().FilePath, 5)),
+              (QStringList{"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)", "POINT (50 50)"}));
+}
+
+// A delete, the start of a move and a move to its target, each unable to write the working copy:
+// the user is told why, as the add commands tell it, the theme stays on its own files, and a move
+// whose start failed waits for no target.
+enum class FailedEdit { Delete, MoveStart, MoveToTarget };
+
+class FailedWriteTest : public FullSptempTest, public ::testing::WithParamInterface<FailedEdit> {};
+
+TEST_P(FailedWriteTest, IsToldAndLeavesTheThemeOnItsFiles) {
+    switch (GetParam()) {
+    case FailedEdit::Delete:
+        selectPoint(20, 20);
+        fillSptemp();
+        dialogs().answerMsgBox(ui::vbOK);
+        clickEditButton(2);  // 削除
+        break;
+    case FailedEdit::MoveStart:
+        selectPoint(40, 40);
+        fillSptemp();
+        dialogs().answerMsgBox(ui::vbOK);
+        clickEditButton(1);  // 移動
+        EXPECT_EQ(w->Text1.Text(), QString());
+        break;
+    case FailedEdit::MoveToTarget:
+        selectPoint(40, 40);
+        clickEditButton(1);  // 移動
+        ASSERT_EQ(w->Text1.Text(), "XY");
+        fillSptemp();
+        dialogs().answerMsgBox(ui::vbOK);
+        clickOnMap(*w, pixelOf(*w, 45, 15));
+        break;
+    }
+    EXPECT_EQ(dialogs().messages().size(), 1) << dialogs().messages().join(u'|').toStdString();
+    EXPECT_TRUE(toldFull());
+    EXPECT_TRUE(onItsOwnFiles());
+}
+
+std::string failedEditName(const ::testing::TestParamInfo<FailedEdit>& info) {
+    static const char* const names[] = {"Delete", "MoveStart", "MoveToTarget"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, FailedWriteTest,
+                         ::testing::Values(FailedEdit::Delete, FailedEdit::MoveStart, FailedEdit::MoveToTarget),
+                         failedEditName);
 
 }  // namespace

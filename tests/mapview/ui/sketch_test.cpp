@@ -5,7 +5,6 @@
 // marker and edited-line layers are drawn where their data lies.
 #include <QFrame>
 #include <QtEndian>
-#include <cerrno>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -14,7 +13,9 @@
 #include "mapview/shapeinput.h"
 #include "mapview_fixture.h"
 #include "platform/map/maplayer.h"
+#include "platform/vb/error.h"
 #include "shpwrite/ogrcheck.h"
+#include "support/fullfolderio.h"
 #include "support/scenario.h"
 
 using namespace mapviewtest;
@@ -266,25 +267,33 @@ TEST_F(SketchTest, AFailedConversionKeepsTheLayerAndSaysSo) {
     EXPECT_EQ(layerNames(1).count("sketchpt"), 1) << layerNames(1).join(' ').toStdString();
 }
 
-// An Io over the disk whose files in one folder cannot be written while `full` names it: every open
-// for writing there fails as on a full disk.
-class FullFolderIo : public vb::ForwardingIo {
-public:
-    FullFolderIo() : ForwardingIo(vb::Io::disk()) {}
-    QString full;
-    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
-        if (!full.isEmpty() && QByteArray(mode).contains('w') && path.startsWith(full + u'/')) {
-            errno = ENOSPC;
-            return nullptr;
-        }
-        return inner_.open(path, mode);
-    }
-};
-
-FullFolderIo& fullFolderIo() {
-    static FullFolderIo io;
-    return io;
+// A shape whose layer the map cannot draw (here the drawing fails, and fails again when the map is
+// refreshed after the failure): the working copy holds the shape, and the user is told that the
+// layer could not be read, as of a layer that the map refuses; the input stays on.
+TEST_F(SketchTest, AShapeWhoseLayerCannotBeDrawnSaysSo) {
+    editTheme("sketchpt", 0, 1);
+    clickOnMap(*w, {100, 100});
+    ASSERT_TRUE(dialogs().messages().isEmpty());
+    int failures = 0;
+    const QObject connection;  // the handler goes with it, before `failures`
+    QObject::connect(w->Map1, &gis::MapControl::AfterLayerDraw, &connection, [&failures](int, bool) {
+        if (failures == 0) return;
+        --failures;
+        vb::raise(vb::err::PathFileAccess);
+    });
+    failures = 2;
+    dialogs().answerMsgBox(ui::vbOK);
+    const gis::Point second = at(*w, {200, 150});
+    mapview::AppendShape(m1(), {{second.X(), second.Y()}}, false);
+    w->Point_Draw3();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(dialogs().messages(), QStringList{"SHPファイル読込エラー"});
+    shpwtest::readsClean(work("sketchpt"), 2);
+    EXPECT_EQ(layerNames(1).count("sketchpt"), 1) << layerNames(1).join(' ').toStdString();
+    EXPECT_EQ(m1().MapEditMode(1), 1);
 }
+
+using vtest::fullFolderIo;
 
 class SketchFullFolderTest : public SketchTest {
 protected:

@@ -127,6 +127,51 @@ TEST_F(MapWidgetTest, HeldDrawsAreDrawnOnceWhenTheLastHoldEnds) {
     EXPECT_TRUE(events.empty());
 }
 
+// The draw of a hold stands for the Refreshes it held, and fails as they would have: from end(),
+// where the procedure ends the hold itself, else from the hold's going. A hold that goes while an
+// error of the procedure is on its way out still draws, and that error is the one the caller gets.
+TEST_F(MapWidgetTest, AHeldDrawThatFailsRaisesWhereTheHoldEnds) {
+    addLayers(*map, 1);
+    map->Refresh();
+    int failures = 0;
+    QObject::connect(map.get(), &gis::MapControl::AfterLayerDraw, [&failures](int, bool) {
+        if (failures == 0) return;
+        --failures;
+        vb::raise(vb::err::Overflow);
+    });
+    failures = 1;
+    {
+        gis::MapControl::DrawsHeld hold(map.get());
+        map->Refresh();
+        EXPECT_THROW(hold.end(), vb::Error);
+        EXPECT_EQ(failures, 0);
+        hold.end();  // ended once only
+    }
+    failures = 1;
+    EXPECT_THROW(
+        {
+            const gis::MapControl::DrawsHeld hold(map.get());
+            map->Refresh();
+        },
+        vb::Error);
+    EXPECT_EQ(failures, 0);
+    failures = 1;
+    events.clear();
+    try {
+        const gis::MapControl::DrawsHeld hold(map.get());
+        map->Refresh();
+        vb::raise(vb::err::FileNotFound);
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::err::FileNotFound);
+    }
+    EXPECT_EQ(failures, 0);  // drawn all the same
+    EXPECT_EQ(events, (std::vector<int>{0}));
+    // The map is not left held: it draws again at once.
+    events.clear();
+    map->Refresh();
+    EXPECT_EQ(events, (std::vector<int>{0}));
+}
+
 TEST_F(MapWidgetTest, ExtentChangedDuringAfterDrawIsDrawnOnceMore) {
     addLayers(*map, 1);
     map->setExtent(Rectangle(0, 0, 100, 100));

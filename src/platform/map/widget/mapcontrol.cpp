@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
+#include <exception>
 #include <qpa/qwindowsysteminterface.h>
 
 #include "platform/map/render.h"
@@ -106,17 +107,29 @@ void MapControl::setWidth(double twips) {
     if (Visible() && drawnOnce_) QTimer::singleShot(0, this, &MapControl::drawIfStale);
 }
 
-MapControl::DrawsHeld::DrawsHeld(MapControl* map) : map_(map) {
+MapControl::DrawsHeld::DrawsHeld(MapControl* map) : map_(map), errorsLeaving_(std::uncaught_exceptions()) {
     if (map_) ++map_->held_;
 }
 
-MapControl::DrawsHeld::~DrawsHeld() {
+MapControl::DrawsHeld::~DrawsHeld() noexcept(false) {
+    if (std::uncaught_exceptions() == errorsLeaving_) {
+        end();
+        return;
+    }
+    // The procedure is leaving by an error of its own: only one error can reach its caller, and it
+    // is that one. The map still draws as the procedure left it.
+    try {
+        end();
+    } catch (...) {
+    }
+}
+
+void MapControl::DrawsHeld::end() {
+    if (!on_) return;
+    on_ = false;
     if (!map_ || --map_->held_ > 0 || !map_->askedWhileHeld_) return;
     map_->askedWhileHeld_ = false;
-    try {
-        map_->Refresh();
-    } catch (...) {  // a draw that fails leaves the last drawing; the hold ends all the same
-    }
+    map_->Refresh();
 }
 
 void MapControl::Refresh() {

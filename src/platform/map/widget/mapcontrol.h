@@ -77,15 +77,24 @@ public:
     // noted instead. When the last hold of the map ends, the map draws once if a redraw was asked
     // for meanwhile. A procedure that changes the map in several steps holds it, so that the map is
     // drawn once, as the procedure leaves it.
+    //
+    // That draw stands for the Refreshes it replaces, and a draw that fails raises as theirs would
+    // have: from end(), where the procedure ends the hold itself (at the step whose draw failure it
+    // tells), else from the hold's going. A hold that goes while an error of the procedure is on its
+    // way out still draws, and that error is the one that reaches the caller.
     class DrawsHeld {
     public:
         explicit DrawsHeld(MapControl* map);
-        ~DrawsHeld();
+        ~DrawsHeld() noexcept(false);
         DrawsHeld(const DrawsHeld&) = delete;
         DrawsHeld& operator=(const DrawsHeld&) = delete;
+        // Ends the hold here (once; later calls and the hold's going do nothing more).
+        void end();
 
     private:
         QPointer<MapControl> map_;
+        bool on_ = true;
+        int errorsLeaving_;  // errors on their way out when the hold began
     };
 
     // Modal mouse loops, run from a MouseDown handler: they start at that press. Esc, or a press on
