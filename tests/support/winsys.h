@@ -11,17 +11,16 @@
 
 namespace vtest {
 
-// A left press and release at pixel p of the widget, queued for the widget's top-level window.
-inline void queueClick(QWidget* widget, QPoint p) {
+// A press and release of `button` at pixel p of the widget, queued for the widget's top-level window.
+inline void queueClick(QWidget* widget, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
     QWidget* top = widget->window();
     QWindow* window = top->windowHandle();
     if (!window) return;
     const QPointF local = widget->mapTo(top, QPointF(p));
     const QPointF global = widget->mapToGlobal(QPointF(p));
     using Async = QWindowSystemInterface::AsynchronousDelivery;
-    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::LeftButton, Qt::LeftButton,
-                                                    QEvent::MouseButtonPress);
-    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, Qt::LeftButton,
+    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, button, button, QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, button,
                                                     QEvent::MouseButtonRelease);
 }
 

@@ -3,6 +3,7 @@
 #include "mapwidget_fixture.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -325,21 +326,53 @@ TEST_F(MapMouseTest, AClickThatComesWithTheEndOfATrackWaitsForIt) {
     EXPECT_EQ(clicks, 1);
 }
 
-// A window that the user closes through the window system while a track waits stays open (its
-// close would ask and save in the middle of the procedure that tracks), and the track ends; the
-// program's own close of a window goes on as ever.
-TEST_F(MapMouseTest, AWindowClosedByTheUserDuringATrackStaysOpen) {
-    QWidget other;
-    other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    trackFrom(QPoint(100, 100), [&] { map->TrackLine(); }, [&] {
-        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(other.windowHandle());
-        if (map->isTracking()) QTest::keyClick(map.get(), Qt::Key_Escape);
-    });
-    EXPECT_EQ(error, vb::err::TrackCanceled);
-    EXPECT_TRUE(other.isVisible());
-    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(other.windowHandle());
-    EXPECT_FALSE(other.isVisible());
+// A window that the user closes through the window system while a track waits ends the track as
+// Esc does, and closes once the track call has returned: its close may ask and save, never in the
+// middle of the procedure that tracks; closed twice meanwhile, it is asked once. The program's own
+// close of a window goes on at once.
+TEST_F(MapMouseTest, AWindowClosedByTheUserDuringATrackClosesAfterIt) {
+    struct Counted : QWidget {
+        int closes = 0;
+        void closeEvent(QCloseEvent* e) override {
+            ++closes;
+            QWidget::closeEvent(e);
+        }
+    };
+    const std::vector<std::function<void()>> calls = {
+        [&] { map->TrackRectangle(); }, [&] { map->TrackLine(); }, [&] { map->TrackPolygon(); },
+        [&] { map->TrackCircle(); },    [&] { map->Pan(); },
+    };
+    for (const auto& call : calls) {
+        Counted user, program;
+        for (QWidget* w : {static_cast<QWidget*>(&user), static_cast<QWidget*>(&program)}) {
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        }
+        error = 0;
+        bool programClosedInside = false, leftWaiting = false;
+        int userClosesInside = -1;
+        trackFrom(QPoint(100, 100), call, [&] {
+            program.close();
+            programClosedInside = !program.isVisible();
+            for (int i = 0; i < 2; ++i)
+                QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(user.windowHandle());
+            userClosesInside = user.closes;
+            // Runs here only when the close left the track waiting.
+            soon([&] {
+                if (!map->isTracking()) return;
+                leftWaiting = true;
+                QTest::keyClick(map.get(), Qt::Key_Escape);
+            });
+        });
+        EXPECT_TRUE(programClosedInside);
+        EXPECT_EQ(error, vb::err::TrackCanceled);
+        EXPECT_FALSE(leftWaiting) << "the close did not end the track";
+        EXPECT_EQ(userClosesInside, 0);
+        EXPECT_TRUE(user.isVisible()) << "the window closed before the track call had returned";
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(user.isVisible());
+        EXPECT_EQ(user.closes, 1);
+    }
 }
 
 TEST_F(MapMouseTest, HidingTheMapEndsATrackWithAnError) {

@@ -9,6 +9,7 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <qpa/qwindowsysteminterface.h>
@@ -65,6 +66,8 @@ MapControl::~MapControl() {
     if (track_) {
         track_->cancel();
         qApp->removeEventFilter(this);
+        // What the user did meanwhile outlives the map.
+        releaseHeldInput();
         if (trackLoop_) trackLoop_->quit();
     }
 }
@@ -330,11 +333,15 @@ bool MapControl::eventFilter(QObject* watched, QEvent* e) {
     // is over. Keys and wheel turns meant for other widgets are dropped.
     // Shortcuts reach their actions, which are no widgets: the map has none of its own.
     if (e->type() == QEvent::Shortcut) return true;
-    // A window that the user closes through the window system (its title bar, the desktop) stays
-    // open: its close would ask and save in the middle of the procedure. The track ends.
-    if (e->type() == QEvent::Close && e->spontaneous()) {
-        track_->cancel();
-        trackChanged();
+    // A window that the user closes through the window system (its title bar, the desktop) ends the
+    // track as Esc does, and the close waits with the clicks: it asks and saves once the procedure is
+    // over, not in its middle. The program's own closes go on.
+    if (e->type() == QEvent::Close && e->spontaneous() && watched->isWidgetType()) {
+        holdClose(static_cast<QWidget*>(watched));
+        if (!track_->finished()) {
+            track_->cancel();
+            trackChanged();
+        }
         e->ignore();
         return true;
     }
@@ -353,6 +360,9 @@ bool MapControl::eventFilter(QObject* watched, QEvent* e) {
             trackChanged();
         }
         return true;
+    // The menu that a right press opens (a sub-window's system menu on its title bar) waits with
+    // the press: the window system makes it again from the press held.
+    case QEvent::ContextMenu:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
@@ -365,23 +375,38 @@ bool MapControl::eventFilter(QObject* watched, QEvent* e) {
 
 void MapControl::holdClick(QWidget* target, const QMouseEvent& e) {
     // A release whose press came before the track has nothing to wait for.
-    if (e.type() == QEvent::MouseButtonRelease && heldClicks_.empty()) return;
+    if (e.type() == QEvent::MouseButtonRelease &&
+        std::none_of(heldInput_.begin(), heldInput_.end(),
+                     [](const HeldInput& h) { return h.type == QEvent::MouseButtonPress; }))
+        return;
     QWidget* top = target->window();
-    heldClicks_.push_back({top->windowHandle(), target->mapTo(top, e.position()), e.globalPosition(), e.buttons(),
-                           e.button(), e.type(), e.modifiers(), e.timestamp()});
+    heldInput_.push_back({top->windowHandle(), e.type(), target->mapTo(top, e.position()), e.globalPosition(),
+                          e.buttons(), e.button(), e.modifiers(), e.timestamp()});
 }
 
-void MapControl::releaseHeldClicks() {
-    std::vector<HeldClick> held;
-    held.swap(heldClicks_);
+void MapControl::holdClose(QWidget* target) {
+    QWindow* window = target->window()->windowHandle();
+    // A window closed again meanwhile is asked about once.
+    for (const HeldInput& h : heldInput_)
+        if (h.type == QEvent::Close && h.window == window) return;
+    heldInput_.push_back({window, QEvent::Close, {}, {}, {}, {}, {}, 0});
+}
+
+void MapControl::releaseHeldInput() {
+    std::vector<HeldInput> held;
+    held.swap(heldInput_);
     // The window system has seen each press once already: given back at its own time, it would be
     // taken for the second press of a double-click.
     const ulong later = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 1;
     using Queued = QWindowSystemInterface::AsynchronousDelivery;
-    for (const HeldClick& c : held)
-        if (c.window)
-            QWindowSystemInterface::handleMouseEvent<Queued>(c.window, c.timestamp + later, c.local, c.global,
-                                                             c.buttons, c.button, c.type, c.modifiers);
+    for (const HeldInput& h : held) {
+        if (!h.window) continue;
+        if (h.type == QEvent::Close)
+            QWindowSystemInterface::handleCloseEvent<Queued>(h.window);
+        else
+            QWindowSystemInterface::handleMouseEvent<Queued>(h.window, h.timestamp + later, h.local, h.global,
+                                                             h.buttons, h.button, h.type, h.modifiers);
+    }
 }
 
 void MapControl::trackChanged() {
@@ -402,7 +427,7 @@ const TrackSession& MapControl::runTrack(TrackKind kind) {
     loop.exec();
     if (!self) vb::raise(vb::err::TrackCanceled, QStringLiteral("図形の入力が取り消されました"));
     qApp->removeEventFilter(this);
-    releaseHeldClicks();
+    releaseHeldInput();
     trackLoop_ = nullptr;
     buttonDown_ = false;
     lastTrack_ = *track_;

@@ -97,10 +97,11 @@ public:
         int errorsLeaving_;  // errors on their way out when the hold began
     };
 
-    // Modal mouse loops, run from a MouseDown handler: they start at that press. Esc, or a press on
-    // any widget but the map, fails the call with TrackCanceled. A click on another widget runs once
-    // the procedure that tracked is over (it waits in the window system's queue, as a yield leaves
-    // it); other keys and wheel turns meant for other widgets are dropped meanwhile.
+    // Modal mouse loops, run from a MouseDown handler: they start at that press. Esc, a press on any
+    // widget but the map, or the user's close of a window fails the call with TrackCanceled. A click
+    // on another widget and a close run once the procedure that tracked is over (they wait in the
+    // window system's queue, as a yield leaves them); other keys and wheel turns meant for other
+    // widgets are dropped meanwhile.
     Rectangle TrackRectangle();
     Line TrackLine();
     Polygon TrackPolygon();
@@ -179,21 +180,22 @@ private:
     std::optional<TrackSession> track_;
     std::optional<TrackSession> lastTrack_;
     QEventLoop* trackLoop_ = nullptr;
-    // The presses and releases of the mouse on other widgets while a track waits, in their order:
-    // given back to the window system when the track ends, they run once the procedure that
-    // tracked is over.
-    struct HeldClick {
+    // The presses and releases of the mouse on other widgets and the windows closed by the user
+    // while a track waits, in their order: given back to the window system when the track ends,
+    // they run once the procedure that tracked is over.
+    struct HeldInput {
         QPointer<QWindow> window;
+        QEvent::Type type;  // a press, a release or a close
         QPointF local, global;
         Qt::MouseButtons buttons;
         Qt::MouseButton button;
-        QEvent::Type type;
         Qt::KeyboardModifiers modifiers;
         ulong timestamp;
     };
-    std::vector<HeldClick> heldClicks_;
+    std::vector<HeldInput> heldInput_;
     void holdClick(QWidget* target, const QMouseEvent& e);
-    void releaseHeldClicks();
+    void holdClose(QWidget* target);
+    void releaseHeldInput();
     QPointF lastPress_;
     bool buttonDown_ = false;
 
