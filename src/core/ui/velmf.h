@@ -146,6 +146,8 @@ public:
 
     // ---- themes (subsystem 2) --------------------------------------------------------------------
     QTreeWidgetItem* PickedNode = nullptr;  // the tree node last clicked
+    // The last mouse-down in the tree hit a node (PickedNode): only a drag started there moves a theme.
+    bool PressOnNode = false;
     // Empties the theme tree; every emptying raises TreeGeneration, so that a handler that let
     // pending events run knows whether the items it held are gone.
     void Tree_Clear();

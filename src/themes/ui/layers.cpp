@@ -206,7 +206,10 @@ void VELMF::ThemeChk_Toggle(int16_t index) {
         if (box->isChecked()) {
             box->setText(QStringLiteral("使用"));
             if (index == 2) {
-                theme->LabelField = Combo1->currentIndex() >= 0 ? Combo1->currentText() : QString();
+                // Labels by the field picked in the list. With none picked (the table cannot be read,
+                // or lacks the field) the theme keeps its field: a fill of the sheet ticks the box for
+                // a labelled theme, and must not store an empty field for it.
+                if (Combo1->currentIndex() >= 0) theme->LabelField = Combo1->currentText();
                 theme->LabelFont = Label5[11]->text();
                 if (theme->LabelSize == 0) theme->LabelSize = 8;
                 AUTO_LAB();

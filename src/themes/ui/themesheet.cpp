@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "attributes/ui/attrui.h"
 #include "core/appcontext.h"
 #include "core/names.h"
 #include "core/themefiles.h"
@@ -270,8 +271,18 @@ void VELMF::LABEL_SET() {
     vb::trapSilently("LABEL_SET", [&] {
         const ThemeRecord& t = sheetTheme(*this);
         // A table that cannot be read lists nothing, rather than the fields of the theme shown before.
+        // A labelled theme's field is then missing from the list, and the user is told why; a theme
+        // without labels whose table is not there (added without one, or new with nothing drawn yet)
+        // just lists nothing.
         emptyFieldList(Combo1);
-        auto rs = dbf::openTable(cx.io, core::themeTable(cx.programFolder, t));
+        const QString table = core::themeTable(cx.programFolder, t);
+        dbf::RecordsetPtr rs;
+        try {
+            rs = dbf::openTable(cx.io, table);
+        } catch (const vb::Error& e) {
+            if (!t.LabelField.isEmpty()) attrui::tableOpenFailed(cx, table, e);
+            return;
+        }
         rs->MoveFirst();
         QStringList names;
         for (int i = 0; i < rs->Fields().Count(); ++i) names << rs->Fields(i).Name();

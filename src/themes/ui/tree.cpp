@@ -236,6 +236,8 @@ void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
     vb::trapSilently("Tree_NodePick", [&] {
         QTreeWidgetItem* item = TreeView1->itemAt(pos);
         TreeView1->setCurrentItem(item);
+        // A press on empty space keeps the node of the earlier pick, but gives a drag nothing to move.
+        PressOnNode = item != nullptr;
         if (!item) return;
         PickedNode = item;
         // The node is kept by its number and text: the pending events below may empty the tree.
@@ -279,7 +281,7 @@ void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
 }
 
 void VELMF::Tree_DragStart(Qt::MouseButtons buttons) {
-    if (buttons & Qt::LeftButton) TreeDragging = true;
+    if ((buttons & Qt::LeftButton) && PressOnNode) TreeDragging = true;
 }
 
 void VELMF::Tree_DragTrack(const QPoint& pos) {
@@ -354,7 +356,8 @@ protected:
             auto* e = static_cast<QMouseEvent*>(event);
             if (!main_.TreeDragging) main_.Tree_DragStart(e->buttons());
             else main_.Tree_DragTrack(e->position().toPoint());
-            return main_.TreeDragging;
+            // The tree saw no press: a move with a button held selects nothing of its own.
+            return main_.TreeDragging || e->buttons() != Qt::NoButton;
         }
         case QEvent::MouseButtonRelease:
             if (main_.TreeDragging) {

@@ -16,6 +16,7 @@
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
 #include "platform/map/widget/mapcontrol.h"
+#include "platform/vb/paths.h"
 #include "project/vpj.h"
 #include "themes/ui/subf2.h"
 
@@ -436,9 +437,86 @@ TEST_F(ThemeSheet, TheSheetShowsAndWritesOnlyTheThemeItNames) {
     pickNode("P");
     ASSERT_GT(main->Combo1->count(), 0);
     ASSERT_TRUE(QFile::remove(data_.filePath("Q.dbf")));
+    dialogs().answerMsgBox(ui::vbOK);
     pickNode("Q");
     EXPECT_EQ(main->LAYTX->text(), "Q");
     EXPECT_EQ(main->Combo1->count(), 0);
+}
+
+// A labelled theme whose table cannot be read (gone, or no dBASE table), or whose table lacks its
+// field, is picked after an unlabelled theme or after a labelled one. The field list cannot show the
+// stored field; the label box still says the theme is labelled, the theme keeps its field, and a
+// table that cannot be read is named in a message. An unlabelled theme without a readable table
+// lists nothing without a word. The project saved afterwards keeps the fields.
+TEST_F(ThemeSheet, AFieldTheListCannotShowStaysTheThemes) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    addView();
+    polygonTheme(1, 0, "plain");
+    polygonTheme(1, 1, "labelled").LabelField = "NAME";
+    polygonTheme(1, 2, "gone").LabelField = "NAME";
+    polygonTheme(1, 3, "junk").LabelField = "NAME";
+    polygonTheme(1, 4, "nope").LabelField = "NOPE";
+    polygonTheme(1, 5, "bare");
+    for (const char* moved : {"gone", "bare"})
+        ASSERT_TRUE(QFile::rename(data_.filePath(QStringLiteral("%1.dbf").arg(moved)),
+                                  data_.filePath(QStringLiteral("%1.dbf.bak").arg(moved))));
+    {
+        QFile junk(data_.filePath("junk.dbf"));
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        junk.write("no dBASE table");
+    }
+    main->LayLstDraw();
+
+    struct Case {
+        const char* before;
+        const char* picked;
+        const char* field;
+        bool listed;  // the table's fields are listed
+        bool told;    // a message names the table
+    } const cases[] = {
+        {"plain", "gone", "NAME", false, true},
+        {"labelled", "gone", "NAME", false, true},
+        {"plain", "junk", "NAME", false, true},
+        {"labelled", "junk", "NAME", false, true},
+        {"plain", "nope", "NOPE", true, false},
+        {"labelled", "nope", "NOPE", true, false},
+        {"labelled", "bare", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 after %2").arg(c.picked, c.before).toStdString());
+        pickNode(c.before);
+        ASSERT_EQ(main->Check1[2]->isChecked(), QLatin1String(c.before) == QLatin1String("labelled"));
+        dialogs().clear();
+        if (c.told) dialogs().answerMsgBox(ui::vbOK);
+        pickNode(c.picked);
+
+        const ThemeRecord& t = m1().ThemeTable(themes::findTheme(m1(), 1, c.picked), 1);
+        const bool labelled = *c.field != 0;
+        EXPECT_EQ(main->LAYTX->text(), c.picked);
+        EXPECT_EQ(t.LabelField, c.field);
+        EXPECT_EQ(main->Check1[2]->isChecked(), labelled);
+        EXPECT_EQ(main->Check1[2]->text(), labelled ? "使用" : "未使用");
+        EXPECT_EQ(main->Combo1->currentIndex(), -1);
+        EXPECT_EQ(main->Combo1->count() > 0, c.listed);
+        if (c.told) {
+            const QString table = vb::displayPath(data_.filePath(QStringLiteral("%1.dbf").arg(c.picked)));
+            ASSERT_EQ(dialogs().messages().size(), 1);
+            EXPECT_TRUE(dialogs().messages()[0].startsWith(QStringLiteral("属性テーブルを開けません：") + table + u'\n'))
+                << dialogs().messages()[0].toStdString();
+        } else {
+            EXPECT_TRUE(dialogs().messages().isEmpty());
+        }
+    }
+
+    const QString project = tc.root() + QStringLiteral("/labels.VPJ");
+    dialogs().answerFile(project);
+    main->Mnu_File(3);
+    const project::ReadResult r = project::read(ctx().io, project);
+    ASSERT_TRUE(r.complete()) << r.reason.toStdString();
+    ASSERT_EQ(r.project.views.size(), 1u);
+    QStringList saved;
+    for (const ThemeRecord& t : r.project.views[0].themes) saved << t.ThemeName + u'=' + t.LabelField;
+    EXPECT_EQ(saved, (QStringList{"plain=", "labelled=NAME", "gone=NAME", "junk=NAME", "nope=NOPE", "bare="}));
 }
 
 // The style dialog stays open while the user goes to another view's tab: its OK styles the theme

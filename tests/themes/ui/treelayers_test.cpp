@@ -4,6 +4,7 @@
 // layer taken off the map at once, labels, and the message for a shapefile whose attribute table is
 // cut short.
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -147,6 +148,56 @@ TEST_F(TreeLayers, DraggingAThemeOntoAnotherReordersTheMap) {
     EXPECT_FALSE(main->TreeDragging);
     EXPECT_EQ(themes::ui::nodeNumber(*main->TreeView1, main->TreeView1->currentItem()), 2);
 }
+
+// A drag moves the theme of the node its press hit, as the user drags it with the mouse: from a node
+// onto another that theme moves (and the theme now holding its old number is current); from empty
+// space nothing moves, whatever theme was picked before, and the current theme stays on the sheet.
+struct DragCase {
+    const char* label;
+    int16_t pressedNode;  // 0: empty space below the nodes
+    QStringList order;
+    int16_t current;
+    const char* sheet;
+    int16_t highlight;  // the node of the drop highlight after the release (0: none)
+    friend void PrintTo(const DragCase& c, std::ostream* os) { *os << c.label; }
+};
+class TreeDrag : public TreeLayers, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(TreeDrag, ADragMovesOnlyTheNodeItStartedOn) {
+    const DragCase& c = GetParam();
+    addView();
+    queue({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
+    main->ALL_Theme();
+    main->LayLstDraw();
+    pickNode("A");
+    ASSERT_EQ(m1().CurTheme(1), 3);
+
+    QWidget* viewport = main->TreeView1->viewport();
+    const QRect last = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 4));
+    const QPoint from = c.pressedNode > 0
+                            ? main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, c.pressedNode)).center()
+                            : QPoint(last.center().x(), last.bottom() + last.height());
+    ASSERT_TRUE(viewport->rect().contains(from));
+    ASSERT_EQ(themes::ui::nodeNumber(*main->TreeView1, main->TreeView1->itemAt(from)), c.pressedNode);
+    const QPoint onto = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 2)).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, (from + onto) / 2);
+    QTest::mouseMove(viewport, onto);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
+
+    EXPECT_EQ(nodeTexts(), c.order);
+    EXPECT_EQ(layerNames(1), c.order);
+    EXPECT_EQ(m1().CurTheme(1), c.current);
+    EXPECT_FALSE(main->TreeDragging);
+    EXPECT_EQ(main->LAYTX->text(), c.sheet);
+    // The drop highlight stays on the target of a drag, and goes with a press on empty space.
+    EXPECT_EQ(themes::ui::nodeNumber(*main->TreeView1, main->TreeView1->currentItem()), c.highlight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TreeDrag,
+                         ::testing::Values(DragCase{"FromANode", 3, {"B", "C", "A"}, 2, "C", 2},
+                                           DragCase{"FromEmptySpace", 0, {"C", "B", "A"}, 3, "A", 0}),
+                         [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.label); });
 
 // Every layer of the active view's map goes and every theme of that view is marked hidden; the
 // map is not redrawn, and the other view keeps its layers.
