@@ -114,6 +114,11 @@ protected:
         if (wrong.isEmpty()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << wrong.join(QStringLiteral("; ")).toStdString();
     }
+    // The condition search of the point of that name, as the new selection.
+    static void searchPoint(SUBF7& d, const char* name) {
+        d.Text1->setText(QStringLiteral("NAME = %1").arg(QLatin1String(name)));
+        d.Command3[0]->click();
+    }
     // A tool of the map toolbar chosen (its button toggles).
     void chooseTool(int button, int mode) {
         for (int i = 0; i < 2 && m1().MapToolMode(1) != mode; ++i) main->MapTool_Click(static_cast<int16_t>(button));
@@ -137,10 +142,7 @@ TEST_F(PointEditTest, ASearchAfterADeleteFindsThePointAsTheTableIsNow) {
     main->Mnu_Theme(4);  // テーマ → 条件検索, not modal
     SUBF7* d = main->CondSearch;
     ASSERT_NE(d, nullptr);
-    auto searchName = [&](const char* name) {
-        d->Text1->setText(QStringLiteral("NAME = %1").arg(QLatin1String(name)));
-        d->Command3[0]->click();
-    };
+    auto searchName = [&](const char* name) { searchPoint(*d, name); };
     searchName("N2");
     ASSERT_EQ(theme().SelFlags, "01000");
     clickEditButton(2);  // 削除
@@ -381,10 +383,7 @@ TEST_F(PointEditTest, AfterAnEditThrownAwayNothingIsSelected) {
     main->Mnu_Theme(4);  // テーマ → 条件検索
     SUBF7* d = main->CondSearch;
     ASSERT_NE(d, nullptr);
-    auto searchName = [&](const char* name) {
-        d->Text1->setText(QStringLiteral("NAME = %1").arg(QLatin1String(name)));
-        d->Command3[0]->click();
-    };
+    auto searchName = [&](const char* name) { searchPoint(*d, name); };
     searchName("N2");
     clickEditButton(2);  // 削除
     ASSERT_EQ(names(theme().FilePath, 4), (QStringList{"N1", "N3", "N4", "N5"}));

@@ -53,6 +53,18 @@ protected:
         const QString shp = shapefile(name, {"POLYGON((0 0,10 0,10 10,0 10,0 0))"});
         return showTheme(v, slot, name, shp);
     }
+    // The project saved through the file menu and read back: "name=label field" of each theme of
+    // its one view.
+    QStringList savedLabelFields() {
+        const QString project = tc.root() + QStringLiteral("/labels.VPJ");
+        dialogs().answerFile(project);
+        main->Mnu_File(3);
+        const project::ReadResult r = project::read(ctx().io, project);
+        if (!r.complete() || r.project.views.size() != 1u) return {QStringLiteral("unread: ") + r.reason};
+        QStringList saved;
+        for (const ThemeRecord& t : r.project.views[0].themes) saved << t.ThemeName + u'=' + t.LabelField;
+        return saved;
+    }
 };
 
 class ViewSheet : public SheetTest {};
@@ -423,15 +435,7 @@ TEST_F(ThemeSheet, TheSheetShowsAndWritesOnlyTheThemeItNames) {
     EXPECT_EQ(p.LabelField, "NAME");
 
     // The project keeps Q's labels.
-    const QString project = tc.root() + QStringLiteral("/labels.VPJ");
-    dialogs().answerFile(project);
-    main->Mnu_File(3);
-    const project::ReadResult r = project::read(ctx().io, project);
-    ASSERT_TRUE(r.complete()) << r.reason.toStdString();
-    ASSERT_EQ(r.project.views.size(), 1u);
-    QStringList saved;
-    for (const ThemeRecord& t : r.project.views[0].themes) saved << t.ThemeName + u'=' + t.LabelField;
-    EXPECT_EQ(saved, (QStringList{"P=NAME", "photo=", "Q=NAME"}));
+    EXPECT_EQ(savedLabelFields(), (QStringList{"P=NAME", "photo=", "Q=NAME"}));
 
     // A theme whose table cannot be read lists no fields, not those of the theme shown before.
     pickNode("P");
@@ -508,15 +512,7 @@ TEST_F(ThemeSheet, AFieldTheListCannotShowStaysTheThemes) {
         }
     }
 
-    const QString project = tc.root() + QStringLiteral("/labels.VPJ");
-    dialogs().answerFile(project);
-    main->Mnu_File(3);
-    const project::ReadResult r = project::read(ctx().io, project);
-    ASSERT_TRUE(r.complete()) << r.reason.toStdString();
-    ASSERT_EQ(r.project.views.size(), 1u);
-    QStringList saved;
-    for (const ThemeRecord& t : r.project.views[0].themes) saved << t.ThemeName + u'=' + t.LabelField;
-    EXPECT_EQ(saved, (QStringList{"plain=", "labelled=NAME", "gone=NAME", "junk=NAME", "nope=NOPE", "bare="}));
+    EXPECT_EQ(savedLabelFields(), (QStringList{"plain=", "labelled=NAME", "gone=NAME", "junk=NAME", "nope=NOPE", "bare="}));
 }
 
 // The style dialog stays open while the user goes to another view's tab: its OK styles the theme
