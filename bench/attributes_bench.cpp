@@ -3,27 +3,42 @@
 // counted, and the SQL of ogrinfo -sql "SELECT AVG(f) ..." (goal: 0.5 or less for both), once on the
 // open table as the dialogs have it (GDAL's dataset open as well) and once with the table's open
 // included on both sides. Also the opening of the attribute window on that table (its copy, its
-// open and the grid's first rows) against GDAL opening the table and reading every feature with
-// every field as text, as ogrinfo -al lists them (goal: 0.2 or less). Each pair of ours and GDAL's
-// runs in turn.
+// open and the grid drawn with its first rows) against GDAL opening the table and reading every
+// feature with every field as text, as ogrinfo -al lists them (goal: 0.2 or less). Then the
+// statistics dialog of that window ("集計"): its opening, until its list is drawn with its first
+// rows, against the attribute window's opening (goal: 2 or less), and its computation ("集計開始" on
+// a numeric field) against ogrinfo -sql "SELECT MIN(f),MAX(f),AVG(f),SUM(f),COUNT(f) ..." on the
+// open table (goal: 1 or less). Each pair of ours and GDAL's runs in turn. Every run is checked (the
+// rows listed, the figures computed); a comparison whose check fails prints what was wrong and no
+// figure.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "attributes/search.h"
 #include "attributes/statistics.h"
 #include "attributes/ui/subf3.h"
+#include "attributes/ui/subf8.h"
 #include "core/appcontext.h"
 #include "gdal_reference.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/dbf/dao.h"
+#include "platform/ui/listview.h"
+#include "platform/vb/text.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -74,19 +89,19 @@ void makeTable() {
 
 // The dialogs work on a table that their window opened at its load; `open` is that table, or null
 // for the runs that open it first, as GDAL has to.
-long conditionSearch(const dbf::RecordsetPtr& open) {
+long conditionSearch(const dbf::RecordsetPtr& open, BenchCheck& check) {
     auto rs = open ? open : dbf::openTable(tablePath());
     const auto condition = attributes::SearchCondition::parse(kCondition, attributes::tableFields(*rs));
     const attributes::SearchResult r = attributes::searchTable(*rs, condition, attributes::NewSelection, {});
-    if (r.records != kRows) std::fprintf(stderr, "wrong record count\n");
+    if (r.records != kRows) check.fail("the search read " + std::to_string(r.records) + " records");
     if (!open) rs->Close();
     return static_cast<long>(r.hits.size());
 }
 
-double fieldAverage(const dbf::RecordsetPtr& open) {
+double fieldAverage(const dbf::RecordsetPtr& open, BenchCheck& check) {
     auto rs = open ? open : dbf::openTable(tablePath());
     const attributes::FieldStatistics s = attributes::fieldStatistics(*rs, rs->Fields().indexOf("VAL"));
-    if (s.count != kRows) std::fprintf(stderr, "wrong count\n");
+    if (s.count != kRows) check.fail("the statistics counted " + std::to_string(s.count) + " rows");
     if (!open) rs->Close();
     return s.mean.value_or(-1);
 }
@@ -103,26 +118,100 @@ double gdalAverage(const gdalref::Dataset* open) {
     return row.empty() ? -1 : row[0];
 }
 
-// The attribute window of a theme whose table is BENCH.dbf, opened and closed.
+// GDAL's statistics of VAL as ogrinfo -sql gives them: MIN, MAX, AVG, SUM, COUNT (of the rows that
+// have a value).
+std::vector<double> gdalStatistics(const gdalref::Dataset& open) {
+    return gdalref::sqlRow(open, "SELECT MIN(VAL), MAX(VAL), AVG(VAL), SUM(VAL), COUNT(VAL) FROM BENCH");
+}
+
+// Counts the paint events of a widget: a window has shown what it lists once its list was painted.
+struct Paints : QObject {
+    int seen = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++seen;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Lets pending events run until the widget has been painted (or a few rounds have passed).
+void untilPainted(const Paints& paints) {
+    for (int round = 0; round < 50 && paints.seen == 0; ++round) QApplication::processEvents();
+}
+
+// The attribute window of a theme whose table is BENCH.dbf.
 struct Window {
     AppContext cx{workDir().path(), std::make_shared<ui::ScriptedDialogs>()};
     Window() {
         cx.activeViewHook = [] { return int16_t{1}; };
+        cx.m1.ThemeCount(1) = 1;
         ThemeRecord& t = cx.m1.ThemeTable(0, 1);
         t.ThemeName = t.WorkName = QStringLiteral("BENCH");
         t.FilePath = workDir().filePath("BENCH.shp");
         cx.m1.CurTheme(1) = 1;
     }
-    void openAndClose() {
+    // The window opened (its copy taken and opened) and shown until its grid is drawn with the first
+    // rows of the table; the check fails when it shows anything else.
+    SUBF3* open(BenchCheck& check) {
         auto* w = new SUBF3(cx);
         w->resize(800, 400);
+        Paints paints;
+        w->TDBGrid1->viewport()->installEventFilter(&paints);
         w->show();
-        QApplication::processEvents();  // the grid draws its first rows
-        if (w->TDBGrid1->gridModel()->rowCount() != kRows) std::fprintf(stderr, "wrong row count\n");
+        untilPainted(paints);
+        w->TDBGrid1->viewport()->removeEventFilter(&paints);
+        const ui::DBGridModel& grid = *w->TDBGrid1->gridModel();
+        if (grid.rowCount() != kRows)
+            check.fail("the attribute window lists " + std::to_string(grid.rowCount()) + " rows");
+        else if (paints.seen == 0 || w->TDBGrid1->rowAt(0) != 0)
+            check.fail("the attribute window's grid did not draw its first rows");
+        else if (grid.data(grid.index(0, 0)).toString() != QStringLiteral("1"))
+            check.fail("the grid's first row is not the table's first record");
+        return w;
+    }
+    static void close(SUBF3* w) {
         w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
+
+// The statistics dialog of an attribute window opened and shown until its list is drawn with the
+// first rows of the table.
+SUBF8* openStatistics(SUBF3& window, BenchCheck& check) {
+    SUBF8* s = SUBF8::showFor(window);
+    Paints paints;
+    QWidget* list = s->LView->currentView()->viewport();
+    list->installEventFilter(&paints);
+    untilPainted(paints);
+    list->removeEventFilter(&paints);
+    const int rows = s->LView->ListItems().Count();
+    if (rows != kRows)
+        check.fail("the statistics dialog lists " + std::to_string(rows) + " rows");
+    else if (paints.seen == 0 || s->LView->currentView()->indexAt(QPoint(1, 1)).row() != 0)
+        check.fail("the statistics dialog's list did not draw its first rows");
+    else if (s->LView->ListItems()(1).Text() != QStringLiteral("000001") || s->LView->ListItems()(1).SubItems(1) != QStringLiteral("1"))
+        check.fail("the statistics dialog's first row is not the table's first record");
+    return s;
+}
+
+void closeStatistics(SUBF8* s) {
+    s->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// "集計開始" on VAL, its five boxes checked against GDAL's figures: every listed row counts, one
+// without a value as 0 (VAL is never negative).
+void computeStatistics(SUBF8& s, const std::vector<double>& gdal, BenchCheck& check) {
+    s.Command1->click();
+    auto box = [&](int i) { return vb::Val(s.Label2[i]->text()); };
+    auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); };
+    if (gdal.size() != 5) return check.fail("GDAL gave no statistics");
+    const double sum = gdal[3];
+    if (box(2) != kRows) check.fail("the statistics counted " + s.Label2[2]->text().toStdString() + " rows");
+    else if (!near(box(0), gdal[1]) || !near(box(1), std::min(0.0, gdal[0])))
+        check.fail("the statistics' extremes are not GDAL's");
+    else if (!near(box(4), sum) || !near(box(3), sum / kRows))
+        check.fail("the statistics' sum or mean is not GDAL's");
+}
 
 }  // namespace
 
@@ -133,27 +222,75 @@ int main(int argc, char** argv) {
     const int pairs = benchPairs(15);
     {
         Window window;
-        const InTurn i = inTurn([&](int) { window.openAndClose(); },
-                                [](int) { benchmark::DoNotOptimize(gdalref::readEveryFeature(gdalref::Dataset(tablePath()))); },
-                                pairs);
+        BenchCheck check;
+        // The window's opening alone, its close left out.
+        InTurn i = inTurnTimed(
+            [&](int) {
+                SUBF3* w = nullptr;
+                const double s = secondsOf([&] { w = window.open(check); });
+                Window::close(w);
+                return s;
+            },
+            [](int) { return secondsOf([] { benchmark::DoNotOptimize(gdalref::readEveryFeature(gdalref::Dataset(tablePath()))); }); },
+            pairs);
+        i.failed = check.problem;
         printInTurn("attribute window open", "GDAL read all", i, 0.2);
+
+        // The statistics dialog over a window that stays open, against the window's own opening.
+        BenchCheck dialogCheck;
+        SUBF3* w = window.open(dialogCheck);
+        i = inTurnTimed(
+            [&](int) {
+                SUBF8* s = nullptr;
+                const double seconds = secondsOf([&] { s = openStatistics(*w, dialogCheck); });
+                closeStatistics(s);
+                return seconds;
+            },
+            [&](int) {
+                SUBF3* other = nullptr;
+                const double seconds = secondsOf([&] { other = window.open(dialogCheck); });
+                Window::close(other);
+                return seconds;
+            },
+            pairs);
+        i.failed = dialogCheck.problem;
+        printInTurn("statistics dialog open", "attribute window open", i, 2.0);
+
+        // "集計開始" on the dialog's open table, against GDAL's SQL on its open dataset.
+        BenchCheck computeCheck;
+        SUBF8* s = openStatistics(*w, computeCheck);
+        s->Combo1->setCurrentText(QStringLiteral("VAL"));
+        const gdalref::Dataset dataset(tablePath());
+        const std::vector<double> gdal = gdalStatistics(dataset);
+        i = inTurn([&](int) { computeStatistics(*s, gdal, computeCheck); },
+                   [&](int) { benchmark::DoNotOptimize(gdalStatistics(dataset)); }, pairs);
+        i.failed = computeCheck.problem;
+        printInTurn("statistics computation", "GDAL MIN/MAX/AVG/SUM/COUNT", i, 1.0);
+        closeStatistics(s);
+        Window::close(w);
     }
     const dbf::RecordsetPtr table = dbf::openTable(tablePath());
     const gdalref::Dataset dataset(tablePath());
-    const long ours = conditionSearch(table), gdal = gdalWhere(&dataset);
+    BenchCheck first;
+    const long ours = conditionSearch(table, first), gdal = gdalWhere(&dataset);
     std::printf("hits: ours %ld, GDAL %ld\n", ours, gdal);
-    if (ours != gdal) return 1;
+    if (ours != gdal || !first.problem.empty()) {
+        std::printf("condition search: no figure: %s\n",
+                    first.problem.empty() ? "its hits are not GDAL's" : first.problem.c_str());
+        return 1;
+    }
     for (bool withOpen : {false, true}) {
         const dbf::RecordsetPtr t = withOpen ? nullptr : table;
         const gdalref::Dataset* d = withOpen ? nullptr : &dataset;
-        printInTurn(withOpen ? "condition search, open" : "condition search", "GDAL",
-                    inTurn([&](int) { benchmark::DoNotOptimize(conditionSearch(t)); },
-                           [&](int) { benchmark::DoNotOptimize(gdalWhere(d)); }, pairs),
-                    0.5);
-        printInTurn(withOpen ? "field statistics, open" : "field statistics", "GDAL",
-                    inTurn([&](int) { benchmark::DoNotOptimize(fieldAverage(t)); },
-                           [&](int) { benchmark::DoNotOptimize(gdalAverage(d)); }, pairs),
-                    0.5);
+        BenchCheck searchCheck, statisticsCheck;
+        InTurn i = inTurn([&](int) { benchmark::DoNotOptimize(conditionSearch(t, searchCheck)); },
+                          [&](int) { benchmark::DoNotOptimize(gdalWhere(d)); }, pairs);
+        i.failed = searchCheck.problem;
+        printInTurn(withOpen ? "condition search, open" : "condition search", "GDAL", i, 0.5);
+        i = inTurn([&](int) { benchmark::DoNotOptimize(fieldAverage(t, statisticsCheck)); },
+                   [&](int) { benchmark::DoNotOptimize(gdalAverage(d)); }, pairs);
+        i.failed = statisticsCheck.problem;
+        printInTurn(withOpen ? "field statistics, open" : "field statistics", "GDAL", i, 0.5);
     }
     table->Close();
     return 0;

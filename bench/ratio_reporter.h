@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline double medianOf(std::vector<double> v) {
@@ -58,6 +59,17 @@ struct InTurn {
     // (largest ratio - smallest ratio) / median ratio over the pairs.
     double spread = 0;
     int pairs = 0;
+    // What the benchmark's own check of the work found wrong (empty: nothing). Times of work that
+    // did not do what it should are no figure of it: printInTurn then prints the finding instead.
+    std::string failed;
+};
+
+// The first finding of a benchmark's own checks of its runs.
+struct BenchCheck {
+    std::string problem;
+    void fail(std::string why) {
+        if (problem.empty()) problem = std::move(why);
+    }
 };
 
 // The seconds of one run of `work`.
@@ -108,6 +120,10 @@ inline int benchPairs(int fallback) {
 // One line of the comparison every benchmark prints: our median, the reference's median, the median
 // ratio with its spread, and the goal with whether it is met (ratio at most `goal`).
 inline void printInTurn(const char* label, const char* reference, const InTurn& i, double goal) {
+    if (!i.failed.empty()) {
+        std::printf("%-40s no figure: %s\n", label, i.failed.c_str());
+        return;
+    }
     auto ms = [](double s) { return s * 1e3; };
     std::printf("%-40s ours %9.2f ms, %s %9.2f ms, ratio %6.3f \u00b1%3.0f%% over %d pairs (goal <= %.2f %s)\n",
                 label, ms(i.ours), reference, ms(i.reference), i.ratio, i.spread * 100, i.pairs, goal,

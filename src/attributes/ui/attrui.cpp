@@ -3,7 +3,9 @@
 #include <QFontMetrics>
 #include <QWidget>
 #include <algorithm>
+#include <numeric>
 
+#include "attributes/search.h"
 #include "platform/dbf/dao.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tablefiles.h"
@@ -66,6 +68,82 @@ void hitListColumns(const QWidget& form, dbf::Data& data, ui::ListView& list,
     }
     list.ListItems().Clear();
     list.setSorted(false);
+}
+
+// ---- the rows of a hit list --------------------------------------------------------------------------
+
+void ListedRows::attach(const dbf::RecordsetPtr& rs) {
+    beginResetModel();
+    cells_.attach(rs);
+    order_.resize(static_cast<size_t>(cells_.rowCount()));
+    std::iota(order_.begin(), order_.end(), 0);
+    keyColumn_ = -1;
+    keys_.clear();
+    sortedBy_.reset();
+    endResetModel();
+}
+
+int ListedRows::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(order_.size());
+}
+
+int ListedRows::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || !cells_.reader() ? 0 : cells_.columnCount() + 1;
+}
+
+QVariant ListedRows::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+    const int row = order_[static_cast<size_t>(index.row())];
+    if (index.column() > 0) return cells_.data(cells_.index(row, index.column() - 1));
+    const int record = cells_.recordAt(row);
+    return record > 0 ? attributes::recordNumberText(record) : QString();
+}
+
+void ListedRows::foldColumn(int column) {
+    if (column == keyColumn_) return;
+    keyColumn_ = -1;
+    keys_.assign(order_.size(), QString());
+    const dbf::RecordsetPtr walk = cells_.reader()->Clone();
+    size_t row = 0;
+    for (walk->MoveFirst(); !walk->Eof() && row < keys_.size(); walk->MoveNext(), ++row) {
+        try {
+            const QString text = column == 0 ? attributes::recordNumberText(walk->physicalRow() + 1)
+                                             : dbf::valueText(walk->Fields(column - 1).Value());
+            keys_[row] = text.toCaseFolded();
+        } catch (const vb::Error&) {
+            // A row that cannot be read shows empty.
+        }
+    }
+    walk->Close();
+    keyColumn_ = column;
+}
+
+void ListedRows::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= columnCount() || order_.empty()) return;
+    // Rows in that order already: a stable sort by the same texts leaves them as they are.
+    if (sortedBy_ == std::make_pair(column, order)) return;
+    try {
+        foldColumn(column);
+    } catch (const vb::Error&) {
+        return;  // the table is gone (its window let go of it): the rows stay as they are
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList kept = persistentIndexList();
+    const std::vector<int> before = kept.isEmpty() ? std::vector<int>() : order_;
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) { return keys_[size_t(a)] < keys_[size_t(b)]; });
+    else
+        std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) { return keys_[size_t(b)] < keys_[size_t(a)]; });
+    if (!kept.isEmpty()) {
+        std::vector<int> at(order_.size());
+        for (size_t i = 0; i < order_.size(); ++i) at[size_t(order_[i])] = static_cast<int>(i);
+        QModelIndexList moved;
+        for (const QModelIndex& p : kept)
+            moved << index(at[size_t(before[size_t(p.row())])], p.column());
+        changePersistentIndexList(kept, moved);
+    }
+    sortedBy_ = std::make_pair(column, order);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 }  // namespace attrui

@@ -1,14 +1,20 @@
 #pragma once
 // What the attribute windows share: places in twips, text widths in a window's font, and the
-// message for a table that cannot be opened, a table's copy bound for reading and the columns of the
-// hit lists.
+// message for a table that cannot be opened, a table's copy bound for reading, and the columns and
+// rows of the hit lists.
+#include <QAbstractTableModel>
 #include <QByteArray>
 #include <QRect>
 #include <QString>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/appcontext.h"
+#include "platform/dbf/dao.h"
+#include "platform/ui/dbgrid.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
 
@@ -57,5 +63,33 @@ struct TableCopy {
 // list is emptied and unsorted. eachField, when given, is called with every field's name in order.
 void hitListColumns(const QWidget& form, dbf::Data& data, ui::ListView& list,
                     const std::function<void(const QString&)>& eachField = {});
+
+// The rows of a hit list that lists every record of a table (ui::ListView::bindRows): column 0 the
+// record number as "000000", column k the text of field k - 1. A row is read only when it is shown,
+// through the attribute grid's model, so a list of a million rows opens as fast as the grid. Sorting
+// by a column orders the rows by its text without regard to case, rows of equal text keeping their
+// order, as a list sorts items of its own; it reads that column of every row once.
+class ListedRows : public QAbstractTableModel {
+public:
+    explicit ListedRows(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // Every row of rs, in its order (null: none).
+    void attach(const dbf::RecordsetPtr& rs);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    // keys_ := the text of `column` of every row of the table's order, folded for the comparison.
+    void foldColumn(int column);
+    ui::DBGridModel cells_;
+    std::vector<int> order_;  // the rows of the table's order, in the list's order
+    int keyColumn_ = -1;
+    std::vector<QString> keys_;
+    // The sort the rows are in: sorting by it again leaves them as they are.
+    std::optional<std::pair<int, Qt::SortOrder>> sortedBy_;
+};
 
 }  // namespace attrui

@@ -50,6 +50,7 @@ SUBF8::SUBF8(AppContext& context, const QString& folder, const QString& table, Q
     LView = new ui::ListView(this);
     LView->setView(ui::lvwReport);
     LView->setGeometry(at(120, 120, 7452, 3492));
+    rows_ = new attrui::ListedRows(LView);
     PBar1 = new QProgressBar(this);
     PBar1->setGeometry(at(120, 3600, 7452, 132));
     PBar1->setVisible(false);
@@ -124,19 +125,14 @@ void SUBF8::HEDER() {
     attrui::hitListColumns(*this, *Data1, *LView, [this](const QString& name) { Combo1->addItem(name); });
 }
 
-void SUBF8::addRow(dbf::Recordset& rs, int32_t record) {
-    ui::ListItem item = LView->ListItems().Add(attributes::recordNumberText(record));
-    for (int j = 0; j < rs.Fields().Count(); ++j) item.setSubItems(j + 1, dbf::valueText(rs.Fields(j).Value()));
-}
-
 void SUBF8::Hyouji_ALL() {
     LView->ListItems().Clear();
     LView->setSorted(false);
     dbf::RecordsetPtr rs = Data1->Recordset();
     if (!rs || rs->RecordCount() == 0) return;
     vb::doEvents();
-    int32_t n = 1;
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++n) addRow(*rs, n);
+    rows_->attach(rs);
+    LView->bindRows(rows_);
 }
 
 void SUBF8::Syu_Start() {
@@ -145,12 +141,11 @@ void SUBF8::Syu_Start() {
         if (!rs) throw attributes::Refused(attributes::Refused::Reason::NotNumeric);
         // The field chosen: an item of the box (typed text that names no field chooses none).
         const int f = Combo1->findText(Combo1->currentText(), Qt::MatchExactly);
-        std::vector<int32_t> records;
-        const int count = LView->ListItems().Count();
-        records.reserve(static_cast<size_t>(count));
-        for (int i = 1; i <= count; ++i)
-            records.push_back(static_cast<int32_t>(vb::Val(LView->ListItems()(i).Text())));
-        const attributes::FieldStatistics s = attributes::fieldStatistics(*rs, f, &records);
+        // The list holds every record of the table, or none when it could not list them: the
+        // statistics take one pass over the table in its own order, whatever the list's.
+        const std::vector<int32_t> none;
+        const attributes::FieldStatistics s =
+            attributes::fieldStatistics(*rs, f, LView->ListItems().Count() > 0 ? nullptr : &none);
         // Without a listed row there is no extreme and no mean: their boxes stay empty.
         showResult(*Label2[0], s.maximum);
         showResult(*Label2[1], s.minimum);

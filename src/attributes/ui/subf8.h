@@ -1,7 +1,9 @@
 #pragma once
 // SUBF8: the statistics dialog. It lists every record of the table of the attribute window that
 // opened it and computes the maximum, minimum, count, mean and sum of one numeric field over the
-// listed rows.
+// listed rows. The list reads only the rows it shows, as the attribute window's grid does, and the
+// statistics take one pass over the table, so the dialog opens and counts a table of a million rows
+// without delay.
 #include <QDialog>
 
 #include "core/appcontext.h"
@@ -14,6 +16,9 @@ class QProgressBar;
 class QPushButton;
 class SUBF3;
 class VELMF;
+namespace attrui {
+class ListedRows;
+}
 namespace ui {
 class ListView;
 }
@@ -50,6 +55,6 @@ public:
     void Syu_Close();
 
 private:
-    void addRow(dbf::Recordset& rs, int32_t record);
+    attrui::ListedRows* rows_ = nullptr;  // the rows LView lists
     VELMF* mainWindow() const;
 };

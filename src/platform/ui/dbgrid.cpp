@@ -41,6 +41,7 @@ void DBGridModel::loadRow(int row) const {
     reader_->setAbsolutePosition(row);
     for (int c = 0; c < cols_; ++c) cached_ << reader_->Fields(c).Value();
     cachedMark_ = reader_->Bookmark();
+    cachedRecord_ = reader_->physicalRow() + 1;
     cachedRow_ = row;
 }
 
@@ -125,6 +126,16 @@ int DBGridModel::rowOf(const QByteArray& bookmark) const {
     } catch (const vb::Error&) {
         return -1;  // a bookmark of rows this order no longer holds
     }
+}
+
+int DBGridModel::recordAt(int row) const {
+    if (!reader_ || row < 0 || row >= rows_) return 0;
+    try {
+        loadRow(row);
+    } catch (const vb::Error&) {
+        return 0;
+    }
+    return cachedRecord_;
 }
 
 int DBGridModel::recordOf(const QByteArray& bookmark) const {

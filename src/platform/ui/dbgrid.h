@@ -42,6 +42,9 @@ public:
     // The 1-based row of a bookmark in the table's natural order (its record number), 0 when it
     // names none.
     int recordOf(const QByteArray& bookmark) const;
+    // The record number of row `row` of the current order; 0 outside the rows or when the row
+    // cannot be read.
+    int recordAt(int row) const;
     // Whether a row is drawn selected.
     std::function<bool(const QByteArray& bookmark)> isSelected;
     // In-cell edits go to this recordset when it is updatable (null: the grid is read-only).
@@ -58,6 +61,7 @@ private:
     mutable int cachedRow_ = -1;
     mutable QVariantList cached_;
     mutable QByteArray cachedMark_;
+    mutable int cachedRecord_ = 0;
 };
 
 class DBGrid : public QTableView {

@@ -2,10 +2,12 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QStackedLayout>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,11 @@ constexpr int TagRole = Qt::UserRole + 4;
 
 [[noreturn]] void outOfBounds() { vb::raise(err::ListIndexOutOfBounds, QStringLiteral("インデックスが範囲の外にあります")); }
 
+// The items of a list bound to rows are the rows': they are neither added nor changed through it.
+void ownItems(const ListView& view) {
+    if (view.boundRows()) vb::raise(vb::err::InvalidProcedureCall);
+}
+
 QStandardItem* makeCell(const QString& text) {
     auto* cell = new QStandardItem(text);
     cell->setData(text.toCaseFolded(), SortRole);
@@ -40,6 +47,23 @@ void setCellText(QStandardItem* cell, const QString& text) {
 
 }  // namespace
 
+// The bound rows under the list's own column headers.
+class ListView::HeadedRows : public QIdentityProxyModel {
+public:
+    explicit HeadedRows(ListView& view) : QIdentityProxyModel(&view), v_(view) {}
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return section >= 0 && section < v_.headers_.size() ? v_.headers_[section].text : QString();
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+    void headersChanged() {
+        if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+
+private:
+    ListView& v_;
+};
+
 // ---- ListItem -------------------------------------------------------------------------------------
 
 int ListItem::Index() const { return isValid() ? index_.row() + 1 : 0; }
@@ -48,18 +72,21 @@ QString ListItem::Text() const { return isValid() ? index_.data(Qt::DisplayRole)
 
 void ListItem::setText(const QString& text) {
     if (!isValid()) outOfBounds();
+    ownItems(*view_);
     setCellText(view_->model_->itemFromIndex(index_), text);
     if (view_->sortKey_ == 0) view_->sortNow();
 }
 
 QString ListItem::SubItems(int k) const {
     if (!isValid() || k < 1) outOfBounds();
-    if (k >= view_->model_->columnCount()) return {};
-    return view_->model_->index(index_.row(), k).data(Qt::DisplayRole).toString();
+    const QAbstractItemModel* m = view_->shown();
+    if (k >= m->columnCount()) return {};
+    return m->index(index_.row(), k).data(Qt::DisplayRole).toString();
 }
 
 void ListItem::setSubItems(int k, const QString& text) {
     if (!isValid() || k < 1) outOfBounds();
+    ownItems(*view_);
     QStandardItemModel* m = view_->model_;
     if (k >= m->columnCount()) {
         const int old = m->columnCount();
@@ -76,14 +103,14 @@ QString ListItem::Icon() const { return isValid() ? index_.data(IconKeyRole).toS
 QString ListItem::SmallIcon() const { return isValid() ? index_.data(SmallIconKeyRole).toString() : QString(); }
 
 bool ListItem::Selected() const {
-    return isValid() && view_->icons_->selectionModel()->isSelected(view_->model_->index(index_.row(), 0));
+    return isValid() && view_->selection()->isSelected(view_->shown()->index(index_.row(), 0));
 }
 
 void ListItem::setSelected(bool selected) {
     if (!isValid()) outOfBounds();
-    QItemSelectionModel* s = view_->icons_->selectionModel();
+    QItemSelectionModel* s = view_->selection();
     if (selected && !view_->multiSelect_) s->clearSelection();
-    s->select(view_->model_->index(index_.row(), 0),
+    s->select(view_->shown()->index(index_.row(), 0),
               (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
@@ -91,6 +118,7 @@ QString ListItem::Tag() const { return isValid() ? index_.data(TagRole).toString
 
 void ListItem::setTag(const QString& tag) {
     if (!isValid()) outOfBounds();
+    ownItems(*view_);
     view_->model_->itemFromIndex(index_)->setData(tag, TagRole);
 }
 
@@ -134,16 +162,62 @@ ListView::~ListView() = default;
 
 bool ListView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick &&
-        (watched == icons_->viewport() || watched == report_->viewport()))
+        (watched == icons_->viewport() || watched == report_->viewport() || (rowsView_ && watched == rowsView_->viewport())))
         emit DblClick();
     return QWidget::eventFilter(watched, event);
 }
 
 QAbstractItemView* ListView::currentView() const {
-    return view_ == lvwReport ? static_cast<QAbstractItemView*>(report_) : static_cast<QAbstractItemView*>(icons_);
+    if (view_ != lvwReport) return icons_;
+    return rows_ ? static_cast<QAbstractItemView*>(rowsView_) : static_cast<QAbstractItemView*>(report_);
 }
 
-int ListView::columns() const { return model_->columnCount(); }
+int ListView::columns() const { return shown()->columnCount(); }
+
+QAbstractItemModel* ListView::shown() const {
+    return rows_ ? static_cast<QAbstractItemModel*>(headed_) : static_cast<QAbstractItemModel*>(model_);
+}
+
+// The selection of the rows: one for every style while the list shows its own items.
+QItemSelectionModel* ListView::selection() const {
+    return rows_ ? rowsView_->selectionModel() : report_->selectionModel();
+}
+
+// Bound rows are shown as a data grid shows its rows, looking like the report style: a tree view
+// would lay out every row before it shows the first.
+void ListView::makeRowsView() {
+    headed_ = new HeadedRows(*this);
+    rowsView_ = new QTableView(this);
+    rowsView_->setObjectName(QStringLiteral("ListViewRows"));
+    rowsView_->setModel(headed_);
+    rowsView_->setShowGrid(false);
+    rowsView_->setWordWrap(false);
+    rowsView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rowsView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    rowsView_->setSelectionMode(report_->selectionMode());
+    rowsView_->verticalHeader()->setVisible(false);
+    rowsView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    rowsView_->verticalHeader()->setDefaultSectionSize(rowsView_->fontMetrics().height() + 4);
+    QHeaderView* header = rowsView_->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int logical) { emit ColumnClick(logical + 1); });
+    rowsView_->viewport()->installEventFilter(this);
+    stack_->addWidget(rowsView_);
+}
+
+void ListView::bindRows(QAbstractItemModel* rows) {
+    model_->removeRows(0, model_->rowCount());
+    if (rows && !headed_) makeRowsView();
+    rows_ = rows;
+    if (headed_) headed_->setSourceModel(rows);
+    stack_->setCurrentWidget(currentView());
+    applyHeaders();
+    sortNow();
+}
 
 void ListView::setView(int style) {
     if (style < lvwIcon || style > lvwReport) vb::raise(vb::err::InvalidPropertyValue);
@@ -212,12 +286,20 @@ void ListView::applyHeaders() {
         for (int r = 0; r < model_->rowCount(); ++r)
             for (int c = old; c < n; ++c) model_->setItem(r, c, makeCell({}));
     }
-    for (int c = 0; c < model_->columnCount(); ++c) {
+    for (int c = 0; c < model_->columnCount(); ++c)
         model_->setHorizontalHeaderItem(c, new QStandardItem(c < n ? headers_[c].text : QString()));
+    for (int c = 0; c < model_->columnCount(); ++c) {
         report_->setColumnHidden(c, c >= n);
         if (c < n) report_->header()->resizeSection(c, vb::px(headers_[c].width));
     }
     report_->header()->setVisible(n > 0);
+    if (!headed_) return;
+    headed_->headersChanged();
+    for (int c = 0; c < headed_->columnCount(); ++c) {
+        rowsView_->setColumnHidden(c, c >= n);
+        if (c < n) rowsView_->horizontalHeader()->resizeSection(c, vb::px(headers_[c].width));
+    }
+    rowsView_->horizontalHeader()->setVisible(n > 0);
 }
 
 void ListView::setSorted(bool sorted) {
@@ -239,8 +321,8 @@ void ListView::setSortOrder(int order) {
 
 void ListView::sortNow() {
     // A key past the columns sorts nothing: every item has "" there.
-    if (!sorted_ || sortKey_ >= model_->columnCount()) return;
-    model_->sort(sortKey_, sortOrder_ == lvwDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (!sorted_ || sortKey_ >= columns()) return;
+    shown()->sort(sortKey_, sortOrder_ == lvwDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void ListView::fitColumns() {
@@ -259,6 +341,7 @@ void ListView::setMultiSelect(bool multi) {
     const auto mode = multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
     icons_->setSelectionMode(mode);
     report_->setSelectionMode(mode);
+    if (rowsView_) rowsView_->setSelectionMode(mode);
 }
 
 // ---- the collections ------------------------------------------------------------------------------
@@ -287,6 +370,7 @@ double ListView::ColumnHeaderList::Width(int index) const {
 }
 
 ListItem ListView::ListItemList::Add(const QString& text, const QString& icon, const QString& smallIcon) {
+    ownItems(v_);
     QStandardItemModel* m = v_.model_;
     QList<QStandardItem*> row;
     row.append(makeCell(text));
@@ -300,13 +384,16 @@ ListItem ListView::ListItemList::Add(const QString& text, const QString& icon, c
     return ListItem(&v_, index);
 }
 
-void ListView::ListItemList::Clear() { v_.model_->removeRows(0, v_.model_->rowCount()); }
+void ListView::ListItemList::Clear() {
+    if (v_.rows_) v_.bindRows(nullptr);
+    else v_.model_->removeRows(0, v_.model_->rowCount());
+}
 
-int ListView::ListItemList::Count() const { return v_.model_->rowCount(); }
+int ListView::ListItemList::Count() const { return v_.shown()->rowCount(); }
 
 ListItem ListView::ListItemList::operator()(int index) const {
     if (index < 1 || index > Count()) outOfBounds();
-    return ListItem(&v_, QPersistentModelIndex(v_.model_->index(index - 1, 0)));
+    return ListItem(&v_, QPersistentModelIndex(v_.shown()->index(index - 1, 0)));
 }
 
 }  // namespace ui

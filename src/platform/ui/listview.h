@@ -7,16 +7,26 @@
 // displayed order: with Sorted on, the list is kept sorted by the texts of column SortKey (0 the
 // item text, k the sub-item k), compared without regard to case; items of equal text keep the order
 // they had. Widths are twips.
+//
+// Instead of items of its own, the report style can show the rows of a model (bindRows): a list of
+// many rows, of which only those on screen are read and laid out, as in a data grid. Column k of
+// the model holds the text of column k of the list; sorting asks the model to sort itself
+// (QAbstractItemModel::sort), as the list sorts its own items. ListItems counts and reads the bound
+// rows; adding or changing an item of a bound list raises InvalidProcedureCall, and
+// ListItems().Clear() returns the list to items of its own.
 #include <QIcon>
 #include <QMap>
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QWidget>
 
+class QAbstractItemModel;
 class QAbstractItemView;
+class QItemSelectionModel;
 class QListView;
 class QStackedLayout;
 class QStandardItemModel;
+class QTableView;
 class QTreeView;
 
 namespace ui {
@@ -111,6 +121,11 @@ public:
     ColumnHeaderList ColumnHeaders() { return ColumnHeaderList(*this); }
     ListItemList ListItems() { return ListItemList(*this); }
 
+    // Shows the rows of `rows` (not owned; null: the list's own items, emptied) in place of its own
+    // items, kept sorted while Sorted is on.
+    void bindRows(QAbstractItemModel* rows);
+    QAbstractItemModel* boundRows() const { return rows_; }
+
     // The image lists the pictures come from: Icons in the large-icon style, SmallIcons in the
     // others. The lists belong to the caller and must outlive the view's use of them.
     void setIcons(const ImageList* list);
@@ -135,7 +150,9 @@ public:
 
     // The widget that shows the list in the current style (tests drive it).
     QAbstractItemView* currentView() const;
+    // The report style's view of the list's own items, and of bound rows (null until rows are bound).
     QTreeView* reportView() const { return report_; }
+    QTableView* rowsView() const { return rowsView_; }
     QListView* iconView() const { return icons_; }
 
 signals:
@@ -149,6 +166,11 @@ protected:
 
 private:
     friend class ListItem;
+    class HeadedRows;
+    // The list's rows: the bound rows under the list's headers, else its own items.
+    QAbstractItemModel* shown() const;
+    QItemSelectionModel* selection() const;
+    void makeRowsView();
     void sortNow();
     void applyPictures();
     void applyPicture(int row);
@@ -156,8 +178,11 @@ private:
     int columns() const;
 
     QStandardItemModel* model_ = nullptr;
+    QAbstractItemModel* rows_ = nullptr;
+    HeadedRows* headed_ = nullptr;
     QListView* icons_ = nullptr;
     QTreeView* report_ = nullptr;
+    QTableView* rowsView_ = nullptr;
     QStackedLayout* stack_ = nullptr;
     const ImageList* iconList_ = nullptr;
     const ImageList* smallIconList_ = nullptr;

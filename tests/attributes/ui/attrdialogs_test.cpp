@@ -7,6 +7,9 @@
 
 #include "attr_fixture.h"
 #include "attributes/codingsheet.h"
+#include "attributes/gdal.h"
+#include "attributes/search.h"
+#include "attributes/tables.h"
 #include "platform/dbf/table.h"
 #include "platform/vb/text.h"
 
@@ -373,6 +376,129 @@ TEST_F(AttrTest, StatisticsEqualGdalsForEveryRowWhateverASearchOrAnEditStartLeft
     EXPECT_EQ(again->LView->ListItems().Count(), 177);
     check(*again, QString());
     again->close();
+}
+
+// A theme of eight points whose table the engine wrote: numbers with empty cells, negatives, a
+// large and a tiny one; dates, logical values and text with empty cells, cases that fold to the
+// same text, and numbers as text.
+class MixedTableTest : public AttrTest {
+protected:
+    void SetUp() override {
+        AttrTest::SetUp();
+        if (IsSkipped()) return;
+        const QString shp = data_.filePath(QStringLiteral("mixed.shp"));
+        QByteArray csv = "WKT,ID\n";
+        for (int i = 1; i <= 8; ++i) csv += QStringLiteral("\"POINT (%1 %1)\",%1\n").arg(i).toUtf8();
+        ASSERT_TRUE(vtest::ogrShapefile(shp, csv));
+        // The table GDAL wrote gives way to the engine's, which holds dates and logical values.
+        for (const char* file : {"mixed.dbf", "mixed.cpg"}) QFile::remove(data_.filePath(QString::fromLatin1(file)));
+        const QVariant none;
+        attrtest::makeTable(data_, QStringLiteral("mixed"),
+                            {{"AMOUNT", dbf::dbDouble, 0}, {"CNT", dbf::dbLong, 0}, {"DAY", dbf::dbDate, 0},
+                             {"FLAG", dbf::dbBoolean, 0}, {"NAME", dbf::dbText, 12}},
+                            {{5.0, 3, QDate(2001, 1, 2), true, "abc"},
+                             {none, -2, none, false, "ABC"},
+                             {-7.25, none, QDate(1999, 12, 31), none, "10"},
+                             {98765432109.0, 10, QDate(1868, 1, 1), true, "9"},
+                             {-3.5e-7, 9, none, true, none},
+                             {0.1, none, QDate(2024, 2, 29), false, "Abd"},
+                             {none, 0, QDate(2000, 1, 1), none, "abc"},
+                             {123456.789, -100000, none, false, QStringLiteral("東京")}})
+            ->Close();
+        showTheme(1, 1, QStringLiteral("mixed"), shp, 0);
+    }
+    QString table() const { return data_.filePath(QStringLiteral("mixed.dbf")); }
+};
+
+// The statistics are those of the listed cells read back as the list shows them (an empty cell as
+// 0, a date as its year, a logical value as 0), whatever order the list is sorted in, and for the
+// numbers those of GDAL's SQL with an empty cell taken as 0.
+TEST_F(MixedTableTest, StatisticsAreThoseOfTheListedCellsInEveryOrder) {
+    SUBF3& w = openWindow();
+    w.Mnu_Field(3);
+    SUBF8* s = child<SUBF8>(w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->LView->ListItems().Count(), 8);
+    const QString dbf = table();
+    auto check = [&](const QString& field, int column, const char* when) {
+        SCOPED_TRACE(field.toStdString() + ", " + when);
+        s->Combo1->setCurrentText(field);
+        s->Command1->click();
+        const int n = s->LView->ListItems().Count();
+        double maximum = 0, minimum = 0, sum = 0;
+        for (int i = 1; i <= n; ++i) {
+            const double v = vb::Val(s->LView->ListItems()(i).SubItems(column));
+            maximum = i == 1 ? v : std::max(maximum, v);
+            minimum = i == 1 ? v : std::min(minimum, v);
+            sum += v;
+        }
+        auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::abs(b); };
+        EXPECT_PRED2(near, vb::Val(s->Label2[0]->text()), maximum) << s->Label2[0]->text().toStdString();
+        EXPECT_PRED2(near, vb::Val(s->Label2[1]->text()), minimum) << s->Label2[1]->text().toStdString();
+        EXPECT_EQ(s->Label2[2]->text(), QString::number(n));
+        EXPECT_PRED2(near, vb::Val(s->Label2[4]->text()), sum) << s->Label2[4]->text().toStdString();
+        EXPECT_PRED2(near, vb::Val(s->Label2[3]->text()), sum / n) << s->Label2[3]->text().toStdString();
+        if (field == QStringLiteral("AMOUNT") || field == QStringLiteral("CNT")) {
+            const QList<QStringList> g = attrtest::sqlite(
+                dbf, QStringLiteral("SELECT MAX(COALESCE(%1, 0)), MIN(COALESCE(%1, 0)), SUM(COALESCE(%1, 0)) FROM mixed")
+                         .arg(field));
+            ASSERT_EQ(g.size(), 2);
+            EXPECT_PRED2(near, maximum, g[1][0].toDouble());
+            EXPECT_PRED2(near, minimum, g[1][1].toDouble());
+            EXPECT_PRED2(near, sum, g[1][2].toDouble());
+        }
+    };
+    const QStringList numeric = {"AMOUNT", "CNT", "DAY", "FLAG"};
+    for (int f = 0; f < numeric.size(); ++f) check(numeric[f], f + 1, "table order");
+    EXPECT_EQ(s->Label2[0]->text(), QStringLiteral("0")) << "logical values count as 0";
+    s->Syu_Sort(5);
+    s->Syu_Sort(1);
+    s->Syu_Sort(1);
+    for (int f = 0; f < numeric.size(); ++f) check(numeric[f], f + 1, "sorted");
+    s->close();
+}
+
+// The list shows every record as a list of its own items showed them, in every order its column
+// headers sort it into: by the text of a column without regard to case, rows of equal text keeping
+// the order they had, the same column twice reversing.
+TEST_F(MixedTableTest, StatisticsListSortsAsAListOfItsOwnItems) {
+    SUBF3& w = openWindow();
+    w.Tool_Dispatch(4);
+    SUBF8* s = child<SUBF8>(w);
+    ASSERT_NE(s, nullptr);
+    // The reference: the records listed as items, one by one.
+    ui::ListView items;
+    for (int c = 1; c <= s->LView->ColumnHeaders().Count(); ++c)
+        items.ColumnHeaders().Add(s->LView->ColumnHeaders().Text(c), s->LView->ColumnHeaders().Width(c));
+    const dbf::RecordsetPtr rs = dbf::openTable(table());
+    int32_t n = 1;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++n) {
+        ui::ListItem item = items.ListItems().Add(attributes::recordNumberText(n));
+        for (int j = 0; j < rs->Fields().Count(); ++j) item.setSubItems(j + 1, dbf::valueText(rs->Fields(j).Value()));
+    }
+    rs->Close();
+    auto rowsOf = [](ui::ListView& list) {
+        QList<QStringList> rows;
+        for (int i = 1; i <= list.ListItems().Count(); ++i) {
+            QStringList cells{list.ListItems()(i).Text()};
+            for (int k = 1; k <= 5; ++k) cells << list.ListItems()(i).SubItems(k);
+            rows << cells;
+        }
+        return rows;
+    };
+    ASSERT_EQ(rowsOf(*s->LView), rowsOf(items));
+    EXPECT_EQ(rowsOf(*s->LView)[3], (QStringList{"000004", "98765432109", "10", "1868/01/01", "True", "9"}));
+    EXPECT_EQ(rowsOf(*s->LView)[1][1], QString()) << "an empty cell";
+    for (int column : {5, 5, 1, 0, 3, 3, 2, 5, 4}) {
+        SCOPED_TRACE(column);
+        const bool reverse = column == main->LastSortKey;
+        s->Syu_Sort(column);
+        items.setSorted(true);
+        if (reverse) items.setSortOrder(items.SortOrder() == ui::lvwAscending ? ui::lvwDescending : ui::lvwAscending);
+        items.setSortKey(column);
+        EXPECT_EQ(rowsOf(*s->LView), rowsOf(items));
+    }
+    s->close();
 }
 
 TEST(CodingSheet, FieldsAndPages) {

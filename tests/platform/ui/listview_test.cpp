@@ -1,11 +1,14 @@
 // The list view stand-in: items with sub-items in the displayed order, sorting by a column's text
 // without regard to case (stable, both orders, items added later), handles that follow their items,
-// the four styles with their image lists, selection, and the heading-click and double-click events.
+// the four styles with their image lists, selection, the heading-click and double-click events, and
+// rows of a model shown in place of items of its own.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
 #include <QListView>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 
@@ -175,6 +178,62 @@ TEST_F(ListViewTest, HeadingClicksAndDoubleClicksAreEvents) {
     lv->setView(ui::lvwList);
     QTest::mouseDClick(lv->iconView()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(doubles.count(), 2);
+}
+
+// Rows of a model stand in the list's place in the report style, under the list's headings: counted
+// and read as items, sorted by the model when the list sorts, the list's events raised; they are
+// not added to or changed through the list, and clearing the list returns it to items of its own.
+TEST_F(ListViewTest, BoundRowsStandInForItems) {
+    add("own", "1");
+    QStandardItemModel rows(0, 2);
+    for (const auto& [name, size] : {std::pair{"b", "2"}, {"c", "3"}, {"a", "1"}})
+        rows.appendRow({new QStandardItem(name), new QStandardItem(size)});
+    rows.setHorizontalHeaderLabels({"not", "shown"});
+    lv->setView(ui::lvwReport);
+    lv->show();
+    lv->bindRows(&rows);
+    EXPECT_EQ(lv->boundRows(), &rows);
+    ASSERT_NE(lv->rowsView(), nullptr);
+    EXPECT_EQ(lv->currentView(), static_cast<QAbstractItemView*>(lv->rowsView()));
+    EXPECT_TRUE(lv->rowsView()->isVisible());
+    EXPECT_EQ(texts(), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(lv->ListItems()(2).SubItems(1), "3");
+    EXPECT_EQ(lv->ListItems()(2).SubItems(5), "");
+    QHeaderView* header = lv->rowsView()->horizontalHeader();
+    EXPECT_EQ(lv->rowsView()->model()->headerData(1, Qt::Horizontal).toString(), "size");
+    EXPECT_NEAR(header->sectionSize(0), 100, 1);
+    lv->ColumnHeaders().Clear();
+    lv->ColumnHeaders().Add("only", 600);
+    EXPECT_EQ(lv->rowsView()->model()->headerData(0, Qt::Horizontal).toString(), "only");
+    EXPECT_TRUE(lv->rowsView()->isColumnHidden(1));
+
+    ListItem c = lv->ListItems()(2);
+    c.setSelected(true);
+    lv->setSorted(true);
+    EXPECT_EQ(texts(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(c.Index(), 3);
+    EXPECT_TRUE(c.Selected());
+    EXPECT_EQ(errorOf([&] { lv->ListItems().Add("x"); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorOf([&] { c.setSubItems(1, "x"); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(errorOf([&] { c.setText("x"); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(rows.rowCount(), 3);
+
+    QSignalSpy columns(lv.get(), &ListView::ColumnClick);
+    QSignalSpy doubles(lv.get(), &ListView::DblClick);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(5, header->height() / 2));
+    ASSERT_EQ(columns.count(), 1);
+    EXPECT_EQ(columns.at(0).at(0).toInt(), 1);
+    QTest::mouseDClick(lv->rowsView()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(doubles.count(), 1);
+
+    lv->ListItems().Clear();
+    EXPECT_EQ(lv->boundRows(), nullptr);
+    EXPECT_EQ(lv->currentView(), static_cast<QAbstractItemView*>(lv->reportView()));
+    EXPECT_EQ(lv->ListItems().Count(), 0);
+    EXPECT_FALSE(c.isValid());
+    EXPECT_EQ(rows.rowCount(), 3);
+    add("again", "1");
+    EXPECT_EQ(texts(), QStringList{"again"});
 }
 
 }  // namespace
