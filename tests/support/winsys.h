@@ -4,6 +4,7 @@
 // program's own loop), not sent to the widget at once as the synthetic events of QTest are. What a
 // procedure does with the user's input that arrives while it runs shows only with input like this.
 // Uses Qt's platform interface: for the programs of the window tests only.
+#include <QCoreApplication>
 #include <QPointF>
 #include <QWidget>
 #include <QWindow>
@@ -22,6 +23,11 @@ inline void queueClick(QWidget* widget, QPoint p, Qt::MouseButton button = Qt::L
     QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, button, button, QEvent::MouseButtonPress);
     QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, button,
                                                     QEvent::MouseButtonRelease);
+}
+
+// Lets the held input run, as the program's event loop does once the procedure is over.
+inline void eventLoopTurns() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
 }  // namespace vtest

@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 
 #include <cmath>
+#include <optional>
 
 #include "core/ui/velmf.h"
 #include "core/shprec.h"
@@ -184,6 +185,17 @@ void MAPF::Shape_DrawSym(const gis::Shape& shape, int32_t color, int16_t style) 
     });
 }
 
+// The lists number rows of the table, and row i is record i of the shapefile: a theme whose two
+// count different records is refused, with the user told why. A table that cannot be counted raises.
+std::optional<int32_t> MAPF::numberedRows(const QString& shpPath) {
+    const int32_t rows = selection::TableRecordCount(cx.io, shpPath);
+    if (const QString why = selection::RecordCountMismatch(cx.io, shpPath, rows); !why.isEmpty()) {
+        cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);
+        return std::nullopt;
+    }
+    return rows;
+}
+
 void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
     VELMM1& m1 = cx.m1;
     if (!records) return;
@@ -208,15 +220,10 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
             jyoList(count) = id + 1;
             ++count;
         }
-        const QString path = core::themeShapefile(cx.programFolder, m1.ThemeTable(currentSlot(), ViewNo));
-        const int32_t tableRows = selection::TableRecordCount(cx.io, path);
-        // The lists number rows of the table, and row i is record i of the shapefile: a theme whose
-        // two count different records is refused, with the user told why.
-        if (const QString why = selection::RecordCountMismatch(cx.io, path, tableRows); !why.isEmpty()) {
-            cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);
-            return;
-        }
-        const QString flags = selection::FlagsText(selList, count, tableRows);
+        const std::optional<int32_t> tableRows =
+            numberedRows(core::themeShapefile(cx.programFolder, m1.ThemeTable(currentSlot(), ViewNo)));
+        if (!tableRows) return;
+        const QString flags = selection::FlagsText(selList, count, *tableRows);
 
         gis::Symbol sym;
         switch (rs.shape().ShapeType()) {
@@ -263,13 +270,9 @@ void MAPF::Sel_Mask() {
     vb::trapSilently("Sel_Mask", [&] {
         const QString path = core::themeShapefile(cx.programFolder, m1.ThemeTable(currentSlot(), ViewNo));
         if (core::File_Chk(path, cx.io) == 0) return;
-        const int32_t tableRows = selection::TableRecordCount(cx.io, path);
-        // The record list numbers rows of the table, and row i is record i of the shapefile: a theme
-        // whose two count different records is refused, with the user told why.
-        if (const QString why = selection::RecordCountMismatch(cx.io, path, tableRows); !why.isEmpty()) {
-            cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);
-            return;
-        }
+        const std::optional<int32_t> rows = numberedRows(path);
+        if (!rows) return;
+        const int32_t tableRows = *rows;
         if (everyRecord) {
             m1.JyoList.ReDim(0, tableRows);
             for (int32_t r = 0; r < tableRows; ++r) m1.JyoList(r) = r + 1;

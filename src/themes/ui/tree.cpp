@@ -220,9 +220,7 @@ void VELMF::Selection_Follow() {
             selection::ListsFromFlags(m1, t->SelFlags);
             m1.SelFirst = m1.SelCount > 0 ? m1.SelList(0) : 0;
         }
-        if (MAPF* w = v >= 1 && m1.ViewWindows.allocated() && v - 1 <= m1.ViewWindows.UBound() ? m1.ViewWindows(v - 1)
-                                                                                            : nullptr)
-            w->Highlight_Follow();
+        if (MAPF* w = viewWindow(*this, v)) w->Highlight_Follow();
     });
 }
 

@@ -15,6 +15,7 @@
 #include "support/winsys.h"
 
 using namespace mapviewtest;
+using vtest::eventLoopTurns;
 
 namespace {
 
@@ -56,10 +57,6 @@ protected:
             whenTrackEnds([this, node] { queueNodeClick(node); });
             releaseOnMap(*w, to);
         });
-    }
-    // Lets the held input run, as the program's event loop does once the procedure is over.
-    static void eventLoopTurns() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
     void startInput(int button) {
         QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);

@@ -16,6 +16,7 @@
 #include "support/winsys.h"
 
 using namespace mapviewtest;
+using vtest::eventLoopTurns;
 
 namespace {
 
@@ -54,10 +55,6 @@ protected:
     QStringList roadLines() {
         const ThemeRecord& t = m1().ThemeTable(themes::findTheme(m1(), 1, "道路"), 1);
         return shpwtest::geometries(shpwtest::readsClean(editing::workBase(ctx(), t) + ".shp", 1));
-    }
-    // Lets the held input run, as the program's event loop does once the procedure is over.
-    static void eventLoopTurns() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
     bool leftWaiting = false;
 };
