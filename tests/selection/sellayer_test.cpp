@@ -144,6 +144,25 @@ TEST_F(SelLayerTest, SelectionTableKeepsTheCodePageOfTheThemeTable) {
     EXPECT_TRUE(listing(sel).contains(QStringLiteral("名称 (String) = 東京駅")));
 }
 
+// The selection table of a theme table in UTF-8 that declares no code page (as pyshp writes it)
+// declares none either, and GDAL reads its texts as it reads the theme's, without a word.
+TEST_F(SelLayerTest, SelectionTableOfAnUndeclaredUtf8TableDeclaresNone) {
+    const QString fixture = QStringLiteral(VELMS_SOURCE_DIR "/tests/data/utf8-table/points");
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(fixture + QLatin1String(ext), dir.filePath(QStringLiteral("pts") + QLatin1String(ext))));
+    const QString sel = dir.filePath("TMPS1.dbf");
+    selection::WriteSelTable(vb::Io::disk(), dir.filePath("pts.shp"), sel, QStringLiteral("110"));
+    QFile table(sel);
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_EQ(uchar(table.read(32).at(29)), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath("TMPS1.cpg")));
+    QString warnings;
+    const QString read = listing(sel, &warnings);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("NAME (String) = 東京都"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("NAME (String) = 大阪府"))) << read.toStdString();
+}
+
 // The selection table of a theme whose table has a memo column reads its texts: the theme's memo file
 // lies beside it, named for the selection table. A later selection of a theme without one leaves no
 // memo file behind.

@@ -1289,6 +1289,100 @@ void carryCpg(vb::Io& io, const QString& sourceDbf, const QString& targetDbf) {
     if (io.resolve(source) != io.resolve(target)) vb::copyFile(source, target, io);
 }
 
+namespace {
+
+bool hasHighByte(const char* p, qint64 n) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    qint64 i = 0;
+    for (uint64_t w; n - i >= 8; i += 8) {
+        std::memcpy(&w, p + i, 8);
+        if (w & kHigh) return true;
+    }
+    for (; i < n; ++i)
+        if (static_cast<uchar>(p[i]) >= 0x80) return true;
+    return false;
+}
+
+// Whether the text p[0, n) is UTF-8. A text that fills its room may end in the first bytes of a
+// character: writers that cut UTF-8 text to a field's width leave them.
+bool isUtf8Text(const char* p, int n, bool fillsItsRoom) {
+    if (QByteArrayView(p, n).isValidUtf8()) return true;
+    if (!fillsItsRoom) return false;
+    for (int k = 1; k <= 3 && k <= n; ++k) {
+        const auto b = static_cast<uchar>(p[n - k]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: the lead lies further back
+        if (b < 0xC2 || b > 0xF4) return false;
+        const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        return length > k && QByteArrayView(p, n - k).isValidUtf8();
+    }
+    return false;
+}
+
+// Whether the texts of the table in f read as UTF-8: some text (a field's name, or the value of a
+// text field in a row not deleted) holds a byte past ASCII, and every such text is UTF-8. False for
+// a header whose fields do not make up its records.
+bool textsReadAsUtf8(vb::IoFile& f) {
+    uchar head[32];
+    if (!f.seek(0, SEEK_SET) || f.read(head, sizeof head) != int64_t(sizeof head)) return false;
+    const int64_t count = u32(head + 4);
+    const int headerLength = u16(head + 8), recordLength = u16(head + 10);
+    if (headerLength <= 32 || recordLength < 1) return false;
+    QByteArray fields(headerLength - 32, Qt::Uninitialized);
+    if (f.read(fields.data(), fields.size()) != fields.size()) return false;
+    struct Text {
+        int offset, width;
+    };
+    std::vector<Text> texts;
+    bool nonAscii = false;
+    int offset = 1;
+    for (qsizetype pos = 0; pos + 32 <= fields.size() && fields[pos] != '\x0D'; pos += 32) {
+        const char* d = fields.constData() + pos;
+        const auto* u = reinterpret_cast<const uchar*>(d);
+        const int nameLength = static_cast<int>(std::find(d, d + 11, '\0') - d);
+        if (hasHighByte(d, nameLength)) {
+            nonAscii = true;
+            if (!isUtf8Text(d, nameLength, nameLength >= 10)) return false;  // writers cut names to 10 bytes
+        }
+        const int width = d[11] == 'C' ? u[16] + 256 * u[17] : u[16];
+        if (d[11] == 'C') texts.push_back({offset, width});
+        offset += width;
+    }
+    if (offset != recordLength) return false;
+    constexpr int64_t kBlock = int64_t(1) << 20;  // bytes of rows read at a time
+    const int64_t blockRows = std::max<int64_t>(1, kBlock / recordLength);
+    QByteArray block;
+    for (int64_t first = 0; first < count; first += blockRows) {
+        block.resize(static_cast<qsizetype>(std::min(blockRows, count - first) * recordLength));
+        const int64_t got = f.read(block.data(), block.size());
+        const int64_t rows = std::max<int64_t>(got, 0) / recordLength;
+        if (hasHighByte(block.constData(), rows * recordLength)) {
+            for (int64_t r = 0; r < rows; ++r) {
+                const char* row = block.constData() + r * recordLength;
+                if (row[0] == '*' || !hasHighByte(row, recordLength)) continue;
+                for (const Text& t : texts) {
+                    const int n = trimmedLength(row + t.offset, t.width);
+                    if (!hasHighByte(row + t.offset, n)) continue;
+                    nonAscii = true;
+                    if (!isUtf8Text(row + t.offset, n, n == t.width)) return false;
+                }
+            }
+        }
+        if (got != block.size()) break;  // the file ends before the records its header counts
+    }
+    return nonAscii;
+}
+
+// A .cpg that names the Japanese code page, which the language byte 0x13 names too.
+bool namesJapanese(const QByteArray& cpg) {
+    const QByteArray c = cpg.trimmed().toUpper();
+    for (const char* name : {"932", "CP932", "MS932", "WINDOWS-31J", "WINDOWS-932", "ANSI 932", "SJIS", "SHIFT_JIS",
+                             "SHIFT-JIS", "SHIFTJIS"})
+        if (c == name) return true;
+    return false;
+}
+
+}  // namespace
+
 bool markCodePage(vb::Io& io, const QString& dbfPath, const QByteArray& cpg) {
     constexpr int64_t kDriverAt = 29;
     constexpr char kJapanese = 0x13;
@@ -1297,8 +1391,8 @@ bool markCodePage(vb::Io& io, const QString& dbfPath, const QByteArray& cpg) {
     if (!f) writeFailed(path);
     char head[32];
     if (f->read(head, sizeof head) != int64_t(sizeof head)) return false;
-    const uchar driver = static_cast<uchar>(head[kDriverAt]);
-    if (driver != 0 || codecOf(driver, cpg) != TextCodec::Cp932) return false;
+    if (head[kDriverAt] != 0) return false;  // the statement of the table's writer
+    if (!cpg.trimmed().isEmpty() ? !namesJapanese(cpg) : textsReadAsUtf8(*f)) return false;
     if (!f->seek(kDriverAt, SEEK_SET) || f->write(&kJapanese, 1) != 1 || !f->flush() || !f->close())
         writeFailed(path);
     return true;

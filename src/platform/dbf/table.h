@@ -219,11 +219,16 @@ QString cpgBeside(vb::Io& io, const QString& dbfPath);
 // The memo file beside the table at dbfPath, the same way ("" when there is none).
 QString dbtBeside(vb::Io& io, const QString& dbfPath);
 // Sets the language-driver byte of the table at dbfPath to 0x13 (Japanese) when it names no code
-// page (0) and this program reads the table as CP932 with cpg (the text of the .cpg that lies, or
-// will lie, beside it). A byte that names a code page is the statement of the table's writer and
-// stays, and so does the byte of a table read in another code page. True when the byte was
-// written; a file too short for a header is left alone. Raises the file's error when the byte
-// cannot be written.
+// page (0) and the table is in CP932: every table that this program rewrites passes here, and none
+// is to declare a code page that its texts are not in. cpg is the text of the .cpg that lies, or
+// will lie, beside the table. A byte that names a code page is the statement of the table's writer
+// and stays; so does the byte of a table whose .cpg names any code page but CP932 (the .cpg is its
+// declaration). A table that declares nothing is taken for CP932, as a Japanese table without a
+// declaration usually is, unless its texts read as UTF-8: a text holds a byte past ASCII and every
+// such text (field names and text values) is UTF-8, which CP932 kana and kanji almost never are;
+// such a table stays without a declaration, as it came. (This program reads it as CP932 all the
+// same.) True when the byte was written; a file too short for a header is left alone. Raises the
+// file's error when the byte cannot be written.
 bool markCodePage(vb::Io& io, const QString& dbfPath, const QByteArray& cpg);
 // The first 64 bytes of the .cpg at cpgPath ("" for none).
 QByteArray readCpg(vb::Io& io, const QString& cpgPath);

@@ -641,6 +641,66 @@ TEST_F(EditToolTest, SaveAsAndEndOfEditingKeepTheCodePageAndTheCoordinateSystem)
     readsJapanese(picked, 3);
 }
 
+// A table written by another program, in UTF-8 or CP932, declaring its code page or not: a point
+// added and the edit ended (はい) leave the table declaring what it declared, and the Japanese
+// byte only for CP932 texts that declared nothing (the code page GDAL then reads them in). GDAL reads
+// every text as it read it before, without a word; the new point's row has the logical column F and
+// the date column at day 0 whatever the code page.
+struct ForeignTable {
+    const char* what;
+    const char* dbf;  // of tests/data/utf8-table
+    QByteArray cpg;   // beside it ("" for none)
+    uchar byteAfter;  // the language byte after the save
+};
+
+class ForeignTableEditTest : public EditToolTest, public ::testing::WithParamInterface<ForeignTable> {};
+
+TEST_P(ForeignTableEditTest, APointAddedAndSavedKeepsTheTablesCodePage) {
+    const ForeignTable& c = GetParam();
+    const QString fixture = QStringLiteral(VELMS_SOURCE_DIR "/tests/data/utf8-table/");
+    const QString base = data_.path() + "/pts";
+    for (const char* ext : {".shp", ".shx"}) ASSERT_TRUE(QFile::copy(fixture + "points" + ext, base + ext));
+    ASSERT_TRUE(QFile::copy(fixture + QLatin1String(c.dbf), base + ".dbf"));
+    if (!c.cpg.isEmpty()) {
+        QFile cpg(base + ".cpg");
+        ASSERT_TRUE(cpg.open(QIODevice::WriteOnly));
+        cpg.write(c.cpg);
+    }
+    const QStringList names{QStringLiteral("東京都"), QStringLiteral("大阪府"), "Nagoya"};
+    if (QLatin1String(c.dbf) == QLatin1String("points.dbf"))
+        ASSERT_EQ(shpwtest::fieldValues(shpwtest::readsClean(base + ".shp", 3), "NAME"), names);
+
+    ThemeRecord& t = showTheme(1, 0, "pts", base + ".shp", 0);
+    w->Map1->setExtent(gis::Rectangle(0, 0, 60, 60));
+    w->Map1->Refresh();
+    QApplication::processEvents();
+    main->ThemeTool_Click(6);
+    clickEditButton(0);  // 追加
+    ASSERT_EQ(t.EditState, 1) << tc.dialogs().messages().join(u'\n').toStdString();
+    clickOnMap(*w, pixelOf(*w, 35, 15));
+    tc.dialogs().answerMsgBox(ui::vbYes);
+    main->MnuTheme1[0]->trigger();  // 編集終了
+    QApplication::processEvents();
+    ASSERT_EQ(t.EditState, 0);
+
+    const QString after = shpwtest::readsClean(base + ".shp", 4);
+    EXPECT_EQ(shpwtest::fieldValues(after, "NAME"), names + QStringList{"(null)"});
+    EXPECT_EQ(shpwtest::fieldValues(after, "OK"), (QStringList{"T", "F", "(null)", "F"}));
+    EXPECT_EQ(shpwtest::fieldValues(after, "DAY"), (QStringList{"2001/02/03", "1999/12/31", "(null)", "1899/12/30"}));
+    EXPECT_EQ(uchar(bytes(base + ".dbf").at(29)), c.byteAfter);
+    EXPECT_EQ(QFile::exists(base + ".cpg"), !c.cpg.isEmpty());
+    EXPECT_EQ(bytes(base + ".cpg"), c.cpg);
+}
+
+const ForeignTable kForeignTables[] = {
+    {"Utf8Undeclared", "points.dbf", "", 0},
+    {"Cp932Undeclared", "points-cp932.dbf", "", 0x13},
+    {"Utf8Cpg", "points.dbf", "UTF-8", 0},
+    {"Cp932Cpg", "points-cp932.dbf", "CP932", 0x13},
+};
+INSTANTIATE_TEST_SUITE_P(Tables, ForeignTableEditTest, ::testing::ValuesIn(kForeignTables),
+                         [](const ::testing::TestParamInfo<ForeignTable>& info) { return std::string(info.param.what); });
+
 // A theme whose table has memo columns: the working copy takes its memo file along, the polygon
 // drawn gets the kind word in the memo column named SHAPE, and the end of editing gives the theme the
 // table and memo file back with the earlier row's texts; GDAL reads the theme without a word.
