@@ -448,7 +448,7 @@ void writeRows(vb::Io& io, const QString& themeShp, const QString& targetDbf, Ti
     out.patch(kDbfCountAt, count, 4);
     out.finish();
     // The rows read as the theme table's do: its memo file (whose blocks the memo fields of the rows
-    // name) and its .cpg come along, and the header names the code page.
+    // name) and its .cpg come along, and the header names CP932 when the texts are.
     dbf::carryCompanions(io, source, targetDbf);
     dbf::markCodePage(io, targetDbf, dbf::readCpg(io, dbf::cpgBeside(io, source)));
 }

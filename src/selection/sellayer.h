@@ -9,8 +9,8 @@
 // entry holds the new record's offset (50 for the first) and its content length, in 16-bit words,
 // BE. The .dbf keeps the theme table's header (fields, code page) with the count of the rows copied,
 // then those rows byte for byte, in record order; the theme table's memo file and .cpg go beside it
-// (dbf::carryCompanions), and a table read as CP932 gets the Japanese language-driver byte
-// (dbf::markCodePage).
+// (dbf::carryCompanions), and a table in CP932 that declares no code page gets the Japanese
+// language-driver byte (dbf::markCodePage).
 #include <QString>
 #include <cstdint>
 #include <vector>

@@ -225,7 +225,8 @@ std::unique_ptr<PairWriter> writePair(vb::Io& io, const GenScan& scan, const Sou
 }
 
 // A table copied onto itself with no row to drop, none to add and its code page named in its header
-// already: the copy would hold its very bytes, so it stays as it is.
+// already: the copy would hold its very bytes, so it stays as it is. (A table that names none may
+// get the Japanese byte in the copy: dbf::markCodePage.)
 bool tableStays(vb::Io& io, const QString& source, const QString& target, int64_t rows) {
     if (io.resolve(source) != target) return false;
     constexpr int kDriverAt = 29;
@@ -269,7 +270,7 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, NewFiles
         if (step.appendRows) *step.appendRows = 1;
         AddData2(io, dbfPath, scan.features, scan.kind, step.memo, step.fields);
         if (step.appendRows) *step.appendRows = 0;
-        // A kept table keeps its .cpg; its header names the code page it is read in.
+        // A kept table keeps its .cpg; its header names CP932 when its texts are (dbf::markCodePage).
         dbf::markCodePage(io, dbfPath, dbf::readCpg(io, dbf::cpgBeside(io, files.target(Dbf))));
         break;
     case TableStep::CopyFrom:
@@ -282,8 +283,8 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, NewFiles
         copyMemoFile(io, step.source, files);
         if (step.keepRows) step.keepRows(io, dbfPath);
         AddData2(io, dbfPath, scan.features, scan.kind, {}, step.fields);
-        // A copied table takes its source's .cpg along (dbf::carryCpg); its header names the code
-        // page it is read in.
+        // A copied table takes its source's .cpg along (dbf::carryCpg); its header names CP932 when
+        // its texts are (dbf::markCodePage).
         dbf::markCodePage(io, dbfPath, dbf::readCpg(io, dbf::cpgBeside(io, step.source)));
         break;
     case TableStep::Restore: {
