@@ -200,6 +200,11 @@ void VELMF::buildWindow() {
     MdiArea = new QMdiArea(middle);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     MdiArea->setBackground(pal.color(QPalette::Button));  // the frame's background: the button face
+    // When the active child closes (an attribute window by its menu, its close box or the program),
+    // the area activates another one itself: the one active before it, not the next one in the
+    // order the windows were opened. The view the user chose stays the active view, since a map
+    // window that becomes active selects its view's tab.
+    MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     row->addWidget(MdiArea, 1);
     ClassPic = new QFrame(middle);
     ClassPic->setObjectName(QStringLiteral("ClassPic"));
