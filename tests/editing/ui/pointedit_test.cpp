@@ -805,6 +805,32 @@ TEST_F(FullSptempTest, AnEditStartWhoseRewriteFailsKeepsTheThemeOffTheDiscardedC
               (QStringList{"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)", "POINT (50 50)"}));
 }
 
+// 追加 on a theme already in edit rewrites its working copy as the first 追加 does; with SPTEMP full it
+// cannot, and says so as the first start would: the theme stays on its working copy, which still holds
+// the five points, and the view takes no input until an 追加 has gone through.
+TEST_F(FullSptempTest, ASecondEditStartWhoseRewriteFailsIsTold) {
+    clickEditButton(0);  // 追加
+    ASSERT_EQ(theme().EditState, 1);
+    ASSERT_EQ(m1().MapEditMode(1), 1);
+    const QString work = theme().FilePath;
+
+    fillSptemp();
+    dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(0);  // 追加 again
+    EXPECT_EQ(dialogs().messages().size(), 1) << dialogs().messages().join(u'|').toStdString();
+    EXPECT_TRUE(toldFull());
+    EXPECT_EQ(theme().EditState, 1);
+    EXPECT_EQ(theme().FilePath, work);
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+    EXPECT_EQ(names(work, 5), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+
+    vtest::fullFolderIo().full.clear();
+    clickEditButton(0);
+    EXPECT_EQ(m1().MapEditMode(1), 1);
+    clickOnMap(*w, pixelOf(*w, 5, 55));
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(work, 6)).size(), 6);
+}
+
 // A delete, the start of a move and a move to its target, each unable to write the working copy:
 // the user is told why, as the add commands tell it, the theme stays on its own files, and a move
 // whose start failed waits for no target.
