@@ -197,8 +197,8 @@ void VELMF::EditTool_Click(int16_t Index) {
             // as many features; under edit, the working copy as the last write left it): it is told,
             // a theme out of edit stays on its own files, and no input goes on in the view.
             ThemeRecord& t = m1.ThemeTable(slot, v);
-            if (rewritten && !editing::workCopyWritten(cx.io, editing::workBase(cx, t), editing::bufferFeatures(m1, points),
-                                                       m1.WorkCopyKnown)) {
+            const int64_t features = editing::bufferFeatures(m1, points);
+            if (rewritten && !editing::workCopyWritten(cx.io, editing::workBase(cx, t), features, m1.WorkCopyKnown)) {
                 m1.MapEditMode(v) = 0;
                 editing::tellWriteFailed(cx, editing::notedCause(m1.LastErrorText));
                 return;
