@@ -140,6 +140,12 @@ WalkOutcome startOf(const ThemeFile& file) {
 
 }  // namespace
 
+QString valuesLostRefusal(int shpType) {
+    const int plain = gis::shp::baseType(shpType);
+    if (plain == 0 || plain == shpType) return {};
+    return QStringLiteral("Z値またはM値を持つシェープファイルは、値が失われるため編集できません。");
+}
+
 ThemeFile openThemeFile(const QString& shpPath, int16_t shapeKind, vb::Io& io) {
     const QString base = core::File_Base(shpPath);
     ThemeFile f;
@@ -150,11 +156,9 @@ ThemeFile openThemeFile(const QString& shpPath, int16_t shapeKind, vb::Io& io) {
         f.refusal = QStringLiteral("シェープファイルの図形の種類がテーマの種類と違うため、編集できません。");
         return f;
     }
-    // The rewrite writes X and Y only: the Z and M values of such a file would be lost on saving.
-    const int plain[] = {gis::shp::kPoint, gis::shp::kPolyLine, gis::shp::kPolygon};
-    if (data.count() > 0 && std::find(std::begin(plain), std::end(plain), data.shpType()) == std::end(plain)) {
-        f.refusal = QStringLiteral("Z値またはM値を持つシェープファイルは、値が失われるため編集できません。");
-        return f;
+    if (data.count() > 0) {
+        f.refusal = valuesLostRefusal(data.shpType());
+        if (!f.refusal.isEmpty()) return f;
     }
     // Records without shape are carried over as they are; a record that cannot be read is not.
     const int32_t unread = data.skipped().total();

@@ -34,6 +34,12 @@ namespace editing {
 // Records done and records in all, after each record.
 using Progress = std::function<void(int32_t done, int32_t total)>;
 
+// The refusal of an edit of a shapefile of the type: every rewrite writes X and Y only, so the Z or M
+// values of a type that has them would be lost. "" for a type without them. The edit start refuses
+// such a theme (refusesShapeEdit, workcopy.h) before anything is read; openThemeFile refuses its
+// file all the same.
+QString valuesLostRefusal(int shpType);
+
 // The theme's shapefile opened for an edit. refusal is "" when every record can be carried over,
 // else the message that tells the user why the edit does not run.
 struct ThemeFile {

@@ -6,9 +6,12 @@
 #include "core/names.h"
 #include "core/shprec.h"
 #include "core/themefiles.h"
+#include "editing/clipboard.h"
 #include "editing/companions.h"
+#include "editing/delete.h"
 #include "editing/endedit.h"
 #include "editing/newtheme.h"
+#include "editing/vertexwalk.h"
 #include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -61,9 +64,30 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot) {
     return false;
 }
 
+namespace {
+
+// The refusal for the type that the shapefile's header names (valuesLostRefusal). A file that cannot
+// be read is not judged here: the edit meets its own error reading it.
+QString headerRefusal(vb::Io& io, const QString& shpPath) {
+    const auto f = io.open(io.resolve(shpPath), "rb");
+    char header[36];
+    if (!f || f->read(header, sizeof header) != int64_t(sizeof header)) return {};
+    return valuesLostRefusal(le32(header + 32));
+}
+
+}  // namespace
+
 bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
-    if (t.EditState != 2) return false;
-    cx.dialogs->MsgBox(QStringLiteral("テーブル編集中のテーマです、図形の編集は出来ません"), ui::vbOKOnly);
+    if (t.EditState == 2) {
+        cx.dialogs->MsgBox(QStringLiteral("テーブル編集中のテーマです、図形の編集は出来ません"), ui::vbOKOnly);
+    } else {
+        const QString refusal = headerRefusal(cx.io, core::themeShapefile(cx.programFolder, t));
+        if (refusal.isEmpty()) return false;
+        cx.dialogs->MsgBox(refusal, ui::vbOKOnly | ui::vbExclamation);
+    }
+    // What was listed or queued for the edit is not left for a later rewrite of any theme.
+    clearDelList(cx.m1);
+    clearPaste(cx.m1);
     return true;
 }
 

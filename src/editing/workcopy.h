@@ -25,9 +25,13 @@ QString workBase(const AppContext& cx, const ThemeRecord& t);
 // one working copy, so an edit of this record must not start.
 bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 
-// A theme in table edit takes no shape edit: its working copy's table is the table edit's working
-// table, which the shape edit's writers would replace. True, with the message told, for such a
-// theme; the caller then starts nothing.
+// The check that every shape edit passes where it begins (each command of the edit toolbar, the
+// theme menu's paste, each press of an edit tool on the map), before anything of the theme is
+// loaded or written. A theme in table edit takes no shape edit: its working copy's table is the
+// table edit's working table, which the shape edit's writers would replace. Nor does a theme whose
+// shapefile carries Z or M values: every rewrite writes X and Y only, and its working copy, saved
+// at the end of the edit, would lose them. True, with the message told, for such a theme; the caller
+// then starts nothing, and the delete list and the paste queue are emptied.
 bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t);
 
 // The working-copy switch of a theme whose EditState is 0: OrgPath := FilePath, FilePath := the

@@ -21,16 +21,22 @@
 namespace shpwrite {
 namespace {
 
-// The memo file goes with a table that has one (a copied table with memo fields takes its source's).
-enum File { Shp, Shx, Dbf, Dbt, kFiles };
-constexpr std::array<const char*, kFiles> kExt{".shp", ".shx", ".dbf", ".dbt"};
+// The memo file goes with a table that has one (a copied table with memo fields takes its source's);
+// the generate file with a layer that keeps its generate text beside it.
+enum File { Shp, Shx, Dbf, Dbt, Gen, kFiles };
+constexpr std::array<const char*, kFiles> kExt{".shp", ".shx", ".dbf", ".dbt", ".gen"};
 
 // The new files under temporary names beside their targets, removed again unless they were renamed
-// into place.
+// into place. The generate file, when it goes too, is the caller's, printed under its own scratch
+// name (genScratch), which the caller removes.
 class NewFiles {
 public:
-    NewFiles(vb::Io& io, const QString& shpBase) : io_(io) {
-        for (int f = 0; f < kFiles; ++f) target_[f] = io.resolve(shpBase + QLatin1String(kExt[f]));
+    NewFiles(vb::Io& io, const QString& shpBase, const QString& genScratch, const QString& genTarget) : io_(io) {
+        for (int f = 0; f < Gen; ++f) target_[f] = io.resolve(shpBase + QLatin1String(kExt[f]));
+        if (!genTarget.isEmpty()) {
+            temp_[Gen] = genScratch;
+            target_[Gen] = io.resolve(genTarget);
+        }
         // Beside the targets, in their folder as it is spelled on disk; "#" would read as "." in the
         // engine's table names.
         const QString folder = dbf::folderOf(target_[Shp]);
@@ -39,7 +45,7 @@ public:
             const QString tag = QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
             const QString base = vb::joinPath(folder, u'.' + name + u'.' + tag);
             bool free = true;
-            for (int f = 0; f < kFiles; ++f) {
+            for (int f = 0; f < Gen; ++f) {
                 temp_[f] = base + QLatin1String(kExt[f]);
                 free = free && io.stat(temp_[f]).kind == vb::Io::Kind::None;
             }
@@ -47,7 +53,7 @@ public:
         }
     }
     ~NewFiles() {
-        for (int f = 0; f < kFiles; ++f)
+        for (int f = 0; f < Gen; ++f)
             if (!renamed_[f] && !kept_[f]) io_.remove(temp_[f]);
     }
     NewFiles(const NewFiles&) = delete;
@@ -59,8 +65,12 @@ public:
     void keepTarget(File f) { kept_[f] = true; }
     bool kept(File f) const { return kept_[f]; }
 
-    // A memo file is written only for a table that has one.
-    bool written(File f) const { return !kept_[f] && (f != Dbt || io_.stat(temp_[f]).kind == vb::Io::Kind::File); }
+    // A memo file is written only for a table that has one, a generate file only for a layer that
+    // keeps it.
+    bool written(File f) const {
+        if (f == Gen) return !target_[Gen].isEmpty();
+        return !kept_[f] && (f != Dbt || io_.stat(temp_[f]).kind == vb::Io::Kind::File);
+    }
     // The target goes together with the old files it belonged to, and nothing takes its place.
     void dropTarget(File f) { dropped_[f] = true; }
 
@@ -82,6 +92,13 @@ public:
             }
             raiseFileError(error, vb::err::PathFileAccess, path);
         };
+        // A folder where a file is to go is no old file to set aside (and would be removed with them):
+        // nothing moves.
+        for (int f = 0; f < kFiles; ++f) {
+            if (skip[f] || io_.stat(target_[f]).kind != vb::Io::Kind::Folder) continue;
+            errno = EISDIR;
+            fail(target_[f]);
+        }
         for (int f = 0; f < kFiles; ++f) {
             if (skip[f]) continue;
             const vb::Io::Stat st = io_.stat(target_[f]);
@@ -115,6 +132,7 @@ struct Source {
     const QString& genPath;
     Window window;
     PrintedGen* printed;
+    const QString& genTarget;  // where genPath goes with the new files; "" it stays
     std::unique_ptr<GenEvents> open() const {
         if (printed && printed->readsBack()) return printed->events();
         return std::make_unique<GenReader>(io, genPath, kind, window);
@@ -349,7 +367,7 @@ Converted convertFrom(const Source& source, const QString& shpBase, const TableS
         vb::raise(vb::err::Overflow, QStringLiteral("図形が %1 個あり、属性テーブルの行数の上限（%2）を超えています。")
                                          .arg(scan.features)
                                          .arg(kMaxRows));
-    NewFiles files(io, shpBase);
+    NewFiles files(io, shpBase, source.genPath, source.genTarget);
     // The table is written while the pair goes to the device, and follows it there.
     const std::unique_ptr<PairWriter> pair = writePair(io, scan, source, files);
     UnsyncedIo tableIo(io);
@@ -381,13 +399,15 @@ Converted convertFrom(const Source& source, const QString& shpBase, const TableS
 }  // namespace
 
 Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QString& shpBase,
-                     const TableStep& table, Window window, const std::function<void()>& letEventsRun) {
-    return convertFrom(Source{io, kind, genPath, window, nullptr}, shpBase, table, letEventsRun);
+                     const TableStep& table, Window window, const std::function<void()>& letEventsRun,
+                     const QString& genTarget) {
+    return convertFrom(Source{io, kind, genPath, window, nullptr, genTarget}, shpBase, table, letEventsRun);
 }
 
 Converted convertGen(vb::Io& io, PrintedGen& printed, const QString& genPath, const QString& shpBase,
-                     const TableStep& table, Window window, const std::function<void()>& letEventsRun) {
-    return convertFrom(Source{io, printed.kind(), genPath, window, &printed}, shpBase, table, letEventsRun);
+                     const TableStep& table, Window window, const std::function<void()>& letEventsRun,
+                     const QString& genTarget) {
+    return convertFrom(Source{io, printed.kind(), genPath, window, &printed, genTarget}, shpBase, table, letEventsRun);
 }
 
 namespace {
@@ -460,8 +480,10 @@ TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QStrin
 Converted convertGen(AppContext& cx, Window window, GenKind kind, const QString& genPath, const QString& shpBase,
                      const ConvertHooks& hooks) {
     const TableStep step = tableStepFor(cx, window, kind, shpBase + QStringLiteral(".dbf"), hooks);
-    Converted done = hooks.printed ? convertGen(cx.io, *hooks.printed, genPath, shpBase, step, window, hooks.letEventsRun)
-                                   : convertGen(cx.io, kind, genPath, shpBase, step, window, hooks.letEventsRun);
+    Converted done = hooks.printed ? convertGen(cx.io, *hooks.printed, genPath, shpBase, step, window, hooks.letEventsRun,
+                                                hooks.genTarget)
+                                   : convertGen(cx.io, kind, genPath, shpBase, step, window, hooks.letEventsRun,
+                                                hooks.genTarget);
     if (step.kind == TableStep::CopyFrom) cx.m1.DrwAllFlag(writtenView(cx, hooks)) = 0;
     if (window == Window::Main) cx.m1.LastDbfPath = done.dbfPath;
     return done;

@@ -58,9 +58,13 @@ struct Converted {
 // The core. letEventsRun, when given, runs after each table step, as the windows' converters let
 // pending events run there. Raises vb::Error (the file's, the format's or the engine's) with
 // nothing changed at the base path.
+// genTarget, when given, is where the generate file genPath (printed under a scratch name) goes: it
+// takes that place together with the new pair and table, so that a working copy's generate text and
+// shapefile change as one, or none of them does (a folder of the generate file's name there fails the
+// conversion before anything moves).
 Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QString& shpBase,
                      const TableStep& table, Window window = Window::Map,
-                     const std::function<void()>& letEventsRun = {});
+                     const std::function<void()>& letEventsRun = {}, const QString& genTarget = {});
 
 // The same for a vertex buffer just printed into genPath: the events come from the buffer instead of
 // from reading the file back (unless a number's text does not read back; the file is read then).
@@ -68,7 +72,7 @@ Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QSt
 // the new files take the place of the old.
 Converted convertGen(vb::Io& io, PrintedGen& printed, const QString& genPath, const QString& shpBase,
                      const TableStep& table, Window window = Window::Map,
-                     const std::function<void()>& letEventsRun = {});
+                     const std::function<void()>& letEventsRun = {}, const QString& genTarget = {});
 
 // What the windows hand to their converters.
 struct ConvertHooks {
@@ -79,6 +83,7 @@ struct ConvertHooks {
     // The view written for; 0 the active view. A writer that lets events run names its view, whose
     // state its table step reads: a tab clicked meanwhile makes another view the active one.
     int16_t view = 0;
+    QString genTarget;                   // where the generate file goes with the new files (convertGen)
 };
 
 // The table of the window's CreateTabl and AddData: a new table with ID 1 .. features (blank rows

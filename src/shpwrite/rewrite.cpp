@@ -2,7 +2,6 @@
 
 #include <QRandomGenerator>
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "core/appcontext.h"
@@ -18,8 +17,8 @@
 namespace shpwrite {
 namespace {
 
-// A generate file printed under a temporary name beside its target and renamed over it only when
-// the conversion has gone through; removed again otherwise.
+// A generate file printed under a temporary name beside its target, for the converter to put in
+// place with the new files (convertGen's genTarget); removed when that did not happen.
 class ScratchGen {
 public:
     ScratchGen(vb::Io& io, const QString& target) : io_(io), target_(io.resolve(target)) {
@@ -30,23 +29,16 @@ public:
             temp_ = vb::joinPath(folder, u'.' + name + u'.' + tag);
         } while (io.stat(temp_).kind != vb::Io::Kind::None);
     }
-    ~ScratchGen() {
-        if (!kept_) io_.remove(temp_);
-    }
+    ~ScratchGen() { io_.remove(temp_); }
     ScratchGen(const ScratchGen&) = delete;
     ScratchGen& operator=(const ScratchGen&) = delete;
 
     const QString& path() const { return temp_; }
-    void keep() {
-        errno = 0;
-        if (!io_.rename(temp_, target_)) raiseFileError(errno, vb::err::PathFileAccess, target_);
-        kept_ = true;
-    }
+    const QString& target() const { return target_; }
 
 private:
     vb::Io& io_;
     QString target_, temp_;
-    bool kept_ = false;
 };
 
 PrintedGen buffer(const VELMM1& m1, GenKind kind) {
@@ -59,9 +51,7 @@ Converted writeWorkingCopy(vb::Io& io, const VELMM1& m1, GenKind kind, Window wi
     ScratchGen gen(io, base + QStringLiteral(".gen"));
     PrintedGen printed = buffer(m1, kind);
     printed.print(io, gen.path(), 1);
-    Converted done = convertGen(io, printed, gen.path(), base, table, window);
-    gen.keep();
-    return done;
+    return convertGen(io, printed, gen.path(), base, table, window, {}, gen.target());
 }
 
 // The rows of the deleted features go (positions counted as they were before the walk, so the
@@ -186,9 +176,8 @@ Converted drawNew(AppContext& cx, GenKind kind, const QString& folder, const QSt
     ConvertHooks hooks;
     hooks.printed = &printed;
     hooks.reliefColumns = cx.m1.Elev_Fld_Flag == 1;
-    Converted done = convertGen(cx, Window::Main, kind, gen.path(), base, hooks);
-    gen.keep();
-    return done;
+    hooks.genTarget = gen.target();
+    return convertGen(cx, Window::Main, kind, gen.path(), base, hooks);
 }
 
 }  // namespace shpwrite

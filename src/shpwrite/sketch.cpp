@@ -69,8 +69,8 @@ SketchPrint::SketchPrint(vb::Io& io, const QString& genPath, GenKind kind, const
 }
 
 SketchPrint::~SketchPrint() {
-    if (kept_) return;
-    // The flush under way ends before the file goes; its failure no longer matters.
+    // The flush under way ends before the file goes; its failure no longer matters. A file that the
+    // converter put in place is no longer there to go.
     try {
         printed_.finishPrint();
     } catch (const vb::Error&) {
@@ -83,13 +83,6 @@ PrintedGen* SketchPrint::printed(const VELMM1& m1) {
     // Read back from the file: complete there first.
     printed_.finishPrint();
     return nullptr;
-}
-
-void SketchPrint::keep() {
-    printed_.finishPrint();
-    errno = 0;
-    if (!io_.rename(scratch_, target_)) raiseFileError(errno, vb::err::PathFileAccess, target_);
-    kept_ = true;
 }
 
 void printSketch(vb::Io& io, const QString& genPath, GenKind kind, const VELMM1& m1) {

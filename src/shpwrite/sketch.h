@@ -25,8 +25,8 @@ void printSketch(vb::Io& io, const QString& genPath, GenKind kind, const VELMM1&
 
 // The text of printSketch held for the converter, which takes its events from the buffer instead of
 // reading the file back (ConvertHooks::printed): printed under a scratch name beside genPath
-// (path()), which takes genPath's place on keep(), once the conversion has gone through; removed
-// otherwise. Raises as printSketch does.
+// (path()), which the converter puts in genPath's place (target()) together with the new files;
+// removed when that did not happen. Raises as printSketch does.
 class SketchPrint {
 public:
     SketchPrint(vb::Io& io, const QString& genPath, GenKind kind, const VELMM1& m1);
@@ -35,11 +35,11 @@ public:
     SketchPrint& operator=(const SketchPrint&) = delete;
 
     const QString& path() const { return scratch_; }
+    const QString& target() const { return target_; }
     // The printed buffer for the converter while the buffer is as it was printed (the same entries
     // at the same place); after a change (events let run meanwhile) nothing: the converter then
     // reads the file.
     PrintedGen* printed(const VELMM1& m1);
-    void keep();
 
 private:
     struct State {
@@ -56,7 +56,6 @@ private:
     QString target_, scratch_;
     State printedFrom_;
     PrintedGen printed_;
-    bool kept_ = false;
 };
 
 // printGen of count entries of x, y, written under a scratch name beside genPath and renamed over

@@ -1,7 +1,9 @@
-// A write that fails at any write call of a save as, a whole rewrite, a rewrite after an edit or a
-// relief write leaves the files there before whole (and no files for a new layer), and raises.
+// A write that fails at any write call, or at any rename that puts its files in place, of a save as,
+// a whole rewrite, a rewrite after an edit or a relief write leaves the files there before whole (and
+// no files for a new layer), and raises.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -115,6 +117,48 @@ TEST_P(FailingRewrites, LeaveThePreviousFilesWhole) {
             EXPECT_TRUE(snapshot(io) == before)
                 << "after a failed write at byte " << k << " (" << e.Description().toStdString() << "): "
                 << io.paths().join(' ').toStdString();
+        }
+    }
+}
+
+// Forwards to a MemoryIo, counts the renames and fails the one numbered failAt (from 0).
+class RenamesIo : public vb::ForwardingIo {
+public:
+    using ForwardingIo::ForwardingIo;
+    int count = 0;
+    int failAt = -1;
+    bool rename(const QString& from, const QString& to) override {
+        if (count++ == failAt) {
+            errno = EACCES;
+            return false;
+        }
+        return inner_.rename(from, to);
+    }
+};
+
+// The generate file of a working copy or of relief polygons takes its place with the shapefile and
+// the table: its rename failing, last of all, puts the others back too.
+TEST_P(FailingRewrites, ARenameThatFailsLeavesThePreviousFilesWhole) {
+    vb::MemoryIo clean;
+    auto m1 = std::make_unique<VELMM1>();
+    prepare(clean, *m1);
+    RenamesIo counted(clean);
+    GetParam().run(counted, *m1);
+    ASSERT_GE(counted.count, 2);
+
+    for (int k = 0; k < counted.count; ++k) {
+        vb::MemoryIo io;
+        m1 = std::make_unique<VELMM1>();
+        prepare(io, *m1);
+        const auto before = snapshot(io);
+        RenamesIo failing(io);
+        failing.failAt = k;
+        try {
+            GetParam().run(failing, *m1);
+            ADD_FAILURE() << "rename " << k << " failed unnoticed";
+        } catch (const vb::Error& e) {
+            EXPECT_TRUE(snapshot(io) == before) << "after rename " << k << " failed (" << e.Description().toStdString()
+                                                << "): " << io.paths().join(' ').toStdString();
         }
     }
 }

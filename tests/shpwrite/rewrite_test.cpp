@@ -124,7 +124,8 @@ TEST(RewriteBuffer, DataIsWhatVertexCountCounts) {
 
 // The sketch writers hand the converter the buffer as they printed it, and the converter writes what
 // reading the text back would give. A buffer changed after the print (events let run meanwhile) is
-// not taken: the text is read back then. The text takes its name only with the conversion through.
+// not taken: the text is read back then. The text takes its name with the new files, when the
+// converter is given that name.
 TEST_F(Rewrite, ASketchIsConvertedFromThePrintedBufferWhileTheBufferStaysAsPrinted) {
     VELMM1& m = m1();
     setBuffer(m, {{10, 10}, {10, 20}, {20, 20}, {10, 10}, kFeature, {30, 30}, {30, 40}, {40, 40}, {30, 30}, kFeature});
@@ -133,10 +134,10 @@ TEST_F(Rewrite, ASketchIsConvertedFromThePrintedBufferWhileTheBufferStaysAsPrint
     {
         SketchPrint printed(ctx().io, gen, GenKind::Polygon, m);
         ASSERT_NE(printed.printed(m), nullptr);
-        checked(convertGen(ctx().io, *printed.printed(m), printed.path(), sp("KUIKI"), TableStep{}));
-        first = listing;
         EXPECT_FALSE(QFile::exists(gen));
-        printed.keep();
+        checked(convertGen(ctx().io, *printed.printed(m), printed.path(), sp("KUIKI"), TableStep{}, Window::Map, {},
+                           printed.target()));
+        first = listing;
     }
     EXPECT_TRUE(QFile::exists(gen));
     const QByteArray text = readFile(gen);
@@ -146,7 +147,7 @@ TEST_F(Rewrite, ASketchIsConvertedFromThePrintedBufferWhileTheBufferStaysAsPrint
         EXPECT_EQ(printed.printed(m), nullptr);
         checked(convertGen(ctx().io, GenKind::Polygon, printed.path(), sp("KUIKI"), TableStep{}));
         if (haveOgr()) EXPECT_EQ(listing, first);
-        // Not kept: the earlier text stays, and no scratch file is left.
+        // Not given its name: the earlier text stays, and no scratch file is left.
     }
     EXPECT_EQ(readFile(gen), text);
     EXPECT_FALSE(QFile::exists(gen + ".new"));

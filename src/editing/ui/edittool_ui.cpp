@@ -176,32 +176,34 @@ void VELMF::EditTool_Click(int16_t Index) {
             if (command == EditCommand::AddPolygons) m1.RingStartSet = 0;
             // The rewrite runs before the switch: with EditState still 0 it takes the theme's own
             // table, with EditState 1 it keeps the working copy's. Its trap notes why it failed.
+            // An empty buffer under edit gets no rewrite: a new theme has no working copy before its
+            // first shape, and an empty working copy holds nothing to write again. A theme of its own
+            // file without features is rewritten all the same, so that it goes onto a working copy
+            // that holds its table.
+            bool rewritten = false;
             const bool loaded = loadWholeTheme(*w, slot, [&] {
                 m1.LastErrorText.clear();
+                rewritten = m1.VertexCount != 0 || m1.ThemeTable(slot, v).EditState == 0;
+                if (!rewritten) return;
                 if (points) Point_DrawALL();
                 else if (command == EditCommand::AddLines) Line_DrawALL();
-                // (An empty buffer gets no polygon rewrite: a new theme's file does not exist yet. A
-                // theme of its own file without features is rewritten all the same, so that it goes
-                // onto a working copy that holds its table.)
-                else if (command != EditCommand::AddPolygons || m1.VertexCount != 0 ||
-                         m1.ThemeTable(slot, v).EditState == 0)
-                    Poly_DrawALL();
+                else Poly_DrawALL();
             });
             if (!loaded) return;
 
-            // The theme goes onto its working copy only when the rewrite has just put in place one
-            // that holds what was loaded. A rewrite that failed leaves the files there were (those of
-            // an edit ended without saving, perhaps, with as many features): it is told, and the
-            // theme stays on its own files.
+            // The input starts only when the rewrite has just put in place a working copy that holds
+            // what was loaded, and only then does a theme out of edit go onto it. A rewrite that
+            // failed leaves the files there were (those of an edit ended without saving, perhaps, with
+            // as many features; under edit, the working copy as the last write left it): it is told,
+            // a theme out of edit stays on its own files, and no input goes on in the view.
             ThemeRecord& t = m1.ThemeTable(slot, v);
-            if (t.EditState == 0) {
-                if (!editing::workCopyWritten(cx.io, editing::workBase(cx, t), editing::bufferFeatures(m1, points),
-                                              m1.WorkCopyKnown)) {
-                    editing::tellWriteFailed(cx, editing::notedCause(m1.LastErrorText));
-                    return;
-                }
-                editing::switchToWorkCopy(cx, t);
+            const int64_t features = editing::bufferFeatures(m1, points);
+            if (rewritten && !editing::workCopyWritten(cx.io, editing::workBase(cx, t), features, m1.WorkCopyKnown)) {
+                m1.MapEditMode(v) = 0;
+                editing::tellWriteFailed(cx, editing::notedCause(m1.LastErrorText));
+                return;
             }
+            editing::switchToWorkCopy(cx, t);
         }
         m1.MapEditMode(v) = editing::editModeOf(command);
         m1.MapToolMode(v) = 0;

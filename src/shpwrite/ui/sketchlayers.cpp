@@ -179,8 +179,8 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
             hooks.view = v;
             if (c.letEventsRun) hooks.letEventsRun = vb::doEvents;
             hooks.printed = gen.printed(m1);
+            hooks.genTarget = gen.target();
             const shpwrite::Converted done = shpwrite::convertGen(cx, site.window, c.kind, gen.path(), base, hooks);
-            gen.keep();
             // What the check of the next input takes as the working copy's records.
             editing::noteWritten(cx.io, done.shpPath, done.scan.features, m1.WorkCopyKnown);
         } catch (const vb::Error& e) {

@@ -3,6 +3,7 @@
 // theme menu, and the theme's files read back by GDAL's ogrinfo. Each command acts on the point the
 // user selected and on no other, and the working copy is shown as a point rewrite of the main window
 // shows it.
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -804,6 +805,32 @@ TEST_F(FullSptempTest, AnEditStartWhoseRewriteFailsKeepsTheThemeOffTheDiscardedC
               (QStringList{"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)", "POINT (50 50)"}));
 }
 
+// 追加 on a theme already in edit rewrites its working copy as the first 追加 does; with SPTEMP full it
+// cannot, and says so as the first start would: the theme stays on its working copy, which still holds
+// the five points, and the view takes no input until an 追加 has gone through.
+TEST_F(FullSptempTest, ASecondEditStartWhoseRewriteFailsIsTold) {
+    clickEditButton(0);  // 追加
+    ASSERT_EQ(theme().EditState, 1);
+    ASSERT_EQ(m1().MapEditMode(1), 1);
+    const QString work = theme().FilePath;
+
+    fillSptemp();
+    dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(0);  // 追加 again
+    EXPECT_EQ(dialogs().messages().size(), 1) << dialogs().messages().join(u'|').toStdString();
+    EXPECT_TRUE(toldFull());
+    EXPECT_EQ(theme().EditState, 1);
+    EXPECT_EQ(theme().FilePath, work);
+    EXPECT_EQ(m1().MapEditMode(1), 0);
+    EXPECT_EQ(names(work, 5), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+
+    vtest::fullFolderIo().full.clear();
+    clickEditButton(0);
+    EXPECT_EQ(m1().MapEditMode(1), 1);
+    clickOnMap(*w, pixelOf(*w, 5, 55));
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(work, 6)).size(), 6);
+}
+
 // A delete, the start of a move and a move to its target, each unable to write the working copy:
 // the user is told why, as the add commands tell it, the theme stays on its own files, and a move
 // whose start failed waits for no target.
@@ -848,5 +875,56 @@ std::string failedEditName(const ::testing::TestParamInfo<FailedEdit>& info) {
 INSTANTIATE_TEST_SUITE_P(Edits, FailedWriteTest,
                          ::testing::Values(FailedEdit::Delete, FailedEdit::MoveStart, FailedEdit::MoveToTarget),
                          failedEditName);
+
+}  // namespace
+
+namespace {
+
+// A folder in SPTEMP that bears the name of the working copy's generate file: no write of the working
+// copy can put its files in place. N2 is selected (and the edit started first, but for the delete that
+// starts it); then the command runs into the folder. It says so once, and changes nothing: the files
+// the theme is on hold the five points, as GDAL reads them, and N2 is still the selection, flags,
+// lists and highlight alike. With the folder gone, 削除 takes N2 and no other point.
+enum class GenBlocked { DeleteToStart, DeleteInEdit, PointInput };
+
+class GenFolderTest : public PointEditTest, public ::testing::WithParamInterface<GenBlocked> {};
+
+TEST_P(GenFolderTest, TheCommandIsToldFailedAndChangesNothing) {
+    const bool inEdit = GetParam() != GenBlocked::DeleteToStart;
+    selectPoint(20, 20);
+    if (inEdit) clickEditButton(0);  // 追加
+    ASSERT_EQ(theme().EditState, inEdit ? 1 : 0);
+    ASSERT_TRUE(selectionIs("01000", {"N2"}));
+    const QString gen = tc.file("SPTEMP/駅.gen");
+    QFile::remove(gen);  // the edit's own generate file, where the folder goes
+    ASSERT_TRUE(QDir().mkpath(gen));
+
+    dialogs().answerMsgBox(ui::vbOK);
+    if (GetParam() == GenBlocked::PointInput) clickOnMap(*w, pixelOf(*w, 5, 55));
+    else clickEditButton(2);  // 削除
+    const QStringList told = dialogs().messages();
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("ファイルの書き込みに失敗しました\n")) &&
+                told[0].contains(QStringLiteral("ファイルではなくフォルダです")))
+        << told[0].toStdString();
+    EXPECT_EQ(theme().EditState, inEdit ? 1 : 0);
+    EXPECT_EQ(theme().FilePath, inEdit ? tc.file("SPTEMP/駅.shp") : own);
+    EXPECT_EQ(names(theme().FilePath, 5), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+    EXPECT_TRUE(selectionIs("01000", {"N2"}));
+
+    ASSERT_TRUE(QDir(gen).removeRecursively());
+    clickEditButton(2);  // 削除
+    EXPECT_EQ(theme().EditState, 1);
+    EXPECT_EQ(names(theme().FilePath, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+}
+
+std::string genBlockedName(const ::testing::TestParamInfo<GenBlocked>& info) {
+    static const char* const names[] = {"DeleteToStart", "DeleteInEdit", "PointInput"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, GenFolderTest,
+                         ::testing::Values(GenBlocked::DeleteToStart, GenBlocked::DeleteInEdit, GenBlocked::PointInput),
+                         genBlockedName);
 
 }  // namespace

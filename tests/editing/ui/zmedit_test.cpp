@@ -1,0 +1,172 @@
+// Themes whose shapefiles carry Z or M values (PointZ, PolyLineM and PolygonZ files as pyshp writes
+// them, tests/data/zm) on a real main window. Every rewrite of a theme's files writes X and Y only, so
+// each command that would begin an edit of such a theme refuses, in one message, and changes nothing:
+// no working copy, the theme out of edit, its files byte for byte as they were and GDAL still reading
+// their Z and M values. The theme is shown, selected and searched as any other.
+#include <QFile>
+
+#include "attributes/ui/subf7.h"
+#include "mapview/ui/mapview_fixture.h"
+#include "platform/ui/commandbuttons.h"
+#include "shpwrite/ogrcheck.h"
+
+using namespace mapviewtest;
+
+namespace {
+
+const QString kRefusal = QStringLiteral("Z値またはM値を持つシェープファイルは、値が失われるため編集できません。");
+const QStringList kExts{".shp", ".shx", ".dbf"};
+
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A file of the folder, the theme made of it, and where its features are: one inside the box
+// (x0, y0)-(x1, y1) that the rectangle tool selects, named `second`.
+struct ZmFile {
+    const char* name;
+    int16_t kind;
+    const char* geometry;  // ogrinfo's "Geometry:" line
+    const char* second;
+    double x0, y0, x1, y1;
+};
+
+void PrintTo(const ZmFile& f, std::ostream* os) { *os << f.name; }
+
+class ZmEditTest : public MapViewTest, public ::testing::WithParamInterface<ZmFile> {
+protected:
+    void SetUp() override {
+        if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
+        const ZmFile& f = GetParam();
+        for (const QString& e : kExts)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VELMS_SOURCE_DIR "/tests/data/zm/") + QLatin1String(f.name) + e,
+                                    data_.path() + u'/' + QLatin1String(f.name) + e));
+        own = data_.path() + u'/' + QLatin1String(f.name) + QStringLiteral(".shp");
+        w = &addView();
+        showTheme(w->ViewNo, 0, QLatin1String(f.name), own, f.kind);
+        w->Map1->setExtent(gis::Rectangle(0, 0, 70, 70));
+        w->Map1->Refresh();
+        QApplication::processEvents();
+        main->ThemeTool_Click(6);  // the edit toolbar, built for the theme's kind
+        ASSERT_EQ((*main->CMBTN3)(0).Tag(), QString::number(f.kind + 1));
+        for (const QString& e : kExts) before.push_back(bytes(file(e)));
+        listing = shpwtest::run("ogrinfo", {"-al", "-ro", own}).out;
+        ASSERT_TRUE(listing.contains(QStringLiteral("Geometry: ") + QLatin1String(f.geometry))) << listing.toStdString();
+    }
+    ThemeRecord& theme() { return m1().ThemeTable(0, 1); }
+    QString file(const QString& ext) { return data_.path() + u'/' + QLatin1String(GetParam().name) + ext; }
+    void clickEditButton(int i) { QTest::mouseClick(&(*main->CMBTN3)(i), Qt::LeftButton); }
+    // The rectangle tool dragged around the box of the file's second feature.
+    void selectSecond() {
+        for (int i = 0; i < 2 && m1().MapToolMode(1) != 140; ++i) main->MapTool_Click(0);
+        ASSERT_EQ(m1().MapToolMode(1), 140);
+        const ZmFile& f = GetParam();
+        dragOnMap(*w, pixelOf(*w, f.x0, f.y1), pixelOf(*w, f.x1, f.y0));
+        QApplication::processEvents();
+    }
+    // Nothing of the theme changed: out of edit, on its own files as they were, no working copy.
+    ::testing::AssertionResult untouched() {
+        QStringList wrong;
+        if (theme().EditState != 0) wrong << QStringLiteral("EditState %1").arg(theme().EditState);
+        if (theme().FilePath != own || !theme().OrgPath.isEmpty()) wrong << "FilePath " + theme().FilePath;
+        if (m1().MapEditMode(1) != 0) wrong << QStringLiteral("MapEditMode %1").arg(m1().MapEditMode(1));
+        for (int i = 0; i < kExts.size(); ++i)
+            if (bytes(file(kExts[i])) != before[size_t(i)]) wrong << kExts[i] + " changed";
+        for (const char* ext : {".shp", ".shx", ".dbf", ".gen"})
+            if (QFile::exists(tc.file(QStringLiteral("SPTEMP/") + QLatin1String(GetParam().name) + QLatin1String(ext))))
+                wrong << QStringLiteral("a working copy ") + QLatin1String(ext);
+        if (wrong.isEmpty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << wrong.join(QStringLiteral("; ")).toStdString();
+    }
+
+    MAPF* w = nullptr;
+    QString own, listing;
+    std::vector<QByteArray> before;
+};
+
+TEST_P(ZmEditTest, EveryCommandThatWouldRewriteTheFileRefusesAndChangesNothing) {
+    const int16_t kind = GetParam().kind;
+    const struct {
+        const char* what;
+        int16_t kind;  // -1 every kind
+        bool refused;  // told the refusal; else nothing happens, as for every theme out of edit
+        std::function<void()> run;
+    } cases[] = {
+        {"追加", -1, true, [&] { clickEditButton(0); }},
+        {"図形編集 → 追加", -1, true,
+         [&] {
+             if (kind == 0) main->Mnu_Point(1);
+             else if (kind == 1) main->Mnu_Arc(1);
+             else main->Mnu_PolyAdd(1);
+         }},
+        {"追加, then a click on the map", 0, true,
+         [&] {
+             clickEditButton(0);
+             clickOnMap(*w, pixelOf(*w, 45, 15));
+         }},
+        {"追加 with the feature selected", -1, true,
+         [&] {
+             selectSecond();
+             clickEditButton(0);
+         }},
+        {"矩形追加", 2, true, [&] { clickEditButton(1); }},
+        {"円", 2, true, [&] { clickEditButton(2); }},
+        {"移動", 0, true,
+         [&] {
+             selectSecond();
+             ASSERT_EQ(m1().SelCount, 1);
+             clickEditButton(1);
+         }},
+        {"削除", 0, true,
+         [&] {
+             selectSecond();
+             clickEditButton(2);
+         }},
+        // The paste and the save as are offered only to a theme under edit, which this one never is.
+        {"コピー, 貼り付け", -1, false,
+         [&] {
+             selectSecond();
+             main->Mnu_Theme(9);
+             main->Mnu_Theme(10);
+         }},
+        {"名前を付けて保存", -1, false, [&] { main->MnuTheme1[1]->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        if (c.kind >= 0 && c.kind != kind) continue;
+        SCOPED_TRACE(c.what);
+        const qsizetype told = dialogs().messages().size();
+        if (c.refused) dialogs().answerMsgBox(ui::vbOK);
+        c.run();
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs().messages().mid(told), c.refused ? QStringList{kRefusal} : QStringList{});
+        EXPECT_TRUE(untouched());
+    }
+    EXPECT_EQ(shpwtest::run("ogrinfo", {"-al", "-ro", own}).out, listing);
+
+    // Still shown, selected and searched.
+    EXPECT_TRUE(layerNames(1).contains(QLatin1String(GetParam().name)));
+    selectSecond();
+    QString flags = theme().SelFlags;
+    EXPECT_EQ(flags.count(u'1'), 1) << flags.toStdString();
+    EXPECT_TRUE(layerNames(1).contains(theme().SelLayer));
+    main->Mnu_Theme(7);  // 選択状態解除
+    ASSERT_EQ(theme().SelFlags.count(u'1'), 0);
+    main->Mnu_Theme(4);  // 条件検索
+    SUBF7* search = main->CondSearch;
+    ASSERT_NE(search, nullptr);
+    search->Text1->setText(QStringLiteral("NAME = ") + QLatin1String(GetParam().second));
+    search->Command3[0]->click();
+    EXPECT_EQ(theme().SelFlags, flags);
+    EXPECT_TRUE(layerNames(1).contains(theme().SelLayer));
+    search->close();
+    EXPECT_TRUE(untouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ZmEditTest,
+                         ::testing::Values(ZmFile{"pointz", 0, "3D Measured Point", "Z2", 17, 17, 23, 23},
+                                           ZmFile{"polylinem", 1, "Measured Line String", "M2", 35, 35, 45, 45},
+                                           ZmFile{"polygonz", 2, "3D Polygon", "P2", 45, 15, 55, 25}),
+                         [](const ::testing::TestParamInfo<ZmFile>& info) { return std::string(info.param.name); });
+
+}  // namespace
