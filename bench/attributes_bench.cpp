@@ -7,8 +7,8 @@
 // feature with every field as text, as ogrinfo -al lists them (goal: 0.2 or less). Then the
 // statistics dialog of that window ("集計"): its opening, until its list is drawn with its first
 // rows, against the attribute window's opening (goal: 2 or less); the sort of its list by a column
-// (a click on the column's header, until the list is drawn again), against the same opening (goal:
-// 2 or less); and its computation ("集計開始" on a numeric field) against ogrinfo -sql
+// of repeated texts and by one of distinct texts (a click on the column's header, until the list is
+// drawn again), against the same opening (goal: 2 or less); and its computation ("集計開始" on a numeric field) against ogrinfo -sql
 // "SELECT MIN(f),MAX(f),AVG(f),SUM(f),COUNT(f) ..." on the open table (goal: 1 or less). And the
 // condition search dialog: a search that every record meets, from the click on its button until the
 // result line is written and the hit list drawn with its first rows, against the attribute window's
@@ -350,21 +350,23 @@ int main(int argc, char** argv) {
         i.failed = computeCheck.problem;
         printInTurn("statistics computation", "GDAL MIN/MAX/AVG/SUM/COUNT", i, 1.0);
 
-        // The list sorted by NAME from the table's order (the record number column sorted first,
-        // untimed), against the attribute window's opening.
-        constexpr int kName = 2;
-        BenchCheck sortCheck;
-        i = inTurnTimed(
-            [&](int) {
-                sortStatistics(*s, 0, sortCheck);
-                return secondsOf([&] { sortStatistics(*s, kName, sortCheck); });
-            },
-            [&](int) { return window.opening(sortCheck); },
-            pairs);
-        // Every row in order, once.
-        checkSorted(*s->LView, kName, 0, kRows - 1, sortCheck);
-        i.failed = sortCheck.problem;
-        printInTurn("statistics list sort", "attribute window open", i, 2.0);
+        // The list sorted by a column from the table's order (the record number column sorted
+        // first, untimed), against the attribute window's opening: by NAME, of texts that repeat
+        // (5,000 of them), and by NOTE, of texts that differ past their common start ("note "), a
+        // third of its cells empty.
+        for (const auto& [column, label] : {std::pair{2, "statistics list sort, NAME"}, std::pair{6, "statistics list sort, NOTE"}}) {
+            BenchCheck sortCheck;
+            i = inTurnTimed(
+                [&, column = column](int) {
+                    sortStatistics(*s, 0, sortCheck);
+                    return secondsOf([&] { sortStatistics(*s, column, sortCheck); });
+                },
+                [&](int) { return window.opening(sortCheck); }, pairs);
+            // Every row in order, once.
+            checkSorted(*s->LView, column, 0, kRows - 1, sortCheck);
+            i.failed = sortCheck.problem;
+            printInTurn(label, "attribute window open", i, 2.0);
+        }
         closeStatistics(s);
 
         // The condition search dialog's search of every record, against the attribute window's

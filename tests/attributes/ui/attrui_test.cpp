@@ -5,6 +5,9 @@
 
 #include <QDate>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <iterator>
+#include <numeric>
 
 #include "attributes/search.h"
 #include "attributes/tables.h"
@@ -79,12 +82,12 @@ protected:
     void TearDown() override {
         if (rs) rs->Close();
     }
-    // A list of items of its own, one for each record, as the dialogs listed them.
-    void listItems(ui::ListView& list) {
+    // A list of items of its own, one for each of `records` (1-based), as the dialogs listed them.
+    void listItems(ui::ListView& list, const std::vector<int>& records) {
         addColumns(list);
-        int32_t n = 1;
-        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++n) {
-            ui::ListItem item = list.ListItems().Add(attributes::recordNumberText(n));
+        for (int r : records) {
+            rs->setAbsolutePosition(r - 1);
+            ui::ListItem item = list.ListItems().Add(attributes::recordNumberText(r));
             for (int j = 0; j < rs->Fields().Count(); ++j) item.setSubItems(j + 1, dbf::valueText(rs->Fields(j).Value()));
         }
     }
@@ -111,25 +114,87 @@ const SortStep kSteps[] = {
     {1, {13, 12, 11, 8, 10, 9, 16, 15, 3, 21, 20, 19, 7, 2, 1, 18, 6, 5, 17, 14, 4}},
 };
 
-TEST_F(HitListRows, EveryRowSortsAsPinnedAndAsAListOfItsOwnItems) {
-    ui::ListView items;
-    listItems(items);
-    ui::ListView bound;
-    addColumns(bound);
+// Every record, as the statistics list shows them, and some, as the condition search lists its
+// hits: the rows of some sort as those of every record do, in the order those rows have there.
+TEST_F(HitListRows, SortAsPinnedAndAsAListOfItsOwnItems) {
+    std::vector<int> every(21);
+    std::iota(every.begin(), every.end(), 1);
+    std::vector<int> some = {2, 3, 5, 7, 8, 11, 12, 13, 16, 19, 20};
+    for (const std::vector<int>* records : {&every, &some}) {
+        SCOPED_TRACE(records->size());
+        ui::ListView items;
+        listItems(items, *records);
+        ui::ListView bound;
+        addColumns(bound);
+        attrui::ListedRows rows;
+        if (records == &every) {
+            rows.attach(rs);
+        } else {
+            std::vector<int> positions;
+            for (int r : some) positions.push_back(r - 1);
+            rows.attach(rs, positions);
+        }
+        bound.bindRows(&rows);
+        ASSERT_EQ(bound.ListItems().Count(), static_cast<int>(records->size()));
+        for (int i = 1; i <= bound.ListItems().Count(); ++i)
+            for (int k = 0; k <= 4; ++k)
+                ASSERT_EQ(k ? bound.ListItems()(i).SubItems(k) : bound.ListItems()(i).Text(),
+                          k ? items.ListItems()(i).SubItems(k) : items.ListItems()(i).Text())
+                    << i << ", " << k;
+        int lastItems = 0, lastBound = 0;
+        for (const SortStep& step : kSteps) {
+            SCOPED_TRACE(step.column);
+            std::vector<int> expected;
+            std::copy_if(step.records.begin(), step.records.end(), std::back_inserter(expected), [&](int r) {
+                return std::find(records->begin(), records->end(), r) != records->end();
+            });
+            clickHeader(items, step.column, lastItems);
+            clickHeader(bound, step.column, lastBound);
+            EXPECT_EQ(recordsOf(items), expected);
+            EXPECT_EQ(recordsOf(bound), expected);
+        }
+    }
+}
+
+// Texts of a few letters that fold alike or nearly, of every length up to twelve (many sharing
+// their first letters, past the first three), sorted in turn by two columns and back: the rows
+// come in the order a list of its own items gives them.
+TEST(HitListRowsMany, SortAsAListOfItsOwnItems) {
+    QTemporaryDir dir;
+    const QString letters = QStringLiteral("aAbBｂ東");
+    uint32_t seed = 7;
+    auto next = [&](uint32_t n) { return ((seed = seed * 1664525u + 1013904223u) >> 8) % n; };
+    QList<QVariantList> table;
+    for (int i = 0; i < 400; ++i) {
+        QVariantList row;
+        for (int c = 0; c < 2; ++c) {
+            QString text;
+            for (uint32_t n = next(13); n > 0; --n) text += letters[next(c ? 2 : 6)];
+            row << (text.isEmpty() ? QVariant() : QVariant(text));
+        }
+        table << row;
+    }
+    const dbf::RecordsetPtr rs =
+        attrtest::makeTable(dir, QStringLiteral("many"), {{"A", dbf::dbText, 30}, {"B", dbf::dbText, 30}}, table);
+    ui::ListView items, bound;
+    for (ui::ListView* list : {&items, &bound})
+        for (const char* name : {"レコード№", "A", "B"}) list->ColumnHeaders().Add(QString::fromUtf8(name), 900);
+    int32_t n = 1;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++n) {
+        ui::ListItem item = items.ListItems().Add(attributes::recordNumberText(n));
+        for (int j = 0; j < 2; ++j) item.setSubItems(j + 1, dbf::valueText(rs->Fields(j).Value()));
+    }
     attrui::ListedRows rows;
     rows.attach(rs);
     bound.bindRows(&rows);
-    ASSERT_EQ(bound.ListItems().Count(), 21);
-    for (int i = 1; i <= 21; ++i)
-        for (int k = 1; k <= 4; ++k) ASSERT_EQ(bound.ListItems()(i).SubItems(k), items.ListItems()(i).SubItems(k)) << i << ", " << k;
     int lastItems = 0, lastBound = 0;
-    for (const SortStep& step : kSteps) {
-        SCOPED_TRACE(step.column);
-        clickHeader(items, step.column, lastItems);
-        clickHeader(bound, step.column, lastBound);
-        EXPECT_EQ(recordsOf(items), step.records);
-        EXPECT_EQ(recordsOf(bound), step.records);
+    for (int column : {1, 2, 2, 1, 0, 1, 1, 2}) {
+        SCOPED_TRACE(column);
+        clickHeader(items, column, lastItems);
+        clickHeader(bound, column, lastBound);
+        ASSERT_EQ(recordsOf(bound), recordsOf(items));
     }
+    rs->Close();
 }
 
 }  // namespace
