@@ -6,13 +6,14 @@
 // open and the grid drawn with its first rows) against GDAL opening the table and reading every
 // feature with every field as text, as ogrinfo -al lists them (goal: 0.2 or less). Then the
 // statistics dialog of that window ("集計"): its opening, until its list is drawn with its first
-// rows, against the attribute window's opening (goal: 2 or less); the sort of its list by a column
-// of repeated texts and by one of distinct texts (a click on the column's header, until the list is
-// drawn again), against the same opening (goal: 2 or less); and its computation ("集計開始" on a numeric field) against ogrinfo -sql
-// "SELECT MIN(f),MAX(f),AVG(f),SUM(f),COUNT(f) ..." on the open table (goal: 1 or less). And the
-// condition search dialog: a search that every record meets, from the click on its button until the
-// result line is written and the hit list drawn with its first rows, against the attribute window's
-// opening (goal: 2 or less). Each pair of ours and the reference runs in turn. Every run is checked
+// rows, against the attribute window's opening (goal: 2 or less); its computation ("集計開始" on a
+// numeric field) against ogrinfo -sql "SELECT MIN(f),MAX(f),AVG(f),SUM(f),COUNT(f) ..." on the open
+// table (goal: 1 or less); and the sort of its list by a column of repeated texts and by one of
+// distinct texts (a click on the column's header, until the list is drawn again), against the
+// attribute window's opening (goal: 2 or less). And the condition search dialog: a search that every record meets, from
+// the click on its button until the result line is written and the hit list drawn with its first
+// rows, against the attribute window's opening (goal: 2 or less); its main window has no view, so no
+// map draws the selection. Each pair of ours and the reference runs in turn. Every run is checked
 // (the rows listed, their order, the figures computed); a comparison whose check fails prints what
 // was wrong and no figure.
 #include <benchmark/benchmark.h>
@@ -264,7 +265,8 @@ void sortStatistics(SUBF8& s, int column, BenchCheck& check) {
 }
 
 // The condition search dialog of a main window whose active view's current theme is BENCH, with a
-// condition that every record meets.
+// condition that every record meets. The view has no map window: the selection goes to the flags and
+// the lists, and no map draws it.
 struct Search {
     AppContext cx{workDir().path(), std::make_shared<ui::ScriptedDialogs>()};
     std::unique_ptr<VELMF> main = std::make_unique<VELMF>(cx);
