@@ -6,11 +6,16 @@
 // open and the grid drawn with its first rows) against GDAL opening the table and reading every
 // feature with every field as text, as ogrinfo -al lists them (goal: 0.2 or less). Then the
 // statistics dialog of that window ("集計"): its opening, until its list is drawn with its first
-// rows, against the attribute window's opening (goal: 2 or less), and its computation ("集計開始" on
-// a numeric field) against ogrinfo -sql "SELECT MIN(f),MAX(f),AVG(f),SUM(f),COUNT(f) ..." on the
-// open table (goal: 1 or less). Each pair of ours and GDAL's runs in turn. Every run is checked (the
-// rows listed, the figures computed); a comparison whose check fails prints what was wrong and no
-// figure.
+// rows, against the attribute window's opening (goal: 2 or less); its computation ("集計開始" on a
+// numeric field) against ogrinfo -sql "SELECT MIN(f),MAX(f),AVG(f),SUM(f),COUNT(f) ..." on the open
+// table (goal: 1 or less); and the sort of its list by a column of repeated texts and by one of
+// distinct texts (a click on the column's header, until the list is drawn again), against the
+// attribute window's opening (goal: 2 or less). And the condition search dialog: a search that every record meets, from
+// the click on its button until the result line is written and the hit list drawn with its first
+// rows, against the attribute window's opening (goal: 2 or less); its main window has no view, so no
+// map draws the selection. Each pair of ours and the reference runs in turn. Every run is checked
+// (the rows listed, their order, the figures computed); a comparison whose check fails prints what
+// was wrong and no figure.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
@@ -19,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -32,8 +38,10 @@
 #include "attributes/search.h"
 #include "attributes/statistics.h"
 #include "attributes/ui/subf3.h"
+#include "attributes/ui/subf7.h"
 #include "attributes/ui/subf8.h"
 #include "core/appcontext.h"
+#include "core/ui/velmf.h"
 #include "gdal_reference.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/dbf/dao.h"
@@ -172,6 +180,13 @@ struct Window {
         w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // The seconds of the window's opening, its close left out.
+    double opening(BenchCheck& check) {
+        SUBF3* w = nullptr;
+        const double seconds = secondsOf([&] { w = open(check); });
+        close(w);
+        return seconds;
+    }
 };
 
 // The statistics dialog of an attribute window opened and shown until its list is drawn with the
@@ -213,6 +228,86 @@ void computeStatistics(SUBF8& s, const std::vector<double>& gdal, BenchCheck& ch
         check.fail("the statistics' sum or mean is not GDAL's");
 }
 
+// The text of row `row` (0-based, in the list's order) and column `column` of a dialog's hit list.
+QString cellOf(const ui::ListView& list, int row, int column) {
+    const QAbstractItemModel* m = list.currentView()->model();
+    return m->index(row, column).data().toString();
+}
+
+// Whether rows first..last of a hit list are in order of the folded text of `column`, rows of equal
+// text in the order of their record numbers' texts (the order the list had when it was sorted by
+// the record number column before, where "1000000" comes after "100000"); the first one out of
+// order is noted.
+void checkSorted(const ui::ListView& list, int column, int first, int last, BenchCheck& check) {
+    QString key = cellOf(list, first, column).toCaseFolded();
+    QString record = cellOf(list, first, 0);
+    for (int row = first + 1; row <= last; ++row) {
+        const QString next = cellOf(list, row, column).toCaseFolded();
+        const QString nextRecord = cellOf(list, row, 0);
+        if (next < key || (next == key && nextRecord <= record))
+            return check.fail("the list's row " + std::to_string(row + 1) + " is out of order");
+        key = next;
+        record = nextRecord;
+    }
+}
+
+// The statistics list sorted by `column`, as a click on its header sorts it, until the list is drawn
+// again; the first rows are checked to be in that order.
+void sortStatistics(SUBF8& s, int column, BenchCheck& check) {
+    Paints paints;
+    QWidget* list = s.LView->currentView()->viewport();
+    list->installEventFilter(&paints);
+    s.Syu_Sort(column);
+    untilPainted(paints);
+    list->removeEventFilter(&paints);
+    if (paints.seen == 0) check.fail("the sorted list was not drawn");
+    checkSorted(*s.LView, column, 0, 999, check);
+}
+
+// The condition search dialog of a main window whose active view's current theme is BENCH, with a
+// condition that every record meets. The view has no map window: the selection goes to the flags and
+// the lists, and no map draws it.
+struct Search {
+    AppContext cx{workDir().path(), std::make_shared<ui::ScriptedDialogs>()};
+    std::unique_ptr<VELMF> main = std::make_unique<VELMF>(cx);
+    SUBF7* dialog = nullptr;
+    Search() {
+        cx.activeViewHook = [] { return int16_t{1}; };
+        cx.m1.ThemeCount(1) = 1;
+        ThemeRecord& t = cx.m1.ThemeTable(0, 1);
+        t.ThemeName = t.WorkName = QStringLiteral("BENCH");
+        t.FilePath = workDir().filePath("BENCH.shp");
+        cx.m1.CurTheme(1) = 1;
+        dialog = SUBF7::showFor(*main, false);
+        dialog->resize(800, 600);
+        dialog->Text1->setText(QStringLiteral("ID > 0"));
+        QApplication::processEvents();
+    }
+    ~Search() {
+        dialog->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // "新規の選択フューチャとする" clicked, until the hit list is drawn with its first rows; the check
+    // fails unless every record is listed and counted.
+    void run(BenchCheck& check) {
+        dialog->Command3[0]->click();
+        Paints paints;
+        QWidget* list = dialog->LView->currentView()->viewport();
+        list->installEventFilter(&paints);
+        untilPainted(paints);
+        list->removeEventFilter(&paints);
+        const QString line = QStringLiteral("%1レコード中 %1件を検出しました").arg(kRows);
+        if (dialog->Label1->text() != line)
+            check.fail("the result line says " + dialog->Label1->text().toStdString());
+        else if (dialog->LView->ListItems().Count() != kRows)
+            check.fail("the hit list lists " + std::to_string(dialog->LView->ListItems().Count()) + " rows");
+        else if (paints.seen == 0 || dialog->LView->currentView()->indexAt(QPoint(1, 1)).row() != 0)
+            check.fail("the hit list did not draw its first rows");
+        else if (cellOf(*dialog->LView, 0, 0) != QStringLiteral("000001") || cellOf(*dialog->LView, 0, 1) != QStringLiteral("1"))
+            check.fail("the hit list's first row is not the table's first record");
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,12 +320,7 @@ int main(int argc, char** argv) {
         BenchCheck check;
         // The window's opening alone, its close left out.
         InTurn i = inTurnTimed(
-            [&](int) {
-                SUBF3* w = nullptr;
-                const double s = secondsOf([&] { w = window.open(check); });
-                Window::close(w);
-                return s;
-            },
+            [&](int) { return window.opening(check); },
             [](int) { return secondsOf([] { benchmark::DoNotOptimize(gdalref::readEveryFeature(gdalref::Dataset(tablePath()))); }); },
             pairs);
         i.failed = check.problem;
@@ -246,12 +336,7 @@ int main(int argc, char** argv) {
                 closeStatistics(s);
                 return seconds;
             },
-            [&](int) {
-                SUBF3* other = nullptr;
-                const double seconds = secondsOf([&] { other = window.open(dialogCheck); });
-                Window::close(other);
-                return seconds;
-            },
+            [&](int) { return window.opening(dialogCheck); },
             pairs);
         i.failed = dialogCheck.problem;
         printInTurn("statistics dialog open", "attribute window open", i, 2.0);
@@ -266,7 +351,35 @@ int main(int argc, char** argv) {
                    [&](int) { benchmark::DoNotOptimize(gdalStatistics(dataset)); }, pairs);
         i.failed = computeCheck.problem;
         printInTurn("statistics computation", "GDAL MIN/MAX/AVG/SUM/COUNT", i, 1.0);
+
+        // The list sorted by a column from the table's order (the record number column sorted
+        // first, untimed), against the attribute window's opening: by NAME, of texts that repeat
+        // (5,000 of them), and by NOTE, of texts that differ past their common start ("note "), a
+        // third of its cells empty.
+        for (const auto& [column, label] : {std::pair{2, "statistics list sort, NAME"}, std::pair{6, "statistics list sort, NOTE"}}) {
+            BenchCheck sortCheck;
+            i = inTurnTimed(
+                [&, column = column](int) {
+                    sortStatistics(*s, 0, sortCheck);
+                    return secondsOf([&] { sortStatistics(*s, column, sortCheck); });
+                },
+                [&](int) { return window.opening(sortCheck); }, pairs);
+            // Every row in order, once.
+            checkSorted(*s->LView, column, 0, kRows - 1, sortCheck);
+            i.failed = sortCheck.problem;
+            printInTurn(label, "attribute window open", i, 2.0);
+        }
         closeStatistics(s);
+
+        // The condition search dialog's search of every record, against the attribute window's
+        // opening.
+        Search search;
+        BenchCheck searchCheck;
+        i = inTurnTimed([&](int) { return secondsOf([&] { search.run(searchCheck); }); },
+                        [&](int) { return window.opening(searchCheck); },
+                        pairs);
+        i.failed = searchCheck.problem;
+        printInTurn("condition search dialog, every record", "attribute window open", i, 2.0);
         Window::close(w);
     }
     const dbf::RecordsetPtr table = dbf::openTable(tablePath());

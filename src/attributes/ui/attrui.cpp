@@ -73,12 +73,20 @@ void hitListColumns(const QWidget& form, dbf::Data& data, ui::ListView& list,
 // ---- the rows of a hit list --------------------------------------------------------------------------
 
 void ListedRows::attach(const dbf::RecordsetPtr& rs) {
+    std::vector<int> every(rs && rs->isOpen() ? static_cast<size_t>(rs->RecordCount()) : 0);
+    std::iota(every.begin(), every.end(), 0);
+    attach(rs, std::move(every));
+}
+
+void ListedRows::attach(const dbf::RecordsetPtr& rs, std::vector<int> positions) {
     beginResetModel();
     cells_.attach(rs);
-    order_.resize(static_cast<size_t>(cells_.rowCount()));
+    listed_ = cells_.reader() ? std::move(positions) : std::vector<int>();
+    order_.resize(listed_.size());
     std::iota(order_.begin(), order_.end(), 0);
     keyColumn_ = -1;
-    keys_.clear();
+    keyText_.clear();
+    keyStart_.clear();
     sortedBy_.reset();
     endResetModel();
 }
@@ -93,7 +101,7 @@ int ListedRows::columnCount(const QModelIndex& parent) const {
 
 QVariant ListedRows::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-    const int row = order_[static_cast<size_t>(index.row())];
+    const int row = listed_[size_t(order_[size_t(index.row())])];
     if (index.column() > 0) return cells_.data(cells_.index(row, index.column() - 1));
     const int record = cells_.recordAt(row);
     return record > 0 ? attributes::recordNumberText(record) : QString();
@@ -102,21 +110,89 @@ QVariant ListedRows::data(const QModelIndex& index, int role) const {
 void ListedRows::foldColumn(int column) {
     if (column == keyColumn_) return;
     keyColumn_ = -1;
-    keys_.assign(order_.size(), QString());
+    keyText_.clear();
+    keyStart_.assign(listed_.size() + 1, 0);
     const dbf::RecordsetPtr walk = cells_.reader()->Clone();
-    size_t row = 0;
-    for (walk->MoveFirst(); !walk->Eof() && row < keys_.size(); walk->MoveNext(), ++row) {
+    for (size_t i = 0; i < listed_.size(); ++i) {
+        keyStart_[i] = keyText_.size();
         try {
-            const QString text = column == 0 ? attributes::recordNumberText(walk->physicalRow() + 1)
-                                             : dbf::valueText(walk->Fields(column - 1).Value());
-            keys_[row] = text.toCaseFolded();
+            walk->setAbsolutePosition(listed_[i]);
+            QString text = column == 0 ? attributes::recordNumberText(walk->physicalRow() + 1)
+                                       : dbf::valueText(walk->Fields(column - 1).Value());
+            text = std::move(text).toCaseFolded();
+            keyText_.append(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
         } catch (const vb::Error&) {
             // A row that cannot be read shows empty.
         }
     }
+    keyStart_[listed_.size()] = keyText_.size();
     walk->Close();
     keyColumn_ = column;
 }
+
+namespace {
+
+// Orders items by their texts, compared code unit by code unit, items of equal text keeping their
+// order. The items are sorted in stages of three code units: an entry carries the next three units
+// of its item's text as one number (each unit plus one in 17 bits, 0 past the text's end, so that a
+// text comes before the longer texts it begins), the entries are sorted stably by that number, and
+// each run of entries with equal numbers whose texts go on is sorted again by their next three
+// units. Each stage compares whole numbers held in the entries, not texts spread over memory.
+class TextOrder {
+public:
+    TextOrder(const std::u16string& text, const std::vector<size_t>& start, bool descending)
+        : text_(text), start_(start), descending_(descending) {}
+
+    // items: indexes into start, in their present order; on return in the order of their texts.
+    void sort(std::vector<int>& items) const {
+        std::vector<Entry> entries(items.size());
+        for (size_t k = 0; k < items.size(); ++k) entries[k].item = static_cast<uint32_t>(items[k]);
+        struct Run {
+            size_t begin, end, from;
+        };
+        std::vector<Run> runs{{0, entries.size(), 0}};
+        while (!runs.empty()) {
+            const Run run = runs.back();
+            runs.pop_back();
+            const auto b = entries.begin() + static_cast<std::ptrdiff_t>(run.begin);
+            const auto e = entries.begin() + static_cast<std::ptrdiff_t>(run.end);
+            for (auto p = b; p != e; ++p) p->units = unitsOf(p->item, run.from);
+            std::stable_sort(b, e, [](const Entry& x, const Entry& y) { return x.units < y.units; });
+            for (size_t at = run.begin; at < run.end;) {
+                size_t end = at + 1;
+                while (end < run.end && entries[end].units == entries[at].units) ++end;
+                // Texts that all end within these units are equal, and their entries in order.
+                if (end - at > 1 && goesOn(entries[at].units)) runs.push_back({at, end, run.from + 3});
+                at = end;
+            }
+        }
+        for (size_t k = 0; k < items.size(); ++k) items[k] = static_cast<int>(entries[k].item);
+    }
+
+private:
+    struct Entry {
+        uint64_t units = 0;
+        uint32_t item = 0;
+    };
+    static constexpr int kBits = 17;
+    static constexpr uint64_t kAll = (uint64_t(1) << (3 * kBits)) - 1;
+
+    // Units from..from+2 of an item's text; for the descending order the number is turned round.
+    uint64_t unitsOf(uint32_t item, size_t from) const {
+        const size_t at = start_[item] + from, end = start_[item + 1];
+        uint64_t units = 0;
+        for (size_t k = 0; k < 3; ++k) units = (units << kBits) | (at + k < end ? uint64_t(text_[at + k]) + 1 : 0);
+        return descending_ ? kAll - units : units;
+    }
+    // Whether the texts of these units have a third unit here, and may go on past it.
+    bool goesOn(uint64_t units) const { return ((descending_ ? kAll - units : units) & ((uint64_t(1) << kBits) - 1)) != 0; }
+
+    const std::u16string& text_;
+    const std::vector<size_t>& start_;
+    bool descending_;
+};
+
+}  // namespace
 
 void ListedRows::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= columnCount() || order_.empty()) return;
@@ -130,10 +206,7 @@ void ListedRows::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList kept = persistentIndexList();
     const std::vector<int> before = kept.isEmpty() ? std::vector<int>() : order_;
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) { return keys_[size_t(a)] < keys_[size_t(b)]; });
-    else
-        std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) { return keys_[size_t(b)] < keys_[size_t(a)]; });
+    TextOrder(keyText_, keyStart_, order == Qt::DescendingOrder).sort(order_);
     if (!kept.isEmpty()) {
         std::vector<int> at(order_.size());
         for (size_t i = 0; i < order_.size(); ++i) at[size_t(order_[i])] = static_cast<int>(i);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -64,17 +65,21 @@ struct TableCopy {
 void hitListColumns(const QWidget& form, dbf::Data& data, ui::ListView& list,
                     const std::function<void(const QString&)>& eachField = {});
 
-// The rows of a hit list that lists every record of a table (ui::ListView::bindRows): column 0 the
-// record number as "000000", column k the text of field k - 1. A row is read only when it is shown,
-// through the attribute grid's model, so a list of a million rows opens as fast as the grid. Sorting
-// by a column orders the rows by its text without regard to case, rows of equal text keeping their
-// order, as a list sorts items of its own; it reads that column of every row once.
+// The rows of a hit list (ui::ListView::bindRows): every record of a table, or the records a search
+// found; column 0 the record number as "000000", column k the text of field k - 1. A row is read
+// only when it is shown, through the attribute grid's model, so a list of a million rows opens as
+// fast as the grid. Sorting by a column orders the rows by its text without regard to case (the
+// case-folded texts compared code unit by code unit), rows of equal text keeping their order, as a
+// list sorts items of its own; it reads that column of every listed row once and sorts an index of
+// the rows by it.
 class ListedRows : public QAbstractTableModel {
 public:
     explicit ListedRows(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     // Every row of rs, in its order (null: none).
     void attach(const dbf::RecordsetPtr& rs);
+    // The rows of rs at `positions` (0-based positions in rs's order), in that order.
+    void attach(const dbf::RecordsetPtr& rs, std::vector<int> positions);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -82,12 +87,15 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    // keys_ := the text of `column` of every row of the table's order, folded for the comparison.
+    // The keys of `column` for every listed row: its text there, folded for the comparison.
     void foldColumn(int column);
     ui::DBGridModel cells_;
-    std::vector<int> order_;  // the rows of the table's order, in the list's order
+    std::vector<int> listed_;  // the listed rows, by their positions in the table's order
+    std::vector<int> order_;   // the list's order: indexes into listed_
     int keyColumn_ = -1;
-    std::vector<QString> keys_;
+    // The key of listed row i: keyText_ from keyStart_[i] up to keyStart_[i + 1].
+    std::u16string keyText_;
+    std::vector<size_t> keyStart_;
     // The sort the rows are in: sorting by it again leaves them as they are.
     std::optional<std::pair<int, Qt::SortOrder>> sortedBy_;
 };

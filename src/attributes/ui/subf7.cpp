@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 #include "attributes/refused.h"
@@ -77,6 +78,7 @@ SUBF7::SUBF7(VELMF& mainWindow, std::optional<attributes::SearchTarget> theme, Q
     LView = new ui::ListView(this);
     LView->setView(ui::lvwReport);
     LView->setGeometry(at(120, 3480, 7212, 1572));
+    rows_ = new attrui::ListedRows(LView);
     PBar1 = new QProgressBar(this);
     PBar1->setGeometry(at(120, 5040, 7212, 132));
     PBar1->setTextVisible(false);
@@ -249,12 +251,12 @@ SUBF7::Outcome SUBF7::KENSAKU(int16_t mode) {
     }
     LView->ListItems().Clear();
     LView->setSorted(false);
-    const int fields = rs->Fields().Count();
-    for (int32_t r : result.hits) {
-        rs->setAbsolutePosition(r - 1);
-        ui::ListItem item = LView->ListItems().Add(attributes::recordNumberText(r));
-        for (int i = 0; i < fields; ++i) item.setSubItems(i + 1, dbf::valueText(rs->Fields(i).Value()));
-    }
+    // The hits are listed as the rows of the copy at their positions (record r at r - 1), each read
+    // only when it is shown.
+    std::vector<int> positions(result.hits.size());
+    std::transform(result.hits.begin(), result.hits.end(), positions.begin(), [](int32_t r) { return r - 1; });
+    rows_->attach(rs, std::move(positions));
+    LView->bindRows(rows_);
     PBar1->setValue(PBar1->maximum());
     Label1->setText(attributes::resultLine(result));
     unsetCursor();

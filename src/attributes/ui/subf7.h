@@ -6,8 +6,10 @@
 // the active view or theme meanwhile. The
 // user builds a condition from the field list, the sample list and the operator buttons (or types
 // it) and runs it as a new selection, an addition or a narrowing; the hits are listed and counted,
-// and the map window rebuilds and draws the selection ("JYO"). A refused condition shows its
-// message and leaves the selection, the list and the map as they were.
+// and the map window rebuilds and draws the selection ("JYO"). The list reads only the hits it
+// shows, as the attribute window's grid reads its rows, so a search of a million hits is listed
+// without delay. A refused condition shows its message and leaves the selection, the list and the
+// map as they were.
 //
 // One dialog at a time: showing it while it is open brings it to the front; a modal request while
 // it is open without being modal changes nothing.
@@ -102,4 +104,5 @@ private:
     // Whether the dialog's theme is the active view's current theme, the one whose selection the
     // map window rebuilds and SelList holds.
     bool targetIsCurrent() const;
+    attrui::ListedRows* rows_ = nullptr;  // the hits LView lists
 };

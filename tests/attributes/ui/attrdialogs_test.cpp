@@ -458,25 +458,25 @@ TEST_F(MixedTableTest, StatisticsAreThoseOfTheListedCellsInEveryOrder) {
     s->close();
 }
 
-// The list shows every record as a list of its own items showed them, in every order its column
+// A hit list shows its records as a list of its own items showed them, in every order its column
 // headers sort it into: by the text of a column without regard to case, rows of equal text keeping
-// the order they had, the same column twice reversing.
-TEST_F(MixedTableTest, StatisticsListSortsAsAListOfItsOwnItems) {
-    SUBF3& w = openWindow();
-    w.Tool_Dispatch(4);
-    SUBF8* s = child<SUBF8>(w);
-    ASSERT_NE(s, nullptr);
-    // The reference: the records listed as items, one by one.
-    ui::ListView items;
-    for (int c = 1; c <= s->LView->ColumnHeaders().Count(); ++c)
-        items.ColumnHeaders().Add(s->LView->ColumnHeaders().Text(c), s->LView->ColumnHeaders().Width(c));
-    const dbf::RecordsetPtr rs = dbf::openTable(table());
-    int32_t n = 1;
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++n) {
-        ui::ListItem item = items.ListItems().Add(attributes::recordNumberText(n));
-        for (int j = 0; j < rs->Fields().Count(); ++j) item.setSubItems(j + 1, dbf::valueText(rs->Fields(j).Value()));
-    }
-    rs->Close();
+// the order they had, the same column twice reversing. The statistics list shows every record, the
+// condition search's list the records the search found.
+TEST_F(MixedTableTest, HitListsSortAsAListOfTheirOwnItems) {
+    // The records listed as items, one by one, under the list's columns.
+    auto itemsOf = [&](ui::ListView& list, const std::vector<int>& records) {
+        auto items = std::make_unique<ui::ListView>();
+        for (int c = 1; c <= list.ColumnHeaders().Count(); ++c)
+            items->ColumnHeaders().Add(list.ColumnHeaders().Text(c), list.ColumnHeaders().Width(c));
+        const dbf::RecordsetPtr rs = dbf::openTable(table());
+        for (int r : records) {
+            rs->setAbsolutePosition(r - 1);
+            ui::ListItem item = items->ListItems().Add(attributes::recordNumberText(r));
+            for (int j = 0; j < rs->Fields().Count(); ++j) item.setSubItems(j + 1, dbf::valueText(rs->Fields(j).Value()));
+        }
+        rs->Close();
+        return items;
+    };
     auto rowsOf = [](ui::ListView& list) {
         QList<QStringList> rows;
         for (int i = 1; i <= list.ListItems().Count(); ++i) {
@@ -486,19 +486,47 @@ TEST_F(MixedTableTest, StatisticsListSortsAsAListOfItsOwnItems) {
         }
         return rows;
     };
-    ASSERT_EQ(rowsOf(*s->LView), rowsOf(items));
+    // The header clicks of a dialog, each on its list and, as the dialog takes a click, on the items.
+    auto clicks = [&](ui::ListView& list, const std::vector<int>& records, const std::function<void(int)>& click,
+                      const int16_t& last) {
+        const auto items = itemsOf(list, records);
+        ASSERT_EQ(rowsOf(list), rowsOf(*items));
+        for (int column : {5, 5, 1, 0, 3, 3, 2, 5, 4}) {
+            SCOPED_TRACE(column);
+            const bool reverse = column == last;
+            click(column);
+            items->setSorted(true);
+            if (reverse) items->setSortOrder(items->SortOrder() == ui::lvwAscending ? ui::lvwDescending : ui::lvwAscending);
+            items->setSortKey(column);
+            EXPECT_EQ(rowsOf(list), rowsOf(*items));
+        }
+    };
+
+    SUBF3& w = openWindow();
+    w.Tool_Dispatch(4);
+    SUBF8* s = child<SUBF8>(w);
+    ASSERT_NE(s, nullptr);
     EXPECT_EQ(rowsOf(*s->LView)[3], (QStringList{"000004", "98765432109", "10", "1868/01/01", "True", "9"}));
     EXPECT_EQ(rowsOf(*s->LView)[1][1], QString()) << "an empty cell";
-    for (int column : {5, 5, 1, 0, 3, 3, 2, 5, 4}) {
-        SCOPED_TRACE(column);
-        const bool reverse = column == main->LastSortKey;
-        s->Syu_Sort(column);
-        items.setSorted(true);
-        if (reverse) items.setSortOrder(items.SortOrder() == ui::lvwAscending ? ui::lvwDescending : ui::lvwAscending);
-        items.setSortKey(column);
-        EXPECT_EQ(rowsOf(*s->LView), rowsOf(items));
+    {
+        SCOPED_TRACE("statistics");
+        clicks(*s->LView, {1, 2, 3, 4, 5, 6, 7, 8}, [&](int column) { s->Syu_Sort(column); }, main->LastSortKey);
     }
     s->close();
+    w.close();
+
+    SUBF7& d = search(QStringLiteral("CNT < 5"));
+    ASSERT_EQ(d.Label1->text(), QStringLiteral("8レコード中 4件を検出しました"));
+    EXPECT_EQ(rowsOf(*d.LView)[3], (QStringList{"000008", "123456.789", "-100000", "", "False", QStringLiteral("東京")}));
+    {
+        SCOPED_TRACE("condition search");
+        clicks(*d.LView, {1, 2, 7, 8}, [&](int column) { d.Ken_Sort(column); }, main->SortCol);
+    }
+    // A search after the sorts lists its hits in record order again.
+    d.Command3[0]->click();
+    EXPECT_EQ(rowsOf(*d.LView), rowsOf(*itemsOf(*d.LView, {1, 2, 7, 8})));
+    d.Ken_Clear();
+    EXPECT_EQ(d.LView->ListItems().Count(), 0);
 }
 
 TEST(CodingSheet, FieldsAndPages) {
