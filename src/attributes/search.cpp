@@ -41,6 +41,9 @@ SearchResult KENSAKU(VELMM1& m1, const SearchTarget& target, dbf::Recordset& rs,
     const SearchCondition condition = SearchCondition::parse(conditionText, tableFields(rs));
     ThemeRecord& theme = *held;
     SearchResult result = searchTable(rs, condition, mode, theme.SelFlags);
+    // The hits become the selection list: more than it holds leave the old selection whole.
+    result.stored = int64_t(result.hits.size()) <= m1.SelList.size();
+    if (!result.stored) return result;
 
     // Sized before anything is stored, so a failure leaves the old selection whole.
     VbArray<int32_t> list;

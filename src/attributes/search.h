@@ -35,6 +35,7 @@ struct SearchResult {
     QString SelFlags;           // one "1" or "0" per record walked, in record order
     std::vector<int32_t> hits;  // the 1-based numbers of the selected records, in record order
     int32_t records = 0;        // the records read
+    bool stored = true;         // KENSAKU: the hits became the selection (not more than it holds)
 };
 
 // Walks rs from its first row to its end. Character r of oldFlags is the earlier selection of record
@@ -52,7 +53,9 @@ std::optional<SearchTarget> searchTargetOf(VELMM1& m1, int16_t view);
 // KENSAKU for the target theme: parses conditionText against rs's fields, walks rs with the theme's
 // SelFlags as the earlier selection, then stores the result as the theme's SelFlags, JyoList (sized
 // 0 to the record count) and JyoCount, and sets JyoMode to 1, ready for "JYO". Throws Refused
-// (condition, or ThemeGone for a theme deleted since) before anything changes.
+// (condition, or ThemeGone for a theme deleted since) before anything changes. More hits than the
+// selection list holds are found and listed, but stored as no selection (`stored` false): the old
+// one stays whole.
 SearchResult KENSAKU(VELMM1& m1, const SearchTarget& target, dbf::Recordset& rs, const QString& conditionText,
                      int mode);
 

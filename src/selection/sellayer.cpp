@@ -13,6 +13,7 @@
 #include "mapview/viewclose.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tablefiles.h"
+#include "platform/map/layers.h"
 #include "platform/vb/error.h"
 #include "platform/vb/readwindow.h"
 #include "shpwrite/outfile.h"
@@ -489,6 +490,20 @@ bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot) {
     m1.TmpsNo = static_cast<int32_t>(highest + 1);
     own.SelLayer = QStringLiteral("TMPS%1").arg(m1.TmpsNo);
     return true;
+}
+
+Highlight HighlightOf(const gis::Layers& layers, const ThemeRecord& theme) {
+    if (theme.ShapeKind < 0 || theme.ShapeKind > 2 || theme.SelLayer.isEmpty()) return Highlight::None;
+    const int themeAt = layers.indexOf(theme.ThemeName);
+    const int selAt = layers.indexOf(theme.SelLayer);
+    const bool wanted = themeAt >= 0 && theme.SelFlags.contains(u'1');
+    if (!wanted) return selAt < 0 ? Highlight::None : Highlight::Stale;
+    const bool shown = selAt >= 0 && selAt < themeAt && layers.Item(selAt)->Tag() == theme.SelFlags;
+    return shown ? Highlight::Shown : Highlight::Stale;
+}
+
+QString TooManyMessage(int64_t places) {
+    return QStringLiteral("選択するフューチャーが多すぎます。一度に選択できるのは %1 個までです。").arg(places);
 }
 
 }  // namespace selection

@@ -20,6 +20,9 @@
 
 struct ThemeRecord;
 struct VELMM1;
+namespace gis {
+class Layers;
+}
 
 namespace selection {
 
@@ -88,5 +91,18 @@ void WriteSelRows(vb::Io& io, const QString& themeShp, const QString& targetDbf,
 // empty, not a plain file name, or shared with another record (a project read back can bring a name
 // that this run has handed out again). True when the name changed.
 bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot);
+
+// What a map shows of a theme's selection. The highlight belongs on the map exactly when the theme
+// is there (a layer of its name) and has a flag set: then its selection layer lies above the
+// theme's layer, tagged with the flags it was drawn from. Image themes have none.
+enum class Highlight {
+    None,   // nothing flagged, or the theme off the map: and no selection layer is there
+    Shown,  // the selection layer shows the flags above the theme
+    Stale,  // either of the two, but the map does not show it so
+};
+Highlight HighlightOf(const gis::Layers& layers, const ThemeRecord& theme);
+
+// A selection refused as larger than the selection list's `places`.
+QString TooManyMessage(int64_t places);
 
 }  // namespace selection

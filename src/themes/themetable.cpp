@@ -230,15 +230,10 @@ void orderThemeLayers(const VELMM1& m1, int16_t v, gis::Layers& layers) {
         // Layers above j are already in place; a name met again further down is another layer.
         const int k = layerPosition(layers, rec.ThemeName, j);
         if (k < 0) continue;
-        // The theme's selection layer goes with it, directly above it, as it was drawn: left behind
-        // under the themes moved up, the highlight would be hidden by their fills.
-        if (!rec.SelLayer.isEmpty())
-            if (const int ks = layerPosition(layers, rec.SelLayer, j); ks >= 0) {
-                layers.MoveTo(ks, j);
-                ++j;
-            }
-        layers.MoveTo(layerPosition(layers, rec.ThemeName, j), j);
-        ++j;
+        // The theme's highlight goes with it (the layer list keeps it above the theme).
+        const gis::LayerPtr moved = layers.Item(k);
+        layers.MoveTo(k, j);
+        j = layers.indexOf(moved.get()) + 1;
     }
 }
 

@@ -31,7 +31,14 @@ bool holdsTemplates(const QString& folder) {
 // A folder of the in-memory program folders: not a path on the disk, so a stray disk access fails.
 const QString kMemoryRoot = QStringLiteral("/velms-memory");
 
+std::vector<AppContext*>& contexts() {
+    static std::vector<AppContext*> live;
+    return live;
+}
+
 }  // namespace
+
+const std::vector<AppContext*>& liveContexts() { return contexts(); }
 
 QString TempProgramFolder::templateSource() {
     const QString built = QStringLiteral(VELMS_PROGRAM_DIR);
@@ -100,10 +107,12 @@ void TestContext::build(vb::Io& io) {
     dialogs_ = std::make_shared<ui::ScriptedDialogs>();
     dialogs_->onUnscripted = [](const QString& what) { ADD_FAILURE() << what.toStdString(); };
     context_ = std::make_unique<AppContext>(path_, dialogs_, io);
+    contexts().push_back(context_.get());
 }
 
 TestContext::~TestContext() {
     EXPECT_TRUE(dialogs_->allAnswered()) << "scripted answers nobody used: " << dialogs_->pending().toStdString();
+    std::erase(contexts(), context_.get());
     context_.reset();
 }
 

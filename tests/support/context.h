@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "core/appcontext.h"
 #include "platform/dialogs/scripted.h"
@@ -82,6 +83,9 @@ private:
     std::shared_ptr<ui::ScriptedDialogs> dialogs_;
     std::unique_ptr<AppContext> context_;
 };
+
+// The application contexts of the tests now running (for checks that look at every one).
+const std::vector<AppContext*>& liveContexts();
 
 // The gtest fixture around a TestContext on the disk.
 class ContextTest : public ::testing::Test {

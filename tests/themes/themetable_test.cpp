@@ -351,11 +351,12 @@ TEST_F(ThemeTable, MovingAShownThemePutsTheShownLayersInListOrder) {
     setThemes(m1(), V, QStringLiteral("ABCDE"));
     for (int s : {0, 2, 3, 4}) m1().ThemeTable(s, V).Shown = 1;  // B hidden; E shown but not on the map
     LayersOf map({"TMPS3", "d", "sketch", "a", "c", "b-other"});
+    map.layers.Item(0)->setRidesOn("c", Qt::CaseSensitive);  // C's selection layer
 
     // Move A (shown) to 4: list B C D A E.
     EXPECT_TRUE(themes::CHGLayLst(m1(), V, 1, 4, &map.layers));
     EXPECT_EQ(letters(m1(), V), "BCDAE");
-    // C's selection layer TMPS3 stays directly above c, so its highlight is not hidden by d's fill.
+    // C's selection layer TMPS3 goes directly above c, so its highlight is not hidden by d's fill.
     EXPECT_EQ(map.names(), QStringList({"TMPS3", "c", "d", "a", "sketch", "b-other"}));
 }
 

@@ -261,6 +261,10 @@ SUBF7::Outcome SUBF7::KENSAKU(int16_t mode) {
     Label1->setText(attributes::resultLine(result));
     unsetCursor();
     PBar1->setVisible(false);
+    if (!result.stored) {
+        cx.dialogs->MsgBox(selection::TooManyMessage(cx.m1.SelList.size()), ui::vbOKOnly | ui::vbExclamation);
+        return Outcome::Refused;
+    }
     return Outcome::Found;
 }
 

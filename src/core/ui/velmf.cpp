@@ -375,6 +375,8 @@ void VELMF::runCommand(const QString& keyword) {
         Layer_Del2(QStringLiteral("DRAWLIN"));
     } else if (is("NODEADD") || is("NODEDEL")) {
         LayLstDraw();
+        // The vertices of the feature edited (SelFirst) are shown again; the lists then follow the
+        // selection, which the press on the map dropped.
         m1.SelCount = 1;
         m1.SelList(0) = m1.SelFirst;
         Layer_Del2(QStringLiteral("LTEMP"));
@@ -382,6 +384,7 @@ void VELMF::runCommand(const QString& keyword) {
         const int16_t v = ActiveView();
         m1.MapEditMode(v) = 0;
         m1.MapToolMode(v) = 0;
+        Selection_Follow();
     } else if (is("CONT")) {
         ThreeD_Cont();
     } else if (is("ADDDSP")) {

@@ -303,6 +303,12 @@ public:
     // its flags (themes/ui/tree.cpp): run after every step that changes a selection and
     // before every command that acts on one.
     void Selection_Follow();
+    // Before a command that acts on the current theme's selection by number (a delete, a move, the
+    // selection as a shapefile, a copy): after Selection_Follow, whether a feature is flagged and the
+    // map highlights it. A selection that the map does not show (its theme hidden or out of its
+    // scale range) is told as "選択状態のフューチャーがありません" and kept; no selection at all is
+    // told so only when `tellNone`.
+    bool Selection_OnScreen(bool tellNone);
     bool TreeDragging = false;
     // The theme toolbar's shape-edit tooltips (row 3 of ToolTipTable) for a kind 1..3.
     void Tip3_Set(int16_t kind);

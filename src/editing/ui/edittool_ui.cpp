@@ -111,11 +111,7 @@ void VELMF::EditTool_Click(int16_t Index) {
                 return;
             }
             // The command takes the records the map highlights, and no others.
-            Selection_Follow();
-            if (m1.ThemeTable(slot, v).SelFlags.isEmpty()) {
-                cx.dialogs->MsgBox(QStringLiteral("選択状態のフューチャーがありません"), ui::vbOKOnly);
-                return;
-            }
+            if (!Selection_OnScreen(true)) return;
             if (command == EditCommand::MovePoint) {
                 if (m1.SelCount != 1) {
                     cx.dialogs->MsgBox(QStringLiteral("選択状態のポイントは１点のみにして下さい"), ui::vbOKOnly);

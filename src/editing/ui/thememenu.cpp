@@ -97,8 +97,7 @@ void VELMF::Mnu_Theme(int16_t index) {
             return;
         case 2:
             // The selection as the map highlights it.
-            Selection_Follow();
-            if (!theme().SelFlags.isEmpty()) CRT_SHP();
+            if (Selection_OnScreen(false)) CRT_SHP();
             return;
         case 3: ThemeTool_Click(5); return;
         case 4: ThemeTool_Click(8); return;
@@ -106,8 +105,7 @@ void VELMF::Mnu_Theme(int16_t index) {
         case 6: ThemeTool_Click(7); return;
         case 7: MapTool_Click(7); return;
         case 9:
-            Selection_Follow();
-            if (!theme().SelFlags.isEmpty()) core::Buf_Copy(m1, v);
+            if (Selection_OnScreen(false)) core::Buf_Copy(m1, v);
             return;
         case 10: {
             if (!editing::CanPasteFeatures(m1, v) || editing::refusesShapeEdit(cx, theme())) return;

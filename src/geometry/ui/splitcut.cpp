@@ -264,9 +264,10 @@ void MAPF::rewriteEdited(int32_t appended) {
     ThemeRecord shown = theme;
     shown.FilePath = done.shpPath;
     shown.EditState = 0;  // its own colour, as the other rewrites of the working copy show it
-    layers.Add(mapview::ThemeLayer(cx.programFolder, shown, 0));
+    const gis::LayerPtr added = mapview::ThemeLayer(cx.programFolder, shown, 0);
+    layers.Add(added);
     themes::ui::markShown(cx, ViewNo, m1.CurTheme(ViewNo) - 1);
-    if (place > 0) layers.MoveTo(0, std::min(place, layers.Count() - 1));
+    if (place > 0) layers.MoveTo(layers.indexOf(added.get()), std::min(place, layers.Count() - 1));
     Map1->Refresh();
 }
 

@@ -42,14 +42,17 @@ void MAPF::LayDraw(int slot) {
     try {
         // A save of the theme's files that a crash cut off is settled before they are read.
         editing::recoverPending(cx);
-        Map1->Layers().Add(mapview::ThemeLayer(cx.programFolder, *theme, m1.GlobalColors(EditColorIndex)));
-        themes::ui::markShown(cx, ViewNo, slot);
+        gis::Layers& layers = Map1->Layers();
+        const gis::LayerPtr added = mapview::ThemeLayer(cx.programFolder, *theme, m1.GlobalColors(EditColorIndex));
         int above = 0;
         for (int i = 0; i < slot; ++i)
             if (m1.ThemeTable(i, ViewNo).Shown == 1) ++above;
         // A shown theme above whose layer is off the map (its scale range) counts too; a place past
-        // the end puts the layer at the bottom.
-        Map1->Layers().MoveTo(0, above);
+        // the end puts the layer at the bottom. The highlights of the themes above go with them.
+        const int place = layers.placeBelow(above);
+        layers.Add(added);
+        themes::ui::markShown(cx, ViewNo, slot);
+        layers.MoveTo(layers.indexOf(added.get()), place);
         Map1->Refresh();
     } catch (const vb::Error& e) {
         Map1->Refresh();

@@ -7,6 +7,7 @@
 // procedures and its unload never take another view's themes, also when it draws or closes while
 // another view is the active one.
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -56,6 +57,7 @@ public:
     // Members, as the window declares them.
     mapview::ExtentHistory ZoomHist;   // with its count ZoomHist.count()
     int16_t JustLoaded = 0;
+    bool FollowingHighlight = false;  // Highlight_Follow is at work (its own draws end in it again)
     int32_t DragIndex = 0;
     int16_t DragFlag = 0;
     gis::Recordset SelRecs;            // a search result waiting to be drawn
@@ -210,8 +212,34 @@ public:
     // them. SelList and SelCount are the caller's to put back, before this.
     void Selection_PutBack(const QString& flags);
     // The current theme's selection layer made to show its flags: taken off the map when nothing is
-    // flagged, made anew when it shows other flags, or none while the theme is on the map.
+    // flagged or the theme is off the map, made anew when it shows other flags, lies below the
+    // theme or is missing while the theme is on the map. It runs at the end of every draw of the
+    // map (Selection_Follow) and after the steps that change a selection, so that whatever changed
+    // the map or the flags, the map shows the selection that the commands act on.
     void Highlight_Follow();
+    // At the end of every draw of the map: the selection of the window's view made to show its
+    // flags (in the active view with the lists, VELMF::Selection_Follow), unless a procedure is
+    // making the selection layer itself or a track waits.
+    void Selection_Follow();
+    // Held while a procedure makes a view's selection layer itself (a rebuild, a selection drawn
+    // from the buffer, the layer's table): the draws on its way leave the highlight to it.
+    class HighlightMaking {
+    public:
+        HighlightMaking(const VELMM1& m1, int16_t view);
+        ~HighlightMaking();
+        HighlightMaking(const HighlightMaking&) = delete;
+        HighlightMaking& operator=(const HighlightMaking&) = delete;
+
+    private:
+        QPointer<MAPF> window_;
+        bool was_ = false;
+    };
+    // The current theme's selection layer made anew from its flags, as Highlight_Follow needs it:
+    // the vertex buffer, the record lists and the user's pending input are left alone.
+    void Highlight_Draw();
+    // A selection of that many records is more than SelList holds: the user is told how many can be
+    // selected, and the caller changes nothing.
+    bool tooManyToSelect(int64_t records);
     // Selects every feature of the current theme.
     void ALL_Select();
     // Draws one shape on top of the map until the next redraw, with a new symbol of that colour and

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <cmath>
 #include <optional>
@@ -210,7 +211,7 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
         // lacks) is dropped whole, and the selection stays as it was.
         SelRecs.reset();
         const std::vector<int> ids = rs.ids();
-        if (int64_t(m1.SelCount) + int64_t(ids.size()) > m1.SelList.size()) vb::raise(vb::err::SubscriptOutOfRange);
+        if (tooManyToSelect(int64_t(m1.SelCount) + int64_t(ids.size()))) return;
         VbArray<int32_t> selList = m1.SelList;
         VbArray<int32_t> jyoList = m1.JyoList;
         jyoList.ReDimPreserve(int64_t(ids.size()) + m1.SelCount);
@@ -273,13 +274,13 @@ void MAPF::Sel_Mask() {
         const std::optional<int32_t> rows = numberedRows(path);
         if (!rows) return;
         const int32_t tableRows = *rows;
+        // A selection larger than SelList's places is refused before anything changes.
+        if (tooManyToSelect(everyRecord ? tableRows : m1.JyoCount)) return;
         if (everyRecord) {
             m1.JyoList.ReDim(0, tableRows);
             for (int32_t r = 0; r < tableRows; ++r) m1.JyoList(r) = r + 1;
             m1.JyoCount = tableRows;
         }
-        // A record list longer than SelList's places is refused before anything changes.
-        if (m1.JyoCount > m1.SelList.size()) vb::raise(vb::err::SubscriptOutOfRange);
         m1.SelList.fill(0);
         for (int32_t k = 0; k < m1.JyoCount; ++k) m1.SelList(k) = m1.JyoList(k);
         m1.SelCount = m1.JyoCount;
@@ -301,7 +302,7 @@ void MAPF::ALL_Select() {
             const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
             const int32_t n = themeLayer(Map1->Layers(), theme.ThemeName).featureCount();
             if (n < 1) return;
-            if (n > m1.SelList.size()) vb::raise(vb::err::SubscriptOutOfRange);
+            if (tooManyToSelect(n)) return;
             m1.SelCount = 0;
             m1.JyoCount = 0;
             m1.JyoList.ReDim(0, n);
@@ -316,22 +317,49 @@ void MAPF::ALL_Select() {
         setMousePointer(gis::PointerArrow);
 }
 
+bool MAPF::tooManyToSelect(int64_t records) {
+    const int64_t places = cx.m1.SelList.size();
+    if (records <= places) return false;
+    cx.dialogs->MsgBox(selection::TooManyMessage(places), ui::vbOKOnly | ui::vbExclamation);
+    return true;
+}
+
+MAPF::HighlightMaking::HighlightMaking(const VELMM1& m1, int16_t view) {
+    if (!m1.ViewWindows.allocated() || view < 1 || view - 1 > m1.ViewWindows.UBound()) return;
+    window_ = m1.ViewWindows(view - 1);
+    if (!window_) return;
+    was_ = window_->FollowingHighlight;
+    window_->FollowingHighlight = true;
+}
+
+MAPF::HighlightMaking::~HighlightMaking() {
+    if (window_) window_->FollowingHighlight = was_;
+}
+
+void MAPF::Selection_Follow() {
+    if (FollowingHighlight || unloaded_ || Map1->isTracking()) return;
+    // The lists are the active view's; the main window's step has them follow with the highlight.
+    if (cx.mainWindow && cx.ActiveView() == ViewNo) cx.mainWindow->Selection_Follow();
+    else Highlight_Follow();
+}
+
 void MAPF::Highlight_Follow() {
+    // Its own redraws end here again; a track waits for the user and draws nothing of its own; a
+    // window that closes takes its selection layers with it.
+    if (FollowingHighlight || unloaded_ || Map1->isTracking()) return;
     vb::trapSilently("Highlight_Follow", [&] {
         const int slot = currentSlot();
         if (slot < 0) return;
         const ThemeRecord& theme = cx.m1.ThemeTable(slot, ViewNo);
-        if (theme.ShapeKind < 0 || theme.ShapeKind > 2 || theme.SelLayer.isEmpty()) return;
-        gis::Layers& layers = Map1->Layers();
-        const int shown = layers.indexOf(theme.SelLayer, Qt::CaseSensitive);
-        const bool any = theme.SelFlags.contains(u'1');
-        if (any && shown >= 0 && layers.Item(shown)->Tag() == theme.SelFlags) return;
+        const selection::Highlight now = selection::HighlightOf(Map1->Layers(), theme);
+        if (now != selection::Highlight::Stale) return;
+        const QScopedValueRollback following(FollowingHighlight, true);
         // Nothing flagged, or a theme off the map (hidden, out of its scale range): no highlight.
-        if (!any || layers.indexOf(theme.ThemeName, Qt::CaseSensitive) < 0) {
-            if (shown >= 0) Layer_Del2(theme.SelLayer);
+        if (!theme.SelFlags.contains(u'1') || Map1->Layers().indexOf(theme.ThemeName) < 0) {
+            Layer_Del2(theme.SelLayer);
             return;
         }
-        rebuildSelLayer();
+        Highlight_Draw();
     });
 }
 
@@ -357,6 +385,7 @@ void MAPF::storeFlags(const QString& flags) {
 void MAPF::rebuildSelLayer() {
     VELMM1& m1 = cx.m1;
     const int slot = currentSlot();
+    const HighlightMaking making(m1, ViewNo);
     setMousePointer(gis::PointerHourglass);
     vb::doEvents();
     const QString oldName = m1.ThemeTable(slot, ViewNo).SelLayer;

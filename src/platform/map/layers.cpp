@@ -7,7 +7,16 @@ namespace gis {
 void Layers::Add(LayerPtr layer) {
     if (!layer) vb::raise(vb::err::ObjectRequired);
     const bool wasEmpty = layers_.empty();
+    const Layer& added = *layer;
     layers_.insert(layers_.begin(), std::move(layer));
+    // A rider comes to lie directly above its base.
+    if (!added.RidesOn().isEmpty())
+        if (const int base = indexOf(added.RidesOn(), added.RidesOnCase()); base > 1) {
+            LayerPtr l = layers_.front();
+            layers_.erase(layers_.begin());
+            layers_.insert(layers_.begin() + base - 1, std::move(l));
+        }
+    keepRidersAbove();
     ++generation_;
     if (wasEmpty && addedToEmpty_) addedToEmpty_(*layers_.front());
     if (changed_) changed_();
@@ -20,6 +29,7 @@ void Layers::MoveTo(int from, int to) {
     LayerPtr l = layers_[from];
     layers_.erase(layers_.begin() + from);
     layers_.insert(layers_.begin() + to, std::move(l));
+    keepRidersAbove();
     ++generation_;
     if (changed_) changed_();
 }
@@ -47,6 +57,32 @@ LayerPtr Layers::Item(const QString& name) const {
     const int i = indexOf(name);
     if (i < 0) vb::raise(vb::err::SubscriptOutOfRange);
     return layers_[i];
+}
+
+int Layers::indexOf(const Layer* layer) const {
+    for (int i = 0; i < Count(); ++i)
+        if (layers_[i].get() == layer) return i;
+    return -1;
+}
+
+int Layers::placeBelow(int n) const {
+    int place = 0;
+    for (; place < Count() && n > 0; ++place)
+        if (layers_[place]->RidesOn().isEmpty()) --n;
+    return n > 0 ? Count() + n : place;
+}
+
+void Layers::keepRidersAbove() {
+    for (int r = 0; r < Count(); ++r) {
+        const Layer& rider = *layers_[r];
+        if (rider.RidesOn().isEmpty()) continue;
+        const int base = indexOf(rider.RidesOn(), rider.RidesOnCase());
+        if (base < 0 || base > r) continue;
+        // Below its base: it goes directly above it; the layers between move down one place.
+        LayerPtr l = layers_[r];
+        layers_.erase(layers_.begin() + r);
+        layers_.insert(layers_.begin() + base, std::move(l));
+    }
 }
 
 int Layers::indexOf(const QString& name, Qt::CaseSensitivity cs) const {

@@ -2,6 +2,11 @@
 // The map's layer list. Position 0 is the top layer, drawn last; Add puts a new layer there.
 // Layers are shared objects: the caller that added a layer keeps it and may change it later, and
 // the map draws what it then holds.
+//
+// A layer that rides on another (Layer::RidesOn, a theme's highlight on the theme) is never left
+// below it: a rider added while its base is on the map goes directly above the base, and an add or a
+// move that would put a base above its rider takes the rider along, directly above the base. So a
+// caller that adds or moves a layer finds it by the layer (indexOf), not at the place it asked for.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -17,11 +22,16 @@ using LayerPtr = std::shared_ptr<gis::Layer>;
 class Layers {
 public:
     int Count() const { return static_cast<int>(layers_.size()); }
-    // The new layer goes to position 0, the top. A null layer raises ObjectRequired (424).
+    // The new layer goes to position 0, the top (a rider: directly above its base when that is on
+    // the map). A null layer raises ObjectRequired (424).
     void Add(LayerPtr layer);
     // Takes the layer at `from` out and puts it at `to`; a `to` past the end puts it at the
     // bottom. A `from` outside the list or a negative `to` raises SubscriptOutOfRange (9).
     void MoveTo(int from, int to);
+    // The position under the first n layers from the top that ride on none, with the riders among
+    // them: where a layer goes to lie below n others with their highlights. Past the end when
+    // fewer lie on the map.
+    int placeBelow(int n) const;
     // Raises SubscriptOutOfRange (9) for a position outside the list.
     void Remove(int index);
     void Clear();
@@ -31,6 +41,8 @@ public:
     LayerPtr Item(const QString& name) const;
     // The position of the first layer of that name from the top, -1 when none has it.
     int indexOf(const QString& name, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
+    // The position of that very layer, -1 when it is not on the map.
+    int indexOf(const gis::Layer* layer) const;
 
     // Changes with every change of the list.
     uint64_t generation() const { return generation_; }
@@ -49,6 +61,9 @@ public:
     auto end() const { return layers_.end(); }
 
 private:
+    // Puts every rider that lies below its base directly above it.
+    void keepRidersAbove();
+
     std::vector<LayerPtr> layers_;
     uint64_t generation_ = 0;
     std::function<void(const gis::Layer&)> addedToEmpty_;

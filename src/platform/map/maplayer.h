@@ -50,6 +50,15 @@ public:
     // A text the program keeps with the layer for its own use; the control never reads it.
     const QString& Tag() const { return tag_; }
     void setTag(const QString& t) { tag_ = t; }
+    // The layer this one is drawn directly above (a theme's highlight above the theme), by name,
+    // compared as `cs` says; "" for a layer that rides on none. The map's layer list keeps it there
+    // whenever a layer is added or moved (Layers).
+    const QString& RidesOn() const { return ridesOn_; }
+    Qt::CaseSensitivity RidesOnCase() const { return ridesOnCase_; }
+    void setRidesOn(const QString& base, Qt::CaseSensitivity cs) {
+        ridesOn_ = base;
+        ridesOnCase_ = cs;
+    }
     // The bounding box of the layer's content; an invalid rectangle (IsValid false) when empty.
     virtual Rectangle Extent() const = 0;
     virtual QString File() const = 0;
@@ -57,6 +66,8 @@ public:
 protected:
     QString name_;
     QString tag_;
+    QString ridesOn_;
+    Qt::CaseSensitivity ridesOnCase_ = Qt::CaseSensitive;
     bool visible_ = true;
 };
 

@@ -24,16 +24,42 @@ void listSelectedRecords(VELMM1& m1) {
     m1.DaiRecCount = m1.SelCount;
 }
 
+// The theme's selection layer from its shapefile `shp`, in the highlight colour, tagged with the
+// flags it shows and riding on the theme's layer: added directly above it, and kept above it. The
+// map is drawn when the theme is there (a theme not on the map leaves the layer at the top).
+void addSelectionLayer(const shpwrite::WriteSite& site, const ThemeRecord& theme, const QString& shp) {
+    AppContext& cx = site.cx;
+    auto layer = std::make_shared<gis::MapLayer>(cx.io);
+    layer->setFile(shp);
+    layer->setName(theme.SelLayer);
+    // The flags it shows: the highlight is rebuilt once they are no longer the theme's.
+    layer->setTag(theme.SelFlags);
+    layer->setRidesOn(theme.ThemeName, site.names());
+    gis::Symbol& s = layer->Symbol();
+    s.setColor(static_cast<gis::ColorRef>(cx.m1.GlobalColors(HiliteColorIndex)));
+    s.setSize(theme.SymSize);
+    if (theme.ShapeKind != PolygonKind) s.setStyle(theme.SymStyle);
+    gis::Layers& layers = site.map->Layers();
+    layers.Add(layer);
+    if (layers.indexOf(theme.ThemeName, site.names()) >= 0) site.map->Refresh();
+}
+
+// Whether the selection layer's shapefile is there to be drawn.
+bool selectionShapefile(AppContext& cx, const QString& base, QString* shp) {
+    *shp = cx.io.resolve(base + QStringLiteral(".shp"));
+    return cx.io.stat(*shp).kind == vb::Io::Kind::File;
+}
+
 // The body of either window's DaiRec3: the old selection layer off the site's map, the table written
 // by writeTable at the selection layer's path, then (when anything is selected and its shapefile is
-// there) the layer in the highlight colour directly above the theme's layer, so that it is drawn
-// right after it; a theme not on the map leaves it at the top. Failures reach the caller.
+// there) the layer. Failures reach the caller.
 void selectionTable(const shpwrite::WriteSite& site, const std::function<void(const QString&)>& writeTable,
                     bool anything) {
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
     const ThemeRecord theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
     if (!site.map) vb::raise(vb::err::ObjectRequired);
+    const MAPF::HighlightMaking making(m1, site.view);
     site.layerDel(theme.SelLayer);
     vb::doEvents();
     listSelectedRecords(m1);
@@ -42,23 +68,9 @@ void selectionTable(const shpwrite::WriteSite& site, const std::function<void(co
     vb::doEvents();
     // Nothing selected, or no shapefile written for this selection: no layer, rather than one
     // drawn from an earlier selection's files.
-    const QString shp = cx.io.resolve(base + QStringLiteral(".shp"));
-    if (!anything || cx.io.stat(shp).kind != vb::Io::Kind::File) return;
-    auto layer = std::make_shared<gis::MapLayer>(cx.io);
-    layer->setFile(shp);
-    layer->setName(theme.SelLayer);
-    // The flags it shows: the highlight is rebuilt once they are no longer the theme's.
-    layer->setTag(theme.SelFlags);
-    gis::Symbol& s = layer->Symbol();
-    s.setColor(static_cast<gis::ColorRef>(m1.GlobalColors(HiliteColorIndex)));
-    s.setSize(theme.SymSize);
-    if (theme.ShapeKind != PolygonKind) s.setStyle(theme.SymStyle);
-    gis::Layers& layers = site.map->Layers();
-    layers.Add(layer);
-    const int k = layers.indexOf(theme.ThemeName, site.names());
-    if (k < 0) return;
-    layers.MoveTo(0, k - 1);
-    site.map->Refresh();
+    QString shp;
+    if (!anything || !selectionShapefile(cx, base, &shp)) return;
+    addSelectionLayer(site, theme, shp);
     vb::doEvents();
 }
 
@@ -84,6 +96,26 @@ void MAPF::DaiRec3(const QString& path, int16_t) { tableOfFlags(shpwrite::mapSit
 // record numbers of the features in the order the buffer holds them.
 void MAPF::DaiRec3(const QString& path, int16_t, const std::vector<int32_t>& featureRecords) {
     tableOfRows(shpwrite::mapSite(*this), path, featureRecords);
+}
+
+// The highlight as a redraw needs it: the selection layer's shapefile, table and layer made from the
+// flags alone. It leaves the vertex buffer and the lists of the last table copy alone, and lets no
+// events run: the draw it follows may have come in the middle of a procedure that works on them.
+void MAPF::Highlight_Draw() {
+    VELMM1& m1 = cx.m1;
+    const int slot = currentSlot();
+    // A name that another theme holds too is not this theme's to remove or overwrite.
+    selection::UniqueSelLayer(m1, ViewNo, slot);
+    const ThemeRecord theme = m1.ThemeTable(slot, ViewNo);
+    // The layer that showed other flags goes; the map is drawn once the new one is there.
+    gis::Layers& layers = Map1->Layers();
+    for (int i; (i = layers.indexOf(theme.SelLayer)) >= 0;) layers.Remove(i);
+    selection::Sel_Shp_Write(m1, ViewNo, cx.programFolder, cx.io);
+    const QString base = selection::SelLayerBase(cx.programFolder, theme);
+    const QString themeShp = core::themeShapefile(cx.programFolder, theme);
+    selection::WriteSelTable(cx.io, themeShp, base + QStringLiteral(".dbf"), theme.SelFlags);
+    QString shp;
+    if (selectionShapefile(cx, base, &shp)) addSelectionLayer(shpwrite::mapSite(*this), theme, shp);
 }
 
 // The main window's copies work on the active view's map, take the old layers off with the main

@@ -165,8 +165,10 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
     // size and style.
     if (site.window == Window::Main && kind == GenKind::Point && what == Rewrite::Whole)
         shown.SymColor = m1.GlobalColors(EditColorIndex);
+    gis::LayerPtr added;
     try {
-        layers.Add(mapview::ThemeLayer(cx.programFolder, shown, 0));
+        added = mapview::ThemeLayer(cx.programFolder, shown, 0);
+        layers.Add(added);
         // The theme is shown, also one that was hidden when its edit started.
         themes::ui::markShown(cx, site.view, m1.CurTheme(site.view) - 1);
     } catch (const vb::Error&) {
@@ -183,7 +185,7 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
             under = static_cast<int>(at - layers.items().begin());
             break;
         }
-        layers.MoveTo(0, under - 1);
+        layers.MoveTo(layers.indexOf(added.get()), under - 1);
     }
     site.map->Refresh();
 }

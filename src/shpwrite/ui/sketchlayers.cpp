@@ -235,6 +235,7 @@ void drawHighlight(const shpwrite::WriteSite& site, const char* where, GenKind k
         base = cx.path(plainName(theme.SelLayer));
         shpwrite::printSketch(cx.io, base + QStringLiteral(".gen"), kind, m1);
     };
+    const MAPF::HighlightMaking making(m1, site.view);
     const bool printedFirst = site.window == shpwrite::Window::Main && kind == GenKind::Point;
     if (printedFirst) print();
     const bool done = vb::trapSilently(where, [&] {
@@ -250,14 +251,14 @@ void drawHighlight(const shpwrite::WriteSite& site, const char* where, GenKind k
         case GenKind::Line: setSymbol(*layer, hilite, theme.SymSize, layer->Symbol().Style()); break;
         case GenKind::Polygon: setSymbol(*layer, hilite, 1, layer->Symbol().Style()); break;
         }
+        // It shows the theme's selection as the buffer holds it.
+        layer->setTag(theme.SelFlags);
+        layer->setRidesOn(theme.ThemeName, site.names());
         gis::Layers& layers = site.map->Layers();
         layers.Add(layer);
-        for (int k = 1; k < layers.Count(); ++k) {
-            if (layers.Item(k)->Name().compare(theme.ThemeName, site.names()) != 0) continue;
-            layers.MoveTo(0, k - 1);
+        if (layers.indexOf(theme.ThemeName, site.names()) > 0) {
             site.map->Refresh();
             vb::doEvents();
-            break;
         }
     });
     if (!done && kind == GenKind::Polygon && site.map) site.map->Refresh();

@@ -224,6 +224,22 @@ void VELMF::Selection_Follow() {
     });
 }
 
+bool VELMF::Selection_OnScreen(bool tellNone) {
+    Selection_Follow();
+    const int16_t v = ActiveView();
+    const ThemeRecord* t = currentTheme(*this, v);
+    const bool any = t && t->SelFlags.contains(u'1');
+    const MAPF* w = any ? viewWindow(*this, v) : nullptr;
+    if (w && selection::HighlightOf(w->Map1->Layers(), *t) == selection::Highlight::Shown) {
+        // Flags that the lists cannot hold (a project's) leave them empty: no command takes a part.
+        if (t->SelFlags.count(u'1') <= cx.m1.SelList.size()) return true;
+        cx.dialogs->MsgBox(selection::TooManyMessage(cx.m1.SelList.size()), ui::vbOKOnly | ui::vbExclamation);
+        return false;
+    }
+    if (any || tellNone) cx.dialogs->MsgBox(QStringLiteral("選択状態のフューチャーがありません"), ui::vbOKOnly);
+    return false;
+}
+
 void VELMF::Tree_Clear() {
     PickedNode = nullptr;
     TreeView1->clear();

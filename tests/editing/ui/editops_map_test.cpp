@@ -355,7 +355,7 @@ TEST_F(EditOpsMapTest, EditsOfTheCountriesChangeExactlyWhatWasEdited) {
                 if ((r[k - 1] == s0 && r[k] == s1) || (r[k - 1] == s1 && r[k] == s0)) r.insert(r.begin() + long(k++), added);
     expectModel("a vertex added");
     EXPECT_EQ(m1().MapEditMode(1), 0);
-    EXPECT_EQ(m1().SelList(0), numberOf(big));  // the edited feature is the selection again
+    EXPECT_EQ(m1().SelCount, 0);  // the press dropped the selection, and the lists follow it
 
     // ---- delete a vertex of the same country
     select(big);
@@ -439,6 +439,7 @@ TEST_F(EditOpsMapTest, RefusedEditsLeaveNoListsAndNoSwitchBehind) {
     m.SelList(0) = 1;
     m.SelCount = 1;
     editing::copyToClipboard(m);
+    main->Selection_Follow();  // the lists as the selection (none) has them
     m.DelList(0) = 3;
     m.DelCount = 1;
     const gis::Rectangle extent = w->Map1->Extent();
@@ -597,13 +598,12 @@ TEST_F(EditOpsMapTest, TheMapWindowsDeleteCopies) {
         EXPECT_EQ(m.DelCount, 0);
         EXPECT_EQ(m.DelList(0), 0);
         EXPECT_EQ(m.DelList(1), 0);
-        if (!c.saved) {
-            EXPECT_EQ(m.SelCount, 0);
-        } else {
-            // The saved file joined the view at the top of its list, and the current slot holds
-            // another theme now: the list is that theme's selection.
+        {
+            // The list is the current theme's selection: the theme's own (its flags stay), or,
+            // when the saved file joined the view at the top of its list, that of the theme the
+            // current slot holds now.
             const ThemeRecord& current = m.ThemeTable(m.CurTheme(1) - 1, 1);
-            EXPECT_NE(current.ThemeName, c.name);
+            EXPECT_EQ(current.ThemeName != c.name, c.saved != nullptr);
             std::vector<int32_t> flagged, listed;
             for (qsizetype i = 0; i < current.SelFlags.size(); ++i)
                 if (current.SelFlags[i] == u'1') flagged.push_back(static_cast<int32_t>(i + 1));

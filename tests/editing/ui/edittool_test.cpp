@@ -350,18 +350,17 @@ TEST_F(EditToolTest, ThePointToolbarMovesAndDeletesTheSelectedPoints) {
     const struct {
         int button;
         QString flags;
-        int32_t selected;
         QString message;
     } refusals[] = {
-        {1, "", 0, "選択状態のフューチャーがありません"},
-        {2, "", 0, "選択状態のフューチャーがありません"},
-        {1, "110", 2, "選択状態のポイントは１点のみにして下さい"},
-        // A list left empty while three points are flagged follows the flags.
-        {1, "111", 0, "選択状態のポイントは１点のみにして下さい"},
+        {1, "", "選択状態のフューチャーがありません"},
+        {2, "", "選択状態のフューチャーがありません"},
+        {2, "000", "選択状態のフューチャーがありません"},  // flags, but none set
+        {1, "110", "選択状態のポイントは１点のみにして下さい"},
+        {1, "111", "選択状態のポイントは１点のみにして下さい"},
     };
     for (const auto& r : refusals) {
         t.SelFlags = r.flags;
-        m1().SelCount = r.selected;
+        main->Selection_Follow();  // as a selection leaves it
         tc.dialogs().answerMsgBox(ui::vbOK);
         clickEditButton(r.button);
         EXPECT_EQ(tc.dialogs().messages().last(), r.message);
@@ -371,8 +370,7 @@ TEST_F(EditToolTest, ThePointToolbarMovesAndDeletesTheSelectedPoints) {
     twin.ThemeName = "twin";
     twin.FilePath = pts;
     t.SelFlags = "100";
-    m1().SelCount = 1;
-    m1().SelList(0) = 1;
+    main->Selection_Follow();
     tc.dialogs().answerMsgBox(ui::vbOK);
     clickEditButton(2);
     EXPECT_EQ(tc.dialogs().messages().last(), "同一のテーマが使用中です、編集は出来ません");
@@ -481,8 +479,7 @@ TEST_F(EditToolTest, ARefusedDeleteLeavesNoHourglass) {
     ThemeRecord& t = showTheme(1, 0, "pts", pts, 0);
     main->ThemeTool_Click(6);
     t.SelFlags = QString(n, u'1');
-    for (int i = 0; i < n; ++i) m1().SelList(i) = i + 1;
-    m1().SelCount = n;
+    main->Selection_Follow();  // listed and highlighted
     tc.dialogs().answerMsgBox(ui::vbOK);
     clickEditButton(2);
     EXPECT_TRUE(tc.dialogs().messages().last().startsWith("選択されているフューチャーが多すぎます"));
@@ -539,8 +536,7 @@ TEST_F(EditToolTest, ThePointToolbarOnALineTheme) {
     ThemeRecord& t = showTheme(1, 1, "roads", roads, 1);
     m1().CurTheme(1) = 2;
     t.SelFlags = "010";
-    m1().SelList(0) = 2;
-    m1().SelCount = 1;
+    main->Selection_Follow();
 
     for (int button : {0, 1}) {
         tc.dialogs().answerMsgBox(ui::vbOK);

@@ -14,9 +14,11 @@
 #include "attributes/ui/subf3.h"
 #include "attributes/ui/subf7.h"
 #include "core/names.h"
+#include "themes/displaystyle.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/ui/commandbuttons.h"
+#include "platform/vb/text.h"
 #include "shpwrite/ogrcheck.h"
 #include "support/fullfolderio.h"
 
@@ -119,6 +121,23 @@ protected:
     static void searchPoint(SUBF7& d, const char* name) {
         d.Text1->setText(QStringLiteral("NAME = %1").arg(QLatin1String(name)));
         d.Command3[0]->click();
+    }
+    // Markers large enough to tell the highlight's colour on the map.
+    void largeMarkers() {
+        theme().SymSize = 8;
+        themes::restyleThemeLayer(w->Map1->Layers(), theme());
+        w->Map1->Refresh();
+    }
+    // The map shows the highlight colour on the point at (x, y): the selection layer is drawn there,
+    // over the theme's marker.
+    bool highlightedAt(double x, double y) {
+        QApplication::processEvents();
+        const QColor hilite = gis::toQColor(static_cast<gis::ColorRef>(m1().GlobalColors(HiliteColorIndex)));
+        const QPoint p = pixelOf(*w, x, y);
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (w->Map1->image().pixelColor(p + QPoint(dx, dy)) == hilite) return true;
+        return false;
     }
     // A tool of the map toolbar chosen (its button toggles).
     void chooseTool(int button, int mode) {
@@ -916,6 +935,145 @@ TEST_P(GenFolderTest, TheCommandIsToldFailedAndChangesNothing) {
     clickEditButton(2);  // 削除
     EXPECT_EQ(theme().EditState, 1);
     EXPECT_EQ(names(theme().FilePath, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+}
+
+// ---- the highlight stays with its theme ------------------------------------------------------------
+
+// Whatever takes the theme's layer off the map and puts it back (the tree's popup hides and shows it,
+// the gradation box unticked draws it anew, an edit ends), the selection comes back highlighted
+// above it; and a delete after a hide and show takes the point the map highlights, and no other.
+TEST_F(PointEditTest, TheHighlightComesBackWithItsTheme) {
+    largeMarkers();
+    showTheme(1, 1, "道路", shapefile("道路", {"LINESTRING (0 45,60 45)"}), 1);
+    pickNode("駅");
+    selectPoint(20, 20);
+    ASSERT_TRUE(selectionIs("01000", {"N2"}));
+    ASSERT_TRUE(highlightedAt(20, 20));
+    auto hideAndShow = [&] {
+        main->ThemePop_Shown(1);  // テーマの非表示
+        EXPECT_TRUE(selectionIs("01000", {}));  // kept, with nothing on the map to show it
+        main->ThemePop_Hidden(1);  // テーマの表示
+    };
+    hideAndShow();
+    EXPECT_TRUE(selectionIs("01000", {"N2"}));
+    EXPECT_TRUE(highlightedAt(20, 20));
+
+    // The gradation box unticked: the layer comes back with its single symbol, and its highlight.
+    main->Check1[0]->setChecked(false);
+    main->ThemeChk_Toggle(0);
+    EXPECT_TRUE(selectionIs("01000", {"N2"}));
+    EXPECT_TRUE(highlightedAt(20, 20));
+
+    editToolbarOn();
+    clickEditButton(0);  // 追加: the theme onto its working copy
+    ASSERT_EQ(theme().EditState, 1);
+    hideAndShow();
+    EXPECT_TRUE(highlightedAt(20, 20));
+    clickEditButton(2);  // 削除
+    EXPECT_EQ(names(theme().FilePath, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+
+    // The end of the edit puts the theme's own layer back: a selection made in the edit is highlighted
+    // as long as it is flagged.
+    selectPoint(30, 30);
+    ASSERT_TRUE(highlightedAt(30, 30));
+    endEdit();
+    EXPECT_EQ(theme().SelFlags.contains(u'1'), highlightedAt(30, 30));
+}
+
+// The only theme, with a scale range about the scale shown: zoomed out past the range it leaves the
+// map with its highlight, and no command acts on the selection the user cannot see; zoomed back in,
+// the theme comes back with its highlight, and the delete takes the point highlighted.
+TEST_F(PointEditTest, AThemeOutOfItsScaleRangeKeepsItsSelectionOffTheScreen) {
+    largeMarkers();
+    const double scale = vb::Val(w->SIKU->text());
+    ASSERT_GT(scale, 0);
+    theme().MinScale = scale * 1.2;
+    theme().MaxScale = scale * 0.5;
+    selectPoint(20, 20);
+    ASSERT_TRUE(highlightedAt(20, 20));
+
+    main->MapTool_Click(9);  // 縮小: past the range
+    EXPECT_GT(vb::Val(w->SIKU->text()), scale * 1.2);
+    EXPECT_EQ(w->Map1->Layers().Count(), 0);
+    EXPECT_TRUE(selectionIs("01000", {}));
+    dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(2);  // 削除
+    dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(1);  // 移動
+    dialogs().answerMsgBox(ui::vbOK);
+    main->Mnu_Theme(9);  // the copy
+    dialogs().answerMsgBox(ui::vbOK);
+    main->Mnu_Theme(2);  // the selection as a shapefile
+    EXPECT_EQ(dialogs().messages(), QStringList(4, QStringLiteral("選択状態のフューチャーがありません")));
+    EXPECT_EQ(theme().EditState, 0);
+    EXPECT_EQ(w->Text1.Text(), "");
+    EXPECT_EQ(names(own, 5), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+
+    main->MapTool_Click(8);  // 拡大: back in the range
+    EXPECT_LT(vb::Val(w->SIKU->text()), scale);  // the readout follows
+    EXPECT_GE(w->Map1->Layers().indexOf("駅"), 0);
+    EXPECT_TRUE(selectionIs("01000", {"N2"}));
+    EXPECT_TRUE(highlightedAt(20, 20));
+    clickEditButton(2);  // 削除
+    EXPECT_EQ(names(theme().FilePath, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+}
+
+// The move waits for its target with the point still highlighted: the start's rewrite puts the
+// theme's layer back, and the highlight above it.
+TEST_F(PointEditTest, TheMoveWaitsWithThePointHighlighted) {
+    largeMarkers();
+    selectPoint(30, 30);
+    clickEditButton(1);  // 移動
+    ASSERT_EQ(w->Text1.Text(), "XY");
+    EXPECT_TRUE(selectionIs("00100", {"N3"}));
+    EXPECT_TRUE(highlightedAt(30, 30));
+}
+
+// A selection of more features than the selection list holds is refused before anything changes,
+// whichever way it is made, and the user is told how many can be selected; the delete then finds
+// nothing selected.
+TEST_F(PointEditTest, ASelectionLargerThanTheListsIsRefusedAndTold) {
+    const int n = static_cast<int>(m1().SelList.size()) + 1;
+    QStringList points;
+    points.reserve(n);
+    for (int i = 0; i < n; ++i) points << QStringLiteral("POINT (%1 %2)").arg(1 + (i % 500) * 0.1).arg(1 + (i / 500) * 0.2);
+    showTheme(1, 1, "many", shapefile("many", points), 0);
+    pickNode("many");
+    const QString told = QStringLiteral("選択するフューチャーが多すぎます。一度に選択できるのは %1 個までです。").arg(n - 1);
+    auto refused = [&](const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_FALSE(dialogs().messages().isEmpty());
+        EXPECT_EQ(dialogs().messages().last(), told);
+        EXPECT_EQ(m1().ThemeTable(1, 1).SelFlags, "");
+        EXPECT_EQ(m1().SelCount, 0);
+        EXPECT_EQ(m1().JyoCount, 0);
+        EXPECT_EQ(w->Map1->Layers().indexOf(m1().ThemeTable(1, 1).SelLayer), -1);
+    };
+    dialogs().answerMsgBox(ui::vbOK);
+    w->Text1.setText(QStringLiteral("ALLSEL"));
+    w->Text1.setText(QString());
+    refused("全選択");
+
+    for (int i = 0; i < 2 && m1().MapToolMode(1) != 140; ++i) main->MapTool_Click(0);
+    dialogs().answerMsgBox(ui::vbOK);
+    dragOnMap(*w, pixelOf(*w, 0.5, 59), pixelOf(*w, 59, 0.5));
+    QApplication::processEvents();
+    refused("rectangle");
+
+    main->Mnu_Theme(4);  // テーマ → 条件検索
+    SUBF7* d = main->CondSearch;
+    ASSERT_NE(d, nullptr);
+    dialogs().answerMsgBox(ui::vbOK);
+    d->Text1->setText(QStringLiteral("NAME <> X"));
+    d->Command3[0]->click();
+    refused("search");
+    d->close();
+
+    editToolbarOn();
+    dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(2);  // 削除
+    EXPECT_EQ(dialogs().messages().last(), QStringLiteral("選択状態のフューチャーがありません"));
+    EXPECT_EQ(m1().ThemeTable(1, 1).EditState, 0);
 }
 
 std::string genBlockedName(const ::testing::TestParamInfo<GenBlocked>& info) {

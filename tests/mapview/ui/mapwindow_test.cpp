@@ -385,6 +385,7 @@ TEST_F(MapWindowTest, PressesReachTheArmsOfTheirModes) {
     m1().CutShape = 3;
     for (const Case& c : cases) {
         m1().ThemeTable(0, 1).SelFlags = "1";
+        main->Selection_Follow();  // highlighted and listed, as a selection leaves it
         m1().MapToolMode(1) = c.tool;
         m1().MapEditMode(1) = c.edit;
         w->Text1.setText(QString::fromLatin1(c.text1));

@@ -402,8 +402,10 @@ TEST_F(SketchTest, HighlightWorkingCopyAndAllPointsLayers) {
     // A polygon theme on the map, its selection drawn from the buffer.
     ThemeRecord& t = showTheme(1, 0, "parcels", shapefile("parcels", {"POLYGON((100 100,400 100,400 400,100 400,100 100))"}));
     t.SymColor = static_cast<int32_t>(gis::color::Green);
+    t.SelFlags = "1";
     mapview::AppendRing(m1(), {{100, 100}, {400, 100}, {400, 400}, {100, 400}});
     w->Poly_Draw2();
+    main->Selection_Follow();  // the lists, as a selection leaves them
     EXPECT_EQ(layerNames(1), (QStringList{t.SelLayer, "parcels", "base"}));
     shpwtest::readsClean(tc.file(t.SelLayer + ".shp"), 1);
     const QPoint inside = pixelOf(*w, 250, 250);
@@ -413,7 +415,8 @@ TEST_F(SketchTest, HighlightWorkingCopyAndAllPointsLayers) {
     t.WorkName = "parcelsw";
     w->Poly_Draw();
     shpwtest::readsClean(work("parcelsw"), 1);
-    EXPECT_EQ(layerNames(1).front(), "parcels");
+    // The theme's layer on top, its highlight still above it.
+    EXPECT_EQ(layerNames(1).mid(0, 2), (QStringList{t.SelLayer, "parcels"}));
     EXPECT_EQ(m1().ThemeCount(1), 2);  // "parcels" is listed already
 
     // The all-points layer, with a row of the theme's table for every point.

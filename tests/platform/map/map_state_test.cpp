@@ -60,6 +60,51 @@ TEST(MapLayers, AddPutsOnTopAndMoveToClampsToTheBottom) {
     EXPECT_EQ(ls.Count(), 0);
 }
 
+// A theme's highlight rides on the theme's layer: whatever adds or moves layers, it is never left
+// below it.
+TEST(MapLayers, ARiderIsKeptAboveItsBase) {
+    auto rider = [](const QString& base, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+        auto l = box("sel-" + base);
+        l->setRidesOn(base, cs);
+        return l;
+    };
+    Layers ls;
+    for (const char* n : {"c", "b", "a"}) ls.Add(box(n));
+    // Added while its base is on the map: directly above it, wherever that lies.
+    ls.Add(rider("b"));
+    EXPECT_EQ(names(ls), (QStringList{"a", "sel-b", "b", "c"}));
+    // Its base moved above it, or up to the top: the rider goes along, directly above.
+    ls.MoveTo(ls.indexOf("b"), 0);
+    EXPECT_EQ(names(ls), (QStringList{"sel-b", "b", "a", "c"}));
+    // Moved down, the base leaves its rider above it (still above, not taken along).
+    ls.MoveTo(ls.indexOf("b"), 3);
+    EXPECT_EQ(names(ls), (QStringList{"sel-b", "a", "c", "b"}));
+    // A base removed and added again (a theme hidden and shown) comes back under its rider.
+    ls.Remove(ls.indexOf("b"));
+    auto b = box("b");
+    ls.Add(b);
+    EXPECT_EQ(names(ls), (QStringList{"sel-b", "b", "a", "c"}));
+    EXPECT_EQ(ls.indexOf(b.get()), 1);
+    // A rider whose base is not on the map stays at the top; one added before its base too.
+    ls.Add(rider("z"));
+    EXPECT_EQ(ls.indexOf("sel-z"), 0);
+    // A base found without regard to case, where the rider says so.
+    ls.Add(rider("C", Qt::CaseInsensitive));
+    EXPECT_EQ(ls.indexOf("sel-C") + 1, ls.indexOf("c"));
+}
+
+TEST(MapLayers, PlaceBelowCountsTheLayersThatRideOnNone) {
+    Layers ls;
+    for (const char* n : {"c", "b", "a"}) ls.Add(box(n));
+    auto sel = box("sel-a");
+    sel->setRidesOn("a", Qt::CaseSensitive);
+    ls.Add(sel);  // sel-a a b c
+    EXPECT_EQ(ls.placeBelow(0), 0);
+    EXPECT_EQ(ls.placeBelow(1), 2);  // under a and its highlight
+    EXPECT_EQ(ls.placeBelow(3), 4);
+    EXPECT_GE(ls.placeBelow(5), ls.Count());  // past the end: the bottom
+}
+
 TEST(MapLayers, ItemByNameIsTheFirstFromTheTopWithExactCase) {
     Layers ls;
     auto lower = box("road");

@@ -25,11 +25,16 @@ TEST_F(MapWidgetTest, RefreshRaisesOneEventPerLayerTopLast) {
     EXPECT_EQ(events, (std::vector<int>{2, 1, 0}));
 }
 
-TEST_F(MapWidgetTest, MapWithoutLayersRaisesNoEvent) {
+// A map without layers ends each draw as one whose top layer is drawn, so that what its owner does
+// after a draw (the scale ranges) runs also when the last layer has left the map.
+TEST_F(MapWidgetTest, MapWithoutLayersEndsEachDrawWithTheTopLayersEvent) {
+    int ended = 0;
+    QObject::connect(map.get(), &gis::MapControl::DrawEnded, [&] { ++ended; });
     map->Refresh();
     map->setExtent(Rectangle(0, 0, 10, 10));
-    EXPECT_TRUE(events.empty());
-    EXPECT_FALSE(map->image().isNull());  // but it draws its background
+    EXPECT_EQ(events, (std::vector<int>{0, 0}));
+    EXPECT_EQ(ended, 2);
+    EXPECT_FALSE(map->image().isNull());  // its background
 }
 
 TEST_F(MapWidgetTest, HiddenMapDrawsNothingAndShowingDrawsOnce) {

@@ -313,8 +313,9 @@ TEST_F(RecSelectUiTest, WholeThemeIntoTheBuffer) {
         EXPECT_EQ(bufferLayout(m1()), c.layout) << c.writer;
         EXPECT_TRUE(QFileInfo::exists(workingCopy(t, ".shp"))) << c.writer;
         EXPECT_EQ(dbfRows(workingCopy(t, ".dbf")), 3) << c.writer;
-        EXPECT_EQ(m1().SelCount, 0);
+        // The selection stays, and the lists with it once the map is drawn.
         EXPECT_EQ(t.SelFlags, "010");
+        EXPECT_EQ(selList(), QStringList{"2"});
     }
     use(0);
     w->Detl_MakeALL_LI(false);

@@ -168,6 +168,7 @@ void MapControl::Refresh() {
     }
     drawing_ = false;
     update();
+    emit DrawEnded();
 }
 
 void MapControl::layersChanged() {
@@ -188,10 +189,14 @@ void MapControl::drawOnce() {
     QPointer<MapControl> self(this);
     drawnScene_ = map_.scene();
     try {
+        const bool noLayers = map_.Layers().Count() == 0;
         MapRenderer::render(map_, cache_, [&](int index) {
             emit AfterLayerDraw(index, false);
             if (!self) throw MapGone{};
         });
+        // A map without layers ends its draw with the same event as one whose top layer is drawn:
+        // its owner learns the scale, and brings back what the scale lets on the map.
+        if (noLayers) emit AfterLayerDraw(0, false);
     } catch (const MapGone&) {
         return;
     }

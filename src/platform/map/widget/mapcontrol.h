@@ -3,7 +3,8 @@
 // events and runs its modal track loops.
 //
 // Drawing: Refresh, an extent or background assignment and showing the map draw every layer at
-// once and raise AfterLayerDraw for each, bottom-up, the top layer (0) last, before they return.
+// once and raise AfterLayerDraw for each, bottom-up, the top layer (0) last, then DrawEnded, before
+// they return.
 // A change of the layer list that no Refresh follows is drawn at the next turn of the event loop,
 // as the map would otherwise keep showing a layer that is gone. A redraw asked for while a draw
 // or its handlers run is held; when the draw is done the map draws
@@ -138,8 +139,12 @@ public:
     bool isTracking() const { return track_.has_value(); }
 
 signals:
-    // After each layer is drawn; index is its position, the top layer (0) last.
+    // After each layer is drawn; index is its position, the top layer (0) last. A map without
+    // layers raises it once, with index 0.
     void AfterLayerDraw(int index, bool canceled);
+    // Once a Refresh has drawn and its handlers are done (the redraws they asked for included):
+    // what must not run inside a draw (it yields, or draws again) runs here.
+    void DrawEnded();
     // button: 1 left, 2 right, 4 middle (MouseMove: the buttons held); shift: 1 Shift, 2 Ctrl,
     // 4 Alt; x, y in twips.
     void MouseDown(int button, int shift, float x, float y);
