@@ -492,12 +492,16 @@ bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot) {
     return true;
 }
 
+bool HighlightWanted(const gis::Layers& layers, const ThemeRecord& theme, Qt::CaseSensitivity cs) {
+    return theme.ShapeKind >= 0 && theme.ShapeKind <= 2 && theme.SelFlags.contains(u'1') &&
+           layers.indexOf(theme.ThemeName, cs) >= 0;
+}
+
 Highlight HighlightOf(const gis::Layers& layers, const ThemeRecord& theme) {
     if (theme.ShapeKind < 0 || theme.ShapeKind > 2 || theme.SelLayer.isEmpty()) return Highlight::None;
     const int themeAt = layers.indexOf(theme.ThemeName);
     const int selAt = layers.indexOf(theme.SelLayer);
-    const bool wanted = themeAt >= 0 && theme.SelFlags.contains(u'1');
-    if (!wanted) return selAt < 0 ? Highlight::None : Highlight::Stale;
+    if (!HighlightWanted(layers, theme)) return selAt < 0 ? Highlight::None : Highlight::Stale;
     const bool shown = selAt >= 0 && selAt < themeAt && layers.Item(selAt)->Tag() == theme.SelFlags;
     return shown ? Highlight::Shown : Highlight::Stale;
 }

@@ -101,6 +101,9 @@ enum class Highlight {
     Stale,  // either of the two, but the map does not show it so
 };
 Highlight HighlightOf(const gis::Layers& layers, const ThemeRecord& theme);
+// Whether the theme's highlight belongs on the map: the theme is there (its layer's name compared as
+// `cs` says) and has a flag set. A selection layer is put on the map only then.
+bool HighlightWanted(const gis::Layers& layers, const ThemeRecord& theme, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
 // A selection refused as larger than the selection list's `places`.
 QString TooManyMessage(int64_t places);

@@ -25,10 +25,12 @@ void listSelectedRecords(VELMM1& m1) {
 }
 
 // The theme's selection layer from its shapefile `shp`, in the highlight colour, tagged with the
-// flags it shows and riding on the theme's layer: added directly above it, and kept above it. The
-// map is drawn when the theme is there (a theme not on the map leaves the layer at the top).
+// flags it shows and riding on the theme's layer: added directly above it, and kept above it; then
+// the map is drawn. A theme off the map gets none.
 void addSelectionLayer(const shpwrite::WriteSite& site, const ThemeRecord& theme, const QString& shp) {
     AppContext& cx = site.cx;
+    gis::Layers& layers = site.map->Layers();
+    if (!selection::HighlightWanted(layers, theme, site.names())) return;
     auto layer = std::make_shared<gis::MapLayer>(cx.io);
     layer->setFile(shp);
     layer->setName(theme.SelLayer);
@@ -39,9 +41,8 @@ void addSelectionLayer(const shpwrite::WriteSite& site, const ThemeRecord& theme
     s.setColor(static_cast<gis::ColorRef>(cx.m1.GlobalColors(HiliteColorIndex)));
     s.setSize(theme.SymSize);
     if (theme.ShapeKind != PolygonKind) s.setStyle(theme.SymStyle);
-    gis::Layers& layers = site.map->Layers();
     layers.Add(layer);
-    if (layers.indexOf(theme.ThemeName, site.names()) >= 0) site.map->Refresh();
+    site.map->Refresh();
 }
 
 // Whether the selection layer's shapefile is there to be drawn.

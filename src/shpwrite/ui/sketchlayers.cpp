@@ -24,6 +24,7 @@
 #include "platform/vb/paths.h"
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
+#include "selection/sellayer.h"
 #include "shpwrite/convert.h"
 #include "shpwrite/rewrite.h"
 #include "shpwrite/sketch.h"
@@ -251,15 +252,14 @@ void drawHighlight(const shpwrite::WriteSite& site, const char* where, GenKind k
         case GenKind::Line: setSymbol(*layer, hilite, theme.SymSize, layer->Symbol().Style()); break;
         case GenKind::Polygon: setSymbol(*layer, hilite, 1, layer->Symbol().Style()); break;
         }
-        // It shows the theme's selection as the buffer holds it.
+        // It shows the theme's selection as the buffer holds it, on the map with the theme only.
         layer->setTag(theme.SelFlags);
         layer->setRidesOn(theme.ThemeName, site.names());
         gis::Layers& layers = site.map->Layers();
+        if (!selection::HighlightWanted(layers, theme, site.names())) return;
         layers.Add(layer);
-        if (layers.indexOf(theme.ThemeName, site.names()) > 0) {
-            site.map->Refresh();
-            vb::doEvents();
-        }
+        site.map->Refresh();
+        vb::doEvents();
     });
     if (!done && kind == GenKind::Polygon && site.map) site.map->Refresh();
 }

@@ -439,7 +439,7 @@ TEST_F(RecSelectUiTest, RepresentativePoints) {
 
 // The main window's copies of the selection writers and of DaiRec3 work on the active view's map and
 // find the theme's layer whatever the case of its name: the selection layer lies directly above it,
-// where the map window's copies, comparing exactly, leave it on top. The main window's point writer
+// where the map window's copies, comparing exactly, find the theme off the map and draw none. The main window's point writer
 // takes the vertex markers off first. Its DaiRec3 ends without a word when the theme's table is
 // gone; the map window's lets the failure reach its caller.
 TEST_F(RecSelectUiTest, MainWindowCopiesFindTheThemesLayerWhateverItsCase) {
@@ -459,7 +459,7 @@ TEST_F(RecSelectUiTest, MainWindowCopiesFindTheThemesLayerWhateverItsCase) {
 
     jyo({3}, 1);
     w->Detl_Make3Jyo();
-    EXPECT_EQ(layers.indexOf(p.SelLayer), 0);
+    EXPECT_EQ(layers.indexOf(p.SelLayer), -1);
     EXPECT_EQ(dbfRows(tc.file(p.SelLayer + ".dbf")), 1);
 
     ASSERT_TRUE(QFile::remove(data_.filePath("PTS.dbf")));
