@@ -248,6 +248,8 @@ public:
     void ViewName_Key(int16_t& key);
     void PanelColor_Pick(int16_t index);
     void Tabs_Focus();
+    // Tabs_Focus is activating the chosen view's window: that window's activation selects no tab.
+    bool TabFocusing = false;
     void Row_Highlight(int16_t index);
     void Row_Help(int16_t index);
     void LABEL_SET();

@@ -131,6 +131,9 @@ void MAPF::View_Activate() {
             JustLoaded = 0;
             return;
         }
+        // Activated for the tab the user chose: the tab stays (a window whose caption another tab
+        // bears would otherwise choose that tab, whose window chooses this one again, for ever).
+        if (mainWindow().TabFocusing) return;
         QTabBar* tabs = mainWindow().SSTab1;
         for (int i = 0; i < tabs->count(); ++i) {
             if (tabs->tabText(i) != Caption()) continue;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
@@ -228,7 +229,10 @@ void VELMF::Tabs_Focus() {
         const int16_t v = View_No(ActiveViewName());
         MAPF* w = cx.m1.ViewWindows(v - 1);
         if (!w) vb::raise(91);
-        if (MdiArea->activeSubWindow() != w) MdiArea->setActiveSubWindow(w);
+        if (MdiArea->activeSubWindow() != w) {
+            const QScopedValueRollback focusing(TabFocusing, true);
+            MdiArea->setActiveSubWindow(w);
+        }
         // The picked node goes with the items: none is picked in the other view's tree.
         Tree_Clear();
         LayLstDraw2();

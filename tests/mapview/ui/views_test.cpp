@@ -120,6 +120,19 @@ TEST_F(MapViewTest, ActivatingAWindowSelectsItsView) {
     EXPECT_EQ(main->ActiveView(), 1);
 }
 
+// A tab chosen activates its view's window, and that activation chooses no tab of its own: two
+// windows whose captions each name the other's tab do not hand the choice back and forth for ever.
+TEST_F(MapViewTest, ATabChosenActivatesItsWindowAndStays) {
+    MAPF& w1 = addView();
+    MAPF& w2 = addView();
+    w1.setWindowTitle(QStringLiteral("View02"));
+    w2.setWindowTitle(QStringLiteral("View01"));
+    main->SSTab1->setCurrentIndex(0);
+    EXPECT_EQ(main->MdiArea->activeSubWindow(), &w1);
+    EXPECT_EQ(main->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(main->ActiveView(), 1);
+}
+
 // Tab and Shift+Tab walk the focus through the main window's controls, all the way round from the
 // theme sheet's last box; the focus never enters a view's window on its way, so the view the user
 // chose stays the active one (its window on top, its name in the title, its tab selected).
