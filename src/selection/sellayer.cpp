@@ -497,12 +497,17 @@ bool HighlightWanted(const gis::Layers& layers, const ThemeRecord& theme, Qt::Ca
            layers.indexOf(theme.ThemeName, cs) >= 0;
 }
 
+QString HighlightTag(const gis::Layer& base, const ThemeRecord& theme) {
+    return QStringLiteral("%1:%2:%3:").arg(base.Serial()).arg(theme.EditState).arg(theme.FilePath) + theme.SelFlags;
+}
+
 Highlight HighlightOf(const gis::Layers& layers, const ThemeRecord& theme) {
     if (theme.ShapeKind < 0 || theme.ShapeKind > 2 || theme.SelLayer.isEmpty()) return Highlight::None;
     const int themeAt = layers.indexOf(theme.ThemeName);
     const int selAt = layers.indexOf(theme.SelLayer);
     if (!HighlightWanted(layers, theme)) return selAt < 0 ? Highlight::None : Highlight::Stale;
-    const bool shown = selAt >= 0 && selAt < themeAt && layers.Item(selAt)->Tag() == theme.SelFlags;
+    const bool shown =
+        selAt >= 0 && selAt < themeAt && layers.Item(selAt)->Tag() == HighlightTag(*layers.Item(themeAt), theme);
     return shown ? Highlight::Shown : Highlight::Stale;
 }
 

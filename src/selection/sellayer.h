@@ -21,6 +21,7 @@
 struct ThemeRecord;
 struct VELMM1;
 namespace gis {
+class Layer;
 class Layers;
 }
 
@@ -104,6 +105,10 @@ Highlight HighlightOf(const gis::Layers& layers, const ThemeRecord& theme);
 // Whether the theme's highlight belongs on the map: the theme is there (its layer's name compared as
 // `cs` says) and has a flag set. A selection layer is put on the map only then.
 bool HighlightWanted(const gis::Layers& layers, const ThemeRecord& theme, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+// The tag of a theme's selection layer drawn over the theme's layer `base`: the flags it shows, the
+// theme's file it was read from and that layer's serial. When any of them changes (a file rewritten
+// by a move or a delete, the theme moved onto its working copy) the highlight is drawn anew.
+QString HighlightTag(const gis::Layer& base, const ThemeRecord& theme);
 
 // A selection refused as larger than the selection list's `places`.
 QString TooManyMessage(int64_t places);

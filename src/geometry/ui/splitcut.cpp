@@ -258,6 +258,8 @@ void MAPF::rewriteEdited(int32_t appended) {
     how.converterTable =
         shpwrite::tableStepFor(cx, shpwrite::Window::Map, kind, core::workCopyTable(cx.programFolder, theme), {});
     const shpwrite::Converted done = shpwrite::rewriteWhole(cx.io, m1, theme, how);
+    // The old layer off and the new one on in one change of the map (see shpwrite::rewriteWorkingCopy).
+    const gis::MapControl::DrawsHeld oneDraw(Map1);
     gis::Layers& layers = Map1->Layers();
     const int place = layers.indexOf(theme.ThemeName, Qt::CaseSensitive);
     Layer_Del2(theme.ThemeName);

@@ -1,5 +1,6 @@
 #include "platform/map/maplayer.h"
 
+#include <atomic>
 #include <QFileInfo>
 #include <QFont>
 
@@ -56,6 +57,11 @@ QString sibling(const QFileInfo& shp, const char* ext, vb::Io& io) {
 bool isLabelProperty(const QString& key) { return key.startsWith(QLatin1String("label")); }
 
 }  // namespace
+
+uint64_t Layer::nextSerial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 MapLayer::MapLayer(vb::Io& io) : io_(&io), symbol_(defaultSymbol(ShapeTypePolygon)) {}
 MapLayer::~MapLayer() = default;

@@ -59,6 +59,9 @@ public:
         ridesOn_ = base;
         ridesOnCase_ = cs;
     }
+    // A number that no other layer of the process bears (a layer made anew from a rewritten file
+    // has a new one).
+    uint64_t Serial() const { return serial_; }
     // The bounding box of the layer's content; an invalid rectangle (IsValid false) when empty.
     virtual Rectangle Extent() const = 0;
     virtual QString File() const = 0;
@@ -69,6 +72,10 @@ protected:
     QString ridesOn_;
     Qt::CaseSensitivity ridesOnCase_ = Qt::CaseSensitive;
     bool visible_ = true;
+
+private:
+    static uint64_t nextSerial();
+    uint64_t serial_ = nextSerial();
 };
 
 class LayerData;

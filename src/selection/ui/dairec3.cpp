@@ -34,8 +34,8 @@ void addSelectionLayer(const shpwrite::WriteSite& site, const ThemeRecord& theme
     auto layer = std::make_shared<gis::MapLayer>(cx.io);
     layer->setFile(shp);
     layer->setName(theme.SelLayer);
-    // The flags it shows: the highlight is rebuilt once they are no longer the theme's.
-    layer->setTag(theme.SelFlags);
+    // What it shows: the highlight is rebuilt once the flags or the theme's layer are others.
+    layer->setTag(selection::HighlightTag(*layers.Item(layers.indexOf(theme.ThemeName, site.names())), theme));
     layer->setRidesOn(theme.ThemeName, site.names());
     gis::Symbol& s = layer->Symbol();
     s.setColor(static_cast<gis::ColorRef>(cx.m1.GlobalColors(HiliteColorIndex)));

@@ -150,7 +150,9 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
     }
     editing::noteWritten(cx.io, done.shpPath, done.scan.features, m1.WorkCopyKnown);
     if (!site.map) return;
-    // The files are in place; the layer follows them.
+    // The files are in place; the layer follows them, in one change of the map: a draw between the
+    // removal and the add would have the scale ranges put the old file's layer back meanwhile.
+    gis::MapControl::DrawsHeld oneDraw(site.map);
     gis::Layers& layers = site.map->Layers();
     const int place = layers.indexOf(theme.ThemeName, site.names());
     // The layers under the theme's, to find its place again once the removal has taken the
@@ -173,6 +175,7 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
         themes::ui::markShown(cx, site.view, m1.CurTheme(site.view) - 1);
     } catch (const vb::Error&) {
         if (!options.reportLayer) throw;
+        oneDraw.end();
         site.map->Refresh();
         cx.dialogs->MsgBox(QStringLiteral("SHPファイル読込エラー"), ui::vbOKOnly);
         return;

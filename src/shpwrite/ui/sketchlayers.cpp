@@ -253,10 +253,10 @@ void drawHighlight(const shpwrite::WriteSite& site, const char* where, GenKind k
         case GenKind::Polygon: setSymbol(*layer, hilite, 1, layer->Symbol().Style()); break;
         }
         // It shows the theme's selection as the buffer holds it, on the map with the theme only.
-        layer->setTag(theme.SelFlags);
-        layer->setRidesOn(theme.ThemeName, site.names());
         gis::Layers& layers = site.map->Layers();
         if (!selection::HighlightWanted(layers, theme, site.names())) return;
+        layer->setTag(selection::HighlightTag(*layers.Item(layers.indexOf(theme.ThemeName, site.names())), theme));
+        layer->setRidesOn(theme.ThemeName, site.names());
         layers.Add(layer);
         site.map->Refresh();
         vb::doEvents();

@@ -1016,6 +1016,13 @@ TEST_F(PointEditTest, AThemeOutOfItsScaleRangeKeepsItsSelectionOffTheScreen) {
     EXPECT_TRUE(highlightedAt(20, 20));
     clickEditButton(2);  // 削除
     EXPECT_EQ(names(theme().FilePath, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+    // The map draws the theme from its working copy alone: the draws of the rewrite did not bring
+    // the layer of its own file back beside it.
+    QStringList drawn;
+    for (const auto& l : w->Map1->Layers())
+        if (l->Name() == QStringLiteral("駅")) drawn << l->File();
+    ASSERT_EQ(drawn.size(), 1);
+    EXPECT_TRUE(drawn[0].endsWith(QStringLiteral("SPTEMP/駅.shp"))) << drawn[0].toStdString();
 }
 
 // The move waits for its target with the point still highlighted: the start's rewrite puts the
@@ -1027,6 +1034,11 @@ TEST_F(PointEditTest, TheMoveWaitsWithThePointHighlighted) {
     ASSERT_EQ(w->Text1.Text(), "XY");
     EXPECT_TRUE(selectionIs("00100", {"N3"}));
     EXPECT_TRUE(highlightedAt(30, 30));
+    // Moved, the point is highlighted where it stands now, and nothing where it stood.
+    clickOnMap(*w, pixelOf(*w, 35, 15));
+    ASSERT_EQ(theme().EditState, 1);
+    EXPECT_TRUE(highlightedAt(35, 15));
+    EXPECT_FALSE(highlightedAt(30, 30));
 }
 
 // A selection of more features than the selection list holds is refused before anything changes,

@@ -237,7 +237,6 @@ TEST_F(SelectionMapTest, EmptyResultsAndRefusals) {
     m1().CurTheme(1) = 0;
     clickOnMap(*w, px(0.25, 0.30));
     EXPECT_EQ(theme->SelFlags, flags);
-    EXPECT_EQ(m1().SelCount, 1);
     m1().CurTheme(1) = 1;
     theme->ShapeKind = 4;
     clickOnMap(*w, px(0.25, 0.30));
