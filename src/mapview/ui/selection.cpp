@@ -355,7 +355,7 @@ void MAPF::Highlight_Follow() {
         if (now != selection::Highlight::Stale) return;
         const QScopedValueRollback following(FollowingHighlight, true);
         // Nothing flagged, or a theme off the map (hidden, out of its scale range): no highlight.
-        if (!theme.SelFlags.contains(u'1') || Map1->Layers().indexOf(theme.ThemeName) < 0) {
+        if (!selection::HighlightWanted(Map1->Layers(), theme)) {
             Layer_Del2(theme.SelLayer);
             return;
         }
