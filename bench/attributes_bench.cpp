@@ -146,16 +146,21 @@ void untilPainted(const Paints& paints) {
     for (int round = 0; round < 50 && paints.seen == 0; ++round) QApplication::processEvents();
 }
 
+// View 1, active, with the theme BENCH (table BENCH.dbf) as its only and current theme.
+void benchTheme(AppContext& cx) {
+    cx.activeViewHook = [] { return int16_t{1}; };
+    cx.m1.ThemeCount(1) = 1;
+    ThemeRecord& t = cx.m1.ThemeTable(0, 1);
+    t.ThemeName = t.WorkName = QStringLiteral("BENCH");
+    t.FilePath = workDir().filePath("BENCH.shp");
+    cx.m1.CurTheme(1) = 1;
+}
+
 // The attribute window of a theme whose table is BENCH.dbf.
 struct Window {
     AppContext cx{workDir().path(), std::make_shared<ui::ScriptedDialogs>()};
     Window() {
-        cx.activeViewHook = [] { return int16_t{1}; };
-        cx.m1.ThemeCount(1) = 1;
-        ThemeRecord& t = cx.m1.ThemeTable(0, 1);
-        t.ThemeName = t.WorkName = QStringLiteral("BENCH");
-        t.FilePath = workDir().filePath("BENCH.shp");
-        cx.m1.CurTheme(1) = 1;
+        benchTheme(cx);
     }
     // The window opened (its copy taken and opened) and shown until its grid is drawn with the first
     // rows of the table; the check fails when it shows anything else.
@@ -265,19 +270,14 @@ void sortStatistics(SUBF8& s, int column, BenchCheck& check) {
 }
 
 // The condition search dialog of a main window whose active view's current theme is BENCH, with a
-// condition that every record meets. The view has no map window: the selection goes to the flags and
-// the lists, and no map draws it.
+// condition that every record meets. The view has no map window, and so many hits are more than the
+// selection list holds: they are listed, and the selection is left as it was (with a message).
 struct Search {
     AppContext cx{workDir().path(), std::make_shared<ui::ScriptedDialogs>()};
     std::unique_ptr<VELMF> main = std::make_unique<VELMF>(cx);
     SUBF7* dialog = nullptr;
     Search() {
-        cx.activeViewHook = [] { return int16_t{1}; };
-        cx.m1.ThemeCount(1) = 1;
-        ThemeRecord& t = cx.m1.ThemeTable(0, 1);
-        t.ThemeName = t.WorkName = QStringLiteral("BENCH");
-        t.FilePath = workDir().filePath("BENCH.shp");
-        cx.m1.CurTheme(1) = 1;
+        benchTheme(cx);
         dialog = SUBF7::showFor(*main, false);
         dialog->resize(800, 600);
         dialog->Text1->setText(QStringLiteral("ID > 0"));

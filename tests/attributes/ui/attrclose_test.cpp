@@ -41,14 +41,6 @@ protected:
         opt.rect = QRect(0, 0, w.width(), w.style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, &w));
         return w.style()->subControlRect(QStyle::CC_TitleBar, &opt, part, &w).center();
     }
-    // The names the tree lists under its view.
-    QStringList treeThemes() const {
-        QStringList names;
-        if (main->TreeView1->topLevelItemCount() == 0) return names;
-        const QTreeWidgetItem* root = main->TreeView1->topLevelItem(0);
-        for (int i = 0; i < root->childCount(); ++i) names << root->child(i)->text(0);
-        return names;
-    }
     void closeBy(CloseBy how, SUBF3& w) {
         switch (how) {
         case CloseBy::FileMenu: w.MnuiFile1.at(3)->trigger(); break;  // "閉じる"
@@ -96,7 +88,7 @@ TEST_P(AttrCloseKeepsView, TheViewChosenBeforeStaysActive) {
     EXPECT_EQ(main->MdiArea->activeSubWindow(), &w2);
     EXPECT_EQ(main->ActiveView(), 2);
     EXPECT_EQ(main->SSTab1->currentIndex(), 1);
-    EXPECT_EQ(treeThemes(), QStringList{QStringLiteral("ctry2")});
+    EXPECT_EQ(nodeTexts(), QStringList{QStringLiteral("ctry2")});
 
     // 追加 on the edit toolbar starts the edit of View02's theme, not View01's.
     main->ThemeTool_Click(6);
@@ -125,7 +117,7 @@ TEST_F(AttrCloseKeepsView, TwoWindowsCloseBackToTheirView) {
     closeBy(CloseBy::FileMenu, first);
     EXPECT_EQ(main->MdiArea->activeSubWindow(), &window(2));
     EXPECT_EQ(main->ActiveView(), 2);
-    EXPECT_EQ(treeThemes(), QStringList{QStringLiteral("again")});
+    EXPECT_EQ(nodeTexts(), QStringList{QStringLiteral("again")});
 }
 
 }  // namespace

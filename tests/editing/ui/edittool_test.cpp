@@ -58,11 +58,6 @@ std::vector<double> headerBox(const QString& shp) {
     return ::testing::AssertionSuccess();
 }
 
-QByteArray bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class EditToolTest : public MapViewTest {
 protected:
     void SetUp() override {

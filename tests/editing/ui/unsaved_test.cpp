@@ -14,11 +14,6 @@ namespace {
 
 const QStringList kExts{".shp", ".shx", ".dbf"};
 
-QByteArray bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct Case {
     const char* name;
     bool quit;          // the main window closes; else the view's window

@@ -17,11 +17,6 @@ namespace {
 const QString kRefusal = QStringLiteral("Z値またはM値を持つシェープファイルは、値が失われるため編集できません。");
 const QStringList kExts{".shp", ".shx", ".dbf"};
 
-QByteArray bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A file of the folder, the theme made of it, and where its features are: one inside the box
 // (x0, y0)-(x1, y1) that the rectangle tool selects, named `second`.
 struct ZmFile {

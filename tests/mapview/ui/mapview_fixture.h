@@ -49,6 +49,12 @@ inline std::ostream& operator<<(std::ostream& os, const gis::Rectangle& r) {
     return os << "(" << r.Left() << ", " << r.Bottom() << ")-(" << r.Right() << ", " << r.Top() << ")";
 }
 
+// A file's bytes, none when it cannot be read: to see that a file was left as it was.
+inline QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The numbers of a geometry, each within the digits that generate text carries.
 inline ::testing::AssertionResult SameCoordinates(const std::vector<double>& got, const std::vector<double>& want) {
     if (got.size() != want.size())
@@ -161,6 +167,13 @@ protected:
         ASSERT_NE(item, nullptr);
         QTest::mouseClick(main->TreeView1->viewport(), Qt::LeftButton, {},
                           main->TreeView1->visualItemRect(item).center());
+    }
+    // The texts of the tree's theme nodes, top to bottom, under the active view's root.
+    QStringList nodeTexts() const {
+        QStringList texts;
+        const QTreeWidgetItem* root = main->TreeView1->topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i) texts << root->child(i)->text(0);
+        return texts;
     }
     QStringList layerNames(int v) {
         QStringList names;

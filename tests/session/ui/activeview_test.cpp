@@ -37,13 +37,6 @@ protected:
         ASSERT_EQ(main->ActiveView(), 2);
     }
 
-    QStringList treeThemes() const {
-        QStringList names;
-        if (main->TreeView1->topLevelItemCount() == 0) return names;
-        const QTreeWidgetItem* root = main->TreeView1->topLevelItem(0);
-        for (int i = 0; i < root->childCount(); ++i) names << root->child(i)->text(0);
-        return names;
-    }
     QStringList themesOf(int16_t v) {
         QStringList names;
         for (int s = 0; s < m1().ThemeCount(v); ++s) names << m1().ThemeTable(s, v).ThemeName;
@@ -57,7 +50,7 @@ protected:
         if (main->VWTXT->text() != caption) wrong << QStringLiteral("sheet name %1").arg(main->VWTXT->text());
         if (main->Label5[2]->text() != vb::Str(m1().ThemeCount(v)))
             wrong << QStringLiteral("sheet count %1").arg(main->Label5[2]->text());
-        if (treeThemes() != themesOf(v)) wrong << QStringLiteral("tree %1").arg(treeThemes().join(u','));
+        if (nodeTexts() != themesOf(v)) wrong << QStringLiteral("tree %1").arg(nodeTexts().join(u','));
         if (main->MdiArea->activeSubWindow() != &window(v)) wrong << QStringLiteral("another map window active");
         if (wrong.isEmpty()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "view " << v << ": " << wrong.join(QStringLiteral("; ")).toStdString();
@@ -132,7 +125,7 @@ TEST_F(ActiveView, EveryWayOfChangingTheViewRebuildsThePanel) {
     addView();
     settle();
     EXPECT_TRUE(panelShows(1)) << "view of a new project";
-    EXPECT_TRUE(treeThemes().isEmpty());
+    EXPECT_TRUE(nodeTexts().isEmpty());
     dialogs().answerFile(path);
     main->Mnu_File(1);
     settle();

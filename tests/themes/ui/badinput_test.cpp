@@ -29,12 +29,6 @@ protected:
         for (int i = 1; i <= n; ++i) wkts << QStringLiteral("POINT (%1 %1)").arg(i);
         return wkts;
     }
-    QStringList nodeTexts() {
-        QStringList texts;
-        QTreeWidgetItem* root = main->TreeView1->topLevelItem(0);
-        for (int i = 0; root && i < root->childCount(); ++i) texts << root->child(i)->text(0);
-        return texts;
-    }
     // The add-theme dialog on the folder, the named entries selected, OK.
     void addThroughTheDialog(const QString& folder, const QStringList& names) {
         m1().IniFolder = folder;

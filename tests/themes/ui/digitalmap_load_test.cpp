@@ -13,12 +13,6 @@ protected:
     void SetUp() override {
         if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
     }
-    QStringList nodeTexts() {
-        QStringList texts;
-        QTreeWidgetItem* root = main->TreeView1->topLevelItem(0);
-        for (int i = 0; root && i < root->childCount(); ++i) texts << root->child(i)->text(0);
-        return texts;
-    }
 };
 
 TEST_F(DigitalMapLoad, RestylesTheThemesTheViewHeldAndKeepsTheirLayersFindable) {

@@ -86,12 +86,6 @@ protected:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return listed;
     }
-    QStringList nodeTexts() {
-        QStringList texts;
-        QTreeWidgetItem* root = main->TreeView1->topLevelItem(0);
-        for (int i = 0; root && i < root->childCount(); ++i) texts << root->child(i)->text(0);
-        return texts;
-    }
     // A left click on the theme's node: it becomes current and the theme sheet shows it.
     void pick(const QString& theme) {
         const int16_t slot = themes::findTheme(m1(), 1, theme);

@@ -41,12 +41,6 @@ protected:
         main->TreeView1->setFocus();
         main->Tree_AddQueued();
     }
-    QStringList nodeTexts() {
-        QStringList texts;
-        QTreeWidgetItem* root = main->TreeView1->topLevelItem(0);
-        for (int i = 0; root && i < root->childCount(); ++i) texts << root->child(i)->text(0);
-        return texts;
-    }
     QString nodeImage(int slot) {
         return main->TreeView1->topLevelItem(0)->child(slot)->data(0, themes::ui::NodeImageRole).toString();
     }
