@@ -270,12 +270,6 @@ SUBF7::Outcome SUBF7::KENSAKU(int16_t mode) {
 
 namespace {
 
-// The map window of a view (null when there is none).
-MAPF* viewWindow(const VELMM1& m1, int16_t view) {
-    if (!m1.ViewWindows.allocated() || view < 1 || view - 1 > m1.ViewWindows.UBound()) return nullptr;
-    return m1.ViewWindows(view - 1);
-}
-
 // The result as the selection of the search's theme while another theme is current: the map window
 // of its view rebuilds the theme's flags, highlight and selection layer from the record list (every
 // record for JyoMode 2), as that view's current theme for the moment. SelList and SelCount, which
@@ -284,7 +278,7 @@ MAPF* viewWindow(const VELMM1& m1, int16_t view) {
 // dialog may be gone once the map window has let pending events run.
 void rebuildForTarget(VELMM1& m1, const attributes::SearchTarget target, int16_t jyoMode) {
     const auto at = target.site(m1);
-    MAPF* map = at ? viewWindow(m1, at->view) : nullptr;
+    MAPF* map = at ? MAPF::ofView(m1, at->view) : nullptr;
     if (!map) return;
     const VbArray<int32_t> selList = m1.SelList;
     const int32_t selCount = m1.SelCount;
@@ -305,7 +299,7 @@ void rebuildForTarget(VELMM1& m1, const attributes::SearchTarget target, int16_t
 
 MAPF* SUBF7::targetMap() const {
     const auto at = Target ? Target->site(cx.m1) : std::nullopt;
-    return at ? viewWindow(cx.m1, at->view) : nullptr;
+    return at ? MAPF::ofView(cx.m1, at->view) : nullptr;
 }
 
 bool SUBF7::targetIsCurrent() const {

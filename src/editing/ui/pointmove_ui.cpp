@@ -126,8 +126,6 @@ void VELMF::PointPick_Follow() {
 // the next press would otherwise move a point of the theme just saved or discarded and put it under
 // edit again.
 void VELMF::PointPick_End() {
-    VELMM1& m1 = cx.m1;
-    if (PickView < 1 || !m1.ViewWindows.allocated() || PickView - 1 > m1.ViewWindows.UBound()) return;
-    MAPF* w = m1.ViewWindows(PickView - 1);
+    MAPF* w = MAPF::ofView(cx.m1, PickView);
     if (w && w->Text1.Text() == QLatin1String("XY")) w->Text1.setText(QString());
 }

@@ -78,6 +78,11 @@ MAPF::~MAPF() {
         if (windows(i) == this) windows(i) = nullptr;
 }
 
+MAPF* MAPF::ofView(const VELMM1& m1, int16_t view) {
+    if (view < 1 || !m1.ViewWindows.allocated() || view - 1 > m1.ViewWindows.UBound()) return nullptr;
+    return m1.ViewWindows(view - 1);
+}
+
 QSize MAPF::sizeHint() const { return {px(5112), py(4836)}; }
 
 VELMF& MAPF::mainWindow() const {

@@ -50,6 +50,9 @@ public:
 
     // The caption is the view name; setting it the first time loads the window (View_Load).
     QString Caption() const { return windowTitle(); }
+    // The map window of view `view` (ViewWindows), null when the view has none or the number is out
+    // of range.
+    static MAPF* ofView(const VELMM1& m1, int16_t view);
     void Load(const QString& caption);
     // The window's designed size, which cascading gives it.
     QSize sizeHint() const override;
@@ -57,7 +60,9 @@ public:
     // Members, as the window declares them.
     mapview::ExtentHistory ZoomHist;   // with its count ZoomHist.count()
     int16_t JustLoaded = 0;
-    bool FollowingHighlight = false;  // Highlight_Follow is at work (its own draws end in it again)
+    // The highlight is being made (by Highlight_Follow, or a procedure holding HighlightMaking): the
+    // draws on the way leave it alone.
+    bool FollowingHighlight = false;
     int32_t DragIndex = 0;
     int16_t DragFlag = 0;
     gis::Recordset SelRecs;            // a search result waiting to be drawn
@@ -420,6 +425,7 @@ private:
     // The row count of the theme's table when its rows are the shapefile's records one for one;
     // otherwise the user is told why it cannot be selected by number, and nothing is returned.
     std::optional<int32_t> numberedRows(const QString& shpPath);
+    bool followHeld() const;
     // The layer steps of the selection: the current theme's selection layer made anew from SelFlags.
     void rebuildSelLayer();
     // The readout of a selected shape in status panel 4 (lines and polygons, not in latitude and

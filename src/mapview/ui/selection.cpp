@@ -324,9 +324,7 @@ bool MAPF::tooManyToSelect(int64_t records) {
     return true;
 }
 
-MAPF::HighlightMaking::HighlightMaking(const VELMM1& m1, int16_t view) {
-    if (!m1.ViewWindows.allocated() || view < 1 || view - 1 > m1.ViewWindows.UBound()) return;
-    window_ = m1.ViewWindows(view - 1);
+MAPF::HighlightMaking::HighlightMaking(const VELMM1& m1, int16_t view) : window_(ofView(m1, view)) {
     if (!window_) return;
     was_ = window_->FollowingHighlight;
     window_->FollowingHighlight = true;
@@ -336,17 +334,19 @@ MAPF::HighlightMaking::~HighlightMaking() {
     if (window_) window_->FollowingHighlight = was_;
 }
 
+// No follow while the highlight is being made, while a track waits for the user (it draws nothing
+// of its own) or once the window closes (its selection layers go with it).
+bool MAPF::followHeld() const { return FollowingHighlight || unloaded_ || Map1->isTracking(); }
+
 void MAPF::Selection_Follow() {
-    if (FollowingHighlight || unloaded_ || Map1->isTracking()) return;
+    if (followHeld()) return;
     // The lists are the active view's; the main window's step has them follow with the highlight.
     if (cx.mainWindow && cx.ActiveView() == ViewNo) cx.mainWindow->Selection_Follow();
     else Highlight_Follow();
 }
 
 void MAPF::Highlight_Follow() {
-    // Its own redraws end here again; a track waits for the user and draws nothing of its own; a
-    // window that closes takes its selection layers with it.
-    if (FollowingHighlight || unloaded_ || Map1->isTracking()) return;
+    if (followHeld()) return;
     vb::trapSilently("Highlight_Follow", [&] {
         const int slot = currentSlot();
         if (slot < 0) return;

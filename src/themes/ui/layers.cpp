@@ -18,11 +18,7 @@
 
 namespace themes::ui {
 
-MAPF* viewWindow(VELMF& main, int16_t v) {
-    VELMM1& m1 = main.cx.m1;
-    if (v < 1 || !m1.ViewWindows.allocated() || v - 1 > m1.ViewWindows.UBound()) return nullptr;
-    return m1.ViewWindows(v - 1);
-}
+MAPF* viewWindow(VELMF& main, int16_t v) { return MAPF::ofView(main.cx.m1, v); }
 
 gis::MapControl* viewMap(VELMF& main, int16_t v) {
     MAPF* w = viewWindow(main, v);
