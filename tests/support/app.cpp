@@ -7,46 +7,22 @@
 
 // Built twice: with VELMS_TEST_WIDGETS 1 for the test programs of windows, 0 for the headless ones.
 #if VELMS_TEST_WIDGETS
-#include <QApplication>
-#include <QPointer>
-
+#include "platform/ui/application.h"
 #include "support/selectionstate.h"
 
 namespace {
 
-// Events that come from the event loop: the user's input (and a test's, which comes as the window
-// system's), timers and queued calls. The others are sent by the code that runs.
-// (A paint is the window system's too, but the code that runs asks for it with a repaint.)
-bool fromTheLoop(const QEvent& e) {
-    if (e.spontaneous()) return e.isInputEvent() || e.type() == QEvent::Close;
-    return e.type() == QEvent::Timer || e.type() == QEvent::MetaCall;
-}
-
-// The window tests' application: once each event that the event loop delivers has been handled
-// (the procedure it ran has returned), the selection state is checked.
-class TestApplication : public QApplication {
+// The window tests' application: the program's own, which runs its steps once each procedure is
+// over; the selection state is checked after them.
+class TestApplication : public ui::Application {
 public:
-    using QApplication::QApplication;
+    using ui::Application::Application;
 
-    bool notify(QObject* receiver, QEvent* event) override {
-        if (depth_ > 0 || !fromTheLoop(*event)) return QApplication::notify(receiver, event);
-        const int type = event->type();
-        const QPointer<QObject> to(receiver);
-        ++depth_;
-        bool done = false;
-        try {
-            done = QApplication::notify(receiver, event);
-        } catch (...) {
-            --depth_;
-            throw;
-        }
-        --depth_;
-        vtest::checkSelectionStateAfter(to.data(), type);
-        return done;
+protected:
+    void procedureEnded(QObject* receiver, int eventType) override {
+        ui::Application::procedureEnded(receiver, eventType);
+        vtest::checkSelectionStateAfter(receiver, eventType);
     }
-
-private:
-    int depth_ = 0;
 };
 
 }  // namespace
@@ -85,5 +61,12 @@ QCoreApplication& ensureApp() {
     ownedApp() = std::make_unique<TestApplication>(argc, argv);
     return *ownedApp();
 }
+
+#if VELMS_TEST_WIDGETS
+void procedureOver() {
+    ui::wakeForProcedureEnd();
+    QCoreApplication::processEvents();
+}
+#endif
 
 }  // namespace vtest

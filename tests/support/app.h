@@ -10,4 +10,9 @@ namespace vtest {
 
 QCoreApplication& ensureApp();
 
+// (Window tests.) The procedure that a test drove by a direct call is over: the event loop takes
+// over, as after the user's input, and the program's steps at a procedure's end run (and the
+// selection state is checked).
+void procedureOver();
+
 }  // namespace vtest

@@ -309,11 +309,6 @@ bool SUBF7::targetIsCurrent() const {
 }
 
 void SUBF7::Ken_Run(int16_t mode) {
-    // However the search ends, the lists and the highlight are those of the flags it leaves.
-    AppContext& context = cx;
-    const auto follow = qScopeGuard([&context] {
-        if (context.mainWindow) context.mainWindow->Selection_Follow();
-    });
     vb::trapSilently("Ken_Run", [&] {
         // Without a theme to search, or with a refused condition, nothing goes on: the record list
         // still holds an earlier search's hits, perhaps of another theme, which the map window's

@@ -68,6 +68,8 @@ VELMF::VELMF(AppContext& context, QWidget* parent) : QMainWindow(parent), cx(con
     buildSheets();
     buildMenus();
     buildThemeTree();
+    // Whatever a procedure did to the selection, the lists and the highlight show it once it is over.
+    selectionFollows_ = std::make_unique<ui::AtProcedureEnd>([this] { Selection_Follow(); });
 }
 
 VELMF::~VELMF() {
@@ -384,7 +386,6 @@ void VELMF::runCommand(const QString& keyword) {
         const int16_t v = ActiveView();
         m1.MapEditMode(v) = 0;
         m1.MapToolMode(v) = 0;
-        Selection_Follow();
     } else if (is("CONT")) {
         ThreeD_Cont();
     } else if (is("ADDDSP")) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/appcontext.h"
@@ -15,6 +16,7 @@
 #include "core/themehold.h"
 #include "platform/controls/commandfield.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/application.h"
 #include "platform/ui/listview.h"
 
 class QAction;
@@ -164,8 +166,8 @@ public:
     void Tree_AddQueued();  // the tree's focus handler: consumes ThemeAddQueue
     // Whatever made another view active or another theme current (a tree click, a tab, a view
     // closed or added, a theme deleted or added, a project opened or started) ends here what
-    // belonged to the former one: the gradation panel and a point move waiting for its target; and
-    // the selection list is rebuilt for the theme current now.
+    // belonged to the former one: the gradation panel and a point move waiting for its target. The
+    // selection lists follow the theme current now once the procedure is over.
     void CurrentTheme_Follow();
 
     // ---- themes: gradation -----------------------------------------------------------------------
@@ -302,8 +304,8 @@ public:
     core::ThemeHold SelListTheme;
     void SelList_Own(int16_t v, int slot);
     // The selection lists and the highlight of the active view's current theme made to agree with
-    // its flags (themes/ui/tree.cpp): run after every step that changes a selection and
-    // before every command that acts on one.
+    // its flags (themes/ui/tree.cpp): run once every procedure is over (ui::atProcedureEnd), never
+    // in its middle, and before every command that acts on a selection.
     void Selection_Follow();
     // Before a command that acts on the current theme's selection by number (a delete, a move, the
     // selection as a shapefile, a copy): after Selection_Follow, whether a feature is flagged and the
@@ -513,6 +515,8 @@ private:
     void saveProject(const QString& path);
     void ClassPic_Build();
     void Picture6_Build();
+    // Selection_Follow once every procedure is over; the window's first member to go.
+    std::unique_ptr<ui::AtProcedureEnd> selectionFollows_;
 };
 
 // Colours of the system (32-bit, red in the low byte) and Qt's.

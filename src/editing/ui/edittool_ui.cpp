@@ -154,8 +154,6 @@ void VELMF::EditTool_Click(int16_t Index) {
             const QString work = editing::workBase(cx, t) + QStringLiteral(".shp");
             if (t.EditState == 0 && t.FilePath.compare(work, Qt::CaseInsensitive) == 0) t.EditState = 1;
             m1.IdenIds(0) = 0;
-            // Deleted, nothing is selected; refused or failed, the selection stays as it was.
-            Selection_Follow();
             return;
         }
 
@@ -229,8 +227,14 @@ bool VELMF::loadWholeTheme(MAPF& w, int slot, const std::function<void()>& loade
         if (loaded) loaded();
         return true;
     }
-    const std::optional<int64_t> expected =
-        editing::loadedEntries(cx.io, source, before.ShapeKind, tableRows(cx.io, source));
+    const int32_t rows = tableRows(cx.io, source);
+    // More records than the rebuild can select are refused as a load, before the rebuild would
+    // refuse them as a selection.
+    if (rows > m1.SelList.size()) {
+        cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);
+        return false;
+    }
+    const std::optional<int64_t> expected = editing::loadedEntries(cx.io, source, before.ShapeKind, rows);
     // The rebuild selects every record only to load them: it is not the user's choice. However the
     // load ends, the selection goes back to what the user had, highlight and flags (which a project
     // saves) included, so that a delete takes what the user selected and nothing else.

@@ -57,9 +57,6 @@ bool reshowTheme(VELMF& w, const std::function<bool()>& change) {
     w.ThemePop_Shown(1);
     const bool done = change();
     w.ThemePop_Hidden(1);
-    // Shown again, the theme's selection is highlighted as its flags now stand, and the lists
-    // follow them.
-    w.Selection_Follow();
     if (window && extent) window->Map1->setExtent(*extent);
     return done;
 }

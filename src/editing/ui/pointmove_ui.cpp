@@ -84,12 +84,18 @@ bool VELMF::POINT_MOV() {
 // The "PMOV" command: the selected point of the current theme to the picked place. The pointer and
 // the status text are put back, and the delete list emptied, however the command ends: a list left
 // behind by a move that did not run (a theme of another kind, a failure) would take the rows of
-// other features out of the next rewrite of any theme.
+// other features out of the next rewrite of any theme. The point moves only while the map still
+// highlights it, as when the move began: a theme hidden or zoomed out of its scale range while the
+// target was awaited ends the wait with nothing written.
 void VELMF::PMOV() {
     VELMM1& m1 = cx.m1;
     editing::DelListEmptied emptyList{m1};
     const int16_t v = ActiveView();
     MAPF* w = m1.ViewWindows(v - 1);
+    if (!Selection_OnScreen(true)) {
+        if (w) w->Text1.setText(QString());
+        return;
+    }
     struct Restore {
         VELMF* f;
         MAPF* w;
@@ -106,9 +112,6 @@ void VELMF::PMOV() {
     if (m1.ThemeTable(m1.CurTheme(v) - 1, v).ShapeKind == 0) POINT_MOV();
     m1.IdenIds(0) = 0;
     if (w) w->Text1.setText(QString());
-    // The moved point is the selection: highlighted as it is now, or, when the move did not run,
-    // the selection from before it.
-    Selection_Follow();
 }
 
 // A pick left waiting in a view that is no longer active, or for a theme that is no longer current,

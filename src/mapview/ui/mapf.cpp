@@ -59,8 +59,10 @@ MAPF::MAPF(AppContext& context, int16_t viewNo, QWidget* parent)
     Data1.io = &cx.io;
     Text1.setHandler([this] { Cmd_Dispatch(); });
     connect(Map1, &gis::MapControl::AfterLayerDraw, this, [this](int index, bool) { Map_PostDraw(index); });
-    // The selection is checked when the draw is over: a rebuild draws again.
-    connect(Map1, &gis::MapControl::DrawEnded, this, &MAPF::Selection_Follow);
+    // The selection is checked once the procedure that drew is over (a draw outside any procedure
+    // asks for that end to come).
+    highlightFollows_ = std::make_unique<ui::AtProcedureEnd>([this] { Highlight_Follow(); });
+    connect(Map1, &gis::MapControl::DrawEnded, this, &ui::wakeForProcedureEnd);
     connect(Map1, &gis::MapControl::MouseDown, this, &MAPF::Tool_Down);
     connect(Map1, &gis::MapControl::MouseMove, this, &MAPF::Tool_Move);
     connect(Map1, &gis::MapControl::MouseUp, this, &MAPF::Tool_Up);

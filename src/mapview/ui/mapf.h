@@ -22,6 +22,7 @@
 #include "platform/controls/commandfield.h"
 #include "platform/dbf/dao.h"
 #include "platform/map/widget/mapcontrol.h"
+#include "platform/ui/application.h"
 #include "shpwrite/shptable.h"
 
 class QFrame;
@@ -60,9 +61,6 @@ public:
     // Members, as the window declares them.
     mapview::ExtentHistory ZoomHist;   // with its count ZoomHist.count()
     int16_t JustLoaded = 0;
-    // The highlight is being made (by Highlight_Follow, or a procedure holding HighlightMaking): the
-    // draws on the way leave it alone.
-    bool FollowingHighlight = false;
     int32_t DragIndex = 0;
     int16_t DragFlag = 0;
     gis::Recordset SelRecs;            // a search result waiting to be drawn
@@ -218,27 +216,11 @@ public:
     void Selection_PutBack(const QString& flags);
     // The current theme's selection layer made to show its flags: taken off the map when nothing is
     // flagged or the theme is off the map, made anew when it shows other flags, lies below the
-    // theme or is missing while the theme is on the map. It runs at the end of every draw of the
-    // map (Selection_Follow) and after the steps that change a selection, so that whatever changed
-    // the map or the flags, the map shows the selection that the commands act on.
+    // theme or is missing while the theme is on the map. It runs once every procedure is over (and
+    // before a command acts on the selection, VELMF::Selection_OnScreen), never in the middle of
+    // one: whatever a procedure changed on the map or in the flags, the map then shows the
+    // selection that the commands act on.
     void Highlight_Follow();
-    // At the end of every draw of the map: the selection of the window's view made to show its
-    // flags (in the active view with the lists, VELMF::Selection_Follow), unless a procedure is
-    // making the selection layer itself or a track waits.
-    void Selection_Follow();
-    // Held while a procedure makes a view's selection layer itself (a rebuild, a selection drawn
-    // from the buffer, the layer's table): the draws on its way leave the highlight to it.
-    class HighlightMaking {
-    public:
-        HighlightMaking(const VELMM1& m1, int16_t view);
-        ~HighlightMaking();
-        HighlightMaking(const HighlightMaking&) = delete;
-        HighlightMaking& operator=(const HighlightMaking&) = delete;
-
-    private:
-        QPointer<MAPF> window_;
-        bool was_ = false;
-    };
     // The current theme's selection layer made anew from its flags, as Highlight_Follow needs it:
     // the vertex buffer, the record lists and the user's pending input are left alone.
     void Highlight_Draw();
@@ -446,4 +428,6 @@ private:
 
     bool loaded_ = false;
     bool unloaded_ = false;
+    // Highlight_Follow once every procedure is over; the window's first member to go.
+    std::unique_ptr<ui::AtProcedureEnd> highlightFollows_;
 };

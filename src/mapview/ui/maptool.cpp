@@ -74,7 +74,6 @@ void VELMF::MapTool_Click(int16_t index) {
             MAPF& w = viewWindow(m1, ActiveView());
             w.Text1.setText(QStringLiteral("SELDEL"));
             w.Text1.setText(QString());
-            Selection_Follow();
             break;
         }
         case 8: scaleExtent(*viewWindow(m1, ActiveView()).Map1, 0.5); break;

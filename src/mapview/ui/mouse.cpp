@@ -2,7 +2,6 @@
 // coordinate readout and rubber bands of the mouse-move, and the mouse-up.
 #include "mapview/ui/mapf.h"
 
-#include <QScopeGuard>
 #include <QTimer>
 
 #include "core/geom.h"
@@ -80,9 +79,6 @@ void MAPF::Tool_Down(int button, int shift, float x, float y) {
         pressLetGo();
         return;
     }
-    // However the press ends (its operation refused half-way included), the selection it leaves is
-    // the one listed and highlighted.
-    const auto follow = qScopeGuard([this] { Selection_Follow(); });
     vb::trapSilently("Tool_Down", [&] {
         // The start of a vertex drag, with the vertex under the mouse.
         if (m1.MapToolMode(v) == 0 && Text1.Text() == QLatin1String("POMOV") && m1.HoverNo != 0) {

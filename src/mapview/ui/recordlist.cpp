@@ -17,7 +17,6 @@ void MAPF::recordListRedraw() {
     const int16_t mode = m1.JyoMode;
     if (mode != 1 && mode != 2) return;
     // The record list is the builders' to read, and the layer theirs to make.
-    const HighlightMaking making(m1, ViewNo);
     const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
     // The table beside the file the builders walk.
     const QString table = core::themeTable(cx.programFolder, theme);

@@ -3,8 +3,6 @@
 // the hover searches of the mouse-move. The selection layer itself is made by Sel_Buf and DaiRec3.
 #include <QComboBox>
 #include <QLineEdit>
-#include <QScopeGuard>
-#include <QScopedValueRollback>
 
 #include <cmath>
 #include <optional>
@@ -69,12 +67,8 @@ void MAPF::Select_Arm(int16_t toolMode, int, int shift, const gis::Point& p) {
     const ThemeRecord& theme = m1.ThemeTable(currentSlot(), v);
     if (theme.ShapeKind == ImageKind || theme.ThemeName.isEmpty()) return;
     // The lists are emptied below for a selection that replaces the old one. A track cancelled, or
-    // one that finds nothing, sets no flags: the old selection stays, and however the press ends
+    // one that finds nothing, sets no flags: the old selection stays, and once the press is over
     // the lists and the highlight are those of the flags again.
-    const auto follow = qScopeGuard([this] {
-        if (cx.mainWindow && cx.ActiveView() == ViewNo) cx.mainWindow->Selection_Follow();
-    });
-
     auto storeRect = [&](const gis::Rectangle& r) {
         auto rounded = [](double d) { return vb::Val(vb::Format(d, QStringLiteral("#########0.0000"))); };
         m1.SelRect(0) = rounded(r.Top());
@@ -324,26 +318,9 @@ bool MAPF::tooManyToSelect(int64_t records) {
     return true;
 }
 
-MAPF::HighlightMaking::HighlightMaking(const VELMM1& m1, int16_t view) : window_(ofView(m1, view)) {
-    if (!window_) return;
-    was_ = window_->FollowingHighlight;
-    window_->FollowingHighlight = true;
-}
-
-MAPF::HighlightMaking::~HighlightMaking() {
-    if (window_) window_->FollowingHighlight = was_;
-}
-
-// No follow while the highlight is being made, while a track waits for the user (it draws nothing
-// of its own) or once the window closes (its selection layers go with it).
-bool MAPF::followHeld() const { return FollowingHighlight || unloaded_ || Map1->isTracking(); }
-
-void MAPF::Selection_Follow() {
-    if (followHeld()) return;
-    // The lists are the active view's; the main window's step has them follow with the highlight.
-    if (cx.mainWindow && cx.ActiveView() == ViewNo) cx.mainWindow->Selection_Follow();
-    else Highlight_Follow();
-}
+// No follow while a track waits for the user (it draws nothing of its own) or once the window
+// closes (its selection layers go with it).
+bool MAPF::followHeld() const { return unloaded_ || Map1->isTracking(); }
 
 void MAPF::Highlight_Follow() {
     if (followHeld()) return;
@@ -353,7 +330,6 @@ void MAPF::Highlight_Follow() {
         const ThemeRecord& theme = cx.m1.ThemeTable(slot, ViewNo);
         const selection::Highlight now = selection::HighlightOf(Map1->Layers(), theme);
         if (now != selection::Highlight::Stale) return;
-        const QScopedValueRollback following(FollowingHighlight, true);
         // Nothing flagged, or a theme off the map (hidden, out of its scale range): no highlight.
         if (!selection::HighlightWanted(Map1->Layers(), theme)) {
             Layer_Del2(theme.SelLayer);
@@ -385,7 +361,6 @@ void MAPF::storeFlags(const QString& flags) {
 void MAPF::rebuildSelLayer() {
     VELMM1& m1 = cx.m1;
     const int slot = currentSlot();
-    const HighlightMaking making(m1, ViewNo);
     setMousePointer(gis::PointerHourglass);
     vb::doEvents();
     const QString oldName = m1.ThemeTable(slot, ViewNo).SelLayer;

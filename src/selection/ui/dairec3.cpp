@@ -60,7 +60,6 @@ void selectionTable(const shpwrite::WriteSite& site, const std::function<void(co
     VELMM1& m1 = cx.m1;
     const ThemeRecord theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
     if (!site.map) vb::raise(vb::err::ObjectRequired);
-    const MAPF::HighlightMaking making(m1, site.view);
     site.layerDel(theme.SelLayer);
     vb::doEvents();
     listSelectedRecords(m1);

@@ -124,7 +124,6 @@ void deliverSelection(MAPF& w, const ThemeRecord& t, const QString& path, const 
         static constexpr int16_t editMode[] = {1, 2, 6};
         m1.MapEditMode(w.ViewNo) = editMode[kind];
     } else {
-        const MAPF::HighlightMaking making(m1, w.ViewNo);
         drawSelectionLayer(w, kind);
         vb::doEvents();
         w.DaiRec3(path, kindCode(kind), featureRecords);
@@ -191,7 +190,6 @@ void listSelection(MAPF& w, int16_t kind, VELMF* main, const char* where) {
             w.DaiRec3(path, kindCode(kind), report.featureRecords);
             return;
         }
-        const MAPF::HighlightMaking making(m1, w.ViewNo);
         switch (kind) {
         case 0: main->Point_Draw2(); break;
         case 1: main->Line_Draw2(); break;

@@ -236,7 +236,6 @@ void drawHighlight(const shpwrite::WriteSite& site, const char* where, GenKind k
         base = cx.path(plainName(theme.SelLayer));
         shpwrite::printSketch(cx.io, base + QStringLiteral(".gen"), kind, m1);
     };
-    const MAPF::HighlightMaking making(m1, site.view);
     const bool printedFirst = site.window == shpwrite::Window::Main && kind == GenKind::Point;
     if (printedFirst) print();
     const bool done = vb::trapSilently(where, [&] {

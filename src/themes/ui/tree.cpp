@@ -159,7 +159,6 @@ void VELMF::LayLstDraw() {
 void VELMF::CurrentTheme_Follow() {
     GradPanel_Follow();
     PointPick_Follow();
-    Selection_Follow();
 }
 
 void VELMF::LayLstDraw2() {

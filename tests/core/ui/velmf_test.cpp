@@ -240,40 +240,34 @@ TEST_F(MainWindow, CommandFieldIsClearedAfterEveryCommand) {
 }
 
 // A move that does not run leaves the delete list empty as well: the selection it listed would take
-// the rows of other features out of the next rewrite of any theme.
-TEST_F(MainWindow, FailedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
+// the rows of other features out of the next rewrite of any theme. A move whose point the map does not
+// highlight (here no view window, no current theme, a theme without a file) runs no further than that.
+TEST_F(MainWindow, RefusedMoveRestoresStatusAndDoesNotBlockTheNextOne) {
     VELMM1& m1 = tc.m1();
     addTab("View01", 0);
     m1.IdenIds(0) = 7;
     m1.SelList(0) = 2;
     m1.SelCount = 1;
-    m1.CurTheme(1) = 0;  // no current theme: the move fails after the status text is set
-    w->CMDTXT.setText("PMOV");
-    EXPECT_EQ(w->CMDTXT.Text(), "");
-    EXPECT_EQ(w->statusPanel(4), "");
-    EXPECT_EQ(m1.IdenIds(0), 7);
-    EXPECT_EQ(m1.LastErrorText, "");  // no theme slot -1: the command ends silently, without a note
-    EXPECT_EQ(m1.DelCount, 0);
-    EXPECT_EQ(m1.DelList(0), 0);
-    // The pointer is put back although the move failed.
-    m1.CurTheme(1) = 1;
-    m1.ThemeTable(0, 1).ShapeKind = 1;
-    m1.LastErrorText.clear();
-    w->CMDTXT.setText("PMOV");  // the same keyword runs again; a line theme moves no point
-    EXPECT_EQ(m1.IdenIds(0), 0);
-    EXPECT_EQ(w->CMDTXT.Text(), "");
-    EXPECT_EQ(m1.LastErrorText, "");
-    EXPECT_EQ(m1.DelCount, 0);
-    EXPECT_EQ(m1.DelList(0), 0);
-    m1.ThemeTable(0, 1).ShapeKind = 0;
-    m1.DelList(0) = 1;
-    m1.DelCount = 1;
-    w->CMDTXT.setText("PMOV");  // a point theme without a file: the move fails, the delete list goes
-    EXPECT_EQ(m1.LastErrorText, "");
-    EXPECT_EQ(m1.DelCount, 0);
-    EXPECT_EQ(m1.DelList(0), 0);
-    EXPECT_EQ(m1.ThemeTable(0, 1).EditState, 0);
-    EXPECT_EQ(w->statusPanel(4), "");
+    struct Case {
+        int16_t current, kind;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{1, 0}}) {
+        m1.CurTheme(1) = c.current;
+        m1.ThemeTable(0, 1).ShapeKind = c.kind;
+        m1.ThemeTable(0, 1).SelFlags = QStringLiteral("01");
+        m1.DelList(0) = 1;
+        m1.DelCount = 1;
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        w->CMDTXT.setText("PMOV");  // the same keyword runs each time
+        EXPECT_EQ(tc.dialogs().messages().last(), QStringLiteral("選択状態のフューチャーがありません"));
+        EXPECT_EQ(w->CMDTXT.Text(), "");
+        EXPECT_EQ(w->statusPanel(4), "");
+        EXPECT_EQ(m1.IdenIds(0), 7);
+        EXPECT_EQ(m1.LastErrorText, "");
+        EXPECT_EQ(m1.DelCount, 0);
+        EXPECT_EQ(m1.DelList(0), 0);
+        EXPECT_EQ(m1.ThemeTable(0, 1).EditState, 0);
+    }
 }
 
 TEST_F(MainWindow, ViewLookupSetsTheThemeMenu) {

@@ -14,6 +14,7 @@
 #include "platform/vb/error.h"
 #include "selection/sellayer.h"
 #include "shpwrite/ogrcheck.h"
+#include "support/app.h"
 #include "support/scenario.h"
 
 using namespace mapviewtest;
@@ -598,6 +599,7 @@ TEST_F(EditOpsMapTest, TheMapWindowsDeleteCopies) {
         EXPECT_EQ(m.DelCount, 0);
         EXPECT_EQ(m.DelList(0), 0);
         EXPECT_EQ(m.DelList(1), 0);
+        vtest::procedureOver();
         {
             // The list is the current theme's selection: the theme's own (its flags stay), or,
             // when the saved file joined the view at the top of its list, that of the theme the

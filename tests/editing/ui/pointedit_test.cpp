@@ -20,6 +20,7 @@
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/text.h"
 #include "shpwrite/ogrcheck.h"
+#include "support/app.h"
 #include "support/fullfolderio.h"
 
 using namespace mapviewtest;
@@ -951,8 +952,10 @@ TEST_F(PointEditTest, TheHighlightComesBackWithItsTheme) {
     ASSERT_TRUE(highlightedAt(20, 20));
     auto hideAndShow = [&] {
         main->ThemePop_Shown(1);  // テーマの非表示
+        vtest::procedureOver();
         EXPECT_TRUE(selectionIs("01000", {}));  // kept, with nothing on the map to show it
         main->ThemePop_Hidden(1);  // テーマの表示
+        vtest::procedureOver();
     };
     hideAndShow();
     EXPECT_TRUE(selectionIs("01000", {"N2"}));
@@ -961,6 +964,7 @@ TEST_F(PointEditTest, TheHighlightComesBackWithItsTheme) {
     // The gradation box unticked: the layer comes back with its single symbol, and its highlight.
     main->Check1[0]->setChecked(false);
     main->ThemeChk_Toggle(0);
+    vtest::procedureOver();
     EXPECT_TRUE(selectionIs("01000", {"N2"}));
     EXPECT_TRUE(highlightedAt(20, 20));
 
@@ -1010,6 +1014,7 @@ TEST_F(PointEditTest, AThemeOutOfItsScaleRangeKeepsItsSelectionOffTheScreen) {
     EXPECT_EQ(names(own, 5), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
 
     main->MapTool_Click(8);  // 拡大: back in the range
+    vtest::procedureOver();
     EXPECT_LT(vb::Val(w->SIKU->text()), scale);  // the readout follows
     EXPECT_GE(w->Map1->Layers().indexOf("駅"), 0);
     EXPECT_TRUE(selectionIs("01000", {"N2"}));

@@ -348,11 +348,13 @@ TEST_F(SketchTest, PointPickAndAreaPickReachTheMainWindow) {
     editTheme("sketchpt", 0, 1);
     m1().MapToolMode(1) = 1;  // the zoom tool: the pick still wins
     w->Text1.setText("XY");
+    dialogs().answerMsgBox(ui::vbOK);
     clickOnMap(*w, {120, 130});
     const gis::Point p = at(*w, {120, 130});
     EXPECT_EQ(m1().PickXY(0), p.X());
     EXPECT_EQ(m1().PickXY(1), p.Y());
-    // Nothing was selected, nor moved: the lists are the flags' again once the move is over.
+    // Nothing was selected, nor moved: the move's command refuses, and the lists are the flags'.
+    EXPECT_EQ(dialogs().messages(), QStringList{"選択状態のフューチャーがありません"});
     EXPECT_EQ(m1().SelCount, 0);
     EXPECT_EQ(w->Text1.Text(), "");  // the move's command empties the box
     // The theme has no file yet: the move finds nothing to move and leaves no delete list behind.

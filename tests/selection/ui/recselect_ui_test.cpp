@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "support/app.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/vb/error.h"
@@ -310,6 +311,7 @@ TEST_F(RecSelectUiTest, WholeThemeIntoTheBuffer) {
         t.SelFlags = "010";
         m1().SelCount = 1;
         w->ZUKEI_Select();
+        vtest::procedureOver();
         EXPECT_EQ(bufferLayout(m1()), c.layout) << c.writer;
         EXPECT_TRUE(QFileInfo::exists(workingCopy(t, ".shp"))) << c.writer;
         EXPECT_EQ(dbfRows(workingCopy(t, ".dbf")), 3) << c.writer;

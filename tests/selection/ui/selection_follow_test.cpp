@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "support/app.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/ui/commandbuttons.h"
@@ -160,6 +161,7 @@ TEST_F(SelectionFollowTest, TheSheetMakingAnotherThemeCurrentListsItsSelection) 
     selectAround(30, 30);
     ASSERT_EQ(listed(), (std::vector<int32_t>{3}));
     main->ThemePChg("駅2");
+    vtest::procedureOver();
     EXPECT_EQ(m1().CurTheme(1), 2);
     EXPECT_EQ(listed(), (std::vector<int32_t>{2}));
 }
