@@ -12,6 +12,7 @@
 #include "core/themefiles.h"
 #include "mapview/scale.h"
 #include "mapview/ui/mapf.h"
+#include "mapview/viewclose.h"
 #include "platform/map/maplayer.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
@@ -329,13 +330,18 @@ void MAPF::Highlight_Follow() {
         if (slot < 0) return;
         const ThemeRecord& theme = cx.m1.ThemeTable(slot, ViewNo);
         const selection::Highlight now = selection::HighlightOf(Map1->Layers(), theme);
-        if (now != selection::Highlight::Stale) return;
+        if (now == selection::Highlight::Shown) return;
         // Nothing flagged, or a theme off the map (hidden, out of its scale range): no highlight.
         if (!selection::HighlightWanted(Map1->Layers(), theme)) {
-            Layer_Del2(theme.SelLayer);
+            if (now == selection::Highlight::Stale) Layer_Del2(theme.SelLayer);
+            // Nothing flagged: no files of a highlight either, which would hold records that the
+            // flags no longer name (a delete or an edit ended without saving empties them).
+            if (theme.ShapeKind >= 0 && theme.ShapeKind <= 2 && !theme.SelFlags.contains(u'1') &&
+                mapview::PlainFileName(theme.SelLayer))
+                selection::DeleteSelShapefile(cx.io, cx.programFolder, theme);
             return;
         }
-        Highlight_Draw();
+        if (now == selection::Highlight::Stale) Highlight_Draw();
     });
 }
 

@@ -98,9 +98,9 @@ void MAPF::DaiRec3(const QString& path, int16_t, const std::vector<int32_t>& fea
     tableOfRows(shpwrite::mapSite(*this), path, featureRecords);
 }
 
-// The highlight as a redraw needs it: the selection layer's shapefile, table and layer made from the
+// The highlight as the follow needs it: the selection layer's shapefile, table and layer made from the
 // flags alone. It leaves the vertex buffer and the lists of the last table copy alone, and lets no
-// events run: the draw it follows may have come in the middle of a procedure that works on them.
+// events run: a command's guard runs it just before the command works on them.
 void MAPF::Highlight_Draw() {
     VELMM1& m1 = cx.m1;
     const int slot = currentSlot();

@@ -19,6 +19,7 @@
 #include "platform/map/maplayer.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/text.h"
+#include "selection/sellayer.h"
 #include "shpwrite/ogrcheck.h"
 #include "support/app.h"
 #include "support/fullfolderio.h"
@@ -1046,6 +1047,82 @@ TEST_F(PointEditTest, TheMoveWaitsWithThePointHighlighted) {
     EXPECT_FALSE(highlightedAt(30, 30));
 }
 
+// A move waiting for its target takes the point only while the map highlights it: the theme hidden, or
+// zoomed out of its scale range, meanwhile, the press ends the wait with the user told and nothing
+// written, and a hidden theme stays off the map.
+TEST_F(PointEditTest, AWaitingMoveTakesOnlyAHighlightedPoint) {
+    largeMarkers();
+    const struct {
+        const char* how;
+        std::function<void()> hide, show;
+    } cases[] = {
+        {"テーマの非表示", [&] { main->ThemePop_Shown(1); }, [&] { main->ThemePop_Hidden(1); }},
+        {"縮小", [&] { main->MapTool_Click(9); }, [&] { main->MapTool_Click(8); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        // A scale range about the scale shown.
+        const double scale = vb::Val(w->SIKU->text());
+        theme().MinScale = scale * 1.2;
+        theme().MaxScale = scale * 0.5;
+        selectPoint(30, 30);
+        clickEditButton(1);  // 移動
+        ASSERT_EQ(w->Text1.Text(), "XY");
+        c.hide();
+        vtest::procedureOver();
+        ASSERT_EQ(w->Map1->Layers().indexOf("駅"), -1);
+        dialogs().answerMsgBox(ui::vbOK);
+        const qsizetype told = dialogs().messages().size();
+        clickOnMap(*w, pixelOf(*w, 35, 15));
+        EXPECT_EQ(dialogs().messages().mid(told), QStringList{"選択状態のフューチャーがありません"});
+        EXPECT_EQ(w->Text1.Text(), "");
+        EXPECT_EQ(w->Map1->Layers().indexOf("駅"), -1);
+        const QStringList points = shpwtest::featureGeometries(shpwtest::readsClean(theme().FilePath, 5));
+        EXPECT_TRUE(points.contains("POINT (30 30)")) << points.join(u' ').toStdString();
+        EXPECT_EQ(theme().SelFlags, "00100");
+        c.show();
+        vtest::procedureOver();
+        ASSERT_GE(w->Map1->Layers().indexOf("駅"), 0);
+    }
+    EXPECT_TRUE(rowsOnTheirPoints(5));
+}
+
+// Once a command is over, the selection's files hold the flagged records of the theme's file as it is
+// now, and no others: after a delete under edit (nothing is flagged then), after a move, and after the
+// edit ended without saving.
+TEST_F(PointEditTest, TheSelectionFilesHoldOnlyTheFlaggedRecords) {
+    auto filesFollow = [&]() -> ::testing::AssertionResult {
+        const QString shp = selection::SelLayerBase(tc.context().programFolder, theme()) + QStringLiteral(".shp");
+        QStringList held, flagged;
+        if (QFile::exists(shp)) held = shpwtest::featureGeometries(shpwtest::run("ogrinfo", {"-al", shp}).out);
+        const QStringList all = shpwtest::featureGeometries(shpwtest::run("ogrinfo", {"-al", theme().FilePath}).out);
+        for (qsizetype i = 0; i < theme().SelFlags.size() && i < all.size(); ++i)
+            if (theme().SelFlags[i] == u'1') flagged << all[i];
+        if (held == flagged) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the selection's files hold " << held.join(u' ').toStdString()
+                                             << ", the flags name " << flagged.join(u' ').toStdString();
+    };
+    editToolbarOn();
+    clickEditButton(0);  // 追加: the theme onto its working copy
+    ASSERT_EQ(theme().EditState, 1);
+    selectPoint(20, 20);
+    clickEditButton(2);  // 削除
+    ASSERT_EQ(names(theme().FilePath, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+    EXPECT_TRUE(filesFollow());
+
+    selectPoint(30, 30);
+    clickEditButton(1);  // 移動
+    clickOnMap(*w, pixelOf(*w, 35, 15));
+    ASSERT_FALSE(shpwtest::featureGeometries(shpwtest::readsClean(theme().FilePath, 4)).contains("POINT (30 30)"));
+    EXPECT_TRUE(filesFollow());
+
+    dialogs().answerMsgBox(ui::vbNo);
+    main->MnuTheme1[0]->trigger();  // 編集終了 → いいえ
+    vtest::procedureOver();
+    ASSERT_EQ(theme().EditState, 0);
+    EXPECT_TRUE(filesFollow());
+}
+
 // A selection of more features than the selection list holds is refused before anything changes,
 // whichever way it is made, and the user is told how many can be selected; the delete then finds
 // nothing selected.
@@ -1090,6 +1167,13 @@ TEST_F(PointEditTest, ASelectionLargerThanTheListsIsRefusedAndTold) {
     dialogs().answerMsgBox(ui::vbOK);
     clickEditButton(2);  // 削除
     EXPECT_EQ(dialogs().messages().last(), QStringLiteral("選択状態のフューチャーがありません"));
+    EXPECT_EQ(m1().ThemeTable(1, 1).EditState, 0);
+
+    // 追加 on the theme: its load alone is refused, without a word on a selection.
+    const qsizetype told_before = dialogs().messages().size();
+    dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(0);
+    EXPECT_EQ(dialogs().messages().mid(told_before), QStringList{"テーマの図形を全て読み込めませんでした、編集は出来ません"});
     EXPECT_EQ(m1().ThemeTable(1, 1).EditState, 0);
 }
 

@@ -12,12 +12,14 @@
 
 #include <functional>
 
+#include "attributes/ui/subf7.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/ui/filelists.h"
 #include "platform/ui/listview.h"
+#include "support/app.h"
 #include "support/ogrshape.h"
 #include "themes/ui/subf1.h"
 #include "themes/ui/treeimages.h"
@@ -123,6 +125,48 @@ TEST_F(TreeLayers, ShowingDrawsInTheThemesOwnViewAtItsPlace) {
     main->LayDraw();
     EXPECT_EQ(layerNames(1).size(), 2);
     (void)w2;
+}
+
+// A theme shown again with a selection goes back below the theme listed above it, with its highlight
+// between the two: by its popup's テーマの表示, and by 編集 → すべてのテーマ表示.
+TEST_F(TreeLayers, AThemeShownAgainWithItsSelectionStaysBelowTheThemeAbove) {
+    MAPF& w = addView();
+    queue({square("Lower", 0, 0, 100), square("Upper", 40, 40, 20)});
+    ThemeRecord& upper = m1().ThemeTable(0, 1);
+    ThemeRecord& lower = m1().ThemeTable(1, 1);
+    upper.SymColor = 0x0000FF;  // red
+    lower.SymColor = 0xFF0000;  // blue
+    pickNode("Lower");
+    main->ThemePop_Hidden(1);
+    pickNode("Upper");
+    main->ThemePop_Hidden(1);
+    w.Map1->setExtent(gis::Rectangle(-10, -10, 110, 110));
+    pickNode("Lower");
+    main->Mnu_Theme(4);  // 条件検索
+    SUBF7* d = main->CondSearch;
+    ASSERT_NE(d, nullptr);
+    d->Text1->setText(QStringLiteral("NAME = N1"));
+    d->Command3[0]->click();
+    d->close();
+    ASSERT_EQ(lower.SelFlags, "1");
+    const QColor outside = colourAt(w, 10, 10);
+    ASSERT_NE(outside, QColor(0, 0, 255));  // highlighted
+
+    const std::pair<const char*, std::function<void()>> showings[] = {
+        {"テーマの表示", [&] { main->ThemePop_Hidden(1); }},
+        {"すべてのテーマ表示", [&] { main->MnuED[4]->trigger(); }},
+    };
+    for (const auto& [how, show] : showings) {
+        SCOPED_TRACE(how);
+        main->ThemePop_Shown(1);  // テーマの非表示
+        vtest::procedureOver();
+        ASSERT_EQ(layerNames(1), QStringList{"Upper"});
+        show();
+        vtest::procedureOver();
+        EXPECT_EQ(layerNames(1), (QStringList{"Upper", lower.SelLayer, "Lower"}));
+        EXPECT_EQ(colourAt(w, 50, 50), QColor(255, 0, 0));
+        EXPECT_EQ(colourAt(w, 10, 10), outside);
+    }
 }
 
 TEST_F(TreeLayers, DraggingAThemeOntoAnotherReordersTheMap) {
