@@ -4,7 +4,7 @@
 
 namespace gis {
 
-void Layers::Add(LayerPtr layer) {
+void Layers::Add(LayerPtr layer, ExtentRule rule) {
     if (!layer) vb::raise(vb::err::ObjectRequired);
     const bool wasEmpty = layers_.empty();
     const Layer& added = *layer;
@@ -18,7 +18,7 @@ void Layers::Add(LayerPtr layer) {
         }
     keepRidersAbove();
     ++generation_;
-    if (wasEmpty && addedToEmpty_) addedToEmpty_(*layers_.front());
+    if (wasEmpty && rule == BringsExtent && addedToEmpty_) addedToEmpty_(*layers_.front());
     if (changed_) changed_();
 }
 

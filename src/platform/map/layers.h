@@ -22,9 +22,13 @@ using LayerPtr = std::shared_ptr<gis::Layer>;
 class Layers {
 public:
     int Count() const { return static_cast<int>(layers_.size()); }
+    // What a layer added to an empty list does to the map's extent: it brings its own, as the map
+    // control does, or leaves the map showing what it shows (a theme's layer that its scale range
+    // puts back where the user zoomed).
+    enum ExtentRule { BringsExtent, KeepsExtent };
     // The new layer goes to position 0, the top (a rider: directly above its base when that is on
     // the map). A null layer raises ObjectRequired (424).
-    void Add(LayerPtr layer);
+    void Add(LayerPtr layer, ExtentRule rule = BringsExtent);
     // Takes the layer at `from` out and puts it at `to`; a `to` past the end puts it at the
     // bottom. A `from` outside the list or a negative `to` raises SubscriptOutOfRange (9).
     void MoveTo(int from, int to);
@@ -46,7 +50,8 @@ public:
 
     // Changes with every change of the list.
     uint64_t generation() const { return generation_; }
-    // Told when a layer is added to an empty list (the map takes its extent then).
+    // Told when a layer that brings its extent is added to an empty list (the map takes its extent
+    // then).
     void setAddedToEmptyHandler(std::function<void(const gis::Layer&)> handler) {
         addedToEmpty_ = std::move(handler);
     }

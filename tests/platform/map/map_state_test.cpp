@@ -133,6 +133,10 @@ TEST(MapState, FirstLayerOnAnEmptyMapBringsItsExtent) {
     EXPECT_EQ(m.Extent(), Rectangle(1000, 2000, 1010, 2010));
     m.Layers().Add(box("B", Rectangle(0, 0, 1, 1)));  // not the first: the extent stays
     EXPECT_EQ(m.Extent(), Rectangle(1000, 2000, 1010, 2010));
+    // The first one, added as a layer that keeps the extent: the map shows what it showed.
+    m.Layers().Clear();
+    m.Layers().Add(box("C", Rectangle(0, 0, 1, 1)), Layers::KeepsExtent);
+    EXPECT_EQ(m.Extent(), Rectangle(1000, 2000, 1010, 2010));
 
     // An extent whose width or aspect fitting overflows would show nothing: the map keeps its own.
     for (const Rectangle& huge : {Rectangle(-1e308, 0, 1e308, 1), Rectangle(0, 0, 1e308, 1), Rectangle(0, 0, 1, 1e308)}) {
