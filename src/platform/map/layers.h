@@ -3,10 +3,11 @@
 // Layers are shared objects: the caller that added a layer keeps it and may change it later, and
 // the map draws what it then holds.
 //
-// A layer that rides on another (Layer::RidesOn, a theme's highlight on the theme) is never left
-// below it: a rider added while its base is on the map goes directly above the base, and an add or a
-// move that would put a base above its rider takes the rider along, directly above the base. So a
-// caller that adds or moves a layer finds it by the layer (indexOf), not at the place it asked for.
+// A layer that rides on another (Layer::RidesOn, a theme's highlight on the theme's layer itself,
+// whatever that is named) is never left below it: a rider added while its base is on the map goes
+// directly above the base, and an add or a move that would put a base above its rider takes the
+// rider along, directly above the base. So a caller that adds or moves a layer finds it by the layer
+// (indexOf), not at the place it asked for.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -66,6 +67,9 @@ public:
     auto end() const { return layers_.end(); }
 
 private:
+    // The position of the layer that the rider rides on, -1 when it rides on none or its base is
+    // not on the map.
+    int baseOf(const gis::Layer& rider) const;
     // Puts every rider that lies below its base directly above it.
     void keepRidersAbove();
 
