@@ -501,6 +501,11 @@ QString HighlightTag(const gis::Layer& base, const ThemeRecord& theme) {
     return QStringLiteral("%1:%2:%3:").arg(base.Serial()).arg(theme.EditState).arg(theme.FilePath) + theme.SelFlags;
 }
 
+void TieHighlight(gis::Layer& highlight, const gis::Layer& base, const ThemeRecord& theme) {
+    highlight.setTag(HighlightTag(base, theme));
+    highlight.setRidesOn(base);
+}
+
 Highlight HighlightOf(const gis::Layers& layers, const ThemeRecord& theme) {
     if (theme.ShapeKind < 0 || theme.ShapeKind > 2 || theme.SelLayer.isEmpty()) return Highlight::None;
     const int themeAt = layers.indexOf(theme.ThemeName);

@@ -109,6 +109,10 @@ bool HighlightWanted(const gis::Layers& layers, const ThemeRecord& theme, Qt::Ca
 // theme's file it was read from and that layer's serial. When any of them changes (a file rewritten
 // by a move or a delete, the theme moved onto its working copy) the highlight is drawn anew.
 QString HighlightTag(const gis::Layer& base, const ThemeRecord& theme);
+// The theme's selection layer `highlight` tied to the theme's layer `base`: it rides on that very
+// layer (the map keeps it directly above it, also once the theme is renamed) and is tagged with what
+// it shows (HighlightTag).
+void TieHighlight(gis::Layer& highlight, const gis::Layer& base, const ThemeRecord& theme);
 
 // A selection refused as larger than the selection list's `places`.
 QString TooManyMessage(int64_t places);

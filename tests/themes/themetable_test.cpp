@@ -351,7 +351,7 @@ TEST_F(ThemeTable, MovingAShownThemePutsTheShownLayersInListOrder) {
     setThemes(m1(), V, QStringLiteral("ABCDE"));
     for (int s : {0, 2, 3, 4}) m1().ThemeTable(s, V).Shown = 1;  // B hidden; E shown but not on the map
     LayersOf map({"TMPS3", "d", "sketch", "a", "c", "b-other"});
-    map.layers.Item(0)->setRidesOn("c", Qt::CaseSensitive);  // C's selection layer
+    map.layers.Item(0)->setRidesOn(*map.layers.Item("c"));  // C's selection layer
 
     // Move A (shown) to 4: list B C D A E.
     EXPECT_TRUE(themes::CHGLayLst(m1(), V, 1, 4, &map.layers));

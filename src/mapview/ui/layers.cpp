@@ -34,7 +34,7 @@ void MAPF::LayDraw() {
 // Adds the theme's layer unless the map holds a layer of its name, below the layers of the shown
 // themes above it. During a shape edit the file is the working copy. A failure once the layer is
 // being made redraws the map and leaves "ERR:" and the error's message in the shared status text.
-void MAPF::LayDraw(int slot) {
+void MAPF::LayDraw(int slot, gis::Layers::ExtentRule rule) {
     VELMM1& m1 = cx.m1;
     const ThemeRecord* theme = nullptr;
     if (!vb::trapSilently("LayDraw", [&] { theme = &m1.ThemeTable(slot, ViewNo); })) return;
@@ -50,7 +50,7 @@ void MAPF::LayDraw(int slot) {
         // A shown theme above whose layer is off the map (its scale range) counts too; a place past
         // the end puts the layer at the bottom. The highlights of the themes above go with them.
         const int place = layers.placeBelow(above);
-        layers.Add(added);
+        layers.Add(added, rule);
         themes::ui::markShown(cx, ViewNo, slot);
         layers.MoveTo(layers.indexOf(added.get()), place);
         Map1->Refresh();

@@ -86,7 +86,9 @@ public:
 
     // ---- layers of the view's themes (the current theme unless a slot is given) ----------------------
     void LayDraw();
-    void LayDraw(int slot);
+    // `rule`: whether the layer, when it is the first on the map, brings its extent (a theme shown)
+    // or leaves the map's (a theme that its scale range puts back).
+    void LayDraw(int slot, gis::Layers::ExtentRule rule = gis::Layers::BringsExtent);
     void LayReDraw();
     void LayReDraw(int slot);
     void Layer_Del2(const QString& name);

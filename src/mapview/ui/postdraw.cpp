@@ -26,10 +26,11 @@ void MAPF::Map_PostDraw(int index) {
         const int16_t count = m1.ThemeCount(v);
         // The layer procedures are handed the slot: the current theme stays as the user chose it.
         // Their redraws are held until this draw is done, and the map draws again only when its
-        // layers changed.
+        // layers changed. A layer put back leaves the extent that the readout was taken from: on a
+        // map that it found empty, its own extent could lie outside its range again.
         for (int i = 0; i < count; ++i) {
             switch (mapview::ScaleRangeAction(m1.ThemeTable(i, v), readout)) {
-            case mapview::RangeAction::Show: LayDraw(i); break;
+            case mapview::RangeAction::Show: LayDraw(i, gis::Layers::KeepsExtent); break;
             case mapview::RangeAction::Hide: LayReDraw(i); break;
             case mapview::RangeAction::Leave: break;
             }

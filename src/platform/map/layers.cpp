@@ -4,21 +4,20 @@
 
 namespace gis {
 
-void Layers::Add(LayerPtr layer) {
+void Layers::Add(LayerPtr layer, ExtentRule rule) {
     if (!layer) vb::raise(vb::err::ObjectRequired);
     const bool wasEmpty = layers_.empty();
     const Layer& added = *layer;
     layers_.insert(layers_.begin(), std::move(layer));
     // A rider comes to lie directly above its base.
-    if (!added.RidesOn().isEmpty())
-        if (const int base = indexOf(added.RidesOn(), added.RidesOnCase()); base > 1) {
-            LayerPtr l = layers_.front();
-            layers_.erase(layers_.begin());
-            layers_.insert(layers_.begin() + base - 1, std::move(l));
-        }
+    if (const int base = baseOf(added); base > 1) {
+        LayerPtr l = layers_.front();
+        layers_.erase(layers_.begin());
+        layers_.insert(layers_.begin() + base - 1, std::move(l));
+    }
     keepRidersAbove();
     ++generation_;
-    if (wasEmpty && addedToEmpty_) addedToEmpty_(*layers_.front());
+    if (wasEmpty && rule == BringsExtent && addedToEmpty_) addedToEmpty_(*layers_.front());
     if (changed_) changed_();
 }
 
@@ -68,15 +67,20 @@ int Layers::indexOf(const Layer* layer) const {
 int Layers::placeBelow(int n) const {
     int place = 0;
     for (; place < Count() && n > 0; ++place)
-        if (layers_[place]->RidesOn().isEmpty()) --n;
+        if (layers_[place]->RidesOn() == 0) --n;
     return n > 0 ? Count() + n : place;
+}
+
+int Layers::baseOf(const Layer& rider) const {
+    if (rider.RidesOn() == 0) return -1;
+    for (int i = 0; i < Count(); ++i)
+        if (layers_[i]->Serial() == rider.RidesOn()) return i;
+    return -1;
 }
 
 void Layers::keepRidersAbove() {
     for (int r = 0; r < Count(); ++r) {
-        const Layer& rider = *layers_[r];
-        if (rider.RidesOn().isEmpty()) continue;
-        const int base = indexOf(rider.RidesOn(), rider.RidesOnCase());
+        const int base = baseOf(*layers_[r]);
         if (base < 0 || base > r) continue;
         // Below its base: it goes directly above it; the layers between move down one place.
         LayerPtr l = layers_[r];

@@ -3,10 +3,11 @@
 // Layers are shared objects: the caller that added a layer keeps it and may change it later, and
 // the map draws what it then holds.
 //
-// A layer that rides on another (Layer::RidesOn, a theme's highlight on the theme) is never left
-// below it: a rider added while its base is on the map goes directly above the base, and an add or a
-// move that would put a base above its rider takes the rider along, directly above the base. So a
-// caller that adds or moves a layer finds it by the layer (indexOf), not at the place it asked for.
+// A layer that rides on another (Layer::RidesOn, a theme's highlight on the theme's layer itself,
+// whatever that is named) is never left below it: a rider added while its base is on the map goes
+// directly above the base, and an add or a move that would put a base above its rider takes the
+// rider along, directly above the base. So a caller that adds or moves a layer finds it by the layer
+// (indexOf), not at the place it asked for.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -22,9 +23,13 @@ using LayerPtr = std::shared_ptr<gis::Layer>;
 class Layers {
 public:
     int Count() const { return static_cast<int>(layers_.size()); }
+    // What a layer added to an empty list does to the map's extent: it brings its own, as the map
+    // control does, or leaves the map showing what it shows (a theme's layer that its scale range
+    // puts back where the user zoomed).
+    enum ExtentRule { BringsExtent, KeepsExtent };
     // The new layer goes to position 0, the top (a rider: directly above its base when that is on
     // the map). A null layer raises ObjectRequired (424).
-    void Add(LayerPtr layer);
+    void Add(LayerPtr layer, ExtentRule rule = BringsExtent);
     // Takes the layer at `from` out and puts it at `to`; a `to` past the end puts it at the
     // bottom. A `from` outside the list or a negative `to` raises SubscriptOutOfRange (9).
     void MoveTo(int from, int to);
@@ -46,7 +51,8 @@ public:
 
     // Changes with every change of the list.
     uint64_t generation() const { return generation_; }
-    // Told when a layer is added to an empty list (the map takes its extent then).
+    // Told when a layer that brings its extent is added to an empty list (the map takes its extent
+    // then).
     void setAddedToEmptyHandler(std::function<void(const gis::Layer&)> handler) {
         addedToEmpty_ = std::move(handler);
     }
@@ -61,6 +67,9 @@ public:
     auto end() const { return layers_.end(); }
 
 private:
+    // The position of the layer that the rider rides on, -1 when it rides on none or its base is
+    // not on the map.
+    int baseOf(const gis::Layer& rider) const;
     // Puts every rider that lies below its base directly above it.
     void keepRidersAbove();
 

@@ -58,7 +58,7 @@ public:
     // The area shown: the last assigned extent widened in one direction about its centre to the
     // aspect of the surface. An empty map shows (0, 0)-(100, 100) until something is assigned; the
     // first layer added to an empty map brings its own extent (with the margin that FullExtent
-    // gives a layer of markers).
+    // gives a layer of markers), unless it is added as one that keeps the extent (Layers::Add).
     Rectangle Extent() const;
     // Shows the rectangle. A rectangle that shows no area (zero width and height, a point), an
     // inverted one or one with a non-finite side is ignored: the map keeps what it shows. Returns

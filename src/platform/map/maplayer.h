@@ -50,18 +50,15 @@ public:
     // A text the program keeps with the layer for its own use; the control never reads it.
     const QString& Tag() const { return tag_; }
     void setTag(const QString& t) { tag_ = t; }
-    // The layer this one is drawn directly above (a theme's highlight above the theme), by name,
-    // compared as `cs` says; "" for a layer that rides on none. The map's layer list keeps it there
-    // whenever a layer is added or moved (Layers).
-    const QString& RidesOn() const { return ridesOn_; }
-    Qt::CaseSensitivity RidesOnCase() const { return ridesOnCase_; }
-    void setRidesOn(const QString& base, Qt::CaseSensitivity cs) {
-        ridesOn_ = base;
-        ridesOnCase_ = cs;
-    }
     // A number that no other layer of the process bears (a layer made anew from a rewritten file
-    // has a new one).
+    // has a new one); never 0.
     uint64_t Serial() const { return serial_; }
+    // The layer this one is drawn directly above (a theme's highlight above the theme): that very
+    // layer, by its serial, whatever it is named later; 0 for a layer that rides on none. A layer
+    // made anew in the base's place is another layer. The map's layer list keeps a rider above its
+    // base whenever a layer is added or moved (Layers).
+    uint64_t RidesOn() const { return ridesOn_; }
+    void setRidesOn(const Layer& base) { ridesOn_ = base.Serial(); }
     // The bounding box of the layer's content; an invalid rectangle (IsValid false) when empty.
     virtual Rectangle Extent() const = 0;
     virtual QString File() const = 0;
@@ -69,8 +66,7 @@ public:
 protected:
     QString name_;
     QString tag_;
-    QString ridesOn_;
-    Qt::CaseSensitivity ridesOnCase_ = Qt::CaseSensitive;
+    uint64_t ridesOn_ = 0;
     bool visible_ = true;
 
 private:

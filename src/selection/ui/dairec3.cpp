@@ -35,8 +35,7 @@ void addSelectionLayer(const shpwrite::WriteSite& site, const ThemeRecord& theme
     layer->setFile(shp);
     layer->setName(theme.SelLayer);
     // What it shows: the highlight is rebuilt once the flags or the theme's layer are others.
-    layer->setTag(selection::HighlightTag(*layers.Item(layers.indexOf(theme.ThemeName, site.names())), theme));
-    layer->setRidesOn(theme.ThemeName, site.names());
+    selection::TieHighlight(*layer, *layers.Item(layers.indexOf(theme.ThemeName, site.names())), theme);
     gis::Symbol& s = layer->Symbol();
     s.setColor(static_cast<gis::ColorRef>(cx.m1.GlobalColors(HiliteColorIndex)));
     s.setSize(theme.SymSize);

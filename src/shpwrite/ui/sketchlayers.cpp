@@ -254,8 +254,7 @@ void drawHighlight(const shpwrite::WriteSite& site, const char* where, GenKind k
         // It shows the theme's selection as the buffer holds it, on the map with the theme only.
         gis::Layers& layers = site.map->Layers();
         if (!selection::HighlightWanted(layers, theme, site.names())) return;
-        layer->setTag(selection::HighlightTag(*layers.Item(layers.indexOf(theme.ThemeName, site.names())), theme));
-        layer->setRidesOn(theme.ThemeName, site.names());
+        selection::TieHighlight(*layer, *layers.Item(layers.indexOf(theme.ThemeName, site.names())), theme);
         layers.Add(layer);
         site.map->Refresh();
         vb::doEvents();

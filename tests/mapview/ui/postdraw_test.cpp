@@ -135,6 +135,57 @@ TEST_F(PostDrawTest, ScaleRangesSwitchLayersAtTheirLimits) {
     EXPECT_EQ(m1().CurTheme(1), 2);  // the current theme stays the user's
 }
 
+// A theme that its scale range takes off the map and puts back leaves the map's extent as the zoom
+// made it. The only theme's layer, put back on the map that it had left empty, brought its own full
+// extent, whose scale lies outside the range: the readout jumped there and the theme went again.
+// A theme shown on a new view's empty map still brings its extent.
+TEST_F(PostDrawTest, AThemeBackInItsScaleRangeKeepsTheMapsExtent) {
+    const QString stations =
+        shapefile("駅", {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)", "POINT (50 50)"});
+    struct Case {
+        const char* label;
+        double minScale, maxScale;  // the largest and the smallest denominator drawn
+        double start;               // the readout the view starts at, within the range
+    } cases[] = {{"1/3500 to 1/7000 at 1/4974", 7000, 3500, 4974}, {"1/1 to 1/5 at 1/4.97", 5, 1, 4.97}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MAPF& w = addView();
+        const int v = w.ViewNo;
+        ThemeRecord& t = showTheme(v, 0, "駅", stations, 0);
+        EXPECT_TRUE(SameRect(w.Map1->Extent(), fitted(w, w.Map1->FullExtent())));
+        const double metres = mapview::MapHeightMetres(w.Map1->Height());
+        const double fullScale = fitted(w, w.Map1->FullExtent()).Height() / metres;
+        ASSERT_TRUE(fullScale > c.minScale || fullScale < c.maxScale) << fullScale;
+        t.SymSize = 8;
+        // The view about the point (30, 30), at the starting scale; then the range.
+        const double h = c.start * metres, half = h * w.Map1->width() / w.Map1->height() / 2;
+        w.Map1->setExtent(Rectangle(30 - half, 30 - h / 2, 30 + half, 30 + h / 2));
+        ASSERT_NEAR(readout(w), c.start, 0.006);
+        t.MinScale = c.minScale;
+        t.MaxScale = c.maxScale;
+        w.Map1->Refresh();
+        ASSERT_EQ(layerNames(v), QStringList{"駅"});
+
+        main->MapTool_Click(9);  // 縮小: out of the range, the map empty
+        EXPECT_NEAR(readout(w), 1.5 * c.start, 0.006);
+        EXPECT_TRUE(layerNames(v).isEmpty());
+        main->MapTool_Click(8);  // 拡大: back in the range, at half the extent
+        EXPECT_NEAR(readout(w), 0.75 * c.start, 0.006);
+        EXPECT_EQ(layerNames(v), QStringList{"駅"});
+        // The theme's points within the extent are drawn in the theme's colour.
+        QApplication::processEvents();
+        const QColor colour = gis::toQColor(static_cast<gis::ColorRef>(t.SymColor));
+        int inside = 0;
+        for (int k = 1; k <= 5; ++k) {
+            const gis::Point p(10 * k, 10 * k);
+            if (!w.Map1->Extent().IsPointIn(p)) continue;
+            ++inside;
+            EXPECT_EQ(w.Map1->image().pixelColor(pixelOf(w, p.X(), p.Y())), colour) << "N" << k;
+        }
+        EXPECT_GE(inside, 1);
+    }
+}
+
 TEST_F(PostDrawTest, AWindowDrawsWithItsOwnViewWhileAnotherIsActive) {
     MAPF& w1 = addView();
     showTheme(1, 0, "own", shp);

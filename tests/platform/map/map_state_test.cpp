@@ -60,18 +60,19 @@ TEST(MapLayers, AddPutsOnTopAndMoveToClampsToTheBottom) {
     EXPECT_EQ(ls.Count(), 0);
 }
 
-// A theme's highlight rides on the theme's layer: whatever adds or moves layers, it is never left
-// below it.
+// A theme's highlight rides on the theme's layer itself: whatever adds or moves layers, it is never
+// left below it, and a rename of the layer keeps the tie.
 TEST(MapLayers, ARiderIsKeptAboveItsBase) {
-    auto rider = [](const QString& base, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
-        auto l = box("sel-" + base);
-        l->setRidesOn(base, cs);
+    auto rider = [](const LayerPtr& base) {
+        auto l = box("sel-" + base->Name());
+        l->setRidesOn(*base);
         return l;
     };
     Layers ls;
     for (const char* n : {"c", "b", "a"}) ls.Add(box(n));
+    const LayerPtr b = ls.Item("b");
     // Added while its base is on the map: directly above it, wherever that lies.
-    ls.Add(rider("b"));
+    ls.Add(rider(b));
     EXPECT_EQ(names(ls), (QStringList{"a", "sel-b", "b", "c"}));
     // Its base moved above it, or up to the top: the rider goes along, directly above.
     ls.MoveTo(ls.indexOf("b"), 0);
@@ -79,30 +80,38 @@ TEST(MapLayers, ARiderIsKeptAboveItsBase) {
     // Moved down, the base leaves its rider above it (still above, not taken along).
     ls.MoveTo(ls.indexOf("b"), 3);
     EXPECT_EQ(names(ls), (QStringList{"sel-b", "a", "c", "b"}));
-    // A base removed and added again (a theme hidden and shown) comes back under its rider.
-    ls.Remove(ls.indexOf("b"));
-    auto b = box("b");
+    // Renamed, the base is still the one it rides on: moved above it, it takes it along.
+    b->setName("b2");
+    ls.MoveTo(ls.indexOf("a"), 0);
+    ls.MoveTo(ls.indexOf("b2"), 1);
+    EXPECT_EQ(names(ls), (QStringList{"a", "sel-b", "b2", "c"}));
+    // The base removed and added again (a theme hidden and shown) comes back under its rider.
+    ls.Remove(ls.indexOf(b.get()));
     ls.Add(b);
-    EXPECT_EQ(names(ls), (QStringList{"sel-b", "b", "a", "c"}));
+    EXPECT_EQ(names(ls), (QStringList{"sel-b", "b2", "a", "c"}));
     EXPECT_EQ(ls.indexOf(b.get()), 1);
+    // A layer made anew with the name the base had is another layer: it leaves the rider where it is.
+    ls.Remove(ls.indexOf(b.get()));
+    ls.Add(box("b"));
+    EXPECT_EQ(names(ls), (QStringList{"b", "sel-b", "a", "c"}));
     // A rider whose base is not on the map stays at the top; one added before its base too.
-    ls.Add(rider("z"));
+    ls.Add(rider(box("z")));
     EXPECT_EQ(ls.indexOf("sel-z"), 0);
-    // A base found without regard to case, where the rider says so.
-    ls.Add(rider("C", Qt::CaseInsensitive));
-    EXPECT_EQ(ls.indexOf("sel-C") + 1, ls.indexOf("c"));
 }
 
 TEST(MapLayers, PlaceBelowCountsTheLayersThatRideOnNone) {
     Layers ls;
     for (const char* n : {"c", "b", "a"}) ls.Add(box(n));
     auto sel = box("sel-a");
-    sel->setRidesOn("a", Qt::CaseSensitive);
+    sel->setRidesOn(*ls.Item("a"));
     ls.Add(sel);  // sel-a a b c
     EXPECT_EQ(ls.placeBelow(0), 0);
     EXPECT_EQ(ls.placeBelow(1), 2);  // under a and its highlight
     EXPECT_EQ(ls.placeBelow(3), 4);
     EXPECT_GE(ls.placeBelow(5), ls.Count());  // past the end: the bottom
+    // A rider whose base has left the map is still not counted.
+    ls.Remove(ls.indexOf("a"));  // sel-a b c
+    EXPECT_EQ(ls.placeBelow(1), 2);
 }
 
 TEST(MapLayers, ItemByNameIsTheFirstFromTheTopWithExactCase) {
@@ -132,6 +141,10 @@ TEST(MapState, FirstLayerOnAnEmptyMapBringsItsExtent) {
     m.Layers().Add(box("A", Rectangle(1000, 2000, 1010, 2010)));
     EXPECT_EQ(m.Extent(), Rectangle(1000, 2000, 1010, 2010));
     m.Layers().Add(box("B", Rectangle(0, 0, 1, 1)));  // not the first: the extent stays
+    EXPECT_EQ(m.Extent(), Rectangle(1000, 2000, 1010, 2010));
+    // The first one, added as a layer that keeps the extent: the map shows what it showed.
+    m.Layers().Clear();
+    m.Layers().Add(box("C", Rectangle(0, 0, 1, 1)), Layers::KeepsExtent);
     EXPECT_EQ(m.Extent(), Rectangle(1000, 2000, 1010, 2010));
 
     // An extent whose width or aspect fitting overflows would show nothing: the map keeps its own.

@@ -237,6 +237,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, TreeDrag,
                                            DragCase{"FromEmptySpace", 0, {"C", "B", "A"}, 3, "A", 0}),
                          [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.label); });
 
+// A theme renamed from its popup keeps its highlight: the highlight rides on the theme's layer
+// itself, not on the name the layer had when it was drawn, so a drag of the theme, no longer the
+// current one, takes the highlight along above it instead of leaving it under the other themes.
+TEST_F(TreeLayers, ARenamedThemeTakesItsHighlightAlongWhenDragged) {
+    MAPF& w = addView();
+    queue({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
+    main->ALL_Theme();
+    main->LayLstDraw();
+    w.Map1->setExtent(gis::Rectangle(-5, -5, 15, 15));
+    pickNode("A");
+    w.Text1.setText(QStringLiteral("ALLSEL"));
+    const QString sel = m1().ThemeTable(2, 1).SelLayer;
+    ASSERT_EQ(layerNames(1), (QStringList{"C", "B", sel, "A"}));
+    dialogs().answerInput(QStringLiteral("A2"));
+    main->ThemePop_Shown(3);  // テーマ名称変更
+    ASSERT_EQ(nodeTexts(), (QStringList{"C", "B", "A2"}));
+
+    // Node 4 (A2) dragged onto node 2 (C), with the mouse: B becomes current.
+    QWidget* viewport = main->TreeView1->viewport();
+    const QPoint from = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 4)).center();
+    const QPoint onto = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 2)).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, (from + onto) / 2);
+    QTest::mouseMove(viewport, onto);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
+    ASSERT_EQ(nodeTexts(), (QStringList{"A2", "C", "B"}));
+    ASSERT_NE(m1().CurTheme(1), 1);
+    EXPECT_EQ(layerNames(1), (QStringList{sel, "A2", "C", "B"}));
+    EXPECT_EQ(colourAt(w, 5, 5), gis::toQColor(static_cast<gis::ColorRef>(m1().GlobalColors(HiliteColorIndex))));
+}
+
 // Every layer of the active view's map goes and every theme of that view is marked hidden; the
 // map is not redrawn, and the other view keeps its layers.
 TEST_F(TreeLayers, LayerDelEmptiesTheActiveViewsMapWithoutARedraw) {
