@@ -44,7 +44,7 @@ QString workCopyToSave(AppContext& cx, const ThemeRecord& t) {
     if (!t.OrgPath.isEmpty() || anyOfTriple(cx.io, base)) return base;
     if (t.ShapeKind < 0 || t.ShapeKind > 2) vb::raise(vb::err::InvalidProcedureCall);
     const auto kind = static_cast<shpwrite::GenKind>(t.ShapeKind + 1);
-    const bool memo = t.FilePath.compare(cx.path(QString::fromUtf16(MemoFileName)), Qt::CaseInsensitive) == 0;
+    const bool memo = isMemoTheme(cx, t);
     // The table the map window's converter starts for the first shape, without rows.
     shpwrite::TableStep table = shpwrite::createTableStep(cx, shpwrite::Window::Map, {});
     table.columns = memo ? shpwrite::Columns::Memo : shpwrite::Columns::Plain;
