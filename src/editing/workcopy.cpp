@@ -13,7 +13,6 @@
 #include "editing/delete.h"
 #include "editing/endedit.h"
 #include "editing/newtheme.h"
-#include "editing/vertexwalk.h"
 #include "platform/dbf/tablefiles.h"
 #include "platform/map/shapefile.h"
 #include "platform/vb/error.h"
@@ -88,9 +87,13 @@ const QString kOtherKind = QStringLiteral("シェープファイルの図形の�
 // shape as one). Every other file would come back changed: Z and M values lost, multipoints split
 // into points, records of another type written as the header's. The records are walked by their
 // 12-byte heads only. A file that is not a shapefile, or whose records cannot be walked to the end,
-// is judged as far as it reads: the edit meets its own error reading it.
-QString writeBackRefusal(vb::Io& io, const QString& shpPath, int16_t shapeKind) {
-    const auto f = io.open(io.resolve(shpPath), "rb");
+// is judged as far as it reads: the edit meets its own error reading it. A working copy that the
+// program's writer has just put in place (noted in `known`, noteWritten) and that nothing changed
+// since is not walked again: each press of an edit tool passes here.
+QString writeBackRefusal(vb::Io& io, const QString& shpPath, int16_t shapeKind, const KnownShapefile& known) {
+    const QString shp = io.resolve(shpPath);
+    if (known.written && known.shpPath == shp && known.version.same(io.stat(shp).version)) return {};
+    const auto f = io.open(shp, "rb");
     if (!f) return {};
     vb::ReadWindow file(f.get(), kWindowBytes);
     const char* header = file.at(0, kHeaderBytes);
@@ -119,7 +122,8 @@ bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
     if (t.EditState == 2) {
         cx.dialogs->MsgBox(QStringLiteral("テーブル編集中のテーマです、図形の編集は出来ません"), ui::vbOKOnly);
     } else {
-        const QString refusal = writeBackRefusal(cx.io, core::themeShapefile(cx.programFolder, t), t.ShapeKind);
+        const QString refusal =
+            writeBackRefusal(cx.io, core::themeShapefile(cx.programFolder, t), t.ShapeKind, cx.m1.WorkCopyKnown);
         if (refusal.isEmpty()) return false;
         cx.dialogs->MsgBox(refusal, ui::vbOKOnly | ui::vbExclamation);
     }
@@ -290,7 +294,7 @@ bool workCopyHolds(vb::Io& io, const QString& base, int64_t features, KnownShape
 void noteWritten(vb::Io& io, const QString& shpPath, int64_t records, KnownShapefile& known) {
     const QString shp = io.resolve(shpPath);
     const vb::Io::Stat now = io.stat(shp);
-    if (now.kind == vb::Io::Kind::File && now.version.known()) known = {shp, now.version, records};
+    if (now.kind == vb::Io::Kind::File && now.version.known()) known = {shp, now.version, records, true};
     else known = {};
 }
 

@@ -245,6 +245,15 @@ TEST_F(WorkCopyTest, AShapeEditBeginsOnlyOnAFileThatIsWrittenBackAsItIs) {
     tc.dialogs().answerMsgBox(ui::vbOK);
     EXPECT_TRUE(editing::refusesShapeEdit(tc.context(), t));
     EXPECT_EQ(tc.dialogs().messages().last(), valuesLost);
+    // One that the program's writer has just put in place is taken as written; changed since (by
+    // another program), it is judged again.
+    tc.writeFile("SPTEMP/countries.shp", shpBytes(5, {5}));
+    editing::noteWritten(tc.context().io, tc.file("SPTEMP/countries.shp"), 1, m1().WorkCopyKnown);
+    EXPECT_FALSE(editing::refusesShapeEdit(tc.context(), t));
+    tc.writeFile("SPTEMP/countries.shp", shpBytes(5, {5, 3}));
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(editing::refusesShapeEdit(tc.context(), t));
+    EXPECT_EQ(tc.dialogs().messages().last(), otherKind);
     // A file that is not there is not judged here: the edit meets its own error reading it.
     t.EditState = 0;
     t.FilePath = tc.file("../a.b/none.shp");
