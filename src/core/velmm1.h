@@ -25,11 +25,14 @@ class Polygon;  // a map-control polygon (platform/map/)
 
 // A shapefile as the program last wrote or walked it: its .shp (as spelled on disk), the version of
 // that file then (vb::Io::Stat) and its record count. While the file is still that version, its
-// record count is known without walking it again.
+// record count is known without walking it again. One that the program's own writer put in place
+// (written) is also known to be a file that a rewrite writes back as it is: a point, line or polygon
+// header over records of that type or without shape.
 struct KnownShapefile {
     QString shpPath;
     vb::Io::Stat::Version version;
     int64_t records = -1;
+    bool written = false;
 };
 
 // One theme of a view, the fields in their declared order.

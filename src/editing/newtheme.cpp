@@ -32,6 +32,11 @@ bool nameUsed(const VELMM1& m1, int16_t v, const QString& name) {
 
 }  // namespace
 
+bool isMemoTheme(const AppContext& cx, const ThemeRecord& t) {
+    const QString& own = t.EditState == 1 && !t.OrgPath.isEmpty() ? t.OrgPath : t.FilePath;
+    return sameName(own, cx.path(QString::fromUtf16(MemoFileName)));
+}
+
 QString OfferedThemeName(VELMM1& m1) {
     const QString name = QStringLiteral("THEME") + QString::number(m1.NewThemeNo);
     ++m1.NewThemeNo;

@@ -11,14 +11,20 @@
 
 #include "platform/vb/io.h"
 
-struct VELMM1;
 struct AppContext;
+struct ThemeRecord;
+struct VELMM1;
 
 namespace editing {
 
 // The memo theme's fixed shapefile in the program folder, and the name its record carries.
 inline constexpr auto MemoFileName = u"VLMEMO.shp";
 inline constexpr auto MemoThemeName = u"MEMO";
+
+// Whether the theme is the memo theme: its own file is the memo file of the program folder. Under
+// shape edit FilePath names the working copy, and the theme's own file is OrgPath; a theme created
+// new keeps in FilePath the file it is saved to until its edit ends (no OrgPath yet).
+bool isMemoTheme(const AppContext& cx, const ThemeRecord& t);
 
 // The name the file dialog offers, "THEME" followed by NewThemeNo; NewThemeNo goes up by one, so a
 // cancelled dialog uses its number up.

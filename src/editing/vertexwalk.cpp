@@ -140,26 +140,12 @@ WalkOutcome startOf(const ThemeFile& file) {
 
 }  // namespace
 
-QString valuesLostRefusal(int shpType) {
-    const int plain = gis::shp::baseType(shpType);
-    if (plain == 0 || plain == shpType) return {};
-    return QStringLiteral("Z値またはM値を持つシェープファイルは、値が失われるため編集できません。");
-}
-
-ThemeFile openThemeFile(const QString& shpPath, int16_t shapeKind, vb::Io& io) {
+ThemeFile openThemeFile(const QString& shpPath, vb::Io& io) {
     const QString base = core::File_Base(shpPath);
     ThemeFile f;
     f.data = gis::LayerData::open(io.resolve(shpPath), io.resolve(base + QStringLiteral(".shx")),
                                   io.resolve(base + QStringLiteral(".dbf")), io);
     const gis::LayerData& data = *f.data;
-    if (data.count() > 0 && gis::shp::kindOf(data.shpType()) != shapeKind) {
-        f.refusal = QStringLiteral("シェープファイルの図形の種類がテーマの種類と違うため、編集できません。");
-        return f;
-    }
-    if (data.count() > 0) {
-        f.refusal = valuesLostRefusal(data.shpType());
-        if (!f.refusal.isEmpty()) return f;
-    }
     // Records without shape are carried over as they are; a record that cannot be read is not.
     const int32_t unread = data.skipped().total();
     if (unread > 0) {
@@ -176,7 +162,7 @@ ThemeFile openThemeFile(const QString& shpPath, int16_t shapeKind, vb::Io& io) {
 WalkOutcome rereadWithChange(VELMM1& m1, const QString& shpPath, int16_t shapeKind, const VertexChange& change,
                              vb::Io& io, const Progress& progress) {
     m1.SelCount = 0;
-    const ThemeFile file = openThemeFile(shpPath, shapeKind, io);
+    const ThemeFile file = openThemeFile(shpPath, io);
     WalkOutcome out = startOf(file);
     if (!out.ok()) return out;
     const gis::LayerData& data = *file.data;
@@ -236,7 +222,7 @@ WalkOutcome rereadWithChange(VELMM1& m1, const QString& shpPath, int16_t shapeKi
 WalkOutcome rereadWithout(VELMM1& m1, const QString& shpPath, int16_t shapeKind, const std::vector<int32_t>& leftOut,
                           vb::Io& io, const Progress& progress) {
     m1.SelCount = 0;
-    const ThemeFile file = openThemeFile(shpPath, shapeKind, io);
+    const ThemeFile file = openThemeFile(shpPath, io);
     WalkOutcome out = startOf(file);
     if (!out.ok()) return out;
     const gis::LayerData& data = *file.data;
@@ -256,7 +242,7 @@ WalkOutcome rereadWithout(VELMM1& m1, const QString& shpPath, int16_t shapeKind,
 
 WalkOutcome rereadPoints(VELMM1& m1, const QString& shpPath, const std::vector<int32_t>& moved, const gis::Point* to,
                          const std::vector<int32_t>& marked, QString& flags, vb::Io& io, const Progress& progress) {
-    const ThemeFile file = openThemeFile(shpPath, 0, io);
+    const ThemeFile file = openThemeFile(shpPath, io);
     WalkOutcome out = startOf(file);
     if (!out.ok()) return out;
     const gis::LayerData& data = *file.data;

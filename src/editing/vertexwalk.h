@@ -4,10 +4,12 @@
 // the whole rewrite of the working copy.
 //
 // Records are read through the map engine's length-checked reader, so a record's number is always
-// its place in the file. A file whose records cannot all be carried over whole (a damaged record, a
-// record of another kind than the theme's) is refused before anything is read into the buffer: its
-// table rows pair with the records by position, and a rewrite that dropped one record would pair
-// every later row with the wrong shape. A record without shape is carried over in its place.
+// its place in the file. A file whose records cannot all be carried over whole (a damaged record) is
+// refused before anything is read into the buffer: its table rows pair with the records by position,
+// and a rewrite that dropped one record would pair every later row with the wrong shape. A record
+// without shape is carried over in its place. A file that the rewrites cannot write back as it is (a
+// type with Z or M values, multipoints, records of another type than its header's) never comes to a
+// walk: the edit is refused where it begins (refusesShapeEdit, workcopy.h).
 //
 // Vertex buffer layout (the in-band marks of velmm1.h): a line or polygon record is its parts'
 // vertices in file order, a PartMark between two parts and a FeatureMark after the last; a point
@@ -34,20 +36,15 @@ namespace editing {
 // Records done and records in all, after each record.
 using Progress = std::function<void(int32_t done, int32_t total)>;
 
-// The refusal of an edit of a shapefile of the type: every rewrite writes X and Y only, so the Z or M
-// values of a type that has them would be lost. "" for a type without them. The edit start refuses
-// such a theme (refusesShapeEdit, workcopy.h) before anything is read; openThemeFile refuses its
-// file all the same.
-QString valuesLostRefusal(int shpType);
-
 // The theme's shapefile opened for an edit. refusal is "" when every record can be carried over,
-// else the message that tells the user why the edit does not run.
+// else the message that tells the user why the edit does not run. Which types of file an edit takes
+// at all is decided where the edit begins (refusesShapeEdit, workcopy.h), before any walk.
 struct ThemeFile {
     std::shared_ptr<gis::LayerData> data;
     QString refusal;
 };
 // A missing or unreadable file raises its reading error (53, 75).
-ThemeFile openThemeFile(const QString& shpPath, int16_t shapeKind, vb::Io& io);
+ThemeFile openThemeFile(const QString& shpPath, vb::Io& io);
 
 // What a walk did: refused (with the reason, nothing read into the buffer) or done.
 struct WalkOutcome {

@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 #include "core/appcontext.h"
 #include "core/names.h"
 #include "core/shprec.h"
@@ -11,8 +13,8 @@
 #include "editing/delete.h"
 #include "editing/endedit.h"
 #include "editing/newtheme.h"
-#include "editing/vertexwalk.h"
 #include "platform/dbf/tablefiles.h"
+#include "platform/map/shapefile.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "platform/vb/readwindow.h"
@@ -23,6 +25,7 @@ namespace editing {
 namespace {
 
 constexpr int64_t kHeaderBytes = 100;
+constexpr int32_t kFileCode = 9994;
 // The walks read the records in file order through a window of this many bytes.
 constexpr int64_t kWindowBytes = int64_t(1) << 20;
 
@@ -40,7 +43,7 @@ QString workCopyToSave(AppContext& cx, const ThemeRecord& t) {
     if (!t.OrgPath.isEmpty() || anyOfTriple(cx.io, base)) return base;
     if (t.ShapeKind < 0 || t.ShapeKind > 2) vb::raise(vb::err::InvalidProcedureCall);
     const auto kind = static_cast<shpwrite::GenKind>(t.ShapeKind + 1);
-    const bool memo = t.FilePath.compare(cx.path(QString::fromUtf16(MemoFileName)), Qt::CaseInsensitive) == 0;
+    const bool memo = isMemoTheme(cx, t);
     // The table the map window's converter starts for the first shape, without rows.
     shpwrite::TableStep table = shpwrite::createTableStep(cx, shpwrite::Window::Map, {});
     table.columns = memo ? shpwrite::Columns::Memo : shpwrite::Columns::Plain;
@@ -66,13 +69,51 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot) {
 
 namespace {
 
-// The refusal for the type that the shapefile's header names (valuesLostRefusal). A file that cannot
-// be read is not judged here: the edit meets its own error reading it.
-QString headerRefusal(vb::Io& io, const QString& shpPath) {
-    const auto f = io.open(io.resolve(shpPath), "rb");
-    char header[36];
-    if (!f || f->read(header, sizeof header) != int64_t(sizeof header)) return {};
-    return valuesLostRefusal(le32(header + 32));
+// The type codes of the shapefile format (as gis::shp names them) whose records a rewrite writes
+// back: the writers write the theme's kind with X and Y only.
+bool writable(int32_t type) { return type == gis::shp::kPoint || type == gis::shp::kPolyLine || type == gis::shp::kPolygon; }
+bool carriesZOrM(int32_t type) {
+    const int plain = gis::shp::baseType(type);
+    return plain != 0 && plain != type;
+}
+
+const QString kValuesLost = QStringLiteral("Z値またはM値を持つシェープファイルは、値が失われるため編集できません。");
+const QString kNotWritable = QStringLiteral("この種類のシェープファイルは編集できません。");
+const QString kOtherKind = QStringLiteral("シェープファイルの図形の種類がテーマの種類と違うため、編集できません。");
+
+// Why the shapefile at shpPath cannot be written back as it is by a rewrite of a theme of
+// shapeKind; "" when it can: its header's type is a point, line or polygon type of the theme's kind,
+// and each of its records is of that type or without shape (the rewrite writes a record without
+// shape as one). Every other file would come back changed: Z and M values lost, multipoints split
+// into points, records of another type written as the header's. The records are walked by their
+// 12-byte heads only. A file that is not a shapefile, or whose records cannot be walked to the end,
+// is judged as far as it reads: the edit meets its own error reading it. A working copy that the
+// program's writer has just put in place (noted in `known`, noteWritten) and that nothing changed
+// since is not walked again: each press of an edit tool passes here.
+QString writeBackRefusal(vb::Io& io, const QString& shpPath, int16_t shapeKind, const KnownShapefile& known) {
+    const QString shp = io.resolve(shpPath);
+    if (known.written && known.shpPath == shp && known.version.same(io.stat(shp).version)) return {};
+    const auto f = io.open(shp, "rb");
+    if (!f) return {};
+    vb::ReadWindow file(f.get(), kWindowBytes);
+    const char* header = file.at(0, kHeaderBytes);
+    if (!header || be32(header) != kFileCode) return {};
+    const int32_t type = le32(header + 32);
+    if (!writable(type)) return carriesZOrM(type) ? kValuesLost : kNotWritable;
+    if (gis::shp::kindOf(type) != shapeKind) return kOtherKind;
+    const int64_t fileBytes =
+        std::min(static_cast<int64_t>(static_cast<uint32_t>(be32(header + 24))) * 2, file.size());
+    for (int64_t at = kHeaderBytes; at + 12 <= fileBytes;) {
+        const char* head = file.at(at, 12);
+        if (!head) break;
+        const int32_t recordType = le32(head + 8);
+        if (recordType != gis::shp::kNull && recordType != type)
+            return gis::shp::baseType(recordType) == type ? kValuesLost : kOtherKind;
+        const int64_t content = static_cast<int64_t>(be32(head + 4)) * 2;
+        if (content < 4) break;
+        at += 8 + content;
+    }
+    return {};
 }
 
 }  // namespace
@@ -81,7 +122,8 @@ bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
     if (t.EditState == 2) {
         cx.dialogs->MsgBox(QStringLiteral("テーブル編集中のテーマです、図形の編集は出来ません"), ui::vbOKOnly);
     } else {
-        const QString refusal = headerRefusal(cx.io, core::themeShapefile(cx.programFolder, t));
+        const QString refusal =
+            writeBackRefusal(cx.io, core::themeShapefile(cx.programFolder, t), t.ShapeKind, cx.m1.WorkCopyKnown);
         if (refusal.isEmpty()) return false;
         cx.dialogs->MsgBox(refusal, ui::vbOKOnly | ui::vbExclamation);
     }
@@ -252,7 +294,7 @@ bool workCopyHolds(vb::Io& io, const QString& base, int64_t features, KnownShape
 void noteWritten(vb::Io& io, const QString& shpPath, int64_t records, KnownShapefile& known) {
     const QString shp = io.resolve(shpPath);
     const vb::Io::Stat now = io.stat(shp);
-    if (now.kind == vb::Io::Kind::File && now.version.known()) known = {shp, now.version, records};
+    if (now.kind == vb::Io::Kind::File && now.version.known()) known = {shp, now.version, records, true};
     else known = {};
 }
 

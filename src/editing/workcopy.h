@@ -29,9 +29,15 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 // theme menu's paste, each press of an edit tool on the map), before anything of the theme is
 // loaded or written. A theme in table edit takes no shape edit: its working copy's table is the
 // table edit's working table, which the shape edit's writers would replace. Nor does a theme whose
-// shapefile carries Z or M values: every rewrite writes X and Y only, and its working copy, saved
-// at the end of the edit, would lose them. True, with the message told, for such a theme; the caller
-// then starts nothing, and the delete list and the paste queue are emptied.
+// shapefile (its working copy under edit) the rewrites cannot write back as it is: every rewrite
+// writes the theme's kind, X and Y only, so only a file of the point, line or polygon type of the
+// theme's kind whose records are all of that type or without shape comes back unchanged. A file
+// with Z or M values would lose them, a multipoint file would be scrambled into points, records of
+// another type than the header's would be rewritten as the header's; the working copy, saved at the
+// end of the edit, would carry that over the theme's own files. A working copy that the program's
+// writer has just put in place (m1.WorkCopyKnown) is taken as it wrote it. True, with the message
+// told, for such a theme; the caller then starts nothing, and the delete list and the paste queue
+// are emptied.
 bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t);
 
 // The working-copy switch of a theme whose EditState is 0: OrgPath := FilePath, FilePath := the
@@ -86,8 +92,9 @@ bool workCopyHolds(vb::Io& io, const QString& base, int64_t features);
 // file changed since by anything (another program, a writer that noted nothing) is walked again.
 bool workCopyHolds(vb::Io& io, const QString& base, int64_t features, KnownShapefile& known);
 
-// Notes in `known` the .shp that a writer has just put in place with `records` records, as the file
-// is now; nothing is known when its version cannot be told.
+// Notes in `known` the .shp that the program's writer has just put in place with `records` records,
+// as the file is now (written: refusesShapeEdit need not walk it); nothing is known when its version
+// cannot be told.
 void noteWritten(vb::Io& io, const QString& shpPath, int64_t records, KnownShapefile& known);
 
 // Whether the working copy at <base> is the one that a writer has just put in place for `features`

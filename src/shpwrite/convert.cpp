@@ -263,9 +263,12 @@ bool tableStays(vb::Io& io, const QString& source, const QString& target, int64_
     }
 }
 
-// The memo file of the table at sourceDbf, if it has one (dbf::memoMoveFor), beside the copy under its
-// temporary name: the memo fields of the rows copied name its blocks.
-void copyMemoFile(vb::Io& io, const QString& sourceDbf, const NewFiles& files) {
+// The table at sourceDbf copied under the new table's temporary name, with its memo file, if it has
+// one (dbf::memoMoveFor), beside it: the memo fields of the rows copied name its blocks. A table that
+// the engine cannot read is refused before the copy, naming itself rather than the temporary.
+void copyTableRows(vb::Io& io, const QString& sourceDbf, const NewFiles& files) {
+    dbf::requireReadable(io, sourceDbf);
+    vb::copyFile(sourceDbf, files.temp(Dbf), io);
     const dbf::MemoMove memo = dbf::memoMoveFor(io, sourceDbf, files.temp(Dbf));
     if (!memo.source.isEmpty()) vb::copyFile(memo.source, files.temp(Dbt), io);
 }
@@ -283,8 +286,7 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, NewFiles
         AddData(io, dbfPath, scan.features, step.memo, step.appendRows && *step.appendRows != 0, step.fields);
         break;
     case TableStep::Append:
-        vb::copyFile(files.target(Dbf), dbfPath, io);
-        copyMemoFile(io, files.target(Dbf), files);
+        copyTableRows(io, files.target(Dbf), files);
         if (step.appendRows) *step.appendRows = 1;
         AddData2(io, dbfPath, scan.features, scan.kind, step.memo, step.fields);
         if (step.appendRows) *step.appendRows = 0;
@@ -297,8 +299,7 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, NewFiles
             files.keepTarget(Dbt);
             break;
         }
-        vb::copyFile(step.source, dbfPath, io);
-        copyMemoFile(io, step.source, files);
+        copyTableRows(io, step.source, files);
         if (step.keepRows) step.keepRows(io, dbfPath);
         AddData2(io, dbfPath, scan.features, scan.kind, {}, step.fields);
         // A copied table takes its source's .cpg along (dbf::carryCpg); its header names CP932 when
@@ -306,8 +307,7 @@ void writeTable(vb::Io& io, const GenScan& scan, const TableStep& step, NewFiles
         dbf::markCodePage(io, dbfPath, dbf::readCpg(io, dbf::cpgBeside(io, step.source)));
         break;
     case TableStep::Restore: {
-        vb::copyFile(step.source, dbfPath, io);
-        copyMemoFile(io, step.source, files);
+        copyTableRows(io, step.source, files);
         // BaseCopyFlag notes the point count of this restore; the rows are made up all the same, so
         // that the table keeps a row for every point.
         if (step.baseCopyFlag && *step.baseCopyFlag == 1) {

@@ -190,11 +190,8 @@ TEST_F(WalkTest, FilesWhoseRecordsCannotAllBeCarriedOverAreRefused) {
     m1().VertexCount = 3;
     m1().VertexX.ReDim(0, 3);
     m1().VertexY.ReDim(0, 3);
-    // A polygon file for a line theme.
-    EXPECT_FALSE(editing::rereadWithChange(m1(), poly, 1, c, ctx().io).ok());
-    // Z values would not survive the rewrite.
-    const QString withZ = shapefile("z", {"POLYGON Z((0 0 1,0 1 1,1 1 1,0 0 1))"}, "POLYGON25D");
-    EXPECT_FALSE(editing::rereadWithout(m1(), withZ, 2, {}, ctx().io).ok());
+    // Files of another kind than the theme's, or with Z or M values, never come to a walk: their
+    // edits are refused where they begin (refusesShapeEdit, workcopy_test.cpp).
     // A record cut off by the end of the file.
     QFile f(poly);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QtEndian>
 
 #include "core/names.h"
 #include "editing/edittool.h"
@@ -167,6 +168,96 @@ TEST_F(WorkCopyTest, TheCheckTakesTheWrittenCountUntilTheFileChanges) {
     EXPECT_TRUE(editing::workCopyHolds(io, base, 177, known));
     EXPECT_TRUE(editing::workCopyHolds(io, base, 177, known));
     EXPECT_EQ(io.shp, 2);
+}
+
+// A .shp laid out by hand: the 100-byte header with the type, then a record of each of the types,
+// its content the type and 16 bytes (a record without shape only the type). Only the types and the
+// lengths count for the check of a shape edit's start.
+QByteArray shpBytes(int32_t type, const std::vector<int32_t>& records) {
+    QByteArray b(100, '\0');
+    qToBigEndian<int32_t>(9994, b.data());
+    qToLittleEndian<int32_t>(1000, b.data() + 28);
+    qToLittleEndian<int32_t>(type, b.data() + 32);
+    for (size_t i = 0; i < records.size(); ++i) {
+        QByteArray r(8 + (records[i] == 0 ? 4 : 20), '\0');
+        qToBigEndian<int32_t>(static_cast<int32_t>(i + 1), r.data());
+        qToBigEndian<int32_t>(static_cast<int32_t>((r.size() - 8) / 2), r.data() + 4);
+        qToLittleEndian<int32_t>(records[i], r.data() + 8);
+        b += r;
+    }
+    qToBigEndian<int32_t>(static_cast<int32_t>(b.size() / 2), b.data() + 24);
+    return b;
+}
+
+// Every shape edit begins with the one check of the theme's file: it goes on only when a rewrite
+// writes the file back as it is, a point, line or polygon header of the theme's kind over records of
+// that type or without shape; else the edit is refused with the reason, and what was listed or
+// queued for it goes.
+TEST_F(WorkCopyTest, AShapeEditBeginsOnlyOnAFileThatIsWrittenBackAsItIs) {
+    const QString valuesLost = QStringLiteral("Z値またはM値を持つシェープファイルは、値が失われるため編集できません。");
+    const QString notWritable = QStringLiteral("この種類のシェープファイルは編集できません。");
+    const QString otherKind = QStringLiteral("シェープファイルの図形の種類がテーマの種類と違うため、編集できません。");
+    const struct {
+        const char* what;
+        int32_t type;
+        std::vector<int32_t> records;
+        int16_t kind;
+        QString refusal;
+    } cases[] = {
+        {"points", 1, {1, 1}, 0, {}},
+        {"lines with records without shape", 3, {0, 3, 0, 3}, 1, {}},
+        {"polygons without records", 5, {}, 2, {}},
+        {"PointZ", 11, {11, 11}, 0, valuesLost},
+        {"PolyLineM without records", 23, {}, 1, valuesLost},
+        {"PolygonZ", 15, {15}, 2, valuesLost},
+        {"MultiPointZ", 18, {18}, 0, valuesLost},
+        {"MultiPointM", 28, {28}, 0, valuesLost},
+        {"MultiPoint", 8, {8, 8, 8}, 0, notWritable},
+        {"MultiPoint without records", 8, {}, 0, notWritable},
+        {"MultiPatch", 31, {31}, 2, notWritable},
+        {"a type of no shapefile", 99, {99}, 0, notWritable},
+        {"a polygon file for a line theme", 5, {5}, 1, otherKind},
+        {"a polygon header over polylines", 5, {3, 3, 3}, 2, otherKind},
+        {"a point header over a point and a multipoint", 1, {1, 8}, 0, otherKind},
+        {"a line header over a line with M values", 3, {3, 0, 23}, 1, valuesLost},
+    };
+    ThemeRecord& t = countries();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = shpBytes(c.type, c.records);
+        tc.writeFile("../a.b/countries.shp", bytes);
+        t.ShapeKind = c.kind;
+        m1().DelCount = 1;
+        m1().PasteCount = 1;
+        const qsizetype told = tc.dialogs().messages().size();
+        if (!c.refusal.isEmpty()) tc.dialogs().answerMsgBox(ui::vbOK);
+        EXPECT_EQ(editing::refusesShapeEdit(tc.context(), t), !c.refusal.isEmpty());
+        EXPECT_EQ(tc.dialogs().messages().mid(told), c.refusal.isEmpty() ? QStringList{} : QStringList{c.refusal});
+        EXPECT_EQ(m1().DelCount, c.refusal.isEmpty() ? 1 : 0);
+        EXPECT_EQ(m1().PasteCount, c.refusal.isEmpty() ? 1 : 0);
+        EXPECT_EQ(tc.readFile("../a.b/countries.shp"), bytes);
+    }
+    // Under edit the working copy is judged, not the theme's own file.
+    tc.writeFile("../a.b/countries.shp", shpBytes(5, {5}));
+    tc.writeFile("SPTEMP/countries.shp", shpBytes(15, {15}));
+    t.ShapeKind = 2;
+    t.EditState = 1;
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(editing::refusesShapeEdit(tc.context(), t));
+    EXPECT_EQ(tc.dialogs().messages().last(), valuesLost);
+    // One that the program's writer has just put in place is taken as written; changed since (by
+    // another program), it is judged again.
+    tc.writeFile("SPTEMP/countries.shp", shpBytes(5, {5}));
+    editing::noteWritten(tc.context().io, tc.file("SPTEMP/countries.shp"), 1, m1().WorkCopyKnown);
+    EXPECT_FALSE(editing::refusesShapeEdit(tc.context(), t));
+    tc.writeFile("SPTEMP/countries.shp", shpBytes(5, {5, 3}));
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(editing::refusesShapeEdit(tc.context(), t));
+    EXPECT_EQ(tc.dialogs().messages().last(), otherKind);
+    // A file that is not there is not judged here: the edit meets its own error reading it.
+    t.EditState = 0;
+    t.FilePath = tc.file("../a.b/none.shp");
+    EXPECT_FALSE(editing::refusesShapeEdit(tc.context(), t));
 }
 
 TEST(EditToolTable, ClosingMarkOnlyAfterAVertex) {

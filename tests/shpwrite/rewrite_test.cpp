@@ -292,6 +292,31 @@ TEST_F(Rewrite, AFirstRewriteWithoutTheOwnTableChangesNothing) {
     EXPECT_EQ(written(), QStringList());
 }
 
+// An own table with a field type that the engine does not know (FoxPro's integer): the rewrite is
+// refused naming the user's table, not the temporary copy it would have read the rows from, and
+// writes nothing.
+TEST_F(Rewrite, AnOwnTableTheEngineCannotReadIsNamedAndNothingIsWritten) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    const QString own = ownTheme("own", 2);
+    QFile dbf(dir_.filePath("own.dbf"));
+    ASSERT_TRUE(dbf.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(dbf.seek(32 + 11));  // the first field's type
+    ASSERT_EQ(dbf.write("I", 1), 1);
+    dbf.close();
+    setBuffer(m1(), squares({1, 2}));
+    WholeRewrite how;
+    how.folder = sp({});
+    how.kind = GenKind::Polygon;
+    try {
+        rewriteWhole(ctx().io, m1(), theme(own, 0), how);
+        ADD_FAILURE() << "rewritten";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::err::DbUnrecognizedFormat);
+        EXPECT_EQ(e.Description(), QStringLiteral("テーブル「own.dbf」の形式を認識できません：フィールド 1（name）の型が不明です（コード 73）"));
+    }
+    EXPECT_EQ(written(), QStringList());
+}
+
 TEST_F(Rewrite, AfterAnEditTheSourceTableComesBackPadded) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
     const QString own = ownTheme("own", 3);

@@ -9,6 +9,7 @@
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/edittool.h"
+#include "editing/newtheme.h"
 #include "editing/ui/endedit_ui.h"
 #include "editing/workcopy.h"
 #include "mapview/ui/mapf.h"
@@ -76,8 +77,8 @@ void VELMF::EditTool_Click(int16_t Index) {
         const int16_t v = ActiveView();
         if (v < 1 || m1.CurTheme(v) < 1) vb::raise(vb::err::SubscriptOutOfRange);
         const int slot = m1.CurTheme(v) - 1;
-        if (m1.ThemeTable(slot, v).FilePath.compare(cx.path(QStringLiteral("VLMEMO.shp")), Qt::CaseInsensitive) == 0)
-            m1.MemoTheme = 1;
+        // Known by its own file, under edit too: every point added to it asks for its memo.
+        if (editing::isMemoTheme(cx, m1.ThemeTable(slot, v))) m1.MemoTheme = 1;
         m1.MapToolMode(v) = 0;
         for (int i = 0; i <= CMBTN3->UBound(); ++i)
             if (ui::CommandButton* b = CMBTN3->element(i)) b->setValue(1);

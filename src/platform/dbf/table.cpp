@@ -465,8 +465,14 @@ std::shared_ptr<TableData> TableData::parseHeader(const QByteArray& head, qint64
     if (size < 32 || head.size() < 32) bad(QStringLiteral("ヘッダーが途中で切れています"));
     const uchar version = b[0];
     const int low = version & 0x07;
-    if (!(low == 3 || low == 4 || low == 5 || version == 0x30 || version == 0x31 || version == 0x32))
-        bad(QStringLiteral("dBASE のテーブルではありません（版数のバイトが 0x%1）").arg(version, 2, 16, QLatin1Char('0')));
+    // The version's number is in the low three bits. 4 is dBASE 7's (0x04, 0x8C with memo fields),
+    // whose header and field descriptors are laid out otherwise (a 68-byte header, 48-byte
+    // descriptors): read as the layout below, its fields would be made of the wrong bytes.
+    const QString versionByte = QString::number(version, 16).rightJustified(2, u'0');
+    if (version == 0x04 || version == 0x8C)
+        bad(QStringLiteral("dBASE 7 のテーブルは読めません（版数のバイトが 0x%1）").arg(versionByte));
+    if (!(low == 3 || low == 5 || version == 0x30 || version == 0x31 || version == 0x32))
+        bad(QStringLiteral("dBASE のテーブルではありません（版数のバイトが 0x%1）").arg(versionByte));
     const qint64 count = u32(b + 4);
     const int headerLength = u16(b + 8);
     const int recordLength = u16(b + 10);
@@ -556,6 +562,12 @@ std::shared_ptr<TableData> TableData::parse(std::unique_ptr<vb::IoFile> file, co
     t->blockRows_ = std::max(1, kBlockBytes / t->recordLength_);
     if (t->rowCount_ > 0) t->source_ = std::move(file);
     return t;
+}
+
+void requireReadable(vb::Io& io, const QString& dbfPath) {
+    const QString path = io.resolve(dbfPath);
+    std::unique_ptr<vb::IoFile> file = io.open(path, "rb");
+    if (file) TableData::parse(std::move(file), fileNameOf(path));
 }
 
 void TableData::rowsMissing(int row) const {

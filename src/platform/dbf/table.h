@@ -200,6 +200,14 @@ private:
 std::shared_ptr<TableData> acquireTable(vb::Io& io, const QString& path, bool wantWrite);
 void releaseTable(const std::shared_ptr<TableData>& table);  // may throw from finish()
 
+// Raises, for the table at dbfPath, the error that the engine's open of it would raise when the
+// engine cannot read its header (3343, naming this table: a field type it does not know, a version
+// it does not read); nothing when it can, or when the file does not open (what reads or copies it
+// meets that error itself). A table is checked so before it is copied to be opened under another
+// name: the engine opening the copy would name the copy (a temporary, the attribute window's
+// DBTEMP.dbf), which means nothing to the user.
+void requireReadable(vb::Io& io, const QString& dbfPath);
+
 // Creates a table file through shapelib (temporary file in the folder, then rename). Temporary
 // files of the engine are named ".~<table file name>.<8 hex digits>.dbf"; those of a table that a
 // killed program left behind are removed when the table is next opened or created.

@@ -107,6 +107,7 @@ void carryCompanions(vb::Io& io, const QString& sourceDbf, const QString& target
 
 void copyTable(vb::Io& io, const QString& sourceDbf, const QString& targetDbf) {
     if (io.stat(io.resolve(sourceDbf)).kind != vb::Io::Kind::File) vb::raise(vb::err::FileNotFound);
+    requireReadable(io, sourceDbf);
     const MemoMove m = memoMoveFor(io, sourceDbf, targetDbf);
     copyMemoFile(io, m, targetDbf);
     vb::copyFile(sourceDbf, targetDbf, io);

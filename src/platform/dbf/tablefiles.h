@@ -51,7 +51,9 @@ void carryCompanions(vb::Io& io, const QString& sourceDbf, const QString& target
 
 // FileCopy of a table: the memo file first (so that a failure part-way leaves the table there naming
 // blocks that are still where they were: a table copied back over its own source has the earlier
-// blocks unchanged), then the table, then the .cpg and the stale files. Raises the copy's error.
+// blocks unchanged), then the table, then the .cpg and the stale files. Raises the copy's error; a
+// table that the engine cannot read raises its error naming the source before anything is copied
+// (requireReadable, table.h).
 void copyTable(vb::Io& io, const QString& sourceDbf, const QString& targetDbf);
 
 // What a copy of the table at dbfPath would read: a digest of its .dbf and of its memo file, equal for

@@ -424,7 +424,11 @@ TEST_F(AttrTest, ABrokenTableIsNamedAndLeavesTheGridEmpty) {
     m1().CurTheme(1) = 2;
     dialogs().answerMsgBox(ui::vbOK);
     SUBF3& w = openWindow();
-    EXPECT_TRUE(dialogs().messages().last().startsWith(QStringLiteral("属性テーブルを開けません："))) << dialogs().messages().last();
+    // The user's table is named, not the copy the window would have read it from.
+    const QString said = dialogs().messages().last();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("属性テーブルを開けません："))) << said;
+    EXPECT_EQ(said.section(u'\n', 1),
+              QStringLiteral("テーブル「bad.dbf」の形式を認識できません：ヘッダーが途中で切れています"));
     EXPECT_EQ(w.TDBGrid1->gridModel()->rowCount(), 0);
     // The buttons of an empty window do nothing.
     for (int16_t i = 0; i < 10; ++i) w.Tool_Dispatch(i == 3 || i == 4 ? 0 : i);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "editing/clipboard.h"
+#include "editing/workcopy.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/shapefile.h"
 #include "platform/vb/error.h"
@@ -416,13 +417,14 @@ TEST_F(EditOpsMapTest, RefusedEditsLeaveNoListsAndNoSwitchBehind) {
     ASSERT_EQ(dialogs().messages().size(), 1);
     EXPECT_TRUE(dialogs().messages()[0].contains("101"));
 
-    // A theme whose Z values a rewrite would lose cannot be rewritten whole: the delete is refused.
+    // A theme whose Z values a rewrite would lose is not edited: the delete is refused where every
+    // shape edit begins (the edit toolbar's delete passes that check before it lists anything).
     m.SelCount = 1;
     m.SelList(0) = 1;
     main->DELTBL_CNV();
     EXPECT_EQ(m.DelCount, 1);
     dialogs().answerMsgBox(ui::vbOK);
-    EXPECT_FALSE(main->ZUKEI_DEL());
+    EXPECT_TRUE(editing::refusesShapeEdit(ctx(), t));
     EXPECT_EQ(m.DelCount, 0);
     EXPECT_EQ(m.DelList(0), 0);
     EXPECT_EQ(t.EditState, 0);

@@ -427,6 +427,32 @@ TEST_F(NewThemeUi, MemoPointThemeKeepsJapaneseMemos) {
     check(tc.file("VLMEMO.shp"));
 }
 
+// The memo theme is known by its own file, under edit too: the add command asks for the memo of each
+// point whether the theme is on its own file (after the end of its first edit) or already on its
+// working copy (the add command pressed again).
+TEST_F(NewThemeUi, EveryAddToTheMemoThemeAsksForTheMemo) {
+    newTheme(3, {});
+    startInput(0, 1);
+    int asked = 0;
+    ModalAnswer<SUBF16> memo([&](SUBF16& d) {
+        d.Memo[0]->setText(QStringLiteral("メモ%1").arg(++asked));
+        QTest::mouseClick(d.Command1, Qt::LeftButton);
+    });
+    clickOnMap(*w, {120, 130});
+    endEdit();
+    for (const QPoint& p : {QPoint(300, 200), QPoint(400, 300)}) {
+        QTest::mouseClick(&(*main->CMBTN3)(0), Qt::LeftButton);  // 追加
+        ASSERT_EQ(m1().MapEditMode(1), 1);
+        EXPECT_EQ(m1().MemoTheme, 1);
+        clickOnMap(*w, p);
+    }
+    EXPECT_EQ(memo.count, 3);
+    dialogs().answerMsgBox(ui::vbYes);  // 編集内容を上書き保存しますか。
+    endEdit();
+    EXPECT_EQ(shpwtest::fieldValues(shpwtest::readsClean(tc.file("VLMEMO.shp"), 3), "MEMO1"),
+              (QStringList{"メモ1", "メモ2", "メモ3"}));
+}
+
 // A new theme drawn into, saved and then hidden stays hidden when another theme is digitised later:
 // only the theme written is marked shown.
 TEST_F(NewThemeUi, AHiddenNewThemeStaysHiddenWhileAnotherIsDigitised) {

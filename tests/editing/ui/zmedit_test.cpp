@@ -1,8 +1,10 @@
-// Themes whose shapefiles carry Z or M values (PointZ, PolyLineM and PolygonZ files as pyshp writes
-// them, tests/data/zm) on a real main window. Every rewrite of a theme's files writes X and Y only, so
-// each command that would begin an edit of such a theme refuses, in one message, and changes nothing:
-// no working copy, the theme out of edit, its files byte for byte as they were and GDAL still reading
-// their Z and M values. The theme is shown, selected and searched as any other.
+// Themes whose shapefiles a rewrite cannot write back as they are, on a real main window: files with
+// Z or M values (PointZ, PolyLineM and PolygonZ as pyshp writes them, tests/data/zm), a MultiPoint
+// file, and a file whose header says polygon over records of polylines (tests/data/noedit). Every
+// rewrite of a theme's files writes the theme's kind with X and Y only, so each command that would
+// begin an edit of such a theme refuses, in one message, and changes nothing: no working copy, the
+// theme out of edit, its files byte for byte as they were and GDAL still reading them as before. The
+// theme is shown, selected and searched as any other.
 #include <QFile>
 
 #include "attributes/ui/subf7.h"
@@ -14,17 +16,21 @@ using namespace mapviewtest;
 
 namespace {
 
-const QString kRefusal = QStringLiteral("Z値またはM値を持つシェープファイルは、値が失われるため編集できません。");
 const QStringList kExts{".shp", ".shx", ".dbf"};
 
-// A file of the folder, the theme made of it, and where its features are: one inside the box
-// (x0, y0)-(x1, y1) that the rectangle tool selects, named `second`.
+// A file of a folder of tests/data, the theme made of it, the refusal of its edits, and where its
+// features are: one inside the box (x0, y0)-(x1, y1) that the rectangle tool selects, named `second`,
+// unless the file's records are not drawn (records of another type than the header's read as without
+// shape), when nothing is there to select and only the search finds it.
 struct ZmFile {
+    const char* folder;
     const char* name;
     int16_t kind;
     const char* geometry;  // ogrinfo's "Geometry:" line
+    const char* refusal;
     const char* second;
     double x0, y0, x1, y1;
+    bool drawn = true;
 };
 
 void PrintTo(const ZmFile& f, std::ostream* os) { *os << f.name; }
@@ -35,7 +41,8 @@ protected:
         if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
         const ZmFile& f = GetParam();
         for (const QString& e : kExts)
-            ASSERT_TRUE(QFile::copy(QStringLiteral(VELMS_SOURCE_DIR "/tests/data/zm/") + QLatin1String(f.name) + e,
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VELMS_SOURCE_DIR "/tests/data/") + QLatin1String(f.folder) + u'/' +
+                                        QLatin1String(f.name) + e,
                                     data_.path() + u'/' + QLatin1String(f.name) + e));
         own = data_.path() + u'/' + QLatin1String(f.name) + QStringLiteral(".shp");
         w = &addView();
@@ -134,17 +141,18 @@ TEST_P(ZmEditTest, EveryCommandThatWouldRewriteTheFileRefusesAndChangesNothing) 
         if (c.refused) dialogs().answerMsgBox(ui::vbOK);
         c.run();
         QApplication::processEvents();
-        EXPECT_EQ(dialogs().messages().mid(told), c.refused ? QStringList{kRefusal} : QStringList{});
+        EXPECT_EQ(dialogs().messages().mid(told),
+                  c.refused ? QStringList{QString::fromUtf8(GetParam().refusal)} : QStringList{});
         EXPECT_TRUE(untouched());
     }
     EXPECT_EQ(shpwtest::run("ogrinfo", {"-al", "-ro", own}).out, listing);
 
     // Still shown, selected and searched.
+    const bool drawn = GetParam().drawn;
     EXPECT_TRUE(layerNames(1).contains(QLatin1String(GetParam().name)));
     selectSecond();
-    QString flags = theme().SelFlags;
-    EXPECT_EQ(flags.count(u'1'), 1) << flags.toStdString();
-    EXPECT_TRUE(layerNames(1).contains(theme().SelLayer));
+    EXPECT_EQ(theme().SelFlags.count(u'1'), drawn ? 1 : 0) << theme().SelFlags.toStdString();
+    EXPECT_EQ(layerNames(1).contains(theme().SelLayer), drawn);
     main->Mnu_Theme(7);  // 選択状態解除
     ASSERT_EQ(theme().SelFlags.count(u'1'), 0);
     main->Mnu_Theme(4);  // 条件検索
@@ -152,16 +160,24 @@ TEST_P(ZmEditTest, EveryCommandThatWouldRewriteTheFileRefusesAndChangesNothing) 
     ASSERT_NE(search, nullptr);
     search->Text1->setText(QStringLiteral("NAME = ") + QLatin1String(GetParam().second));
     search->Command3[0]->click();
-    EXPECT_EQ(theme().SelFlags, flags);
+    EXPECT_EQ(theme().SelFlags.count(u'1'), 1) << theme().SelFlags.toStdString();
+    EXPECT_EQ(theme().SelFlags.indexOf(u'1'), 1) << theme().SelFlags.toStdString();
     EXPECT_TRUE(layerNames(1).contains(theme().SelLayer));
     search->close();
     EXPECT_TRUE(untouched());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ZmEditTest,
-                         ::testing::Values(ZmFile{"pointz", 0, "3D Measured Point", "Z2", 17, 17, 23, 23},
-                                           ZmFile{"polylinem", 1, "Measured Line String", "M2", 35, 35, 45, 45},
-                                           ZmFile{"polygonz", 2, "3D Polygon", "P2", 45, 15, 55, 25}),
-                         [](const ::testing::TestParamInfo<ZmFile>& info) { return std::string(info.param.name); });
+const char* const kValuesLost = "Z値またはM値を持つシェープファイルは、値が失われるため編集できません。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ZmEditTest,
+    ::testing::Values(
+        ZmFile{"zm", "pointz", 0, "3D Measured Point", kValuesLost, "Z2", 17, 17, 23, 23},
+        ZmFile{"zm", "polylinem", 1, "Measured Line String", kValuesLost, "M2", 35, 35, 45, 45},
+        ZmFile{"zm", "polygonz", 2, "3D Polygon", kValuesLost, "P2", 45, 15, 55, 25},
+        ZmFile{"noedit", "multipoint", 0, "Multi Point", "この種類のシェープファイルは編集できません。", "MP2", 35, 35, 55, 55},
+        ZmFile{"noedit", "linesaspolygon", 2, "Polygon", "シェープファイルの図形の種類がテーマの種類と違うため、編集できません。",
+               "L2", 11, 5, 19, 55, false}),
+    [](const ::testing::TestParamInfo<ZmFile>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/dbf/dao.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/tablefiles.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/io.h"
 #include "support/errors.h"
@@ -347,6 +348,90 @@ TEST(DbfReader, BrokenTablesGiveAnEngineErrorAndStayUntouched) {
     data.setRecordSource("BAD");
     EXPECT_EQ(errorOf([&] { data.Refresh(); }), vb::err::DbUnrecognizedFormat);
     EXPECT_FALSE(data.Recordset());
+}
+
+// A table laid out as dBASE 7 writes it (version byte 0x04, or 0x8C with memo fields): a 68-byte
+// header (the language driver's name at 32) and 48-byte field descriptors (the name in 32 bytes, the
+// type at 32, the width at 33), one blank row.
+QByteArray dbase7Table(uchar version, const std::vector<Fld>& fields) {
+    int recLen = 1;
+    for (const Fld& f : fields) recLen += f.width;
+    const int headerLen = 68 + 48 * static_cast<int>(fields.size()) + 1;
+    QByteArray b(68, '\0');
+    b[0] = static_cast<char>(version);
+    b[1] = 124;
+    b[2] = 1;
+    b[3] = 2;
+    b[4] = 1;
+    b[8] = static_cast<char>(headerLen & 0xFF);
+    b[9] = static_cast<char>(headerLen >> 8);
+    b[10] = static_cast<char>(recLen & 0xFF);
+    b[11] = static_cast<char>(recLen >> 8);
+    b.replace(32, 8, "DBWINUS0");
+    for (const Fld& f : fields) {
+        QByteArray d(48, '\0');
+        d.replace(0, f.name.size(), f.name);
+        d[32] = f.type;
+        d[33] = static_cast<char>(f.width);
+        d[34] = static_cast<char>(f.decimals);
+        b += d;
+    }
+    return b + '\x0D' + QByteArray(recLen, ' ') + '\x1A';
+}
+
+// Tables with field types of FoxPro (I, B, T, Y) and of dBASE 7 (O, @, +), and dBASE 7 tables, which
+// the engine does not read: the error says why and names the user's table, also when the table is
+// copied to be opened under another name (the attribute window's DBTEMP.dbf): the copy is refused
+// before anything is written, so the engine never names the copy.
+TEST(DbfReader, TablesOfOtherVersionsAndFieldTypesAreRefusedNamingTheTable) {
+    auto foreign = [](uchar version, char type, int width) {
+        return makeDbf(version, 0x13, {{"ID", 'N', 6, 0}, {"CNT", type, width, 0}},
+                       {" " + pad("1", 6, true) + QByteArray(width, '\x01')});
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"FoxPro integer", foreign(0x30, 'I', 4), "フィールド 2（CNT）の型が不明です（コード 73）"},
+        {"FoxPro double", foreign(0x30, 'B', 8), "フィールド 2（CNT）の型が不明です（コード 66）"},
+        {"FoxPro date and time", foreign(0x30, 'T', 8), "フィールド 2（CNT）の型が不明です（コード 84）"},
+        {"FoxPro currency", foreign(0xF5, 'Y', 8), "フィールド 2（CNT）の型が不明です（コード 89）"},
+        {"dBASE 7 double", foreign(0x03, 'O', 8), "フィールド 2（CNT）の型が不明です（コード 79）"},
+        {"dBASE 7 time stamp", foreign(0x03, '@', 8), "フィールド 2（CNT）の型が不明です（コード 64）"},
+        {"dBASE 7 autoincrement", foreign(0x03, '+', 4), "フィールド 2（CNT）の型が不明です（コード 43）"},
+        {"dBASE 7", dbase7Table(0x04, {{"ID", 'N', 6, 0}, {"CNT", '+', 4, 0}, {"AT", '@', 8, 0}, {"VAL", 'O', 8, 0}}),
+         "dBASE 7 のテーブルは読めません（版数のバイトが 0x04）"},
+        {"dBASE 7 with memo fields", dbase7Table(0x8C, {{"ID", 'N', 6, 0}, {"NOTE", 'M', 10, 0}}),
+         "dBASE 7 のテーブルは読めません（版数のバイトが 0x8c）"},
+    };
+    QTemporaryDir dir;
+    const QString user = dir.filePath("USER.dbf"), copy = dir.filePath("DBTEMP.dbf");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(user);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        const QString says = QStringLiteral("テーブル「USER.dbf」の形式を認識できません：") + QString::fromUtf8(c.says);
+        try {
+            auto db = DBEngine::OpenDatabase(dir.path());
+            db->OpenRecordset("USER#dbf", dbOpenDynaset);
+            ADD_FAILURE() << "opened";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), vb::err::DbUnrecognizedFormat);
+            EXPECT_EQ(e.Description(), says);
+        }
+        try {
+            copyTable(vb::Io::disk(), user, copy);
+            ADD_FAILURE() << "copied";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), vb::err::DbUnrecognizedFormat);
+            EXPECT_EQ(e.Description(), says);
+        }
+        EXPECT_FALSE(QFile::exists(copy));
+        EXPECT_EQ(tables::readFile(user), c.bytes) << "the table is untouched";
+    }
 }
 
 // Deterministic random damage to a valid table: every case either opens and reads every value, or
