@@ -82,9 +82,9 @@ const QString kNotWritable = QStringLiteral("この種類のシェープファ�
 const QString kOtherKind = QStringLiteral("シェープファイルの図形の種類がテーマの種類と違うため、編集できません。");
 
 // Why the shapefile at shpPath cannot be written back as it is by a rewrite of a theme of
-// shapeKind; "" when it can: its header's type is a point, line or polygon type of the theme's kind,
-// and each of its records is of that type or without shape (the rewrite writes a record without
-// shape as one). Every other file would come back changed: Z and M values lost, multipoints split
+// shapeKind; "" when it can: it has no records, or its header's type is a point, line or polygon
+// type of the theme's kind and each of its records is of that type or without shape (the rewrite
+// writes a record without shape as one). Every other file would come back changed: Z and M values lost, multipoints split
 // into points, records of another type written as the header's. The records are walked by their
 // 12-byte heads only. A file that is not a shapefile, or whose records cannot be walked to the end,
 // is judged as far as it reads: the edit meets its own error reading it. A working copy that the
@@ -98,11 +98,13 @@ QString writeBackRefusal(vb::Io& io, const QString& shpPath, int16_t shapeKind, 
     vb::ReadWindow file(f.get(), kWindowBytes);
     const char* header = file.at(0, kHeaderBytes);
     if (!header || be32(header) != kFileCode) return {};
+    const int64_t fileBytes =
+        std::min(static_cast<int64_t>(static_cast<uint32_t>(be32(header + 24))) * 2, file.size());
+    // Without records there is nothing that a rewrite could change.
+    if (fileBytes < kHeaderBytes + 12) return {};
     const int32_t type = le32(header + 32);
     if (!writable(type)) return carriesZOrM(type) ? kValuesLost : kNotWritable;
     if (gis::shp::kindOf(type) != shapeKind) return kOtherKind;
-    const int64_t fileBytes =
-        std::min(static_cast<int64_t>(static_cast<uint32_t>(be32(header + 24))) * 2, file.size());
     for (int64_t at = kHeaderBytes; at + 12 <= fileBytes;) {
         const char* head = file.at(at, 12);
         if (!head) break;

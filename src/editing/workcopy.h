@@ -30,8 +30,9 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 // loaded or written. A theme in table edit takes no shape edit: its working copy's table is the
 // table edit's working table, which the shape edit's writers would replace. Nor does a theme whose
 // shapefile (its working copy under edit) the rewrites cannot write back as it is: every rewrite
-// writes the theme's kind, X and Y only, so only a file of the point, line or polygon type of the
-// theme's kind whose records are all of that type or without shape comes back unchanged. A file
+// writes the theme's kind, X and Y only, so only a file without records, or one of the point, line or
+// polygon type of the theme's kind whose records are all of that type or without shape, comes back
+// unchanged. A file
 // with Z or M values would lose them, a multipoint file would be scrambled into points, records of
 // another type than the header's would be rewritten as the header's; the working copy, saved at the
 // end of the edit, would carry that over the theme's own files. A working copy that the program's
