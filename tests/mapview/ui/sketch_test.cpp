@@ -15,6 +15,7 @@
 #include "platform/map/maplayer.h"
 #include "platform/vb/error.h"
 #include "shpwrite/ogrcheck.h"
+#include "support/app.h"
 #include "support/fullfolderio.h"
 #include "support/scenario.h"
 
@@ -416,8 +417,9 @@ TEST_F(SketchTest, HighlightWorkingCopyAndAllPointsLayers) {
     // The working copy of a whole result, listed as a theme of its own when the view has none.
     t.WorkName = "parcelsw";
     w->Poly_Draw();
+    vtest::procedureOver();
     shpwtest::readsClean(work("parcelsw"), 1);
-    // The theme's layer on top, its highlight still above it.
+    // The theme's layer on top, its highlight above it once the procedure is over.
     EXPECT_EQ(layerNames(1).mid(0, 2), (QStringList{t.SelLayer, "parcels"}));
     EXPECT_EQ(m1().ThemeCount(1), 2);  // "parcels" is listed already
 
