@@ -304,7 +304,7 @@ public:
     core::ThemeHold SelListTheme;
     void SelList_Own(int16_t v, int slot);
     // The selection lists and the highlight of the active view's current theme made to agree with
-    // its flags (themes/ui/tree.cpp): run once every procedure is over (ui::atProcedureEnd), never
+    // its flags (themes/ui/tree.cpp): run once every procedure is over (ui::AtProcedureEnd), never
     // in its middle, and before every command that acts on a selection.
     void Selection_Follow();
     // Before a command that acts on the current theme's selection by number (a delete, a move, the
