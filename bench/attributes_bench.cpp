@@ -43,8 +43,9 @@
 #include "core/appcontext.h"
 #include "core/ui/velmf.h"
 #include "gdal_reference.h"
-#include "platform/dialogs/scripted.h"
 #include "platform/dbf/dao.h"
+#include "platform/dialogs/scripted.h"
+#include "platform/ui/application.h"
 #include "platform/ui/listview.h"
 #include "platform/vb/text.h"
 #include "ratio_reporter.h"
@@ -312,7 +313,7 @@ struct Search {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);  // the program's own: its steps at a procedure's end run as they do there
     makeTable();
     const int pairs = benchPairs(15);
     {

@@ -27,6 +27,7 @@
 #include "edit_bench_common.h"
 #include "map_window_bench.h"
 #include "mapview/ui/mapf.h"
+#include "platform/ui/application.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/screen.h"
 #include "ratio_reporter.h"
@@ -152,7 +153,7 @@ long gdalFeatures(Setup& s, int v) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);  // the program's own: its steps at a procedure's end run as they do there
     Setup& s = setup();
     VELMM1& m1 = s.program.m1();
     const int pairs = benchPairs(9);

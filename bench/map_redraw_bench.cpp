@@ -26,6 +26,7 @@
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
 #include "platform/map/widget/mapcontrol.h"
+#include "platform/ui/application.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -148,7 +149,7 @@ InTurn interleaved(const gis::Rectangle& a, const gis::Rectangle& b, int pairs) 
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);  // the program's own: its steps at a procedure's end run as they do there
     const QString countries = countriesFile();
     if (countries.isEmpty()) {
         std::fprintf(stderr, "no Natural Earth countries: run bench/map_bench_data.sh or set VELMS_NE_COUNTRIES\n");

@@ -19,6 +19,7 @@
 #include "map_bench_common.h"
 #include "map_window_bench.h"
 #include "platform/map/maplayer.h"
+#include "platform/ui/application.h"
 #include "ratio_reporter.h"
 #include "selection/sellayer.h"
 
@@ -113,7 +114,7 @@ void gdalSubset(const QString& out) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);  // the program's own: its steps at a procedure's end run as they do there
     Setup& s = setup();
     const QString out = s.dir.filePath("ogr");
     const int pairs = benchPairs(15);

@@ -11,11 +11,12 @@
 #include <memory>
 
 #include "core/settings.h"
+#include "map_bench_common.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/widget/mapcontrol.h"
-#include "map_bench_common.h"
+#include "platform/ui/application.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -90,7 +91,7 @@ struct Bench {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);  // the program's own: its steps at a procedure's end run as they do there
     auto bench = std::make_unique<Bench>();
     // Clearing the map is part of each draw in both: the layer that goes is freed when the next
     // draw lets go of it.
