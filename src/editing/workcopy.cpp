@@ -84,9 +84,9 @@ const QString kOtherKind = QStringLiteral("シェープファイルの図形の�
 // Why the shapefile at shpPath cannot be written back as it is by a rewrite of a theme of
 // shapeKind; "" when it can: it has no records, or its header's type is a point, line or polygon
 // type of the theme's kind and each of its records is of that type or without shape (the rewrite
-// writes a record without shape as one). Every other file would come back changed: Z and M values lost, multipoints split
-// into points, records of another type written as the header's. The records are walked by their
-// 12-byte heads only. A file that is not a shapefile, or whose records cannot be walked to the end,
+// writes a record without shape as one). Every other file would come back changed: Z and M values
+// lost, multipoints split into points, records of another type written as the header's. The
+// records are walked by their 12-byte heads only. A file that is not a shapefile, or whose records cannot be walked to the end,
 // is judged as far as it reads: the edit meets its own error reading it. A working copy that the
 // program's writer has just put in place (noted in `known`, noteWritten) and that nothing changed
 // since is not walked again: each press of an edit tool passes here.

@@ -32,10 +32,9 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 // shapefile (its working copy under edit) the rewrites cannot write back as it is: every rewrite
 // writes the theme's kind, X and Y only, so only a file without records, or one of the point, line or
 // polygon type of the theme's kind whose records are all of that type or without shape, comes back
-// unchanged. A file
-// with Z or M values would lose them, a multipoint file would be scrambled into points, records of
-// another type than the header's would be rewritten as the header's; the working copy, saved at the
-// end of the edit, would carry that over the theme's own files. A working copy that the program's
+// unchanged. A file with Z or M values would lose them, a multipoint file would be scrambled into
+// points, records of another type than the header's would be rewritten as the header's; the working
+// copy, saved at the end of the edit, would carry that over the theme's own files. A working copy that the program's
 // writer has just put in place (m1.WorkCopyKnown) is taken as it wrote it. True, with the message
 // told, for such a theme; the caller then starts nothing, and the delete list and the paste queue
 // are emptied.

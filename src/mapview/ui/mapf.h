@@ -409,7 +409,6 @@ private:
     // The row count of the theme's table when its rows are the shapefile's records one for one;
     // otherwise the user is told why it cannot be selected by number, and nothing is returned.
     std::optional<int32_t> numberedRows(const QString& shpPath);
-    bool followHeld() const;
     // The layer steps of the selection: the current theme's selection layer made anew from SelFlags.
     void rebuildSelLayer();
     // The readout of a selected shape in status panel 4 (lines and polygons, not in latitude and

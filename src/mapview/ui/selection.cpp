@@ -319,12 +319,10 @@ bool MAPF::tooManyToSelect(int64_t records) {
     return true;
 }
 
-// No follow while a track waits for the user (it draws nothing of its own) or once the window
-// closes (its selection layers go with it).
-bool MAPF::followHeld() const { return unloaded_ || Map1->isTracking(); }
-
 void MAPF::Highlight_Follow() {
-    if (followHeld()) return;
+    // No follow while a track waits for the user (it draws nothing of its own) or once the window
+    // closes (its selection layers go with it).
+    if (unloaded_ || Map1->isTracking()) return;
     vb::trapSilently("Highlight_Follow", [&] {
         const int slot = currentSlot();
         if (slot < 0) return;

@@ -16,15 +16,17 @@ std::vector<AtProcedureEnd*>& steps() {
 }
 bool wakePosted = false;
 
-}  // namespace
-
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool Application::fromTheLoop(const QEvent& e) {
-    // (A paint is the window system's too, but the code that runs asks for it with a repaint.)
+// Whether the event is one the event loop brings of its own (a procedure starts with it), not one
+// that the code running sends. (A paint is the window system's too, but the code that runs asks for
+// it with a repaint.)
+bool fromTheLoop(const QEvent& e) {
     if (e.spontaneous()) return e.isInputEvent() || e.type() == QEvent::Close;
     return e.type() == QEvent::Timer || e.type() == QEvent::MetaCall;
 }
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     if (depth_ > 0 || !fromTheLoop(*event)) return QApplication::notify(receiver, event);

@@ -14,10 +14,6 @@ public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Whether the event is one the event loop brings of its own (a procedure starts with it), not
-    // one that the code running sends.
-    static bool fromTheLoop(const QEvent& e);
-
 protected:
     // After the outermost event from the loop, its procedure returned. The program's own steps run
     // here unless a yield is under way (a procedure that yields outside any event, as at start).
