@@ -32,6 +32,8 @@ public:
 
     bool empty() const { return serial_ == 0; }
     bool holds(const ThemeRecord& t) const;
+    // Holds the same theme (or both none).
+    bool operator==(const ThemeHold&) const = default;
 
 private:
     int64_t serial_ = 0;

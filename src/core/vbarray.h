@@ -49,6 +49,10 @@ struct ZeroedAllocator {
 // size, as every reset of the vertex buffer does, and Erase of a fixed one) writes only those places
 // and costs what was used, not the megabytes of its capacity. Readers that take the pointer read
 // through a const array.
+//
+// An array counts its changes (changes()): every place handed out for writing and every change of
+// its bounds or of all its elements, an assignment to it included. The same count on the same array
+// tells that it holds what it held, without a look at its elements.
 template <class T>
 class VbArray {
     static constexpr bool kNumbers = std::is_arithmetic_v<T>;
@@ -59,11 +63,31 @@ public:
         ReDim(lower, upper);
         fixed_ = true;
     }
+    VbArray(const VbArray&) = default;
+    VbArray(VbArray&&) noexcept = default;
+    // Another array's elements and bounds: a change of this one, whatever its count was.
+    VbArray& operator=(const VbArray& other) {
+        if (this != &other) {
+            data_ = other.data_;
+            takeShape(other);
+        }
+        ++changes_;
+        return *this;
+    }
+    VbArray& operator=(VbArray&& other) noexcept {
+        if (this != &other) {
+            data_ = std::move(other.data_);
+            takeShape(other);
+        }
+        ++changes_;
+        return *this;
+    }
 
     // ReDim: every element the type's zero; numbers of an array that keeps its size keep its storage.
     void ReDim(int64_t lower, int64_t upper) {
         if (fixed_) vb::raise(10, QStringLiteral("この配列は固定されているか、一時的にロックされています"));
         if (upper < lower - 1) vb::raise(vb::err::SubscriptOutOfRange);
+        ++changes_;
         if constexpr (kNumbers) {
             if (allocated_ && size() == upper - lower + 1) {
                 zeroWritten();
@@ -92,6 +116,7 @@ public:
             return;
         }
         if (upper < lower_ - 1) vb::raise(vb::err::SubscriptOutOfRange);
+        ++changes_;
         const size_t kept = data_.size();
         try {
             data_.resize(static_cast<size_t>(upper - lower_ + 1));
@@ -107,6 +132,7 @@ public:
     }
     // Erase: a fixed array gets its zeros back, a dynamic one loses its elements.
     void Erase() {
+        ++changes_;
         if (fixed_) {
             if constexpr (kNumbers) zeroWritten();
             else fill(T{});
@@ -122,6 +148,7 @@ public:
         const auto at = static_cast<size_t>(i - lower_);
         if constexpr (kNumbers)
             if (at >= written_) written_ = at + 1;
+        ++changes_;
         return data_[at];
     }
     const T& operator()(int64_t i) const {
@@ -135,16 +162,25 @@ public:
     int64_t size() const { return static_cast<int64_t>(data_.size()); }
     T* data() {
         written_ = data_.size();  // any place may be written through it
+        ++changes_;
         return data_.data();
     }
     const T* data() const { return data_.data(); }
     void fill(const T& value) {
+        ++changes_;
         std::fill(data_.begin(), data_.end(), value);
         if constexpr (kNumbers) written_ = value == T{} ? 0 : data_.size();
     }
+    uint64_t changes() const { return changes_; }
 
 private:
     using Storage = std::vector<T, std::conditional_t<kNumbers, ZeroedAllocator<T>, std::allocator<T>>>;
+    void takeShape(const VbArray& other) {
+        lower_ = other.lower_;
+        allocated_ = other.allocated_;
+        fixed_ = other.fixed_;
+        written_ = other.written_;
+    }
     // The places written since the array last held only zeros.
     void zeroWritten() {
         std::fill_n(data_.begin(), static_cast<std::ptrdiff_t>(written_), T{});
@@ -157,6 +193,7 @@ private:
     bool fixed_ = false;
     // Numbers: every place at or past this one holds zero (the others were handed out for writing).
     size_t written_ = 0;
+    uint64_t changes_ = 0;
 };
 
 // A fixed two-dimensional table (i lower..upper, j lower..upper). Each row (one i, every j) is

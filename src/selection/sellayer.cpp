@@ -497,12 +497,24 @@ bool HighlightWanted(const gis::Layers& layers, const ThemeRecord& theme, Qt::Ca
            layers.indexOf(theme.ThemeName, cs) >= 0;
 }
 
-QString HighlightTag(const gis::Layer& base, const ThemeRecord& theme) {
-    return QStringLiteral("%1:%2:%3:").arg(base.Serial()).arg(theme.EditState).arg(theme.FilePath) + theme.SelFlags;
+namespace {
+
+// What a theme's selection layer is tagged with, besides the flags it shows: the serial of the
+// theme's layer that it was drawn over, the theme's edit state and the file it was read from.
+QString drawnOver(const gis::Layer& base, const ThemeRecord& theme) {
+    return QStringLiteral("%1:%2:%3").arg(base.Serial()).arg(theme.EditState).arg(theme.FilePath);
 }
 
+// Whether the highlight's tag holds the theme's flags. It holds the theme's own text of them, shared,
+// which any change of the theme's flags leaves behind: the very same text needs no look at a flag.
+bool showsFlags(const QString& held, const QString& flags) {
+    return held.size() == flags.size() && (held.constData() == flags.constData() || held == flags);
+}
+
+}  // namespace
+
 void TieHighlight(gis::Layer& highlight, const gis::Layer& base, const ThemeRecord& theme) {
-    highlight.setTag(HighlightTag(base, theme));
+    highlight.setTag({drawnOver(base, theme), theme.SelFlags});
     highlight.setRidesOn(base);
 }
 
@@ -511,8 +523,10 @@ Highlight HighlightOf(const gis::Layers& layers, const ThemeRecord& theme) {
     const int themeAt = layers.indexOf(theme.ThemeName);
     const int selAt = layers.indexOf(theme.SelLayer);
     if (!HighlightWanted(layers, theme)) return selAt < 0 ? Highlight::None : Highlight::Stale;
+    if (selAt < 0 || selAt >= themeAt) return Highlight::Stale;
+    const QStringList& tag = layers.Item(selAt)->Tag();
     const bool shown =
-        selAt >= 0 && selAt < themeAt && layers.Item(selAt)->Tag() == HighlightTag(*layers.Item(themeAt), theme);
+        tag.size() == 2 && tag[0] == drawnOver(*layers.Item(themeAt), theme) && showsFlags(tag[1], theme.SelFlags);
     return shown ? Highlight::Shown : Highlight::Stale;
 }
 

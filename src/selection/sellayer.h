@@ -95,7 +95,7 @@ bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot);
 
 // What a map shows of a theme's selection. The highlight belongs on the map exactly when the theme
 // is there (a layer of its name) and has a flag set: then its selection layer lies above the
-// theme's layer, tagged with the flags it was drawn from. Image themes have none.
+// theme's layer, tagged with the flags it was drawn from (TieHighlight). Image themes have none.
 enum class Highlight {
     None,   // nothing flagged, or the theme off the map: and no selection layer is there
     Shown,  // the selection layer shows the flags above the theme
@@ -105,13 +105,11 @@ Highlight HighlightOf(const gis::Layers& layers, const ThemeRecord& theme);
 // Whether the theme's highlight belongs on the map: the theme is there (its layer's name compared as
 // `cs` says) and has a flag set. A selection layer is put on the map only then.
 bool HighlightWanted(const gis::Layers& layers, const ThemeRecord& theme, Qt::CaseSensitivity cs = Qt::CaseSensitive);
-// The tag of a theme's selection layer drawn over the theme's layer `base`: the flags it shows, the
-// theme's file it was read from and that layer's serial. When any of them changes (a file rewritten
-// by a move or a delete, the theme moved onto its working copy) the highlight is drawn anew.
-QString HighlightTag(const gis::Layer& base, const ThemeRecord& theme);
 // The theme's selection layer `highlight` tied to the theme's layer `base`: it rides on that very
 // layer (the map keeps it directly above it, also once the theme is renamed) and is tagged with what
-// it shows (HighlightTag).
+// it shows: the flags, the theme's file it was read from and that layer's serial. When any of them
+// changes (a file rewritten by a move or a delete, the theme moved onto its working copy) the
+// highlight is drawn anew.
 void TieHighlight(gis::Layer& highlight, const gis::Layer& base, const ThemeRecord& theme);
 
 // A selection refused as larger than the selection list's `places`.

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/vbarray.h"
 #include "support/errors.h"
@@ -94,4 +97,50 @@ TEST(VbTableZeros, RowsMadeOnFirstUseReadZeroAndStayPut) {
     numbers(2, 50) = 4;
     numbers.Erase();
     EXPECT_EQ(numbers(2, 50), 0);
+}
+
+// The count of changes moves with every way an element may change (a place handed out for writing,
+// data(), fill, the bounds, Erase, an assignment) and not with a read through a const array: the same
+// count tells that the array holds what it held. An array assigned another one of the same count
+// holds other elements: its count moves all the same.
+TEST(VbArrayChanges, EveryChangeMovesTheCountAndNoReadDoes) {
+    VbArray<int32_t> a{0, 10};
+    const VbArray<int32_t>& reader = a;
+    VbArray<int32_t> dynamic;
+    dynamic.ReDim(0, 3);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a place written", [&] { a(3) = 4; }},
+        {"data()", [&] { a.data()[5] = 1; }},
+        {"fill", [&] { a.fill(0); }},
+        {"Erase of a fixed array", [&] { a.Erase(); }},
+        {"assigned", [&] { a = VbArray<int32_t>{0, 10}; }},
+        {"ReDim", [&] { dynamic.ReDim(0, 3); }},
+        {"ReDim Preserve", [&] { dynamic.ReDimPreserve(5); }},
+        {"Erase", [&] { dynamic.Erase(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        const uint64_t before = a.changes(), dynamicBefore = dynamic.changes();
+        int64_t sum = 0;
+        for (int64_t i = reader.LBound(); i <= reader.UBound(); ++i) sum += reader(i);
+        EXPECT_GE(sum, 0);
+        EXPECT_EQ(reader.data(), std::as_const(a).data());
+        ASSERT_EQ(a.changes(), before) << "a read";
+        change();
+        EXPECT_NE(std::pair(a.changes(), dynamic.changes()), std::pair(before, dynamicBefore));
+    }
+
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "moved" : "copied");
+        VbArray<int32_t> held{0, 10};
+        VbArray<int32_t> other = held;
+        other(0) = 7;
+        held(1) = 1;
+        const uint64_t before = held.changes();
+        ASSERT_EQ(other.changes(), before);
+        if (move) held = std::move(other);
+        else held = other;
+        EXPECT_NE(held.changes(), before);
+        EXPECT_EQ(std::as_const(held)(0), 7);
+    }
 }

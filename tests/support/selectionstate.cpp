@@ -46,8 +46,9 @@ QString breachOf(AppContext& cx, int16_t v, const MAPF& w) {
                            .arg(themeAt)
                            .arg(t.SelLayer)
                            .arg(selAt)
-                           .arg(selAt >= 0 && layers.Item(selAt)->Tag() != t.SelFlags ? QStringLiteral(", drawn from other flags")
-                                                                                       : QString());
+                           .arg(selAt >= 0 && layers.Item(selAt)->Tag().value(1) != t.SelFlags
+                                    ? QStringLiteral(", drawn from other flags")
+                                    : QString());
     }
     if (cx.mainWindow && cx.ActiveView() == v) {
         // Empty lists are no other theme's selection.

@@ -25,6 +25,17 @@ inline void queueClick(QWidget* widget, QPoint p, Qt::MouseButton button = Qt::L
                                                     QEvent::MouseButtonRelease);
 }
 
+// A mouse move to pixel p of the widget, no button held, delivered at once as the window system
+// delivers it: the application takes it as the user's input, a procedure of its own.
+inline void moveNow(QWidget* widget, QPoint p) {
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    if (!window) return;
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+        window, widget->mapTo(top, QPointF(p)), widget->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+        QEvent::MouseMove);
+}
+
 // Lets the held input run, as the program's event loop does once the procedure is over.
 inline void eventLoopTurns() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();

@@ -68,8 +68,9 @@ VELMF::VELMF(AppContext& context, QWidget* parent) : QMainWindow(parent), cx(con
     buildSheets();
     buildMenus();
     buildThemeTree();
-    // Whatever a procedure did to the selection, the lists and the highlight show it once it is over.
-    selectionFollows_ = std::make_unique<ui::AtProcedureEnd>([this] { Selection_Follow(); });
+    // Whatever a procedure did to the selection, the lists follow it once it is over (and each map
+    // window's highlight in the window's own step).
+    selectionFollows_ = std::make_unique<ui::AtProcedureEnd>([this] { Lists_Follow(); });
 }
 
 VELMF::~VELMF() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/appcontext.h"
@@ -18,6 +19,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/application.h"
 #include "platform/ui/listview.h"
+#include "selection/follow.h"
 
 class QAction;
 class QCheckBox;
@@ -304,9 +306,11 @@ public:
     core::ThemeHold SelListTheme;
     void SelList_Own(int16_t v, int slot);
     // The selection lists and the highlight of the active view's current theme made to agree with
-    // its flags (themes/ui/tree.cpp): run once every procedure is over (ui::AtProcedureEnd), never
-    // in its middle, and before every command that acts on a selection.
+    // its flags (themes/ui/tree.cpp): before every command that acts on a selection. Once every
+    // procedure is over (ui::AtProcedureEnd), never in its middle, the lists follow (Lists_Follow)
+    // and each map window's highlight (MAPF::Highlight_Follow).
     void Selection_Follow();
+    void Lists_Follow();
     // Before a command that acts on the current theme's selection by number (a delete, a move, the
     // selection as a shapefile, a copy): after Selection_Follow, whether a feature is flagged and the
     // map highlights it. A selection that the map does not show (its theme hidden or out of its
@@ -515,7 +519,9 @@ private:
     void saveProject(const QString& path);
     void ClassPic_Build();
     void Picture6_Build();
-    // Selection_Follow once every procedure is over; the window's first member to go.
+    // What Lists_Follow read when it last made the lists follow the flags (selection/follow.h).
+    std::optional<selection::FollowMark> listsFollowed_;
+    // Lists_Follow once every procedure is over; the window's first member to go.
     std::unique_ptr<ui::AtProcedureEnd> selectionFollows_;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/dbf/dao.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/ui/application.h"
+#include "selection/follow.h"
 #include "shpwrite/shptable.h"
 
 class QFrame;
@@ -429,6 +430,8 @@ private:
 
     bool loaded_ = false;
     bool unloaded_ = false;
+    // What Highlight_Follow read when it last ran to its end (selection/follow.h).
+    std::optional<selection::FollowMark> highlightFollowed_;
     // Highlight_Follow once every procedure is over; the window's first member to go.
     std::unique_ptr<ui::AtProcedureEnd> highlightFollows_;
 };

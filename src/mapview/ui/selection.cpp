@@ -323,7 +323,13 @@ void MAPF::Highlight_Follow() {
     // No follow while a track waits for the user (it draws nothing of its own) or once the window
     // closes (its selection layers go with it).
     if (unloaded_ || Map1->isTracking()) return;
-    vb::trapSilently("Highlight_Follow", [&] {
+    // Nothing that the follow reads changed since it last ran to its end: it would decide as it did
+    // then. The mark is the one taken before it ran, as a draw of the map lets the map's after-draw
+    // steps run, which may change what it reads: a follow that changed anything runs once more.
+    if (highlightFollowed_ && highlightFollowed_->holdsHighlight(cx.m1, ViewNo, Map1->Layers())) return;
+    highlightFollowed_.reset();
+    selection::FollowMark mark = selection::FollowMark::ofHighlight(cx.m1, ViewNo, Map1->Layers());
+    const bool done = vb::trapSilently("Highlight_Follow", [&] {
         const int slot = currentSlot();
         if (slot < 0) return;
         const ThemeRecord& theme = cx.m1.ThemeTable(slot, ViewNo);
@@ -341,6 +347,7 @@ void MAPF::Highlight_Follow() {
         }
         if (now == selection::Highlight::Stale) Highlight_Draw();
     });
+    if (done) highlightFollowed_ = std::move(mark);
 }
 
 void MAPF::Selection_PutBack(const QString& flags) {

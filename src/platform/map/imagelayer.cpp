@@ -138,7 +138,7 @@ void ImageLayer::setFile(const QString& path) {
     extent_ = Rectangle(box.left(), box.top(), box.right(), box.bottom());
     image_ = std::move(img);
     file_ = vb::displayPath(resolved);
-    if (name_.isEmpty()) name_ = QFileInfo(file_).completeBaseName();
+    if (Name().isEmpty()) setName(QFileInfo(file_).completeBaseName());
 }
 
 }  // namespace gis

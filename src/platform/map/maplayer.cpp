@@ -63,6 +63,27 @@ uint64_t Layer::nextSerial() {
     return ++last;
 }
 
+namespace {
+std::atomic<uint64_t> layerEdits{0};
+}
+
+uint64_t Layer::edits() { return layerEdits.load(std::memory_order_relaxed); }
+
+void Layer::setName(const QString& n) {
+    name_ = n;
+    layerEdits.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Layer::setTag(const QStringList& t) {
+    tag_ = t;
+    layerEdits.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Layer::setRidesOn(const Layer& base) {
+    ridesOn_ = base.Serial();
+    layerEdits.fetch_add(1, std::memory_order_relaxed);
+}
+
 MapLayer::MapLayer(vb::Io& io) : io_(&io), symbol_(defaultSymbol(ShapeTypePolygon)) {}
 MapLayer::~MapLayer() = default;
 
@@ -81,7 +102,7 @@ void MapLayer::setFile(const QString& path) {
 
     const QString file = vb::displayPath(resolved);
     const QString oldBase = file_.isEmpty() ? QString() : QFileInfo(file_).completeBaseName();
-    if (name_.isEmpty() || name_ == oldBase) name_ = QFileInfo(file).completeBaseName();
+    if (Name().isEmpty() || Name() == oldBase) setName(QFileInfo(file).completeBaseName());
     if (!data_ || data_->shapeType() != data->shapeType()) symbol_ = defaultSymbol(data->shapeType());
     file_ = file;
     data_ = std::move(data);
@@ -228,8 +249,8 @@ QVariant MapLayer::property(const QString& name) const {
         if (key == QLatin1String("labelfont.bold")) return ts.Font().bold();
         if (key == QLatin1String("labelfont.italic")) return ts.Font().italic();
     }
-    if (key == QLatin1String("name")) return name_;
-    if (key == QLatin1String("visible")) return visible_;
+    if (key == QLatin1String("name")) return Name();
+    if (key == QLatin1String("visible")) return Visible();
     if (key == QLatin1String("file")) return file_;
     if (key == QLatin1String("shapetype")) return ShapeType();
     if (key == QLatin1String("layertype")) return LayerType();

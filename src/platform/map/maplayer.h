@@ -3,6 +3,7 @@
 // by a world file. The map's Layers collection holds them by shared pointer, so a symbol changed
 // through Layers.Item(i) changes what is drawn.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -44,12 +45,12 @@ public:
     virtual ~Layer() = default;
     virtual int LayerType() const = 0;
     const QString& Name() const { return name_; }
-    void setName(const QString& n) { name_ = n; }
+    void setName(const QString& n);
     bool Visible() const { return visible_; }
     void setVisible(bool v) { visible_ = v; }
-    // A text the program keeps with the layer for its own use; the control never reads it.
-    const QString& Tag() const { return tag_; }
-    void setTag(const QString& t) { tag_ = t; }
+    // Texts the program keeps with the layer for its own use; the control never reads them.
+    const QStringList& Tag() const { return tag_; }
+    void setTag(const QStringList& t);
     // A number that no other layer of the process bears (a layer made anew from a rewritten file
     // has a new one); never 0.
     uint64_t Serial() const { return serial_; }
@@ -58,19 +59,22 @@ public:
     // made anew in the base's place is another layer. The map's layer list keeps a rider above its
     // base whenever a layer is added or moved (Layers).
     uint64_t RidesOn() const { return ridesOn_; }
-    void setRidesOn(const Layer& base) { ridesOn_ = base.Serial(); }
+    void setRidesOn(const Layer& base);
     // The bounding box of the layer's content; an invalid rectangle (IsValid false) when empty.
     virtual Rectangle Extent() const = 0;
     virtual QString File() const = 0;
 
-protected:
-    QString name_;
-    QString tag_;
-    uint64_t ridesOn_ = 0;
-    bool visible_ = true;
+    // Changes with every change of a layer's name, tag or base anywhere in the process: with the
+    // generation of a layer list (Layers::generation), the same count tells that the list's layers
+    // are still found under the same names, marked as they were.
+    static uint64_t edits();
 
 private:
     static uint64_t nextSerial();
+    QString name_;
+    QStringList tag_;
+    uint64_t ridesOn_ = 0;
+    bool visible_ = true;
     uint64_t serial_ = nextSerial();
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include <QPointer>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <vector>
 
@@ -48,8 +49,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 void Application::procedureEnded(QObject*, int) {
     if (vb::yielding()) return;
     // A step may close a window, and so end another step, or open one: each runs from a copy of the
-    // list while it is still listed.
-    const std::vector<AtProcedureEnd*> now = steps();
+    // list while it is still listed. (The copy stays off the heap: this runs after every event.)
+    const QVarLengthArray<AtProcedureEnd*, 16> now(steps().begin(), steps().end());
     for (AtProcedureEnd* s : now)
         if (std::find(steps().begin(), steps().end(), s) != steps().end()) s->step_();
 }

@@ -205,21 +205,33 @@ void VELMF::SelList_Own(int16_t v, int slot) { SelListTheme = core::ThemeHold(cx
 // flagged records keep their order and their repeats; SelFirst, the first record of the last
 // rectangle selection, follows a rebuilt list.
 void VELMF::Selection_Follow() {
+    Lists_Follow();
     vb::trapSilently("Selection_Follow", [&] {
+        const int16_t v = ActiveView();
+        if (!currentTheme(*this, v)) return;
+        if (MAPF* w = viewWindow(*this, v)) w->Highlight_Follow();
+    });
+}
+
+// The lists follow at the end of every procedure, mouse moves included: they are looked at only when
+// something that they follow changed since they last followed (selection::FollowMark). Nothing else
+// runs while they are made anew, so the mark taken then is of lists that follow the flags.
+void VELMF::Lists_Follow() {
+    vb::trapSilently("Lists_Follow", [&] {
         VELMM1& m1 = cx.m1;
         const int16_t v = ActiveView();
+        if (listsFollowed_ && listsFollowed_->holdsLists(m1, v, SelListTheme)) return;
+        listsFollowed_.reset();
         const ThemeRecord* t = currentTheme(*this, v);
         const bool own = t ? SelListTheme.holds(*t) : SelListTheme.empty();
         if (!t) {
             if (!own) Sel_Change();
-            return;
-        }
-        if (!own || !selection::ListsFollowFlags(m1, t->SelFlags)) {
+        } else if (!own || !selection::ListsFollowFlags(m1, t->SelFlags)) {
             SelList_Own(v, m1.CurTheme(v) - 1);
             selection::ListsFromFlags(m1, t->SelFlags);
             m1.SelFirst = m1.SelCount > 0 ? m1.SelList(0) : 0;
         }
-        if (MAPF* w = viewWindow(*this, v)) w->Highlight_Follow();
+        listsFollowed_ = selection::FollowMark::ofLists(m1, v, SelListTheme);
     });
 }
 
