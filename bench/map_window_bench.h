@@ -25,7 +25,9 @@ namespace mapbench {
 
 class Program {
 public:
-    Program() {
+    // The program's files are reached through io (a benchmark's counter of the calls, say); it must
+    // outlive the program.
+    explicit Program(vb::Io& io = vb::Io::disk()) {
         const QString built = QStringLiteral(VELMS_PROGRAM_DIR_FOR_BENCH);
         folder_ = dir_.filePath(QStringLiteral("VelmsLt"));
         QDir root(dir_.path());
@@ -43,7 +45,7 @@ public:
             com::registerClass(folder_, reg->progId, reg->libraryFile, reg->factorySymbol);
             geodesy_ = true;
         }
-        cx = std::make_unique<AppContext>(folder_, std::make_shared<ui::ScriptedDialogs>());
+        cx = std::make_unique<AppContext>(folder_, std::make_shared<ui::ScriptedDialogs>(), io);
         if (!core::Main_Prepare(*cx, {})) fail("the program folder lacks its templates");
         core::Start_Values(*cx);
         main = std::make_unique<VELMF>(*cx);

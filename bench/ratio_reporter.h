@@ -117,15 +117,20 @@ inline int benchPairs(int fallback) {
     return n > 0 ? n : fallback;
 }
 
-// One line of the comparison every benchmark prints: our median, the reference's median, the median
-// ratio with its spread, and the goal with whether it is met (ratio at most `goal`).
-inline void printInTurn(const char* label, const char* reference, const InTurn& i, double goal) {
+// One line of the comparison every benchmark prints: our median, the reference's median (in
+// milliseconds, or in microseconds for work that short), the median ratio with its spread, and the
+// goal with whether it is met (ratio at most `goal`).
+enum class TimeUnit { Milliseconds, Microseconds };
+inline void printInTurn(const char* label, const char* reference, const InTurn& i, double goal,
+                        TimeUnit unit = TimeUnit::Milliseconds) {
     if (!i.failed.empty()) {
         std::printf("%-40s no figure: %s\n", label, i.failed.c_str());
         return;
     }
-    auto ms = [](double s) { return s * 1e3; };
-    std::printf("%-40s ours %9.2f ms, %s %9.2f ms, ratio %6.3f \u00b1%3.0f%% over %d pairs (goal <= %.2f %s)\n",
-                label, ms(i.ours), reference, ms(i.reference), i.ratio, i.spread * 100, i.pairs, goal,
+    const bool micro = unit == TimeUnit::Microseconds;
+    auto in = [micro](double s) { return s * (micro ? 1e6 : 1e3); };
+    const char* u = micro ? "\u00b5s" : "ms";
+    std::printf("%-40s ours %9.2f %s, %s %9.2f %s, ratio %6.3f \u00b1%3.0f%% over %d pairs (goal <= %.2f %s)\n",
+                label, in(i.ours), u, reference, in(i.reference), u, i.ratio, i.spread * 100, i.pairs, goal,
                 i.ratio <= goal ? "met" : "MISSED");
 }
