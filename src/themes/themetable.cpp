@@ -244,6 +244,8 @@ bool Del_Theme(VELMM1& m1, int16_t v, gis::Layers* mapLayers, const std::functio
 
     bool removed = false;
     if (mapLayers && m1.ThemeTable(c - 1, v).Shown == 1) {
+        // Hidden first: a draw while the theme goes would put a shown theme's layer back.
+        m1.ThemeTable(c - 1, v).Shown = 0;
         const int k = layerPosition(*mapLayers, name);
         if (k >= 0) {
             mapLayers->Remove(k);

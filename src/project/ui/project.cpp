@@ -150,7 +150,8 @@ void VELMF::openProjectFile(const QString& path) {
             for (int t = 0; t < m1.ThemeCount(k); ++t) {
                 if (m1.ThemeTable(t, k).Shown != 1) continue;
                 m1.CurTheme(k) = static_cast<int16_t>(t + 1);
-                LayDraw();
+                // A view whose extent the file does not give shows its first theme whole.
+                LayDraw(gis::Layers::BringsExtent);
             }
             if (view.stage == project::View::Stage::Complete) {
                 const project::Extent& e = view.extent;

@@ -48,8 +48,9 @@ void VELMF::ThemePop_Hidden(int16_t item) {
         switch (item) {
         case 1:
             if (t->Shown != 0) return;
-            // LayDraw marks the theme shown once its layer is on the map.
-            LayDraw();
+            // LayDraw marks the theme shown once its layer is on the map; a theme that the user
+            // puts onto an empty map shows its whole extent.
+            LayDraw(gis::Layers::BringsExtent);
             LayLstDraw();
             break;
         case 2:

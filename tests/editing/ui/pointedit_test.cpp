@@ -5,10 +5,12 @@
 // shows it.
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <set>
 
 #include "attributes/ui/subf3.h"
@@ -150,6 +152,39 @@ protected:
     MAPF* w = nullptr;
     QString own;
 };
+
+// A user zoomed in to place points exactly stays where they zoomed: with the edited theme the only
+// one of the view, every rewrite of the working copy took its layer off the empty map and put the
+// new one on with its full extent. The readout and the extent stay through 追加 and its click, 移動
+// and its target, 削除, and the end of the edit.
+TEST_F(PointEditTest, TheMapStaysWhereTheUserZoomedThroughTheEdit) {
+    w->Map1->setExtent(gis::Rectangle(5, 5, 35, 35));  // the corner of N1 to N3
+    QApplication::processEvents();
+    const gis::Rectangle zoomed = w->Map1->Extent();
+    const QString readout = w->SIKU->text();
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"追加", [&] { clickEditButton(0); }},
+        {"a point added", [&] { clickOnMap(*w, pixelOf(*w, 12, 28)); }},
+        {"移動", [&] {
+             selectPoint(20, 20);
+             clickEditButton(1);
+         }},
+        {"the move's target", [&] { clickOnMap(*w, pixelOf(*w, 25, 15)); }},
+        {"削除", [&] {
+             selectPoint(10, 10);
+             clickEditButton(2);
+         }},
+        {"編集終了", [&] { endEdit(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        QApplication::processEvents();
+        EXPECT_TRUE(SameRect(w->Map1->Extent(), zoomed));
+        EXPECT_EQ(w->SIKU->text(), readout);
+    }
+    EXPECT_EQ(names(own, 5), (QStringList{"N2", "N3", "N4", "N5", "(null)"}));
+}
 
 // The condition search stays open while the user deletes what it found. The next search walks the
 // theme's table as it is now (the working copy's, rewritten by the delete), so its hit is the point of
