@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/velmm1.h"
+#include "platform/vb/io.h"
 #include "project/vpj.h"
 
 namespace project {
@@ -34,8 +35,14 @@ struct ViewWindow {
 // colour dialog is open the save writes its swatches instead: replace them in the result), and for
 // each tab its view's ViewRecord and theme slots from 0 up to ThemeCount - 1, ending before the
 // first slot whose ThemeName is empty. A theme under shape edit is written with its own file
-// (OrgPath) as FilePath: the working copy it is drawn from does not outlive the run.
-Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<ViewWindow>& tabs);
+// (OrgPath) as FilePath: the working copy it is drawn from does not outlive the run. Its SelFlags
+// number the working copy's records, and a project's flags must number the records of the file it
+// names: they are written only while the working copy (SPTEMP/<WorkName> in programFolder, read
+// through io) holds its own file's .shp, .shx and .dbf byte for byte. After a delete, an add, a move
+// or any other change the theme is written without a selection, never with flags that would select
+// other records of its own file.
+Project fromState(const VELMM1& m1, vb::Io& io, const QString& programFolder, const Place& mainWindow,
+                  const std::vector<ViewWindow>& tabs);
 
 // What open and new empty first: ThemeTable, ThemeCount, MapToolMode, MapEditMode, ViewTable and
 // CurTheme. ViewCount goes to 0 once the view windows are unloaded.

@@ -64,8 +64,8 @@ struct Probe {
 
 // What the user is told of a shapefile that is not whole, one paragraph a fault: its attribute
 // table missing, unreadable or cut short, fewer rows than shapes, records of the main file that do
-// not read (a file cut short). Empty for a sound file. Loads the geometry to count the records
-// that do not read.
+// not read (of another type than the file's header gives, or broken: a file cut short). Empty for
+// a sound file. Loads the geometry to count the records that do not read.
 QString addedDamage(const gis::LayerData& data, const QString& path) {
     QStringList faults;
     const QString base = QFileInfo(vb::displayPath(path)).completeBaseName();
@@ -75,7 +75,13 @@ QString addedDamage(const gis::LayerData& data, const QString& path) {
         faults << QStringLiteral("属性テーブル（%1.dbf）が見つかりません。図形だけを表示します。属性の表示・検索・"
                                  "集計とラベル表示はできません。")
                       .arg(base);
-    } else if (const QString why = table->damage(); !why.isEmpty()) {
+    } else if (const QString why = table->damage(); !why.isEmpty() && table->fieldCount() == 0) {
+        // The engine could not read the table at all: no row of it is shown anywhere.
+        faults << QStringLiteral("属性テーブル（%1.dbf）を読めません。図形だけを表示します。属性の表示・検索・集計と"
+                                 "ラベル表示はできません。\n")
+                          .arg(base) +
+                      why;
+    } else if (!why.isEmpty()) {
         faults << QStringLiteral("属性テーブル（.dbf）が壊れています。読めた行だけを表示します。\n") + why;
     } else if (table->recordCount() < shapes) {
         faults << QStringLiteral("属性テーブル（%1.dbf）の行は %2 行で、図形の %3 個より少なくなっています。"
@@ -86,13 +92,21 @@ QString addedDamage(const gis::LayerData& data, const QString& path) {
                       .arg(table->recordCount() + 1);
     }
     const gis::SkippedRecords& skipped = data.skipped();
-    if (skipped.total() > 0)
-        faults << QStringLiteral("シェープファイル（%1.shp）の図形 %2 個のうち %3 個が壊れていて読めません（ファイルが途中で"
-                                 "切れている可能性があります）。読めた図形だけを表示します。\n")
-                          .arg(base)
-                          .arg(shapes)
-                          .arg(skipped.total()) +
-                      skipped.text();
+    if (skipped.total() > 0) {
+        // Records of another type than the header's are whole; only the others may be cut short.
+        const int otherType = skipped.count(gis::SkippedRecords::OtherType);
+        const int broken = skipped.total() - otherType;
+        const QString records =
+            QStringLiteral("シェープファイル（%1.shp）の図形 %2 個のうち ").arg(base, QString::number(shapes));
+        QString said;
+        if (otherType > 0)
+            said = records + QStringLiteral("%1 個は、ファイルの見出しにある種類とは違う種類の図形のため表示できません。")
+                                 .arg(otherType);
+        if (broken > 0)
+            said += (said.isEmpty() ? records : QStringLiteral("ほかに ")) +
+                    QStringLiteral("%1 個が壊れていて読めません（ファイルが途中で切れている可能性があります）。").arg(broken);
+        faults << said + QStringLiteral("読めた図形だけを表示します。\n") + skipped.text();
+    }
     if (faults.isEmpty()) return {};
     return QStringLiteral("%1 をテーマに追加しましたが、次の問題があります。\n\n").arg(vb::displayPath(path)) +
            faults.join(QStringLiteral("\n\n"));
