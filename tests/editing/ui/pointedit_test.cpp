@@ -186,6 +186,26 @@ TEST_F(PointEditTest, TheMapStaysWhereTheUserZoomedThroughTheEdit) {
     EXPECT_EQ(names(own, 5), (QStringList{"N2", "N3", "N4", "N5", "(null)"}));
 }
 
+// The first press after a point move belongs to the tool the user then presses: a box dragged with
+// 矩形で拡大 zooms, and the moved point stays selected and highlighted.
+TEST_F(PointEditTest, TheFirstPressAfterAMoveIsTheToolsTheUserPressed) {
+    w->Map1->setExtent(gis::Rectangle(5, 5, 35, 35));
+    largeMarkers();
+    selectPoint(20, 20);
+    clickEditButton(1);  // 移動
+    clickOnMap(*w, pixelOf(*w, 25, 15));
+    vtest::procedureOver();
+    ASSERT_EQ(theme().SelFlags, "01000");
+    ASSERT_TRUE(highlightedAt(25, 15));
+    chooseTool(4, 1);  // 矩形で拡大
+    dragOnMap(*w, pixelOf(*w, 15, 25), pixelOf(*w, 30, 10));
+    QApplication::processEvents();
+    EXPECT_LT(w->Map1->Extent().Width(), 20);
+    EXPECT_TRUE(w->Map1->Extent().IsPointIn(gis::Point(25, 15)));
+    EXPECT_EQ(theme().SelFlags, "01000");
+    EXPECT_TRUE(highlightedAt(25, 15));
+}
+
 // The condition search stays open while the user deletes what it found. The next search walks the
 // theme's table as it is now (the working copy's, rewritten by the delete), so its hit is the point of
 // that name and the delete takes that point; the attribute window opened before follows too: it shows
