@@ -3,9 +3,11 @@
 #include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
+#include "core/selfiles.h"
 #include "core/themefiles.h"
 
 namespace project {
@@ -42,19 +44,18 @@ QString baseName(const QString& path) {
     return dot < 0 ? file : file.left(dot);
 }
 
-QString freshName(int32_t& TmpsNo) { return QStringLiteral("TMPS") + QString::number(++TmpsNo); }
-
-// A theme name that an earlier theme of the view bears (in any letter case) followed by the first
-// number from 2 that no theme of the view bears, as a theme added beside it is numbered.
-void numberDuplicateNames(View& view) {
+// A theme name that an earlier theme of the view bears (in any letter case), or that the program
+// keeps for a layer of its own (`reserved`), followed by the first number from 2 that no theme of the
+// view bears, as a theme added beside it is numbered.
+void numberDuplicateNames(View& view, const std::function<bool(const QString&)>& reserved) {
     QSet<QString> all, seen;
     for (const ThemeRecord& theme : view.themes) all.insert(theme.ThemeName.toCaseFolded());
     for (ThemeRecord& theme : view.themes) {
         QString key = theme.ThemeName.toCaseFolded();
-        if (seen.contains(key) && !theme.ThemeName.isEmpty()) {
+        if ((seen.contains(key) || reserved(theme.ThemeName)) && !theme.ThemeName.isEmpty()) {
             for (int n = 2;; ++n) {
-                const QString candidate = theme.ThemeName + QString::number(n);
-                if (all.contains(candidate.toCaseFolded())) continue;
+                const QString candidate = core::NumberedThemeName(theme.ThemeName, n);
+                if (all.contains(candidate.toCaseFolded()) || reserved(candidate)) continue;
                 theme.ThemeName = candidate;
                 key = candidate.toCaseFolded();
                 all.insert(key);
@@ -136,30 +137,51 @@ void clearTables(VELMM1& m1) {
     m1.CurTheme.Erase();
 }
 
-void adoptNames(Project& p, int32_t& TmpsNo) {
+void adoptNames(Project& p, int32_t& TmpsNo, const std::function<bool(const QString&)>& filesNamed) {
+    QSet<QString> selLayers;  // as stored, upper case
     for (const View& view : p.views)
-        for (const ThemeRecord& theme : view.themes)
+        for (const ThemeRecord& theme : view.themes) {
+            selLayers.insert(theme.SelLayer.toUpper());
             if (plainName(theme.SelLayer))
                 if (const auto n = tmpsNumber(theme.SelLayer)) TmpsNo = std::max(TmpsNo, *n);
-
+        }
+    // Whether a theme of the project bears the name as its ThemeName or WorkName.
+    auto themeNamed = [&](const QString& name) {
+        for (const View& view : p.views)
+            for (const ThemeRecord& theme : view.themes)
+                if (theme.ThemeName.compare(name, Qt::CaseInsensitive) == 0 ||
+                    theme.WorkName.compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+        return false;
+    };
     QSet<QString> taken;  // selection layers in use, upper case
+    auto fresh = [&] {
+        return core::NextSelLayer(TmpsNo, [&](const QString& name) {
+            return selLayers.contains(name.toUpper()) || taken.contains(name.toUpper()) || themeNamed(name) ||
+                   (filesNamed && filesNamed(name));
+        });
+    };
+    auto reserved = [&](const QString& name) {
+        return core::ProgramLayerName(name) || selLayers.contains(name.toUpper());
+    };
     for (View& view : p.views) {
-        numberDuplicateNames(view);
+        numberDuplicateNames(view, reserved);
         for (ThemeRecord& theme : view.themes) {
             if (!plainName(theme.WorkName)) {
                 const QString base = baseName(theme.FilePath);
-                theme.WorkName = plainName(base) ? base : freshName(TmpsNo);
+                theme.WorkName = plainName(base) ? base : fresh();
             }
             if (theme.SelLayer.isEmpty()) continue;  // an image theme has no selection layer
-            if (!plainName(theme.SelLayer) || taken.contains(theme.SelLayer.toUpper()))
-                theme.SelLayer = freshName(TmpsNo);
+            if (!plainName(theme.SelLayer) || taken.contains(theme.SelLayer.toUpper()) || themeNamed(theme.SelLayer))
+                theme.SelLayer = fresh();
             taken.insert(theme.SelLayer.toUpper());
         }
     }
 }
 
-void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath) {
-    adoptNames(r.project, m1.TmpsNo);
+void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath,
+                  const std::function<bool(const QString&)>& filesNamed) {
+    adoptNames(r.project, m1.TmpsNo, filesNamed);
     if (r.reached >= Section::Colors) {
         for (size_t i = 0; i < r.project.GlobalColors.size(); ++i)
             m1.GlobalColors(static_cast<int64_t>(i)) = r.project.GlobalColors[i];

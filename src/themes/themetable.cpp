@@ -8,6 +8,7 @@
 
 #include "core/appcontext.h"
 #include "core/names.h"
+#include "core/selfiles.h"
 #include "editing/endedit.h"
 #include "platform/map/layers.h"
 #include "platform/map/maplayer.h"
@@ -31,14 +32,15 @@ int16_t slotNamed(const VELMM1& m1, int16_t v, const QString& name, int exceptSl
     return -1;
 }
 
+// Another theme of the view bears the name, or the program keeps it for a layer of its own.
 bool nameTaken(const VELMM1& m1, int16_t v, const QString& name, int exceptSlot) {
-    return slotNamed(m1, v, name, exceptSlot) >= 0;
+    return slotNamed(m1, v, name, exceptSlot) >= 0 || core::ProgramLayerName(m1, name);
 }
 
-// The first free name of the form name + number, from the given number up.
+// The first free name of the form name + number (core::NumberedThemeName), from the given number up.
 QString numberedFrom(const VELMM1& m1, int16_t v, const QString& name, int number, int exceptSlot) {
     for (;; ++number) {
-        const QString candidate = name + QString::number(number);
+        const QString candidate = core::NumberedThemeName(name, number);
         if (!nameTaken(m1, v, candidate, exceptSlot)) return candidate;
     }
 }
@@ -135,8 +137,8 @@ QString newThemeName(const VELMM1& m1, int16_t v, const QString& base) {
     const int count = m1.ThemeCount(v);
     for (int s = 0; s < count && s < ThemeSlots; ++s)
         if (m1.ThemeTable(s, v).ThemeName.startsWith(base, Qt::CaseInsensitive)) ++n;
-    if (n == 1) return base;
-    return numberedFrom(m1, v, base, n, -1);
+    if (n == 1 && !core::ProgramLayerName(m1, base)) return base;
+    return numberedFrom(m1, v, base, std::max(n, 2), -1);
 }
 
 QString uniqueThemeName(const VELMM1& m1, int16_t v, const QString& name, int exceptSlot) {
@@ -203,7 +205,6 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
         rec.SymSize = p.size;
         rec.LabelFont = QString::fromUtf16(DefaultLabelFont);
         rec.LabelSize = 8;
-        rec.SelLayer = QStringLiteral("TMPS") + QString::number(m1.TmpsNo + 1);
     } else {
         // An image is added without being opened: a missing or broken one shows only when the
         // theme is shown.
@@ -215,8 +216,9 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
     clearRecord(m1, v, count);
     for (int s = count - 1; s >= 0; --s) swapRecords(m1, v, s, s + 1);
     m1.ThemeTable(0, v) = std::move(rec);
-    if (shapefile) ++m1.TmpsNo;
     m1.ThemeCount(v) = static_cast<int16_t>(count + 1);
+    // Named once the theme is listed: never after its own file, nor after a file in the folder.
+    if (shapefile) m1.ThemeTable(0, v).SelLayer = core::NewSelLayer(m1, cx.io, cx.programFolder);
     return Insertion{InsertResult::Added, {}, std::move(damage)};
 }
 

@@ -148,12 +148,12 @@ TEST_F(ViewCloseTest, FilesOfTheViewButNotThoseAnotherViewUses) {
     slot(1, 1, "other", "TMPS4");       // a selection layer of the same name in view 1 stays
     QStringList expected = withExtensions("TMPS1") + withExtensions("SPTEMP/roads") + withExtensions("TMPS3") +
                            withExtensions("SPTEMP/lakes");
-    EXPECT_EQ(mapview::ViewWorkFiles(m1, 2), expected);
+    EXPECT_EQ(mapview::ViewWorkFiles(m1, 2, tc.path()), expected);
 
     // Names that are not plain file names never reach a delete.
     slot(0, 2, "../../outside", "sub/TMPS1");
     slot(2, 2, "..", ".");
-    EXPECT_EQ(mapview::ViewWorkFiles(m1, 2), withExtensions("SPTEMP/lakes"));
+    EXPECT_EQ(mapview::ViewWorkFiles(m1, 2, tc.path()), withExtensions("SPTEMP/lakes"));
 }
 
 TEST_F(ViewCloseTest, DeletesOnlyFilesWithData) {

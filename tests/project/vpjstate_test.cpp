@@ -347,6 +347,27 @@ TEST(VpjState, ThemeNamesOfAViewAreMadeUnique) {
                                   "roads4=/d/roads.shp=roads", "roads=/a/roads.shp=roads"}));
 }
 
+// A project's names keep off the program's own: a theme named as a layer the program makes is
+// numbered as such a theme added is, a selection layer that a theme bears as its name or working
+// name gets a fresh one, and a fresh name is never one under which a file lies in the program folder.
+TEST(VpjState, NamesKeepOffTheProgramsOwn) {
+    Project p;
+    p.views.emplace_back().themes = {projtest::theme(1, "LTEMP", "LTEMP", "/d/LTEMP.shp", "TMPS1"),
+                                     projtest::theme(1, "TMPS1", "TMPS1", "/p/TMPS1.shp", "TMPS2"),
+                                     projtest::theme(1, "roads", "roads", "/d/roads.shp", "TMPS7")};
+    int32_t TmpsNo = 0;
+    QStringList asked;
+    adoptNames(p, TmpsNo, [&](const QString& name) {
+        asked << name;
+        return name == QStringLiteral("TMPS8");  // TMPS8.prj lies in the program folder
+    });
+    QStringList names;
+    for (const ThemeRecord& t : p.views[0].themes) names << t.ThemeName + u'=' + t.WorkName + u'=' + t.SelLayer;
+    EXPECT_EQ(names, (QStringList{"LTEMP2=LTEMP=TMPS9", "TMPS1_2=TMPS1=TMPS2", "roads=roads=TMPS7"}));
+    EXPECT_EQ(TmpsNo, 9);
+    EXPECT_EQ(asked, (QStringList{"TMPS8", "TMPS9"}));
+}
+
 // The open takes the names through applyProject, before any view is filled, and reads no theme
 // file: a theme whose file is gone opens with its record (the layer loader reports the file).
 TEST(VpjState, OpenWithHostileNamesAndMissingFiles) {

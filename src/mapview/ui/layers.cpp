@@ -3,10 +3,10 @@
 // layers of that name. The window compares names with exact case.
 #include "mapview/ui/mapf.h"
 
+#include "core/selfiles.h"
 #include "core/ui/velmf.h"
 #include "editing/endedit.h"
 #include "mapview/themelayer.h"
-#include "mapview/viewclose.h"
 #include "platform/vb/error.h"
 #include "themes/ui/themeui.h"
 
@@ -98,6 +98,5 @@ void MAPF::dropSelection(Qt::CaseSensitivity cs) {
     SelRecs.reset();
     Map1->Refresh();
     // The generate text of the selection layer stays.
-    if (!mapview::PlainFileName(theme.SelLayer)) return;
-    mapview::DeleteProgramFiles(cx, mapview::ShapefileFiles(theme.SelLayer));
+    core::DeleteSelLayerFiles(cx.m1, cx.io, cx.programFolder, theme.SelLayer);
 }

@@ -8,7 +8,9 @@
 #include <QTabBar>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "core/selfiles.h"
 #include "core/shprec.h"
 #include "core/ui/subf5.h"
 #include "core/ui/velmf.h"
@@ -113,7 +115,12 @@ void VELMF::openProjectFile(const QString& path) {
     VELMM1& m1 = cx.m1;
     project::ReadResult r = project::read(cx.io, path);
     if (!clearProject()) return;
-    project::applyProject(r, m1, path);
+    // A fresh selection-layer name is never one under which a file lies in the program folder.
+    std::optional<QStringList> programFiles;
+    project::applyProject(r, m1, path, [&](const QString& name) {
+        if (!programFiles) programFiles = cx.io.list(cx.programFolder);
+        return core::FilesNamed(*programFiles, name);
+    });
     if (r.reached >= project::Section::Colors) CMDTXT.setText(QStringLiteral("SUBF5"));
     if (r.reached >= project::Section::MainWindow && windowState() == Qt::WindowNoState) {
         // Room enough for the window as it stands and for the whole desktop.

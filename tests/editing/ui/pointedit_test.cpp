@@ -1178,6 +1178,52 @@ TEST_F(PointEditTest, TheSelectionFilesHoldOnlyTheFlaggedRecords) {
     EXPECT_TRUE(filesFollow());
 }
 
+// The selection's files are one set, the table's among them: once a command has left nothing flagged
+// (a delete under edit, a move and the edit ended without saving), no file of the set is left,
+// none holding the row of a record the flags no longer name.
+TEST_F(PointEditTest, TheSelectionsFilesGoAsOneSet) {
+    auto setFiles = [&] {
+        QStringList names;
+        for (const QString& name : QDir(tc.path()).entryList(QDir::Files))
+            if (name.startsWith(theme().SelLayer + u'.', Qt::CaseInsensitive) && !name.endsWith(".gen", Qt::CaseInsensitive))
+                names << name;
+        return names;
+    };
+    const struct {
+        const char* how;
+        double x, y;
+        std::function<void()> command;
+    } cases[] = {
+        {"削除", 20, 20, [&] { clickEditButton(2); }},
+        {"移動, 編集終了 → いいえ", 30, 30,
+         [&] {
+             clickEditButton(1);
+             clickOnMap(*w, pixelOf(*w, 35, 15));
+             dialogs().answerMsgBox(ui::vbNo);
+             main->MnuTheme1[0]->trigger();
+         }},
+    };
+    // The theme's table names its code page, as GDAL's tables of UTF-8 text do.
+    QFile cpg(core::File_Base(own) + QStringLiteral(".cpg"));
+    ASSERT_TRUE(cpg.open(QIODevice::WriteOnly) && cpg.write("UTF-8") == 5);
+    cpg.close();
+    editToolbarOn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        selectPoint(c.x, c.y);
+        vtest::procedureOver();
+        // The table and its code page stand beside the selected record.
+        const QStringList selected = setFiles();
+        ASSERT_TRUE(selected.contains(theme().SelLayer + ".dbf", Qt::CaseInsensitive)) << selected.join(u' ').toStdString();
+        ASSERT_TRUE(selected.contains(theme().SelLayer + ".cpg", Qt::CaseInsensitive)) << selected.join(u' ').toStdString();
+        c.command();
+        vtest::procedureOver();
+        ASSERT_FALSE(theme().SelFlags.contains(u'1'));
+        EXPECT_EQ(setFiles(), QStringList{});
+    }
+    EXPECT_EQ(theme().EditState, 0);
+}
+
 // A selection of more features than the selection list holds is refused before anything changes,
 // whichever way it is made, and the user is told how many can be selected; the delete then finds
 // nothing selected.
