@@ -1,8 +1,10 @@
 #include "core/cleanup.h"
 
 #include <QRegularExpression>
+#include <functional>
 
 #include "core/appcontext.h"
+#include "core/selfiles.h"
 #include "core/settings.h"
 #include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
@@ -24,25 +26,18 @@ bool removeEntry(vb::Io& io, const QString& path) {
     return io.remove(path);
 }
 
-// Deletes the files of a real folder whose names match the pattern (without regard to case).
-bool removeMatching(vb::Io& io, const QString& folder, const QRegularExpression& pattern) {
+// Deletes the files of a real folder whose names `matches` (without regard to case).
+bool removeMatching(vb::Io& io, const QString& folder, const std::function<bool(const QString&)>& matches) {
     const QString dir = io.resolve(folder);
     if (!isRealFolder(io, dir)) return true;
     bool ok = true;
     for (const QString& name : io.list(dir)) {
-        if (!pattern.match(name).hasMatch()) continue;
+        if (!matches(name)) continue;
         const QString path = vb::joinPath(dir, name);
         if (isRealFolder(io, path)) continue;  // only files carry these names
         ok = removeEntry(io, path) && ok;
     }
     return ok;
-}
-
-// The extensions of a table's files, without their dots, as alternatives of a pattern.
-QString tableExtensions() {
-    QStringList alternatives;
-    for (const char* ext : dbf::kTableFiles) alternatives << QString::fromLatin1(ext + 1);
-    return alternatives.join(u'|');
 }
 
 bool removeFileNamed(AppContext& cx, const QString& name) {
@@ -54,12 +49,18 @@ bool removeFileNamed(AppContext& cx, const QString& name) {
 
 }  // namespace
 
-bool Delete_SelFiles(AppContext& cx) {
-    static const QRegularExpression tmps(QStringLiteral("^TMPS[0-9]+\\.(shp|shx|gen|%1)$").arg(tableExtensions()),
+bool Delete_SelFiles(AppContext& cx, const QStringList& themeFiles) {
+    static const QRegularExpression tmps(QStringLiteral("^(TMPS[0-9]+)\\.([^.]*)$"),
                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression chip(QStringLiteral("^COL[0-9]+\\.bmp$"), QRegularExpression::CaseInsensitiveOption);
-    bool ok = removeMatching(cx.io, cx.programFolder, tmps);
-    ok = removeMatching(cx.io, cx.path(QStringLiteral("temp")), chip) && ok;
+    bool ok = removeMatching(cx.io, cx.programFolder, [&](const QString& name) {
+        const QRegularExpressionMatch m = tmps.match(name);
+        if (!m.hasMatch() || themeFiles.contains(m.captured(1), Qt::CaseInsensitive)) return false;
+        return SelLayerFiles(m.captured(1)).contains(name, Qt::CaseInsensitive) ||
+               m.captured(2).compare(QLatin1String("gen"), Qt::CaseInsensitive) == 0;
+    });
+    const auto isChip = [](const QString& name) { return chip.match(name).hasMatch(); };
+    ok = removeMatching(cx.io, cx.path(QStringLiteral("temp")), isChip) && ok;
     return ok;
 }
 
@@ -74,10 +75,10 @@ bool TEMPDEL(AppContext& cx) {
     return ok;
 }
 
-bool Main_Unload_Files(AppContext& cx) {
+bool Main_Unload_Files(AppContext& cx, const QStringList& themeFiles) {
     bool ok = true;
     try {
-        ok = Delete_SelFiles(cx) && ok;
+        ok = Delete_SelFiles(cx, themeFiles) && ok;
         ok = TEMPDEL(cx) && ok;
     } catch (const vb::Error& e) {
         vb::endSilently(e, "Main_Unload");

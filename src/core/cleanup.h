@@ -2,22 +2,25 @@
 // The temporary-file clean-up at exit. Every delete stays inside the program folder: symbolic links
 // are removed as links and never followed, and one file that cannot be deleted does not stop the
 // others.
+#include <QStringList>
+
 struct AppContext;
 
 namespace core {
 
-// The selection-layer files TMPS<n> (.shp .shx .gen and their table's files: .dbf, and the .dbt and
-// .cpg it takes from the theme's table) in the program folder and the gradation legend chips
-// temp/COL<k>.bmp, whatever their number. False when one of them could not be deleted.
-bool Delete_SelFiles(AppContext& cx);
+// The selection-layer files TMPS<n> (SelLayerFiles and the .gen) in the program folder and the
+// gradation legend chips temp/COL<k>.bmp, whatever their number. The files of a name in themeFiles
+// (ThemeFilesIn the program folder, taken while the views still list their themes) are a theme's
+// own and stay. False when one of them could not be deleted.
+bool Delete_SelFiles(AppContext& cx, const QStringList& themeFiles = {});
 
 // Empties SPTEMP (its files and its sub-folder trees) and deletes DBTEMP.dbf (with its memo file and
 // .cpg) and TEMPTXT.TXT. False when an entry could not be deleted.
 bool TEMPDEL(AppContext& cx);
 
-// The clean-up of the main window's unload: the selection files and chips, TEMPDEL, then the
-// settings written back. The settings are written whatever the clean-up met; false when anything
-// failed (nothing is reported to the user).
-bool Main_Unload_Files(AppContext& cx);
+// The clean-up of the main window's unload: the selection files and chips (Delete_SelFiles), TEMPDEL,
+// then the settings written back. The settings are written whatever the clean-up met; false when
+// anything failed (nothing is reported to the user).
+bool Main_Unload_Files(AppContext& cx, const QStringList& themeFiles = {});
 
 }  // namespace core

@@ -17,6 +17,13 @@ ClassBreakRecord& ClassBreakTableType::operator()(int64_t slot, int64_t view, in
     return block[cls];
 }
 
+ClassBreakRecord ClassBreakTableType::at(int64_t slot, int64_t view, int64_t cls) const {
+    checkSlot(slot, view);
+    if (cls < 0 || cls > 100) vb::raise(vb::err::SubscriptOutOfRange);
+    if (blocks_.empty() || !blocks_[static_cast<size_t>(slot * 101 + view)]) return {};
+    return blocks_[static_cast<size_t>(slot * 101 + view)][cls];
+}
+
 void ClassBreakTableType::SwapSlots(int64_t slotA, int64_t slotB, int64_t view) {
     checkSlot(slotA, view);
     checkSlot(slotB, view);

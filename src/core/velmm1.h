@@ -65,6 +65,11 @@ struct ThemeRecord {
     int16_t UniqueOn = 0;
     double MinScale = 0;
     double MaxScale = 0;
+    // The gradation applied in this run (the gradation panel's apply): its classes stand in
+    // ClassBreakTable, and a polygon theme's classes are drawn with their outline when GradOutline.
+    // A theme read from a project or added anew has none known. Never saved.
+    bool GradClassesKnown = false;
+    bool GradOutline = true;
     // Which theme this is while the program runs (core/themehold.h): 0 until a window or list holds
     // the theme, then a number no other theme has had. It goes with the record through every move of
     // the list and every switch of the theme's files; a cleared slot has none. Never saved.
@@ -88,6 +93,8 @@ struct ClassBreakRecord {
 class ClassBreakTableType {
 public:
     ClassBreakRecord& operator()(int64_t slot, int64_t view, int64_t cls);
+    // The class as it stands, without making its block: zero for a block never used.
+    ClassBreakRecord at(int64_t slot, int64_t view, int64_t cls) const;
     void Erase() { blocks_.clear(); }
     // The classes of two slots of a view trade places, so a theme's classes move with its record.
     void SwapSlots(int64_t slotA, int64_t slotB, int64_t view);

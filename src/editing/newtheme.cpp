@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/names.h"
+#include "core/selfiles.h"
 #include "core/shprec.h"
 #include "core/themefiles.h"
 #include "core/velmm1.h"
@@ -76,10 +77,11 @@ void DeleteMemoFiles(vb::Io& io, const QString& memoShp) {
 }
 
 QString NewThemeName(const VELMM1& m1, int16_t v, const QString& wanted) {
-    if (!nameUsed(m1, v, wanted)) return wanted;
+    auto free = [&](const QString& name) { return !nameUsed(m1, v, name) && !core::ProgramLayerName(m1, name); };
+    if (free(wanted)) return wanted;
     for (int n = 2;; ++n) {
-        const QString candidate = wanted + QString::number(n);
-        if (!nameUsed(m1, v, candidate)) return candidate;
+        const QString candidate = core::NumberedThemeName(wanted, n);
+        if (free(candidate)) return candidate;
     }
 }
 
@@ -120,12 +122,11 @@ NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeRequest& 
     t.OutColor = 0;
     t.SymSize = request.kind == 1 ? 5 : request.kind == 2 ? 1 : 0;
     t.SymStyle = 0;
-    ++m1.TmpsNo;
-    t.SelLayer = QStringLiteral("TMPS") + QString::number(m1.TmpsNo);
     t.EditState = 1;
     t.MinScale = 0;
     t.MaxScale = request.maxScale;
     m1.ThemeTable(0, v) = std::move(t);
+    m1.ThemeTable(0, v).SelLayer = core::NewSelLayer(m1, cx.io, cx.programFolder);
 
     m1.CurTheme(v) = 1;
     int16_t count = 0;

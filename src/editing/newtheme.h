@@ -66,12 +66,13 @@ enum class NewThemeResult { Created, NoView, BadKind, ViewFull };
 // The name the new record carries as ThemeName and WorkName: the wanted name, or it followed by the
 // first free number from 2 when a theme of the view bears it (the map, the tree and the sheets find
 // a theme by its name) or a theme of any view keeps its working copy in SPTEMP under it (the
-// working copies of all views share that folder). Compared without regard to case, as the files are.
+// working copies of all views share that folder), or the program keeps it for a layer of its own
+// (numbered as core::NumberedThemeName numbers). Compared without regard to case, as the files are.
 QString NewThemeName(const VELMM1& m1, int16_t v, const QString& wanted);
 
 // The insertion: the view's themes move one slot down (whole records, OrgPath, gradation and classes
-// with them), slot 0 gets the new record (OrgPath empty, no gradation, no classes, SelLayer "TMPS" +
-// the raised TmpsNo, EditState 1, Shown 0, SymColor the edit colour, SymSize 5 for points, 1 for
+// with them), slot 0 gets the new record (OrgPath empty, no gradation, no classes, a new SelLayer
+// (core::NewSelLayer), EditState 1, Shown 0, SymColor the edit colour, SymSize 5 for points, 1 for
 // lines, 0 for polygons), CurTheme becomes 1, ThemeCount the packed count, and NewThemePath of the
 // view and EditThemeName (the name the sketch writers mark shown after the first feature) name the
 // new theme. Working files left in SPTEMP under the record's name by an earlier theme are deleted, so

@@ -13,6 +13,7 @@
 #include "editing/delete.h"
 #include "editing/endedit.h"
 #include "editing/newtheme.h"
+#include "platform/dbf/table.h"
 #include "platform/dbf/tablefiles.h"
 #include "platform/map/shapefile.h"
 #include "platform/vb/error.h"
@@ -80,6 +81,19 @@ bool carriesZOrM(int32_t type) {
 const QString kValuesLost = QStringLiteral("Z値またはM値を持つシェープファイルは、値が失われるため編集できません。");
 const QString kNotWritable = QStringLiteral("この種類のシェープファイルは編集できません。");
 const QString kOtherKind = QStringLiteral("シェープファイルの図形の種類がテーマの種類と違うため、編集できません。");
+const QString kTableUnreadable = QStringLiteral("属性テーブルを読めないため、編集できません。");
+
+// Why the table at dbfPath keeps its theme from an edit: every rewrite writes the table's rows again,
+// and the engine cannot read this one (a field type or a version it does not know); the reason, which
+// names the table, follows. "" when it reads, or when there is no table to read.
+QString tableRefusal(vb::Io& io, const QString& dbfPath) {
+    try {
+        dbf::requireReadable(io, dbfPath);
+    } catch (const vb::Error& e) {
+        return kTableUnreadable + u'\n' + e.Description();
+    }
+    return {};
+}
 
 // Why the shapefile at shpPath cannot be written back as it is by a rewrite of a theme of
 // shapeKind; "" when it can: it has no records, or its header's type is a point, line or polygon
@@ -124,8 +138,9 @@ bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
     if (t.EditState == 2) {
         cx.dialogs->MsgBox(QStringLiteral("テーブル編集中のテーマです、図形の編集は出来ません"), ui::vbOKOnly);
     } else {
-        const QString refusal =
+        QString refusal =
             writeBackRefusal(cx.io, core::themeShapefile(cx.programFolder, t), t.ShapeKind, cx.m1.WorkCopyKnown);
+        if (refusal.isEmpty()) refusal = tableRefusal(cx.io, core::themeTable(cx.programFolder, t));
         if (refusal.isEmpty()) return false;
         cx.dialogs->MsgBox(refusal, ui::vbOKOnly | ui::vbExclamation);
     }

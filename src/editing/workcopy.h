@@ -35,9 +35,11 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 // unchanged. A file with Z or M values would lose them, a multipoint file would be scrambled into
 // points, records of another type than the header's would be rewritten as the header's; the working
 // copy, saved at the end of the edit, would carry that over the theme's own files. A working copy that the program's
-// writer has just put in place (m1.WorkCopyKnown) is taken as it wrote it. True, with the message
-// told, for such a theme; the caller then starts nothing, and the delete list and the paste queue
-// are emptied.
+// writer has just put in place (m1.WorkCopyKnown) is taken as it wrote it. Nor does a theme whose
+// table (its working copy's under edit) the engine cannot read: every rewrite writes its rows again.
+// True, with the message told (why the edit is refused, nothing else: nothing was written), for
+// such a theme; the caller then starts nothing, and the delete list and the paste queue are
+// emptied.
 bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t);
 
 // The working-copy switch of a theme whose EditState is 0: OrgPath := FilePath, FilePath := the

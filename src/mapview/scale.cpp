@@ -23,7 +23,8 @@ std::optional<double> ScaleDenominator(AppContext& cx, int16_t coordSys, const g
 QString ScaleText(double scale) { return vb::Format(scale, QStringLiteral("#########0.00")); }
 
 RangeAction ScaleRangeAction(const ThemeRecord& theme, double readout) {
-    if (theme.Shown != 1 || theme.MinScale == 0 || theme.MaxScale == 0) return RangeAction::Leave;
+    if (theme.Shown != 1) return RangeAction::Leave;
+    if (theme.MinScale == 0 || theme.MaxScale == 0) return RangeAction::Show;
     if (!(readout > 0)) return RangeAction::Leave;
     return readout <= theme.MinScale && readout >= theme.MaxScale ? RangeAction::Show : RangeAction::Hide;
 }

@@ -31,10 +31,12 @@ std::optional<double> ScaleDenominator(AppContext& cx, int16_t coordSys, const g
 // The readout text, two decimals ("13856.30").
 QString ScaleText(double scale);
 
-// What a theme's scale range asks of its layer at a readout: a range is in force when the theme is
-// shown and both MinScale (the largest denominator drawn) and MaxScale (the smallest) are set; the
-// limits are inclusive. A readout of 0 or less is no scale (the conversion failed), and switches
-// nothing, so that a failed conversion never hides data.
+// What a shown theme's scale range asks of its layer at a readout: a range is in force when both
+// MinScale (the largest denominator drawn) and MaxScale (the smallest) are set; the limits are
+// inclusive. A shown theme belongs on the map unless a range in force excludes the readout, so one
+// whose range was cleared or widened comes back (Show puts a layer on only when it is not there). A
+// readout of 0 or less is no scale (the conversion failed), and hides nothing, so that a failed
+// conversion never hides data. A hidden theme is left alone.
 enum class RangeAction { Leave, Show, Hide };
 RangeAction ScaleRangeAction(const ThemeRecord& theme, double readout);
 

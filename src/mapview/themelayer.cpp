@@ -4,6 +4,7 @@
 #include "core/velmm1.h"
 #include "platform/map/imagelayer.h"
 #include "platform/map/maplayer.h"
+#include "themes/gradation.h"
 
 namespace mapview {
 
@@ -32,6 +33,22 @@ gis::LayerPtr ThemeLayer(const QString& programFolder, const ThemeRecord& theme,
         s.setSize(theme.SymSize);
     }
     return layer;
+}
+
+void PutThemeLayer(const VELMM1& m1, int16_t v, int slot, gis::Layers& layers, const gis::LayerPtr& layer,
+                   gis::Layers::ExtentRule rule) {
+    if (auto* vector = dynamic_cast<gis::MapLayer*>(layer.get()))
+        themes::Grad_Restore(m1, v, slot, *vector);
+    // The nearest theme above that is on the map, found by its layer's name (the map names a
+    // theme's layer by the theme).
+    const gis::Layer* above = nullptr;
+    for (int s = slot - 1; s >= 0 && !above; --s) {
+        const ThemeRecord& t = m1.ThemeTable(s, v);
+        if (t.Shown != 1 || t.ThemeName.isEmpty()) continue;
+        if (const int i = layers.indexOf(t.ThemeName); i >= 0) above = layers.Item(i).get();
+    }
+    layers.Add(layer, rule);
+    if (above) layers.MoveTo(layers.indexOf(layer.get()), layers.indexOf(above));
 }
 
 }  // namespace mapview

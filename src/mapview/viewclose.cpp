@@ -11,9 +11,8 @@ namespace mapview {
 
 namespace {
 
-// A shapefile's files with its generate text.
-QStringList filesOf(const QString& base) {
-    QStringList files = ShapefileFiles(base);
+// Files with the generate text among them, after the shapefile's pair.
+QStringList withGen(QStringList files, const QString& base) {
     files.insert(2, base + QStringLiteral(".gen"));
     return files;
 }
@@ -34,16 +33,20 @@ bool otherViewHolds(const VELMM1& m1, int16_t v, QString ThemeRecord::*field, co
 
 }  // namespace
 
-QStringList ViewWorkFiles(const VELMM1& m1, int16_t v) {
+QStringList ViewWorkFiles(const VELMM1& m1, int16_t v, const QString& programFolder) {
     QStringList files;
+    const QStringList themeFiles = core::ThemeFilesIn(m1, programFolder);
     const int last = lastSlot(m1, v);
     for (int i = 0; i <= last; ++i) {
         const ThemeRecord& t = m1.ThemeTable(i, v);
         if (t.WorkName.isEmpty()) continue;
-        if (PlainFileName(t.SelLayer) && !otherViewHolds(m1, v, &ThemeRecord::SelLayer, t.SelLayer))
-            files << filesOf(t.SelLayer);
-        if (PlainFileName(t.WorkName) && !otherViewHolds(m1, v, &ThemeRecord::WorkName, t.WorkName))
-            files << filesOf(QStringLiteral("SPTEMP/") + t.WorkName);
+        if (PlainFileName(t.SelLayer) && !otherViewHolds(m1, v, &ThemeRecord::SelLayer, t.SelLayer) &&
+            !themeFiles.contains(t.SelLayer, Qt::CaseInsensitive))
+            files << withGen(core::SelLayerFiles(t.SelLayer), t.SelLayer);
+        if (PlainFileName(t.WorkName) && !otherViewHolds(m1, v, &ThemeRecord::WorkName, t.WorkName)) {
+            const QString base = QStringLiteral("SPTEMP/") + t.WorkName;
+            files << withGen(ShapefileFiles(base), base);
+        }
     }
     return files;
 }
@@ -54,10 +57,6 @@ QStringList ShapefileFiles(const QString& base) {
     return files;
 }
 
-bool PlainFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".") && name != QLatin1String("..");
-}
-
 void DeleteProgramFiles(AppContext& cx, const QStringList& names) {
     for (const QString& name : names) {
         const QString path = cx.io.resolve(cx.path(name));
@@ -66,7 +65,9 @@ void DeleteProgramFiles(AppContext& cx, const QStringList& names) {
     }
 }
 
-void DeleteViewWorkFiles(AppContext& cx, int16_t v) { DeleteProgramFiles(cx, ViewWorkFiles(cx.m1, v)); }
+void DeleteViewWorkFiles(AppContext& cx, int16_t v) {
+    DeleteProgramFiles(cx, ViewWorkFiles(cx.m1, v, cx.programFolder));
+}
 
 void ClearView(VELMM1& m1, int16_t v) {
     m1.MapToolMode(v) = 0;

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "core/selfiles.h"
+
 struct AppContext;
 struct VELMM1;
 
@@ -10,11 +12,12 @@ namespace mapview {
 
 // The files that go with view v's themes (slots 0 to ThemeCount(v), a slot without a WorkName
 // naming none), as paths relative to the program folder, in the order they are deleted: per slot
-// the selection layer <SelLayer> and then the working copy SPTEMP/<WorkName>, each with ".shp",
-// ".shx", ".gen" and the table's ".dbf", ".dbt" and ".cpg". A name that a theme of another view
-// also holds is left out: the same data shown in two views shares one working copy, and the other
-// view may be editing on it. So is a name that is not a plain file name (a path, "." or "..").
-QStringList ViewWorkFiles(const VELMM1& m1, int16_t v);
+// the selection layer's files (core::SelLayerFiles) with its ".gen", then the working copy
+// SPTEMP/<WorkName> with ".shp", ".shx", ".gen" and the table's ".dbf", ".dbt" and ".cpg". A name
+// that a theme of another view also holds is left out: the same data shown in two views shares one
+// working copy, and the other view may be editing on it. So is a name that is not a plain file name
+// (a path, "." or ".."), and a selection layer whose files are a theme's own (core::ThemeFilesIn).
+QStringList ViewWorkFiles(const VELMM1& m1, int16_t v, const QString& programFolder);
 
 // Deletes those of ViewWorkFiles that pass File_Chk.
 void DeleteViewWorkFiles(AppContext& cx, int16_t v);
@@ -23,9 +26,7 @@ void DeleteViewWorkFiles(AppContext& cx, int16_t v);
 // and ".cpg" (dbf::kTableFiles).
 QStringList ShapefileFiles(const QString& base);
 
-// Whether a name read from a theme record names a file in its folder: not empty, no "/", not "."
-// or "..". Working copies and selection layers are deleted by such names only.
-bool PlainFileName(const QString& name);
+using core::PlainFileName;
 
 // Deletes the files (relative to the program folder) that pass File_Chk, without following a
 // symbolic link. Missing files are simply not deleted; nothing is reported.

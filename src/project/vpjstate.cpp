@@ -2,7 +2,13 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <optional>
+
+#include "core/selfiles.h"
+#include "core/themefiles.h"
 
 namespace project {
 namespace {
@@ -38,19 +44,18 @@ QString baseName(const QString& path) {
     return dot < 0 ? file : file.left(dot);
 }
 
-QString freshName(int32_t& TmpsNo) { return QStringLiteral("TMPS") + QString::number(++TmpsNo); }
-
-// A theme name that an earlier theme of the view bears (in any letter case) followed by the first
-// number from 2 that no theme of the view bears, as a theme added beside it is numbered.
-void numberDuplicateNames(View& view) {
+// A theme name that an earlier theme of the view bears (in any letter case), or that the program
+// keeps for a layer of its own (`reserved`), followed by the first number from 2 that no theme of the
+// view bears, as a theme added beside it is numbered.
+void numberDuplicateNames(View& view, const std::function<bool(const QString&)>& reserved) {
     QSet<QString> all, seen;
     for (const ThemeRecord& theme : view.themes) all.insert(theme.ThemeName.toCaseFolded());
     for (ThemeRecord& theme : view.themes) {
         QString key = theme.ThemeName.toCaseFolded();
-        if (seen.contains(key) && !theme.ThemeName.isEmpty()) {
+        if ((seen.contains(key) || reserved(theme.ThemeName)) && !theme.ThemeName.isEmpty()) {
             for (int n = 2;; ++n) {
-                const QString candidate = theme.ThemeName + QString::number(n);
-                if (all.contains(candidate.toCaseFolded())) continue;
+                const QString candidate = core::NumberedThemeName(theme.ThemeName, n);
+                if (all.contains(candidate.toCaseFolded()) || reserved(candidate)) continue;
                 theme.ThemeName = candidate;
                 key = candidate.toCaseFolded();
                 all.insert(key);
@@ -61,9 +66,40 @@ void numberDuplicateNames(View& view) {
     }
 }
 
+// Whether two files hold the same bytes; false when either cannot be read.
+bool sameBytes(vb::Io& io, const QString& a, const QString& b) {
+    const QString pathA = io.resolve(a), pathB = io.resolve(b);
+    const vb::Io::Stat statA = io.stat(pathA), statB = io.stat(pathB);
+    if (statA.kind != vb::Io::Kind::File || statB.kind != vb::Io::Kind::File || statA.size != statB.size) return false;
+    const auto fileA = io.open(pathA, "rb"), fileB = io.open(pathB, "rb");
+    if (!fileA || !fileB) return false;
+    constexpr int64_t Block = 1 << 16;
+    std::vector<char> bytesA(Block), bytesB(Block);
+    for (;;) {
+        const int64_t n = fileA->read(bytesA.data(), Block);
+        if (n < 0 || fileB->read(bytesB.data(), Block) != n) return false;
+        if (n == 0) return true;
+        if (std::memcmp(bytesA.data(), bytesB.data(), static_cast<size_t>(n)) != 0) return false;
+    }
+}
+
+// Whether the working copy of a theme under shape edit holds its own file's records one for one,
+// as the copy that began the edit did: its .shp, .shx and .dbf are those of the theme's own file,
+// byte for byte. A theme created new has no file of its own yet (FilePath names where it goes).
+bool workCopyIsOwnFile(vb::Io& io, const QString& programFolder, const ThemeRecord& t) {
+    const QString own = t.OrgPath.isEmpty() ? t.FilePath : t.OrgPath;
+    const qsizetype dot = own.lastIndexOf(u'.');
+    if (dot <= own.lastIndexOf(u'/')) return false;
+    const QString ownBase = own.left(dot), workBase = core::workCopyBase(programFolder, t);
+    return std::ranges::all_of(std::initializer_list<const char*>{".shp", ".shx", ".dbf"}, [&](const char* ext) {
+        return sameBytes(io, workBase + QLatin1String(ext), ownBase + QLatin1String(ext));
+    });
+}
+
 }  // namespace
 
-Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<ViewWindow>& tabs) {
+Project fromState(const VELMM1& m1, vb::Io& io, const QString& programFolder, const Place& mainWindow,
+                  const std::vector<ViewWindow>& tabs) {
     Project p;
     p.ProjName = m1.ProjName;
     p.ProjPath = m1.ProjPath;
@@ -81,7 +117,10 @@ Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<V
         for (int t = 0; t < count; ++t) {
             ThemeRecord theme = m1.ThemeTable(t, tab.viewNo);
             if (theme.ThemeName.isEmpty()) break;
-            if (theme.EditState == 1 && !theme.OrgPath.isEmpty()) theme.FilePath = theme.OrgPath;
+            if (theme.EditState == 1) {
+                if (!theme.SelFlags.isEmpty() && !workCopyIsOwnFile(io, programFolder, theme)) theme.SelFlags.clear();
+                if (!theme.OrgPath.isEmpty()) theme.FilePath = theme.OrgPath;
+            }
             theme.EditState = 0;
             view.themes.push_back(std::move(theme));
         }
@@ -98,30 +137,51 @@ void clearTables(VELMM1& m1) {
     m1.CurTheme.Erase();
 }
 
-void adoptNames(Project& p, int32_t& TmpsNo) {
+void adoptNames(Project& p, int32_t& TmpsNo, const std::function<bool(const QString&)>& filesNamed) {
+    QSet<QString> selLayers;  // as stored, upper case
     for (const View& view : p.views)
-        for (const ThemeRecord& theme : view.themes)
+        for (const ThemeRecord& theme : view.themes) {
+            selLayers.insert(theme.SelLayer.toUpper());
             if (plainName(theme.SelLayer))
                 if (const auto n = tmpsNumber(theme.SelLayer)) TmpsNo = std::max(TmpsNo, *n);
-
+        }
+    // Whether a theme of the project bears the name as its ThemeName or WorkName.
+    auto themeNamed = [&](const QString& name) {
+        for (const View& view : p.views)
+            for (const ThemeRecord& theme : view.themes)
+                if (theme.ThemeName.compare(name, Qt::CaseInsensitive) == 0 ||
+                    theme.WorkName.compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+        return false;
+    };
     QSet<QString> taken;  // selection layers in use, upper case
+    auto fresh = [&] {
+        return core::NextSelLayer(TmpsNo, [&](const QString& name) {
+            return selLayers.contains(name.toUpper()) || taken.contains(name.toUpper()) || themeNamed(name) ||
+                   (filesNamed && filesNamed(name));
+        });
+    };
+    auto reserved = [&](const QString& name) {
+        return core::ProgramLayerName(name) || selLayers.contains(name.toUpper());
+    };
     for (View& view : p.views) {
-        numberDuplicateNames(view);
+        numberDuplicateNames(view, reserved);
         for (ThemeRecord& theme : view.themes) {
             if (!plainName(theme.WorkName)) {
                 const QString base = baseName(theme.FilePath);
-                theme.WorkName = plainName(base) ? base : freshName(TmpsNo);
+                theme.WorkName = plainName(base) ? base : fresh();
             }
             if (theme.SelLayer.isEmpty()) continue;  // an image theme has no selection layer
-            if (!plainName(theme.SelLayer) || taken.contains(theme.SelLayer.toUpper()))
-                theme.SelLayer = freshName(TmpsNo);
+            if (!plainName(theme.SelLayer) || taken.contains(theme.SelLayer.toUpper()) || themeNamed(theme.SelLayer))
+                theme.SelLayer = fresh();
             taken.insert(theme.SelLayer.toUpper());
         }
     }
 }
 
-void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath) {
-    adoptNames(r.project, m1.TmpsNo);
+void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath,
+                  const std::function<bool(const QString&)>& filesNamed) {
+    adoptNames(r.project, m1.TmpsNo, filesNamed);
     if (r.reached >= Section::Colors) {
         for (size_t i = 0; i < r.project.GlobalColors.size(); ++i)
             m1.GlobalColors(static_cast<int64_t>(i)) = r.project.GlobalColors[i];

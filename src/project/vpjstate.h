@@ -14,9 +14,11 @@
 //   a file that did not read whole shows InputErrorMessage.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/velmm1.h"
+#include "platform/vb/io.h"
 #include "project/vpj.h"
 
 namespace project {
@@ -34,8 +36,14 @@ struct ViewWindow {
 // colour dialog is open the save writes its swatches instead: replace them in the result), and for
 // each tab its view's ViewRecord and theme slots from 0 up to ThemeCount - 1, ending before the
 // first slot whose ThemeName is empty. A theme under shape edit is written with its own file
-// (OrgPath) as FilePath: the working copy it is drawn from does not outlive the run.
-Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<ViewWindow>& tabs);
+// (OrgPath) as FilePath: the working copy it is drawn from does not outlive the run. Its SelFlags
+// number the working copy's records, and a project's flags must number the records of the file it
+// names: they are written only while the working copy (SPTEMP/<WorkName> in programFolder, read
+// through io) holds its own file's .shp, .shx and .dbf byte for byte. After a delete, an add, a move
+// or any other change the theme is written without a selection, never with flags that would select
+// other records of its own file.
+Project fromState(const VELMM1& m1, vb::Io& io, const QString& programFolder, const Place& mainWindow,
+                  const std::vector<ViewWindow>& tabs);
 
 // What open and new empty first: ThemeTable, ThemeCount, MapToolMode, MapEditMode, ViewTable and
 // CurTheme. ViewCount goes to 0 once the view windows are unloaded.
@@ -49,15 +57,23 @@ void clearTables(VELMM1& m1);
 // - a SelLayer that an earlier theme of the project uses (in any letter case) gets a fresh name;
 // - a ThemeName that an earlier theme of the same view bears (in any letter case) is numbered as a
 //   theme added beside it is (the map, the tree and the sheets find a theme by its name);
+// - a SelLayer that a theme of the project bears as its ThemeName or WorkName gets a fresh name: its
+//   layer would be taken for the theme's;
+// - a ThemeName that the program keeps for a layer of its own (core::ProgramLayerName, or a
+//   SelLayer of the project) is numbered as such a theme added is;
 // - TmpsNo is raised past the number of every "TMPS" name kept, so a theme added later never shares
-//   selection files with a restored one.
-void adoptNames(Project& p, int32_t& TmpsNo);
+//   selection files with a restored one. A fresh name is one that no theme of the project bears in
+//   any of these fields and for which filesNamed (when given) is false: no file of the program
+//   folder is named so.
+void adoptNames(Project& p, int32_t& TmpsNo, const std::function<bool(const QString&)>& filesNamed = {});
 
-// What an open takes before its views: adoptNames on the project read; GlobalColors and
-// ToolbarColors when they were read whole; and only after a complete read, ProjName from the file
-// and ProjPath := the path the user opened, never the one stored in it. After any failure both are
-// empty, so that a save asks where to write instead of replacing a file without a question.
-void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath);
+// What an open takes before its views: adoptNames (with filesNamed) on the project read;
+// GlobalColors and ToolbarColors when they were read whole; and only after a complete read, ProjName
+// from the file and ProjPath := the path the user opened, never the one stored in it. After any
+// failure both are empty, so that a save asks where to write instead of replacing a file without a
+// question.
+void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath,
+                  const std::function<bool(const QString&)>& filesNamed = {});
 
 // One view into view number v: ViewTable(v), the theme slots in order (the view's other slots
 // emptied, EditState 0), ThemeCount(v) = the number of themes and CurTheme(v) = the slot of the

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/names.h"
+#include "core/selfiles.h"
 #include "core/themefiles.h"
 #include "core/velmm1.h"
-#include "mapview/viewclose.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tablefiles.h"
 #include "platform/map/layers.h"
@@ -318,12 +318,6 @@ QString SelLayerBase(const QString& programFolder, const ThemeRecord& theme) {
     return programFolder + u'/' + theme.SelLayer;
 }
 
-void DeleteSelShapefile(vb::Io& io, const QString& programFolder, const ThemeRecord& theme) {
-    const QString base = SelLayerBase(programFolder, theme);
-    removeIfPresent(io, base + QStringLiteral(".shp"));
-    removeIfPresent(io, base + QStringLiteral(".shx"));
-}
-
 bool Sel_Buf(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io) {
     core::Buf_Clear(m1);
     const ThemeRecord& t = currentTheme(m1, v);
@@ -381,7 +375,7 @@ void Sel_Shp_Write(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& 
     if (t.SelFlags.isEmpty()) return;
     const QString base = SelLayerBase(programFolder, t);
     const QString shpPath = base + QStringLiteral(".shp"), shxPath = base + QStringLiteral(".shx");
-    DeleteSelShapefile(io, programFolder, t);
+    core::DeleteSelLayerFiles(m1, io, programFolder, t.SelLayer);
     RecordReader reader(io, core::themeShapefile(programFolder, t));
     FileOut shp(io, shpPath), shx(io, shxPath);
     shp.put(reader.header().constData(), kHeaderBytes);
@@ -469,7 +463,7 @@ void WriteSelRows(vb::Io& io, const QString& themeShp, const QString& targetDbf,
     });
 }
 
-bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot) {
+bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot, const QString& programFolder, vb::Io& io) {
     static const QRegularExpression numbered(QStringLiteral("^TMPS(\\d{1,9})$"), QRegularExpression::CaseInsensitiveOption);
     ThemeRecord& own = m1.ThemeTable(slot, v);
     int64_t highest = m1.TmpsNo;
@@ -485,10 +479,10 @@ bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot) {
                 shared = true;
         }
     }
-    if (mapview::PlainFileName(own.SelLayer) && !shared) return false;
-    if (highest >= INT32_MAX) vb::raise(vb::err::Overflow);
-    m1.TmpsNo = static_cast<int32_t>(highest + 1);
-    own.SelLayer = QStringLiteral("TMPS%1").arg(m1.TmpsNo);
+    if (core::PlainFileName(own.SelLayer) && !shared && !core::SelLayerClash(m1, programFolder, own.SelLayer))
+        return false;
+    m1.TmpsNo = static_cast<int32_t>(highest);
+    own.SelLayer = core::NewSelLayer(m1, io, programFolder);
     return true;
 }
 

@@ -58,10 +58,6 @@ QString RecordCountMismatch(vb::Io& io, const QString& shpPath, int32_t rows);
 // The selection layer's file base in the program folder (folder + "/" + SelLayer).
 QString SelLayerBase(const QString& programFolder, const ThemeRecord& theme);
 
-// Deletes the selection layer's .shp and .shx, so that a rebuild that writes none leaves no earlier
-// selection's geometry behind (a symbolic link is removed, never followed).
-void DeleteSelShapefile(vb::Io& io, const QString& programFolder, const ThemeRecord& theme);
-
 // Sel_Buf: the vertex buffer anew (VertexCapacity + 1 entries, VertexCount 0), then the points of
 // view v's current theme's selected records in record order, read from the theme's shapefile as it
 // is now (core::themeShapefile): a PartMark between the parts of a record and a FeatureMark after
@@ -76,7 +72,8 @@ void DeleteSelShapefile(vb::Io& io, const QString& programFolder, const ThemeRec
 bool Sel_Buf(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io);
 
 // Sel_Shp_Write: writes the selected records of view v's current theme as <SelLayer>.shp and .shx.
-// Nothing is written for an empty SelFlags. The targets are removed first.
+// Nothing is written for an empty SelFlags. Every file of the selection layer goes first
+// (core::DeleteSelLayerFiles): the table of an earlier selection never stays beside these records.
 void Sel_Shp_Write(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& io);
 
 // The selection table: <targetDbf> made from the table beside the theme's shapefile, holding its
@@ -87,11 +84,12 @@ void WriteSelTable(vb::Io& io, const QString& themeShp, const QString& targetDbf
 // `rows` equal to r, so a record whose parts became features of their own has a row for each.
 void WriteSelRows(vb::Io& io, const QString& themeShp, const QString& targetDbf, const std::vector<int32_t>& rows);
 
-// Gives the theme of slot `slot` of view v a selection-layer name that no other theme record holds
-// ("TMPS" and a number above every number handed out or in use; TmpsNo follows), when its own is
-// empty, not a plain file name, or shared with another record (a project read back can bring a name
-// that this run has handed out again). True when the name changed.
-bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot);
+// Gives the theme of slot `slot` of view v a new selection-layer name (core::NewSelLayer, above every
+// number handed out or in use) when its own is empty, not a plain file name, shared with another
+// record (a project read back can bring a name that this run has handed out again), or clashes with
+// a theme (core::SelLayerClash: a theme's own file added since, a theme of that name). True when the
+// name changed.
+bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot, const QString& programFolder, vb::Io& io);
 
 // What a map shows of a theme's selection. The highlight belongs on the map exactly when the theme
 // is there (a layer of its name) and has a flag set: then its selection layer lies above the

@@ -163,6 +163,8 @@ ApplyOutcome Grad_Apply(VELMM1& m1, int16_t v, const GradationInput& in) {
     rec.GradCount = static_cast<int16_t>(count);
     rec.GradFile = in.ginPath;
     rec.GradOn = 1;
+    rec.GradClassesKnown = true;
+    rec.GradOutline = in.outline;
 
     GradationRamp& ramp = out.ramp;
     ramp.field = in.field;
@@ -186,16 +188,19 @@ ApplyOutcome Grad_Apply(VELMM1& m1, int16_t v, const GradationInput& in) {
 }
 
 bool Class_black(gis::Layers& layers, const ThemeRecord& rec, bool outline, const GradationRamp& ramp) {
-    std::shared_ptr<gis::MapLayer> layer;
     for (const gis::LayerPtr& l : layers)
         if (l->Name().compare(rec.ThemeName, Qt::CaseInsensitive) == 0) {
-            layer = std::dynamic_pointer_cast<gis::MapLayer>(l);
-            break;
+            auto* layer = dynamic_cast<gis::MapLayer*>(l.get());
+            if (!layer) return false;
+            Class_black(*layer, rec, outline, ramp);
+            return true;
         }
-    if (!layer) return false;
+    return false;
+}
 
+void Class_black(gis::MapLayer& layer, const ThemeRecord& rec, bool outline, const GradationRamp& ramp) {
     auto renderer = std::make_shared<gis::ClassBreaksRenderer>();
-    renderer->setSymbolType(layer->Symbol().SymbolType());
+    renderer->setSymbolType(layer.Symbol().SymbolType());
     renderer->setField(ramp.field);
     renderer->setBreakCount(ramp.count);
     if (rec.ShapeKind == 2 && !outline)
@@ -203,7 +208,21 @@ bool Class_black(gis::Layers& layers, const ThemeRecord& rec, bool outline, cons
     for (int k = 0; k < ramp.count && k < static_cast<int>(ramp.breakValues.size()); ++k)
         renderer->setBreak(k, ramp.breakValues[static_cast<size_t>(k)]);
     renderer->RampColors(static_cast<gis::ColorRef>(ramp.topColor), static_cast<gis::ColorRef>(ramp.bottomColor));
-    layer->setRenderer(renderer);
+    layer.setRenderer(renderer);
+}
+
+bool Grad_Restore(const VELMM1& m1, int16_t v, int slot, gis::MapLayer& layer) {
+    const ThemeRecord& rec = m1.ThemeTable(slot, v);
+    if (rec.GradOn != 1 || !rec.GradClassesKnown || rec.GradCount < 1 || rec.GradCount > MaxClasses) return false;
+    GradationRamp ramp;
+    ramp.field = rec.GradField;
+    ramp.count = rec.GradCount;
+    ramp.topColor = rec.TopColor;
+    ramp.bottomColor = rec.BottomColor;
+    ramp.breakValues.assign(static_cast<size_t>(ramp.count) + 1, 0.0);
+    for (int k = 0; k < ramp.count; ++k)
+        ramp.breakValues[static_cast<size_t>(k)] = m1.ClassBreakTable.at(slot, v, k).BreakValue;
+    Class_black(layer, rec, rec.GradOutline, ramp);
     return true;
 }
 

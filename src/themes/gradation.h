@@ -14,6 +14,7 @@ struct ThemeRecord;
 struct VELMM1;
 namespace gis {
 class Layers;
+class MapLayer;
 }
 namespace vb {
 class Io;
@@ -92,6 +93,7 @@ struct GradationInput {
     QString countText;      // Text3
     QString ginPath;        // GRDPATH
     QStringList breaks;     // column 1 of the grid's rows 1..
+    bool outline = true;    // OUTL: a polygon theme's classes drawn with their outline
 };
 
 // What the renderer is given: BreakValues, RampColorTop, RampColorBottom and the class count.
@@ -117,9 +119,9 @@ struct ApplyOutcome {
 
 // Grad_Apply on the view's current theme, from what the panel holds: the count and the rows are
 // checked first, and a refused gradation writes nothing. Applied: GradField, TopColor,
-// BottomColor, GradCount, GradFile and GradOn := 1 in the record; the classes of the theme's slot
-// in ClassBreakTable get the break values and the class colours, and the class after the last the
-// bottom colour.
+// BottomColor, GradCount, GradFile and GradOn := 1 in the record, with GradClassesKnown and the
+// outline; the classes of the theme's slot in ClassBreakTable get the break values and the class
+// colours, and the class after the last the bottom colour.
 ApplyOutcome Grad_Apply(VELMM1& m1, int16_t v, const GradationInput& in);
 
 // Class_black: gives the theme's layer (the first of its name, without regard to case) a
@@ -128,5 +130,12 @@ ApplyOutcome Grad_Apply(VELMM1& m1, int16_t v, const GradationInput& in);
 // outline. False when the view's map holds no map layer of that name: nothing changes. The caller
 // refreshes the map.
 bool Class_black(gis::Layers& layers, const ThemeRecord& rec, bool outline, const GradationRamp& ramp);
+void Class_black(gis::MapLayer& layer, const ThemeRecord& rec, bool outline, const GradationRamp& ramp);
+
+// A theme's layer built again (its scale range, the theme shown again, a rewrite) is drawn in the
+// classes that the gradation panel applied in this run, as the sheet and the legend show them: when
+// the theme of slot `slot` of view v has its gradation on (GradOn 1) and its classes known
+// (GradClassesKnown), the layer gets their class-breaks renderer. True when it did.
+bool Grad_Restore(const VELMM1& m1, int16_t v, int slot, gis::MapLayer& layer);
 
 }  // namespace themes

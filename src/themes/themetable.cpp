@@ -8,6 +8,7 @@
 
 #include "core/appcontext.h"
 #include "core/names.h"
+#include "core/selfiles.h"
 #include "editing/endedit.h"
 #include "platform/map/layers.h"
 #include "platform/map/maplayer.h"
@@ -31,14 +32,15 @@ int16_t slotNamed(const VELMM1& m1, int16_t v, const QString& name, int exceptSl
     return -1;
 }
 
+// Another theme of the view bears the name, or the program keeps it for a layer of its own.
 bool nameTaken(const VELMM1& m1, int16_t v, const QString& name, int exceptSlot) {
-    return slotNamed(m1, v, name, exceptSlot) >= 0;
+    return slotNamed(m1, v, name, exceptSlot) >= 0 || core::ProgramLayerName(m1, name);
 }
 
-// The first free name of the form name + number, from the given number up.
+// The first free name of the form name + number (core::NumberedThemeName), from the given number up.
 QString numberedFrom(const VELMM1& m1, int16_t v, const QString& name, int number, int exceptSlot) {
     for (;; ++number) {
-        const QString candidate = name + QString::number(number);
+        const QString candidate = core::NumberedThemeName(name, number);
         if (!nameTaken(m1, v, candidate, exceptSlot)) return candidate;
     }
 }
@@ -64,8 +66,8 @@ struct Probe {
 
 // What the user is told of a shapefile that is not whole, one paragraph a fault: its attribute
 // table missing, unreadable or cut short, fewer rows than shapes, records of the main file that do
-// not read (a file cut short). Empty for a sound file. Loads the geometry to count the records
-// that do not read.
+// not read (of another type than the file's header gives, or broken: a file cut short). Empty for
+// a sound file. Loads the geometry to count the records that do not read.
 QString addedDamage(const gis::LayerData& data, const QString& path) {
     QStringList faults;
     const QString base = QFileInfo(vb::displayPath(path)).completeBaseName();
@@ -75,7 +77,13 @@ QString addedDamage(const gis::LayerData& data, const QString& path) {
         faults << QStringLiteral("属性テーブル（%1.dbf）が見つかりません。図形だけを表示します。属性の表示・検索・"
                                  "集計とラベル表示はできません。")
                       .arg(base);
-    } else if (const QString why = table->damage(); !why.isEmpty()) {
+    } else if (const QString why = table->damage(); !why.isEmpty() && table->fieldCount() == 0) {
+        // The engine could not read the table at all: no row of it is shown anywhere.
+        faults << QStringLiteral("属性テーブル（%1.dbf）を読めません。図形だけを表示します。属性の表示・検索・集計と"
+                                 "ラベル表示はできません。\n")
+                          .arg(base) +
+                      why;
+    } else if (!why.isEmpty()) {
         faults << QStringLiteral("属性テーブル（.dbf）が壊れています。読めた行だけを表示します。\n") + why;
     } else if (table->recordCount() < shapes) {
         faults << QStringLiteral("属性テーブル（%1.dbf）の行は %2 行で、図形の %3 個より少なくなっています。"
@@ -86,13 +94,21 @@ QString addedDamage(const gis::LayerData& data, const QString& path) {
                       .arg(table->recordCount() + 1);
     }
     const gis::SkippedRecords& skipped = data.skipped();
-    if (skipped.total() > 0)
-        faults << QStringLiteral("シェープファイル（%1.shp）の図形 %2 個のうち %3 個が壊れていて読めません（ファイルが途中で"
-                                 "切れている可能性があります）。読めた図形だけを表示します。\n")
-                          .arg(base)
-                          .arg(shapes)
-                          .arg(skipped.total()) +
-                      skipped.text();
+    if (skipped.total() > 0) {
+        // Records of another type than the header's are whole; only the others may be cut short.
+        const int otherType = skipped.count(gis::SkippedRecords::OtherType);
+        const int broken = skipped.total() - otherType;
+        const QString records =
+            QStringLiteral("シェープファイル（%1.shp）の図形 %2 個のうち ").arg(base, QString::number(shapes));
+        QString said;
+        if (otherType > 0)
+            said = records + QStringLiteral("%1 個は、ファイルの見出しにある種類とは違う種類の図形のため表示できません。")
+                                 .arg(otherType);
+        if (broken > 0)
+            said += (said.isEmpty() ? records : QStringLiteral("ほかに ")) +
+                    QStringLiteral("%1 個が壊れていて読めません（ファイルが途中で切れている可能性があります）。").arg(broken);
+        faults << said + QStringLiteral("読めた図形だけを表示します。\n") + skipped.text();
+    }
     if (faults.isEmpty()) return {};
     return QStringLiteral("%1 をテーマに追加しましたが、次の問題があります。\n\n").arg(vb::displayPath(path)) +
            faults.join(QStringLiteral("\n\n"));
@@ -121,8 +137,8 @@ QString newThemeName(const VELMM1& m1, int16_t v, const QString& base) {
     const int count = m1.ThemeCount(v);
     for (int s = 0; s < count && s < ThemeSlots; ++s)
         if (m1.ThemeTable(s, v).ThemeName.startsWith(base, Qt::CaseInsensitive)) ++n;
-    if (n == 1) return base;
-    return numberedFrom(m1, v, base, n, -1);
+    if (n == 1 && !core::ProgramLayerName(m1, base)) return base;
+    return numberedFrom(m1, v, base, std::max(n, 2), -1);
 }
 
 QString uniqueThemeName(const VELMM1& m1, int16_t v, const QString& name, int exceptSlot) {
@@ -189,7 +205,6 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
         rec.SymSize = p.size;
         rec.LabelFont = QString::fromUtf16(DefaultLabelFont);
         rec.LabelSize = 8;
-        rec.SelLayer = QStringLiteral("TMPS") + QString::number(m1.TmpsNo + 1);
     } else {
         // An image is added without being opened: a missing or broken one shows only when the
         // theme is shown.
@@ -201,8 +216,9 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
     clearRecord(m1, v, count);
     for (int s = count - 1; s >= 0; --s) swapRecords(m1, v, s, s + 1);
     m1.ThemeTable(0, v) = std::move(rec);
-    if (shapefile) ++m1.TmpsNo;
     m1.ThemeCount(v) = static_cast<int16_t>(count + 1);
+    // Named once the theme is listed: never after its own file, nor after a file in the folder.
+    if (shapefile) m1.ThemeTable(0, v).SelLayer = core::NewSelLayer(m1, cx.io, cx.programFolder);
     return Insertion{InsertResult::Added, {}, std::move(damage)};
 }
 
@@ -244,6 +260,8 @@ bool Del_Theme(VELMM1& m1, int16_t v, gis::Layers* mapLayers, const std::functio
 
     bool removed = false;
     if (mapLayers && m1.ThemeTable(c - 1, v).Shown == 1) {
+        // Hidden first: a draw while the theme goes would put a shown theme's layer back.
+        m1.ThemeTable(c - 1, v).Shown = 0;
         const int k = layerPosition(*mapLayers, name);
         if (k >= 0) {
             mapLayers->Remove(k);

@@ -33,9 +33,11 @@ int16_t findTheme(const VELMM1& m1, int16_t v, const QString& name);
 // A name for a new theme of the view from the file's base name: the base name itself when no theme
 // name begins with it, else the base name followed by 1 + the number of theme names that begin with
 // it (roads, roads2, roads3; road2 beside roads), and when that name is taken, the next free number.
+// A name the program keeps for its own layers (core::ProgramLayerName) counts as taken: TMPS1 gives
+// TMPS1_2 (core::NumberedThemeName), LTEMP gives LTEMP2.
 QString newThemeName(const VELMM1& m1, int16_t v, const QString& base);
-// The name itself when no theme of the view other than exceptSlot carries it, else the name
-// followed by the first free number from 2.
+// The name itself when no theme of the view other than exceptSlot carries it and the program keeps
+// it for none of its layers, else the name followed by the first free number from 2.
 QString uniqueThemeName(const VELMM1& m1, int16_t v, const QString& name, int exceptSlot = -1);
 
 // The record of a theme whose shape edit ends: its own file again (FilePath := OrgPath, when it has
@@ -71,7 +73,7 @@ struct Insertion {
 
 // Read_Layer2: inserts a hidden theme for the file at the top of the view's list. A shapefile
 // (extension "shp", any case) is opened as a map layer first, for its shape kind and default
-// symbol; it gets a selection layer name "TMPS" + the raised TmpsNo and the label defaults. Any
+// symbol; it gets a new selection layer name (core::NewSelLayer) and the label defaults. Any
 // other extension makes an image theme named by the file's name up to its first ".", without the
 // file being opened (a missing image is added all the same). A refused insertion changes nothing
 // (TmpsNo included). CurTheme keeps its number, so it designates the theme that stood one place

@@ -125,4 +125,19 @@ TEST(Cleanup, SettingsWrittenEvenWhenAFileStays) {
     EXPECT_EQ(tc.readFile("DEZADI.INI"), QByteArray("\"/\",\"/last\"\r\n\"\"\r\n360000\r\n"));
 }
 
+// Files that are a theme's own (one left by a run that was killed, added as a theme) stay, though
+// their names are a selection layer's; the others of that kind go.
+TEST(Cleanup, ThemesOwnFilesStay) {
+    TestContext tc;
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg", ".gen"}) {
+        tc.writeFile(QStringLiteral("TMPS1") + QLatin1String(ext), "x");
+        tc.writeFile(QStringLiteral("TMPS2") + QLatin1String(ext), "x");
+    }
+    EXPECT_TRUE(core::Delete_SelFiles(tc.context(), {QStringLiteral("tmps1")}));
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg", ".gen"}) {
+        EXPECT_TRUE(tc.exists(QStringLiteral("TMPS1") + QLatin1String(ext))) << ext;
+        EXPECT_FALSE(tc.exists(QStringLiteral("TMPS2") + QLatin1String(ext))) << ext;
+    }
+}
+
 }  // namespace

@@ -89,6 +89,8 @@ TEST_F(ScaleTest, LatLongWithoutTheGeodesyLibraryReadsZero) {
     EXPECT_EQ(*s, 0);
 }
 
+// A range is in force with both limits; a shown theme without one belongs on the map (Show puts a
+// layer on only when it is not there), so a range cleared brings the theme back.
 TEST(ScaleRange, InForceOnlyWhenShownWithBothLimits) {
     ThemeRecord t;
     t.Shown = 1;
@@ -104,10 +106,13 @@ TEST(ScaleRange, InForceOnlyWhenShownWithBothLimits) {
 
     ThemeRecord onlyMin = t;
     onlyMin.MaxScale = 0;
-    EXPECT_EQ(mapview::ScaleRangeAction(onlyMin, 30000), A::Leave);
+    EXPECT_EQ(mapview::ScaleRangeAction(onlyMin, 30000), A::Show);
     ThemeRecord onlyMax = t;
     onlyMax.MinScale = 0;
-    EXPECT_EQ(mapview::ScaleRangeAction(onlyMax, 5000), A::Leave);
+    EXPECT_EQ(mapview::ScaleRangeAction(onlyMax, 5000), A::Show);
+    ThemeRecord cleared = t;
+    cleared.MinScale = cleared.MaxScale = 0;
+    for (double r : {5000.0, 0.0}) EXPECT_EQ(mapview::ScaleRangeAction(cleared, r), A::Show) << r;
     ThemeRecord hidden = t;
     hidden.Shown = 0;
     EXPECT_EQ(mapview::ScaleRangeAction(hidden, 50000), A::Leave);
@@ -143,12 +148,12 @@ TEST_F(ViewCloseTest, FilesOfTheViewButNotThoseAnotherViewUses) {
     slot(1, 1, "other", "TMPS4");       // a selection layer of the same name in view 1 stays
     QStringList expected = withExtensions("TMPS1") + withExtensions("SPTEMP/roads") + withExtensions("TMPS3") +
                            withExtensions("SPTEMP/lakes");
-    EXPECT_EQ(mapview::ViewWorkFiles(m1, 2), expected);
+    EXPECT_EQ(mapview::ViewWorkFiles(m1, 2, tc.path()), expected);
 
     // Names that are not plain file names never reach a delete.
     slot(0, 2, "../../outside", "sub/TMPS1");
     slot(2, 2, "..", ".");
-    EXPECT_EQ(mapview::ViewWorkFiles(m1, 2), withExtensions("SPTEMP/lakes"));
+    EXPECT_EQ(mapview::ViewWorkFiles(m1, 2, tc.path()), withExtensions("SPTEMP/lakes"));
 }
 
 TEST_F(ViewCloseTest, DeletesOnlyFilesWithData) {

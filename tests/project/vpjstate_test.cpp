@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <functional>
 #include <memory>
 
 #include "platform/vb/io.h"
@@ -52,10 +53,10 @@ TEST(VpjState, RoundTripThroughTheSharedState) {
     const Project p = sample();
     const std::vector<int16_t> numbers = {7, 2, 5};  // the tabs' view numbers, in tab order
     const auto saved = stateOf(p, numbers);
-    const Project written = fromState(*saved, p.mainWindow, windowsOf(p, numbers));
+    vb::MemoryIo io;
+    const Project written = fromState(*saved, io, QStringLiteral("/prog"), p.mainWindow, windowsOf(p, numbers));
     projtest::expectSameProject(written, p);
 
-    vb::MemoryIo io;
     io.addFolder(QStringLiteral("/copy"));
     write(io, Opened, written);
     ReadResult r = read(io, Opened);
@@ -111,7 +112,8 @@ TEST(VpjState, SaveTakesTheSlotsAndTheFilesOfThemesUnderEdit) {
     m1->ThemeTable(2, 2) = table;
     m1->ThemeTable(3, 2) = projtest::theme(4, QStringLiteral("photo"), QStringLiteral("photo"), QStringLiteral("/d/photo.tif"));
 
-    const Project p = fromState(*m1, {}, {{1, {}, {}, 0, 0}, {2, {}, {}, 0, 0}, {3, {}, {}, 0, 0}});
+    vb::MemoryIo io;
+    const Project p = fromState(*m1, io, QStringLiteral("/prog"), {}, {{1, {}, {}, 0, 0}, {2, {}, {}, 0, 0}, {3, {}, {}, 0, 0}});
     ASSERT_EQ(p.views.size(), 3u);
     ASSERT_EQ(p.views[0].themes.size(), 1u);
     EXPECT_EQ(p.views[0].themes[0].ThemeName, QStringLiteral("road"));
@@ -125,7 +127,63 @@ TEST(VpjState, SaveTakesTheSlotsAndTheFilesOfThemesUnderEdit) {
     EXPECT_EQ(m1->ThemeTable(0, 2).FilePath, QStringLiteral("/prog/SPTEMP/lot.shp"));  // the tables stay
 
     // The view number of a tab that names no view is refused like any bad index.
-    EXPECT_THROW(fromState(*m1, {}, {{101, {}, {}, 0, 0}}), vb::Error);
+    EXPECT_THROW(fromState(*m1, io, QStringLiteral("/prog"), {}, {{101, {}, {}, 0, 0}}), vb::Error);
+}
+
+// A theme under shape edit selects records of its working copy. Its flags are saved with its own
+// file only while the working copy holds that file's records byte for byte, as the copy that began
+// the edit does; after any change (here a record gone, a row or an index entry changed), and for a
+// theme created new, whose file is not there yet, the theme is saved without a selection. Themes
+// out of shape edit keep their flags.
+TEST(VpjState, FlagsOfAThemeUnderEditAreSavedOnlyWhileTheyNumberItsOwnFile) {
+    const QByteArray shp("SHP:N1 N2 N3 N4 N5"), shx("SHX:1 2 3 4 5"), dbf("DBF:N1 N2 N3 N4 N5");
+    struct Case {
+        const char* what;
+        std::function<void(vb::MemoryIo&)> change;  // of the working copy /prog/SPTEMP/pts.*
+        bool created;                                // a theme created new: no OrgPath
+        bool kept;
+    } cases[] = {
+        {"the working copy as the edit began", [](vb::MemoryIo&) {}, false, true},
+        {"a record deleted", [&](vb::MemoryIo& io) { io.put("/prog/SPTEMP/pts.shp", "SHP:N1 N3 N4 N5"); }, false, false},
+        {"a row changed", [&](vb::MemoryIo& io) { io.put("/prog/SPTEMP/pts.dbf", "DBF:N1 N2 N3 N4 N6"); }, false, false},
+        {"an index entry changed", [&](vb::MemoryIo& io) { io.put("/prog/SPTEMP/pts.shx", "SHX:1 2 3 5 4"); }, false, false},
+        {"no working copy", [](vb::MemoryIo& io) { io.remove("/prog/SPTEMP/pts.shp"); }, false, false},
+        {"created new", [](vb::MemoryIo&) {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vb::MemoryIo io;
+        for (const char* base : {"/d/pts", "/prog/SPTEMP/pts"}) {
+            io.put(base + QStringLiteral(".shp"), shp);
+            io.put(base + QStringLiteral(".shx"), shx);
+            io.put(base + QStringLiteral(".dbf"), dbf);
+        }
+        c.change(io);
+        auto m1 = std::make_unique<VELMM1>();
+        m1->ViewTable(1).ViewName = QStringLiteral("View01");
+        m1->ThemeCount(1) = 3;
+        ThemeRecord edited = projtest::theme(0, QStringLiteral("pts"), QStringLiteral("pts"), QStringLiteral("/prog/SPTEMP/pts.shp"));
+        edited.EditState = 1;
+        if (c.created) edited.FilePath = QStringLiteral("/d/new/pts.shp");
+        else edited.OrgPath = QStringLiteral("/d/pts.shp");
+        edited.SelFlags = QStringLiteral("00010");
+        ThemeRecord plain = projtest::theme(0, QStringLiteral("plain"), QStringLiteral("plain"), QStringLiteral("/d/plain.shp"));
+        plain.SelFlags = QStringLiteral("01");
+        ThemeRecord table = projtest::theme(0, QStringLiteral("table"), QStringLiteral("table"), QStringLiteral("/d/table.shp"));
+        table.EditState = 2;
+        table.SelFlags = QStringLiteral("10");
+        m1->ThemeTable(0, 1) = edited;
+        m1->ThemeTable(1, 1) = plain;
+        m1->ThemeTable(2, 1) = table;
+
+        const Project p = fromState(*m1, io, QStringLiteral("/prog"), {}, {{1, {}, {}, 0, 0}});
+        ASSERT_EQ(p.views.at(0).themes.size(), 3u);
+        EXPECT_EQ(p.views[0].themes[0].FilePath, c.created ? "/d/new/pts.shp" : "/d/pts.shp");
+        EXPECT_EQ(p.views[0].themes[0].SelFlags, c.kept ? "00010" : "");
+        EXPECT_EQ(p.views[0].themes[1].SelFlags, "01");
+        EXPECT_EQ(p.views[0].themes[2].SelFlags, "10");
+        EXPECT_EQ(m1->ThemeTable(0, 1).SelFlags, "00010");  // the run's own selection stays
+    }
 }
 
 // ProjPath is where the user opened the file, never the path stored in it; after a failed open
@@ -287,6 +345,27 @@ TEST(VpjState, ThemeNamesOfAViewAreMadeUnique) {
         for (const ThemeRecord& t : view.themes) names << t.ThemeName + u'=' + t.FilePath + u'=' + t.WorkName;
     EXPECT_EQ(names, (QStringList{"roads=/b/roads.shp=roads", "ROADS3=/a/roads.shp=roads", "roads2=/c/roads.shp=roads2",
                                   "roads4=/d/roads.shp=roads", "roads=/a/roads.shp=roads"}));
+}
+
+// A project's names keep off the program's own: a theme named as a layer the program makes is
+// numbered as such a theme added is, a selection layer that a theme bears as its name or working
+// name gets a fresh one, and a fresh name is never one under which a file lies in the program folder.
+TEST(VpjState, NamesKeepOffTheProgramsOwn) {
+    Project p;
+    p.views.emplace_back().themes = {projtest::theme(1, "LTEMP", "LTEMP", "/d/LTEMP.shp", "TMPS1"),
+                                     projtest::theme(1, "TMPS1", "TMPS1", "/p/TMPS1.shp", "TMPS2"),
+                                     projtest::theme(1, "roads", "roads", "/d/roads.shp", "TMPS7")};
+    int32_t TmpsNo = 0;
+    QStringList asked;
+    adoptNames(p, TmpsNo, [&](const QString& name) {
+        asked << name;
+        return name == QStringLiteral("TMPS8");  // TMPS8.prj lies in the program folder
+    });
+    QStringList names;
+    for (const ThemeRecord& t : p.views[0].themes) names << t.ThemeName + u'=' + t.WorkName + u'=' + t.SelLayer;
+    EXPECT_EQ(names, (QStringList{"LTEMP2=LTEMP=TMPS9", "TMPS1_2=TMPS1=TMPS2", "roads=roads=TMPS7"}));
+    EXPECT_EQ(TmpsNo, 9);
+    EXPECT_EQ(asked, (QStringList{"TMPS8", "TMPS9"}));
 }
 
 // The open takes the names through applyProject, before any view is filled, and reads no theme

@@ -428,13 +428,13 @@ TEST_F(SelLayerTest, SelectionLayerNamesNeverCollide) {
     put(0, 1, "A", "TMPS1");
     put(1, 1, "B", "TMPS7");
     put(0, 2, "C", "tmps1");
-    EXPECT_TRUE(selection::UniqueSelLayer(m1, 2, 0));
+    EXPECT_TRUE(selection::UniqueSelLayer(m1, 2, 0, programFolder(), vb::Io::disk()));
     EXPECT_EQ(m1.ThemeTable(0, 2).SelLayer, "TMPS8");
     EXPECT_EQ(m1.TmpsNo, 8);
-    EXPECT_FALSE(selection::UniqueSelLayer(m1, 1, 0));
+    EXPECT_FALSE(selection::UniqueSelLayer(m1, 1, 0, programFolder(), vb::Io::disk()));
     EXPECT_EQ(m1.ThemeTable(0, 1).SelLayer, "TMPS1");
     put(2, 1, "D", "../x");
-    EXPECT_TRUE(selection::UniqueSelLayer(m1, 1, 2));
+    EXPECT_TRUE(selection::UniqueSelLayer(m1, 1, 2, programFolder(), vb::Io::disk()));
     EXPECT_EQ(m1.ThemeTable(2, 1).SelLayer, "TMPS9");
 }
 

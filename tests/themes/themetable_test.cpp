@@ -84,6 +84,9 @@ TEST_F(ThemeTable, NamesOfNewThemes) {
     copyTemplate(data(), QStringLiteral("road"), "TEMPLIN");
     writeFile(data(QStringLiteral("photo.tif")), "II*\0");
     writeFile(data(QStringLiteral("a.b.tif")), "II*\0");
+    copyTemplate(data(), QStringLiteral("TMPS1"), "TEMPPNT");
+    copyTemplate(data(), QStringLiteral("ltemp"), "TEMPLIN");
+    writeFile(data(QStringLiteral("DRAWLIN.tif")), "II*\0");
     struct Case {
         QStringList existing;  // slot 0 first
         const char* file;
@@ -106,6 +109,10 @@ TEST_F(ThemeTable, NamesOfNewThemes) {
         {{"PHOTO"}, "photo.tif", "photo2", "photo"},
         // an image's name ends at its first ".", its WorkName at the last
         {{}, "a.b.tif", "a", "a.b"},
+        // never a name the program gives its own layers: its digits would make another of them
+        {{}, "TMPS1.shp", "TMPS1_2", "TMPS1"},
+        {{}, "ltemp.shp", "ltemp2", "ltemp"},
+        {{"DRAWLIN2"}, "DRAWLIN.tif", "DRAWLIN3", "DRAWLIN"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -137,6 +144,8 @@ TEST_F(ThemeTable, AnEndedEditGivesBackAUniqueName) {
         {{"rail"}, "mine", "roads", "/p/SPTEMP/roads.shp", "/b/roads.shp", "roads", "/b/roads.shp"},
         // created new: no OrgPath, its FilePath is where it was saved
         {{"roads"}, "roads2", "roads2", "/n/roads.shp", "", "roads2", "/n/roads.shp"},
+        // a WorkName that the program keeps for its own layers: numbered as the add numbered it
+        {{"rail"}, "TMPS1_2", "TMPS1", "/p/SPTEMP/TMPS1.shp", "/p/TMPS1.shp", "TMPS1_2", "/p/TMPS1.shp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nameAfter);
@@ -199,6 +208,21 @@ TEST_F(ThemeTable, SelectionLayerNamesCountShapefileThemesOnly) {
     EXPECT_TRUE(image.LabelFont.isEmpty());
     EXPECT_EQ(image.LabelSize, 0);
     EXPECT_EQ(image.SymStyle, 0);
+}
+
+// A theme's own file is never taken for the selection's: a shapefile that lies in the program folder
+// under a selection layer's name (left by a run that was killed) gets the next number under which no
+// file lies there, and so does any theme after it.
+TEST_F(ThemeTable, SelectionLayerNamesPassOverFilesInTheProgramFolder) {
+    const QString own = copyTemplate(tc.path(), QStringLiteral("TMPS1"), "TEMPPNT");
+    tc.writeFile(QStringLiteral("tmps2.DBF"), "x");  // a leftover of the same run
+    copyTemplate(data(), QStringLiteral("a"), "TEMPPNT");
+    ASSERT_TRUE(add(own).added());
+    ASSERT_TRUE(add(data(QStringLiteral("a.shp"))).added());
+    EXPECT_EQ(m1().ThemeTable(1, V).ThemeName, "TMPS1_2");
+    EXPECT_EQ(m1().ThemeTable(1, V).SelLayer, "TMPS3");
+    EXPECT_EQ(m1().ThemeTable(0, V).SelLayer, "TMPS4");
+    EXPECT_EQ(m1().TmpsNo, 4);
 }
 
 TEST_F(ThemeTable, InsertionMovesEveryThemeWholeAndKeepsCurTheme) {
@@ -453,7 +477,7 @@ TEST_F(ThemeTable, PasteInAnotherViewAddsAFreshThemeForTheSameFile) {
     EXPECT_TRUE(pasted.LabelField.isEmpty());
     EXPECT_EQ(pasted.MinScale, 0);
     EXPECT_EQ(pasted.Shown, 0);
-    EXPECT_EQ(pasted.SelLayer, "TMPS2");
+    EXPECT_EQ(pasted.SelLayer, "TMPS3");  // TMPS2 is B's
     EXPECT_EQ(m1().ThemeCount(1), 1);
 
     // Pasted again into the first view: a second theme for the file, under a name of its own.

@@ -148,8 +148,11 @@ void SUBF3::writeBack() {
     if (!t) return;
     VELMM1& m1 = cx.m1;
     const int16_t v = Theme.site(m1)->view;
-    if (m1.ViewWindows.allocated() && v - 1 <= m1.ViewWindows.UBound())
-        if (MAPF* map = m1.ViewWindows(v - 1)) map->Text1.setText(QStringLiteral("NoSEL"));
+    MAPF* w = m1.ViewWindows.allocated() && v - 1 <= m1.ViewWindows.UBound() ? m1.ViewWindows(v - 1) : nullptr;
+    if (w) w->Text1.setText(QStringLiteral("NoSEL"));
+    // The layer goes and comes back in one change of the map: a draw meanwhile would put the
+    // shown theme's layer back on the table being replaced.
+    const gis::MapControl::DrawsHeld oneDraw(w ? w->Map1 : nullptr);
     Layer_Del2(t->ThemeName);
     Release();
     // A table edit never runs beside a shape edit of its theme (it cannot start during one), so the

@@ -116,7 +116,6 @@ SUBF7::~SUBF7() = default;
 
 SUBF7* SUBF7::showFor(VELMF& main, bool modal, std::optional<attributes::SearchTarget> theme) {
     if (SUBF7* open = main.CondSearch) {
-        if (modal && !open->isModal()) return nullptr;
         open->raise();
         open->activateWindow();
         return open;

@@ -11,8 +11,8 @@
 // without delay. A refused condition shows its message and leaves the selection, the list and the
 // map as they were.
 //
-// One dialog at a time: showing it while it is open brings it to the front; a modal request while
-// it is open without being modal changes nothing.
+// One dialog at a time: showing it while it is open, modal or not, brings it to the front (raised
+// and active) as it stands, for the theme it was opened for.
 #include <QDialog>
 #include <optional>
 
@@ -40,7 +40,7 @@ public:
     ~SUBF7() override;
 
     // Loads and shows the dialog for `theme` (or the active view's current theme), or brings the open
-    // one to the front. Null when a modal request meets the dialog open without being modal.
+    // one to the front.
     static SUBF7* showFor(VELMF& main, bool modal, std::optional<attributes::SearchTarget> theme = std::nullopt);
 
     VELMF& main;

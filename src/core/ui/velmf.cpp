@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "core/cleanup.h"
+#include "core/selfiles.h"
 #include "core/shprec.h"
 #include "core/ui/splash.h"
 #include "core/ui/subf5.h"
@@ -469,12 +470,15 @@ void VELMF::closeEvent(QCloseEvent* event) {
 void VELMF::Main_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
+    // The themes' own files in the program folder are known before the views close and forget them:
+    // the clean-up deletes no file of theirs.
+    const QStringList themeFiles = core::ThemeFilesIn(cx.m1, cx.programFolder);
     // The child windows go first: each map window's unload removes its view's work files, and an
     // attribute window under table edit copies its table back before DBTEMP.dbf is deleted.
     MdiArea->closeAllSubWindows();
     for (QMdiSubWindow* w : MdiArea->subWindowList()) w->close();
     if (Splash) Splash->close();
-    core::Main_Unload_Files(cx);
+    core::Main_Unload_Files(cx, themeFiles);
     // The dialogs go after the settings are written: the settings keep the add-theme dialog's
     // folder as its last OK or close recorded it, not where a dialog still open has since moved.
     if (AddThemeDialog) AddThemeDialog->close();

@@ -17,6 +17,7 @@
 #include "core/themehold.h"
 #include "platform/controls/commandfield.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/map/layers.h"
 #include "platform/ui/application.h"
 #include "platform/ui/listview.h"
 #include "selection/follow.h"
@@ -281,8 +282,10 @@ public:
     // ---- themes: tree and layers ---------------------------------------------------------------
     // The theme layers of the active view's map: the current theme shown (at its place in the
     // drawing order, with its labels), its symbol and labels pushed onto its layer, every theme
-    // shown or hidden at once.
-    void LayDraw();
+    // shown or hidden at once. The map keeps its extent unless `rule` says otherwise: the user's
+    // own command that shows a theme (テーマの表示, すべてのテーマ表示) brings the theme's extent
+    // onto a map that was empty.
+    void LayDraw(gis::Layers::ExtentRule rule = gis::Layers::KeepsExtent);
     // Takes every layer off the active view's map and marks every theme of the view hidden; the map
     // is not redrawn.
     void Layer_Del();

@@ -37,7 +37,7 @@ bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut)
     return shpwrite::trapWriter(site, writer, [&] {
         try {
             const shpwrite::GenKind kind = kindOf(currentTheme(site.cx.m1, site.view).ShapeKind);
-            shpwrite::rewriteWorkingCopy(site, kind, shpwrite::Rewrite::Whole, {.leaveOut = leaveOut, .keepPlace = true});
+            shpwrite::rewriteWorkingCopy(site, kind, shpwrite::Rewrite::Whole, {.leaveOut = leaveOut});
         } catch (const vb::Error& e) {
             // The edit did not reach the working copy: the user learns why.
             tellWriteFailed(site.cx, e.Description());

@@ -15,6 +15,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
 #include "themes/themetable.h"
+#include "themes/ui/themeui.h"
 
 namespace editing {
 
@@ -49,15 +50,15 @@ bool reshowTheme(VELMF& w, const std::function<bool()>& change) {
     const int16_t v = w.ActiveView();
     if (v < 1 || m1.CurTheme(v) < 1) return change();
     MAPF* window = m1.ViewWindows(v - 1);
-    // Hidden, changed and shown again: the map is drawn once, as it ends.
+    // Hidden, changed and shown again: the map is drawn once, as it ends, where the user left it.
     const gis::MapControl::DrawsHeld oneDraw(window ? window->Map1 : nullptr);
-    std::optional<gis::Rectangle> extent;
-    if (window) extent = window->Map1->Extent();
     // A theme whose layer is on the map is shown (themes::ui::markShown): hiding it takes the layer.
     w.ThemePop_Shown(1);
     const bool done = change();
-    w.ThemePop_Hidden(1);
-    if (window && extent) window->Map1->setExtent(*extent);
+    if (const ThemeRecord* t = themes::ui::currentTheme(w, v); t && t->Shown == 0) {
+        w.LayDraw();
+        w.LayLstDraw();
+    }
     return done;
 }
 

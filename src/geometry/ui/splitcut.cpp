@@ -260,16 +260,13 @@ void MAPF::rewriteEdited(int32_t appended) {
     const shpwrite::Converted done = shpwrite::rewriteWhole(cx.io, m1, theme, how);
     // The old layer off and the new one on in one change of the map (see shpwrite::rewriteWorkingCopy).
     const gis::MapControl::DrawsHeld oneDraw(Map1);
-    gis::Layers& layers = Map1->Layers();
-    const int place = layers.indexOf(theme.ThemeName, Qt::CaseSensitive);
     Layer_Del2(theme.ThemeName);
     ThemeRecord shown = theme;
     shown.FilePath = done.shpPath;
     shown.EditState = 0;  // its own colour, as the other rewrites of the working copy show it
-    const gis::LayerPtr added = mapview::ThemeLayer(cx.programFolder, shown, 0);
-    layers.Add(added);
-    themes::ui::markShown(cx, ViewNo, m1.CurTheme(ViewNo) - 1);
-    if (place > 0) layers.MoveTo(layers.indexOf(added.get()), std::min(place, layers.Count() - 1));
+    const int slot = m1.CurTheme(ViewNo) - 1;
+    mapview::PutThemeLayer(m1, ViewNo, slot, Map1->Layers(), mapview::ThemeLayer(cx.programFolder, shown, 0));
+    themes::ui::markShown(cx, ViewNo, slot);
     Map1->Refresh();
 }
 

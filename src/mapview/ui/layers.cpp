@@ -3,10 +3,10 @@
 // layers of that name. The window compares names with exact case.
 #include "mapview/ui/mapf.h"
 
+#include "core/selfiles.h"
 #include "core/ui/velmf.h"
 #include "editing/endedit.h"
 #include "mapview/themelayer.h"
-#include "mapview/viewclose.h"
 #include "platform/vb/error.h"
 #include "themes/ui/themeui.h"
 
@@ -31,9 +31,10 @@ void MAPF::LayDraw() {
     if (vb::trapSilently("LayDraw", [&] { slot = currentSlot(); })) LayDraw(slot);
 }
 
-// Adds the theme's layer unless the map holds a layer of its name, below the layers of the shown
-// themes above it. During a shape edit the file is the working copy. A failure once the layer is
-// being made redraws the map and leaves "ERR:" and the error's message in the shared status text.
+// Adds the theme's layer unless the map holds a layer of its name, at its place in the view's order
+// (mapview::PutThemeLayer). During a shape edit the file is the working copy. A failure once the
+// layer is being made redraws the map and leaves "ERR:" and the error's message in the shared
+// status text.
 void MAPF::LayDraw(int slot, gis::Layers::ExtentRule rule) {
     VELMM1& m1 = cx.m1;
     const ThemeRecord* theme = nullptr;
@@ -42,17 +43,9 @@ void MAPF::LayDraw(int slot, gis::Layers::ExtentRule rule) {
     try {
         // A save of the theme's files that a crash cut off is settled before they are read.
         editing::recoverPending(cx);
-        gis::Layers& layers = Map1->Layers();
         const gis::LayerPtr added = mapview::ThemeLayer(cx.programFolder, *theme, m1.GlobalColors(EditColorIndex));
-        int above = 0;
-        for (int i = 0; i < slot; ++i)
-            if (m1.ThemeTable(i, ViewNo).Shown == 1) ++above;
-        // A shown theme above whose layer is off the map (its scale range) counts too; a place past
-        // the end puts the layer at the bottom. The highlights of the themes above go with them.
-        const int place = layers.placeBelow(above);
-        layers.Add(added, rule);
+        mapview::PutThemeLayer(m1, ViewNo, slot, Map1->Layers(), added, rule);
         themes::ui::markShown(cx, ViewNo, slot);
-        layers.MoveTo(layers.indexOf(added.get()), place);
         Map1->Refresh();
     } catch (const vb::Error& e) {
         Map1->Refresh();
@@ -105,6 +98,5 @@ void MAPF::dropSelection(Qt::CaseSensitivity cs) {
     SelRecs.reset();
     Map1->Refresh();
     // The generate text of the selection layer stays.
-    if (!mapview::PlainFileName(theme.SelLayer)) return;
-    mapview::DeleteProgramFiles(cx, mapview::ShapefileFiles(theme.SelLayer));
+    core::DeleteSelLayerFiles(cx.m1, cx.io, cx.programFolder, theme.SelLayer);
 }

@@ -87,9 +87,9 @@ public:
 
     // ---- layers of the view's themes (the current theme unless a slot is given) ----------------------
     void LayDraw();
-    // `rule`: whether the layer, when it is the first on the map, brings its extent (a theme shown)
-    // or leaves the map's (a theme that its scale range puts back).
-    void LayDraw(int slot, gis::Layers::ExtentRule rule = gis::Layers::BringsExtent);
+    // `rule`: whether the layer, when it is the first on the map, brings its extent (a theme the
+    // user shows) or leaves the map's (every other path).
+    void LayDraw(int slot, gis::Layers::ExtentRule rule = gis::Layers::KeepsExtent);
     void LayReDraw();
     void LayReDraw(int slot);
     void Layer_Del2(const QString& name);

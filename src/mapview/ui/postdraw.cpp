@@ -30,7 +30,7 @@ void MAPF::Map_PostDraw(int index) {
         // map that it found empty, its own extent could lie outside its range again.
         for (int i = 0; i < count; ++i) {
             switch (mapview::ScaleRangeAction(m1.ThemeTable(i, v), readout)) {
-            case mapview::RangeAction::Show: LayDraw(i, gis::Layers::KeepsExtent); break;
+            case mapview::RangeAction::Show: LayDraw(i); break;
             case mapview::RangeAction::Hide: LayReDraw(i); break;
             case mapview::RangeAction::Leave: break;
             }

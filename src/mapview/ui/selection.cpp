@@ -7,12 +7,12 @@
 #include <cmath>
 #include <optional>
 
-#include "core/ui/velmf.h"
+#include "core/selfiles.h"
 #include "core/shprec.h"
 #include "core/themefiles.h"
+#include "core/ui/velmf.h"
 #include "mapview/scale.h"
 #include "mapview/ui/mapf.h"
-#include "mapview/viewclose.h"
 #include "platform/map/maplayer.h"
 #include "platform/vb/error.h"
 #include "platform/vb/screen.h"
@@ -340,9 +340,8 @@ void MAPF::Highlight_Follow() {
             if (now == selection::Highlight::Stale) Layer_Del2(theme.SelLayer);
             // Nothing flagged: no files of a highlight either, which would hold records that the
             // flags no longer name (a delete or an edit ended without saving empties them).
-            if (theme.ShapeKind >= 0 && theme.ShapeKind <= 2 && !theme.SelFlags.contains(u'1') &&
-                mapview::PlainFileName(theme.SelLayer))
-                selection::DeleteSelShapefile(cx.io, cx.programFolder, theme);
+            if (theme.ShapeKind >= 0 && theme.ShapeKind <= 2 && !theme.SelFlags.contains(u'1'))
+                core::DeleteSelLayerFiles(cx.m1, cx.io, cx.programFolder, theme.SelLayer);
             return;
         }
         if (now == selection::Highlight::Stale) Highlight_Draw();
@@ -376,9 +375,9 @@ void MAPF::rebuildSelLayer() {
     vb::doEvents();
     const QString oldName = m1.ThemeTable(slot, ViewNo).SelLayer;
     // A name that another theme holds too is not this theme's to remove or overwrite.
-    if (!selection::UniqueSelLayer(m1, ViewNo, slot)) Layer_Del2(oldName);
+    if (!selection::UniqueSelLayer(m1, ViewNo, slot, cx.programFolder, cx.io)) Layer_Del2(oldName);
     const ThemeRecord theme = m1.ThemeTable(slot, ViewNo);
-    selection::DeleteSelShapefile(cx.io, cx.programFolder, theme);
+    core::DeleteSelLayerFiles(m1, cx.io, cx.programFolder, theme.SelLayer);
     vb::trapSilently("Sel_Buf", [&] { selection::Sel_Buf(m1, ViewNo, cx.programFolder, cx.io); });
     vb::doEvents();
     if (theme.ShapeKind >= 0 && theme.ShapeKind <= 2)

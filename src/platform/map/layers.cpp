@@ -64,13 +64,6 @@ int Layers::indexOf(const Layer* layer) const {
     return -1;
 }
 
-int Layers::placeBelow(int n) const {
-    int place = 0;
-    for (; place < Count() && n > 0; ++place)
-        if (layers_[place]->RidesOn() == 0) --n;
-    return n > 0 ? Count() + n : place;
-}
-
 int Layers::baseOf(const Layer& rider) const {
     if (rider.RidesOn() == 0) return -1;
     for (int i = 0; i < Count(); ++i)

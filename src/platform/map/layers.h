@@ -23,20 +23,18 @@ using LayerPtr = std::shared_ptr<gis::Layer>;
 class Layers {
 public:
     int Count() const { return static_cast<int>(layers_.size()); }
-    // What a layer added to an empty list does to the map's extent: it brings its own, as the map
-    // control does, or leaves the map showing what it shows (a theme's layer that its scale range
-    // puts back where the user zoomed).
-    enum ExtentRule { BringsExtent, KeepsExtent };
+    // What a layer added does to the map's extent. The map shows what the user last asked it to
+    // show: a layer that replaces or puts back another (a rewrite, an edit's start or end, a sketch,
+    // a theme that its scale range puts back) keeps the extent. The one exception is a layer that
+    // the user puts onto an empty map by a command of its own (a theme shown or added): it brings
+    // its extent, as the map control does.
+    enum ExtentRule { KeepsExtent, BringsExtent };
     // The new layer goes to position 0, the top (a rider: directly above its base when that is on
     // the map). A null layer raises ObjectRequired (424).
-    void Add(LayerPtr layer, ExtentRule rule = BringsExtent);
+    void Add(LayerPtr layer, ExtentRule rule = KeepsExtent);
     // Takes the layer at `from` out and puts it at `to`; a `to` past the end puts it at the
     // bottom. A `from` outside the list or a negative `to` raises SubscriptOutOfRange (9).
     void MoveTo(int from, int to);
-    // The position under the first n layers from the top that ride on none, with the riders among
-    // them: where a layer goes to lie below n others with their highlights. Past the end when
-    // fewer lie on the map.
-    int placeBelow(int n) const;
     // Raises SubscriptOutOfRange (9) for a position outside the list.
     void Remove(int index);
     void Clear();

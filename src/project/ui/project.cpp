@@ -8,7 +8,9 @@
 #include <QTabBar>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "core/selfiles.h"
 #include "core/shprec.h"
 #include "core/ui/subf5.h"
 #include "core/ui/velmf.h"
@@ -113,7 +115,12 @@ void VELMF::openProjectFile(const QString& path) {
     VELMM1& m1 = cx.m1;
     project::ReadResult r = project::read(cx.io, path);
     if (!clearProject()) return;
-    project::applyProject(r, m1, path);
+    // A fresh selection-layer name is never one under which a file lies in the program folder.
+    std::optional<QStringList> programFiles;
+    project::applyProject(r, m1, path, [&](const QString& name) {
+        if (!programFiles) programFiles = cx.io.list(cx.programFolder);
+        return core::FilesNamed(*programFiles, name);
+    });
     if (r.reached >= project::Section::Colors) CMDTXT.setText(QStringLiteral("SUBF5"));
     if (r.reached >= project::Section::MainWindow && windowState() == Qt::WindowNoState) {
         // Room enough for the window as it stands and for the whole desktop.
@@ -150,7 +157,8 @@ void VELMF::openProjectFile(const QString& path) {
             for (int t = 0; t < m1.ThemeCount(k); ++t) {
                 if (m1.ThemeTable(t, k).Shown != 1) continue;
                 m1.CurTheme(k) = static_cast<int16_t>(t + 1);
-                LayDraw();
+                // A view whose extent the file does not give shows its first theme whole.
+                LayDraw(gis::Layers::BringsExtent);
             }
             if (view.stage == project::View::Stage::Complete) {
                 const project::Extent& e = view.extent;
@@ -260,7 +268,7 @@ void VELMF::saveProject(const QString& path) {
                                 c.Y()});
             }
         }
-        project::Project p = project::fromState(m1, mainPlace, tabs);
+        project::Project p = project::fromState(m1, cx.io, cx.programFolder, mainPlace, tabs);
         p.ProjName = name.rule == project::SaveName::Rule::Named ? name.name : m1.ProjName;
         p.ProjPath = path;
         // While the toolbar colour dialog is open, its colours are the ones the user sees.

@@ -104,7 +104,7 @@ void MAPF::Highlight_Draw() {
     VELMM1& m1 = cx.m1;
     const int slot = currentSlot();
     // A name that another theme holds too is not this theme's to remove or overwrite.
-    selection::UniqueSelLayer(m1, ViewNo, slot);
+    selection::UniqueSelLayer(m1, ViewNo, slot, cx.programFolder, cx.io);
     const ThemeRecord theme = m1.ThemeTable(slot, ViewNo);
     // The layer that showed other flags goes; the map is drawn once the new one is there.
     gis::Layers& layers = Map1->Layers();

@@ -153,12 +153,6 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
     // The files are in place; the layer follows them, in one change of the map: a draw between the
     // removal and the add would have the scale ranges put the old file's layer back meanwhile.
     gis::MapControl::DrawsHeld oneDraw(site.map);
-    gis::Layers& layers = site.map->Layers();
-    const int place = layers.indexOf(theme.ThemeName, site.names());
-    // The layers under the theme's, to find its place again once the removal has taken the
-    // theme's layer (and, in the main window, its selection layer) off.
-    std::vector<gis::LayerPtr> below;
-    if (place >= 0) below.assign(layers.items().begin() + place + 1, layers.items().end());
     site.layerDel(theme.ThemeName);
     ThemeRecord shown = theme;
     shown.FilePath = done.shpPath;
@@ -167,28 +161,17 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
     // size and style.
     if (site.window == Window::Main && kind == GenKind::Point && what == Rewrite::Whole)
         shown.SymColor = m1.GlobalColors(EditColorIndex);
-    gis::LayerPtr added;
     try {
-        added = mapview::ThemeLayer(cx.programFolder, shown, 0);
-        layers.Add(added);
+        const int slot = m1.CurTheme(site.view) - 1;
+        mapview::PutThemeLayer(m1, site.view, slot, site.map->Layers(), mapview::ThemeLayer(cx.programFolder, shown, 0));
         // The theme is shown, also one that was hidden when its edit started.
-        themes::ui::markShown(cx, site.view, m1.CurTheme(site.view) - 1);
+        themes::ui::markShown(cx, site.view, slot);
     } catch (const vb::Error&) {
         if (!options.reportLayer) throw;
         oneDraw.end();
         site.map->Refresh();
         cx.dialogs->MsgBox(QStringLiteral("SHPファイル読込エラー"), ui::vbOKOnly);
         return;
-    }
-    if (place >= 0 && (options.keepPlace || what == Rewrite::AfterEdit)) {
-        int under = layers.Count();
-        for (const gis::LayerPtr& l : below) {
-            const auto at = std::find(layers.items().begin(), layers.items().end(), l);
-            if (at == layers.items().end()) continue;
-            under = static_cast<int>(at - layers.items().begin());
-            break;
-        }
-        layers.MoveTo(layers.indexOf(added.get()), under - 1);
     }
     site.map->Refresh();
 }

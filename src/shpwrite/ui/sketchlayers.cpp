@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/selfiles.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
@@ -104,7 +105,8 @@ int findTheme(VELMM1& m1, int16_t v, const QString& name, Qt::CaseSensitivity cs
 // A working copy that no theme of the view lists becomes a theme of its own in slot 0: the view's
 // themes move one slot down (the current theme with them) and the new one is drawn in the edit
 // colour. A view whose slots are all taken gets no further theme.
-void listWorkingCopy(VELMM1& m1, int16_t v, const QString& name, const QString& shp, int16_t kind) {
+void listWorkingCopy(AppContext& cx, int16_t v, const QString& name, const QString& shp, int16_t kind) {
+    VELMM1& m1 = cx.m1;
     int used = 0;
     while (used < kThemeSlots && !m1.ThemeTable(used, v).ThemeName.isEmpty()) ++used;
     if (used == kThemeSlots) vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("このビューにはこれ以上テーマを追加できません。"));
@@ -126,9 +128,9 @@ void listWorkingCopy(VELMM1& m1, int16_t v, const QString& name, const QString& 
         t.SymSize = 1;
         t.SymStyle = 1;
     }
-    t.SelLayer = QStringLiteral("TMPS%1").arg(++m1.TmpsNo);
     m1.ThemeTable(0, v) = t;
     m1.ThemeCount(v) = static_cast<int16_t>(used + 1);
+    m1.ThemeTable(0, v).SelLayer = core::NewSelLayer(m1, cx.io, cx.programFolder);
 }
 
 // What distinguishes the writers of a theme's working copy.
@@ -199,10 +201,10 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
             if (slot >= 0) {
                 if (slot == m1.CurTheme(v) - 1) themes::ui::markShown(cx, v, slot);
             } else if (c.listAs >= 0) {
-                listWorkingCopy(m1, v, name, shp, c.listAs);
+                listWorkingCopy(cx, v, name, shp, c.listAs);
             }
         } else if (c.listAs >= 0 && findTheme(m1, v, name, site.names()) < 0) {
-            listWorkingCopy(m1, v, name, shp, c.listAs);
+            listWorkingCopy(cx, v, name, shp, c.listAs);
         }
         if (c.secondRemoval) site.layerDel(name);
     });
@@ -232,6 +234,9 @@ void drawHighlight(const shpwrite::WriteSite& site, const char* where, GenKind k
     ThemeRecord theme;
     QString base;
     auto print = [&] {
+        // A name that another theme holds, or whose files are a theme's own, is not this theme's to
+        // write.
+        selection::UniqueSelLayer(m1, site.view, m1.CurTheme(site.view) - 1, cx.programFolder, cx.io);
         theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
         base = cx.path(plainName(theme.SelLayer));
         shpwrite::printSketch(cx.io, base + QStringLiteral(".gen"), kind, m1);

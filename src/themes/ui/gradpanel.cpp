@@ -328,6 +328,7 @@ void VELMF::Grad_Apply() {
     in.countText = Text3->text();
     in.ginPath = GRDPATH->text();
     in.breaks = breakTexts(*Grid1);
+    in.outline = OUTL->isChecked();
     const themes::ApplyOutcome out = themes::Grad_Apply(cx.m1, v, in);
     if (out.result == themes::ApplyResult::Nothing) return;
     if (out.result != themes::ApplyResult::Applied) {

@@ -62,7 +62,7 @@ void labelLayer(gis::MapControl& map, const ThemeRecord& theme) {
 
 using namespace themes::ui;
 
-void VELMF::LayDraw() {
+void VELMF::LayDraw(gis::Layers::ExtentRule rule) {
     vb::trapSilently("LayDraw", [&] {
         const int16_t v = ActiveView();
         ThemeRecord* theme = currentTheme(*this, v);
@@ -72,7 +72,7 @@ void VELMF::LayDraw() {
         if (w->Map1->Layers().indexOf(theme->ThemeName, Qt::CaseInsensitive) >= 0) return;
         // The map window puts the layer at its place and marks the theme shown only once the
         // layer is on its map.
-        w->LayDraw(cx.m1.CurTheme(v) - 1);
+        w->LayDraw(cx.m1.CurTheme(v) - 1, rule);
         if (theme->Shown == 1 && !theme->LabelField.isEmpty()) AUTO_LAB();
     });
 }
@@ -160,7 +160,7 @@ void VELMF::ALL_Theme() {
             if (m1.ThemeTable(s, v).Shown != 0) continue;
             // Shown only once the layer is on the map: a theme that cannot be drawn stays hidden.
             m1.CurTheme(v) = static_cast<int16_t>(s + 1);
-            LayDraw();
+            LayDraw(gis::Layers::BringsExtent);
             LayLstDraw();
         }
         map->setVisible(true);
@@ -218,11 +218,13 @@ void VELMF::ThemeChk_Toggle(int16_t index) {
                 theme->LabelField.clear();
                 DEL_LAB();
             } else if (index == 0) {
-                // The layer comes back with its single symbol, in its place and with its labels.
+                // The layer comes back with its single symbol, in its place and with its labels:
+                // the gradation is off before the layer is built again (a layer built while it is
+                // on is drawn in its classes).
+                theme->GradOn = 0;
                 Layer_Del2(name);
                 LayDraw();
                 if (map) map->setExtent(extent);
-                theme->GradOn = 0;
             }
         }
     });

@@ -15,6 +15,7 @@
 #include "attributes/ui/attrui.h"
 #include "core/appcontext.h"
 #include "core/names.h"
+#include "core/selfiles.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
@@ -383,9 +384,14 @@ void VELMF::ThemeName_Key(int16_t& key) {
         ThemeRecord& t = sheetTheme(*this);
         // An empty name would mark the slot free, and a name another theme of the view carries would
         // make the map's layers and the tree find the wrong theme: the first keeps the old name, the
-        // second is numbered.
+        // second is numbered. A name the program keeps for its own layers is refused, and the box
+        // shows the old name again.
         QString name = LAYTX->text();
         if (name.trimmed().isEmpty()) name = t.ThemeName;
+        if (const QString why = core::ReservedThemeName(m1, name); !why.isEmpty() && name != t.ThemeName) {
+            cx.dialogs->MsgBox(why, ::ui::vbOKOnly | ::ui::vbExclamation);
+            name = t.ThemeName;
+        }
         name = themes::uniqueThemeName(m1, v, name, SheetSlot);
         if (t.Shown == 1) {
             if (MAPF* w = m1.ViewWindows(v - 1)) {

@@ -1,6 +1,7 @@
 // The condition search and statistics dialogs driven through their controls, checked against GDAL,
 // and the coding sheet printed to a PDF.
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStyle>
 #include <QStandardPaths>
@@ -92,12 +93,43 @@ TEST_F(AttrTest, ConditionSearchThroughItsControlsFindsWhatGdalFinds) {
 
     // From the attribute window the open dialog is only brought to the front.
     SUBF3& w = openWindow();
-    EXPECT_EQ(SUBF7::showFor(*main, true), nullptr);
+    EXPECT_EQ(SUBF7::showFor(*main, true), d);
     w.Tool_Dispatch(3);
     EXPECT_EQ(main->CondSearch, d);
     d->Command4->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(main->CondSearch, nullptr);
+}
+
+// The condition search open from the theme menu, not modal, behind the attribute window: the
+// window's 条件検索 button and its table menu's 条件検索 bring that dialog to the front, raised and
+// active, as it stands (the one dialog, still not modal).
+TEST_F(AttrTest, TheOpenConditionSearchComesToTheFrontFromTheAttributeWindow) {
+    main->Mnu_Theme(4);  // テーマ → 条件検索
+    QPointer<SUBF7> d = main->CondSearch;
+    ASSERT_TRUE(d);
+    SUBF3& w = openWindow();
+    const struct {
+        const char* what;
+        std::function<void()> press;
+    } cases[] = {
+        {"条件検索 button", [&] { QTest::mouseClick(&(*w.Tool1)(3), Qt::LeftButton); }},
+        {"table menu's 条件検索", [&] { w.MnuTbl1[6]->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        main->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), main.get());
+        c.press();
+        QApplication::processEvents();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(main->CondSearch, d.data());
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_FALSE(d->isModal());
+        EXPECT_EQ(QApplication::activeWindow(), d.data());
+    }
+    d->close();
 }
 
 // A refused condition selects nothing: neither the hits of the search before it, which the user

@@ -4,11 +4,14 @@
 #include <QRegularExpression>
 #include <QProcess>
 
+#include <optional>
+
 #include "attr_fixture.h"
 #include "attributes/codingsheet.h"
 #include "platform/dbf/dao.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
+#include "platform/map/widget/mapcontrol.h"
 #include "support/tablerows.h"
 
 namespace attrtest {
@@ -347,6 +350,9 @@ TEST_F(AttrTest, LayerRemovalNotesTheExtentAndTakesTheSelectionLayerToo) {
     SUBF3& w = openWindow();
     gis::MapControl& map = *window(1).Map1;
     const gis::Rectangle extent = map.Extent();
+    // The removal and the rebuild in one change of the map, as the table edit's write-back holds
+    // them: a draw in between puts a shown theme's layer back.
+    std::optional<gis::MapControl::DrawsHeld> held(&map);
     w.Layer_Del2(QStringLiteral("CTRY"));  // letter case counts
     EXPECT_TRUE(layerNames(1).contains(QStringLiteral("ctry")));
     ASSERT_TRUE(w.SavedExtent.has_value());
@@ -364,6 +370,7 @@ TEST_F(AttrTest, LayerRemovalNotesTheExtentAndTakesTheSelectionLayerToo) {
     w.SavedExtent.reset();
     m1().LastErrorText.clear();
     w.LayDraw();
+    held.reset();
     EXPECT_EQ(m1().LastErrorText, QStringLiteral("ERR:表示範囲が記録されていません"));
     EXPECT_TRUE(layerNames(1).contains(QStringLiteral("ctry")));
     EXPECT_TRUE(dialogs().messages().isEmpty());
@@ -669,7 +676,9 @@ TEST_P(AttrWindowFollows, ItsHighlightAndLayerRebuildActOnItsThemeAsItIsNow) {
     EXPECT_EQ(dialogs().messages().size(), asked) << dialogs().messages().join(u'\n').toStdString();
     ASSERT_EQ(m1().SelCount, 0) << "the current theme has nothing selected";
 
-    // The layer rebuild takes the theme's layer off its view's map and puts it back.
+    // The layer rebuild takes the theme's layer off its view's map and puts it back (in one change
+    // of the map, as the table edit's write-back does).
+    const gis::MapControl::DrawsHeld held(window(1).Map1);
     w.Layer_Del2(ctry().ThemeName);
     EXPECT_FALSE(layerNames(1).contains(ctry().ThemeName));
     w.LayDraw();
@@ -715,8 +724,11 @@ TEST_F(AttrWindowFollows, TheLayerRebuildLabelsItsOwnTheme) {
     };
     ASSERT_NE(layerOf(2, QStringLiteral("other")), nullptr);
 
-    w.Layer_Del2(QStringLiteral("ctry"));
-    w.LayDraw();
+    {
+        const gis::MapControl::DrawsHeld held(window(1).Map1);
+        w.Layer_Del2(QStringLiteral("ctry"));
+        w.LayDraw();
+    }
     gis::MapLayer* rebuilt = layerOf(1, QStringLiteral("ctry"));
     ASSERT_NE(rebuilt, nullptr);
     const auto labels = std::dynamic_pointer_cast<gis::LabelRenderer>(rebuilt->Renderer());

@@ -5,10 +5,12 @@
 // shows it.
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <set>
 
 #include "attributes/ui/subf3.h"
@@ -150,6 +152,59 @@ protected:
     MAPF* w = nullptr;
     QString own;
 };
+
+// A user zoomed in to place points exactly stays where they zoomed: with the edited theme the only
+// one of the view, every rewrite of the working copy took its layer off the empty map and put the
+// new one on with its full extent. The readout and the extent stay through 追加 and its click, 移動
+// and its target, 削除, and the end of the edit.
+TEST_F(PointEditTest, TheMapStaysWhereTheUserZoomedThroughTheEdit) {
+    w->Map1->setExtent(gis::Rectangle(5, 5, 35, 35));  // the corner of N1 to N3
+    QApplication::processEvents();
+    const gis::Rectangle zoomed = w->Map1->Extent();
+    const QString readout = w->SIKU->text();
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"追加", [&] { clickEditButton(0); }},
+        {"a point added", [&] { clickOnMap(*w, pixelOf(*w, 12, 28)); }},
+        {"移動", [&] {
+             selectPoint(20, 20);
+             clickEditButton(1);
+         }},
+        {"the move's target", [&] { clickOnMap(*w, pixelOf(*w, 25, 15)); }},
+        {"削除", [&] {
+             selectPoint(10, 10);
+             clickEditButton(2);
+         }},
+        {"編集終了", [&] { endEdit(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        QApplication::processEvents();
+        EXPECT_TRUE(SameRect(w->Map1->Extent(), zoomed));
+        EXPECT_EQ(w->SIKU->text(), readout);
+    }
+    EXPECT_EQ(names(own, 5), (QStringList{"N2", "N3", "N4", "N5", "(null)"}));
+}
+
+// The first press after a point move belongs to the tool the user then presses: a box dragged with
+// 矩形で拡大 zooms, and the moved point stays selected and highlighted.
+TEST_F(PointEditTest, TheFirstPressAfterAMoveIsTheToolsTheUserPressed) {
+    w->Map1->setExtent(gis::Rectangle(5, 5, 35, 35));
+    largeMarkers();
+    selectPoint(20, 20);
+    clickEditButton(1);  // 移動
+    clickOnMap(*w, pixelOf(*w, 25, 15));
+    vtest::procedureOver();
+    ASSERT_EQ(theme().SelFlags, "01000");
+    ASSERT_TRUE(highlightedAt(25, 15));
+    chooseTool(4, 1);  // 矩形で拡大
+    dragOnMap(*w, pixelOf(*w, 15, 25), pixelOf(*w, 30, 10));
+    QApplication::processEvents();
+    EXPECT_LT(w->Map1->Extent().Width(), 20);
+    EXPECT_TRUE(w->Map1->Extent().IsPointIn(gis::Point(25, 15)));
+    EXPECT_EQ(theme().SelFlags, "01000");
+    EXPECT_TRUE(highlightedAt(25, 15));
+}
 
 // The condition search stays open while the user deletes what it found. The next search walks the
 // theme's table as it is now (the working copy's, rewritten by the delete), so its hit is the point of
@@ -1121,6 +1176,52 @@ TEST_F(PointEditTest, TheSelectionFilesHoldOnlyTheFlaggedRecords) {
     vtest::procedureOver();
     ASSERT_EQ(theme().EditState, 0);
     EXPECT_TRUE(filesFollow());
+}
+
+// The selection's files are one set, the table's among them: once a command has left nothing flagged
+// (a delete under edit, a move and the edit ended without saving), no file of the set is left,
+// none holding the row of a record the flags no longer name.
+TEST_F(PointEditTest, TheSelectionsFilesGoAsOneSet) {
+    auto setFiles = [&] {
+        QStringList names;
+        for (const QString& name : QDir(tc.path()).entryList(QDir::Files))
+            if (name.startsWith(theme().SelLayer + u'.', Qt::CaseInsensitive) && !name.endsWith(".gen", Qt::CaseInsensitive))
+                names << name;
+        return names;
+    };
+    const struct {
+        const char* how;
+        double x, y;
+        std::function<void()> command;
+    } cases[] = {
+        {"削除", 20, 20, [&] { clickEditButton(2); }},
+        {"移動, 編集終了 → いいえ", 30, 30,
+         [&] {
+             clickEditButton(1);
+             clickOnMap(*w, pixelOf(*w, 35, 15));
+             dialogs().answerMsgBox(ui::vbNo);
+             main->MnuTheme1[0]->trigger();
+         }},
+    };
+    // The theme's table names its code page, as GDAL's tables of UTF-8 text do.
+    QFile cpg(core::File_Base(own) + QStringLiteral(".cpg"));
+    ASSERT_TRUE(cpg.open(QIODevice::WriteOnly) && cpg.write("UTF-8") == 5);
+    cpg.close();
+    editToolbarOn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        selectPoint(c.x, c.y);
+        vtest::procedureOver();
+        // The table and its code page stand beside the selected record.
+        const QStringList selected = setFiles();
+        ASSERT_TRUE(selected.contains(theme().SelLayer + ".dbf", Qt::CaseInsensitive)) << selected.join(u' ').toStdString();
+        ASSERT_TRUE(selected.contains(theme().SelLayer + ".cpg", Qt::CaseInsensitive)) << selected.join(u' ').toStdString();
+        c.command();
+        vtest::procedureOver();
+        ASSERT_FALSE(theme().SelFlags.contains(u'1'));
+        EXPECT_EQ(setFiles(), QStringList{});
+    }
+    EXPECT_EQ(theme().EditState, 0);
 }
 
 // A selection of more features than the selection list holds is refused before anything changes,

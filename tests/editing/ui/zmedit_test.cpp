@@ -4,7 +4,8 @@
 // rewrite of a theme's files writes the theme's kind with X and Y only, so each command that would
 // begin an edit of such a theme refuses, in one message, and changes nothing: no working copy, the
 // theme out of edit, its files byte for byte as they were and GDAL still reading them as before. The
-// theme is shown, selected and searched as any other.
+// theme is shown, selected and searched as any other. The edits of a theme whose table the engine
+// cannot read are refused too, told why and nothing else.
 #include <QFile>
 
 #include "attributes/ui/subf7.h"
@@ -179,5 +180,83 @@ INSTANTIATE_TEST_SUITE_P(
         ZmFile{"noedit", "linesaspolygon", 2, "Polygon", "シェープファイルの図形の種類がテーマの種類と違うため、編集できません。",
                "L2", 11, 5, 19, 55, false}),
     [](const ::testing::TestParamInfo<ZmFile>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A point theme whose table the engine cannot read: every rewrite writes the table's rows again, so
+// each command that would begin an edit refuses, saying why in one message (the table named, and
+// what of it does not read) and nothing of a write that failed, for nothing was written: the
+// theme stays out of edit on its files as they were, with no working copy.
+class UnreadableTableTest : public MapViewTest {};
+
+TEST_F(UnreadableTableTest, AnEditIsRefusedWithTheReasonOnly) {
+    if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
+    const struct {
+        const char* what;
+        qint64 at;  // the byte of the .dbf changed
+        char byte;
+        const char* why;
+    } tables[] = {
+        {"FoxPro integer field", 32 + 11, 'I', "フィールド 1（NAME）の型が不明です（コード 73）"},
+        {"dBASE 7 time stamp field", 32 + 11, '@', "フィールド 1（NAME）の型が不明です（コード 64）"},
+        {"dBASE 7 header", 0, 0x04, "dBASE 7 のテーブルは読めません（版数のバイトが 0x04）"},
+    };
+    for (const auto& table : tables) {
+        SCOPED_TRACE(table.what);
+        MAPF& w = addView();  // a view of its own for each theme
+        const int16_t v = w.ViewNo;
+        const QString name = QStringLiteral("駅%1").arg(&table - tables);
+        const QString own = shapefile(name, {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)"});
+        const QString dbf = QString(own).replace(QStringLiteral(".shp"), QStringLiteral(".dbf"));
+        {
+            QFile f(dbf);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(table.at));
+            ASSERT_EQ(f.write(&table.byte, 1), 1);
+        }
+        std::vector<QByteArray> before;
+        for (const QString& e : kExts) before.push_back(bytes(QString(own).replace(QStringLiteral(".shp"), e)));
+        ThemeRecord& t = showTheme(v, 0, name, own, 0);
+        w.Map1->setExtent(gis::Rectangle(0, 0, 60, 60));
+        w.Map1->Refresh();
+        QApplication::processEvents();
+        main->ThemeTool_Click(6);  // the edit toolbar of the point theme
+        ASSERT_EQ((*main->CMBTN3)(0).Tag(), "1");
+        auto selectSecond = [&] {
+            for (int i = 0; i < 2 && m1().MapToolMode(v) != 140; ++i) main->MapTool_Click(0);
+            dragOnMap(w, pixelOf(w, 17, 23), pixelOf(w, 23, 17));
+            QApplication::processEvents();
+        };
+        auto clickEditButton = [&](int i) { QTest::mouseClick(&(*main->CMBTN3)(i), Qt::LeftButton); };
+        const QString refusal = QStringLiteral("属性テーブルを読めないため、編集できません。\nテーブル「%1.dbf」の形式を認識できません：")
+                                    .arg(name) +
+                                QString::fromUtf8(table.why);
+        const struct {
+            const char* what;
+            std::function<void()> run;
+        } commands[] = {
+            {"追加", [&] { clickEditButton(0); }},
+            {"図形編集 → 追加", [&] { main->Mnu_Point(1); }},
+            {"移動", [&] { selectSecond(); clickEditButton(1); }},
+            {"削除", [&] { selectSecond(); clickEditButton(2); }},
+        };
+        for (const auto& c : commands) {
+            SCOPED_TRACE(c.what);
+            dialogs().clear();
+            dialogs().answerMsgBox(ui::vbOK);
+            c.run();
+            QApplication::processEvents();
+            EXPECT_EQ(dialogs().messages(), QStringList{refusal});
+            EXPECT_EQ(t.EditState, 0);
+            EXPECT_EQ(t.FilePath, own);
+            EXPECT_EQ(m1().MapEditMode(v), 0);
+            for (int i = 0; i < kExts.size(); ++i)
+                EXPECT_EQ(bytes(QString(own).replace(QStringLiteral(".shp"), kExts[i])), before[size_t(i)]) << kExts[i].toStdString();
+            EXPECT_FALSE(QFile::exists(tc.file(QStringLiteral("SPTEMP/") + name + QStringLiteral(".shp"))));
+        }
+    }
+}
 
 }  // namespace

@@ -145,7 +145,8 @@ protected:
         return shp;
     }
     // Puts a theme into slot `slot` of view v (the view's theme count and current theme follow)
-    // and shows it on the view's map as the map window loads a theme.
+    // and shows it on the view's map as the user shows a theme: onto an empty map it brings its
+    // extent.
     ThemeRecord& showTheme(int v, int slot, const QString& name, const QString& shp, int16_t kind = 2) {
         ThemeRecord& t = m1().ThemeTable(slot, v);
         t.ThemeName = name;
@@ -156,7 +157,7 @@ protected:
         t.SelLayer = QStringLiteral("TMPS%1").arg(++m1().TmpsNo);
         m1().ThemeCount(v) = std::max<int16_t>(m1().ThemeCount(v), static_cast<int16_t>(slot + 1));
         m1().CurTheme(v) = static_cast<int16_t>(slot + 1);
-        window(v).LayDraw();
+        window(v).LayDraw(slot, gis::Layers::BringsExtent);
         return t;
     }
     // A left click on the tree node of a theme of the active view, as the user picks the theme.

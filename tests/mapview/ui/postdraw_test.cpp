@@ -3,12 +3,18 @@
 // command box.
 #include <proj.h>
 
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
 
 #include "mapview/scale.h"
 #include "mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/vb/text.h"
+#include "support/app.h"
 
 using namespace mapviewtest;
 using gis::Rectangle;
@@ -125,12 +131,14 @@ TEST_F(PostDrawTest, ScaleRangesSwitchLayersAtTheirLimits) {
     showHeight(w, 1000);
     EXPECT_EQ(layerNames(1), (QStringList{"ranged", "base"}));
 
-    // Only one limit set, or a hidden theme: never switched.
-    ThemeRecord& onlyMin = rangedTheme(1, 2, "onlyMin", r / 10, 0);
+    // Only one limit set: never switched off. A hidden theme: never switched on.
+    ThemeRecord& onlyMin = showTheme(1, 2, "onlyMin", shp);
+    onlyMin.MinScale = r / 10;
+    m1().CurTheme(1) = 2;
     ThemeRecord& hidden = rangedTheme(1, 3, "hidden", 2 * r, r / 2);
     hidden.Shown = 0;
     w.Map1->Refresh();
-    EXPECT_EQ(layerNames(1), (QStringList{"ranged", "base"}));
+    EXPECT_EQ(layerNames(1), (QStringList{"ranged", "base", "onlyMin"}));
     EXPECT_EQ(onlyMin.Shown, 1);
     EXPECT_EQ(m1().CurTheme(1), 2);  // the current theme stays the user's
 }
@@ -183,6 +191,111 @@ TEST_F(PostDrawTest, AThemeBackInItsScaleRangeKeepsTheMapsExtent) {
             EXPECT_EQ(w.Map1->image().pixelColor(pixelOf(w, p.X(), p.Y())), colour) << "N" << k;
         }
         EXPECT_GE(inside, 1);
+    }
+}
+
+// The map draws the themes in the order of the list, whatever puts a layer back: テーマの表示,
+// すべてのテーマ表示, a scale range. A theme above whose layer is off the map (its scale range) takes
+// no place: counted, it put the layer shown again under the theme below it (A, C, B drawn for the
+// list A, B, C). The order is read in the map's image, where B overlaps C.
+TEST_F(PostDrawTest, TheMapDrawsTheThemesInTheListsOrder) {
+    MAPF& w = addView();
+    const int32_t red = 0x0000FF, blue = 0xFF0000, green = 0x00FF00;
+    struct Theme {
+        const char* name;
+        int slot;
+        double x0;
+        int32_t colour;
+    } themes[] = {{"C", 2, 400, green}, {"B", 1, 200, blue}, {"A", 0, 0, red}};
+    for (const Theme& t : themes) {
+        const QString shp = shapefile(t.name, {QStringLiteral("POLYGON((%1 %1,%2 %1,%2 %2,%1 %2,%1 %1))").arg(t.x0).arg(t.x0 + 600)});
+        showTheme(1, t.slot, t.name, shp).SymColor = t.colour;
+    }
+    ThemeRecord& a = m1().ThemeTable(0, 1);
+    ThemeRecord& b = m1().ThemeTable(1, 1);
+    // A readout about the point (500, 500), which all three cover; (610, 610) is B's and C's only.
+    const double metres = mapview::MapHeightMetres(w.Map1->Height());
+    auto showScale = [&](double scale) {
+        const double h = scale * metres, half = h * w.Map1->width() / w.Map1->height() / 2;
+        w.Map1->setExtent(Rectangle(500 - half, 500 - h / 2, 500 + half, 500 + h / 2));
+        QApplication::processEvents();
+    };
+    auto colourAt = [&](double x, double y) {
+        w.Map1->Refresh();
+        QApplication::processEvents();
+        return w.Map1->image().pixelColor(pixelOf(w, x, y));
+    };
+    const QColor redPixel(255, 0, 0), bluePixel(0, 0, 255);
+    // Every layer drawn anew in its theme's colour.
+    main->MnuED[5]->trigger();  // すべてのテーマ非表示
+    main->MnuED[4]->trigger();  // すべてのテーマ表示
+    ASSERT_EQ(layerNames(1), (QStringList{"A", "B", "C"}));
+    const double u = 3000;  // A is drawn from 1/u to 1/2u; at 1/3u it is off the map
+    showScale(3 * u);
+    a.MinScale = 2 * u;
+    a.MaxScale = u;
+    w.Map1->Refresh();
+    ASSERT_EQ(layerNames(1), (QStringList{"B", "C"}));
+
+    const std::pair<const char*, std::function<void()>> showings[] = {
+        {"テーマの表示", [&] { main->ThemePop_Hidden(1); }},
+        {"すべてのテーマ表示", [&] { main->MnuED[4]->trigger(); }},
+    };
+    for (const auto& [how, show] : showings) {
+        SCOPED_TRACE(how);
+        showScale(3 * u);
+        m1().CurTheme(1) = 2;
+        main->ThemePop_Shown(1);  // テーマの非表示 of B
+        vtest::procedureOver();
+        ASSERT_EQ(layerNames(1), QStringList{"C"});
+        show();
+        vtest::procedureOver();
+        EXPECT_EQ(layerNames(1), (QStringList{"B", "C"}));
+        EXPECT_EQ(colourAt(610, 610), bluePixel);
+        showScale(1.5 * u);  // A's range
+        EXPECT_EQ(layerNames(1), (QStringList{"A", "B", "C"}));
+        EXPECT_EQ(colourAt(500, 500), redPixel);
+        EXPECT_EQ(colourAt(610, 610), bluePixel);
+    }
+
+    // The scale range itself: B drawn from 1/3u to 1/6u enters at 1/3u, under A's place.
+    b.MinScale = 6 * u;
+    b.MaxScale = 3 * u;
+    showScale(12 * u);
+    ASSERT_EQ(layerNames(1), QStringList{"C"});
+    showScale(3 * u);
+    EXPECT_EQ(layerNames(1), (QStringList{"B", "C"}));
+    EXPECT_EQ(colourAt(610, 610), bluePixel);
+}
+
+// A shown theme whose range no longer excludes the scale is on the map after the next draw, whether
+// its range was widened or cleared on the theme sheet; a cleared range left it off the map for good.
+TEST_F(PostDrawTest, AShownThemeComesBackOnceItsRangeNoLongerExcludesTheScale) {
+    MAPF& w = addView();
+    ThemeRecord& t = showTheme(1, 0, "blocks", shp);
+    const double r = showHeight(w, 1000);
+    struct Case {
+        const char* label;
+        const char *minText, *maxText;
+    } cases[] = {{"cleared", "0", "0"}, {"widened", "1000000", "1"}, {"one bound cleared", "0", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        t.MinScale = r / 2;
+        t.MaxScale = r / 4;
+        main->MapTool_Click(9);  // 縮小: out of the range
+        ASSERT_TRUE(layerNames(1).isEmpty());
+        ASSERT_EQ(t.Shown, 1);
+        main->ThemePChg("blocks");
+        for (auto [box, text] : {std::pair{main->RMin, c.minText}, std::pair{main->RMax, c.maxText}}) {
+            box->clear();
+            QTest::keyClicks(box, text);
+        }
+        main->MapTool_Click(8);  // 拡大: the next draw
+        vtest::procedureOver();
+        EXPECT_EQ(layerNames(1), QStringList{"blocks"});
+        QApplication::processEvents();
+        EXPECT_EQ(w.Map1->image().pixelColor(pixelOf(w, 500, 400)), QColor(0, 255, 0));
+        showHeight(w, 1000);
     }
 }
 
@@ -283,8 +396,13 @@ TEST_F(PostDrawTest, CommandBox) {
     EXPECT_EQ(layerNames(1), QStringList{"blocks"});
     m1().CurTheme(1) = 1;
     w.Text1.setText(QString());
-    w.Text1.setText("LDEL");
-    EXPECT_TRUE(layerNames(1).isEmpty());
+    {
+        const gis::MapControl::DrawsHeld held(w.Map1);
+        w.Text1.setText("LDEL");
+        EXPECT_TRUE(layerNames(1).isEmpty());
+    }
+    // The theme is still shown: the next draw puts its layer back.
+    EXPECT_EQ(layerNames(1), QStringList{"blocks"});
 }
 
 TEST_F(PostDrawTest, LayersFollowTheThemeSlots) {
@@ -296,11 +414,13 @@ TEST_F(PostDrawTest, LayersFollowTheThemeSlots) {
     // A theme under shape edit is drawn in the edit colour from its working copy, also while its
     // FilePath names a file of its own that is not there yet (a theme created new).
     ThemeRecord& t = m1().ThemeTable(1, 1);
+    t.Shown = 0;
     w.Layer_Del2("middle");
     for (const char* ext : {".shp", ".shx", ".dbf"})
         ASSERT_TRUE(QFile::copy(shp.chopped(4) + ext, tc.file(QStringLiteral("SPTEMP/middle") + ext)));
     t.FilePath = tc.file("saved/middle.shp");
     t.EditState = 1;
+    m1().CurTheme(1) = 2;
     w.LayDraw();
     auto layer = std::static_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(1));
     EXPECT_EQ(layer->Name(), "middle");
@@ -315,6 +435,7 @@ TEST_F(PostDrawTest, LayersFollowTheThemeSlots) {
     other->setFile(shp);
     other->setName("TOP");
     w.Map1->Layers().Add(other);
+    m1().ThemeTable(0, 1).Shown = 0;  // hidden: no draw puts its layer back
     w.Layer_Del2("top");
     EXPECT_EQ(layerNames(1), (QStringList{"TOP", "middle", "bottom"}));
     // A file that cannot be opened: noted, nothing shown to the user.

@@ -99,21 +99,6 @@ TEST(MapLayers, ARiderIsKeptAboveItsBase) {
     EXPECT_EQ(ls.indexOf("sel-z"), 0);
 }
 
-TEST(MapLayers, PlaceBelowCountsTheLayersThatRideOnNone) {
-    Layers ls;
-    for (const char* n : {"c", "b", "a"}) ls.Add(box(n));
-    auto sel = box("sel-a");
-    sel->setRidesOn(*ls.Item("a"));
-    ls.Add(sel);  // sel-a a b c
-    EXPECT_EQ(ls.placeBelow(0), 0);
-    EXPECT_EQ(ls.placeBelow(1), 2);  // under a and its highlight
-    EXPECT_EQ(ls.placeBelow(3), 4);
-    EXPECT_GE(ls.placeBelow(5), ls.Count());  // past the end: the bottom
-    // A rider whose base has left the map is still not counted.
-    ls.Remove(ls.indexOf("a"));  // sel-a b c
-    EXPECT_EQ(ls.placeBelow(1), 2);
-}
-
 TEST(MapLayers, ItemByNameIsTheFirstFromTheTopWithExactCase) {
     Layers ls;
     auto lower = box("road");
@@ -132,19 +117,20 @@ TEST(MapLayers, ItemByNameIsTheFirstFromTheTopWithExactCase) {
     EXPECT_EQ(upper1->Name(), "X");
 }
 
-TEST(MapState, FirstLayerOnAnEmptyMapBringsItsExtent) {
+TEST(MapState, OnlyALayerThatBringsItsExtentChangesTheExtent) {
     Map m;
     m.setSize(QSize(100, 100));
-    m.Layers().Add(box("empty shapefile"));  // invalid box: nothing changes
+    m.Layers().Add(box("empty shapefile"), Layers::BringsExtent);  // invalid box: nothing changes
     EXPECT_EQ(m.Extent(), Rectangle(0, 0, 100, 100));
     m.Layers().Clear();
-    m.Layers().Add(box("A", Rectangle(1000, 2000, 1010, 2010)));
+    m.Layers().Add(box("A", Rectangle(1000, 2000, 1010, 2010)), Layers::BringsExtent);
     EXPECT_EQ(m.Extent(), Rectangle(1000, 2000, 1010, 2010));
-    m.Layers().Add(box("B", Rectangle(0, 0, 1, 1)));  // not the first: the extent stays
+    // Not the first: the extent stays.
+    m.Layers().Add(box("B", Rectangle(0, 0, 1, 1)), Layers::BringsExtent);
     EXPECT_EQ(m.Extent(), Rectangle(1000, 2000, 1010, 2010));
-    // The first one, added as a layer that keeps the extent: the map shows what it showed.
+    // The first one, added as layers are unless they bring their extent: the map shows what it showed.
     m.Layers().Clear();
-    m.Layers().Add(box("C", Rectangle(0, 0, 1, 1)), Layers::KeepsExtent);
+    m.Layers().Add(box("C", Rectangle(0, 0, 1, 1)));
     EXPECT_EQ(m.Extent(), Rectangle(1000, 2000, 1010, 2010));
 
     // An extent whose width or aspect fitting overflows would show nothing: the map keeps its own.
@@ -152,7 +138,7 @@ TEST(MapState, FirstLayerOnAnEmptyMapBringsItsExtent) {
         Map h;
         h.setSize(QSize(300, 100));
         h.setExtent(Rectangle(0, 0, 30, 10));
-        h.Layers().Add(box("huge", huge));
+        h.Layers().Add(box("huge", huge), Layers::BringsExtent);
         EXPECT_EQ(h.Extent(), Rectangle(0, 0, 30, 10));
         EXPECT_FALSE(h.setExtent(h.FullExtent()));
     }

@@ -708,10 +708,10 @@ TEST_F(RenderTest, MarkersOnTheEdgesOfTheFullExtentAreDrawnWhole) {
             EXPECT_EQ(redAround(img, t.toPixel(p[0], p[1]), 6), 13 * 13);
         }
     }
-    // The first layer on an empty map brings its extent with the same room.
+    // The first layer on an empty map, bringing its extent, brings the same room.
     Map fresh;
     fresh.setSize(QSize(640, 481));
-    fresh.Layers().Add(l);
+    fresh.Layers().Add(l, Layers::BringsExtent);
     QImage img;
     MapRenderer::render(fresh, img);
     for (const auto& p : xy) EXPECT_EQ(redAround(img, fresh.transform().toPixel(p[0], p[1]), 6), 13 * 13) << p[1];

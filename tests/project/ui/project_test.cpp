@@ -7,9 +7,12 @@
 #include <QTreeWidget>
 
 #include "core/ui/subf5.h"
+#include "platform/map/symbol.h"
+#include "themes/displaystyle.h"
 
 #include "platform/ui/commandbuttons.h"
 #include "project/ui/project_fixture.h"
+#include "support/app.h"
 #include "project/vpjstate.h"
 
 using projuitest::Opened;
@@ -328,6 +331,72 @@ TEST_F(ProjectTest, SaveRefusesTextsItCannotWriteAndTakesOwnFiles) {
     EXPECT_EQ(r.project.views[0].themes[0].FilePath, "/data/kukaku.shp");
     EXPECT_EQ(r.project.ToolbarColors[1], 0xFF0000);
     EXPECT_EQ(m1().ToolbarColors(1), 0xC0FFFF);
+}
+
+// The five points N1..N5 under edit: 削除 took N2, and the rectangle tool then selected N4, record
+// 4 of the working copy ("0010"). The project saved then names the theme's own file, in which record
+// 3 is N3: the flags go unsaved rather than select it. Opened again, the edit let go (いいえ), the
+// map highlights neither N3 nor any other point, and nothing is selected for a 削除 or 移動 to take.
+TEST_F(ProjectTest, AProjectSavedUnderEditSelectsNothingElseOfTheThemesOwnFile) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    const QString own = viewOfFiveStations();
+    MAPF* w = &window(1);
+    ThemeRecord* t = &m1().ThemeTable(0, 1);
+    t->SymSize = 8;  // markers large enough to tell the highlight's colour on the map
+    themes::restyleThemeLayer(w->Map1->Layers(), *t);
+    w->Map1->Refresh();
+    main->ThemeTool_Click(6);  // 図形編集: the edit toolbar of the point theme
+    ASSERT_EQ((*main->CMBTN3)(0).Tag(), "1");
+    // The rectangle tool dragged around the point (x, y); its button toggles.
+    auto select = [&](double x, double y) {
+        for (int i = 0; i < 2 && m1().MapToolMode(1) != 140; ++i) main->MapTool_Click(0);
+        ASSERT_EQ(m1().MapToolMode(1), 140);
+        vtest::dragOnMap(*w, vtest::pixelOf(*w, x - 3, y + 3), vtest::pixelOf(*w, x + 3, y - 3));
+        QApplication::processEvents();
+    };
+    // Whether the map shows the highlight colour on the point at (x, y).
+    auto highlightedAt = [&](double x, double y) {
+        QApplication::processEvents();
+        const QColor hilite = gis::toQColor(static_cast<gis::ColorRef>(m1().GlobalColors(HiliteColorIndex)));
+        const QPoint p = vtest::pixelOf(*w, x, y);
+        const QImage map = w->Map1->image();
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (map.pixelColor(p + QPoint(dx, dy)) == hilite) return true;
+        return false;
+    };
+    select(20, 20);
+    QTest::mouseClick(&(*main->CMBTN3)(2), Qt::LeftButton);  // 削除
+    ASSERT_EQ(t->EditState, 1);
+    select(40, 40);
+    ASSERT_EQ(t->SelFlags, "0010");
+    ASSERT_TRUE(highlightedAt(40, 40));
+    ASSERT_FALSE(highlightedAt(30, 30));
+
+    const QString path = outside(QStringLiteral("編集中.VPJ"));
+    dialogs().answerFile(path);
+    main->Mnu_File(2);  // プロジェクト保存: the project has no file yet, so the dialog asks where
+    ASSERT_EQ(m1().ReadErr, 0);
+    const project::ReadResult saved = project::read(vb::Io::disk(), path);
+    ASSERT_TRUE(saved.complete());
+    EXPECT_EQ(saved.project.views.at(0).themes.at(0).FilePath, own);
+    EXPECT_EQ(saved.project.views[0].themes[0].SelFlags, "");
+
+    dialogs().clear();
+    dialogs().answerMsgBox(ui::vbNo);  // 編集内容を保存しますか → いいえ
+    openThroughDialog(path);
+    vtest::procedureOver();
+    ASSERT_EQ(dialogs().messages().size(), 1);
+    EXPECT_TRUE(dialogs().messages()[0].startsWith(QStringLiteral("編集中のテーマがあります"))) << dialogs().messages()[0].toStdString();
+    ASSERT_EQ(m1().ViewCount, 1);
+    w = &window(1);
+    t = &m1().ThemeTable(0, 1);
+    EXPECT_EQ(t->FilePath, own);
+    EXPECT_EQ(t->EditState, 0);
+    EXPECT_EQ(t->SelFlags, "");
+    EXPECT_EQ(m1().SelCount, 0);
+    EXPECT_TRUE(layerNames(1).contains(QStringLiteral("駅")));
+    for (int k = 1; k <= 5; ++k) EXPECT_FALSE(highlightedAt(10 * k, 10 * k)) << "N" << k;
 }
 
 // Views made, closed and made again carry names that an open could mistake for one another: each

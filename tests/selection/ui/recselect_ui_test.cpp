@@ -12,6 +12,7 @@
 #include "support/app.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
+#include "platform/map/widget/mapcontrol.h"
 #include "platform/vb/error.h"
 #include "selection/buffer_layout.h"
 #include "shpwrite/ogrcheck.h"
@@ -447,6 +448,8 @@ TEST_F(RecSelectUiTest, RepresentativePoints) {
 TEST_F(RecSelectUiTest, MainWindowCopiesFindTheThemesLayerWhateverItsCase) {
     ThemeRecord& p = use(1);
     p.ThemeName = "pts";  // the layer on the map is "PTS"
+    // No draw meanwhile: the map window would put the layer "pts" of the shown theme on the map.
+    const gis::MapControl::DrawsHeld held(w->Map1);
     auto markers = std::make_shared<gis::MapLayer>(ctx().io);
     markers->setFile(points);
     markers->setName("PPTEMP");

@@ -155,21 +155,29 @@ TEST_F(RewriteWindows, MainWindowPointRewriteTakesTheMarkersOffAndDrawsInTheEdit
     EXPECT_EQ(layer->Symbol().Style(), 2);
 }
 
-TEST_F(RewriteWindows, RewriteAfterAnEditPutsTheLayerBackInItsPlace) {
+// A rewrite puts the theme's new layer at its place in the list, under the theme above it: the main
+// window's whole rewrite put it on top of the map, over the theme above it.
+TEST_F(RewriteWindows, ARewritePutsTheLayerAtItsPlaceInTheList) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
     const int v = (addView(), m1().ViewCount);
-    showTheme(v, 1, "below", shapefile("below", squareWkts(1)), 2);
-    const QString own = shapefile("lines", {"LINESTRING (0 0,1 1)", "LINESTRING (2 2,3 3)"});
-    showTheme(v, 0, "lines", own, 1);
-    window(v).Map1->Layers().MoveTo(0, 1);  // the edited theme under the other one
-    ASSERT_EQ(layerNames(v), QStringList({"below", "lines"}));
-    // A split: the second line became two.
-    setBuffer(m1(), {{0, 0}, {1, 1}, {FeatureMarkX, 0}, {2, 2}, {2.5, 2.5}, {FeatureMarkX, 0}, {2.5, 2.5}, {3, 3}});
-    m1().VertexX(0) = 0.5;  // (0, 0) would end the data
-    window(v).Line_DrawALL2();
-    EXPECT_TRUE(m1().LastErrorText.isEmpty()) << m1().LastErrorText.toStdString();
-    EXPECT_EQ(layerNames(v), QStringList({"below", "lines"}));
-    EXPECT_EQ(layerNamed(v, "lines")->Records()->Count(), 3);
+    showTheme(v, 2, "below", shapefile("below", squareWkts(1)), 2);
+    showTheme(v, 0, "above", shapefile("above", squareWkts(1)), 2);
+    showTheme(v, 1, "lines", shapefile("lines", {"LINESTRING (0 0,1 1)", "LINESTRING (2 2,3 3)"}), 1);
+    ASSERT_EQ(layerNames(v), QStringList({"above", "lines", "below"}));
+    const std::pair<const char*, std::function<void()>> rewrites[] = {
+        {"the map window's rewrite after a split", [&] { window(v).Line_DrawALL2(); }},
+        {"the main window's whole rewrite", [&] { main->Line_DrawALL(); }},
+    };
+    for (const auto& [what, rewrite] : rewrites) {
+        SCOPED_TRACE(what);
+        // The second line became two.
+        setBuffer(m1(), {{0, 0}, {1, 1}, {FeatureMarkX, 0}, {2, 2}, {2.5, 2.5}, {FeatureMarkX, 0}, {2.5, 2.5}, {3, 3}});
+        m1().VertexX(0) = 0.5;  // (0, 0) would end the data
+        rewrite();
+        EXPECT_TRUE(m1().LastErrorText.isEmpty()) << m1().LastErrorText.toStdString();
+        EXPECT_EQ(layerNames(v), QStringList({"above", "lines", "below"}));
+        EXPECT_EQ(layerNamed(v, "lines")->Records()->Count(), 3);
+    }
 }
 
 TEST_F(RewriteWindows, BufferResetsAndReliefFiles) {

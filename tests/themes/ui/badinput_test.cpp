@@ -109,6 +109,52 @@ TEST_F(BadInputAtAdd, EachFaultIsToldInJapaneseAndTheThemeIsAdded) {
     EXPECT_EQ(layer->data()->skipped().total(), 5);
 }
 
+// Faults told as what they are. A table that the engine cannot read at all (a FoxPro integer field,
+// a dBASE 7 header) shows no row anywhere: the message says that only the shapes are shown, never
+// that the rows read are. Records of another type than the header's are whole: the message says so,
+// not that they are broken or cut short.
+TEST_F(BadInputAtAdd, UnreadableTablesAndRecordsOfAnotherTypeAreToldAsTheyAre) {
+    addView();
+    const QString folder = data_.filePath(QStringLiteral("told"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto patch = [](const QString& file, qint64 at, char byte) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write(&byte, 1), 1);
+    };
+    const QString integer = shapefile(QStringLiteral("integer"), points(3), folder);
+    patch(folder + QStringLiteral("/integer.dbf"), 32 + 11, 'I');  // the first field's type
+    const QString dbase7 = shapefile(QStringLiteral("dbase7"), points(3), folder);
+    patch(folder + QStringLiteral("/dbase7.dbf"), 0, 0x04);  // the version byte
+    const QString lines = shapefile(QStringLiteral("lines"), points(3), folder);
+    patch(lines, 32, 3);  // the header says PolyLine; the records are points
+
+    for (int i = 0; i < 3; ++i) dialogs().answerMsgBox(ui::vbOK);
+    addThroughTheDialog(folder, {QStringLiteral("integer"), QStringLiteral("dbase7"), QStringLiteral("lines")});
+    const QStringList messages = dialogs().messages();
+    ASSERT_EQ(messages.size(), 3) << messages.join("\n---\n").toStdString();
+    const struct {
+        const QString& path;
+        const char* says;
+    } expected[] = {
+        {dbase7, "属性テーブル（dbase7.dbf）を読めません。図形だけを表示します。属性の表示・検索・集計とラベル表示はできません。\n"
+                 "テーブル「dbase7.dbf」の形式を認識できません：dBASE 7 のテーブルは読めません"},
+        {integer, "属性テーブル（integer.dbf）を読めません。図形だけを表示します。属性の表示・検索・集計とラベル表示はできません。\n"
+                  "テーブル「integer.dbf」の形式を認識できません：フィールド 1"},
+        {lines, "シェープファイル（lines.shp）の図形 3 個のうち 3 個は、ファイルの見出しにある種類とは違う種類の図形のため"
+                "表示できません。読めた図形だけを表示します。\n読めずに飛ばしたレコード 3件：図形の種類が違うもの 3件（#1、#2、#3）"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].says);
+        EXPECT_TRUE(messages[i].startsWith(expected[i].path + QStringLiteral(" をテーマに追加しましたが、次の問題があります。")))
+            << messages[i].toStdString();
+        EXPECT_TRUE(messages[i].contains(QString::fromUtf8(expected[i].says))) << messages[i].toStdString();
+        EXPECT_FALSE(messages[i].contains(QStringLiteral("読めた行だけ"))) << messages[i].toStdString();
+        EXPECT_FALSE(messages[i].contains(QStringLiteral("壊れて"))) << messages[i].toStdString();
+    }
+}
+
 // A sound file adds without a word.
 TEST_F(BadInputAtAdd, ASoundFileAddsSilently) {
     addView();

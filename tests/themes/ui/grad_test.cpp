@@ -10,8 +10,10 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <functional>
 
 #include "grad_fixture.h"
+#include "support/app.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
 #include "platform/vb/text.h"
@@ -168,6 +170,76 @@ TEST_F(GradTest, ApplyingDrawsTheRampOnTheThemesLayer) {
     EXPECT_FALSE(main->Picture6->isVisible());
 }
 
+// A graded theme's layer built again (its scale range puts it back, the theme shown again, all
+// themes shown) is drawn in its classes, as the sheet and the legend still show them; a layer built
+// before (one symbol) lost them. Switched off on the sheet, the theme comes back in its one symbol.
+TEST_F(GradTest, AGradedThemeBuiltAgainKeepsItsClasses) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
+    ThemeRecord& t = numericTheme("grad", {"0", "5", "10"});
+    MAPF& w = window(1);
+    w.Map1->setExtent(w.Map1->FullExtent());  // where the theme shown again on the empty map brings it
+    ASSERT_TRUE(openPanel());
+    dialogs().answerColor(QColor(255, 0, 0));
+    main->RampColor_Pick(0);
+    dialogs().answerColor(QColor(0, 0, 255));
+    main->RampColor_Pick(1);
+    main->Text3->setText("4");
+    main->Grad_Expand();
+    main->OUTL->setChecked(false);
+    main->Grad_Apply();
+    const QColor graded[] = {colorAt(0), colorAt(1), colorAt(2)};
+    ASSERT_EQ(graded[1], QColor(127, 0, 128));
+    // A scale range about the scale shown.
+    const double r = vb::Val(w.SIKU->text());
+    t.MinScale = 1.2 * r;
+    t.MaxScale = 0.8 * r;
+    // 縮小 (1.5 times), 拡大 (half) and 縮小: out of the range at both sides, then in it at 1.125.
+    auto outAndBack = [&] {
+        for (int tool : {9, 8, 9}) main->MapTool_Click(static_cast<int16_t>(tool));
+    };
+
+    const std::pair<const char*, std::function<void()>> rebuilds[] = {
+        {"縮小 and 拡大 across the range", [&] {
+             main->MapTool_Click(9);
+             ASSERT_TRUE(layerNames(1).isEmpty());
+             main->MapTool_Click(8);
+             main->MapTool_Click(9);
+         }},
+        {"テーマの非表示, テーマの表示", [&] {
+             main->ThemePop_Shown(1);
+             main->ThemePop_Hidden(1);
+         }},
+        {"すべてのテーマ表示", [&] {
+             main->ThemePop_Shown(1);
+             main->MnuED[4]->trigger();
+         }},
+    };
+    for (const auto& [how, rebuild] : rebuilds) {
+        SCOPED_TRACE(how);
+        rebuild();
+        vtest::procedureOver();
+        ASSERT_EQ(layerNames(1), QStringList{"grad"});
+        auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item("grad"));
+        ASSERT_TRUE(std::dynamic_pointer_cast<gis::ClassBreaksRenderer>(layer->Renderer()));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(colorAt(k), graded[k]) << k;
+        EXPECT_EQ(main->Label8->text(), "grad");
+        EXPECT_EQ(main->LView->ListItems().Count(), 5);
+    }
+    // The outline left off in the panel stays off.
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item("grad"));
+    auto classes = std::dynamic_pointer_cast<gis::ClassBreaksRenderer>(layer->Renderer());
+    ASSERT_TRUE(classes);
+    EXPECT_FALSE(classes->Symbol(1).Outline());
+
+    // The sheet's gradation box cleared: one symbol, also once the range puts the layer back.
+    main->ThemePChg("grad");
+    main->Check1[0]->click();
+    EXPECT_EQ(t.GradOn, 0);
+    outAndBack();
+    ASSERT_EQ(layerNames(1), QStringList{"grad"});
+    EXPECT_EQ(colorAt(1), QColor(0, 255, 0));
+}
+
 TEST_F(GradTest, RefusedInputLeavesTheThemeAndTheMapAlone) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
     ThemeRecord& t = numericTheme("grad", {"0", "5", "10"});
@@ -246,8 +318,8 @@ TEST_F(GradTest, PickingThemesInTheTreeRunsTheSheetsBoxes) {
     ThemeRecord& labelled = numericTheme("labelled", {"3"}, 2);
     labelled.LabelField = "name";
     ThemeRecord& hidden = numericTheme("hidden", {"4"}, 3);
-    main->Layer_Del2("hidden");
     hidden.Shown = 0;
+    main->Layer_Del2("hidden");
     main->LayLstDraw();
     auto layerOf = [&](const char* name) -> std::shared_ptr<gis::MapLayer> {
         const gis::Layers& layers = window(1).Map1->Layers();

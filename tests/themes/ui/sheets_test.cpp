@@ -567,4 +567,50 @@ TEST_F(ThemeSheet, RenameKeepsNamesUnique) {
     EXPECT_EQ(b.ThemeName, "ALPHA2");
 }
 
+// A name the program gives layers of its own is refused as a theme's name by both renames, the tree's
+// popup and the sheet's name box, with a message: the program takes every layer of such a name off
+// the map (the temporary layers at the end of an edit step, a theme's selection layer when that
+// theme is hidden), and the theme would go with them while it stays marked shown.
+TEST_F(ThemeSheet, RenameRefusesTheProgramsOwnLayerNames) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    addView();
+    ThemeRecord& a = polygonTheme(1, 0, "alpha");
+    ThemeRecord& b = polygonTheme(1, 1, "beta");
+    a.SelLayer = QStringLiteral("alphasel");  // a name kept from a project
+    const QString told = QStringLiteral("その名前はプログラムが使用するため、テーマ名にできません。");
+    const QStringList names{"LTEMP", "pptemp", "DRAWLIN", "DRWALL", "MEJIRUSI", "0MARK", "PNTTEMP", "LINTEMP",
+                            "POLTEMP", "TMPS7", "tmps1", "ALPHASEL", b.SelLayer};
+    const struct {
+        const char* how;
+        std::function<void(const QString&)> rename;
+    } paths[] = {
+        {"popup",
+         [&](const QString& name) {
+             pickNode("beta");
+             dialogs().answerInput(name);
+             main->ThemePop_Shown(3);  // テーマ名称変更
+         }},
+        {"sheet",
+         [&](const QString& name) {
+             main->ThemePChg("beta");
+             enter(main->LAYTX, name);
+         }},
+    };
+    for (const auto& path : paths)
+        for (const QString& name : names) {
+            SCOPED_TRACE(std::string(path.how) + " " + name.toStdString());
+            const qsizetype before = dialogs().messages().size();
+            dialogs().answerMsgBox(ui::vbOK);
+            path.rename(name);
+            EXPECT_EQ(dialogs().messages().mid(before), QStringList{told});
+            EXPECT_EQ(b.ThemeName, "beta");
+            EXPECT_TRUE(layerNames(1).contains("beta")) << layerNames(1).join(u',').toStdString();
+            EXPECT_EQ(b.Shown, 1);
+        }
+    EXPECT_EQ(main->LAYTX->text(), "beta");
+    // A name of its own kind stays allowed.
+    enter(main->LAYTX, "LTEMP2");
+    EXPECT_EQ(b.ThemeName, "LTEMP2");
+}
+
 }  // namespace

@@ -1,0 +1,125 @@
+#include "core/selfiles.h"
+
+#include <QRegularExpression>
+#include <climits>
+#include <optional>
+
+#include "core/names.h"
+#include "core/velmm1.h"
+#include "platform/dbf/tablefiles.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+
+namespace core {
+namespace {
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Every listed theme of every view (a slot with a ThemeName); f returns true to stop.
+template <class F>
+bool anyTheme(const VELMM1& m1, F&& f) {
+    const auto& table = m1.ThemeTable;
+    for (int64_t view = 0; view <= table.UBound2(); ++view)
+        for (int64_t slot = 0; slot <= table.UBound1(); ++slot) {
+            const ThemeRecord& t = table(slot, view);
+            if (!t.ThemeName.isEmpty() && f(t)) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+bool PlainFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+bool ProgramLayerName(const QString& name) {
+    static const QRegularExpression selectionLayer(QStringLiteral("^TMPS[0-9]+$"), QRegularExpression::CaseInsensitiveOption);
+    for (const char16_t* fixed : TemporaryLayerNames)
+        if (sameName(name, QString::fromUtf16(fixed))) return true;
+    return selectionLayer.match(name).hasMatch();
+}
+
+bool ProgramLayerName(const VELMM1& m1, const QString& name) {
+    return ProgramLayerName(name) || anyTheme(m1, [&](const ThemeRecord& t) { return sameName(t.SelLayer, name); });
+}
+
+QString NumberedThemeName(const QString& name, int n) {
+    const QString plain = name + QString::number(n);
+    return ProgramLayerName(plain) ? name + u'_' + QString::number(n) : plain;
+}
+
+QString ReservedThemeName(const VELMM1& m1, const QString& name) {
+    if (!ProgramLayerName(m1, name)) return {};
+    return QStringLiteral("その名前はプログラムが使用するため、テーマ名にできません。");
+}
+
+QStringList SelLayerFiles(const QString& selLayer) {
+    QStringList files{selLayer + QStringLiteral(".shp"), selLayer + QStringLiteral(".shx")};
+    for (const char* ext : dbf::kTableFiles) files << selLayer + QLatin1String(ext);
+    return files;
+}
+
+QStringList ThemeFilesIn(const VELMM1& m1, const QString& folder) {
+    QStringList names;
+    auto add = [&](const QString& path) {
+        const QString base = File_Base(path);
+        const qsizetype slash = base.lastIndexOf(u'/');
+        // The folders compared with their closing "/", given or not.
+        if (slash < 0 || !sameName(vb::joinPath(base.left(slash), {}), vb::joinPath(folder, {}))) return;
+        const QString name = base.mid(slash + 1);
+        if (!names.contains(name, Qt::CaseInsensitive)) names << name;
+    };
+    anyTheme(m1, [&](const ThemeRecord& t) {
+        add(t.FilePath);
+        add(t.OrgPath);
+        return false;
+    });
+    return names;
+}
+
+bool SelLayerClash(const VELMM1& m1, const QString& programFolder, const QString& name) {
+    auto named = [&](const ThemeRecord& t) { return sameName(t.ThemeName, name) || sameName(t.WorkName, name); };
+    return anyTheme(m1, named) || ThemeFilesIn(m1, programFolder).contains(name, Qt::CaseInsensitive);
+}
+
+QString NextSelLayer(int32_t& TmpsNo, const std::function<bool(const QString&)>& taken) {
+    for (int64_t n = int64_t(TmpsNo) + 1;; ++n) {
+        if (n > INT32_MAX) vb::raise(vb::err::Overflow);
+        const QString name = QStringLiteral("TMPS") + QString::number(n);
+        if (taken(name)) continue;
+        TmpsNo = static_cast<int32_t>(n);
+        return name;
+    }
+}
+
+bool FilesNamed(const QStringList& entries, const QString& name) {
+    const QString prefix = name + u'.';
+    for (const QString& entry : entries)
+        if (entry.startsWith(prefix, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+QString NewSelLayer(VELMM1& m1, vb::Io& io, const QString& programFolder) {
+    std::optional<QStringList> entries;
+    return NextSelLayer(m1.TmpsNo, [&](const QString& name) {
+        if (anyTheme(m1, [&](const ThemeRecord& t) { return sameName(t.SelLayer, name); })) return true;
+        if (SelLayerClash(m1, programFolder, name)) return true;
+        if (!entries) entries = io.list(programFolder);
+        return FilesNamed(*entries, name);
+    });
+}
+
+void DeleteSelLayerFiles(const VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& selLayer) {
+    if (!PlainFileName(selLayer) || ThemeFilesIn(m1, programFolder).contains(selLayer, Qt::CaseInsensitive)) return;
+    const QStringList set = SelLayerFiles(selLayer);
+    for (const QString& entry : io.list(programFolder)) {
+        if (!set.contains(entry, Qt::CaseInsensitive)) continue;
+        const QString path = vb::joinPath(programFolder, entry);
+        const vb::Io::Stat st = io.stat(path);
+        // Io::remove unlinks a symbolic link itself, never what it leads to; a folder stays.
+        if (st.kind == vb::Io::Kind::File || st.link) io.remove(path);
+    }
+}
+
+}  // namespace core

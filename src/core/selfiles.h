@@ -1,0 +1,78 @@
+#pragma once
+// The names the program keeps for itself: the selection layer of each theme (its files in the program
+// folder and its layer on the map, both named by the theme's SelLayer) and the temporary layers that
+// the sketch writers put on the map. The program writes, deletes and removes by these names, so a
+// theme must never bear one, and a selection layer must never be named after a theme's own file.
+//
+// A selection layer's files are one set: the selected records (.shp, .shx) and their rows (the table's
+// .dbf, with the .dbt and .cpg it takes from the theme's table). They are written together and removed
+// together, so that no file of a selection that is gone describes records the flags no longer name.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "platform/vb/io.h"
+
+struct ThemeRecord;
+struct VELMM1;
+
+namespace core {
+
+// The names of the temporary layers the program puts on a map and removes again by name: the edited
+// line and its vertices, the rubber band, the all-points layer, the markers and the scratch layers of
+// the save commands.
+inline constexpr std::array<const char16_t*, 9> TemporaryLayerNames{
+    u"LTEMP", u"PPTEMP", u"DRAWLIN", u"DRWALL", u"MEJIRUSI", u"0MARK", u"PNTTEMP", u"LINTEMP", u"POLTEMP"};
+
+// Whether a name read from a theme record names a file in its folder: not empty, no "/", not "."
+// or "..". Working copies and selection layers are written and deleted by such names only.
+bool PlainFileName(const QString& name);
+
+// Whether the program names a layer of its own so, without regard to case (the main window removes
+// layers by name so): a temporary layer, or a selection layer as the program names them ("TMPS"
+// and a number). With m1, also the selection layer of any theme.
+bool ProgramLayerName(const QString& name);
+bool ProgramLayerName(const VELMM1& m1, const QString& name);
+
+// A theme name numbered: the name followed by n, or by "_" and n where the digits would make it a
+// selection layer's name (TMPS1 and 2 give TMPS1_2, never TMPS12).
+QString NumberedThemeName(const QString& name, int n);
+
+// The refusal of a name that the program keeps for its own layers (ProgramLayerName with m1) as a
+// theme's name; empty when the name may be a theme's.
+QString ReservedThemeName(const VELMM1& m1, const QString& name);
+
+// The files of the selection layer `selLayer`, as paths relative to the program folder.
+QStringList SelLayerFiles(const QString& selLayer);
+
+// The base names (no folder, no extension) of the themes' own files (FilePath, and OrgPath while
+// under edit) that lie in `folder`, compared without regard to case.
+QStringList ThemeFilesIn(const VELMM1& m1, const QString& folder);
+
+// Whether the selection layer `name` cannot be a theme's: its files would be a theme's own file
+// (ThemeFilesIn the program folder), or a theme bears it as its ThemeName or WorkName (its layer
+// and the theme's would be one name on the map).
+bool SelLayerClash(const VELMM1& m1, const QString& programFolder, const QString& name);
+
+// "TMPS" and the first number above TmpsNo for which `taken` is false; TmpsNo takes that number.
+// Raises Overflow (6) when the numbers are used up.
+QString NextSelLayer(int32_t& TmpsNo, const std::function<bool(const QString&)>& taken);
+
+// Whether a file of that base name (the name followed by "." and anything) is among the entries of
+// a folder: a file the program did not make as this selection layer, or one it made and no longer
+// knows.
+bool FilesNamed(const QStringList& entries, const QString& name);
+
+// A new selection-layer name for a theme of m1 (NextSelLayer): one that no theme holds as its
+// SelLayer, that clashes with no theme (SelLayerClash) and under which no file lies in the program
+// folder. The folder is read once, and only when a number gets that far.
+QString NewSelLayer(VELMM1& m1, vb::Io& io, const QString& programFolder);
+
+// Deletes the selection layer's files (SelLayerFiles) that lie in the program folder, each found
+// without regard to case, a symbolic link removed itself. A name that is not a plain file name, or
+// whose files are a theme's own (ThemeFilesIn), deletes nothing. Reads the folder once.
+void DeleteSelLayerFiles(const VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& selLayer);
+
+}  // namespace core

@@ -1,0 +1,140 @@
+// The names the program keeps for itself: a selection layer's files go as one set and never as a
+// theme's own file, a new selection-layer name is taken by nothing already there, and a theme name is
+// numbered off the program's layer names.
+#include <gtest/gtest.h>
+
+#include "core/selfiles.h"
+#include "core/velmm1.h"
+#include "platform/vb/error.h"
+#include "platform/vb/io.h"
+
+namespace {
+
+const QString Folder = QStringLiteral("/prog");
+
+// Counts the reads of a folder: a listing, and a resolve (which reads the folder on the disk to find
+// a name spelled otherwise).
+class CountingIo : public vb::ForwardingIo {
+public:
+    using ForwardingIo::ForwardingIo;
+    QStringList list(const QString& folder) override {
+        ++lists;
+        return inner_.list(folder);
+    }
+    QString resolve(const QString& path) override {
+        ++resolves;
+        return inner_.resolve(path);
+    }
+    int lists = 0, resolves = 0;
+};
+
+class SelFiles : public ::testing::Test {
+protected:
+    SelFiles() { memory.addFolder(Folder); }
+    void put(const QStringList& names) {
+        for (const QString& name : names) memory.put(Folder + u'/' + name, "x");
+    }
+    QStringList left() {
+        QStringList names;
+        for (const QString& path : memory.paths()) names << path.mid(Folder.size() + 1);
+        return names;
+    }
+    ThemeRecord& theme(int slot, const QString& name) {
+        ThemeRecord& t = m1.ThemeTable(slot, 1);
+        t.ThemeName = name;
+        t.WorkName = name;
+        t.FilePath = QStringLiteral("/data/") + name + QStringLiteral(".shp");
+        return t;
+    }
+
+    vb::MemoryIo memory;
+    CountingIo io{memory};
+    VELMM1 m1;
+};
+
+// Every file of the set goes, found in any case, with one reading of the folder and no lookup of a
+// name; the generate text and files of other names stay.
+TEST_F(SelFiles, TheSetGoesWholeWithOneReadingOfTheFolder) {
+    put({"TMPS3.shp", "TMPS3.SHX", "tmps3.dbf", "TMPS3.cpg", "TMPS3.dbt", "TMPS3.gen", "TMPS3.prj", "TMPS31.dbf",
+         "TMPS3x.cpg"});
+    EXPECT_EQ(core::SelLayerFiles(QStringLiteral("TMPS3")),
+              (QStringList{"TMPS3.shp", "TMPS3.shx", "TMPS3.dbf", "TMPS3.dbt", "TMPS3.cpg"}));
+    core::DeleteSelLayerFiles(m1, io, Folder, QStringLiteral("TMPS3"));
+    EXPECT_EQ(left(), (QStringList{"TMPS3.gen", "TMPS3.prj", "TMPS31.dbf", "TMPS3x.cpg"}));
+    EXPECT_EQ(io.lists, 1);
+    EXPECT_EQ(io.resolves, 0);
+}
+
+// Nothing of a theme's own file goes, whatever selection layer names it, nor anything for a name that
+// is not a plain file name.
+TEST_F(SelFiles, NoFileOfAThemeGoes) {
+    put({"TMPS1.shp", "TMPS1.shx", "TMPS1.dbf", "TMPS1.cpg"});
+    ThemeRecord& own = theme(0, QStringLiteral("pts"));
+    own.FilePath = Folder + QStringLiteral("/tmps1.SHP");
+    core::DeleteSelLayerFiles(m1, io, Folder, QStringLiteral("TMPS1"));
+    EXPECT_EQ(left().size(), 4);
+    // Under edit, its own file is OrgPath.
+    own.OrgPath = own.FilePath;
+    own.FilePath = Folder + QStringLiteral("/SPTEMP/pts.shp");
+    own.EditState = 1;
+    core::DeleteSelLayerFiles(m1, io, Folder, QStringLiteral("TMPS1"));
+    EXPECT_EQ(left().size(), 4);
+    for (const char* name : {"", ".", "..", "../prog/TMPS1", "sub/TMPS1"})
+        core::DeleteSelLayerFiles(m1, io, Folder, QString::fromLatin1(name));
+    EXPECT_EQ(left().size(), 4);
+    EXPECT_EQ(core::ThemeFilesIn(m1, Folder), QStringList{"tmps1"});
+    EXPECT_EQ(core::ThemeFilesIn(m1, Folder + u'/'), QStringList{"tmps1"});
+}
+
+// A new name passes over every number that a theme holds as its selection layer, bears as its name or
+// working name, or has its own file under, and every number under which a file lies in the program
+// folder; the folder is read once.
+TEST_F(SelFiles, ANewSelectionLayerNameIsTakenByNothing) {
+    m1.TmpsNo = 0;
+    theme(0, QStringLiteral("a")).SelLayer = QStringLiteral("tmps1");
+    theme(1, QStringLiteral("TMPS2"));
+    theme(2, QStringLiteral("b")).WorkName = QStringLiteral("Tmps3");
+    theme(3, QStringLiteral("c")).FilePath = Folder + QStringLiteral("/TMPS4.shp");  // not there yet
+    put({"TMPS5.prj", "tmps6.DBF"});
+    EXPECT_EQ(core::NewSelLayer(m1, io, Folder), "TMPS7");
+    EXPECT_EQ(m1.TmpsNo, 7);
+    EXPECT_EQ(io.lists, 1);
+    EXPECT_EQ(core::NewSelLayer(m1, io, Folder), "TMPS8");
+
+    for (const char* name : {"tmps2", "TMPS3", "tmps4"})
+        EXPECT_TRUE(core::SelLayerClash(m1, Folder, QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(core::SelLayerClash(m1, Folder, QStringLiteral("TMPS5")));
+
+    m1.TmpsNo = INT32_MAX - 1;
+    put({QStringLiteral("TMPS%1.shp").arg(INT32_MAX)});
+    try {
+        core::NewSelLayer(m1, io, Folder);
+        ADD_FAILURE() << "no error";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::err::Overflow);
+    }
+}
+
+// The program's layer names, in any case, and a theme name numbered off them.
+TEST(ProgramNames, TemporaryAndSelectionLayersAndTheirNumbering) {
+    for (const char* name : {"LTEMP", "pptemp", "DrawLin", "DRWALL", "MEJIRUSI", "0mark", "PNTTEMP", "LINTEMP",
+                             "POLTEMP", "TMPS1", "tmps0042"})
+        EXPECT_TRUE(core::ProgramLayerName(QString::fromLatin1(name))) << name;
+    for (const char* name : {"TMPS", "TMPS1a", "LTEMP2", "roads", "TMPS1_2", ""})
+        EXPECT_FALSE(core::ProgramLayerName(QString::fromLatin1(name))) << name;
+
+    VELMM1 m1;
+    m1.ThemeTable(3, 7).ThemeName = QStringLiteral("x");
+    m1.ThemeTable(3, 7).SelLayer = QStringLiteral("sel");
+    EXPECT_TRUE(core::ProgramLayerName(m1, QStringLiteral("SEL")));
+    EXPECT_FALSE(core::ProgramLayerName(m1, QStringLiteral("x")));
+    EXPECT_EQ(core::ReservedThemeName(m1, QStringLiteral("Sel")), "その名前はプログラムが使用するため、テーマ名にできません。");
+    EXPECT_TRUE(core::ReservedThemeName(m1, QStringLiteral("x")).isEmpty());
+
+    EXPECT_EQ(core::NumberedThemeName(QStringLiteral("roads"), 2), "roads2");
+    EXPECT_EQ(core::NumberedThemeName(QStringLiteral("LTEMP"), 2), "LTEMP2");
+    EXPECT_EQ(core::NumberedThemeName(QStringLiteral("TMPS1"), 2), "TMPS1_2");
+    EXPECT_EQ(core::NumberedThemeName(QStringLiteral("tmps"), 3), "tmps_3");
+}
+
+}  // namespace
