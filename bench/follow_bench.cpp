@@ -51,21 +51,6 @@ protected:
     }
 };
 
-// The disk, with a count of the calls that reach it.
-class CountingIo : public vb::ForwardingIo {
-public:
-    CountingIo() : ForwardingIo(vb::Io::disk()) {}
-    long calls = 0;
-    std::unique_ptr<vb::IoFile> open(const QString& p, const char* m) override { return ++calls, inner_.open(p, m); }
-    bool remove(const QString& p) override { return ++calls, inner_.remove(p); }
-    bool rename(const QString& f, const QString& t) override { return ++calls, inner_.rename(f, t); }
-    bool link(const QString& e, const QString& n) override { return ++calls, inner_.link(e, n); }
-    QString resolve(const QString& p) override { return ++calls, inner_.resolve(p); }
-    Stat stat(const QString& p) override { return ++calls, inner_.stat(p); }
-    QStringList list(const QString& f) override { return ++calls, inner_.list(f); }
-    bool removeTree(const QString& f) override { return ++calls, inner_.removeTree(f); }
-};
-
 // Flags of the million records: the first `count` set.
 QString firstFlagged(int count) {
     if (count == 0) return {};
@@ -73,7 +58,7 @@ QString firstFlagged(int count) {
 }
 
 struct Setup {
-    CountingIo io;
+    vb::CountingIo io{vb::Io::disk()};
     mapbench::Program program{io};
     Setup() {
         program.addView(1600, 1000);
@@ -121,12 +106,12 @@ Figures measure(Setup& s, TimingApplication& app, int v, int pairs) {
     const QMetaObject::Connection seen =
         QObject::connect(w.Map1, &gis::MapControl::MouseMove, [&moved](int, int, float, float) { ++moved; });
     std::vector<double> follow, whole, ratio;
-    long calls = 0;
+    int64_t calls = 0;
     for (int k = 0; k < pairs; ++k) {
         app.followSeconds = 0;
         app.follows = 0;
         moved = 0;
-        const long callsBefore = s.io.calls;
+        const int64_t callsBefore = s.io.calls;
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < kMovesPerPair; ++i) moveTo(w, QPoint(400 + (i % 2) * 7 + k, 300 + (i % 3) * 5));

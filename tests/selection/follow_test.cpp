@@ -1,6 +1,6 @@
 // The marks of what the follow of the selection reads: a mark holds exactly as long as nothing that it
-// covers changed, whatever changed it (a field of the theme's record, the
-// flags changed in place, the lists written through any of their paths, the layers and their names).
+// covers changed, whatever changed it (a field of the theme's record, the flags changed in place, the
+// lists written through any of their paths, the layers and their names).
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -112,6 +112,47 @@ protected:
     std::unique_ptr<IoFile> f_;
 };
 
+// An Io that passes every call to another and counts the calls: what reaches the file system, for a
+// test or a benchmark that looks at what a step of the program costs.
+class CountingIo : public ForwardingIo {
+public:
+    explicit CountingIo(Io& inner) : ForwardingIo(inner) {}
+    int64_t calls = 0;
+
+    std::unique_ptr<IoFile> open(const QString& path, const char* mode) override {
+        ++calls;
+        return inner_.open(path, mode);
+    }
+    bool remove(const QString& path) override {
+        ++calls;
+        return inner_.remove(path);
+    }
+    bool rename(const QString& from, const QString& to) override {
+        ++calls;
+        return inner_.rename(from, to);
+    }
+    bool link(const QString& existing, const QString& newName) override {
+        ++calls;
+        return inner_.link(existing, newName);
+    }
+    QString resolve(const QString& path) override {
+        ++calls;
+        return inner_.resolve(path);
+    }
+    Stat stat(const QString& path) override {
+        ++calls;
+        return inner_.stat(path);
+    }
+    QStringList list(const QString& folder) override {
+        ++calls;
+        return inner_.list(folder);
+    }
+    bool removeTree(const QString& folder) override {
+        ++calls;
+        return inner_.removeTree(folder);
+    }
+};
+
 // An in-memory file system for tests: files are byte arrays under their full path; a folder exists
 // when it was added or holds a file; a limit on writes makes every write fail once the given number of bytes has been written in total
 // (a write that crosses the limit writes the bytes up to it). Names resolve without regard to case,

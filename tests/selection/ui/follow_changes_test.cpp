@@ -12,16 +12,21 @@
 #include "platform/map/maplayer.h"
 #include "selection/sellayer.h"
 #include "support/app.h"
-#include "support/countingio.h"
 #include "support/winsys.h"
 
 using namespace mapviewtest;
 
 namespace {
 
+// The disk for the whole test program, the calls that reach it counted.
+vb::CountingIo& countingIo() {
+    static vb::CountingIo io(vb::Io::disk());
+    return io;
+}
+
 class FollowChangesTest : public MapViewTest {
 protected:
-    FollowChangesTest() : MapViewTest(vtest::countingIo()) {}
+    FollowChangesTest() : MapViewTest(countingIo()) {}
 
     // View 1: the points N1..N5 at (10k, 10k), N3 selected, and 駅2 with its second point flagged;
     // view 2: two squares, the second one flagged; view 1 active.
@@ -83,11 +88,11 @@ TEST_F(FollowChangesTest, AMoveThatChangesNothingMakesNoFileSystemCall) {
         int moved = 0;
         const QMetaObject::Connection seen = QObject::connect(window(1).Map1, &gis::MapControl::MouseMove,
                                                               [&moved](int, int, float, float) { ++moved; });
-        vtest::countingIo().calls = 0;
+        countingIo().calls = 0;
         for (int i = 0; i < 6; ++i) vtest::moveNow(window(1).Map1, QPoint(100 + 10 * i, 120));
         QObject::disconnect(seen);
         EXPECT_EQ(moved, 6);
-        EXPECT_EQ(vtest::countingIo().calls, 0);
+        EXPECT_EQ(countingIo().calls, 0);
     }
 }
 
