@@ -20,8 +20,9 @@ ClassBreakRecord& ClassBreakTableType::operator()(int64_t slot, int64_t view, in
 ClassBreakRecord ClassBreakTableType::at(int64_t slot, int64_t view, int64_t cls) const {
     checkSlot(slot, view);
     if (cls < 0 || cls > 100) vb::raise(vb::err::SubscriptOutOfRange);
-    if (blocks_.empty() || !blocks_[static_cast<size_t>(slot * 101 + view)]) return {};
-    return blocks_[static_cast<size_t>(slot * 101 + view)][cls];
+    if (blocks_.empty()) return {};
+    const auto& block = blocks_[static_cast<size_t>(slot * 101 + view)];
+    return block ? block[cls] : ClassBreakRecord{};
 }
 
 void ClassBreakTableType::SwapSlots(int64_t slotA, int64_t slotB, int64_t view) {

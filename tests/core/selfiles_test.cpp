@@ -12,22 +12,6 @@ namespace {
 
 const QString Folder = QStringLiteral("/prog");
 
-// Counts the reads of a folder: a listing, and a resolve (which reads the folder on the disk to find
-// a name spelled otherwise).
-class CountingIo : public vb::ForwardingIo {
-public:
-    using ForwardingIo::ForwardingIo;
-    QStringList list(const QString& folder) override {
-        ++lists;
-        return inner_.list(folder);
-    }
-    QString resolve(const QString& path) override {
-        ++resolves;
-        return inner_.resolve(path);
-    }
-    int lists = 0, resolves = 0;
-};
-
 class SelFiles : public ::testing::Test {
 protected:
     SelFiles() { memory.addFolder(Folder); }
@@ -48,7 +32,7 @@ protected:
     }
 
     vb::MemoryIo memory;
-    CountingIo io{memory};
+    vb::CountingIo io{memory};
     VELMM1 m1;
 };
 

@@ -113,11 +113,14 @@ protected:
 };
 
 // An Io that passes every call to another and counts the calls: what reaches the file system, for a
-// test or a benchmark that looks at what a step of the program costs.
+// test or a benchmark that looks at what a step of the program costs. The reads of a folder are
+// counted on their own as well: a listing, and a resolve (which reads the folder on the disk to find
+// a name spelled otherwise).
 class CountingIo : public ForwardingIo {
 public:
     explicit CountingIo(Io& inner) : ForwardingIo(inner) {}
     int64_t calls = 0;
+    int64_t lists = 0, resolves = 0;
 
     std::unique_ptr<IoFile> open(const QString& path, const char* mode) override {
         ++calls;
@@ -137,6 +140,7 @@ public:
     }
     QString resolve(const QString& path) override {
         ++calls;
+        ++resolves;
         return inner_.resolve(path);
     }
     Stat stat(const QString& path) override {
@@ -145,6 +149,7 @@ public:
     }
     QStringList list(const QString& folder) override {
         ++calls;
+        ++lists;
         return inner_.list(folder);
     }
     bool removeTree(const QString& folder) override {
