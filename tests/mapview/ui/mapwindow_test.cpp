@@ -278,6 +278,16 @@ TEST_F(MapWindowTest, ToolButtonsShowAndToggleTheActiveViewsTool) {
     for (int16_t i : std::initializer_list<int16_t>{14, -1}) main->MapTool_Click(i);
     vtest::procedureOver();
     EXPECT_EQ(looks(), "--v----");
+    // The view closed, the one left active shows its own tool.
+    showTab(1);
+    click(3);
+    showTab(2);
+    click(5);
+    EXPECT_EQ(looks(), "-----v-");
+    closeView(2);
+    vtest::procedureOver();
+    ASSERT_EQ(main->ActiveView(), 1);
+    EXPECT_EQ(looks(), "---v---");
 }
 
 TEST_F(MapWindowTest, ClearSelectionButton) {
