@@ -164,6 +164,10 @@ public:
     // pending events run knows whether the items it held are gone.
     void Tree_Clear();
     uint32_t TreeGeneration = 0;
+    // The view whose themes the tree lists (0 while it lists none), and the highlight on the node of
+    // that view's current theme (themes/ui/tree.cpp).
+    int16_t TreeViewNo = 0;
+    void TreeHighlight_Follow();
     void LayLstDraw();
     void LayLstDraw2();
     void ViewPChg();
@@ -542,6 +546,8 @@ private:
     std::unique_ptr<ui::AtProcedureEnd> toolbarsFollow_;
     // Lists_Follow once every procedure is over; the window's first member to go.
     std::unique_ptr<ui::AtProcedureEnd> selectionFollows_;
+    // TreeHighlight_Follow once every procedure is over.
+    std::unique_ptr<ui::AtProcedureEnd> treeHighlightFollows_;
 };
 
 // Colours of the system (32-bit, red in the low byte) and Qt's.
