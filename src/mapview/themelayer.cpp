@@ -1,30 +1,66 @@
 #include "mapview/themelayer.h"
 
+#include <QFont>
+#include <vector>
+
+#include "core/appcontext.h"
 #include "core/themefiles.h"
 #include "core/velmm1.h"
 #include "platform/map/imagelayer.h"
 #include "platform/map/maplayer.h"
+#include "platform/map/renderers.h"
+#include "platform/vb/error.h"
 #include "themes/gradation.h"
 
 namespace mapview {
 
 namespace {
+
 constexpr int16_t ImageKind = 4;
 constexpr int16_t PolygonKind = 2;
+
+// The theme's labels: every feature labelled with its label field, over the features, in the label
+// font (LabelSize points, 8 when it is 0), bold and italic as the record says, in LabelColor. Null
+// without a label field.
+std::shared_ptr<gis::LabelRenderer> labelsOf(const ThemeRecord& theme) {
+    if (theme.LabelField.isEmpty()) return nullptr;
+    auto labels = std::make_shared<gis::LabelRenderer>();
+    labels->setDrawBackground(true);
+    labels->setField(theme.LabelField);
+    labels->setHeightField(QString());
+    QFont font(theme.LabelFont);
+    font.setPointSize(theme.LabelSize > 0 ? theme.LabelSize : 8);
+    font.setBold(theme.LabelBold != 0);
+    font.setItalic(theme.LabelItalic != 0);
+    labels->Symbol(0).setFont(font);
+    labels->Symbol(0).setColor(static_cast<gis::ColorRef>(theme.LabelColor));
+    return labels;
+}
+
 }  // namespace
 
-gis::LayerPtr ThemeLayer(const QString& programFolder, const ThemeRecord& theme, int32_t editColor) {
+ThemeLayers::ThemeLayers(AppContext& cx, int16_t v, gis::Layers& layers)
+    : m1_(cx.m1), v_(v), layers_(layers), io_(&cx.io), programFolder_(cx.programFolder) {}
+
+ThemeLayers::ThemeLayers(const VELMM1& m1, int16_t v, gis::Layers& layers) : m1_(m1), v_(v), layers_(layers) {}
+
+gis::LayerPtr ThemeLayers::build(int slot, const ThemeLook& look) const {
+    if (!io_) vb::raise(vb::err::ObjectRequired);
+    const ThemeRecord& theme = m1_.ThemeTable(slot, v_);
     if (theme.ShapeKind == ImageKind) {
-        auto image = std::make_shared<gis::ImageLayer>();
-        image->setFile(theme.FilePath);
+        auto image = std::make_shared<gis::ImageLayer>(*io_);
+        image->setFile(look.file.isEmpty() ? theme.FilePath : look.file);
         image->setName(theme.ThemeName);
         return image;
     }
-    auto layer = std::make_shared<gis::MapLayer>();
-    layer->setFile(core::themeShapefile(programFolder, theme));
-    gis::Symbol& s = layer->Symbol();
-    s.setColor(static_cast<gis::ColorRef>(theme.EditState == 1 ? editColor : theme.SymColor));
+    auto layer = std::make_shared<gis::MapLayer>(*io_);
+    layer->setFile(look.file.isEmpty() ? core::themeShapefile(programFolder_, theme) : look.file);
     layer->setName(theme.ThemeName);
+    const int32_t editColor = m1_.GlobalColors(EditColorIndex);
+    const bool editColoured = look.symbol == ThemeSymbol::EditColour || look.symbol == ThemeSymbol::EditMarker ||
+                              (look.symbol == ThemeSymbol::Record && theme.EditState == 1);
+    gis::Symbol& s = layer->Symbol();
+    s.setColor(static_cast<gis::ColorRef>(editColoured ? editColor : theme.SymColor));
     s.setStyle(theme.SymStyle);
     if (theme.ShapeKind == PolygonKind) {
         s.setOutline(theme.SymSize != 0);
@@ -32,23 +68,109 @@ gis::LayerPtr ThemeLayer(const QString& programFolder, const ThemeRecord& theme,
     } else {
         s.setSize(theme.SymSize);
     }
+    if (look.symbol == ThemeSymbol::EditMarker) {
+        s.setSize(5);
+        s.setStyle(0);
+    }
+    themes::Grad_Restore(m1_, v_, slot, *layer);
+    layer->setLabels(labelsOf(theme));
     return layer;
 }
 
-void PutThemeLayer(const VELMM1& m1, int16_t v, int slot, gis::Layers& layers, const gis::LayerPtr& layer,
-                   gis::Layers::ExtentRule rule) {
-    if (auto* vector = dynamic_cast<gis::MapLayer*>(layer.get()))
-        themes::Grad_Restore(m1, v, slot, *vector);
-    // The nearest theme above that is on the map, found by its layer's name (the map names a
-    // theme's layer by the theme).
+gis::LayerPtr ThemeLayers::put(int slot, const ThemeLook& look, gis::Layers::ExtentRule rule) {
+    gis::LayerPtr layer = build(slot, look);
+    remove(m1_.ThemeTable(slot, v_).ThemeName, Qt::CaseInsensitive);
+    layers_.Add(layer, rule);
+    place(slot, *layer);
+    return layer;
+}
+
+void ThemeLayers::place(int slot, const gis::Layer& layer) {
+    // The nearest theme above that is on the map.
     const gis::Layer* above = nullptr;
     for (int s = slot - 1; s >= 0 && !above; --s) {
-        const ThemeRecord& t = m1.ThemeTable(s, v);
-        if (t.Shown != 1 || t.ThemeName.isEmpty()) continue;
-        if (const int i = layers.indexOf(t.ThemeName); i >= 0) above = layers.Item(i).get();
+        const ThemeRecord& t = m1_.ThemeTable(s, v_);
+        if (t.Shown == 1 && !t.ThemeName.isEmpty()) above = layerOf(t.ThemeName).get();
     }
-    layers.Add(layer, rule);
-    if (above) layers.MoveTo(layers.indexOf(layer.get()), layers.indexOf(above));
+    const int from = layers_.indexOf(&layer);
+    int to = 0;
+    if (above) {
+        const int a = layers_.indexOf(above);
+        to = from < a ? a : a + 1;
+    }
+    if (from != to) layers_.MoveTo(from, to);
+    // Its highlight comes along: the list keeps it above the layer, here directly above.
+    std::vector<const gis::Layer*> riders;
+    for (const gis::LayerPtr& l : layers_)
+        if (l->RidesOn() == layer.Serial()) riders.push_back(l.get());
+    for (const gis::Layer* rider : riders) {
+        const int r = layers_.indexOf(rider), base = layers_.indexOf(&layer);
+        if (r < base - 1) layers_.MoveTo(r, base - 1);
+    }
+}
+
+void ThemeLayers::order() {
+    const int count = m1_.ThemeCount(v_);
+    for (int s = 0; s < count; ++s) {
+        const ThemeRecord& t = m1_.ThemeTable(s, v_);
+        if (t.Shown != 1 || t.ThemeName.isEmpty()) continue;
+        if (const gis::LayerPtr layer = layerOf(t.ThemeName)) place(s, *layer);
+    }
+}
+
+int ThemeLayers::remove(const QString& name, Qt::CaseSensitivity cs) {
+    int removed = 0;
+    for (int i = layers_.indexOf(name, cs); i >= 0; i = layers_.indexOf(name, cs)) {
+        layers_.Remove(i);
+        ++removed;
+    }
+    return removed;
+}
+
+bool ThemeLayers::removeTheme(const QString& themeName) {
+    const gis::LayerPtr layer = layerOf(themeName);
+    if (!layer) return false;
+    layers_.Remove(layers_.indexOf(layer.get()));
+    return true;
+}
+
+gis::LayerPtr ThemeLayers::layerOf(const gis::Layers& layers, const QString& themeName) {
+    if (themeName.isEmpty()) return nullptr;
+    const int i = layers.indexOf(themeName, Qt::CaseInsensitive);
+    return i >= 0 ? layers.Item(i) : nullptr;
+}
+
+bool ThemeLayers::rename(const QString& themeName, const QString& newName) {
+    const gis::LayerPtr layer = layerOf(themeName);
+    if (!layer) return false;
+    layer->setName(newName);
+    return true;
+}
+
+gis::MapLayer* ThemeLayers::vectorOf(int slot) const {
+    return dynamic_cast<gis::MapLayer*>(layerOf(m1_.ThemeTable(slot, v_).ThemeName).get());
+}
+
+bool ThemeLayers::label(int slot) {
+    gis::MapLayer* layer = vectorOf(slot);
+    if (!layer) return false;
+    layer->setLabels(labelsOf(m1_.ThemeTable(slot, v_)));
+    return true;
+}
+
+bool ThemeLayers::unlabel(int slot) {
+    gis::MapLayer* layer = vectorOf(slot);
+    if (!layer) return false;
+    layer->setLabels(nullptr);
+    return true;
+}
+
+bool ThemeLayers::classify(int slot) {
+    gis::MapLayer* layer = vectorOf(slot);
+    if (!layer) return false;
+    layer->setRenderer(nullptr);
+    themes::Grad_Restore(m1_, v_, slot, *layer);
+    return true;
 }
 
 }  // namespace mapview

@@ -1,34 +1,103 @@
 #pragma once
-// The map layer of a theme, as a view's map shows it. The map windows and the main window build a
-// theme's layer the same way; only where they put it differs.
+// The owner of the layers of a view's themes on the view's map. Whatever brings a theme's layer onto
+// the map (a theme shown, all themes shown, the scale range, a project opened, the attribute
+// window's rebuild, a shape digitised, a rewrite of the working copy, a split, a cut or a paste)
+// builds it and puts it here; the tree's reorder orders the map here; a theme hidden or deleted
+// leaves it here. So every layer of a theme looks as its record says (its symbol, its classes, its
+// labels) and lies where the view's list puts it, whoever made it.
 #include <QString>
 #include <cstdint>
 
 #include "platform/map/layers.h"
 
+struct AppContext;
 struct ThemeRecord;
 struct VELMM1;
+namespace gis {
+class MapLayer;
+}
+namespace vb {
+class Io;
+}
 
 namespace mapview {
 
-// An image theme (ShapeKind 4) gives an image layer of its file; any other theme a vector layer of
-// its shapefile as it is now (under shape edit the working copy in the program folder's SPTEMP, also
-// of a theme created new, whose FilePath names nothing until its edit ends) drawn in SymColor,
-// or in editColor under shape edit, with the style SymStyle; a polygon's outline is drawn in
-// OutColor when SymSize is not 0, and a point's or line's size is SymSize. Either layer is named by
-// the theme, so that removing the theme's layers by name finds it. A file that cannot be opened
-// raises the error of the layer (53 not found, 75 unreadable).
-gis::LayerPtr ThemeLayer(const QString& programFolder, const ThemeRecord& theme, int32_t editColor);
+// What colours a theme's features where it has no classes.
+enum class ThemeSymbol {
+    Record,      // the theme's symbol; under shape edit (EditState 1) in the edit colour
+    Own,         // the theme's symbol, also under shape edit (the digitising writers, the rewrites)
+    EditColour,  // the theme's symbol in the edit colour (the main window's whole point rewrite)
+    EditMarker,  // the edit colour, size 5, style 0 (the point writers of a whole result)
+};
 
-// Every theme's layer comes onto a map here, whatever brings it (a theme shown, all themes shown,
-// the scale range, a project opened, a rewrite of the working copy, a split), so that the map's
-// order is the order of the view's list: the layer of the theme in slot `slot` of view v goes
-// directly under the layer of the nearest theme above it (a lower slot) that is on the map, with
-// that layer's highlight above both, or on top when no theme above is on the map. Themes above
-// whose layers are off the map (hidden, out of their scale range) take no place. A theme graded in
-// this run is drawn in its classes (themes::Grad_Restore). The map keeps its extent unless `rule`
-// says the layer brings it (a theme the user puts onto an empty map).
-void PutThemeLayer(const VELMM1& m1, int16_t v, int slot, gis::Layers& layers, const gis::LayerPtr& layer,
-                   gis::Layers::ExtentRule rule = gis::Layers::KeepsExtent);
+struct ThemeLook {
+    ThemeSymbol symbol = ThemeSymbol::Record;
+    // The shapefile shown; empty for the theme's file as it is now (core::themeShapefile: under
+    // shape edit its working copy).
+    QString file;
+};
+
+class ThemeLayers {
+public:
+    // The layers of view v's themes on `layers`, built from the context's files.
+    ThemeLayers(AppContext& cx, int16_t v, gis::Layers& layers);
+    // The same for ordering, finding, restyling and removing only: it builds no layer (put raises
+    // ObjectRequired, 424).
+    ThemeLayers(const VELMM1& m1, int16_t v, gis::Layers& layers);
+
+    // The layer of the theme in slot `slot`: an image theme (ShapeKind 4) gives an image layer of its
+    // file; any other theme a vector layer of its shapefile drawn in SymColor (see ThemeSymbol) with
+    // the style SymStyle; a polygon's outline drawn in OutColor when SymSize is not 0, a point's or
+    // line's size SymSize. A vector layer is drawn in the theme's classes when its gradation is on
+    // and its classes are known (themes::Grad_Restore), and carries the theme's labels when it has a
+    // label field. The layer is named by the theme. A file that cannot be opened raises the error of
+    // the layer (53 not found, 75 unreadable).
+    gis::LayerPtr build(int slot, const ThemeLook& look = {}) const;
+
+    // The theme's layer built anew and put at its place: any layer of the theme's name leaves the
+    // map first; the new one goes directly under the layer of the nearest theme above (a lower slot)
+    // that is shown and on the map, with that layer's highlight above both, or on top when no theme
+    // above is there. Themes above whose layers are off the map (hidden, out of their scale range)
+    // take no place. The map keeps its extent unless `rule` says the layer brings it (a theme the
+    // user puts onto an empty map). Returns the layer put.
+    gis::LayerPtr put(int slot, const ThemeLook& look = {}, gis::Layers::ExtentRule rule = gis::Layers::KeepsExtent);
+
+    // The layers of the shown themes in the order of the view's list, by the rule of put: the first
+    // shown theme's layer on top, each next one directly under the one before, each with its
+    // highlight directly above it. Every other layer ends below them.
+    void order();
+
+    // Every layer of that name leaves the map (a theme's layer, its selection layer); returns how
+    // many went.
+    int remove(const QString& name, Qt::CaseSensitivity cs);
+    // The theme's layer (layerOf) leaves the map; false when it is not there.
+    bool removeTheme(const QString& themeName);
+
+    // The layer of the theme of that name on the map (compared without regard to case, as theme
+    // names are unique that way), null when it is not there.
+    gis::LayerPtr layerOf(const QString& themeName) const { return layerOf(layers_, themeName); }
+    static gis::LayerPtr layerOf(const gis::Layers& layers, const QString& themeName);
+    // The theme's layer takes the theme's new name; false when it is not on the map.
+    bool rename(const QString& themeName, const QString& newName);
+
+    // The theme's layer drawn as its record now says: labels, with its label field (or none without
+    // one); classes, when its gradation is on and its classes known (or its symbol). unlabel takes
+    // the labels off whatever the record says. Each leaves the other as it is. False when the theme
+    // has no vector layer on the map: nothing changed.
+    bool label(int slot);
+    bool unlabel(int slot);
+    bool classify(int slot);
+
+private:
+    gis::MapLayer* vectorOf(int slot) const;
+    // Moves the theme's layer to its place (see put), its highlight with it.
+    void place(int slot, const gis::Layer& layer);
+
+    const VELMM1& m1_;
+    const int16_t v_;
+    gis::Layers& layers_;
+    vb::Io* io_ = nullptr;
+    QString programFolder_;
+};
 
 }  // namespace mapview

@@ -187,17 +187,6 @@ ApplyOutcome Grad_Apply(VELMM1& m1, int16_t v, const GradationInput& in) {
     return out;
 }
 
-bool Class_black(gis::Layers& layers, const ThemeRecord& rec, bool outline, const GradationRamp& ramp) {
-    for (const gis::LayerPtr& l : layers)
-        if (l->Name().compare(rec.ThemeName, Qt::CaseInsensitive) == 0) {
-            auto* layer = dynamic_cast<gis::MapLayer*>(l.get());
-            if (!layer) return false;
-            Class_black(*layer, rec, outline, ramp);
-            return true;
-        }
-    return false;
-}
-
 void Class_black(gis::MapLayer& layer, const ThemeRecord& rec, bool outline, const GradationRamp& ramp) {
     auto renderer = std::make_shared<gis::ClassBreaksRenderer>();
     renderer->setSymbolType(layer.Symbol().SymbolType());

@@ -13,7 +13,6 @@
 struct ThemeRecord;
 struct VELMM1;
 namespace gis {
-class Layers;
 class MapLayer;
 }
 namespace vb {
@@ -124,18 +123,16 @@ struct ApplyOutcome {
 // colours, and the class after the last the bottom colour.
 ApplyOutcome Grad_Apply(VELMM1& m1, int16_t v, const GradationInput& in);
 
-// Class_black: gives the theme's layer (the first of its name, without regard to case) a
-// class-breaks renderer: the layer's symbol type, the field, the break count and breaks, the
-// ramp's colours; a polygon theme drawn without outline (outline false) gets class symbols without
-// outline. False when the view's map holds no map layer of that name: nothing changes. The caller
-// refreshes the map.
-bool Class_black(gis::Layers& layers, const ThemeRecord& rec, bool outline, const GradationRamp& ramp);
+// Class_black: gives the theme's layer a class-breaks renderer: the layer's symbol type, the field,
+// the break count and breaks, the ramp's colours; a polygon theme drawn without outline (outline
+// false) gets class symbols without outline. The caller refreshes the map.
 void Class_black(gis::MapLayer& layer, const ThemeRecord& rec, bool outline, const GradationRamp& ramp);
 
-// A theme's layer built again (its scale range, the theme shown again, a rewrite) is drawn in the
-// classes that the gradation panel applied in this run, as the sheet and the legend show them: when
-// the theme of slot `slot` of view v has its gradation on (GradOn 1) and its classes known
-// (GradClassesKnown), the layer gets their class-breaks renderer. True when it did.
+// A theme's layer is drawn in the classes that the gradation panel applied in this run, as the sheet
+// and the legend show them, whatever built it (the panel's apply, its scale range, the theme shown
+// again, a rewrite, a shape digitised): when the theme of slot `slot` of view v has its gradation on
+// (GradOn 1) and its classes known (GradClassesKnown), the layer gets their class-breaks renderer.
+// True when it did.
 bool Grad_Restore(const VELMM1& m1, int16_t v, int slot, gis::MapLayer& layer);
 
 }  // namespace themes

@@ -10,6 +10,7 @@
 #include "core/names.h"
 #include "core/selfiles.h"
 #include "editing/endedit.h"
+#include "mapview/themelayer.h"
 #include "platform/map/layers.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/shapefile.h"
@@ -43,14 +44,6 @@ QString numberedFrom(const VELMM1& m1, int16_t v, const QString& name, int numbe
         const QString candidate = core::NumberedThemeName(name, number);
         if (!nameTaken(m1, v, candidate, exceptSlot)) return candidate;
     }
-}
-
-// The position of the first layer at or below `from` whose name equals the name without regard
-// to case; -1 when there is none.
-int layerPosition(const gis::Layers& layers, const QString& name, int from = 0) {
-    for (int i = from; i < layers.Count(); ++i)
-        if (layers.Item(i)->Name().compare(name, Qt::CaseInsensitive) == 0) return i;
-    return -1;
 }
 
 Insertion refused(InsertResult result, QString message = {}) { return Insertion{result, std::move(message), {}}; }
@@ -235,24 +228,8 @@ bool CHGLayLst(VELMM1& m1, int16_t v, int16_t from, int16_t to, gis::Layers* map
     m1.CurTheme(v) = to;
 
     if (!mapLayers || m1.ThemeTable(b, v).Shown != 1) return false;
-    orderThemeLayers(m1, v, *mapLayers);
+    mapview::ThemeLayers(m1, v, *mapLayers).order();
     return true;
-}
-
-void orderThemeLayers(const VELMM1& m1, int16_t v, gis::Layers& layers) {
-    int j = 0;
-    const int count = m1.ThemeCount(v);
-    for (int s = 0; s < count; ++s) {
-        const ThemeRecord& rec = m1.ThemeTable(s, v);
-        if (rec.Shown != 1) continue;
-        // Layers above j are already in place; a name met again further down is another layer.
-        const int k = layerPosition(layers, rec.ThemeName, j);
-        if (k < 0) continue;
-        // The theme's highlight goes with it (the layer list keeps it above the theme).
-        const gis::LayerPtr moved = layers.Item(k);
-        layers.MoveTo(k, j);
-        j = layers.indexOf(moved.get()) + 1;
-    }
 }
 
 bool Del_Theme(VELMM1& m1, int16_t v, gis::Layers* mapLayers, const std::function<void(bool)>& yield) {
@@ -264,11 +241,7 @@ bool Del_Theme(VELMM1& m1, int16_t v, gis::Layers* mapLayers, const std::functio
     if (mapLayers && m1.ThemeTable(c - 1, v).Shown == 1) {
         // Hidden first: a draw while the theme goes would put a shown theme's layer back.
         m1.ThemeTable(c - 1, v).Shown = 0;
-        const int k = layerPosition(*mapLayers, name);
-        if (k >= 0) {
-            mapLayers->Remove(k);
-            removed = true;
-        }
+        removed = mapview::ThemeLayers(m1, v, *mapLayers).removeTheme(name);
     }
     if (yield) yield(removed);
 
@@ -326,11 +299,9 @@ QueueOutcome Tree_AddQueued(AppContext& cx, int16_t v, gis::Layers* mapLayers) {
         const int16_t count = m1.ThemeCount(v);
         std::vector<gis::LayerPtr> shownLayers(static_cast<size_t>(std::max<int16_t>(count, 0)));
         if (mapLayers) {
-            for (int16_t s = 0; s < count; ++s) {
-                if (m1.ThemeTable(s, v).Shown != 1) continue;
-                const int i = layerPosition(*mapLayers, m1.ThemeTable(s, v).ThemeName);
-                if (i >= 0) shownLayers[size_t(s)] = mapLayers->Item(i);
-            }
+            const mapview::ThemeLayers owner(m1, v, *mapLayers);
+            for (int16_t s = 0; s < count; ++s)
+                if (m1.ThemeTable(s, v).Shown == 1) shownLayers[size_t(s)] = owner.layerOf(m1.ThemeTable(s, v).ThemeName);
         }
         // The themes found in the view stand below the new ones and are restyled first, so that a
         // name of an earlier load goes before a new theme of the same kind needs it (otherwise the

@@ -83,17 +83,13 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path);
 // CHGLayLst: moves theme number `from` to position `to` (both 1..ThemeCount); the moved theme is
 // current (CurTheme becomes `to`). From 0 (the view's own node dragged) makes CurTheme 0 and moves
 // nothing; a target outside the list (a drop on the view's own node) moves nothing and makes theme
-// `from` current. When the moved theme is shown and the view's map layers are given, the shown
-// themes' layers are put in list order at the top (orderThemeLayers). Returns true when the layers
-// were reordered: the caller refreshes the map.
+// `from` current. When the moved theme is shown and the view's map layers are given, the map is
+// ordered after the list by the owner of the themes' layers (mapview::ThemeLayers::order). Returns
+// true when the layers were reordered: the caller refreshes the map.
 bool CHGLayLst(VELMM1& m1, int16_t v, int16_t from, int16_t to, gis::Layers* mapLayers);
-// The layer of each shown theme (the first of its name from where the ordered ones end, without
-// regard to case), in slot order, moved to the top, each with its selection layer, when that is on the
-// map, directly above it; a shown theme without a layer is passed over. Other layers end below them.
-void orderThemeLayers(const VELMM1& m1, int16_t v, gis::Layers& layers);
 
-// Del_Theme: deletes the view's current theme. When it is shown, its layer (the first of its name,
-// without regard to case) leaves mapLayers; then yield runs with whether a layer was removed (the
+// Del_Theme: deletes the view's current theme. When it is shown, its layer
+// (mapview::ThemeLayers::removeTheme) leaves mapLayers; then yield runs with whether a layer was removed (the
 // caller refreshes the map and lets pending events run). The records below move up, the last slot
 // is cleared, ThemeCount falls and CurTheme is kept within it. False when there is no current
 // theme. No file is deleted.

@@ -258,15 +258,13 @@ protected:
 };
 
 TEST_F(ClassRenderer, ThePolygonLayerGetsItsClasses) {
-    auto other = layer("TEMPPNT", QStringLiteral("points"));
-    auto poly = layer("TEMPPOL", QStringLiteral("Parcels"));
+    auto poly = layer("TEMPPOL", QStringLiteral("parcels"));
     ThemeRecord rec;
-    rec.ThemeName = QStringLiteral("parcels");  // the layer is found without regard to case
+    rec.ThemeName = QStringLiteral("parcels");
     rec.ShapeKind = 2;
-    ASSERT_TRUE(themes::Class_black(layers, rec, false, ramp()));
-    auto r = std::dynamic_pointer_cast<gis::ClassBreaksRenderer>(poly->Renderer());
+    themes::Class_black(*poly, rec, false, ramp());
+    auto r = poly->Renderer();
     ASSERT_TRUE(r);
-    EXPECT_FALSE(other->Renderer());
     EXPECT_EQ(r->SymbolType(), gis::FillSymbol);
     EXPECT_EQ(r->Field(), "VAL");
     ASSERT_EQ(r->BreakCount(), 3);
@@ -277,24 +275,21 @@ TEST_F(ClassRenderer, ThePolygonLayerGetsItsClasses) {
     EXPECT_EQ(r->Symbol(3).Color(), static_cast<gis::ColorRef>(rgb(255, 255, 255)));
 
     // With the outline box ticked the classes keep their outline.
-    ASSERT_TRUE(themes::Class_black(layers, rec, true, ramp()));
-    r = std::dynamic_pointer_cast<gis::ClassBreaksRenderer>(poly->Renderer());
+    themes::Class_black(*poly, rec, true, ramp());
+    r = poly->Renderer();
     for (int k = 0; k <= 3; ++k) EXPECT_TRUE(r->Symbol(k).Outline()) << k;
 }
 
-TEST_F(ClassRenderer, APointLayerKeepsItsOutlineAndAMissingLayerChangesNothing) {
+TEST_F(ClassRenderer, APointLayerKeepsItsOutline) {
     auto points = layer("TEMPPNT", QStringLiteral("wells"));
     ThemeRecord rec;
     rec.ThemeName = QStringLiteral("wells");
     rec.ShapeKind = 0;
-    ASSERT_TRUE(themes::Class_black(layers, rec, false, ramp()));
-    auto r = std::dynamic_pointer_cast<gis::ClassBreaksRenderer>(points->Renderer());
+    themes::Class_black(*points, rec, false, ramp());
+    auto r = points->Renderer();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->SymbolType(), gis::PointSymbol);
     EXPECT_TRUE(r->Symbol(1).Outline());
-
-    rec.ThemeName = QStringLiteral("hidden");
-    EXPECT_FALSE(themes::Class_black(layers, rec, false, ramp()));
 }
 
 // ---- the range of a real table, against GDAL -----------------------------------------------------------

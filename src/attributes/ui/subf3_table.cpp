@@ -11,6 +11,7 @@
 #include "core/names.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
+#include "mapview/themelayer.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tablefiles.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/printing.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
-#include "themes/ui/themeui.h"
 
 // ---- coding sheet -------------------------------------------------------------------------------------
 
@@ -266,22 +266,11 @@ void SUBF3::Layer_Del2(const QString& name) {
         if (!w) vb::raise(vb::err::ObjectRequired);
         gis::MapControl* map = w->Map1;
         SavedExtent = map->Extent();
-        bool removed = false;
-        auto removeNamed = [&](const QString& n) {
-            gis::Layers& layers = map->Layers();
-            for (int i = 0; i < layers.Count();) {
-                if (layers.Item(i)->Name() == n) {
-                    layers.Remove(i);
-                    removed = true;
-                } else {
-                    ++i;
-                }
-            }
-        };
-        removeNamed(name);
+        mapview::ThemeLayers layers(cx, v, map->Layers());
+        int removed = layers.remove(name, Qt::CaseSensitive);
         const QString sel = m1.ThemeTable(at->slot, v).SelLayer;
-        if (!sel.isEmpty()) removeNamed(sel);
-        if (removed) map->Refresh();
+        if (!sel.isEmpty()) removed += layers.remove(sel, Qt::CaseSensitive);
+        if (removed > 0) map->Refresh();
     });
 }
 
@@ -298,11 +287,10 @@ void SUBF3::LayDraw() {
         if (!w) vb::raise(vb::err::ObjectRequired);
         const int slot = at->slot;
         const ThemeRecord& t = m1.ThemeTable(slot, v);
-        if (w->Map1->Layers().indexOf(t.ThemeName, Qt::CaseSensitive) >= 0) return;
+        if (mapview::ThemeLayers::layerOf(w->Map1->Layers(), t.ThemeName)) return;
+        // This window's theme on its own view's map, whichever theme and view are current, with its
+        // classes and labels.
         w->LayDraw(slot);
-        // The labels reach the rebuilt layer the way the main window labels a shown theme: this
-        // window's theme on its own view's map, whichever theme and view are current.
-        themes::ui::labelLayer(*w->Map1, t);
         if (!SavedExtent) vb::raise(vb::err::ObjectRequired, QStringLiteral("表示範囲が記録されていません"));
         w->Map1->setExtent(*SavedExtent);
     } catch (const vb::Error& e) {

@@ -197,10 +197,6 @@ public:
     QPushButton* Command7 = nullptr;     // "保存"
     ui::FlexGrid* Grid1 = nullptr;       // class numbers and break values
     QPushButton* Command4 = nullptr;     // "グラデーション表示"
-    // What the last apply handed to the renderer.
-    std::vector<double> BreakValues;
-    int32_t RampColorTop = 0;
-    int32_t RampColorBottom = 0;
     int16_t GridCellFresh = 0;           // 1: the next key typed replaces the current cell's text
     // The theme the panel was filled for (view, slot and name); the panel acts on it only while it
     // is the active view's current theme, and closes once another view or theme is current.
@@ -210,7 +206,8 @@ public:
     void GradPanel_Follow();
     void CLASS_INI();
     void Grid_DataSet(int16_t count);
-    void Class_black(const ThemeRecord& record, const QString& fieldName, int16_t count);
+    // The layer of the active view's theme in slot `slot` drawn in the classes its record holds.
+    void Class_black(int16_t slot);
     void RampColor_Pick(int16_t index);
     void ClassCount_Change();
     void Grad_Expand();

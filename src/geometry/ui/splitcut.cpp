@@ -267,11 +267,9 @@ void MAPF::rewriteEdited(int32_t appended) {
     // The old layer off and the new one on in one change of the map (see shpwrite::rewriteWorkingCopy).
     const gis::MapControl::DrawsHeld oneDraw(Map1);
     Layer_Del2(theme.ThemeName);
-    ThemeRecord shown = theme;
-    shown.FilePath = done.shpPath;
-    shown.EditState = 0;  // its own colour, as the other rewrites of the working copy show it
     const int slot = m1.CurTheme(ViewNo) - 1;
-    mapview::PutThemeLayer(m1, ViewNo, slot, Map1->Layers(), mapview::ThemeLayer(cx.programFolder, shown, 0));
+    // In its own colour, as the other rewrites of the working copy show it.
+    mapview::ThemeLayers(cx, ViewNo, Map1->Layers()).put(slot, {.symbol = mapview::ThemeSymbol::Own, .file = done.shpPath});
     themes::ui::markShown(cx, ViewNo, slot);
     Map1->Refresh();
 }

@@ -12,14 +12,8 @@
 
 namespace {
 
-// Removes every layer whose name equals `name`; returns how many went.
-int removeLayersNamed(gis::Layers& layers, const QString& name, Qt::CaseSensitivity cs) {
-    int removed = 0;
-    for (int i = layers.indexOf(name, cs); i >= 0; i = layers.indexOf(name, cs)) {
-        layers.Remove(i);
-        ++removed;
-    }
-    return removed;
+int removeLayersNamed(MAPF& w, const QString& name, Qt::CaseSensitivity cs) {
+    return mapview::ThemeLayers(w.cx.m1, w.ViewNo, w.Map1->Layers()).remove(name, cs);
 }
 
 }  // namespace
@@ -32,9 +26,9 @@ void MAPF::LayDraw() {
 }
 
 // Adds the theme's layer unless the map holds a layer of its name, at its place in the view's order
-// (mapview::PutThemeLayer). During a shape edit the file is the working copy. A failure once the
-// layer is being made redraws the map and leaves "ERR:" and the error's message in the shared
-// status text.
+// and with its classes and labels (mapview::ThemeLayers::put). During a shape edit the file is the
+// working copy. A failure once the layer is being made redraws the map and leaves "ERR:" and the
+// error's message in the shared status text.
 void MAPF::LayDraw(int slot, gis::Layers::ExtentRule rule) {
     VELMM1& m1 = cx.m1;
     const ThemeRecord* theme = nullptr;
@@ -43,8 +37,7 @@ void MAPF::LayDraw(int slot, gis::Layers::ExtentRule rule) {
     try {
         // A save of the theme's files that a crash cut off is settled before they are read.
         editing::recoverPending(cx);
-        const gis::LayerPtr added = mapview::ThemeLayer(cx.programFolder, *theme, m1.GlobalColors(EditColorIndex));
-        mapview::PutThemeLayer(m1, ViewNo, slot, Map1->Layers(), added, rule);
+        mapview::ThemeLayers(cx, ViewNo, Map1->Layers()).put(slot, {}, rule);
         themes::ui::markShown(cx, ViewNo, slot);
         Map1->Refresh();
     } catch (const vb::Error& e) {
@@ -72,8 +65,8 @@ void MAPF::LayReDraw() {
 void MAPF::LayReDraw(int slot) {
     vb::trapSilently("LayReDraw", [&] {
         const ThemeRecord& theme = cx.m1.ThemeTable(slot, ViewNo);
-        removeLayersNamed(Map1->Layers(), theme.ThemeName, Qt::CaseSensitive);
-        if (!theme.SelFlags.isEmpty()) removeLayersNamed(Map1->Layers(), theme.SelLayer, Qt::CaseSensitive);
+        removeLayersNamed(*this, theme.ThemeName, Qt::CaseSensitive);
+        if (!theme.SelFlags.isEmpty()) removeLayersNamed(*this, theme.SelLayer, Qt::CaseSensitive);
         Map1->Refresh();
     });
 }
@@ -82,7 +75,7 @@ void MAPF::LayReDraw(int slot) {
 void MAPF::Layer_Del2(const QString& name) {
     vb::trapSilently("Layer_Del2", [&] {
         mainWindow().Legend_HideFor(name, Qt::CaseSensitive);
-        if (removeLayersNamed(Map1->Layers(), name, Qt::CaseSensitive) > 0) Map1->Refresh();
+        if (removeLayersNamed(*this, name, Qt::CaseSensitive) > 0) Map1->Refresh();
     });
 }
 
@@ -93,7 +86,7 @@ void MAPF::LayReDraw2() {
 void MAPF::dropSelection(Qt::CaseSensitivity cs) {
     ThemeRecord& theme = cx.m1.ThemeTable(currentSlot(), ViewNo);
     theme.SelFlags.clear();
-    removeLayersNamed(Map1->Layers(), theme.SelLayer, cs);
+    removeLayersNamed(*this, theme.SelLayer, cs);
     // A search result still waiting would be drawn by this redraw and bring the selection back.
     SelRecs.reset();
     Map1->Refresh();

@@ -153,6 +153,7 @@ Map::Scene Map::scene() const {
         const auto* ml = dynamic_cast<const MapLayer*>(l.get());
         sc.symbols.push_back(ml ? ml->Symbol() : Symbol());
         sc.renderers.push_back(ml ? ml->Renderer().get() : nullptr);
+        sc.renderers.push_back(ml ? ml->Labels().get() : nullptr);
         sc.data.push_back(ml ? ml->data().get() : nullptr);
         sc.files.push_back(l->File());
         sc.visible.push_back(l->Visible());

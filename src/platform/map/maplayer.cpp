@@ -116,11 +116,10 @@ double MapLayer::markerReach(double dpi) const {
     const int type = ShapeType();
     if (type != ShapeTypePoint && type != ShapeTypeMultipoint) return 0;
     double across = 0;
-    if (const auto* breaks = dynamic_cast<const ClassBreaksRenderer*>(renderer_.get())) {
-        for (int k = 0; k <= breaks->BreakCount(); ++k) across = std::max(across, markerPixels(breaks->Symbol(k), dpi));
-    } else if (const auto* labels = dynamic_cast<const LabelRenderer*>(renderer_.get()); labels && !labels->DrawBackground()) {
-        return 0;
-    }
+    // Labels drawn without their features leave no marker.
+    if (labels_ && !labels_->DrawBackground()) return 0;
+    if (renderer_)
+        for (int k = 0; k <= renderer_->BreakCount(); ++k) across = std::max(across, markerPixels(renderer_->Symbol(k), dpi));
     // A feature without a class (no number in the field) keeps the layer's own symbol.
     across = std::max(across, markerPixels(symbol_, dpi));
     return across / 2 + 1;
@@ -200,15 +199,13 @@ IdentifyResult MapLayer::Identify(const Point& point, double tolerance) const {
 void MapLayer::setProperty(const QString& name, const QVariant& value) {
     const QString key = name.trimmed().toLower();
     if (isLabelProperty(key)) {
-        // Labels set by name go through the layer's label renderer, made when there is none.
-        auto label = std::dynamic_pointer_cast<LabelRenderer>(renderer_);
-        if (!label) {
-            if (key != QLatin1String("labelfield") && key != QLatin1String("labelcolor") &&
-                !key.startsWith(QLatin1String("labelfont")))
-                vb::raise(vb::err::NoSuchMethod, vb::standardText(vb::err::NoSuchMethod) + QStringLiteral("：") + name);
-            label = std::make_shared<LabelRenderer>();
-            renderer_ = label;
-        }
+        // Labels set by name go into the layer's labels, made when there are none; what colours the
+        // features stays.
+        if (key != QLatin1String("labelfield") && key != QLatin1String("labelcolor") &&
+            !key.startsWith(QLatin1String("labelfont")))
+            vb::raise(vb::err::NoSuchMethod, vb::standardText(vb::err::NoSuchMethod) + QStringLiteral("：") + name);
+        if (!labels_) labels_ = std::make_shared<LabelRenderer>();
+        LabelRenderer* label = labels_.get();
         TextSymbol& ts = label->Symbol(0);
         QFont font = ts.Font();
         if (key == QLatin1String("labelfield")) label->setField(value.toString());
@@ -238,7 +235,7 @@ void MapLayer::setProperty(const QString& name, const QVariant& value) {
 QVariant MapLayer::property(const QString& name) const {
     const QString key = name.trimmed().toLower();
     if (isLabelProperty(key)) {
-        auto label = std::dynamic_pointer_cast<LabelRenderer>(renderer_);
+        const LabelRenderer* label = labels_.get();
         if (key == QLatin1String("labelfield")) return label ? label->Field() : QString();
         if (!label) return {};
         const TextSymbol& ts = label->Symbol(0);

@@ -102,9 +102,12 @@ public:
     const gis::Symbol& Symbol() const { return symbol_; }
     void setSymbol(const gis::Symbol& s) { symbol_ = s; }
 
-    // null: the layer is drawn with its symbol.
-    std::shared_ptr<gis::Renderer> Renderer() const { return renderer_; }
-    void setRenderer(std::shared_ptr<gis::Renderer> r) { renderer_ = std::move(r); }
+    // What colours the features: their classes, or null for the layer's symbol.
+    std::shared_ptr<gis::ClassBreaksRenderer> Renderer() const { return renderer_; }
+    void setRenderer(std::shared_ptr<gis::ClassBreaksRenderer> r) { renderer_ = std::move(r); }
+    // The labels drawn over the features, whatever colours them; null for none.
+    std::shared_ptr<gis::LabelRenderer> Labels() const { return labels_; }
+    void setLabels(std::shared_ptr<gis::LabelRenderer> l) { labels_ = std::move(l); }
 
     // 21 point, 22 line, 23 polygon, 24 multipoint; 0 before a file is set.
     int ShapeType() const;
@@ -128,7 +131,8 @@ public:
 
     // Properties set by name: "LabelField", "LabelColor", "LabelFont" (a QFont),
     // "LabelFont.Name", "LabelFont.Size", "LabelFont.Bold", "LabelFont.Italic" label the layer
-    // through a LabelRenderer (created when the layer has none); "Name", "Visible",
+    // through its labels (created when the layer has none), leaving what colours its features;
+    // "Name", "Visible",
     // "Symbol.Color", "Symbol.Size", "Symbol.Style", "Symbol.Outline", "Symbol.OutlineColor".
     // Names compare without regard to case; another name raises NoSuchMethod (438).
     void setProperty(const QString& name, const QVariant& value);
@@ -155,7 +159,8 @@ private:
     vb::Io* io_;
     QString file_;
     gis::Symbol symbol_;
-    std::shared_ptr<gis::Renderer> renderer_;
+    std::shared_ptr<gis::ClassBreaksRenderer> renderer_;
+    std::shared_ptr<gis::LabelRenderer> labels_;
     std::shared_ptr<const LayerData> data_;
     mutable std::unique_ptr<LayerSearch> search_;
     // The label points of the polygons found so far; x is NaN until found.

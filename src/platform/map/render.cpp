@@ -131,7 +131,7 @@ double markerPixels(const Symbol& s, const QPaintDevice* device) { return gis::m
 double featureReach(const MapLayer& layer, int shapeType, double dpi) {
     if (shapeType == ShapeTypePoint || shapeType == ShapeTypeMultipoint) return std::max(1.0, layer.markerReach(dpi));
     int widest = layer.Symbol().Size();
-    if (const auto* breaks = dynamic_cast<const ClassBreaksRenderer*>(layer.Renderer().get()))
+    if (const ClassBreaksRenderer* breaks = layer.Renderer().get())
         for (int k = 0; k <= breaks->BreakCount(); ++k) widest = std::max(widest, breaks->Symbol(k).Size());
     return std::max(0, widest) / 2.0 + 1;
 }
@@ -520,14 +520,16 @@ public:
         const auto data = layer.data();
         if (!data || data->count() == 0) return;
         const int shapeType = data->shapeType();
-        const std::shared_ptr<Renderer> renderer = layer.Renderer();
-        const auto* labels = dynamic_cast<const LabelRenderer*>(renderer.get());
-        const auto* breaks = dynamic_cast<const ClassBreaksRenderer*>(renderer.get());
+        const std::shared_ptr<ClassBreaksRenderer> breaks = layer.Renderer();
+        const std::shared_ptr<LabelRenderer> labels = layer.Labels();
 
         const detail::LargeVector<int> ids = visibleFeatures(*data, featureReach(layer, shapeType, dpiOf(p_.device())));
-        if (breaks) {
+        // The features in their classes or their symbol, under the labels unless the labels are
+        // drawn without them.
+        const bool features = !labels || labels->DrawBackground();
+        if (features && breaks) {
             drawClassBreaks(*data, ids, *breaks, layer.Symbol(), shapeType);
-        } else if (!labels || labels->DrawBackground()) {
+        } else if (features) {
             const Style st = makeStyle(layer.Symbol(), shapeType);
             if (st.visible) {
                 begin(st);

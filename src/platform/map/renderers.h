@@ -1,6 +1,8 @@
 #pragma once
-// Renderers a map layer may carry instead of its single symbol. A layer holds its renderer by
-// shared reference, so a renderer changed after it was set on the layer changes the layer's look.
+// What a map layer draws besides its single symbol: classes that colour its features instead of the
+// symbol (ClassBreaksRenderer), and labels over its features, whatever colours them (LabelRenderer);
+// a layer carries each in a place of its own. A layer holds them by shared reference, so a renderer
+// changed after it was set on the layer changes the layer's look.
 #include <QString>
 #include <QVariant>
 #include <memory>

@@ -158,16 +158,14 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
     // removal and the add would have the scale ranges put the old file's layer back meanwhile.
     gis::MapControl::DrawsHeld oneDraw(site.map);
     site.layerDel(theme.ThemeName);
-    ThemeRecord shown = theme;
-    shown.FilePath = done.shpPath;
-    shown.EditState = 0;  // its own colour, not the colour of a theme under edit
-    // The main window's point rewrite draws its points in the edit colour, with the theme's own
-    // size and style.
+    // Its own colour, not the colour of a theme under edit; the main window's point rewrite draws its
+    // points in the edit colour, with the theme's own size and style.
+    mapview::ThemeLook look{.symbol = mapview::ThemeSymbol::Own, .file = done.shpPath};
     if (site.window == Window::Main && kind == GenKind::Point && what == Rewrite::Whole)
-        shown.SymColor = m1.GlobalColors(EditColorIndex);
+        look.symbol = mapview::ThemeSymbol::EditColour;
     try {
         const int slot = m1.CurTheme(site.view) - 1;
-        mapview::PutThemeLayer(m1, site.view, slot, site.map->Layers(), mapview::ThemeLayer(cx.programFolder, shown, 0));
+        mapview::ThemeLayers(cx, site.view, site.map->Layers()).put(slot, look);
         // The theme is shown, also one that was hidden when its edit started.
         themes::ui::markShown(cx, site.view, slot);
     } catch (const vb::Error&) {

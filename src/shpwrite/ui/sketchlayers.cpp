@@ -3,7 +3,8 @@
 // the all-points layer; of the main window the vertex markers and the edited line. Each prints the
 // buffer as a generate file, converts it into a shapefile pair and table (the converter replaces
 // the old files only when the new ones are complete) and puts a layer of the new file on the
-// view's map.
+// view's map. A working copy's layer is its theme's: the owner of the themes' layers builds it and
+// puts it at the theme's place (mapview::ThemeLayers); the sketch layers go on top.
 //
 // Every layer is named: the working copy by its theme's ThemeName, the others by their file's base
 // name, so the next removal by name finds the layer whatever the file is called.
@@ -18,6 +19,7 @@
 #include "editing/delete.h"
 #include "editing/ui/endedit_ui.h"
 #include "editing/workcopy.h"
+#include "mapview/themelayer.h"
 #include "mapview/ui/mapf.h"
 #include "mapview/viewclose.h"
 #include "platform/map/maplayer.h"
@@ -141,7 +143,7 @@ struct WorkingCopy {
     int16_t listAs = -1;              // an unlisted copy becomes a theme of this ShapeKind; -1 never
     bool refreshBeforeAdd = false;    // the polygon writers refresh after the conversion, not after the add
     bool secondRemoval = true;        // the theme's layers removed again before the new layer goes on
-    bool editColourSymbol = false;    // EditColor, size 5, style 0 instead of the theme's symbol
+    bool editColourSymbol = false;    // EditColor, size 5, style 0 instead of the theme's symbol (mapview::ThemeSymbol)
     bool silentLayerStep = false;     // a layer that cannot be added ends the writer without a message
     int16_t editMode = 0;             // MapEditMode set at the end; 0 leaves it
 };
@@ -211,12 +213,14 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
     });
     if (!written) return false;
     layerStep(cx, *site.map, where, c.silentLayerStep, [&] {
-        auto layer = newLayer(cx, shp, name);
-        if (c.editColourSymbol) setSymbol(*layer, m1.GlobalColors(EditColorIndex), 5, 0);
-        else setSymbol(*layer, theme.SymColor, theme.SymSize, theme.SymStyle);
-        site.map->Layers().Add(layer);
-        // The theme whose layer this is is shown, also one that was hidden when its edit started.
-        if (const int slot = findTheme(m1, v, name, site.names()); slot >= 0) themes::ui::markShown(cx, v, slot);
+        // The theme's layer of the working copy, at its place in the view's list and in its classes
+        // and labels; the theme is shown, also one that was hidden when its edit started. A theme
+        // that left the list while events ran has no layer to show.
+        if (const int slot = findTheme(m1, v, name, site.names()); slot >= 0) {
+            const auto symbol = c.editColourSymbol ? mapview::ThemeSymbol::EditMarker : mapview::ThemeSymbol::Own;
+            mapview::ThemeLayers(cx, v, site.map->Layers()).put(slot, {.symbol = symbol, .file = shp});
+            themes::ui::markShown(cx, v, slot);
+        }
         // (The polygon writers asked for their draw before the layer was added.)
         if (!c.refreshBeforeAdd) site.map->Refresh();
         oneDraw.end();
@@ -260,7 +264,7 @@ void drawHighlight(const shpwrite::WriteSite& site, const char* where, GenKind k
         // It shows the theme's selection as the buffer holds it, on the map with the theme only.
         gis::Layers& layers = site.map->Layers();
         if (!selection::HighlightWanted(layers, theme, site.names())) return;
-        selection::TieHighlight(*layer, *layers.Item(layers.indexOf(theme.ThemeName, site.names())), theme);
+        selection::TieHighlight(*layer, *mapview::ThemeLayers::layerOf(layers, theme.ThemeName), theme);
         layers.Add(layer);
         site.map->Refresh();
         vb::doEvents();

@@ -48,7 +48,7 @@ void beforeConversion(Window window, GenKind kind, const std::function<void(cons
 //     features (the map window's rewrite after vertex, split and cut edits).
 // The theme's old layer goes only once the new files are in place, and the new one is named by the
 // theme, drawn in its own symbol; the main window's point rewrite draws its points in the edit
-// colour. The layer takes its place in the view's order (mapview::PutThemeLayer), and the map
+// colour. The layer takes its place in the view's order (mapview::ThemeLayers::put), and the map
 // keeps its extent. A layer that cannot be shown raises, unless reportLayer: then the map is
 // refreshed and the user told. Raises, with the old working copy and layer as they were, when the
 // files could not be written. m1.WorkCopyKnown is emptied first and notes the new files once they

@@ -25,6 +25,7 @@
 #include "platform/vb/text.h"
 #include "themes/ginfile.h"
 #include "themes/gradation.h"
+#include "themes/ui/themeui.h"
 
 namespace {
 
@@ -343,10 +344,7 @@ void VELMF::Grad_Apply() {
     const bool outline = OUTL->isChecked();
     ThemePChg(rec.ThemeName);
     OUTL->setChecked(outline);
-    BreakValues = out.ramp.breakValues;
-    RampColorTop = out.ramp.topColor;
-    RampColorBottom = out.ramp.bottomColor;
-    Class_black(rec, out.ramp.field, static_cast<int16_t>(out.ramp.count));
+    Class_black(slot);
     ClassPic->setVisible(false);
     // The legend list follows as the theme popup's legend item toggles it.
     if (Picture6->isVisible()) {
@@ -357,18 +355,10 @@ void VELMF::Grad_Apply() {
     }
 }
 
-void VELMF::Class_black(const ThemeRecord& record, const QString& fieldName, int16_t count) {
+void VELMF::Class_black(int16_t slot) {
     const int16_t v = ActiveView();
-    if (v < 1 || v > cx.m1.ViewWindows.UBound() + 1) return;
-    MAPF* w = cx.m1.ViewWindows(v - 1);
-    if (!w || !w->Map1) return;
-    themes::GradationRamp ramp;
-    ramp.field = fieldName;
-    ramp.count = count;
-    ramp.breakValues = BreakValues;
-    ramp.topColor = RampColorTop;
-    ramp.bottomColor = RampColorBottom;
-    if (themes::Class_black(w->Map1->Layers(), record, OUTL->isChecked(), ramp)) w->Map1->Refresh();
+    if (auto layers = themes::ui::themeLayers(*this, v); layers && layers->classify(slot))
+        themes::ui::viewMap(*this, v)->Refresh();
 }
 
 void VELMF::GradPanel_Close() { ClassPic->setVisible(false); }

@@ -7,11 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
 
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
+#include "mapview/themelayer.h"
 #include "platform/map/maplayer.h"
-#include "platform/map/renderers.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/vb/error.h"
 #include "themes/ui/themeui.h"
@@ -33,34 +34,28 @@ ThemeRecord* currentTheme(VELMF& main, int16_t v) {
     return &m1.ThemeTable(c - 1, v);
 }
 
-// The map layer of that name (without regard to case), or null.
-std::shared_ptr<gis::MapLayer> namedLayer(gis::MapControl& map, const QString& name) {
-    const int i = map.Layers().indexOf(name, Qt::CaseInsensitive);
-    if (i < 0) return nullptr;
-    return std::dynamic_pointer_cast<gis::MapLayer>(map.Layers().Item(i));
-}
-
-void labelLayer(gis::MapControl& map, const ThemeRecord& theme) {
-    if (theme.LabelField.isEmpty() || theme.Shown == 0) return;
-    const auto layer = namedLayer(map, theme.ThemeName);
-    if (!layer) return;
-    auto labels = std::make_shared<gis::LabelRenderer>();
-    labels->setDrawBackground(true);
-    labels->setField(theme.LabelField);
-    labels->setHeightField(QString());
-    QFont font(theme.LabelFont);
-    font.setPointSize(theme.LabelSize > 0 ? theme.LabelSize : 8);
-    font.setBold(theme.LabelBold != 0);
-    font.setItalic(theme.LabelItalic != 0);
-    labels->Symbol(0).setFont(font);
-    labels->Symbol(0).setColor(static_cast<gis::ColorRef>(theme.LabelColor));
-    layer->setRenderer(labels);
-    map.Refresh();
+std::optional<mapview::ThemeLayers> themeLayers(VELMF& main, int16_t v) {
+    gis::MapControl* map = viewMap(main, v);
+    if (!map) return std::nullopt;
+    return std::optional<mapview::ThemeLayers>(std::in_place, main.cx, v, map->Layers());
 }
 
 }  // namespace themes::ui
 
 using namespace themes::ui;
+
+namespace {
+
+void relabelCurrent(VELMF& main, bool labelled) {
+    const int16_t v = main.ActiveView();
+    const ThemeRecord* theme = currentTheme(main, v);
+    auto layers = themeLayers(main, v);
+    if (!theme || !layers || theme->Shown == 0) return;
+    const int slot = main.cx.m1.CurTheme(v) - 1;
+    if (labelled ? layers->label(slot) : layers->unlabel(slot)) viewMap(main, v)->Refresh();
+}
+
+}  // namespace
 
 void VELMF::LayDraw(gis::Layers::ExtentRule rule) {
     vb::trapSilently("LayDraw", [&] {
@@ -69,11 +64,10 @@ void VELMF::LayDraw(gis::Layers::ExtentRule rule) {
         MAPF* w = viewWindow(*this, v);
         if (!theme || !w) return;
         // A layer of the name, in any case, means the theme is drawn already.
-        if (w->Map1->Layers().indexOf(theme->ThemeName, Qt::CaseInsensitive) >= 0) return;
-        // The map window puts the layer at its place and marks the theme shown only once the
-        // layer is on its map.
+        if (mapview::ThemeLayers::layerOf(w->Map1->Layers(), theme->ThemeName)) return;
+        // The map window puts the layer at its place, with its classes and labels, and marks the
+        // theme shown only once the layer is on its map.
         w->LayDraw(cx.m1.CurTheme(v) - 1, rule);
-        if (theme->Shown == 1 && !theme->LabelField.isEmpty()) AUTO_LAB();
     });
 }
 
@@ -82,20 +76,13 @@ void VELMF::Layer_Del2(const QString& name) {
         const int16_t v = ActiveView();
         // The legend panel goes when it lists the theme whose layers go.
         Legend_HideFor(name, Qt::CaseInsensitive);
-        gis::MapControl* map = viewMap(*this, v);
-        if (!map) return;
+        auto layers = themeLayers(*this, v);
+        if (!layers) return;
         const ThemeRecord* theme = currentTheme(*this, v);
         const QString sel = theme ? theme->SelLayer : QString();
-        bool removed = false;
-        gis::Layers& layers = map->Layers();
-        for (int i = layers.Count() - 1; i >= 0; --i) {
-            const QString n = layers.Item(i)->Name();
-            if (n.compare(name, Qt::CaseInsensitive) == 0 || (!sel.isEmpty() && n.compare(sel, Qt::CaseInsensitive) == 0)) {
-                layers.Remove(i);
-                removed = true;
-            }
-        }
-        if (removed) map->Refresh();
+        int removed = layers->remove(name, Qt::CaseInsensitive);
+        if (!sel.isEmpty()) removed += layers->remove(sel, Qt::CaseInsensitive);
+        if (removed > 0) viewMap(*this, v)->Refresh();
     });
 }
 
@@ -116,7 +103,7 @@ void VELMF::DRW_CHG() {
         const ThemeRecord* theme = currentTheme(*this, v);
         gis::MapControl* map = viewMap(*this, v);
         if (!theme || !map) return;
-        const auto layer = namedLayer(*map, theme->ThemeName);
+        const auto layer = std::dynamic_pointer_cast<gis::MapLayer>(mapview::ThemeLayers::layerOf(map->Layers(), theme->ThemeName));
         if (!layer) return;
         gis::Symbol& sym = layer->Symbol();
         sym.setColor(static_cast<gis::ColorRef>(theme->SymColor));
@@ -126,27 +113,14 @@ void VELMF::DRW_CHG() {
     });
 }
 
+// The current theme's layer takes the labels of its record (AUTO_LAB) or loses its labels (DEL_LAB);
+// its classes stay. Nothing happens to a hidden theme.
 void VELMF::AUTO_LAB() {
-    vb::trapSilently("AUTO_LAB", [&] {
-        const int16_t v = ActiveView();
-        const ThemeRecord* theme = currentTheme(*this, v);
-        gis::MapControl* map = viewMap(*this, v);
-        if (theme && map) labelLayer(*map, *theme);
-    });
+    vb::trapSilently("AUTO_LAB", [&] { relabelCurrent(*this, true); });
 }
 
 void VELMF::DEL_LAB() {
-    vb::trapSilently("DEL_LAB", [&] {
-        const int16_t v = ActiveView();
-        const ThemeRecord* theme = currentTheme(*this, v);
-        gis::MapControl* map = viewMap(*this, v);
-        if (!theme || !map || theme->Shown == 0) return;
-        const auto layer = namedLayer(*map, theme->ThemeName);
-        // The labels go; a layer drawn in classes keeps its classes.
-        if (!layer || !std::dynamic_pointer_cast<gis::LabelRenderer>(layer->Renderer())) return;
-        layer->setRenderer(nullptr);
-        map->Refresh();
-    });
+    vb::trapSilently("DEL_LAB", [&] { relabelCurrent(*this, false); });
 }
 
 void VELMF::ALL_Theme() {

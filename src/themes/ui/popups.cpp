@@ -33,9 +33,7 @@ void renameCurrent(VELMF& main, int16_t v) {
         return;
     }
     if (t->Shown == 1)
-        if (gis::MapControl* map = viewMap(main, v))
-            if (const int i = map->Layers().indexOf(t->ThemeName, Qt::CaseInsensitive); i >= 0)
-                map->Layers().Item(i)->setName(name);
+        if (auto layers = themeLayers(main, v)) layers->rename(t->ThemeName, name);
     t->ThemeName = name;
     main.LayLstDraw();
     main.cx.m1.ThemeAddQueue.Mode = 0;

@@ -27,6 +27,7 @@
 #include "themes/themetable.h"
 #include "themes/ui/sheetparts.h"
 #include "themes/ui/subf2.h"
+#include "themes/ui/themeui.h"
 
 namespace {
 
@@ -393,15 +394,8 @@ void VELMF::ThemeName_Key(int16_t& key) {
             name = t.ThemeName;
         }
         name = themes::uniqueThemeName(m1, v, name, SheetSlot);
-        if (t.Shown == 1) {
-            if (MAPF* w = m1.ViewWindows(v - 1)) {
-                for (const auto& layer : w->Map1->Layers()) {
-                    if (layer->Name().compare(t.ThemeName, Qt::CaseInsensitive) != 0) continue;
-                    layer->setName(name);
-                    break;
-                }
-            }
-        }
+        if (t.Shown == 1)
+            if (auto layers = themes::ui::themeLayers(*this, v)) layers->rename(t.ThemeName, name);
         sheets::setTextRed(LAYTX, false);
         t.ThemeName = name;
         LayLstDraw();

@@ -2,8 +2,11 @@
 // What the main window's theme members share: the active view's window, map and current theme.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QString>
+
+#include "mapview/themelayer.h"
 
 class MAPF;
 struct AppContext;
@@ -14,7 +17,6 @@ class VELMF;
 struct ThemeRecord;
 namespace gis {
 class MapControl;
-class MapLayer;
 }  // namespace gis
 
 namespace themes::ui {
@@ -24,12 +26,8 @@ MAPF* viewWindow(VELMF& main, int16_t v);
 gis::MapControl* viewMap(VELMF& main, int16_t v);
 // The record of the view's current theme; null without one.
 ThemeRecord* currentTheme(VELMF& main, int16_t v);
-// The first layer of the map with that name (without regard to case), or null.
-std::shared_ptr<gis::MapLayer> namedLayer(gis::MapControl& map, const QString& name);
-// The theme's layer on the map labelled from its label settings (a label renderer of its LabelField,
-// label font and LabelColor) and the map redrawn, when its label field is set and it is shown. A map
-// without the theme's layer is left as it is.
-void labelLayer(gis::MapControl& map, const ThemeRecord& theme);
+// The owner of the layers of view v's themes on the view's map; none when the view has no window.
+std::optional<mapview::ThemeLayers> themeLayers(VELMF& main, int16_t v);
 
 // The theme of slot `slot` of view v has its layer on the view's map: it is shown, in its record and
 // in the main window's tree. A theme already shown is left as it is. Every step that puts a theme's

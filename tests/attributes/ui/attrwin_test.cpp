@@ -731,10 +731,10 @@ TEST_F(AttrWindowFollows, TheLayerRebuildLabelsItsOwnTheme) {
     }
     gis::MapLayer* rebuilt = layerOf(1, QStringLiteral("ctry"));
     ASSERT_NE(rebuilt, nullptr);
-    const auto labels = std::dynamic_pointer_cast<gis::LabelRenderer>(rebuilt->Renderer());
+    const auto labels = rebuilt->Labels();
     ASSERT_NE(labels, nullptr);
     EXPECT_EQ(labels->Field(), QStringLiteral("name"));
-    EXPECT_EQ(layerOf(2, QStringLiteral("other"))->Renderer(), nullptr);
+    EXPECT_EQ(layerOf(2, QStringLiteral("other"))->Labels(), nullptr);
     EXPECT_EQ(m1().LastErrorText, QString());
 }
 

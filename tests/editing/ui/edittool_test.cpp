@@ -13,6 +13,7 @@
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/ui/commandbuttons.h"
 #include "shpwrite/ogrcheck.h"
+#include "support/app.h"
 #include "support/ogrshape.h"
 #include "support/scenario.h"
 #include "support/tablerows.h"
@@ -841,5 +842,66 @@ TEST_F(EditToolTest, TheStartAndTheEndOfAnEditDrawTheMapOnce) {
         main->ThemeTool_Click(6);  // the edit toolbar again
     }
 }
+
+// A shape digitised into a theme is drawn at the theme's place in the list: under a theme listed
+// above it, where the two overlap, as the start of 追加 put it; a graded theme keeps its class
+// colours. (The digitising writers put the working copy's layer on top, in the theme's one symbol.)
+struct DigitiseCase {
+    const char* label;
+    int16_t kind;
+    const char* own;  // the theme's own feature, about (10, 10)
+    std::function<void(MAPF&)> draw;  // the input, over the middle (50, 50)
+    bool graded = false;
+    friend void PrintTo(const DigitiseCase& c, std::ostream* os) { *os << c.label; }
+};
+class DigitiseUnderATheme : public EditToolTest, public ::testing::WithParamInterface<DigitiseCase> {};
+
+TEST_P(DigitiseUnderATheme, TheShapeIsDrawnAtItsThemesPlace) {
+    const DigitiseCase& c = GetParam();
+    const QString shp = data_.path() + "/dig.shp";
+    ASSERT_TRUE(vtest::ogrShapefile(shp, QStringLiteral("WKT,VAL\n\"%1\",10\n").arg(c.own).toUtf8(), {"-oo", "AUTODETECT_TYPE=YES"}));
+    ThemeRecord& t = showTheme(1, 1, "dig", shp, c.kind);
+    w->Map1->setExtent(gis::Rectangle(0, 0, 100, 100));
+    // Listed above it: a green square over the middle.
+    showTheme(1, 0, "over", shapefile("over", {"POLYGON((30 30,70 30,70 70,30 70,30 30))"}));
+    t.SymColor = 0x0000FF;
+    t.SymSize = 5;
+    const QColor green(0, 255, 0), red(255, 0, 0), yellow(255, 255, 0);
+    if (c.graded) {
+        // VAL 10 lies in the second of two classes, drawn yellow.
+        t.GradOn = 1;
+        t.GradClassesKnown = true;
+        t.GradField = "VAL";
+        t.GradCount = 1;
+        t.TopColor = 0xFF0000;
+        t.BottomColor = 0x00FFFF;
+        m1().ClassBreakTable(1, 1, 0).BreakValue = 5;
+    }
+    m1().CurTheme(1) = 2;
+    main->ThemeTool_Click(6);
+    clickEditButton(0);  // 追加
+    ASSERT_EQ(t.EditState, 1);
+    ASSERT_EQ(layerNames(1), (QStringList{"over", "dig"}));
+    c.draw(*w);
+    vtest::procedureOver();
+    EXPECT_EQ(layerNames(1), (QStringList{"over", "dig"}));
+    w->Map1->Refresh();
+    QApplication::processEvents();
+    const QImage& img = w->Map1->image();
+    EXPECT_EQ(img.pixelColor(pixelOf(*w, 50, 50)), green) << "the theme above covers the shape";
+    EXPECT_EQ(img.pixelColor(pixelOf(*w, 10, 10)), c.graded ? yellow : red) << "the theme's own feature";
+}
+
+const DigitiseCase kDigitiseCases[] = {
+    {"Point", 0, "POINT (10 10)", [](MAPF& w) { clickOnMap(w, pixelOf(w, 50, 50)); }},
+    {"Line", 1, "LINESTRING (5 10,15 10)", [](MAPF& w) { trackClicksOnMap(w, {pixelOf(w, 40, 50), pixelOf(w, 60, 50)}); }},
+    {"Polygon", 2, "POLYGON ((5 5,15 5,15 15,5 15,5 5))",
+     [](MAPF& w) { trackClicksOnMap(w, {pixelOf(w, 45, 45), pixelOf(w, 55, 45), pixelOf(w, 55, 55), pixelOf(w, 45, 55)}); }},
+    {"GradedPolygon", 2, "POLYGON ((5 5,15 5,15 15,5 15,5 5))",
+     [](MAPF& w) { trackClicksOnMap(w, {pixelOf(w, 45, 45), pixelOf(w, 55, 45), pixelOf(w, 55, 55), pixelOf(w, 45, 55)}); },
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Kinds, DigitiseUnderATheme, ::testing::ValuesIn(kDigitiseCases),
+                         [](const ::testing::TestParamInfo<DigitiseCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -302,7 +302,7 @@ TEST_F(LayerFiles, PropertiesSetByNameLabelTheLayer) {
     layer.setProperty(QStringLiteral("LabelFont"), QFont(QStringLiteral("IPAGothic"), 8));
     layer.setProperty(QStringLiteral("LABELFONT.Bold"), true);
     layer.setProperty(QStringLiteral("LabelColor"), qlonglong(color::Blue));
-    auto label = std::dynamic_pointer_cast<LabelRenderer>(layer.Renderer());
+    auto label = layer.Labels();
     ASSERT_TRUE(label);
     EXPECT_EQ(label->Field(), QStringLiteral("ID"));
     EXPECT_EQ(label->Symbol(0).Font().family(), QStringLiteral("IPAGothic"));

@@ -241,6 +241,51 @@ TEST_F(RenderTest, ClassBreaksColourByValue) {
     }
 }
 
+// A layer carries its labels apart from its classes: both are drawn, the classes under the labels,
+// whichever was set last; labels drawn without their features leave the classes undrawn.
+TEST_F(RenderTest, ClassesAndLabelsAreDrawnTogether) {
+    auto l = layer("classlabels", {"POLYGON ((0 0, 95 0, 95 100, 0 100, 0 0))", "POLYGON ((105 0, 200 0, 200 100, 105 100, 105 0))"},
+                   {1, 100});
+    auto cb = std::make_shared<ClassBreaksRenderer>();
+    cb->setField("VAL");
+    cb->setBreakCount(1);
+    cb->setBreak(0, 50);
+    cb->RampColors(color::Red, color::Blue);
+    auto lr = std::make_shared<LabelRenderer>();
+    lr->setField("NAME");
+    lr->Symbol(0).setColor(color::Green);
+    QFont f;
+    f.setPixelSize(20);
+    lr->Symbol(0).setFont(f);
+    l->setLabels(lr);
+    l->setRenderer(cb);
+    map.Layers().Add(l);
+    auto greens = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y).green() > 200 && img.pixelColor(x, y).blue() < 100;
+        return n;
+    };
+    QImage img = draw();
+    EXPECT_EQ(at(img, 10, 10), red);
+    EXPECT_EQ(at(img, 190, 10), blue);
+    EXPECT_GT(greens(img), 20);
+    // A label field set by name keeps the classes.
+    l->setProperty(QStringLiteral("LabelField"), QStringLiteral("VAL"));
+    EXPECT_EQ(l->Renderer(), cb);
+    img = draw();
+    EXPECT_EQ(at(img, 10, 10), red);
+    EXPECT_GT(greens(img), 20);
+    lr->setDrawBackground(false);
+    img = draw();
+    EXPECT_EQ(at(img, 10, 10), white);
+    EXPECT_GT(greens(img), 20);
+    l->setLabels(nullptr);
+    img = draw();
+    EXPECT_EQ(at(img, 190, 10), blue);
+    EXPECT_EQ(greens(img), 0);
+}
+
 TEST_F(RenderTest, LabelsFromAField) {
     auto l = layer("labels", {"POINT (100 50)"});
     auto lr = std::make_shared<LabelRenderer>();
@@ -250,7 +295,7 @@ TEST_F(RenderTest, LabelsFromAField) {
     f.setPixelSize(20);
     lr->Symbol(0).setFont(f);
     lr->setDrawBackground(false);
-    l->setRenderer(lr);
+    l->setLabels(lr);
     map.Layers().Add(l);
     map.setExtent(Rectangle(0, 0, 200, 100));
     const QImage img = draw();
@@ -286,7 +331,7 @@ TEST_F(RenderTest, APolygonsLabelStandsInsideItsLargestPart) {
         lr->Symbol(0).setColor(color::Blue);
         lr->Symbol(0).setFont(f);
         lr->setDrawBackground(false);
-        l->setRenderer(lr);
+        l->setLabels(lr);
         map.Layers().Clear();
         map.Layers().Add(l);
         map.setExtent(Rectangle(0, 0, 200, 100));
@@ -630,7 +675,7 @@ TEST_F(RenderTest, TextsFarLargerThanTheMapAreCapped) {
     lr->setField("VAL");  // "1"
     lr->Symbol(0).setColor(color::Blue);
     lr->setDrawBackground(false);
-    l->setRenderer(lr);
+    l->setLabels(lr);
     map.Layers().Add(l);
     map.setExtent(Rectangle(0, 0, 200, 100));
     for (double height : {1e5, 1e30}) {
@@ -773,7 +818,7 @@ TEST_F(RenderTest, PointLabelsStandBesideTheirMarker) {
         QFont f(QStringLiteral("IPAGothic"));
         f.setPixelSize(14);
         lr->Symbol(0).setFont(f);
-        l->setRenderer(lr);
+        l->setLabels(lr);
         map.Layers().Clear();
         map.Layers().Add(l);
         map.setExtent(Rectangle(0, 0, 200, 100));

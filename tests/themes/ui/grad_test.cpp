@@ -23,6 +23,7 @@
 namespace {
 
 using gradtest::GradTest;
+using mapviewtest::pixelOf;
 
 // A statistic of a field as ogrinfo's SQL gives it.
 double ogrStat(const QString& shp, const QString& layer, const QString& fn, const QString& field) {
@@ -240,6 +241,116 @@ TEST_F(GradTest, AGradedThemeBuiltAgainKeepsItsClasses) {
     EXPECT_EQ(colorAt(1), QColor(0, 255, 0));
 }
 
+// A graded theme with labels is drawn in its classes and with its labels whatever builds or touches
+// its layer: the gradation applied, the theme hidden and shown, graded again, its scale range, a drag
+// in the tree that moves another theme past it. Clearing the label box leaves the classes, clearing
+// the gradation box the labels. (A layer held one renderer: the labels took the place of the classes
+// and the classes that of the labels.)
+TEST_F(GradTest, AGradedThemeKeepsItsLabelsAndALabelledThemeItsClasses) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
+    ThemeRecord& t = numericTheme("grad", {"0", "5", "10"});
+    MAPF& w = window(1);
+    auto image = [&]() -> const QImage& {
+        w.Map1->Refresh();
+        QApplication::processEvents();
+        return w.Map1->image();
+    };
+    // Square k's colour near its corner, away from its label; and the label's white pixels inside it.
+    auto fillOf = [&](int k) { return image().pixelColor(pixelOf(w, 20 * k + 1.5, 1.5)); };
+    auto labelPixels = [&](int k) {
+        const QImage& img = image();
+        const QPoint a = pixelOf(w, 20 * k + 1, 9), b = pixelOf(w, 20 * k + 9, 1);
+        int n = 0;
+        for (int y = a.y(); y <= b.y(); ++y)
+            for (int x = a.x(); x <= b.x(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                n += c.red() > 200 && c.green() > 200 && c.blue() > 200;
+            }
+        return n;
+    };
+    const QColor own(0, 255, 0);
+    const QColor classes[] = {QColor(191, 0, 64), QColor(127, 0, 128), QColor(0, 0, 255)};
+    auto drawn = [&](bool inClasses, bool labelled) -> ::testing::AssertionResult {
+        for (int k = 0; k < 3; ++k) {
+            const QColor want = inClasses ? classes[k] : own;
+            if (fillOf(k) != want)
+                return ::testing::AssertionFailure() << "square " << k << " is " << fillOf(k).name().toStdString()
+                                                     << ", not " << want.name().toStdString();
+            if ((labelPixels(k) > 0) != labelled)
+                return ::testing::AssertionFailure() << "square " << k << (labelled ? " has no label" : " is labelled");
+        }
+        return ::testing::AssertionSuccess();
+    };
+    auto applyGradation = [&] {
+        ASSERT_TRUE(openPanel());
+        dialogs().answerColor(QColor(255, 0, 0));
+        main->RampColor_Pick(0);
+        dialogs().answerColor(QColor(0, 0, 255));
+        main->RampColor_Pick(1);
+        main->Text3->setText("4");
+        main->Grad_Expand();
+        main->Grad_Apply();
+        main->Legend_Close();
+    };
+    auto clickBox = [&](int box) {
+        main->ThemePChg("grad");
+        main->Check1[size_t(box)]->click();
+        vtest::procedureOver();
+    };
+
+    // ラベル表示 使用 on the sheet, in white.
+    t.LabelColor = 0xFFFFFF;
+    t.LabelSize = 12;
+    t.LabelBold = 1;
+    main->ThemePChg("grad");
+    main->Combo1->setCurrentIndex(main->Combo1->findText("NAME"));
+    main->Check1[2]->click();
+    ASSERT_EQ(t.LabelField, "NAME");
+    ASSERT_TRUE(drawn(false, true));
+
+    applyGradation();
+    EXPECT_TRUE(drawn(true, true)) << "graded";
+    main->ThemePop_Shown(1);   // テーマの非表示
+    main->ThemePop_Hidden(1);  // テーマの表示
+    vtest::procedureOver();
+    EXPECT_TRUE(drawn(true, true)) << "hidden and shown";
+    applyGradation();
+    EXPECT_TRUE(drawn(true, true)) << "graded again";
+    // Out of its scale range and back.
+    const double r = vb::Val(w.SIKU->text());
+    t.MinScale = 1.2 * r;
+    t.MaxScale = 0.8 * r;
+    for (int tool : {9, 8, 9}) main->MapTool_Click(static_cast<int16_t>(tool));
+    vtest::procedureOver();
+    ASSERT_EQ(layerNames(1), QStringList{"grad"});
+    EXPECT_TRUE(drawn(true, true)) << "its scale range";
+    t.MinScale = t.MaxScale = 0;
+
+    // Another theme dragged past it in the tree: node 3 onto node 2.
+    showTheme(1, 1, "other", shapefile("other", {"POLYGON((200 200,210 200,210 210,200 210,200 200))"}));
+    main->LayLstDraw();
+    QWidget* viewport = main->TreeView1->viewport();
+    const QPoint from = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 3)).center();
+    const QPoint onto = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 2)).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, (from + onto) / 2);
+    QTest::mouseMove(viewport, onto);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
+    vtest::procedureOver();
+    ASSERT_EQ(layerNames(1), (QStringList{"other", "grad"}));
+    EXPECT_TRUE(drawn(true, true)) << "a drag in the tree";
+
+    clickBox(2);  // ラベル表示 cleared
+    EXPECT_TRUE(drawn(true, false)) << "the label box cleared";
+    main->ThemePChg("grad");
+    main->Combo1->setCurrentIndex(main->Combo1->findText("NAME"));
+    main->Check1[2]->click();
+    EXPECT_TRUE(drawn(true, true)) << "the label box ticked again";
+    clickBox(0);  // グラデーション cleared
+    EXPECT_EQ(t.GradOn, 0);
+    EXPECT_TRUE(drawn(false, true)) << "the gradation box cleared";
+}
+
 TEST_F(GradTest, RefusedInputLeavesTheThemeAndTheMapAlone) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
     ThemeRecord& t = numericTheme("grad", {"0", "5", "10"});
@@ -359,7 +470,7 @@ TEST_F(GradTest, PickingThemesInTheTreeRunsTheSheetsBoxes) {
 
     // A labelled theme: its labels are built, by the table's spelling of the field.
     pick(2);
-    auto labels = std::dynamic_pointer_cast<gis::LabelRenderer>(layerOf("labelled")->Renderer());
+    auto labels = layerOf("labelled")->Labels();
     ASSERT_TRUE(labels);
     EXPECT_EQ(labels->Field(), "NAME");
     EXPECT_EQ(labelled.LabelField, "NAME");
@@ -370,7 +481,7 @@ TEST_F(GradTest, PickingThemesInTheTreeRunsTheSheetsBoxes) {
     pick(1);
     EXPECT_FALSE(main->Check1[2]->isChecked());
     EXPECT_TRUE(std::dynamic_pointer_cast<gis::ClassBreaksRenderer>(layerOf("graded")->Renderer()));
-    EXPECT_TRUE(std::dynamic_pointer_cast<gis::LabelRenderer>(layerOf("labelled")->Renderer()));
+    EXPECT_TRUE(layerOf("labelled")->Labels());
 
     // An ungraded hidden theme after the graded one: the box follows, the theme stays hidden.
     pick(3);

@@ -278,7 +278,7 @@ TEST_F(ThemeSheet, FillShowsTheRecordAndRunsTheBoxesItChanges) {
     EXPECT_EQ(layerNames(1), layersBefore);
     EXPECT_EQ(symbolColor(w), 255u);
     auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(0));
-    auto labels = std::dynamic_pointer_cast<gis::LabelRenderer>(layer->Renderer());
+    auto labels = layer->Labels();
     ASSERT_TRUE(labels);
     EXPECT_EQ(labels->Field(), "NAME");
     const QStringList before = fields(t);

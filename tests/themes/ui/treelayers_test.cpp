@@ -499,14 +499,14 @@ TEST_F(TreeLayers, LabelsOfAJapaneseFieldAreDrawn) {
     main->AUTO_LAB();
     auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(0));
     ASSERT_TRUE(layer);
-    auto labels = std::dynamic_pointer_cast<gis::LabelRenderer>(layer->Renderer());
+    auto labels = layer->Labels();
     ASSERT_TRUE(labels);
     EXPECT_EQ(labels->Field(), "名称");
     w.Map1->Refresh();
     QApplication::processEvents();
     EXPECT_NE(w.Map1->image(), before);
     main->DEL_LAB();
-    EXPECT_EQ(layer->Renderer(), nullptr);
+    EXPECT_EQ(layer->Labels(), nullptr);
 }
 
 TEST_F(TreeLayers, ATableCutShortIsReportedWhenTheThemeIsAdded) {
@@ -545,14 +545,14 @@ TEST_F(TreeLayers, TheSheetsLabelBoxLabelsTheLayer) {
     EXPECT_EQ(main->Check1[2]->text(), "使用");
     auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w.Map1->Layers().Item(0));
     ASSERT_TRUE(layer);
-    auto labels = std::dynamic_pointer_cast<gis::LabelRenderer>(layer->Renderer());
+    auto labels = layer->Labels();
     ASSERT_TRUE(labels);
     EXPECT_EQ(labels->Field(), "名称");
 
     main->Check1[2]->click();
     EXPECT_TRUE(t.LabelField.isEmpty());
     EXPECT_EQ(main->Check1[2]->text(), "未使用");
-    EXPECT_EQ(layer->Renderer(), nullptr);
+    EXPECT_EQ(layer->Labels(), nullptr);
 }
 
 }  // namespace
