@@ -42,6 +42,19 @@ protected:
         EXPECT_EQ(m1().ReadErr, 0);
         return main->ClassPic->isVisible();
     }
+    // The panel opened on the current theme and a ramp from red to blue applied over `count`
+    // equal steps, the classes outlined as `outline` says.
+    void applyRedToBlue(int count, bool outline = true) {
+        ASSERT_TRUE(openPanel());
+        dialogs().answerColor(QColor(255, 0, 0));
+        main->RampColor_Pick(0);
+        dialogs().answerColor(QColor(0, 0, 255));
+        main->RampColor_Pick(1);
+        main->Text3->setText(QString::number(count));
+        main->Grad_Expand();
+        main->OUTL->setChecked(outline);
+        main->Grad_Apply();
+    }
     QStringList breakColumn() const {
         QStringList t;
         for (int r = 1; r < main->Grid1->Rows(); ++r) t << main->Grid1->TextMatrix(r, 1);

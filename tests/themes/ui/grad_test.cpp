@@ -179,15 +179,7 @@ TEST_F(GradTest, AGradedThemeBuiltAgainKeepsItsClasses) {
     ThemeRecord& t = numericTheme("grad", {"0", "5", "10"});
     MAPF& w = window(1);
     w.Map1->setExtent(w.Map1->FullExtent());  // where the theme shown again on the empty map brings it
-    ASSERT_TRUE(openPanel());
-    dialogs().answerColor(QColor(255, 0, 0));
-    main->RampColor_Pick(0);
-    dialogs().answerColor(QColor(0, 0, 255));
-    main->RampColor_Pick(1);
-    main->Text3->setText("4");
-    main->Grad_Expand();
-    main->OUTL->setChecked(false);
-    main->Grad_Apply();
+    applyRedToBlue(4, false);
     const QColor graded[] = {colorAt(0), colorAt(1), colorAt(2)};
     ASSERT_EQ(graded[1], QColor(127, 0, 128));
     // A scale range about the scale shown.
@@ -282,14 +274,7 @@ TEST_F(GradTest, AGradedThemeKeepsItsLabelsAndALabelledThemeItsClasses) {
         return ::testing::AssertionSuccess();
     };
     auto applyGradation = [&] {
-        ASSERT_TRUE(openPanel());
-        dialogs().answerColor(QColor(255, 0, 0));
-        main->RampColor_Pick(0);
-        dialogs().answerColor(QColor(0, 0, 255));
-        main->RampColor_Pick(1);
-        main->Text3->setText("4");
-        main->Grad_Expand();
-        main->Grad_Apply();
+        applyRedToBlue(4);
         main->Legend_Close();
     };
     auto clickBox = [&](int box) {
