@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/appcontext.h"
 #include "core/names.h"
@@ -19,6 +20,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "platform/vb/readwindow.h"
+#include "selection/sellayer.h"
 #include "shpwrite/convert.h"
 
 namespace editing {
@@ -82,28 +84,59 @@ const QString kValuesLost = QStringLiteral("Z値またはM値を持つシェー�
 const QString kNotWritable = QStringLiteral("この種類のシェープファイルは編集できません。");
 const QString kOtherKind = QStringLiteral("シェープファイルの図形の種類がテーマの種類と違うため、編集できません。");
 const QString kTableUnreadable = QStringLiteral("属性テーブルを読めないため、編集できません。");
+const QString kTableCutShort = QStringLiteral("属性テーブルが壊れているため、編集できません。");
 
-// Why the table at dbfPath keeps its theme from an edit: every rewrite writes the table's rows again,
-// and the engine cannot read this one (a field type or a version it does not know); the reason, which
-// names the table, follows. "" when it reads, or when there is no table to read.
-QString tableRefusal(vb::Io& io, const QString& dbfPath) {
+// Why the theme's table keeps it from an edit: every rewrite writes the table's rows again, row k
+// beside record k of the shapefile. The engine cannot read the table (a field type or a version it
+// does not know), or reads it but writes nothing to it (cut short: its header counts more rows than
+// it holds), and the engine's reason, which names the table, follows; or the table has other rows
+// than the shapefile's index has records. "" when none of these holds, or when there is no table to
+// read.
+QString tableRefusal(vb::Io& io, const QString& shpPath, const QString& dbfPath) {
+    std::shared_ptr<dbf::TableData> table;
     try {
-        dbf::requireReadable(io, dbfPath);
+        table = dbf::readTable(io, dbfPath);
     } catch (const vb::Error& e) {
         return kTableUnreadable + u'\n' + e.Description();
     }
+    if (!table) return {};
+    if (!table->damage().isEmpty()) return kTableCutShort + u'\n' + table->damage();
+    const std::optional<int64_t> records = selection::IndexedRecords(io, shpPath);
+    if (records && *records != table->rowCount())
+        return QStringLiteral("属性テーブル（%1）の行数 %2 がシェープファイルの図形数 %3 と一致しないため、編集できません。")
+            .arg(table->name())
+            .arg(table->rowCount())
+            .arg(*records);
     return {};
+}
+
+// Whether every coordinate of a record's content (from its shape type on) of a point, line or
+// polygon type is a finite number, which the writers can write. Counts that do not fit the content
+// are left to the edit's own reading.
+bool finiteCoordinates(const char* content, int64_t length, int32_t type) {
+    auto sound = [](const char* xy) {
+        return std::isfinite(qFromLittleEndian<double>(xy)) && std::isfinite(qFromLittleEndian<double>(xy + 8));
+    };
+    if (type == gis::shp::kPoint) return length < 20 || sound(content + 4);
+    if (length < 44) return true;
+    const int64_t parts = le32(content + 36), points = le32(content + 40);
+    const int64_t first = 44 + 4 * parts;
+    if (parts < 0 || points < 0 || first + 16 * points > length) return true;
+    for (int64_t k = 0; k < points; ++k)
+        if (!sound(content + first + 16 * k)) return false;
+    return true;
 }
 
 // Why the shapefile at shpPath cannot be written back as it is by a rewrite of a theme of
 // shapeKind; "" when it can: it has no records, or its header's type is a point, line or polygon
 // type of the theme's kind and each of its records is of that type or without shape (the rewrite
-// writes a record without shape as one). Every other file would come back changed: Z and M values
-// lost, multipoints split into points, records of another type written as the header's. The
-// records are walked by their 12-byte heads only. A file that is not a shapefile, or whose records cannot be walked to the end,
-// is judged as far as it reads: the edit meets its own error reading it. A working copy that the
-// program's writer has just put in place (noted in `known`, noteWritten) and that nothing changed
-// since is not walked again: each press of an edit tool passes here.
+// writes a record without shape as one), its coordinates finite numbers. Every other file would
+// come back changed: Z and M values lost, multipoints split into points, records of another type
+// written as the header's; and a coordinate that is no number or infinite is written by no writer.
+// The records are walked in file order. A file that is not a shapefile, or whose records cannot be
+// walked to the end, is judged as far as it reads: the edit meets its own error reading it. A
+// working copy that the program's writer has just put in place (noted in `known`, noteWritten) and
+// that nothing changed since is not walked again: each press of an edit tool passes here.
 QString writeBackRefusal(vb::Io& io, const QString& shpPath, int16_t shapeKind, const KnownShapefile& known) {
     const QString shp = io.resolve(shpPath);
     if (known.written && known.shpPath == shp && known.version.same(io.stat(shp).version)) return {};
@@ -119,6 +152,7 @@ QString writeBackRefusal(vb::Io& io, const QString& shpPath, int16_t shapeKind, 
     const int32_t type = le32(header + 32);
     if (!writable(type)) return carriesZOrM(type) ? kValuesLost : kNotWritable;
     if (gis::shp::kindOf(type) != shapeKind) return kOtherKind;
+    int64_t recordNumber = 1;
     for (int64_t at = kHeaderBytes; at + 12 <= fileBytes;) {
         const char* head = file.at(at, 12);
         if (!head) break;
@@ -127,6 +161,12 @@ QString writeBackRefusal(vb::Io& io, const QString& shpPath, int16_t shapeKind, 
             return gis::shp::baseType(recordType) == type ? kValuesLost : kOtherKind;
         const int64_t content = static_cast<int64_t>(be32(head + 4)) * 2;
         if (content < 4) break;
+        if (recordType == type && at + 8 + content <= fileBytes) {
+            const char* record = file.at(at + 8, content);
+            if (record && !finiteCoordinates(record, content, type))
+                return QStringLiteral("シェープファイルのレコード %1 の座標が数でないか無限大のため、編集できません。").arg(recordNumber);
+        }
+        ++recordNumber;
         at += 8 + content;
     }
     return {};
@@ -138,9 +178,9 @@ bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
     if (t.EditState == 2) {
         cx.dialogs->MsgBox(QStringLiteral("テーブル編集中のテーマです、図形の編集は出来ません"), ui::vbOKOnly);
     } else {
-        QString refusal =
-            writeBackRefusal(cx.io, core::themeShapefile(cx.programFolder, t), t.ShapeKind, cx.m1.WorkCopyKnown);
-        if (refusal.isEmpty()) refusal = tableRefusal(cx.io, core::themeTable(cx.programFolder, t));
+        const QString shp = core::themeShapefile(cx.programFolder, t);
+        QString refusal = writeBackRefusal(cx.io, shp, t.ShapeKind, cx.m1.WorkCopyKnown);
+        if (refusal.isEmpty()) refusal = tableRefusal(cx.io, shp, core::themeTable(cx.programFolder, t));
         if (refusal.isEmpty()) return false;
         cx.dialogs->MsgBox(refusal, ui::vbOKOnly | ui::vbExclamation);
     }

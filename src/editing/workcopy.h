@@ -35,9 +35,12 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 // polygon type of the theme's kind whose records are all of that type or without shape, comes back
 // unchanged. A file with Z or M values would lose them, a multipoint file would be scrambled into
 // points, records of another type than the header's would be rewritten as the header's; the working
-// copy, saved at the end of the edit, would carry that over the theme's own files. A working copy that the program's
-// writer has just put in place (m1.WorkCopyKnown) is taken as it wrote it. Nor does a theme whose
-// table (its working copy's under edit) the engine cannot read: every rewrite writes its rows again.
+// copy, saved at the end of the edit, would carry that over the theme's own files. Nor does a file
+// with a coordinate that is no number or infinite: no writer writes it. A working copy that the
+// program's writer has just put in place (m1.WorkCopyKnown) is taken as it wrote it. Nor does a
+// theme whose table (its working copy's under edit) the engine cannot read, or cannot write (cut
+// short: its header counts more rows than it holds), or whose table has other rows than its
+// shapefile has records: every rewrite writes the rows again, row k beside record k.
 // True, with the message told (why the edit is refused, nothing else: nothing was written), for
 // such a theme; the caller then starts nothing, and the delete list and the paste queue are
 // emptied.

@@ -20,6 +20,17 @@ double signedArea2(const std::vector<XY>& ring) {
 
 }  // namespace
 
+QString TooFewPoints(bool polygon, const std::vector<XY>& points) {
+    const size_t needed = polygon ? 3 : 2;
+    std::vector<XY> distinct;
+    for (const XY& p : points) {
+        if (std::find(distinct.begin(), distinct.end(), p) == distinct.end()) distinct.push_back(p);
+        if (distinct.size() >= needed) return {};
+    }
+    return polygon ? QStringLiteral("ポリゴンには位置の違う３点以上が必要です、図形は書き込まれません")
+                   : QStringLiteral("ラインには位置の違う２点以上が必要です、図形は書き込まれません");
+}
+
 void AppendShape(VELMM1& m1, const std::vector<XY>& points, bool featureMark) {
     const int64_t n = static_cast<int64_t>(points.size()) + (featureMark ? 1 : 0);
     const int64_t start = m1.VertexCount;

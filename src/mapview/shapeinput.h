@@ -6,6 +6,7 @@
 // A shape goes into the buffer whole or not at all: a shape that does not fit raises
 // SubscriptOutOfRange (9) with the buffer as it was, so the buffer never counts the first vertices
 // of a shape without its closing mark.
+#include <QString>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,13 @@ struct XY {
     double x = 0, y = 0;
     bool operator==(const XY&) const = default;
 };
+
+// Why a shape drawn by the line or polygon input cannot be written, or "" when it can: a line needs
+// two points that differ, a polygon three (its closing point is the first again). A double-click
+// after the first click, a click of the rectangle or circle input without a drag, or a track whose
+// earlier clicks were dropped give fewer; written, such a shape would be a line or a ring of one
+// point.
+QString TooFewPoints(bool polygon, const std::vector<XY>& points);
 
 // Appends the points, then a FeatureMark when featureMark is true.
 void AppendShape(VELMM1& m1, const std::vector<XY>& points, bool featureMark);

@@ -302,11 +302,16 @@ int32_t TableRecordCount(vb::Io& io, const QString& shpPath) {
     return static_cast<int32_t>(std::min<int64_t>(rows, INT32_MAX));
 }
 
-QString RecordCountMismatch(vb::Io& io, const QString& shpPath, int32_t rows) {
+std::optional<int64_t> IndexedRecords(vb::Io& io, const QString& shpPath) {
     const vb::Io::Stat shx = io.stat(io.resolve(core::File_Base(shpPath) + QStringLiteral(".shx")));
-    if (shx.kind != vb::Io::Kind::File || shx.size < kHeaderBytes) return {};
-    const int64_t records = (shx.size - kHeaderBytes) / kIndexEntry;
-    if (records == rows) return {};
+    if (shx.kind != vb::Io::Kind::File || shx.size < kHeaderBytes) return std::nullopt;
+    return (shx.size - kHeaderBytes) / kIndexEntry;
+}
+
+QString RecordCountMismatch(vb::Io& io, const QString& shpPath, int32_t rows) {
+    const std::optional<int64_t> indexed = IndexedRecords(io, shpPath);
+    if (!indexed || *indexed == rows) return {};
+    const int64_t records = *indexed;
     return QStringLiteral("属性テーブルの行数 %1 とシェープファイルの図形数 %2 が一致しません、"
                           "フューチャーを選択出来ません:%3")
         .arg(rows)

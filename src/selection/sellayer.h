@@ -13,6 +13,7 @@
 // language-driver byte (dbf::markCodePage).
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/vbarray.h"
@@ -54,6 +55,9 @@ int32_t TableRecordCount(vb::Io& io, const QString& shpPath);
 // file; empty when the table's `rows` (TableRecordCount) are as many as the records the index holds,
 // or when the index cannot be read (the walk then raises its own error).
 QString RecordCountMismatch(vb::Io& io, const QString& shpPath, int32_t rows);
+// The records of the shapefile as its index (<path without extension>.shx) counts them by its length;
+// nothing when the index is not there or shorter than its header.
+std::optional<int64_t> IndexedRecords(vb::Io& io, const QString& shpPath);
 
 // The selection layer's file base in the program folder (folder + "/" + SelLayer).
 QString SelLayerBase(const QString& programFolder, const ThemeRecord& theme);

@@ -88,7 +88,10 @@ std::vector<ThemeFile> listThemeFiles(const QString& folder, vb::Io& io) {
 }
 
 QString sizeText(int64_t bytes) {
-    return vb::Format(static_cast<double>(bytes), QStringLiteral("###,###,##0")) + QStringLiteral("KB");
+    const QString pattern = QStringLiteral("###,###,##0");
+    if (bytes < 1024) return vb::Format(static_cast<double>(bytes), pattern) + QStringLiteral("バイト");
+    // Whole kilobytes, a part of one counted as one: a file never reads smaller than it is.
+    return vb::Format(static_cast<double>((bytes + 1023) / 1024), pattern) + QStringLiteral("KB");
 }
 
 ListSort sortForHeading(int heading, int lastKey, int order) {

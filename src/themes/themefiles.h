@@ -34,7 +34,9 @@ struct ThemeFile {
 // A folder that cannot be read gives no entries.
 std::vector<ThemeFile> listThemeFiles(const QString& folder, vb::Io& io);
 
-// "###,###,##0" followed by "KB" (the number is the length in bytes, not kilobytes).
+// The length for the size column: under 1,024 bytes the bytes, "###,###,##0" followed by "バイト";
+// from there the kilobytes of 1,024 bytes, a part of one counted as a whole, "###,###,##0" followed
+// by "KB".
 QString sizeText(int64_t bytes);
 
 // The sort that a click on column heading `heading` (from 1) asks for: the column's key

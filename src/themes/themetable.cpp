@@ -88,18 +88,21 @@ QString addedDamage(const gis::LayerData& data, const QString& path) {
     }
     const gis::SkippedRecords& skipped = data.skipped();
     if (skipped.total() > 0) {
-        // Records of another type than the header's are whole; only the others may be cut short.
+        // Records of another type than the header's, and those with a coordinate that is no number
+        // or out of range, are whole; only the others may be cut short.
         const int otherType = skipped.count(gis::SkippedRecords::OtherType);
-        const int broken = skipped.total() - otherType;
-        const QString records =
-            QStringLiteral("シェープファイル（%1.shp）の図形 %2 個のうち ").arg(base, QString::number(shapes));
+        const int badCoordinates = skipped.count(gis::SkippedRecords::BadCoordinates);
+        const int broken = skipped.total() - otherType - badCoordinates;
         QString said;
-        if (otherType > 0)
-            said = records + QStringLiteral("%1 個は、ファイルの見出しにある種類とは違う種類の図形のため表示できません。")
-                                 .arg(otherType);
-        if (broken > 0)
-            said += (said.isEmpty() ? records : QStringLiteral("ほかに ")) +
-                    QStringLiteral("%1 個が壊れていて読めません（ファイルが途中で切れている可能性があります）。").arg(broken);
+        auto tell = [&](int count, const QString& what) {
+            if (count == 0) return;
+            said += said.isEmpty() ? QStringLiteral("シェープファイル（%1.shp）の図形 %2 個のうち ").arg(base).arg(shapes)
+                                   : QStringLiteral("ほかに ");
+            said += what.arg(count);
+        };
+        tell(otherType, QStringLiteral("%1 個は、ファイルの見出しにある種類とは違う種類の図形のため表示できません。"));
+        tell(badCoordinates, QStringLiteral("%1 個は、座標が数でないか範囲を超えているため表示できません。"));
+        tell(broken, QStringLiteral("%1 個が壊れていて読めません（ファイルが途中で切れている可能性があります）。"));
         faults << said + QStringLiteral("読めた図形だけを表示します。\n") + skipped.text();
     }
     if (faults.isEmpty()) return {};
@@ -188,8 +191,9 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
         Probe p;
         try {
             p = probeShapefile(cx.io, path, rec.ThemeName);
-        } catch (const vb::Error&) {
-            return refused(InsertResult::Unreadable, QStringLiteral("%1 をテーマに追加できません").arg(path));
+        } catch (const vb::Error& e) {
+            return refused(InsertResult::Unreadable,
+                           QStringLiteral("%1 をテーマに追加できません\n").arg(path) + e.Description());
         }
         damage = p.damage;
         rec.ShapeKind = p.kind;

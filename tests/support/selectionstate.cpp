@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMetaEnum>
+#include <QTabBar>
 #include <gtest/gtest.h>
 
 #include "core/appcontext.h"
+#include "core/names.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/widget/mapcontrol.h"
@@ -31,6 +33,14 @@ bool anyTrack() {
 
 int64_t flagged(const QString& flags) { return flags.count(u'1'); }
 
+// The active view as the program looks it up (VELMF::ActiveView), but without the lookup's step of
+// the theme menu: the check sees the program as it is and changes nothing of it.
+int16_t activeView(AppContext& cx) {
+    const VELMF& w = *cx.mainWindow;
+    if (w.SSTab1->currentIndex() < 0 || cx.m1.ViewCount == 0) return 0;
+    return core::View_No(cx.m1, w.ViewTabs(), w.ActiveViewName());
+}
+
 // What is wrong with the selection of the current theme of view v, or "".
 QString breachOf(AppContext& cx, int16_t v, const MAPF& w) {
     VELMM1& m1 = cx.m1;
@@ -50,7 +60,7 @@ QString breachOf(AppContext& cx, int16_t v, const MAPF& w) {
                                     ? QStringLiteral(", drawn from other flags")
                                     : QString());
     }
-    if (cx.mainWindow && cx.ActiveView() == v) {
+    if (cx.mainWindow && activeView(cx) == v) {
         // Empty lists are no other theme's selection.
         const bool own = cx.mainWindow->SelListTheme.holds(t) || (m1.SelCount == 0 && m1.JyoCount == 0);
         const bool follow = selection::ListsFollowFlags(m1, t.SelFlags);

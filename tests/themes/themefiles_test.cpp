@@ -107,7 +107,7 @@ TEST_F(ThemeFileMemory, LineOfALargeShapefile) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].name, "roads");
     EXPECT_EQ(files[0].iconKey, "LI");
-    EXPECT_EQ(files[0].size, "123,456KB");
+    EXPECT_EQ(files[0].size, "121KB");  // 120.6 kilobytes
     EXPECT_EQ(files[0].path, dir + "/roads.shp");
 }
 
@@ -120,7 +120,7 @@ TEST_F(ThemeFileMemory, ShapeTypeIsTheLowSixteenBitsAndShortHeadersGiveNone) {
     EXPECT_EQ(listed.at("hi").iconKey, "PL");
     EXPECT_EQ(listed.at("short").kind, "");
     EXPECT_EQ(listed.at("zero").kind, "");
-    EXPECT_EQ(listed.at("zero").size, "0KB");
+    EXPECT_EQ(listed.at("zero").size, "0バイト");
 }
 
 TEST_F(ThemeFileMemory, TiffBeforeTiffAndEmptyImagesAreNotListed) {
@@ -135,7 +135,7 @@ TEST_F(ThemeFileMemory, TiffBeforeTiffAndEmptyImagesAreNotListed) {
     const auto listed = byName(themes::listThemeFiles(dir, io));
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed.at("p").path, dir + "/p.tiff");
-    EXPECT_EQ(listed.at("p").size, "2,048KB");
+    EXPECT_EQ(listed.at("p").size, "2KB");
     EXPECT_EQ(listed.at("q").path, dir + "/q.tif");
     EXPECT_EQ(listed.at("q").type, "tif");
 }
@@ -144,9 +144,14 @@ TEST_F(ThemeFileMemory, AFolderThatCannotBeReadListsNothing) {
     EXPECT_TRUE(themes::listThemeFiles(dir + "/none", io).empty());
 }
 
-TEST(ThemeFileSize, BytesGroupedByThousandsWithKB) {
+// Under a kilobyte the bytes; from there the kilobytes, a part of one counted as one, grouped by
+// thousands.
+TEST(ThemeFileSize, BytesUnderAKilobyteElseKilobytesGroupedByThousands) {
     const std::pair<int64_t, const char*> cases[] = {
-        {0, "0KB"}, {7, "7KB"}, {999, "999KB"}, {1000, "1,000KB"}, {123456, "123,456KB"}, {1234567890, "1,234,567,890KB"}};
+        {0, "0バイト"},         {7, "7バイト"},         {184, "184バイト"},
+        {1023, "1,023バイト"},  {1024, "1KB"},          {1025, "2KB"},
+        {123456, "121KB"},      {1024000, "1,000KB"},   {1024001, "1,001KB"},
+        {1234567890, "1,205,633KB"}};
     for (auto [bytes, text] : cases) EXPECT_EQ(themes::sizeText(bytes), text) << bytes;
 }
 

@@ -68,7 +68,9 @@ void VELMF::CMBTBN_DEL3() { removeCreated(*CMBTN3); }
 void VELMF::Toolbars_Follow() {
     vb::trapSilently("Toolbars_Follow", [&] {
         const VELMM1& m1 = cx.m1;
-        const int16_t v = ActiveView();
+        // While the view tabs are as the lists' follow last found them, the active view is the one
+        // it looked up: a mouse move costs no look-up of the tabs.
+        const int16_t v = viewTabsHold(listsTabs_) ? listsTabs_.view : ActiveView();
         ToolbarsShown now;
         if (v >= 1) {
             now.tool = m1.MapToolMode(v);

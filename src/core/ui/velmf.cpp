@@ -322,6 +322,7 @@ QList<core::ViewTab> VELMF::ViewTabs() const {
 }
 
 int16_t VELMF::View_No(const QString& name) {
+    ++ViewLookups;
     std::optional<bool> enabled;
     const int16_t v = core::View_No(cx.m1, ViewTabs(), name, &enabled);
     if (enabled) {
@@ -329,6 +330,22 @@ int16_t VELMF::View_No(const QString& name) {
         if (MnuTheme1.count(1)) MnuTheme1[1]->setEnabled(*enabled);
     }
     return v;
+}
+
+VELMF::ViewTabsMark VELMF::viewTabsMark(int16_t view) const {
+    return {view, SSTab1->currentIndex(), cx.m1.ViewCount, ViewTabs()};
+}
+
+// Looked at in place: no list of the tabs is made.
+bool VELMF::viewTabsHold(const ViewTabsMark& mark) const {
+    if (SSTab1->currentIndex() != mark.current || cx.m1.ViewCount != mark.viewCount ||
+        SSTab1->count() != mark.tabs.size())
+        return false;
+    for (int i = 0; i < SSTab1->count(); ++i) {
+        const core::ViewTab& tab = mark.tabs[i];
+        if (SSTab1->tabText(i) != tab.caption || SSTab1->tabData(i).toString() != tab.tag) return false;
+    }
+    return true;
 }
 
 QString VELMF::ActiveViewName() const {

@@ -138,8 +138,10 @@ public:
     void CMBTBN_DEL3();
 
     // The view number of a view name (the tab strip's captions and tags); keeps the theme menu's
-    // first two items in step with the edit state of that view's current theme.
+    // first two items in step with the edit state of that view's current theme. Each call counts in
+    // ViewLookups.
     int16_t View_No(const QString& name);
+    uint64_t ViewLookups = 0;
     // The caption of the selected view tab ("" without a view) and its view number.
     QString ActiveViewName() const;
     int16_t ActiveView();
@@ -530,8 +532,20 @@ private:
     void saveProject(const QString& path);
     void ClassPic_Build();
     void Picture6_Build();
-    // What Lists_Follow read when it last made the lists follow the flags (selection/follow.h).
+    // What Lists_Follow read when it last made the lists follow the flags (selection/follow.h), and
+    // the view tab strip it looked the active view up from: the selected tab, the number of views and
+    // each tab's caption and tag, all that ActiveView reads. While the strip is as it was, the active
+    // view is the one looked up then.
     std::optional<selection::FollowMark> listsFollowed_;
+    struct ViewTabsMark {
+        int16_t view = 0;
+        int current = -1;
+        int16_t viewCount = 0;
+        QList<core::ViewTab> tabs;
+    };
+    ViewTabsMark viewTabsMark(int16_t view) const;
+    bool viewTabsHold(const ViewTabsMark& mark) const;
+    ViewTabsMark listsTabs_;
     // What the toolbars showed when they last followed (none: they follow at the next procedure's
     // end), and that follow once every procedure is over.
     struct ToolbarsShown {

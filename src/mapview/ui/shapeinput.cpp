@@ -47,8 +47,17 @@ void MAPF::Shape_Input(int16_t editMode, int, int, const gis::Point& p) {
         return at->slot == m1.CurTheme(ViewNo) - 1 && inputReady(editMode);
     };
     // After the shape is tracked: a reload lets events run, which must not come between the press
-    // and the track.
-    auto bufferReady = [&] { return stillOurs() && inputBufferReady(editMode); };
+    // and the track. A line or polygon with too few points for its kind is told and not written.
+    auto bufferReady = [&](const std::vector<mapview::XY>* shape = nullptr) {
+        if (!stillOurs()) return false;
+        if (shape) {
+            if (const QString why = mapview::TooFewPoints(editMode >= 3, *shape); !why.isEmpty()) {
+                cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);
+                return false;
+            }
+        }
+        return inputBufferReady(editMode);
+    };
     auto shapeDrawn = [&] {
         if (!cx.CMDTXT) return;
         cx.CMDTXT->setText(QString());
@@ -69,24 +78,27 @@ void MAPF::Shape_Input(int16_t editMode, int, int, const gis::Point& p) {
         break;
     case 2: {
         const gis::Line line = Map1->TrackLine();
-        if (!bufferReady()) return;
-        mapview::AppendShape(m1, pointsOf(line.Parts().Item(0)), true);
+        const std::vector<mapview::XY> points = pointsOf(line.Parts().Item(0));
+        if (!bufferReady(&points)) return;
+        mapview::AppendShape(m1, points, true);
         sketchStep(&MAPF::Line_Draw3);
         break;
     }
     case 3: {
         const gis::Polygon polygon = Map1->TrackPolygon();
-        if (!bufferReady()) return;
-        mapview::AppendRing(m1, pointsOf(polygon.Parts().Item(0)));
+        const std::vector<mapview::XY> ring = pointsOf(polygon.Parts().Item(0));
+        if (!bufferReady(&ring)) return;
+        mapview::AppendRing(m1, ring);
         mapview::NoteRingStart(m1);
         sketchStep(&MAPF::Poly_Draw3);
         break;
     }
     case 4: {
         const gis::Rectangle r = Map1->TrackRectangle();
-        if (!bufferReady()) return;
-        // No size test: a press without a drag gives a ring of five equal points.
-        mapview::AppendRing(m1, mapview::RectangleRing(r.Left(), r.Top(), r.Right(), r.Bottom()));
+        const std::vector<mapview::XY> ring = mapview::RectangleRing(r.Left(), r.Top(), r.Right(), r.Bottom());
+        // A press without a drag gives five equal points: too few.
+        if (!bufferReady(&ring)) return;
+        mapview::AppendRing(m1, ring);
         setMousePointer(gis::PointerHourglass);
         {
             Disabled off(Map1);
@@ -99,10 +111,10 @@ void MAPF::Shape_Input(int16_t editMode, int, int, const gis::Point& p) {
     }
     case 5: {
         const gis::Ellipse e = Map1->TrackCircle();
-        if (!bufferReady()) return;
+        const auto circle = mapview::CirclePoints(e.Top(), e.Left(), e.Bottom(), e.Right());
+        if (!bufferReady(&circle)) return;
         vb::doEvents();
         setMousePointer(gis::PointerHourglass);
-        const auto circle = mapview::CirclePoints(e.Top(), e.Left(), e.Bottom(), e.Right());
         vb::doEvents();
         mapview::AppendRing(m1, circle);
         Poly_Draw3();

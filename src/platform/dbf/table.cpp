@@ -564,10 +564,12 @@ std::shared_ptr<TableData> TableData::parse(std::unique_ptr<vb::IoFile> file, co
     return t;
 }
 
-void requireReadable(vb::Io& io, const QString& dbfPath) {
+void requireReadable(vb::Io& io, const QString& dbfPath) { readTable(io, dbfPath); }
+
+std::shared_ptr<TableData> readTable(vb::Io& io, const QString& dbfPath) {
     const QString path = io.resolve(dbfPath);
     std::unique_ptr<vb::IoFile> file = io.open(path, "rb");
-    if (file) TableData::parse(std::move(file), fileNameOf(path));
+    return file ? TableData::parse(std::move(file), fileNameOf(path)) : nullptr;
 }
 
 void TableData::rowsMissing(int row) const {

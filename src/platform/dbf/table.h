@@ -207,6 +207,10 @@ void releaseTable(const std::shared_ptr<TableData>& table);  // may throw from f
 // name: the engine opening the copy would name the copy (a temporary, the attribute window's
 // DBTEMP.dbf), which means nothing to the user.
 void requireReadable(vb::Io& io, const QString& dbfPath);
+// The table at dbfPath as the engine's open of it reads it (the header; the rows that the file holds
+// whole, what it lacks in damage()), or nullptr when the file does not open. Raises as
+// requireReadable.
+std::shared_ptr<TableData> readTable(vb::Io& io, const QString& dbfPath);
 
 // Creates a table file through shapelib (temporary file in the folder, then rename). Temporary
 // files of the engine are named ".~<table file name>.<8 hex digits>.dbf"; those of a table that a

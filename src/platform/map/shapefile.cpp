@@ -232,7 +232,8 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
         vb::raise(vb::err::FileNotFound, shpPath + QStringLiteral("：") + vb::osCauseText(ENOENT));
     if (!shp) unreadable(shpPath, vb::osCauseText(errno));
     char h[kHeaderSize];
-    if (shp->read(h, kHeaderSize) != kHeaderSize) unreadable(shpPath, QStringLiteral("ヘッダーが途中で切れています"));
+    if (const int64_t got = shp->read(h, kHeaderSize); got != kHeaderSize)
+        unreadable(shpPath, got == 0 ? QStringLiteral("ファイルが空です") : QStringLiteral("ヘッダーが途中で切れています"));
     if (be32(h + kFileCodeAt) != kFileCode)
         unreadable(shpPath, QStringLiteral("シェープファイルではありません（ファイルコードが違います）"));
     const int type = le32(h + kShapeTypeAt);

@@ -213,9 +213,10 @@ bool QtDialogs::show(CommonDialogKind kind, CommonDialog& dialog) {
         readFileDialog(*fd, dialog);
         return true;
     }
+    // The colour, font and printer dialogs carry their own titles: the control's title is the file
+    // dialogs' (the last one set stays on the control, and would name the wrong dialog here).
     case CommonDialogKind::Color: {
         QColorDialog dlg(dialog.Color.isValid() ? dialog.Color : QColor(Qt::white), dialogParent());
-        if (!dialog.DialogTitle.isEmpty()) dlg.setWindowTitle(dialog.DialogTitle);
         if (dlg.exec() != QDialog::Accepted) return cancelled(dialog);
         dialog.Color = dlg.selectedColor();
         return true;
@@ -227,7 +228,6 @@ bool QtDialogs::show(CommonDialogKind kind, CommonDialog& dialog) {
         initial.setBold(dialog.FontBold);
         initial.setItalic(dialog.FontItalic);
         QFontDialog dlg(initial, dialogParent());
-        if (!dialog.DialogTitle.isEmpty()) dlg.setWindowTitle(dialog.DialogTitle);
         if (dlg.exec() != QDialog::Accepted) return cancelled(dialog);
         const QFont f = dlg.selectedFont();
         dialog.FontName = f.family();
@@ -241,7 +241,6 @@ bool QtDialogs::show(CommonDialogKind kind, CommonDialog& dialog) {
         QPrinter printer;
         setUpPrinter(printer, dialog);
         QPrintDialog dlg(&printer, dialogParent());
-        if (!dialog.DialogTitle.isEmpty()) dlg.setWindowTitle(dialog.DialogTitle);
         if (dlg.exec() != QDialog::Accepted) return cancelled(dialog);
         readPrinter(printer, dialog);
         return true;

@@ -34,6 +34,8 @@ bool deleteCurrentTheme(VELMF& main, int16_t v, bool dropSelection) {
         if (removed && map) map->Refresh();
         vb::doEvents();
     });
+    // The status bar's readout (a length, or an area and centroid) was of the theme's selection.
+    main.setStatusPanel(4, QString());
     // The edit, saved or not, has gone with its theme, and its tools with it; the view digitises
     // into no theme any more.
     if (edited) {

@@ -216,14 +216,20 @@ void VELMF::Selection_Follow() {
 }
 
 // The lists follow at the end of every procedure, mouse moves included: they are looked at only when
-// something that they follow changed since they last followed (selection::FollowMark). Nothing else
-// runs while they are made anew, so the mark taken then is of lists that follow the flags.
+// something that they follow changed since they last followed (selection::FollowMark), and the view
+// tab strip is looked at in place first, so that a procedure that changed nothing looks no view up.
+// Nothing else runs while they are made anew, so the mark taken then is of lists that follow the
+// flags. The view is looked up anew, as every command looks it up, whenever the strip or the mark
+// changed: the theme menu's end items (View_No) follow another tab and the edit state of its
+// current theme, both of them in the mark.
 void VELMF::Lists_Follow() {
     vb::trapSilently("Lists_Follow", [&] {
         VELMM1& m1 = cx.m1;
-        const int16_t v = ActiveView();
-        if (listsFollowed_ && listsFollowed_->holdsLists(m1, v, SelListTheme)) return;
+        if (listsFollowed_ && viewTabsHold(listsTabs_) && listsFollowed_->holdsLists(m1, listsTabs_.view, SelListTheme))
+            return;
         listsFollowed_.reset();
+        const int16_t v = ActiveView();
+        ViewTabsMark tabs = viewTabsMark(v);
         const ThemeRecord* t = currentTheme(*this, v);
         const bool own = t ? SelListTheme.holds(*t) : SelListTheme.empty();
         if (!t) {
@@ -234,6 +240,7 @@ void VELMF::Lists_Follow() {
             m1.SelFirst = m1.SelCount > 0 ? m1.SelList(0) : 0;
         }
         listsFollowed_ = selection::FollowMark::ofLists(m1, v, SelListTheme);
+        listsTabs_ = std::move(tabs);
     });
 }
 

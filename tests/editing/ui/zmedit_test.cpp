@@ -5,8 +5,12 @@
 // begin an edit of such a theme refuses, in one message, and changes nothing: no working copy, the
 // theme out of edit, its files byte for byte as they were and GDAL still reading them as before. The
 // theme is shown, selected and searched as any other. The edits of a theme whose table the engine
-// cannot read are refused too, told why and nothing else.
+// cannot read or write, whose table and shapefile count other records, or whose points a writer
+// cannot write are refused too, told why and nothing else.
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
 
 #include "attributes/ui/subf7.h"
 #include "mapview/ui/mapview_fixture.h"
@@ -185,37 +189,74 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A point theme whose table the engine cannot read: every rewrite writes the table's rows again, so
-// each command that would begin an edit refuses, saying why in one message (the table named, and
-// what of it does not read) and nothing of a write that failed, for nothing was written: the
-// theme stays out of edit on its files as they were, with no working copy.
-class UnreadableTableTest : public MapViewTest {};
+// A point theme whose files no rewrite can write back: a table the engine cannot read (a field type
+// or a version it does not know), a table cut short (its header counts more rows than it holds), a
+// table of fewer rows than the shapefile has records (row k belongs to record k), a point whose X is
+// no number, one whose Y is infinite. Each command that would begin an edit refuses where it begins,
+// in one message that names the fault, and nothing else (no write that failed, no selection
+// refused, no shapes that could not be read): nothing was written, the theme stays out of edit on
+// its files as they were, with no working copy.
+class UnwritableThemeTest : public MapViewTest {};
 
-TEST_F(UnreadableTableTest, AnEditIsRefusedWithTheReasonOnly) {
+TEST_F(UnwritableThemeTest, AnEditIsRefusedWhereItBeginsWithTheFaultOnly) {
     if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
+    auto patch = [](const QString& file, qint64 at, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    // A double as the file holds it: little-endian, as x86 and ARM hold it too.
+    auto le = [](double d) { return QByteArray(reinterpret_cast<const char*>(&d), 8); };
+    // The X of the first point record: the file header (100), the record header (8), the type (4).
+    constexpr qint64 kFirstX = 100 + 8 + 4;
+    const QString unreadable = QStringLiteral("属性テーブルを読めないため、編集できません。\nテーブル「%1.dbf」の形式を認識できません：");
+    const QString coordinates = QStringLiteral("シェープファイルのレコード 1 の座標が数でないか無限大のため、編集できません。");
     const struct {
         const char* what;
-        qint64 at;  // the byte of the .dbf changed
-        char byte;
-        const char* why;
-    } tables[] = {
-        {"FoxPro integer field", 32 + 11, 'I', "フィールド 1（NAME）の型が不明です（コード 73）"},
-        {"dBASE 7 time stamp field", 32 + 11, '@', "フィールド 1（NAME）の型が不明です（コード 64）"},
-        {"dBASE 7 header", 0, 0x04, "dBASE 7 のテーブルは読めません（版数のバイトが 0x04）"},
+        std::function<void(const QString& shp, const QString& dbf)> spoil;
+        QString refusal;  // %1 the theme's name
+        bool selectable;  // the second point can be selected (移動 and 削除 are tried)
+    } themes[] = {
+        {"FoxPro integer field", [&](const QString&, const QString& dbf) { patch(dbf, 32 + 11, "I"); },
+         unreadable + QStringLiteral("フィールド 1（NAME）の型が不明です（コード 73）"), true},
+        {"dBASE 7 time stamp field", [&](const QString&, const QString& dbf) { patch(dbf, 32 + 11, "@"); },
+         unreadable + QStringLiteral("フィールド 1（NAME）の型が不明です（コード 64）"), true},
+        {"dBASE 7 header", [&](const QString&, const QString& dbf) { patch(dbf, 0, QByteArray(1, 0x04)); },
+         unreadable + QStringLiteral("dBASE 7 のテーブルは読めません（版数のバイトが 0x04）"), true},
+        {"a table cut short",
+         [](const QString&, const QString& dbf) {
+             // Two rows kept after the header: the third, which the header counts, and the end mark go.
+             QFile f(dbf);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             const QByteArray head = f.read(12);
+             ASSERT_EQ(head.size(), 12);
+             auto le16 = [&](int at) { return qint64(uchar(head[at])) | qint64(uchar(head[at + 1])) << 8; };
+             ASSERT_TRUE(f.resize(le16(8) + 2 * le16(10)));
+         },
+         QStringLiteral("属性テーブルが壊れているため、編集できません。\nテーブル「%1.dbf」が壊れています：ヘッダーのレコード数は 3 "
+                        "ですが、ファイルは 2 レコードで終わっています。それより後のレコードはありません。"),
+         false},
+        {"a table of fewer rows than records",
+         [this](const QString&, const QString& dbf) {
+             QTemporaryDir two;
+             const QString shp = shapefile(QStringLiteral("two"), {"POINT (10 10)", "POINT (20 20)"}, two.path());
+             ASSERT_TRUE(QFile::remove(dbf));
+             ASSERT_TRUE(QFile::copy(QString(shp).replace(QStringLiteral(".shp"), QStringLiteral(".dbf")), dbf));
+         },
+         QStringLiteral("属性テーブル（%1.dbf）の行数 2 がシェープファイルの図形数 3 と一致しないため、編集できません。"), false},
+        {"an X that is no number", [&](const QString& shp, const QString&) { patch(shp, kFirstX, le(std::nan(""))); },
+         coordinates, true},
+        {"an infinite Y", [&](const QString& shp, const QString&) { patch(shp, kFirstX + 8, le(-HUGE_VAL)); }, coordinates,
+         true},
     };
-    for (const auto& table : tables) {
-        SCOPED_TRACE(table.what);
+    for (const auto& theme : themes) {
+        SCOPED_TRACE(theme.what);
         MAPF& w = addView();  // a view of its own for each theme
         const int16_t v = w.ViewNo;
-        const QString name = QStringLiteral("駅%1").arg(&table - tables);
+        const QString name = QStringLiteral("駅%1").arg(&theme - themes);
         const QString own = shapefile(name, {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)"});
-        const QString dbf = QString(own).replace(QStringLiteral(".shp"), QStringLiteral(".dbf"));
-        {
-            QFile f(dbf);
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(f.seek(table.at));
-            ASSERT_EQ(f.write(&table.byte, 1), 1);
-        }
+        theme.spoil(own, QString(own).replace(QStringLiteral(".shp"), QStringLiteral(".dbf")));
         std::vector<QByteArray> before;
         for (const QString& e : kExts) before.push_back(bytes(QString(own).replace(QStringLiteral(".shp"), e)));
         ThemeRecord& t = showTheme(v, 0, name, own, 0);
@@ -228,32 +269,32 @@ TEST_F(UnreadableTableTest, AnEditIsRefusedWithTheReasonOnly) {
             for (int i = 0; i < 2 && m1().MapToolMode(v) != 140; ++i) main->MapTool_Click(0);
             dragOnMap(w, pixelOf(w, 17, 23), pixelOf(w, 23, 17));
             QApplication::processEvents();
+            ASSERT_EQ(t.SelFlags, "010");
         };
         auto clickEditButton = [&](int i) { QTest::mouseClick(&(*main->CMBTN3)(i), Qt::LeftButton); };
-        const QString refusal = QStringLiteral("属性テーブルを読めないため、編集できません。\nテーブル「%1.dbf」の形式を認識できません：")
-                                    .arg(name) +
-                                QString::fromUtf8(table.why);
-        const struct {
+        struct Command {
             const char* what;
             std::function<void()> run;
-        } commands[] = {
-            {"追加", [&] { clickEditButton(0); }},
-            {"図形編集 → 追加", [&] { main->Mnu_Point(1); }},
-            {"移動", [&] { selectSecond(); clickEditButton(1); }},
-            {"削除", [&] { selectSecond(); clickEditButton(2); }},
         };
+        std::vector<Command> commands{{"追加", [&] { clickEditButton(0); }},
+                                      {"図形編集 → 追加", [&] { main->Mnu_Point(1); }}};
+        if (theme.selectable) {
+            commands.push_back({"移動", [&] { selectSecond(); clickEditButton(1); }});
+            commands.push_back({"削除", [&] { selectSecond(); clickEditButton(2); }});
+        }
         for (const auto& c : commands) {
             SCOPED_TRACE(c.what);
             dialogs().clear();
             dialogs().answerMsgBox(ui::vbOK);
             c.run();
             QApplication::processEvents();
-            EXPECT_EQ(dialogs().messages(), QStringList{refusal});
+            EXPECT_EQ(dialogs().messages(), QStringList{QString(theme.refusal).replace(QStringLiteral("%1"), name)});
             EXPECT_EQ(t.EditState, 0);
             EXPECT_EQ(t.FilePath, own);
             EXPECT_EQ(m1().MapEditMode(v), 0);
             for (int i = 0; i < kExts.size(); ++i)
-                EXPECT_EQ(bytes(QString(own).replace(QStringLiteral(".shp"), kExts[i])), before[size_t(i)]) << kExts[i].toStdString();
+                EXPECT_EQ(bytes(QString(own).replace(QStringLiteral(".shp"), kExts[i])), before[size_t(i)])
+                    << kExts[i].toStdString();
             EXPECT_FALSE(QFile::exists(tc.file(QStringLiteral("SPTEMP/") + name + QStringLiteral(".shp"))));
         }
     }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "core/names.h"
 #include "editing/ui/subf16.h"
 #include "mapview/shapeinput.h"
 #include "mapview_fixture.h"
@@ -215,6 +216,55 @@ TEST_F(SketchTest, RectangleAndCircleInput) {
     EXPECT_EQ(pixel({200, 190}), gis::toQColor(kRed));
     EXPECT_EQ(pixel({150, 60}), gis::toQColor(kRed));
     EXPECT_TRUE(w->Map1->isEnabled());
+}
+
+// A line or polygon with too few points for its kind is not written: one click ended by a
+// double-click (as after a close of the view, cancelled, dropped the points clicked before), clicks
+// on one place, a click of the rectangle or circle input without a drag. The user is told, the
+// buffer and the working copy stay as they were, and the input goes on: the next shape is written.
+TEST_F(SketchTest, AShapeWithTooFewPointsIsToldAndNotWritten) {
+    const QString line = QStringLiteral("ラインには位置の違う２点以上が必要です、図形は書き込まれません");
+    const QString polygon = QStringLiteral("ポリゴンには位置の違う３点以上が必要です、図形は書き込まれません");
+    const std::vector<QPoint> sound{{200, 200}, {300, 200}, {300, 300}};
+    const struct {
+        const char* what;
+        int16_t kind, mode;
+        std::function<void()> draw;
+        QString told;
+    } cases[] = {
+        {"a line of one click ended by a double-click", 1, 2, [&] { trackClicksOnMap(*w, {{60, 60}}); }, line},
+        {"a line clicked twice on one place", 1, 2, [&] { trackClicksOnMap(*w, {{60, 60}, {60, 60}}); }, line},
+        {"a polygon of one click ended by a double-click", 2, 3, [&] { trackClicksOnMap(*w, {{60, 60}}); }, polygon},
+        {"a polygon of two points", 2, 3, [&] { trackClicksOnMap(*w, {{60, 60}, {120, 60}}); }, polygon},
+        {"a polygon of three clicks, two on one place", 2, 3,
+         [&] { trackClicksOnMap(*w, {{60, 60}, {120, 60}, {120, 60}}); }, polygon},
+        {"a rectangle clicked without a drag", 2, 4, [&] { clickOnMap(*w, {60, 60}); }, polygon},
+        {"a rectangle of no width", 2, 4, [&] { dragOnMap(*w, {60, 60}, {60, 120}); }, polygon},
+        {"a circle clicked without a drag", 2, 5, [&] { clickOnMap(*w, {60, 60}); }, polygon},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("few%1").arg(&c - cases);
+        core::Buf_Clear(m1());
+        editTheme(name, c.kind, c.kind == 1 ? 2 : 3);
+        trackClicksOnMap(*w, sound);  // the theme's first shape
+        m1().MapEditMode(1) = c.mode;
+        const QByteArray before = bytes(work(name));
+        ASSERT_FALSE(before.isEmpty());
+        const int32_t entries = m1().VertexCount;
+        dialogs().clear();
+        dialogs().answerMsgBox(ui::vbOK);
+        c.draw();
+        EXPECT_EQ(dialogs().messages(), QStringList{c.told});
+        EXPECT_EQ(m1().VertexCount, entries);
+        EXPECT_EQ(bytes(work(name)), before);
+        EXPECT_EQ(m1().MapEditMode(1), c.mode);
+        // The input goes on.
+        if (c.mode <= 3) trackClicksOnMap(*w, {{60, 60}, {120, 60}, {120, 120}});
+        else dragOnMap(*w, {60, 60}, {120, 120});
+        EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(work(name), 2)).size(), 2);
+        main->Layer_Del2(name);
+    }
 }
 
 TEST_F(SketchTest, AShapeThatDoesNotFitChangesNothing) {

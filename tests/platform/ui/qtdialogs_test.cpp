@@ -318,6 +318,30 @@ TEST_F(QtDialogsTest, FontDialogStartsFromTheControlAndWritesBack) {
     EXPECT_FALSE(cd.FontName.isEmpty());
 }
 
+// The title that a file dialog set stays on the control (the new theme's "新規ファイル名の設定"):
+// the colour, font and printer dialogs shown from it after that keep their own titles.
+TEST_F(QtDialogsTest, OnlyTheFileDialogsTakeTheControlsTitle) {
+    const CommonDialogKind kinds[] = {CommonDialogKind::Color, CommonDialogKind::Font, CommonDialogKind::Printer};
+    for (CommonDialogKind kind : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        auto titleShown = [kind](const QString& controlTitle) {
+            QtDialogs d;
+            CommonDialog cd;
+            cd.DialogTitle = controlTitle;
+            QString title;
+            whenModal([&title](QWidget* w) {
+                title = w->windowTitle();
+                qobject_cast<QDialog*>(w)->reject();
+            });
+            d.show(kind, cd);
+            return title;
+        };
+        const QString own = titleShown({});
+        EXPECT_FALSE(own.isEmpty());
+        EXPECT_EQ(titleShown(QStringLiteral("新規ファイル名の設定")), own);
+    }
+}
+
 // The printer dialog opens on the last choice, Cancel keeps it, OK reads it back; the file dialogs'
 // FileName is not the printer's.
 TEST_F(QtDialogsTest, PrinterDialogKeepsThePdfChoice) {

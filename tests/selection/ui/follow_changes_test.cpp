@@ -76,8 +76,9 @@ protected:
     QString points;
 };
 
-// Mouse moves over the map, as the window system delivers them, each a procedure of its own: the
-// follow after each looks at no file, with nothing selected as with a selection shown.
+// Mouse moves over the map, as the window system delivers them, each a procedure of its own (and the
+// queued calls and timers they leave, each one too): the follow after each looks at no file and
+// looks no view up (View_No lists every tab), with nothing selected as with a selection shown.
 TEST_F(FollowChangesTest, AMoveThatChangesNothingMakesNoFileSystemCall) {
     const std::pair<const char*, const char*> cases[] = {{"", "0000000"}, {"00100", "0010000"}};
     for (const auto& [flags, shown] : cases) {
@@ -89,10 +90,13 @@ TEST_F(FollowChangesTest, AMoveThatChangesNothingMakesNoFileSystemCall) {
         const QMetaObject::Connection seen = QObject::connect(window(1).Map1, &gis::MapControl::MouseMove,
                                                               [&moved](int, int, float, float) { ++moved; });
         countingIo().calls = 0;
+        const uint64_t lookups = main->ViewLookups;
         for (int i = 0; i < 6; ++i) vtest::moveNow(window(1).Map1, QPoint(100 + 10 * i, 120));
+        QApplication::processEvents();
         QObject::disconnect(seen);
         EXPECT_EQ(moved, 6);
         EXPECT_EQ(countingIo().calls, 0);
+        EXPECT_EQ(main->ViewLookups, lookups);
     }
 }
 
@@ -126,6 +130,11 @@ TEST_F(FollowChangesTest, AChangeOfEachKindIsFollowed) {
              main->SSTab1->setCurrentIndex(1);
          },
          "0010000", {2}},
+        // The view of a caption is the last tab's that bears it.
+        {"the active tab's caption another's",
+         [&] { main->SSTab1->setTabText(0, main->SSTab1->tabText(1)); }, "0010000", {2}},
+        {"the active tab's tag another's",
+         [&] { main->SSTab1->setTabData(0, main->SSTab1->tabData(1)); }, "0010000", {2}},
         {"the edit state",
          [&] {
              before = selectionLayer(1, stations())->Serial();
@@ -165,6 +174,8 @@ TEST_F(FollowChangesTest, AChangeOfEachKindIsFollowed) {
         {
             const QSignalBlocker quiet(main->SSTab1);
             main->SSTab1->setCurrentIndex(0);
+            main->SSTab1->setTabText(0, window(1).Caption());
+            main->SSTab1->setTabData(0, QStringLiteral("0"));
         }
         m1().CurTheme(1) = 1;
         stations().EditState = 0;
@@ -173,6 +184,45 @@ TEST_F(FollowChangesTest, AChangeOfEachKindIsFollowed) {
         vtest::procedureOver();
         ASSERT_EQ(highlighted().left(5), "00100");
         ASSERT_EQ(listed(), std::set<int32_t>{3});
+    }
+}
+
+// The theme menu's "編集終了" and "名前を付けて保存" show whether the active view's current theme is
+// under shape edit at the end of every procedure that changed the tab, the current theme or its edit
+// state, by whatever path.
+TEST_F(FollowChangesTest, TheThemeMenusEndItemsFollowTheTabAndTheEditState) {
+    auto endItems = [&] {
+        const bool end = main->MnuTheme1.at(0)->isEnabled(), saveAs = main->MnuTheme1.at(1)->isEnabled();
+        EXPECT_EQ(end, saveAs);
+        return end;
+    };
+    ASSERT_FALSE(endItems());
+    // The working copy that the edit begun below reads.
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(QString(points).replace(".shp", ext), tc.file(QStringLiteral("SPTEMP/駅") + ext)));
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool enabled;
+    } cases[] = {
+        {"an edit begun", [&] { stations().EditState = 1; }, true},
+        {"another tab, quietly",
+         [&] {
+             const QSignalBlocker quiet(main->SSTab1);
+             main->SSTab1->setCurrentIndex(1);
+         },
+         false},
+        {"the first tab clicked",
+         [&] { QTest::mouseClick(main->SSTab1, Qt::LeftButton, {}, main->SSTab1->tabRect(0).center()); }, true},
+        {"another current theme", [&] { m1().CurTheme(1) = 2; }, false},
+        {"the edited theme current again", [&] { m1().CurTheme(1) = 1; }, true},
+        {"the edit ended", [&] { stations().EditState = 0; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        vtest::procedureOver();
+        EXPECT_EQ(endItems(), c.enabled);
     }
 }
 

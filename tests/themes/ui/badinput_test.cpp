@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 
+#include <cmath>
+
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/shapefile.h"
@@ -153,6 +155,43 @@ TEST_F(BadInputAtAdd, UnreadableTablesAndRecordsOfAnotherTypeAreToldAsTheyAre) {
         EXPECT_FALSE(messages[i].contains(QStringLiteral("読めた行だけ"))) << messages[i].toStdString();
         EXPECT_FALSE(messages[i].contains(QStringLiteral("壊れて"))) << messages[i].toStdString();
     }
+}
+
+// Records whose coordinates are no number or out of the map's range are whole: they are told as what
+// they are, not as broken or cut short, and the theme is added with the others. A file with nothing
+// in it is not added, and the message says why.
+TEST_F(BadInputAtAdd, CoordinatesOutOfRangeAndEmptyFilesAreToldAsTheyAre) {
+    addView();
+    const QString folder = data_.filePath(QStringLiteral("coords"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto patchDouble = [](const QString& file, qint64 at, double value) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write(reinterpret_cast<const char*>(&value), 8), 8);  // little-endian, as x86 and ARM hold it
+    };
+    // The X of point record k (from 0): the file header, then 28 bytes a record, its X after 12.
+    auto xOf = [](int k) { return qint64(100 + 28 * k + 12); };
+    const QString far = shapefile(QStringLiteral("far"), points(4), folder);
+    patchDouble(far, xOf(1), std::nan(""));
+    patchDouble(far, xOf(3) + 8, -1e39);
+    const QString empty = folder + QStringLiteral("/empty.shp");
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    for (int i = 0; i < 2; ++i) dialogs().answerMsgBox(ui::vbOK);
+    addThroughTheDialog(folder, {QStringLiteral("far"), QStringLiteral("empty")});
+    const QStringList messages = dialogs().messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join("\n---\n").toStdString();
+    EXPECT_EQ(messages[0], empty + QStringLiteral(" をテーマに追加できません\nシェープファイル ") + empty +
+                               QStringLiteral(" を読めません：ファイルが空です"));
+    EXPECT_EQ(messages[1],
+              far + QStringLiteral(" をテーマに追加しましたが、次の問題があります。\n\nシェープファイル（far.shp）の図形 4 個の"
+                                   "うち 2 個は、座標が数でないか範囲を超えているため表示できません。読めた図形だけを表示"
+                                   "します。\n読めずに飛ばしたレコード 2件：座標が数でないか範囲を超えるもの 2件（#2、#4）"));
+    EXPECT_EQ(nodeTexts(), QStringList{QStringLiteral("far")});
 }
 
 // A sound file adds without a word.

@@ -147,7 +147,7 @@ TEST_F(AddThemeDialog, HeadingClicksSortByTheColumnsText) {
     QStringList reversed(SortedNames.rbegin(), SortedNames.rend());
     EXPECT_EQ(names(), reversed);
     EXPECT_EQ(d.LastSortKey, 0);
-    // The size column sorts as text: "1,024KB" before "512KB".
+    // The size column sorts as text: "12KB" before "5KB".
     clickHeading(3);
     EXPECT_EQ(d.LastSortKey, 2);
     EXPECT_EQ(d.LView->SortOrder(), ui::lvwDescending);  // another column keeps the order

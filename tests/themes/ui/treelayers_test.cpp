@@ -455,6 +455,39 @@ TEST_F(TreeLayers, DeletingAShownThemeRemovesItsLayer) {
     EXPECT_EQ(m1().ThemeCount(1), 1);
 }
 
+// The status bar's readout of the selected polygon (its area and centroid) goes with the theme,
+// whichever command deletes it.
+TEST_F(TreeLayers, DeletingAThemeClearsTheReadoutOfItsSelection) {
+    MAPF& w = addView();
+    main->Combo2->setCurrentIndex(0);  // a plane view: the readout is shown
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } commands[] = {
+        {"the theme toolbar", [&] { main->ThemeTool_Click(1); }},
+        {"編集 → テーマの削除", [&] { main->Mnu_Edit(1); }},
+        {"the shown theme's popup", [&] { main->ThemePop_Shown(2); }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        queue({square("A", 0, 0, 10)});
+        main->ALL_Theme();
+        m1().CurTheme(1) = 1;
+        w.Map1->setExtent(gis::Rectangle(-5, -5, 15, 15));
+        w.Map1->Refresh();
+        QApplication::processEvents();
+        if (m1().MapToolMode(1) != 143) main->MapTool_Click(3);  // ポイントでフィーチャ選択
+        ASSERT_EQ(m1().MapToolMode(1), 143);
+        vtest::clickOnMap(w, pixelOf(w, 5, 5));
+        ASSERT_EQ(m1().ThemeTable(0, 1).SelFlags, "1");
+        ASSERT_TRUE(main->statusPanel(4).startsWith(QStringLiteral("面積: 100.00  重心　X:5.00 y:5.00")))
+            << main->statusPanel(4).toStdString();
+        c.run();
+        EXPECT_EQ(m1().ThemeCount(1), 0);
+        EXPECT_EQ(main->statusPanel(4), "");
+    }
+}
+
 // A theme whose edit would go with it is asked about as every close asks (Cancel keeps it, No
 // deletes it and lets the edit go); one under edit with nothing drawn yet has nothing to lose.
 TEST_F(TreeLayers, DeletingAThemeUnderEditAsksFirst) {
