@@ -382,6 +382,28 @@ INSTANTIATE_TEST_SUITE_P(
                        }}),
     [](const ::testing::TestParamInfo<WorkFolderCase>& info) { return std::string(info.param.name); });
 
+// 名前を付けて保存 of an edit into SPTEMP: refused with the reason, nothing written there, and the
+// edit goes on, so the theme never comes to read a file that the exit deletes.
+TEST_F(ProgramFiles, AnEditIsNotSavedIntoTheWorkingFolder) {
+    const QString own = shapefile(QStringLiteral("pts"), {"POINT (10 10)", "POINT (20 20)"});
+    addShown(own);
+    startInput();
+    ASSERT_EQ(themeOf(own).EditState, 1);
+    const QString target = tc.file(QStringLiteral("SPTEMP/saved.shp"));
+    dialogs().answerFile(target);
+    dialogs().answerMsgBox(ui::vbOK);
+    main->Mnu_Theme(1);
+    vtest::procedureOver();
+    ASSERT_FALSE(dialogs().messages().isEmpty());
+    EXPECT_EQ(dialogs().messages().last(),
+              QStringLiteral("%1 には保存できません。\nSPTEMP フォルダはプログラムの作業用フォルダで、"
+                             "中のファイルはプログラムの終了時にすべて削除されます。別のフォルダを指定してください。")
+                  .arg(target));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(themeOf(own).EditState, 1);
+    EXPECT_EQ(themeOf(own).OrgPath, own);
+}
+
 // ---- a selection layer that moves off a theme's name -------------------------------------------------
 
 // A point selected draws its highlight as TMPS1; a theme then added on the file TMPS1.shp beside the
