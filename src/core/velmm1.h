@@ -70,6 +70,12 @@ struct ThemeRecord {
     // A theme read from a project or added anew has none known. Never saved.
     bool GradClassesKnown = false;
     bool GradOutline = true;
+    // Under shape edit: how many records of the theme's own file its working copy holds one for one,
+    // each where the file has it (nothing added, deleted or put in another order since the edit
+    // began; a point or vertex moved is the same record), so that the flags number the own file's
+    // records too; -1 when it does not. Kept by the writes of the working copy
+    // (editing::WorkCopyWrite) and the start by copy. Never saved.
+    int64_t OwnRecordsKept = -1;
     // Which theme this is while the program runs (core/themehold.h): 0 until a window or list holds
     // the theme, then a number no other theme has had. It goes with the record through every move of
     // the list and every switch of the theme's files; a cleared slot has none. Never saved.

@@ -171,6 +171,10 @@ void startByCopy(AppContext& cx, int16_t v, int slot) {
     if (t.EditState == 0) {
         t.OrgPath = t.FilePath;
         t.FilePath = target + QStringLiteral(".shp");
+        // The index holds a 100-byte header and 8 bytes a record.
+        const vb::Io::Stat shx = cx.io.stat(cx.io.resolve(target + QStringLiteral(".shx")));
+        const bool whole = shx.kind == vb::Io::Kind::File && shx.size >= 100 && (shx.size - 100) % 8 == 0;
+        t.OwnRecordsKept = whole ? (shx.size - 100) / 8 : -1;
     }
     t.EditState = 1;
 }
@@ -307,6 +311,25 @@ bool workCopyHolds(vb::Io& io, const QString& base, int64_t features, KnownShape
         if (records && after.version.same(shpNow.version)) known = {shp, shpNow.version, *records};
     }
     return records && *records == features && companionsHold(io, base, features);
+}
+
+WorkCopyWrite::WorkCopyWrite(VELMM1& m1, int16_t v) : m1_(m1) {
+    m1.WorkCopyKnown = {};
+    const VELMM1& state = m1;
+    if (v < state.CurTheme.LBound() || v > state.CurTheme.UBound()) return;
+    theme_ = core::ThemeHold(m1, v, state.CurTheme(v) - 1);
+    ThemeRecord* t = theme_.record(m1);
+    if (!t) return;
+    fromOwnFile_ = t->EditState == 0;
+    ownRecords_ = t->OwnRecordsKept;
+    t->OwnRecordsKept = -1;
+}
+
+void WorkCopyWrite::written(vb::Io& io, const QString& shpPath, int64_t records, Records what) {
+    noteWritten(io, shpPath, records, m1_.WorkCopyKnown);
+    ThemeRecord* t = theme_.record(m1_);
+    if (!t || what != Records::InPlace) return;
+    if (fromOwnFile_ || (ownRecords_ >= 0 && ownRecords_ == records)) t->OwnRecordsKept = records;
 }
 
 void noteWritten(vb::Io& io, const QString& shpPath, int64_t records, KnownShapefile& known) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/themehold.h"
 #include "editing/endedit.h"
 #include "platform/vb/io.h"
 
@@ -49,7 +50,8 @@ void switchToWorkCopy(const AppContext& cx, ThemeRecord& t);
 // Starts a shape edit by copying the theme's .shp, .shx and .dbf (FilePath less its last ".") into
 // its working copy, the table's memo file and .cpg with them (dbf::copyTable). Nothing when
 // EditState is 1. The three copies are made first; OrgPath, FilePath and EditState change only once
-// all three are there. A failure raises (missing source, SPTEMP, no room). Refuses
+// all three are there, and the copy holds the file's records one for one (OwnRecordsKept: the
+// records its index counts). A failure raises (missing source, SPTEMP, no room). Refuses
 // (PermissionDenied) when another theme under edit holds the working copy's name.
 void startByCopy(AppContext& cx, int16_t v, int slot);
 
@@ -93,6 +95,32 @@ bool workCopyHolds(vb::Io& io, const QString& base, int64_t features);
 // count is taken from there and the file is not walked; a file walked here is noted in `known`. A
 // file changed since by anything (another program, a writer that noted nothing) is walked again.
 bool workCopyHolds(vb::Io& io, const QString& base, int64_t features, KnownShapefile& known);
+
+// What a write of a theme's working copy does to the records it held.
+enum class Records {
+    InPlace,  // each stays where it was, changed perhaps (a point or vertex moved, a hole cut)
+    Changed,  // records added, deleted or put in another order
+};
+
+// One write of the working copy of the current theme of view v, from its start to its files in place.
+// While it runs nothing of the working copy is known (m1.WorkCopyKnown emptied) and the theme holds
+// none of its own file's records one for one (OwnRecordsKept -1): a write that fails part-way may
+// leave the vertex buffer holding other features than the working copy, and a later write from it
+// must not pass the selection on. written() notes the new .shp in WorkCopyKnown and gives the theme
+// its mark back only for a write that kept the records in place, as many as it held: a write that
+// begins the edit (the theme still on its own file) writes the file's own records, one that follows
+// must find the mark and write as many records as it names.
+class WorkCopyWrite {
+public:
+    WorkCopyWrite(VELMM1& m1, int16_t v);
+    void written(vb::Io& io, const QString& shpPath, int64_t records, Records what);
+
+private:
+    VELMM1& m1_;
+    core::ThemeHold theme_;
+    bool fromOwnFile_ = false;
+    int64_t ownRecords_ = -1;
+};
 
 // Notes in `known` the .shp that the program's writer has just put in place with `records` records,
 // as the file is now (written: refusesShapeEdit need not walk it); nothing is known when its version

@@ -2,13 +2,10 @@
 
 #include <QSet>
 #include <algorithm>
-#include <cstring>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 
 #include "core/selfiles.h"
-#include "core/themefiles.h"
 
 namespace project {
 namespace {
@@ -66,40 +63,9 @@ void numberDuplicateNames(View& view, const std::function<bool(const QString&)>&
     }
 }
 
-// Whether two files hold the same bytes; false when either cannot be read.
-bool sameBytes(vb::Io& io, const QString& a, const QString& b) {
-    const QString pathA = io.resolve(a), pathB = io.resolve(b);
-    const vb::Io::Stat statA = io.stat(pathA), statB = io.stat(pathB);
-    if (statA.kind != vb::Io::Kind::File || statB.kind != vb::Io::Kind::File || statA.size != statB.size) return false;
-    const auto fileA = io.open(pathA, "rb"), fileB = io.open(pathB, "rb");
-    if (!fileA || !fileB) return false;
-    constexpr int64_t Block = 1 << 16;
-    std::vector<char> bytesA(Block), bytesB(Block);
-    for (;;) {
-        const int64_t n = fileA->read(bytesA.data(), Block);
-        if (n < 0 || fileB->read(bytesB.data(), Block) != n) return false;
-        if (n == 0) return true;
-        if (std::memcmp(bytesA.data(), bytesB.data(), static_cast<size_t>(n)) != 0) return false;
-    }
-}
-
-// Whether the working copy of a theme under shape edit holds its own file's records one for one,
-// as the copy that began the edit did: its .shp, .shx and .dbf are those of the theme's own file,
-// byte for byte. A theme created new has no file of its own yet (FilePath names where it goes).
-bool workCopyIsOwnFile(vb::Io& io, const QString& programFolder, const ThemeRecord& t) {
-    const QString own = t.OrgPath.isEmpty() ? t.FilePath : t.OrgPath;
-    const qsizetype dot = own.lastIndexOf(u'.');
-    if (dot <= own.lastIndexOf(u'/')) return false;
-    const QString ownBase = own.left(dot), workBase = core::workCopyBase(programFolder, t);
-    return std::ranges::all_of(std::initializer_list<const char*>{".shp", ".shx", ".dbf"}, [&](const char* ext) {
-        return sameBytes(io, workBase + QLatin1String(ext), ownBase + QLatin1String(ext));
-    });
-}
-
 }  // namespace
 
-Project fromState(const VELMM1& m1, vb::Io& io, const QString& programFolder, const Place& mainWindow,
-                  const std::vector<ViewWindow>& tabs) {
+Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<ViewWindow>& tabs) {
     Project p;
     p.ProjName = m1.ProjName;
     p.ProjPath = m1.ProjPath;
@@ -118,7 +84,7 @@ Project fromState(const VELMM1& m1, vb::Io& io, const QString& programFolder, co
             ThemeRecord theme = m1.ThemeTable(t, tab.viewNo);
             if (theme.ThemeName.isEmpty()) break;
             if (theme.EditState == 1) {
-                if (!theme.SelFlags.isEmpty() && !workCopyIsOwnFile(io, programFolder, theme)) theme.SelFlags.clear();
+                if (theme.OwnRecordsKept < 0) theme.SelFlags.clear();
                 if (!theme.OrgPath.isEmpty()) theme.FilePath = theme.OrgPath;
             }
             theme.EditState = 0;

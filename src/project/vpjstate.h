@@ -39,12 +39,12 @@ struct ViewWindow {
 // first slot whose ThemeName is empty. A theme under shape edit is written with its own file
 // (OrgPath) as FilePath: the working copy it is drawn from does not outlive the run. Its SelFlags
 // number the working copy's records, and a project's flags must number the records of the file it
-// names: they are written only while the working copy (SPTEMP/<WorkName> in programFolder, read
-// through io) holds its own file's .shp, .shx and .dbf byte for byte. After a delete, an add, a move
-// or any other change the theme is written without a selection, never with flags that would select
-// other records of its own file.
-Project fromState(const VELMM1& m1, vb::Io& io, const QString& programFolder, const Place& mainWindow,
-                  const std::vector<ViewWindow>& tabs);
+// names: they are written only while the edit has kept that file's records one for one in the
+// working copy (OwnRecordsKept, which the edit's writes keep; a point or vertex moved keeps it).
+// After an add, a paste, a delete or any other change of the records the theme is written without a
+// selection, never with flags that would select other records of its own file; so is a theme created
+// new, which has no file of its own yet.
+Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<ViewWindow>& tabs);
 
 // What open and new empty first: ThemeTable, ThemeCount, MapToolMode, MapEditMode, ViewTable and
 // CurTheme. ViewCount goes to 0 once the view windows are unloaded.

@@ -235,6 +235,8 @@ bool CHGLayLst(VELMM1& m1, int16_t v, int16_t from, int16_t to, gis::Layers* map
     const int a = from - 1, b = to - 1;
     for (int i = a; i < b; ++i) swapRecords(m1, v, i, i + 1);
     for (int i = a; i > b; --i) swapRecords(m1, v, i, i - 1);
+    // The theme the user dragged is the current one at its new place, as the tree highlights it.
+    m1.CurTheme(v) = to;
 
     if (!mapLayers || m1.ThemeTable(b, v).Shown != 1) return false;
     orderThemeLayers(m1, v, *mapLayers);

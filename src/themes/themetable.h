@@ -83,11 +83,12 @@ struct Insertion {
 // (core::ThemeListed): its files noted as the run's, its working copy named.
 Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path, bool programOutput = false);
 
-// CHGLayLst: moves theme number `from` to position `to` (both 1..ThemeCount); CurTheme becomes
-// `from`. From 0 (the view's own node dragged) makes CurTheme 0 and moves nothing; a target outside
-// the list (a drop on the view's own node) moves nothing. When the moved theme is shown and the
-// view's map layers are given, the shown themes' layers are put in list order at the top
-// (orderThemeLayers). Returns true when the layers were reordered: the caller refreshes the map.
+// CHGLayLst: moves theme number `from` to position `to` (both 1..ThemeCount); the moved theme is
+// current (CurTheme becomes `to`). From 0 (the view's own node dragged) makes CurTheme 0 and moves
+// nothing; a target outside the list (a drop on the view's own node) moves nothing and makes theme
+// `from` current. When the moved theme is shown and the view's map layers are given, the shown
+// themes' layers are put in list order at the top (orderThemeLayers). Returns true when the layers
+// were reordered: the caller refreshes the map.
 bool CHGLayLst(VELMM1& m1, int16_t v, int16_t from, int16_t to, gis::Layers* mapLayers);
 // The layer of each shown theme (the first of its name from where the ordered ones end, without
 // regard to case), in slot order, moved to the top, each with its selection layer, when that is on the

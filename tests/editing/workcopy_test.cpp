@@ -189,6 +189,69 @@ QByteArray shpBytes(int32_t type, const std::vector<int32_t>& records) {
     return b;
 }
 
+// The edit knows whether its working copy still holds the theme's own records one for one from its
+// writes, never from the files: a write that begins the edit and keeps the records in place, or the
+// start by copy, marks the theme with the records it holds; a later write keeps the mark only when
+// it keeps the records in place and writes as many. A write that changes the records, one that writes
+// another count, and one that never completes take it off for the rest of the edit. The mark rides
+// on the theme through a move of the list while the write runs.
+TEST_F(WorkCopyTest, TheEditKnowsWhileItsWorkingCopyHoldsTheOwnRecordsOneForOne) {
+    using editing::Records;
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        tc.writeFile(QStringLiteral("SPTEMP/countries") + ext, vb::readFile(kCountries + ext, 1 << 24).value());
+    const QString shp = tc.file("SPTEMP/countries.shp");
+    // One write of the view's current theme; `records` < 0 for one that fails before its files are in place.
+    auto write = [&](Records what, int64_t records) {
+        editing::WorkCopyWrite w(m1(), 1);
+        if (records >= 0) w.written(tc.context().io, shp, records, what);
+    };
+    struct Step {
+        Records what;
+        int64_t records;
+        int64_t mark;  // OwnRecordsKept afterwards
+    };
+    const struct {
+        const char* what;
+        bool byCopy;  // started by copy; otherwise by its first step, a write from the own file
+        std::vector<Step> steps;
+    } cases[] = {
+        {"begun by a rewrite, points moved", false, {{Records::InPlace, 177, 177}, {Records::InPlace, 177, 177}}},
+        {"begun by a copy, a vertex moved", true, {{Records::InPlace, 177, 177}}},
+        {"begun by a delete", false, {{Records::Changed, 176, -1}, {Records::InPlace, 176, -1}}},
+        {"a shape added", false, {{Records::InPlace, 177, 177}, {Records::Changed, 178, -1}, {Records::InPlace, 178, -1}}},
+        {"another count written in place", true, {{Records::InPlace, 178, -1}, {Records::InPlace, 178, -1}}},
+        {"a write that failed", false, {{Records::InPlace, 177, 177}, {Records::InPlace, -1, -1}, {Records::InPlace, 177, -1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m1().ThemeTable.Erase();
+        ThemeRecord* t = &countries();
+        if (c.byCopy) {
+            editing::startByCopy(tc.context(), 1, 0);
+            EXPECT_EQ(t->OwnRecordsKept, 177);
+        }
+        for (const Step& step : c.steps) {
+            write(step.what, step.records);
+            t->EditState = 1;
+            EXPECT_EQ(t->OwnRecordsKept, step.mark);
+        }
+    }
+
+    // The list moves while a write runs: the theme that began it takes the mark.
+    m1().ThemeTable.Erase();
+    countries(1, "second");
+    ThemeRecord& first = countries(0, "first");  // current
+    first.EditState = 1;
+    first.OwnRecordsKept = 177;
+    editing::WorkCopyWrite running(m1(), 1);
+    EXPECT_EQ(first.OwnRecordsKept, -1);
+    std::swap(m1().ThemeTable(0, 1), m1().ThemeTable(1, 1));
+    running.written(tc.context().io, shp, 177, Records::InPlace);
+    EXPECT_EQ(m1().ThemeTable(1, 1).ThemeName, "first");
+    EXPECT_EQ(m1().ThemeTable(1, 1).OwnRecordsKept, 177);
+    EXPECT_EQ(m1().ThemeTable(0, 1).OwnRecordsKept, -1);
+}
+
 // Every shape edit begins with the one check of the theme's file: it goes on only when a rewrite
 // writes the file back as it is, a point, line or polygon header of the theme's kind over records of
 // that type or without shape; else the edit is refused with the reason, and what was listed or

@@ -54,7 +54,7 @@ TEST(VpjState, RoundTripThroughTheSharedState) {
     const std::vector<int16_t> numbers = {7, 2, 5};  // the tabs' view numbers, in tab order
     const auto saved = stateOf(p, numbers);
     vb::MemoryIo io;
-    const Project written = fromState(*saved, io, QStringLiteral("/prog"), p.mainWindow, windowsOf(p, numbers));
+    const Project written = fromState(*saved, p.mainWindow, windowsOf(p, numbers));
     projtest::expectSameProject(written, p);
 
     io.addFolder(QStringLiteral("/copy"));
@@ -112,8 +112,7 @@ TEST(VpjState, SaveTakesTheSlotsAndTheFilesOfThemesUnderEdit) {
     m1->ThemeTable(2, 2) = table;
     m1->ThemeTable(3, 2) = projtest::theme(4, QStringLiteral("photo"), QStringLiteral("photo"), QStringLiteral("/d/photo.tif"));
 
-    vb::MemoryIo io;
-    const Project p = fromState(*m1, io, QStringLiteral("/prog"), {}, {{1, {}, {}, 0, 0}, {2, {}, {}, 0, 0}, {3, {}, {}, 0, 0}});
+    const Project p = fromState(*m1, {}, {{1, {}, {}, 0, 0}, {2, {}, {}, 0, 0}, {3, {}, {}, 0, 0}});
     ASSERT_EQ(p.views.size(), 3u);
     ASSERT_EQ(p.views[0].themes.size(), 1u);
     EXPECT_EQ(p.views[0].themes[0].ThemeName, QStringLiteral("road"));
@@ -127,43 +126,32 @@ TEST(VpjState, SaveTakesTheSlotsAndTheFilesOfThemesUnderEdit) {
     EXPECT_EQ(m1->ThemeTable(0, 2).FilePath, QStringLiteral("/prog/SPTEMP/lot.shp"));  // the tables stay
 
     // The view number of a tab that names no view is refused like any bad index.
-    EXPECT_THROW(fromState(*m1, io, QStringLiteral("/prog"), {}, {{101, {}, {}, 0, 0}}), vb::Error);
+    EXPECT_THROW(fromState(*m1, {}, {{101, {}, {}, 0, 0}}), vb::Error);
 }
 
 // A theme under shape edit selects records of its working copy. Its flags are saved with its own
-// file only while the working copy holds that file's records byte for byte, as the copy that began
-// the edit does; after any change (here a record gone, a row or an index entry changed), and for a
-// theme created new, whose file is not there yet, the theme is saved without a selection. Themes
-// out of shape edit keep their flags.
+// file only while the edit has kept that file's records one for one in the working copy; after a
+// change of the records, and for a theme created new, whose file is not there yet, the theme is saved
+// without a selection. Themes out of shape edit keep their flags.
 TEST(VpjState, FlagsOfAThemeUnderEditAreSavedOnlyWhileTheyNumberItsOwnFile) {
-    const QByteArray shp("SHP:N1 N2 N3 N4 N5"), shx("SHX:1 2 3 4 5"), dbf("DBF:N1 N2 N3 N4 N5");
     struct Case {
         const char* what;
-        std::function<void(vb::MemoryIo&)> change;  // of the working copy /prog/SPTEMP/pts.*
-        bool created;                                // a theme created new: no OrgPath
+        int64_t ownRecordsKept;
+        bool created;  // a theme created new: no OrgPath
         bool kept;
     } cases[] = {
-        {"the working copy as the edit began", [](vb::MemoryIo&) {}, false, true},
-        {"a record deleted", [&](vb::MemoryIo& io) { io.put("/prog/SPTEMP/pts.shp", "SHP:N1 N3 N4 N5"); }, false, false},
-        {"a row changed", [&](vb::MemoryIo& io) { io.put("/prog/SPTEMP/pts.dbf", "DBF:N1 N2 N3 N4 N6"); }, false, false},
-        {"an index entry changed", [&](vb::MemoryIo& io) { io.put("/prog/SPTEMP/pts.shx", "SHX:1 2 3 5 4"); }, false, false},
-        {"no working copy", [](vb::MemoryIo& io) { io.remove("/prog/SPTEMP/pts.shp"); }, false, false},
-        {"created new", [](vb::MemoryIo&) {}, true, false},
+        {"the file's five records one for one", 5, false, true},
+        {"records added, deleted or reordered", -1, false, false},
+        {"created new", -1, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        vb::MemoryIo io;
-        for (const char* base : {"/d/pts", "/prog/SPTEMP/pts"}) {
-            io.put(base + QStringLiteral(".shp"), shp);
-            io.put(base + QStringLiteral(".shx"), shx);
-            io.put(base + QStringLiteral(".dbf"), dbf);
-        }
-        c.change(io);
         auto m1 = std::make_unique<VELMM1>();
         m1->ViewTable(1).ViewName = QStringLiteral("View01");
         m1->ThemeCount(1) = 3;
         ThemeRecord edited = projtest::theme(0, QStringLiteral("pts"), QStringLiteral("pts"), QStringLiteral("/prog/SPTEMP/pts.shp"));
         edited.EditState = 1;
+        edited.OwnRecordsKept = c.ownRecordsKept;
         if (c.created) edited.FilePath = QStringLiteral("/d/new/pts.shp");
         else edited.OrgPath = QStringLiteral("/d/pts.shp");
         edited.SelFlags = QStringLiteral("00010");
@@ -176,7 +164,7 @@ TEST(VpjState, FlagsOfAThemeUnderEditAreSavedOnlyWhileTheyNumberItsOwnFile) {
         m1->ThemeTable(1, 1) = plain;
         m1->ThemeTable(2, 1) = table;
 
-        const Project p = fromState(*m1, io, QStringLiteral("/prog"), {}, {{1, {}, {}, 0, 0}});
+        const Project p = fromState(*m1, {}, {{1, {}, {}, 0, 0}});
         ASSERT_EQ(p.views.at(0).themes.size(), 3u);
         EXPECT_EQ(p.views[0].themes[0].FilePath, c.created ? "/d/new/pts.shp" : "/d/pts.shp");
         EXPECT_EQ(p.views[0].themes[0].SelFlags, c.kept ? "00010" : "");

@@ -326,12 +326,12 @@ TEST_F(ThemeTable, ReorderMovesTheWholeTheme) {
     struct Case {
         int16_t from, to;
         const char* order;
-        int16_t cur;  // CurTheme afterwards (3 before)
+        int16_t cur;  // CurTheme afterwards (3 before): the moved theme where it now stands
         bool moved;
     };
     const Case cases[] = {
-        {1, 3, "BCAD", 1, true},   {4, 2, "ADBC", 4, true},  {1, 4, "BCDA", 1, true},
-        {4, 1, "DABC", 4, true},   {2, 3, "ACBD", 2, true},  {3, 2, "ACBD", 3, true},
+        {1, 3, "BCAD", 3, true},   {4, 2, "ADBC", 2, true},  {1, 4, "BCDA", 4, true},
+        {4, 1, "DABC", 1, true},   {2, 3, "ACBD", 3, true},  {3, 2, "ACBD", 2, true},
         {2, 2, "ABCD", 2, true},
         {0, 2, "ABCD", 0, false},  // the view's own node dragged
         {2, 0, "ABCD", 2, false},  // dropped on the view's own node

@@ -1,7 +1,11 @@
-// The command-button toolbars: the builder and the removal of created buttons.
+// The command-button toolbars: the builder, the removal of created buttons, and the looks of the map
+// and edit toolbars.
 #include "core/toolbar_layout.h"
 #include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
+#include "editing/edittool.h"
+#include "mapview/maptoolbar.h"
+#include "mapview/ui/mapf.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
 
@@ -9,6 +13,8 @@ void VELMF::CMDBTN_SEL(int16_t index) {
     try {
         VELMM1& m1 = cx.m1;
         const int gap = static_cast<int>(std::lround((*CMBTN1)(0).Width()));
+        // The buttons built anew show the view's modes once the procedure is over.
+        toolbarsShown_.reset();
         CMBTBN_DEL1();
         CMBTBN_DEL2();
         CMBTBN_DEL3();
@@ -56,3 +62,34 @@ void removeCreated(ui::CommandButtonArray& row) {
 void VELMF::CMBTBN_DEL1() { removeCreated(*CMBTN1); }
 void VELMF::CMBTBN_DEL2() { removeCreated(*CMBTN2); }
 void VELMF::CMBTBN_DEL3() { removeCreated(*CMBTN3); }
+
+// Every procedure ends here, mouse moves included: the toolbars are looked at only when what they
+// show changed since they last followed.
+void VELMF::Toolbars_Follow() {
+    vb::trapSilently("Toolbars_Follow", [&] {
+        const VELMM1& m1 = cx.m1;
+        const int16_t v = ActiveView();
+        ToolbarsShown now;
+        if (v >= 1) {
+            now.tool = m1.MapToolMode(v);
+            now.edit = m1.MapEditMode(v);
+            const MAPF* w = MAPF::ofView(m1, v);
+            now.moveWaits = w && w->Text1.Text() == QLatin1String("XY");
+        }
+        if (toolbarsShown_ == now) return;
+        toolbarsShown_.reset();
+        for (int16_t i = 0; i <= 6; ++i)
+            if (ui::CommandButton* b = CMBTN2->element(i)) b->setValue(now.tool != 0 && mapview::toolModeOf(i) == now.tool ? 0 : 1);
+        // The edit toolbar's commands are its kind's (the Tag of its first button).
+        const QString kind = (*CMBTN3)(0).Tag();
+        for (int16_t i = 0; i <= CMBTN3->UBound(); ++i) {
+            ui::CommandButton* b = CMBTN3->element(i);
+            if (!b) continue;
+            const editing::EditCommand c = editing::editCommand(kind, i);
+            const int16_t mode = editing::editModeOf(c);
+            const bool on = (mode != 0 && mode == now.edit) || (c == editing::EditCommand::MovePoint && now.moveWaits);
+            b->setValue(on ? 0 : 1);
+        }
+        toolbarsShown_ = now;
+    });
+}

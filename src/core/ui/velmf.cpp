@@ -72,6 +72,8 @@ VELMF::VELMF(AppContext& context, QWidget* parent) : QMainWindow(parent), cx(con
     // Whatever a procedure did to the selection, the lists follow it once it is over (and each map
     // window's highlight in the window's own step).
     selectionFollows_ = std::make_unique<ui::AtProcedureEnd>([this] { Lists_Follow(); });
+    // The toolbars show the active view's modes, whatever changed them.
+    toolbarsFollow_ = std::make_unique<ui::AtProcedureEnd>([this] { Toolbars_Follow(); });
 }
 
 VELMF::~VELMF() {

@@ -126,6 +126,13 @@ public:
     void Print_sub();
 
     void CMDBTN_SEL(int16_t index);
+    // The looks of the map toolbar and the edit toolbar: the active view's modes, never kept apart
+    // from them. A tool button shows pressed exactly when the view holds its tool (MapToolMode), an
+    // add button of the edit toolbar when the view digitises its kind (MapEditMode), the move while
+    // the view's map waits for the target of a point move; every other button shows raised. They
+    // follow once every procedure is over (ui::AtProcedureEnd), whatever changed the modes or made
+    // another view active.
+    void Toolbars_Follow();
     void CMBTBN_DEL1();
     void CMBTBN_DEL2();
     void CMBTBN_DEL3();
@@ -157,6 +164,10 @@ public:
     // pending events run knows whether the items it held are gone.
     void Tree_Clear();
     uint32_t TreeGeneration = 0;
+    // The view whose themes the tree lists (0 while it lists none), and the highlight on the node of
+    // that view's current theme (themes/ui/tree.cpp).
+    int16_t TreeViewNo = 0;
+    void TreeHighlight_Follow();
     void LayLstDraw();
     void LayLstDraw2();
     void ViewPChg();
@@ -524,8 +535,19 @@ private:
     void Picture6_Build();
     // What Lists_Follow read when it last made the lists follow the flags (selection/follow.h).
     std::optional<selection::FollowMark> listsFollowed_;
+    // What the toolbars showed when they last followed (none: they follow at the next procedure's
+    // end), and that follow once every procedure is over.
+    struct ToolbarsShown {
+        int16_t tool = 0, edit = 0;
+        bool moveWaits = false;
+        bool operator==(const ToolbarsShown&) const = default;
+    };
+    std::optional<ToolbarsShown> toolbarsShown_;
+    std::unique_ptr<ui::AtProcedureEnd> toolbarsFollow_;
     // Lists_Follow once every procedure is over; the window's first member to go.
     std::unique_ptr<ui::AtProcedureEnd> selectionFollows_;
+    // TreeHighlight_Follow once every procedure is over.
+    std::unique_ptr<ui::AtProcedureEnd> treeHighlightFollows_;
 };
 
 // Colours of the system (32-bit, red in the low byte) and Qt's.

@@ -80,9 +80,9 @@ void VELMF::EditTool_Click(int16_t Index) {
         // Known by its own file, under edit too: every point added to it asks for its memo.
         if (editing::isMemoTheme(cx, m1.ThemeTable(slot, v))) m1.MemoTheme = 1;
         m1.MapToolMode(v) = 0;
-        for (int i = 0; i <= CMBTN3->UBound(); ++i)
-            if (ui::CommandButton* b = CMBTN3->element(i)) b->setValue(1);
-        (*CMBTN3)(Index).setValue(0);
+        // An index that a hidden menu forwards, with no button of its own, starts nothing. The
+        // buttons' looks follow the view's edit mode once the click is over (Toolbars_Follow).
+        if (!CMBTN3->exists(Index)) return;
         if (!core::Edit_Other_Chk(m1, v)) {
             cx.dialogs->MsgBox(QStringLiteral("編集中のテーマがあります、編集終了後に図形処理を行ってください"),
                                ui::vbOKOnly | ui::vbInformation);

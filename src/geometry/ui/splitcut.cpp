@@ -13,6 +13,7 @@
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "core/velmm1.h"
+#include "editing/workcopy.h"
 #include "geometry/cut.h"
 #include "geometry/donut.h"
 #include "geometry/shapeinput.h"
@@ -257,7 +258,12 @@ void MAPF::rewriteEdited(int32_t appended) {
     how.pasteRows = appended;
     how.converterTable =
         shpwrite::tableStepFor(cx, shpwrite::Window::Map, kind, core::workCopyTable(cx.programFolder, theme), {});
+    editing::WorkCopyWrite write(m1, ViewNo);
     const shpwrite::Converted done = shpwrite::rewriteWhole(cx.io, m1, theme, how);
+    // Each feature edited stays in its place (one cut away as an empty record); pieces beyond the
+    // first go after the last.
+    write.written(cx.io, done.shpPath, done.scan.features,
+                  appended == 0 ? editing::Records::InPlace : editing::Records::Changed);
     // The old layer off and the new one on in one change of the map (see shpwrite::rewriteWorkingCopy).
     const gis::MapControl::DrawsHeld oneDraw(Map1);
     Layer_Del2(theme.ThemeName);

@@ -3,6 +3,7 @@
 // theme's extent and the extent of the selected features. Also the main window's LayReDraw2, the
 // toolbar's way of dropping the selection.
 #include "core/ui/velmf.h"
+#include "mapview/maptoolbar.h"
 #include "mapview/ui/mapf.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
@@ -29,34 +30,34 @@ void scaleExtent(gis::MapControl& map, double ratio) {
 
 }  // namespace
 
-// Buttons 0 to 6 toggle: a pressed button is raised and the view's tool ends; a raised one is
-// pressed (raising the four selection buttons) and its tool becomes the view's. The looks belong
-// to the toolbar, the modes to each view, and the two are kept in step only so far. Every failure
-// ends the click silently.
+// Buttons 0 to 6 toggle the view's tool: the button of the tool the view holds releases it, any
+// other chooses its tool. The view's mode decides, not the button's look: the looks show the
+// active view's modes and follow them once the click is over (Toolbars_Follow). Every failure ends
+// the click silently.
 void VELMF::MapTool_Click(int16_t index) {
     VELMM1& m1 = cx.m1;
     vb::trapSilently("MapTool_Click", [&] {
         if (index >= 0 && index <= 6) {
-            ui::CommandButton& b = (*CMBTN2)(index);
-            if (b.Value() == 0) {
-                b.setValue(1);
-                m1.MapToolMode(ActiveView()) = 0;
+            const int16_t v = ActiveView();
+            if (v < 1) return;
+            const int16_t mode = mapview::toolModeOf(index);
+            if (m1.MapToolMode(v) == mode) {
+                m1.MapToolMode(v) = 0;  // the edit mode and the pointer stay
                 return;
             }
-            for (int i = 0; i <= 3; ++i) (*CMBTN2)(i).setValue(1);
-            b.setValue(0);
-            const int16_t v = ActiveView();
+            MAPF& w = viewWindow(m1, v);
             if (index <= 3) {
-                const int16_t mode = static_cast<int16_t>(140 + index);
-                m1.MapToolMode(v) = m1.MapToolMode(v) == mode ? 0 : mode;
+                m1.MapToolMode(v) = mode;
                 m1.MapEditMode(v) = 0;  // ends any shape input on the view
-                viewWindow(m1, v).setMousePointer(gis::PointerArrow);
+                w.setMousePointer(gis::PointerArrow);
             } else {
-                MAPF& w = viewWindow(m1, v);
+                // A cursor file that cannot be read leaves the view's tool as it was.
                 w.setMousePointer(gis::PointerCustom);
                 w.setMouseIcon(QString::fromLatin1(ToolCursors[index - 4]));
-                m1.MapToolMode(v) = static_cast<int16_t>(index - 3);
+                m1.MapToolMode(v) = mode;
             }
+            // A point move waiting for its target would take the next press before the tool.
+            PointPick_End();
             return;
         }
         switch (index) {

@@ -272,7 +272,7 @@ void VELMF::saveProject(const QString& path) {
                                 c.Y()});
             }
         }
-        project::Project p = project::fromState(m1, cx.io, cx.programFolder, mainPlace, tabs);
+        project::Project p = project::fromState(m1, mainPlace, tabs);
         p.ProjName = name.rule == project::SaveName::Rule::Named ? name.name : m1.ProjName;
         p.ProjPath = path;
         // While the toolbar colour dialog is open, its colours are the ones the user sees.

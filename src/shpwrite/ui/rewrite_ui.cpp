@@ -128,12 +128,15 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
     VELMM1& m1 = cx.m1;
     // Nothing of the working copy is known until this rewrite has put its files in place: one that
     // fails leaves no note, so that older files are never taken for the ones it was to write.
-    m1.WorkCopyKnown = {};
+    editing::WorkCopyWrite write(m1, site.view);
     const ThemeRecord theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
     const QString folder = cx.path(QStringLiteral("SPTEMP"));
     const QString dbf = core::workCopyTable(cx.programFolder, theme);
     beforeConversion(site.window, kind, site.layerDel);
     Converted done;
+    // The rewrite after an edit keeps every feature where it was; a whole rewrite does so unless it
+    // leaves features out or adds pasted ones.
+    editing::Records kept = editing::Records::InPlace;
     if (what == Rewrite::Whole) {
         WholeRewrite how;
         how.folder = folder;
@@ -144,11 +147,12 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
         for (int32_t i = 0; i < deletes; ++i) how.deleted.push_back(m1.DelList(i));
         how.pasteRows = std::max<int32_t>(m1.PasteRecCount, 0);
         how.converterTable = tableStepFor(cx, site.window, kind, dbf, {});
+        if (!how.deleted.empty() || how.pasteRows > 0) kept = editing::Records::Changed;
         done = rewriteWhole(cx.io, m1, theme, how);
     } else {
         done = rewriteAfterEdit(cx.io, m1, theme, kind, folder, tableStepFor(cx, Window::Map, kind, dbf, {}));
     }
-    editing::noteWritten(cx.io, done.shpPath, done.scan.features, m1.WorkCopyKnown);
+    write.written(cx.io, done.shpPath, done.scan.features, kept);
     if (!site.map) return;
     // The files are in place; the layer follows them, in one change of the map: a draw between the
     // removal and the add would have the scale ranges put the old file's layer back meanwhile.

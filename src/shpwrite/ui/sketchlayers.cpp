@@ -160,8 +160,9 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
     gis::MapControl::DrawsHeld oneDraw(site.map);
     QString name, shp;
     ThemeRecord theme;
-    // Nothing of the working copy is known until this write has put its files in place.
-    m1.WorkCopyKnown = {};
+    // Nothing of the working copy is known until this write has put its files in place. Whatever it
+    // writes (a shape digitised, pasted, cut out, cleaned, a grid) adds or replaces records.
+    editing::WorkCopyWrite write(m1, v);
     const bool written = vb::trapSilently(where, [&] {
         if (!site.map) vb::raise(vb::err::ObjectRequired);
         theme = m1.ThemeTable(m1.CurTheme(v) - 1, v);
@@ -185,7 +186,7 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
             hooks.genTarget = gen.target();
             const shpwrite::Converted done = shpwrite::convertGen(cx, site.window, c.kind, gen.path(), base, hooks);
             // What the check of the next input takes as the working copy's records.
-            editing::noteWritten(cx.io, done.shpPath, done.scan.features, m1.WorkCopyKnown);
+            write.written(cx.io, done.shpPath, done.scan.features, editing::Records::Changed);
         } catch (const vb::Error& e) {
             editing::tellWriteFailed(cx, e.Description());
             throw;

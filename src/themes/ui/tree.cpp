@@ -127,7 +127,9 @@ void rebuildTree(VELMF& main, const QString& rootText) {
         node->setData(0, NodeTagRole, t.WorkName);
     }
     root->setExpanded(true);
+    main.TreeViewNo = v;
     main.PickedNode = nodeAt(*tree, picked);
+    main.TreeHighlight_Follow();
 }
 
 // After a change of the list (a move, an insertion, a deletion, a rename, a new theme) the current
@@ -253,14 +255,29 @@ bool VELMF::Selection_OnScreen(bool tellNone) {
 
 void VELMF::Tree_Clear() {
     PickedNode = nullptr;
+    TreeViewNo = 0;
     TreeView1->clear();
     ++TreeGeneration;
+}
+
+// The tree highlights the current theme of the view it lists, and nothing while that view has none:
+// the node the user sees picked is the theme that the sheet shows and every command acts on. It is
+// derived here alone, after every rebuild and once every procedure is over, whatever changed the
+// current theme (a pick, a drop, a deletion, the sheet, a search, a project opened); a press on the
+// view's own node or on empty space, or a key, leaves it on the current theme. Only a drag moves it
+// on its own, under the pointer, until the drop.
+void VELMF::TreeHighlight_Follow() {
+    if (TreeDragging) return;
+    const VELMM1& m1 = cx.m1;
+    const int16_t v = TreeViewNo;
+    const int16_t current = v >= 1 && v <= m1.CurTheme.UBound() ? m1.CurTheme(v) : int16_t(0);
+    QTreeWidgetItem* node = current >= 1 ? nodeAt(*TreeView1, static_cast<int16_t>(current + 1)) : nullptr;
+    if (TreeView1->currentItem() != node) TreeView1->setCurrentItem(node);
 }
 
 void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
     vb::trapSilently("Tree_NodePick", [&] {
         QTreeWidgetItem* item = TreeView1->itemAt(pos);
-        TreeView1->setCurrentItem(item);
         // A press on empty space keeps the node of the earlier pick, but gives a drag nothing to move.
         PressOnNode = item != nullptr;
         if (!item) return;
@@ -278,6 +295,7 @@ void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
         VELMM1& m1 = cx.m1;
         if (picked >= 2) {
             m1.CurTheme(v) = static_cast<int16_t>(picked - 1);
+            TreeHighlight_Follow();
             CurrentTheme_Follow();
         }
         if (picked == 1) {
@@ -332,7 +350,9 @@ void VELMF::Tree_DropMove() {
             map)
             map->Refresh();
         LayLstDraw();
-        TreeView1->setCurrentItem(nodeAt(*TreeView1, d));
+        // The theme picked for the drag stands where it was dropped (the display-style dialog fills
+        // the sheet again for the picked node's theme when it closes).
+        if (const int16_t current = cx.m1.CurTheme(v); current >= 1) PickedNode = nodeAt(*TreeView1, static_cast<int16_t>(current + 1));
     });
 }
 
@@ -402,6 +422,7 @@ private:
 
 void VELMF::buildThemeTree() {
     TreeView1->viewport()->installEventFilter(new TreeMouse(*this));
+    treeHighlightFollows_ = std::make_unique<::ui::AtProcedureEnd>([this] { TreeHighlight_Follow(); });
     TreeView1->setIconSize(QSize(16, 16));
     auto item = [this](QMenu* menu, std::map<int, QAction*>& items, int index, const QString& text,
                        void (VELMF::*handler)(int16_t)) {

@@ -217,7 +217,7 @@ TEST_F(EditToolTest, AnotherThemeInEditRefusesTheCommand) {
     clickEditButton(2);
     EXPECT_EQ(tc.dialogs().messages().last(), "編集中のテーマがあります、編集終了後に図形処理を行ってください");
     EXPECT_EQ(m1().MapToolMode(1), 0);
-    EXPECT_EQ((*main->CMBTN3)(2).Value(), 0);
+    EXPECT_EQ((*main->CMBTN3)(2).Value(), 1);  // nothing started: the button shows raised
     EXPECT_EQ(theme().EditState, 0);
     EXPECT_EQ(m1().MapEditMode(1), 0);
 }

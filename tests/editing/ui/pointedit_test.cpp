@@ -186,24 +186,76 @@ TEST_F(PointEditTest, TheMapStaysWhereTheUserZoomedThroughTheEdit) {
     EXPECT_EQ(names(own, 5), (QStringList{"N2", "N3", "N4", "N5", "(null)"}));
 }
 
-// The first press after a point move belongs to the tool the user then presses: a box dragged with
-// 矩形で拡大 zooms, and the moved point stays selected and highlighted.
-TEST_F(PointEditTest, TheFirstPressAfterAMoveIsTheToolsTheUserPressed) {
-    w->Map1->setExtent(gis::Rectangle(5, 5, 35, 35));
-    largeMarkers();
-    selectPoint(20, 20);
-    clickEditButton(1);  // 移動
-    clickOnMap(*w, pixelOf(*w, 25, 15));
-    vtest::procedureOver();
-    ASSERT_EQ(theme().SelFlags, "01000");
-    ASSERT_TRUE(highlightedAt(25, 15));
-    chooseTool(4, 1);  // 矩形で拡大
-    dragOnMap(*w, pixelOf(*w, 15, 25), pixelOf(*w, 30, 10));
-    QApplication::processEvents();
-    EXPECT_LT(w->Map1->Extent().Width(), 20);
-    EXPECT_TRUE(w->Map1->Extent().IsPointIn(gis::Point(25, 15)));
-    EXPECT_EQ(theme().SelFlags, "01000");
-    EXPECT_TRUE(highlightedAt(25, 15));
+// The toolbars show the tool that takes the next press on the map. 追加, 削除 and 移動 each end the
+// view's tool: the tool's button shows raised, one click on it chooses the tool again (it shows
+// pressed and the view holds it), and the next press on the map selects with it: it adds no point,
+// moves none, and the user's file after 編集終了 holds what the edit made and nothing more.
+TEST_F(PointEditTest, AfterAnEditCommandTheToolShownIsTheToolThatTakesThePress) {
+    const auto clickTool = [&](int b) { QTest::mouseClick(&(*main->CMBTN2)(b), Qt::LeftButton); };
+    const auto boxAround = [&](double x, double y) { dragOnMap(*w, pixelOf(*w, x - 3, y + 3), pixelOf(*w, x + 3, y - 3)); };
+    const auto looks = [](const ui::CommandButtonArray& row, int last) {
+        QString l;
+        for (int i = 0; i <= last; ++i) l += row(i).Value() == 0 ? u'v' : u'-';
+        return l;
+    };
+    struct Case {
+        const char* what;
+        int tool;            // the map toolbar's button
+        int16_t mode;        // and the view's tool it chooses
+        int edit;            // the edit toolbar's button
+        std::function<void()> before, during, press;
+        QString flags;       // after the press
+        QStringList saved;   // the points of the user's file at the end
+    };
+    // One after the other on the same theme: N2 is deleted before the point is added.
+    const Case cases[] = {
+        {"移動 waiting for its target, then 矩形でフィーチャ選択", 0, 140, 1,
+         [&] { boxAround(20, 20); }, [] {}, [&] { boxAround(40, 40); },
+         "00010", {"N1", "N2", "N3", "N4", "N5"}},
+        {"削除, then ポイントでフューチャ選択", 3, 143, 2,
+         [&] { clickOnMap(*w, pixelOf(*w, 20, 20)); }, [] {}, [&] { clickOnMap(*w, pixelOf(*w, 40, 40)); },
+         "0010", {"N1", "N3", "N4", "N5"}},
+        {"追加 and a point added, then 矩形でフィーチャ選択", 0, 140, 0,
+         [&] { boxAround(10, 10); }, [&] { clickOnMap(*w, pixelOf(*w, 12, 28)); }, [&] { boxAround(40, 40); },
+         "00100", {"N1", "N3", "N4", "N5", "(null)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(m1().MapToolMode(1), 0);
+        clickTool(c.tool);
+        ASSERT_EQ(m1().MapToolMode(1), c.mode);
+        c.before();
+        EXPECT_EQ(looks(*main->CMBTN2, 6)[c.tool], u'v');
+        clickEditButton(c.edit);
+        c.during();
+        vtest::procedureOver();
+        EXPECT_EQ(m1().MapToolMode(1), 0);
+        EXPECT_EQ(looks(*main->CMBTN2, 6), "-------");
+        // The add digitises, the move waits for its target: their buttons show it; the delete is done.
+        EXPECT_EQ(looks(*main->CMBTN3, 2), c.edit == 2 ? "---" : c.edit == 0 ? "v--" : "-v-");
+
+        clickTool(c.tool);
+        EXPECT_EQ(m1().MapToolMode(1), c.mode);
+        QString shown(7, u'-');
+        shown[c.tool] = u'v';
+        EXPECT_EQ(looks(*main->CMBTN2, 6), shown);
+        EXPECT_EQ(looks(*main->CMBTN3, 2), "---");
+        c.press();
+        QApplication::processEvents();
+        EXPECT_EQ(theme().SelFlags, c.flags);
+
+        if (theme().EditState == 1) endEdit();
+        const QString listing = shpwtest::readsClean(own, int(c.saved.size()));
+        EXPECT_EQ(shpwtest::fieldValues(listing, QStringLiteral("NAME")), c.saved);
+        // Every point of the user's own stands where it was made: Nk at (10k, 10k).
+        const QStringList points = shpwtest::featureGeometries(listing);
+        for (qsizetype i = 0; i < c.saved.size() && i < points.size(); ++i)
+            if (c.saved[i].startsWith(u'N'))
+                EXPECT_EQ(points[i], QStringLiteral("POINT (%1 %1)").arg(10 * c.saved[i].mid(1).toInt()));
+        // The next case starts from no tool on a theme out of edit, with its toolbar on.
+        if (m1().MapToolMode(1) != 0) clickTool(c.tool);
+        editToolbarOn();
+    }
 }
 
 // The condition search stays open while the user deletes what it found. The next search walks the

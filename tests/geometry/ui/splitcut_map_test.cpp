@@ -43,6 +43,7 @@ protected:
         t.OrgPath = orig;
         t.FilePath = work();
         t.EditState = 1;
+        t.OwnRecordsKept = 2;  // the copy holds the own file's two records one for one
         t.Shown = 1;
         t.SymSize = 1;  // outlined, so that the pieces show apart
         for (const auto& l : w->Map1->Layers()) l->setVisible(true);
@@ -166,6 +167,8 @@ TEST_F(SplitMapTest, ALineDrawnAcrossAPolygonSplitsItIntoValidPiecesOfItsArea) {
     EXPECT_EQ(m1().ThemeTable(0, 1).EditState, 1);
     EXPECT_EQ(m1().VertexCount, 0);
     EXPECT_EQ(layerNames(1).count("parcels"), 1);
+    // A piece added: the working copy no longer holds the own file's records one for one.
+    EXPECT_EQ(m1().ThemeTable(0, 1).OwnRecordsKept, -1);
 
     // The same clipboard again: the square it holds is no longer in the theme, so nothing is
     // written over its pieces, and the reason stays in the status bar.
@@ -209,6 +212,8 @@ TEST_F(SplitMapTest, ADonutsHoleIsAHoleToGdal) {
     EXPECT_EQ(r[0].name, "N1");
     const QStringList g = shpwtest::geometries(shpwtest::run("ogrinfo", {"-al", work()}).out);
     EXPECT_TRUE(g[0].startsWith("POLYGON ((")) << g[0].toStdString();
+    // The hole leaves every record in its place.
+    EXPECT_EQ(m1().ThemeTable(0, 1).OwnRecordsKept, 2);
 }
 
 // The polygon split runs the polygon building: its status text and progress bar, the edit mode

@@ -12,6 +12,7 @@
 #include "platform/map/maplayer.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/text.h"
+#include "support/app.h"
 
 using namespace mapviewtest;
 using gis::Rectangle;
@@ -31,7 +32,12 @@ protected:
         shp = shapefile("parcels", {square(0, 0, 200, 100), square(400, 300, 600, 500), square(900, 700, 1000, 800)});
         showTheme(1, 0, "parcels", shp);
     }
-    int look(int button) { return (*main->CMBTN2)(button).Value(); }
+    // The looks of the tool buttons 0 to 6: "v" pressed, "-" raised.
+    QString looks() {
+        QString l;
+        for (int i = 0; i <= 6; ++i) l += (*main->CMBTN2)(i).Value() == 0 ? u'v' : u'-';
+        return l;
+    }
     // The theme's shapefile as its selection layer's files, with a generate text beside them.
     void copySelectionLayer(const QString& name) {
         for (const QString& ext : QStringList{".shp", ".shx", ".dbf"})
@@ -123,8 +129,11 @@ TEST_F(MapWindowTest, ANavigationStepDuringShapeInputActsOnce) {
     m1().MapEditMode(1) = 1;
     main->MapTool_Click(4);
     EXPECT_EQ(m1().MapEditMode(1), 1);  // the zoom tools leave the shape input
+    vtest::procedureOver();
+    EXPECT_EQ(looks(), "----v--");
     dragOnMap(*w, {40, 60}, {140, 150});
     EXPECT_EQ(m1().MapToolMode(1), 0);
+    EXPECT_EQ(looks(), "-------");  // the tool has acted
     EXPECT_EQ(w->ZoomHist.count(), 1);
     EXPECT_EQ(m1().VertexCount, 0);
     // The next press digitises again.
@@ -202,55 +211,83 @@ TEST_F(MapWindowTest, SelectionExtent) {
     EXPECT_TRUE(SameRect(map().Extent(), fitted(*w, first)));
 }
 
-TEST_F(MapWindowTest, ToolButtonsToggleTheViewsTool) {
-    main->MapTool_Click(1);  // select by line
-    EXPECT_EQ(std::vector<int>({look(0), look(1), look(2), look(3)}), std::vector<int>({1, 0, 1, 1}));
+// The tool buttons show the active view's tool, and a click decides by the view's tool: the button of
+// the tool the view holds releases it, any other chooses its own tool.
+TEST_F(MapWindowTest, ToolButtonsShowAndToggleTheActiveViewsTool) {
+    const auto click = [&](int b) { QTest::mouseClick(&(*main->CMBTN2)(b), Qt::LeftButton); };
+    click(1);  // select by line
+    EXPECT_EQ(looks(), "-v-----");
     EXPECT_EQ(m1().MapToolMode(1), 141);
     EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
     m1().MapEditMode(1) = 3;
-    main->MapTool_Click(1);  // released: the tool ends, the edit mode and pointer stay
-    EXPECT_EQ(look(1), 1);
+    click(1);  // released: the tool ends, the edit mode and pointer stay
+    EXPECT_EQ(looks(), "-------");
     EXPECT_EQ(m1().MapToolMode(1), 0);
     EXPECT_EQ(m1().MapEditMode(1), 3);
 
-    main->MapTool_Click(4);
-    main->MapTool_Click(5);
-    EXPECT_EQ(look(4), 0);  // 4 is raised only by its own click
-    EXPECT_EQ(look(5), 0);
+    click(4);
+    click(5);  // another tool: the view holds one tool, and its button alone shows pressed
+    EXPECT_EQ(looks(), "-----v-");
     EXPECT_EQ(m1().MapToolMode(1), 2);
     EXPECT_EQ(m1().MapEditMode(1), 3);
     EXPECT_EQ(w->MousePointer(), gis::PointerCustom);
     EXPECT_TRUE(map().MouseIcon().endsWith("cur/ZOOMOUT.cur"));
     EXPECT_EQ(map().cursor().shape(), Qt::BitmapCursor);
-    main->MapTool_Click(4);  // releasing 4 ends whatever tool the view holds
-    EXPECT_EQ(look(4), 1);
-    EXPECT_EQ(look(5), 0);
+    click(4);  // not the view's tool: chosen
+    EXPECT_EQ(looks(), "----v--");
+    EXPECT_EQ(m1().MapToolMode(1), 1);
+    click(4);
+    EXPECT_EQ(looks(), "-------");
     EXPECT_EQ(m1().MapToolMode(1), 0);
 
     // "SELX" is a click on button 4.
     main->CMDTXT.setText("SELX");
-    EXPECT_EQ(look(4), 0);
+    vtest::procedureOver();
+    EXPECT_EQ(looks(), "----v--");
     EXPECT_EQ(m1().MapToolMode(1), 1);
     main->CMDTXT.setText("SELX");
-    EXPECT_EQ(look(4), 1);
+    vtest::procedureOver();
+    EXPECT_EQ(looks(), "-------");
     EXPECT_EQ(m1().MapToolMode(1), 0);
 
-    // A missing cursor: the button shows pressed, the view's tool stays as it was.
+    // A missing cursor: the view's tool stays as it was, and so does the look.
     QFile::remove(tc.file("cur/HANDS.cur"));
-    main->MapTool_Click(6);
-    EXPECT_EQ(look(6), 0);
+    click(6);
+    EXPECT_EQ(looks(), "-------");
     EXPECT_EQ(m1().MapToolMode(1), 0);
 
-    // Each view keeps its own tool; the looks are the toolbar's.
-    main->MapTool_Click(0);
+    // Each view keeps its own tool, and the toolbar shows the active view's.
+    click(0);
     EXPECT_EQ(m1().MapToolMode(1), 140);
     addView();
-    main->MapTool_Click(2);
-    EXPECT_EQ(look(0), 1);
-    EXPECT_EQ(look(2), 0);
+    vtest::procedureOver();
+    EXPECT_EQ(looks(), "-------");
+    click(2);
+    EXPECT_EQ(looks(), "--v----");
     EXPECT_EQ(m1().MapToolMode(2), 142);
     EXPECT_EQ(m1().MapToolMode(1), 140);
+    const auto showTab = [&](int v) { QTest::mouseClick(main->SSTab1, Qt::LeftButton, {}, main->SSTab1->tabRect(v - 1).center()); };
+    showTab(1);
+    EXPECT_EQ(looks(), "v------");
+    click(0);  // the tool of view 1 released, view 2's kept
+    EXPECT_EQ(looks(), "-------");
+    EXPECT_EQ(m1().MapToolMode(1), 0);
+    showTab(2);
+    EXPECT_EQ(looks(), "--v----");
+    EXPECT_EQ(m1().MapToolMode(2), 142);
     for (int16_t i : std::initializer_list<int16_t>{14, -1}) main->MapTool_Click(i);
+    vtest::procedureOver();
+    EXPECT_EQ(looks(), "--v----");
+    // The view closed, the one left active shows its own tool.
+    showTab(1);
+    click(3);
+    showTab(2);
+    click(5);
+    EXPECT_EQ(looks(), "-----v-");
+    closeView(2);
+    vtest::procedureOver();
+    ASSERT_EQ(main->ActiveView(), 1);
+    EXPECT_EQ(looks(), "---v---");
 }
 
 TEST_F(MapWindowTest, ClearSelectionButton) {

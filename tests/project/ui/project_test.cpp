@@ -3,9 +3,12 @@
 // files read through the open dialog.
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTreeWidget>
 
+#include "attributes/ui/subf7.h"
 #include "core/ui/subf5.h"
 #include "platform/map/symbol.h"
 #include "themes/displaystyle.h"
@@ -333,12 +336,70 @@ TEST_F(ProjectTest, SaveRefusesTextsItCannotWriteAndTakesOwnFiles) {
     EXPECT_EQ(m1().ToolbarColors(1), 0xC0FFFF);
 }
 
-// The five points N1..N5 under edit: 削除 took N2, and the rectangle tool then selected N4, record
-// 4 of the working copy ("0010"). The project saved then names the theme's own file, in which record
-// 3 is N3: the flags go unsaved rather than select it. Opened again, the edit let go (いいえ), the
-// map highlights neither N3 nor any other point, and nothing is selected for a 削除 or 移動 to take.
-TEST_F(ProjectTest, AProjectSavedUnderEditSelectsNothingElseOfTheThemesOwnFile) {
+// The five points N1..N5 written by ogr2ogr, put under edit, and N3 selected by a search: the flags
+// number the working copy's records. A project saved then names the theme's own file, and its flags
+// go with it only while the edit has kept that file's records one for one. Right after 追加 began
+// (whose rewrite of the points gives the header another bounding box than ogr2ogr wrote) and after
+// a point moved, the project selects N3, and the map highlights it once the project is opened again
+// (the edit let go with いいえ). After a point added or deleted the flags would number other records
+// of the own file (after 削除 of N2 record 3 is N4): the project selects nothing, and nothing is
+// highlighted.
+enum class UnderEdit { AddBegun, PointMoved, PointAdded, PointDeleted };
+struct UnderEditCase {
+    const char* what;
+    UnderEdit edit;
+    const char* flags;  // the working copy's flags with N3 selected
+    bool kept;
+    friend void PrintTo(const UnderEditCase& c, std::ostream* os) { *os << c.what; }
+};
+class SavedUnderEdit : public ProjectTest, public ::testing::WithParamInterface<UnderEditCase> {
+protected:
+    void clickEditButton(int i) { QTest::mouseClick(&(*main->CMBTN3)(i), Qt::LeftButton); }
+    // テーマ → 条件検索 for the one point of that name.
+    void search(const char* name) {
+        main->Mnu_Theme(4);
+        SUBF7* d = main->CondSearch;
+        ASSERT_NE(d, nullptr);
+        d->Text1->setText(QStringLiteral("NAME = %1").arg(QLatin1String(name)));
+        d->Command3[0]->click();
+        d->close();
+        vtest::procedureOver();
+    }
+    void edit(MAPF& w, UnderEdit step) {
+        switch (step) {
+        case UnderEdit::AddBegun: clickEditButton(0); break;  // 追加, and no click on the map
+        case UnderEdit::PointMoved:
+            search("N2");
+            clickEditButton(1);  // 移動
+            vtest::clickOnMap(w, vtest::pixelOf(w, 25, 15));
+            break;
+        case UnderEdit::PointAdded:
+            clickEditButton(0);
+            vtest::clickOnMap(w, vtest::pixelOf(w, 12, 48));
+            break;
+        case UnderEdit::PointDeleted:
+            search("N2");
+            clickEditButton(2);  // 削除
+            break;
+        }
+        vtest::procedureOver();
+    }
+    // Whether the map shows the highlight colour on the point at (x, y).
+    bool highlightedAt(MAPF& w, double x, double y) {
+        QApplication::processEvents();
+        const QColor hilite = gis::toQColor(static_cast<gis::ColorRef>(m1().GlobalColors(HiliteColorIndex)));
+        const QPoint p = vtest::pixelOf(w, x, y);
+        const QImage map = w.Map1->image();
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (map.pixelColor(p + QPoint(dx, dy)) == hilite) return true;
+        return false;
+    }
+};
+
+TEST_P(SavedUnderEdit, TheSelectionIsSavedOnlyWhileItNumbersTheThemesOwnRecords) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    const UnderEditCase& c = GetParam();
     const QString own = viewOfFiveStations();
     MAPF* w = &window(1);
     ThemeRecord* t = &m1().ThemeTable(0, 1);
@@ -347,31 +408,11 @@ TEST_F(ProjectTest, AProjectSavedUnderEditSelectsNothingElseOfTheThemesOwnFile) 
     w->Map1->Refresh();
     main->ThemeTool_Click(6);  // 図形編集: the edit toolbar of the point theme
     ASSERT_EQ((*main->CMBTN3)(0).Tag(), "1");
-    // The rectangle tool dragged around the point (x, y); its button toggles.
-    auto select = [&](double x, double y) {
-        for (int i = 0; i < 2 && m1().MapToolMode(1) != 140; ++i) main->MapTool_Click(0);
-        ASSERT_EQ(m1().MapToolMode(1), 140);
-        vtest::dragOnMap(*w, vtest::pixelOf(*w, x - 3, y + 3), vtest::pixelOf(*w, x + 3, y - 3));
-        QApplication::processEvents();
-    };
-    // Whether the map shows the highlight colour on the point at (x, y).
-    auto highlightedAt = [&](double x, double y) {
-        QApplication::processEvents();
-        const QColor hilite = gis::toQColor(static_cast<gis::ColorRef>(m1().GlobalColors(HiliteColorIndex)));
-        const QPoint p = vtest::pixelOf(*w, x, y);
-        const QImage map = w->Map1->image();
-        for (int dy = -3; dy <= 3; ++dy)
-            for (int dx = -3; dx <= 3; ++dx)
-                if (map.pixelColor(p + QPoint(dx, dy)) == hilite) return true;
-        return false;
-    };
-    select(20, 20);
-    QTest::mouseClick(&(*main->CMBTN3)(2), Qt::LeftButton);  // 削除
+    edit(*w, c.edit);
     ASSERT_EQ(t->EditState, 1);
-    select(40, 40);
-    ASSERT_EQ(t->SelFlags, "0010");
-    ASSERT_TRUE(highlightedAt(40, 40));
-    ASSERT_FALSE(highlightedAt(30, 30));
+    search("N3");
+    ASSERT_EQ(t->SelFlags, c.flags);
+    ASSERT_TRUE(highlightedAt(*w, 30, 30));
 
     const QString path = outside(QStringLiteral("編集中.VPJ"));
     dialogs().answerFile(path);
@@ -380,7 +421,7 @@ TEST_F(ProjectTest, AProjectSavedUnderEditSelectsNothingElseOfTheThemesOwnFile) 
     const project::ReadResult saved = project::read(vb::Io::disk(), path);
     ASSERT_TRUE(saved.complete());
     EXPECT_EQ(saved.project.views.at(0).themes.at(0).FilePath, own);
-    EXPECT_EQ(saved.project.views[0].themes[0].SelFlags, "");
+    EXPECT_EQ(saved.project.views[0].themes[0].SelFlags, c.kept ? "00100" : "");
 
     dialogs().clear();
     dialogs().answerMsgBox(ui::vbNo);  // 編集内容を保存しますか → いいえ
@@ -393,11 +434,18 @@ TEST_F(ProjectTest, AProjectSavedUnderEditSelectsNothingElseOfTheThemesOwnFile) 
     t = &m1().ThemeTable(0, 1);
     EXPECT_EQ(t->FilePath, own);
     EXPECT_EQ(t->EditState, 0);
-    EXPECT_EQ(t->SelFlags, "");
-    EXPECT_EQ(m1().SelCount, 0);
+    EXPECT_EQ(t->SelFlags, c.kept ? "00100" : "");
+    EXPECT_EQ(m1().SelCount, c.kept ? 1 : 0);
     EXPECT_TRUE(layerNames(1).contains(QStringLiteral("駅")));
-    for (int k = 1; k <= 5; ++k) EXPECT_FALSE(highlightedAt(10 * k, 10 * k)) << "N" << k;
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(highlightedAt(*w, 10 * k, 10 * k), c.kept && k == 3) << "N" << k;
 }
+
+INSTANTIATE_TEST_SUITE_P(Edits, SavedUnderEdit,
+                         ::testing::Values(UnderEditCase{"AddBegun", UnderEdit::AddBegun, "00100", true},
+                                           UnderEditCase{"PointMoved", UnderEdit::PointMoved, "00100", true},
+                                           UnderEditCase{"PointAdded", UnderEdit::PointAdded, "001000", false},
+                                           UnderEditCase{"PointDeleted", UnderEdit::PointDeleted, "0100", false}),
+                         [](const ::testing::TestParamInfo<UnderEditCase>& info) { return std::string(info.param.what); });
 
 // Views made, closed and made again carry names that an open could mistake for one another: each
 // block fills the view it made.

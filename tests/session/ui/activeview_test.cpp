@@ -197,7 +197,7 @@ TEST_F(ActiveView, ASheetFilledForAnotherViewWritesNothing) {
 }
 
 // Whatever makes another theme current leaves the theme sheet on it: a theme dragged to another
-// place (the theme now holding its old number is current), a theme added from the dialog.
+// place (current where it now stands), a theme added from the dialog.
 TEST_F(ActiveView, TheThemeSheetFollowsTheCurrentTheme) {
     main->SSTab1->setCurrentIndex(0);
     settle();
@@ -210,12 +210,12 @@ TEST_F(ActiveView, TheThemeSheetFollowsTheCurrentTheme) {
     main->Tree_DragTrack(main->TreeView1->visualItemRect(target).center());
     main->Tree_DropMove();
     ASSERT_EQ(themesOf(1), (QStringList{"countries", "駅", "道路"}));
-    ASSERT_EQ(m1().CurTheme(1), 3);
+    ASSERT_EQ(m1().CurTheme(1), 1);
     EXPECT_FALSE(main->ThemeP->isHidden());
-    EXPECT_EQ(main->LAYTX->text(), "道路");
+    EXPECT_EQ(main->LAYTX->text(), "countries");
     typeSize(QStringLiteral("9"));
-    EXPECT_EQ(m1().ThemeTable(2, 1).SymSize, 9);
-    EXPECT_NE(m1().ThemeTable(0, 1).SymSize, 9);
+    EXPECT_EQ(m1().ThemeTable(0, 1).SymSize, 9);
+    EXPECT_NE(m1().ThemeTable(2, 1).SymSize, 9);
 
     // A theme added while the theme sheet is up: the list shifts down one slot.
     pickNode(QStringLiteral("駅"));

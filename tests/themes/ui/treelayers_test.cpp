@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "attributes/ui/subf3.h"
 #include "attributes/ui/subf7.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
@@ -188,15 +189,16 @@ TEST_F(TreeLayers, DraggingAThemeOntoAnotherReordersTheMap) {
 }
 
 // A drag moves the theme of the node its press hit, as the user drags it with the mouse: from a node
-// onto another that theme moves (and the theme now holding its old number is current); from empty
-// space nothing moves, whatever theme was picked before, and the current theme stays on the sheet.
+// onto another that theme moves and is current where it now stands; from empty space nothing moves,
+// whatever theme was picked before, and the current theme stays on the sheet. Either way the tree
+// highlights the current theme once the mouse is released.
 struct DragCase {
     const char* label;
     int16_t pressedNode;  // 0: empty space below the nodes
     QStringList order;
     int16_t current;
     const char* sheet;
-    int16_t highlight;  // the node of the drop highlight after the release (0: none)
+    int16_t highlight;  // the node highlighted after the release
     friend void PrintTo(const DragCase& c, std::ostream* os) { *os << c.label; }
 };
 class TreeDrag : public TreeLayers, public ::testing::WithParamInterface<DragCase> {};
@@ -228,21 +230,86 @@ TEST_P(TreeDrag, ADragMovesOnlyTheNodeItStartedOn) {
     EXPECT_EQ(m1().CurTheme(1), c.current);
     EXPECT_FALSE(main->TreeDragging);
     EXPECT_EQ(main->LAYTX->text(), c.sheet);
-    // The drop highlight stays on the target of a drag, and goes with a press on empty space.
     EXPECT_EQ(themes::ui::nodeNumber(*main->TreeView1, main->TreeView1->currentItem()), c.highlight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TreeDrag,
-                         ::testing::Values(DragCase{"FromANode", 3, {"B", "C", "A"}, 2, "C", 2},
-                                           DragCase{"FromEmptySpace", 0, {"C", "B", "A"}, 3, "A", 0}),
+                         ::testing::Values(DragCase{"FromANode", 3, {"B", "C", "A"}, 1, "B", 2},
+                                           DragCase{"FromEmptySpace", 0, {"C", "B", "A"}, 3, "A", 4}),
                          [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.label); });
 
+// Themes C, A, B; A dragged onto C with the mouse. The tree lists A, C, B with A highlighted, and A
+// is the theme that every command takes: the sheet shows it, a scale range typed into the sheet is
+// its own, 属性表示 opens its table and 条件検索 searches its file. A press on the view's own node or
+// on empty space afterwards leaves the highlight on A, the current theme.
+TEST_F(TreeLayers, TheThemeDroppedIsTheOneHighlightedAndTheOneCommandsTake) {
+    addView();
+    queue({square("B", 0, 0, 10), square("A", 0, 0, 10), square("C", 0, 0, 10)});
+    main->ALL_Theme();
+    main->LayLstDraw();
+    ASSERT_EQ(nodeTexts(), (QStringList{"C", "A", "B"}));
+    QWidget* viewport = main->TreeView1->viewport();
+    const auto centre = [&](int node) {
+        return main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(node))).center();
+    };
+    const QPoint from = centre(3), onto = centre(2);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, (from + onto) / 2);
+    QTest::mouseMove(viewport, onto);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
+    vtest::procedureOver();
+
+    ASSERT_EQ(nodeTexts(), (QStringList{"A", "C", "B"}));
+    EXPECT_EQ(layerNames(1), (QStringList{"A", "C", "B"}));
+    const auto highlighted = [&] { return themes::ui::nodeNumber(*main->TreeView1, main->TreeView1->currentItem()); };
+    EXPECT_EQ(highlighted(), 2);
+    EXPECT_EQ(m1().CurTheme(1), 1);
+    EXPECT_FALSE(main->ThemeP->isHidden());
+    EXPECT_EQ(main->LAYTX->text(), "A");
+    ThemeRecord& a = m1().ThemeTable(0, 1);
+    const ThemeRecord& c = m1().ThemeTable(1, 1);
+    main->RMin->clear();
+    QTest::keyClicks(main->RMin, QStringLiteral("5000"));
+    EXPECT_EQ(a.MinScale, 5000);
+    EXPECT_EQ(c.MinScale, 0);
+    EXPECT_EQ(m1().CurTheme(1), 1);
+
+    main->ThemeTool_Click(5);  // 属性表示
+    ASSERT_EQ(m1().AttrCount, 1);
+    SUBF3* table = m1().AttrWindows(0);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->windowTitle(), QStringLiteral("属性情報A.DBF"));
+    EXPECT_TRUE(table->Theme.holds(a));
+    table->close();
+
+    main->Mnu_Theme(4);  // 条件検索
+    SUBF7* search = main->CondSearch;
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->windowTitle().contains(QStringLiteral("( A.shp )"))) << search->windowTitle().toStdString();
+    search->Text1->setText(QStringLiteral("NAME = N1"));
+    search->Command3[0]->click();
+    search->close();
+    EXPECT_EQ(a.SelFlags, "1");
+    EXPECT_EQ(c.SelFlags, "");
+
+    // Presses that pick no theme leave the highlight on the current one.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(1));  // the view's own node
+    vtest::procedureOver();
+    EXPECT_TRUE(main->ThemeP->isHidden());
+    EXPECT_EQ(highlighted(), 2);
+    const QRect last = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 4));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + last.height()));
+    vtest::procedureOver();
+    EXPECT_EQ(highlighted(), 2);
+    EXPECT_EQ(m1().CurTheme(1), 1);
+}
+
 // A theme renamed from its popup keeps its highlight: the highlight rides on the theme's layer
-// itself, not on the name the layer had when it was drawn, so a drag of the theme, no longer the
-// current one, takes the highlight along above it instead of leaving it under the other themes.
-TEST_F(TreeLayers, ARenamedThemeTakesItsHighlightAlongWhenDragged) {
+// itself, not on the name the layer had when it was drawn, so a drag that moves the theme, no longer
+// the current one, takes the highlight along above it instead of leaving it under the other themes.
+TEST_F(TreeLayers, ARenamedThemeTakesItsHighlightAlongWhenMoved) {
     MAPF& w = addView();
-    queue({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
+    queue({square("A", 0, 0, 10), square("B", 20, 20, 10), square("C", 0, 0, 10)});
     main->ALL_Theme();
     main->LayLstDraw();
     w.Map1->setExtent(gis::Rectangle(-5, -5, 15, 15));
@@ -254,17 +321,17 @@ TEST_F(TreeLayers, ARenamedThemeTakesItsHighlightAlongWhenDragged) {
     main->ThemePop_Shown(3);  // テーマ名称変更
     ASSERT_EQ(nodeTexts(), (QStringList{"C", "B", "A2"}));
 
-    // Node 4 (A2) dragged onto node 2 (C), with the mouse: B becomes current.
+    // Node 2 (C) dragged onto node 4 (A2), with the mouse: A2 moves up one place, and C is current.
     QWidget* viewport = main->TreeView1->viewport();
-    const QPoint from = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 4)).center();
-    const QPoint onto = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 2)).center();
+    const QPoint from = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 2)).center();
+    const QPoint onto = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 4)).center();
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     QTest::mouseMove(viewport, (from + onto) / 2);
     QTest::mouseMove(viewport, onto);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
-    ASSERT_EQ(nodeTexts(), (QStringList{"A2", "C", "B"}));
-    ASSERT_NE(m1().CurTheme(1), 1);
-    EXPECT_EQ(layerNames(1), (QStringList{sel, "A2", "C", "B"}));
+    ASSERT_EQ(nodeTexts(), (QStringList{"B", "A2", "C"}));
+    ASSERT_EQ(m1().CurTheme(1), 3);
+    EXPECT_EQ(layerNames(1), (QStringList{"B", sel, "A2", "C"}));
     EXPECT_EQ(colourAt(w, 5, 5), gis::toQColor(static_cast<gis::ColorRef>(m1().GlobalColors(HiliteColorIndex))));
 }
 
