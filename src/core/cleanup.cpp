@@ -49,29 +49,50 @@ bool removeFileNamed(AppContext& cx, const QString& name) {
 
 }  // namespace
 
+namespace {
+
+// The base names in the program folder and in its folder "temp" that the sweep spares: themeFiles
+// and every file a theme had there in the run (ThemeFilesIn).
+QStringList sparedIn(AppContext& cx, const QString& folder, const QStringList& themeFiles) {
+    QStringList spared = ThemeFilesIn(cx.m1, folder);
+    for (const QString& name : themeFiles)
+        if (!spared.contains(name, Qt::CaseInsensitive)) spared << name;
+    return spared;
+}
+
+}  // namespace
+
 bool Delete_SelFiles(AppContext& cx, const QStringList& themeFiles) {
     static const QRegularExpression tmps(QStringLiteral("^(TMPS[0-9]+)\\.([^.]*)$"),
                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression chip(QStringLiteral("^COL[0-9]+\\.bmp$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression chip(QStringLiteral("^(COL[0-9]+)\\.bmp$"), QRegularExpression::CaseInsensitiveOption);
+    const QStringList spared = sparedIn(cx, cx.programFolder, themeFiles);
     bool ok = removeMatching(cx.io, cx.programFolder, [&](const QString& name) {
         const QRegularExpressionMatch m = tmps.match(name);
-        if (!m.hasMatch() || themeFiles.contains(m.captured(1), Qt::CaseInsensitive)) return false;
+        if (!m.hasMatch() || spared.contains(m.captured(1), Qt::CaseInsensitive)) return false;
         return SelLayerFiles(m.captured(1)).contains(name, Qt::CaseInsensitive) ||
                m.captured(2).compare(QLatin1String("gen"), Qt::CaseInsensitive) == 0;
     });
-    const auto isChip = [](const QString& name) { return chip.match(name).hasMatch(); };
-    ok = removeMatching(cx.io, cx.path(QStringLiteral("temp")), isChip) && ok;
+    const QString temp = cx.path(QStringLiteral("temp"));
+    const QStringList sparedChips = sparedIn(cx, temp, {});
+    ok = removeMatching(cx.io, temp, [&](const QString& name) {
+        const QRegularExpressionMatch m = chip.match(name);
+        return m.hasMatch() && !sparedChips.contains(m.captured(1), Qt::CaseInsensitive);
+    }) && ok;
     return ok;
 }
 
-bool TEMPDEL(AppContext& cx) {
+bool TEMPDEL(AppContext& cx, const QStringList& themeFiles) {
     bool ok = true;
     const QString sptemp = cx.io.resolve(cx.path(QStringLiteral("SPTEMP")));
     if (isRealFolder(cx.io, sptemp)) {
         for (const QString& name : cx.io.list(sptemp)) ok = removeEntry(cx.io, vb::joinPath(sptemp, name)) && ok;
     }
-    ok = dbf::removeTable(cx.io, cx.path(QStringLiteral("DBTEMP.dbf"))) && ok;
-    ok = removeFileNamed(cx, QStringLiteral("TEMPTXT.TXT")) && ok;
+    const QStringList spared = sparedIn(cx, cx.programFolder, themeFiles);
+    const QString copy = QString::fromUtf16(AttributeCopyName);
+    if (!spared.contains(copy, Qt::CaseInsensitive)) ok = dbf::removeTable(cx.io, cx.path(copy + QStringLiteral(".dbf"))) && ok;
+    if (!spared.contains(QStringLiteral("TEMPTXT"), Qt::CaseInsensitive))
+        ok = removeFileNamed(cx, QStringLiteral("TEMPTXT.TXT")) && ok;
     return ok;
 }
 
@@ -79,7 +100,7 @@ bool Main_Unload_Files(AppContext& cx, const QStringList& themeFiles) {
     bool ok = true;
     try {
         ok = Delete_SelFiles(cx, themeFiles) && ok;
-        ok = TEMPDEL(cx) && ok;
+        ok = TEMPDEL(cx, themeFiles) && ok;
     } catch (const vb::Error& e) {
         vb::endSilently(e, "Main_Unload");
         ok = false;

@@ -1,5 +1,6 @@
 #include "core/selfiles.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <climits>
 #include <optional>
@@ -28,6 +29,76 @@ bool anyTheme(const VELMM1& m1, F&& f) {
 }
 
 }  // namespace
+
+QString WorkFolder(const QString& programFolder) {
+    return vb::joinPath(programFolder, QString::fromUtf16(WorkFolderName));
+}
+
+QString WorkFolderScratch(const QString& programFolder, const QString& name) {
+    return vb::joinPath(WorkFolder(programFolder), name);
+}
+
+bool InWorkFolder(const QString& programFolder, const QString& path) {
+    if (path.isEmpty()) return false;
+    const QString folder = QDir::cleanPath(WorkFolder(programFolder)) + u'/';
+    return QDir::cleanPath(path).startsWith(folder, Qt::CaseInsensitive);
+}
+
+QString WorkFolderRefusal(const QString& programFolder, const QString& path, WorkFolderUse use) {
+    if (!InWorkFolder(programFolder, path)) return {};
+    const QString why = QStringLiteral("%1 フォルダはプログラムの作業用フォルダで、中のファイルはプログラムの終了時にすべて削除されます。")
+                            .arg(QString::fromUtf16(WorkFolderName));
+    if (use == WorkFolderUse::Save)
+        return QStringLiteral("%1 には保存できません。\n").arg(vb::displayPath(path)) + why +
+               QStringLiteral("別のフォルダを指定してください。");
+    return QStringLiteral("%1 はテーマにできません。\n").arg(vb::displayPath(path)) + why +
+           QStringLiteral("ファイルを別のフォルダにコピーしてからお使いください。");
+}
+
+QString WorkCopyName(const ThemeRecord& t) { return t.WorkCopy.isEmpty() ? t.WorkName : t.WorkCopy; }
+
+namespace {
+
+// The theme's own files, without extension, noted as the run's.
+void noteThemeFiles(VELMM1& m1, const ThemeRecord& t) {
+    for (const QString* path : {&t.FilePath, &t.OrgPath}) {
+        const QString base = File_Base(*path);
+        if (!base.isEmpty() && !m1.ThemeFilesSeen.contains(base, Qt::CaseInsensitive)) m1.ThemeFilesSeen << base;
+    }
+}
+
+// The first of `name`, then `name` followed by "_" and a number from 2, that `taken` leaves free.
+QString firstFree(const QString& name, const std::function<bool(const QString&)>& taken) {
+    if (!taken(name)) return name;
+    for (int n = 2;; ++n)
+        if (const QString numbered = name + u'_' + QString::number(n); !taken(numbered)) return numbered;
+}
+
+}  // namespace
+
+void ThemeListed(VELMM1& m1, const QString& programFolder, int16_t v, int slot) {
+    ThemeRecord& own = m1.ThemeTable(slot, v);
+    noteThemeFiles(m1, own);
+    // Under edit the working copy is in use under its name.
+    if (own.EditState != 0 || own.WorkName.isEmpty()) return;
+    own.WorkCopy.clear();
+    const QStringList read = ThemeFilesIn(m1, WorkFolder(programFolder));
+    const QString name = firstFree(own.WorkName, [&](const QString& candidate) {
+        for (const char16_t* fixed : WorkFolderScratchNames)
+            if (sameName(candidate, QString::fromUtf16(fixed))) return true;
+        return read.contains(candidate, Qt::CaseInsensitive) ||
+               anyTheme(m1, [&](const ThemeRecord& t) { return &t != &own && sameName(WorkCopyName(t), candidate); });
+    });
+    if (name != own.WorkName) own.WorkCopy = name;
+}
+
+QString ScratchName(const VELMM1& m1, const QString& programFolder, const QString& name,
+                    const std::function<bool(const QString&)>& taken) {
+    const QStringList read = ThemeFilesIn(m1, programFolder);
+    return firstFree(name, [&](const QString& candidate) {
+        return read.contains(candidate, Qt::CaseInsensitive) || (taken && taken(candidate));
+    });
+}
 
 bool PlainFileName(const QString& name) {
     return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".") && name != QLatin1String("..");
@@ -62,19 +133,20 @@ QStringList SelLayerFiles(const QString& selLayer) {
 
 QStringList ThemeFilesIn(const VELMM1& m1, const QString& folder) {
     QStringList names;
-    auto add = [&](const QString& path) {
-        const QString base = File_Base(path);
+    const QString wanted = vb::joinPath(folder, {});
+    auto add = [&](const QString& base) {
         const qsizetype slash = base.lastIndexOf(u'/');
         // The folders compared with their closing "/", given or not.
-        if (slash < 0 || !sameName(vb::joinPath(base.left(slash), {}), vb::joinPath(folder, {}))) return;
+        if (slash < 0 || !sameName(vb::joinPath(base.left(slash), {}), wanted)) return;
         const QString name = base.mid(slash + 1);
         if (!names.contains(name, Qt::CaseInsensitive)) names << name;
     };
     anyTheme(m1, [&](const ThemeRecord& t) {
-        add(t.FilePath);
-        add(t.OrgPath);
+        add(File_Base(t.FilePath));
+        add(File_Base(t.OrgPath));
         return false;
     });
+    for (const QString& seen : m1.ThemeFilesSeen) add(seen);
     return names;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The names the program keeps for itself: the selection layer of each theme (its files in the program
-// folder and its layer on the map, both named by the theme's SelLayer) and the temporary layers that
-// the sketch writers put on the map. The program writes, deletes and removes by these names, so a
-// theme must never bear one, and a selection layer must never be named after a theme's own file.
+// The names the program writes in its folders, in one place: the working copies and the sketch
+// layers' files in SPTEMP, the scratch files and the attribute windows' table copies in the program
+// folder, and the selection layer of each theme (its files in the program folder and its layer on the
+// map, both named by the theme's SelLayer). The program writes, deletes and removes by these names;
+// none of them is ever a file that a theme reads. A fixed name the program keeps for itself moves
+// (is numbered) off a theme's own file, never the other way round, and a theme never bears one as its
+// name.
 //
 // A selection layer's files are one set: the selected records (.shp, .shx) and their rows (the table's
 // .dbf, with the .dbt and .cpg it takes from the theme's table). They are written together and removed
@@ -26,6 +29,55 @@ namespace core {
 inline constexpr std::array<const char16_t*, 9> TemporaryLayerNames{
     u"LTEMP", u"PPTEMP", u"DRAWLIN", u"DRWALL", u"MEJIRUSI", u"0MARK", u"PNTTEMP", u"LINTEMP", u"POLTEMP"};
 
+// The program's working folder in the program folder. It is emptied at every exit, so no file in it
+// is ever taken as a theme's (WorkFolderRefusal).
+inline constexpr auto WorkFolderName = u"SPTEMP";
+QString WorkFolder(const QString& programFolder);
+
+// The files the program writes into SPTEMP under fixed names besides the working copies: the sketch
+// layers of the edits (the edited line, its vertex markers, the rubber band, the markers) and the
+// relief. A working copy is never named so.
+inline constexpr std::array<const char16_t*, 6> WorkFolderScratchNames{u"DRAWLIN", u"PPTEMP", u"LTEMP",
+                                                                       u"MEJIRUSI", u"0MARK", u"THREED"};
+// <programFolder>/SPTEMP/<name>, without extension, for one of WorkFolderScratchNames.
+QString WorkFolderScratch(const QString& programFolder, const QString& name);
+
+// The program folder's scratch names whose files a theme could read (.shp, .shx, .dbf and the table's
+// companions): the all-points layer, the attribute window's table copy (the first window's; further
+// windows take the numbered names, "DBTEMP_2" and on) and the condition search's copy. Each is handed
+// out by ScratchName. The save commands' generate text (PNTTEMP, LINTEMP, POLTEMP with ".gen"), the flags
+// scratch TEMPTXT.TXT and the legend chips temp/COL<k>.bmp are no files a theme reads.
+inline constexpr auto AllPointsName = u"DRWALL";
+inline constexpr auto AttributeCopyName = u"DBTEMP";
+inline constexpr auto SearchCopyName = u"DBTEMP2";
+
+// Whether a path lies in SPTEMP, in it or in a folder under it (names compared without regard to
+// case, "." and ".." taken as they lead).
+bool InWorkFolder(const QString& programFolder, const QString& path);
+// The refusal of such a path as a theme's file (Theme), or as a file the user saves (Save), saying
+// why; empty for any other path.
+enum class WorkFolderUse { Theme, Save };
+QString WorkFolderRefusal(const QString& programFolder, const QString& path, WorkFolderUse use = WorkFolderUse::Theme);
+
+// The base name of a theme's working copy in SPTEMP: WorkCopy when the program moved it, else
+// WorkName.
+QString WorkCopyName(const ThemeRecord& t);
+
+// What the program notes of the theme of slot `slot` of view v when it is listed, and again when it
+// is put onto another file of its own: its own files go into the run's ThemeFilesSeen, and its
+// working copy gets its name (a theme under edit keeps the one its edit uses). The name is WorkName,
+// or WorkName followed by "_" and the first number from 2 that makes it none of these: a name the
+// program writes into SPTEMP itself (WorkFolderScratchNames), another listed theme's working copy, or
+// the base name of a file a theme reads there (ThemeFilesIn SPTEMP). Compared without regard to
+// case, as the files are found.
+void ThemeListed(VELMM1& m1, const QString& programFolder, int16_t v, int slot);
+
+// The name under which the program writes the scratch files `name` in the program folder: `name`
+// itself, or `name` followed by "_" and the first number from 2 that is free: no theme's own file lies
+// there under it (ThemeFilesIn, the run's themes included) and `taken` does not say so.
+QString ScratchName(const VELMM1& m1, const QString& programFolder, const QString& name,
+                    const std::function<bool(const QString&)>& taken = {});
+
 // Whether a name read from a theme record names a file in its folder: not empty, no "/", not "."
 // or "..". Working copies and selection layers are written and deleted by such names only.
 bool PlainFileName(const QString& name);
@@ -48,7 +100,8 @@ QString ReservedThemeName(const VELMM1& m1, const QString& name);
 QStringList SelLayerFiles(const QString& selLayer);
 
 // The base names (no folder, no extension) of the themes' own files (FilePath, and OrgPath while
-// under edit) that lie in `folder`, compared without regard to case.
+// under edit) that lie in `folder`, and of those that a theme listed earlier in the run had there
+// (ThemeFilesSeen), compared without regard to case.
 QStringList ThemeFilesIn(const VELMM1& m1, const QString& folder);
 
 // Whether the selection layer `name` cannot be a theme's: its files would be a theme's own file

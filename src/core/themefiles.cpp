@@ -1,12 +1,13 @@
 #include "core/themefiles.h"
 
+#include "core/selfiles.h"
 #include "core/velmm1.h"
 #include "platform/vb/paths.h"
 
 namespace core {
 
 QString workCopyBase(const QString& programFolder, const ThemeRecord& t) {
-    return vb::joinPath(vb::joinPath(programFolder, QStringLiteral("SPTEMP")), t.WorkName);
+    return vb::joinPath(WorkFolder(programFolder), WorkCopyName(t));
 }
 
 QString workCopyTable(const QString& programFolder, const ThemeRecord& t) {

@@ -1,19 +1,20 @@
 #pragma once
 // Where a theme's files are. A theme's name (ThemeName) is unique in its view and may differ from
 // its file's name (roads2 beside roads); the working copy of a theme under shape edit is named by
-// its WorkName, which a theme created new takes numbered when another theme keeps a working copy of
-// that name, beside a file of the plain name. So the files of a theme are always found from its
-// record's paths: never from its name, never from WorkName joined to another folder.
+// core::WorkCopyName (its WorkName, or the name the program moved it to when another theme's working
+// copy or a name the program writes into SPTEMP bears that one). So the files of a theme are always
+// found from its record's paths: never from its name, never from WorkName joined to another folder.
 #include <QString>
 
 struct ThemeRecord;
 
 namespace core {
 
-// <programFolder>/SPTEMP/<WorkName>, without extension: the working copy of a theme under shape edit.
+// <programFolder>/SPTEMP/<core::WorkCopyName>, without extension: the working copy of a theme under
+// shape edit.
 QString workCopyBase(const QString& programFolder, const ThemeRecord& t);
 
-// The working copy's table, <programFolder>/SPTEMP/<WorkName>.dbf: the shape edit's table, and the
+// The working copy's table, <base>.dbf of workCopyBase: the shape edit's table, and the
 // working table of a table edit.
 QString workCopyTable(const QString& programFolder, const ThemeRecord& t);
 

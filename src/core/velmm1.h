@@ -80,6 +80,9 @@ struct ThemeRecord {
     // the theme, then a number no other theme has had. It goes with the record through every move of
     // the list and every switch of the theme's files; a cleared slot has none. Never saved.
     int64_t Serial = 0;
+    // The base name of the theme's working copy in SPTEMP when the program moved it off WorkName
+    // (core::ThemeListed); empty: WorkName. It goes with the record through every move. Never saved.
+    QString WorkCopy;
 };
 
 struct ViewRecord {
@@ -197,6 +200,10 @@ struct VELMM1 {
     int16_t NewThemeNo = 0;
     int32_t TmpsNo = 0;
     int64_t LastThemeSerial = 0;            // the last ThemeRecord::Serial given out
+    // The own files (FilePath, OrgPath; paths without extension) of every theme listed in this run
+    // (core::ThemeListed): the program writes no file of theirs, and the exit's clean-up deletes none,
+    // also once the theme is gone.
+    QStringList ThemeFilesSeen;
     int16_t SelDrawMode = 0;
     QString IniDrive, IniFolder, BlockFolder;
     QString CommandLine;                    // the start-up's command-line file: the project opened at start

@@ -26,7 +26,7 @@ bool nameUsed(const VELMM1& m1, int16_t v, const QString& name) {
     for (int view = 0; view <= kViews; ++view)
         for (int s = 0; s < themes::ThemeSlots; ++s) {
             const ThemeRecord& t = m1.ThemeTable(s, view);
-            if (!t.ThemeName.isEmpty() && sameName(t.WorkName, name)) return true;
+            if (!t.ThemeName.isEmpty() && sameName(core::WorkCopyName(t), name)) return true;
         }
     return false;
 }
@@ -99,16 +99,6 @@ NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeRequest& 
     while (freeSlot < themes::ThemeSlots && !m1.ThemeTable(freeSlot, v).ThemeName.isEmpty()) ++freeSlot;
     if (freeSlot == themes::ThemeSlots) return NewThemeResult::ViewFull;
 
-    // A working copy that an earlier theme of this name left in SPTEMP would take the first feature's
-    // rows as its own. Nobody owns it any longer: NewThemeName gives no name a record keeps.
-    if (!nameUsed(m1, v, request.name)) {
-        ThemeRecord named;
-        named.WorkName = request.name;
-        const QString base = core::workCopyBase(cx.programFolder, named);
-        for (const char* ext : {".shp", ".shx", ".gen"}) vb::removeFileIfExists(base + QLatin1String(ext), cx.io);
-        dbf::removeTable(cx.io, base + QStringLiteral(".dbf"));
-    }
-
     themes::clearRecord(m1, v, freeSlot);
     for (int s = freeSlot - 1; s >= 0; --s) themes::swapRecords(m1, v, s, s + 1);
 
@@ -122,11 +112,18 @@ NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeRequest& 
     t.OutColor = 0;
     t.SymSize = request.kind == 1 ? 5 : request.kind == 2 ? 1 : 0;
     t.SymStyle = 0;
-    t.EditState = 1;
     t.MinScale = 0;
     t.MaxScale = request.maxScale;
     m1.ThemeTable(0, v) = std::move(t);
     m1.ThemeTable(0, v).SelLayer = core::NewSelLayer(m1, cx.io, cx.programFolder);
+    // Named as a theme listed out of edit: its working copy takes a name no other theme's bears.
+    core::ThemeListed(m1, cx.programFolder, v, 0);
+    // A working copy that an earlier theme left in SPTEMP under that name would take the first
+    // feature's rows as its own. Nobody owns it any longer.
+    const QString base = core::workCopyBase(cx.programFolder, m1.ThemeTable(0, v));
+    for (const char* ext : {".shp", ".shx", ".gen"}) vb::removeFileIfExists(base + QLatin1String(ext), cx.io);
+    dbf::removeTable(cx.io, base + QStringLiteral(".dbf"));
+    m1.ThemeTable(0, v).EditState = 1;
 
     m1.CurTheme(v) = 1;
     int16_t count = 0;

@@ -75,9 +75,10 @@ QString NewThemeName(const VELMM1& m1, int16_t v, const QString& wanted);
 // (core::NewSelLayer), EditState 1, Shown 0, SymColor the edit colour, SymSize 5 for points, 1 for
 // lines, 0 for polygons), CurTheme becomes 1, ThemeCount the packed count, and NewThemePath of the
 // view and EditThemeName (the name the sketch writers mark shown after the first feature) name the
-// new theme. Working files left in SPTEMP under the record's name by an earlier theme are deleted, so
-// the first feature starts a table of its own. A view holding 121 themes is refused with nothing
-// changed. request.name is taken as it is (NewThemeName makes it).
+// new theme. It is listed as a theme out of edit is (core::ThemeListed), and working files left in
+// SPTEMP under its working copy's name by an earlier theme are deleted, so the first feature starts a
+// table of its own. A view holding 121 themes is refused with nothing changed. request.name is taken
+// as it is (NewThemeName makes it).
 NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeRequest& request);
 
 // The text of the refusal of a full view.

@@ -1,6 +1,7 @@
 #include "editing/unsaved.h"
 
 #include "core/appcontext.h"
+#include "core/selfiles.h"
 #include "core/shprec.h"
 #include "editing/workcopy.h"
 
@@ -14,7 +15,7 @@ std::vector<EditedTheme> UnsavedEdits(AppContext& cx, int16_t v, int slot) {
             if (slot >= 0 && s != slot) continue;
             const ThemeRecord& t = cx.m1.ThemeTable(s, view);
             if (t.ThemeName.isEmpty()) continue;
-            const bool shapes = t.EditState == 1 && !t.WorkName.isEmpty() &&
+            const bool shapes = t.EditState == 1 && !core::WorkCopyName(t).isEmpty() &&
                                 core::File_Chk(workBase(cx, t) + QStringLiteral(".shp"), cx.io) == 1;
             if (shapes || t.EditState == 2) out.push_back({view, s});
         }

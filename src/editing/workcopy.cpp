@@ -7,6 +7,7 @@
 
 #include "core/appcontext.h"
 #include "core/names.h"
+#include "core/selfiles.h"
 #include "core/shprec.h"
 #include "core/themefiles.h"
 #include "editing/clipboard.h"
@@ -59,13 +60,13 @@ QString workCopyToSave(AppContext& cx, const ThemeRecord& t) {
 }
 
 bool workCopyTaken(const VELMM1& m1, int16_t v, int slot) {
-    const QString name = m1.ThemeTable(slot, v).WorkName;
+    const QString name = core::WorkCopyName(m1.ThemeTable(slot, v));
     for (int view = 1; view <= 100; ++view)
         for (int s = 0; s <= 120; ++s) {
             if (view == v && s == slot) continue;
             const ThemeRecord& t = m1.ThemeTable(s, view);
             if (t.ThemeName.isEmpty() || t.EditState == 0) continue;
-            if (t.WorkName.compare(name, Qt::CaseInsensitive) == 0) return true;
+            if (core::WorkCopyName(t).compare(name, Qt::CaseInsensitive) == 0) return true;
         }
     return false;
 }
@@ -200,7 +201,7 @@ void switchToWorkCopy(const AppContext& cx, ThemeRecord& t) {
 void startByCopy(AppContext& cx, int16_t v, int slot) {
     ThemeRecord& t = cx.m1.ThemeTable(slot, v);
     if (t.EditState == 1) return;
-    if (t.WorkName.isEmpty() || t.WorkName.contains(u'/')) vb::raise(vb::err::BadFileNameOrNumber);
+    if (!core::PlainFileName(core::WorkCopyName(t))) vb::raise(vb::err::BadFileNameOrNumber);
     if (workCopyTaken(cx.m1, v, slot)) vb::raise(vb::err::PermissionDenied);
     const QString source = core::File_Base(t.FilePath);
     const QString target = workBase(cx, t);

@@ -1,8 +1,8 @@
 #pragma once
-// The working copy of a theme under shape edit: SPTEMP/<WorkName>.shp, .shx and .dbf in the program
-// folder. Starting an edit by file copy, the switch of a theme onto its working copy, the checks that
-// keep a stale or partial working copy from ever replacing a theme's own files, and the export of a
-// selection layer under a chosen name.
+// The working copy of a theme under shape edit: SPTEMP/<core::WorkCopyName>.shp, .shx and .dbf in the
+// program folder. Starting an edit by file copy, the switch of a theme onto its working copy, the
+// checks that keep a stale or partial working copy from ever replacing a theme's own files, and the
+// export of a selection layer under a chosen name.
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -18,7 +18,7 @@ struct VELMM1;
 
 namespace editing {
 
-// SPTEMP/<WorkName> in the program folder, without extension.
+// SPTEMP/<core::WorkCopyName> in the program folder, without extension.
 QString workBase(const AppContext& cx, const ThemeRecord& t);
 
 // Whether a theme record other than (view v, slot) is under edit (EditState not 0) on a working copy

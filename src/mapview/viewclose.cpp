@@ -20,16 +20,19 @@ QStringList withGen(QStringList files, const QString& base) {
 // The last slot of the view that closing touches: ThemeCount(v), within the table.
 int lastSlot(const VELMM1& m1, int16_t v) { return std::min<int>(m1.ThemeCount(v), 120); }
 
-// Whether a theme of a view other than v holds the name in the given field. Names compare without
-// regard to case, as the files they name do.
-bool otherViewHolds(const VELMM1& m1, int16_t v, QString ThemeRecord::*field, const QString& name) {
+// Whether a theme of a view other than v holds the name as what `named` gives of it. Names compare
+// without regard to case, as the files they name do.
+template <class Named>
+bool otherViewHolds(const VELMM1& m1, int16_t v, Named&& named, const QString& name) {
     for (int j = 1; j <= 100; ++j) {
         if (j == v) continue;
         for (int t = 0; t <= 120; ++t)
-            if ((m1.ThemeTable(t, j).*field).compare(name, Qt::CaseInsensitive) == 0) return true;
+            if (named(m1.ThemeTable(t, j)).compare(name, Qt::CaseInsensitive) == 0) return true;
     }
     return false;
 }
+
+const QString& selLayerOf(const ThemeRecord& t) { return t.SelLayer; }
 
 }  // namespace
 
@@ -40,11 +43,12 @@ QStringList ViewWorkFiles(const VELMM1& m1, int16_t v, const QString& programFol
     for (int i = 0; i <= last; ++i) {
         const ThemeRecord& t = m1.ThemeTable(i, v);
         if (t.WorkName.isEmpty()) continue;
-        if (PlainFileName(t.SelLayer) && !otherViewHolds(m1, v, &ThemeRecord::SelLayer, t.SelLayer) &&
+        if (PlainFileName(t.SelLayer) && !otherViewHolds(m1, v, selLayerOf, t.SelLayer) &&
             !themeFiles.contains(t.SelLayer, Qt::CaseInsensitive))
             files << withGen(core::SelLayerFiles(t.SelLayer), t.SelLayer);
-        if (PlainFileName(t.WorkName) && !otherViewHolds(m1, v, &ThemeRecord::WorkName, t.WorkName)) {
-            const QString base = QStringLiteral("SPTEMP/") + t.WorkName;
+        const QString work = core::WorkCopyName(t);
+        if (PlainFileName(work) && !otherViewHolds(m1, v, core::WorkCopyName, work)) {
+            const QString base = QString::fromUtf16(core::WorkFolderName) + u'/' + work;
             files << withGen(ShapefileFiles(base), base);
         }
     }

@@ -13,10 +13,10 @@ namespace mapview {
 // The files that go with view v's themes (slots 0 to ThemeCount(v), a slot without a WorkName
 // naming none), as paths relative to the program folder, in the order they are deleted: per slot
 // the selection layer's files (core::SelLayerFiles) with its ".gen", then the working copy
-// SPTEMP/<WorkName> with ".shp", ".shx", ".gen" and the table's ".dbf", ".dbt" and ".cpg". A name
-// that a theme of another view also holds is left out: the same data shown in two views shares one
-// working copy, and the other view may be editing on it. So is a name that is not a plain file name
-// (a path, "." or ".."), and a selection layer whose files are a theme's own (core::ThemeFilesIn).
+// SPTEMP/<core::WorkCopyName> with ".shp", ".shx", ".gen" and the table's ".dbf", ".dbt" and ".cpg".
+// A name that a theme of another view also holds is left out: the other view may be working on
+// files of that name. So is a name that is not a plain file name (a path, "." or ".."), and a
+// selection layer whose files are a theme's own (core::ThemeFilesIn).
 QStringList ViewWorkFiles(const VELMM1& m1, int16_t v, const QString& programFolder);
 
 // Deletes those of ViewWorkFiles that pass File_Chk.

@@ -158,6 +158,16 @@ void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath,
     m1.ProjPath = r.complete() ? openedPath : QString();
 }
 
+QStringList dropWorkFolderThemes(View& view, const QString& programFolder) {
+    QStringList refusals;
+    std::erase_if(view.themes, [&](const ThemeRecord& theme) {
+        const QString why = core::WorkFolderRefusal(programFolder, theme.FilePath);
+        if (!why.isEmpty()) refusals << why;
+        return !why.isEmpty();
+    });
+    return refusals;
+}
+
 void applyView(const View& view, int16_t v, VELMM1& m1) {
     m1.ViewTable(v) = view.record;
     int16_t current = 0;

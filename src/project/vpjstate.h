@@ -13,6 +13,7 @@
 //       applyView(view, v, m1);            // then the window, the shown themes, the extent
 //   a file that did not read whole shows InputErrorMessage.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -74,6 +75,11 @@ void adoptNames(Project& p, int32_t& TmpsNo, const std::function<bool(const QStr
 // question.
 void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath,
                   const std::function<bool(const QString&)>& filesNamed = {});
+
+// The themes of a view whose file lies in the program's working folder SPTEMP, which the program
+// empties at every exit: taken out of the view, the refusal of each (core::WorkFolderRefusal)
+// returned. The themes that stay keep their order.
+QStringList dropWorkFolderThemes(View& view, const QString& programFolder);
 
 // One view into view number v: ViewTable(v), the theme slots in order (the view's other slots
 // emptied, EditState 0), ThemeCount(v) = the number of themes and CurTheme(v) = the slot of the

@@ -468,7 +468,7 @@ void WriteSelRows(vb::Io& io, const QString& themeShp, const QString& targetDbf,
     });
 }
 
-bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot, const QString& programFolder, vb::Io& io) {
+bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot, const QString& programFolder, vb::Io& io, gis::Layers* layers) {
     static const QRegularExpression numbered(QStringLiteral("^TMPS(\\d{1,9})$"), QRegularExpression::CaseInsensitiveOption);
     ThemeRecord& own = m1.ThemeTable(slot, v);
     int64_t highest = m1.TmpsNo;
@@ -487,7 +487,13 @@ bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot, const QString& programFolde
     if (core::PlainFileName(own.SelLayer) && !shared && !core::SelLayerClash(m1, programFolder, own.SelLayer))
         return false;
     m1.TmpsNo = static_cast<int32_t>(highest);
+    const QString old = own.SelLayer;
     own.SelLayer = core::NewSelLayer(m1, io, programFolder);
+    if (layers && !old.isEmpty())
+        for (int i = layers->Count() - 1; i >= 0; --i) {
+            const gis::Layer& layer = *layers->Item(i);
+            if (layer.RidesOn() != 0 && layer.Name().compare(old, Qt::CaseInsensitive) == 0) layers->Remove(i);
+        }
     return true;
 }
 

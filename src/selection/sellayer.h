@@ -92,8 +92,10 @@ void WriteSelRows(vb::Io& io, const QString& themeShp, const QString& targetDbf,
 // number handed out or in use) when its own is empty, not a plain file name, shared with another
 // record (a project read back can bring a name that this run has handed out again), or clashes with
 // a theme (core::SelLayerClash: a theme's own file added since, a theme of that name). True when the
-// name changed.
-bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot, const QString& programFolder, vb::Io& io);
+// name changed; the highlight drawn under the old name then leaves `layers` (the view's map) when
+// given: every layer of that name that rides on another, never a layer of a theme that bears it now.
+bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot, const QString& programFolder, vb::Io& io,
+                    gis::Layers* layers = nullptr);
 
 // What a map shows of a theme's selection. The highlight belongs on the map exactly when the theme
 // is there (a layer of its name) and has a flag set: then its selection layer lies above the

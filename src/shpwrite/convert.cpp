@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/appcontext.h"
+#include "core/selfiles.h"
 #include "core/shprec.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tablefiles.h"
@@ -456,7 +457,8 @@ TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QStrin
     TableStep step = createTableStep(cx, window, hooks);
     if (kind == GenKind::Polygon && cx.m1.DrwAllFlag(view) == 1) {
         step.kind = TableStep::CopyFrom;
-        step.source = cx.path(QStringLiteral("DRWALL.dbf"));
+        step.source = cx.path(core::ScratchName(cx.m1, cx.programFolder, QString::fromUtf16(core::AllPointsName)) +
+                              QStringLiteral(".dbf"));
         return step;
     }
     if (kind == GenKind::Point && cx.m1.AppendRows(view) != 0) {

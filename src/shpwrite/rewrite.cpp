@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/appcontext.h"
+#include "core/selfiles.h"
 #include "core/shprec.h"
 #include "core/velmm1.h"
 #include "platform/dbf/dao.h"
@@ -139,7 +140,7 @@ Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, cons
 // ---- working copies
 
 Converted rewriteWhole(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, const WholeRewrite& how) {
-    const QString base = vb::joinPath(how.folder, theme.WorkName);
+    const QString base = vb::joinPath(how.folder, core::WorkCopyName(theme));
     TableStep table = how.converterTable;
     if (theme.EditState == 1 || theme.EditState == 0) {
         QString source = theme.EditState == 1 ? base + QStringLiteral(".dbf") : tableBeside(theme.FilePath);
@@ -153,7 +154,7 @@ Converted rewriteWhole(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, c
 
 Converted rewriteAfterEdit(vb::Io& io, const VELMM1& m1, const ThemeRecord& theme, GenKind kind,
                            const QString& folder, const TableStep& converterTable) {
-    const QString base = vb::joinPath(folder, theme.WorkName);
+    const QString base = vb::joinPath(folder, core::WorkCopyName(theme));
     QString source = tableBeside(theme.EditState == 1 ? theme.OrgPath : theme.FilePath);
     // The table beside OrgPath still holds the rows of features deleted earlier in this edit: after
     // such a delete its rows would no longer follow the features.

@@ -40,7 +40,7 @@ QString saveAsScratch(GenKind kind);
 Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, const QString& programFolder,
                  const QString& chosen, bool keepGen = false);
 
-// ---- working copies (<folder>/<WorkName>.gen, .shp, .shx, .dbf)
+// ---- working copies (<folder>/<core::WorkCopyName>.gen, .shp, .shx, .dbf)
 
 // The table beside a shapefile (core/themefiles.h).
 using core::tableBeside;

@@ -158,9 +158,12 @@ void clearRecord(VELMM1& m1, int16_t v, int slot) {
     m1.ClassBreakTable.ClearSlot(slot, v);
 }
 
-Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
+Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path, bool programOutput) {
     VELMM1& m1 = cx.m1;
     if (!isView(v)) return refused(InsertResult::NoView);
+    if (!programOutput)
+        if (QString why = core::WorkFolderRefusal(cx.programFolder, path); !why.isEmpty())
+            return refused(InsertResult::InWorkFolder, std::move(why));
 
     // The base name lies between the last "/" and the last "."; a path whose last "." stands in a
     // folder name has no extension.
@@ -216,6 +219,7 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path) {
     m1.ThemeCount(v) = static_cast<int16_t>(count + 1);
     // Named once the theme is listed: never after its own file, nor after a file in the folder.
     if (shapefile) m1.ThemeTable(0, v).SelLayer = core::NewSelLayer(m1, cx.io, cx.programFolder);
+    core::ThemeListed(m1, cx.programFolder, v, 0);
     return Insertion{InsertResult::Added, {}, std::move(damage)};
 }
 

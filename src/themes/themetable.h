@@ -58,6 +58,7 @@ enum class InsertResult {
     ViewFull,       // the view holds 121 themes
     Unreadable,     // the shapefile cannot be opened as a map layer
     NothingCopied,  // paste before any copy
+    InWorkFolder,   // the file lies in SPTEMP, which the program empties at exit (core::WorkFolderRefusal)
 };
 
 struct Insertion {
@@ -77,8 +78,10 @@ struct Insertion {
 // other extension makes an image theme named by the file's name up to its first ".", without the
 // file being opened (a missing image is added all the same). A refused insertion changes nothing
 // (TmpsNo included). CurTheme keeps its number, so it designates the theme that stood one place
-// higher.
-Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path);
+// higher. A file in the program's working folder SPTEMP is refused with the reason, except the
+// program's own output shown as a theme (programOutput: the relief). The theme is listed
+// (core::ThemeListed): its files noted as the run's, its working copy named.
+Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path, bool programOutput = false);
 
 // CHGLayLst: moves theme number `from` to position `to` (both 1..ThemeCount); the moved theme is
 // current (CurTheme becomes `to`). From 0 (the view's own node dragged) makes CurTheme 0 and moves

@@ -140,4 +140,19 @@ TEST(Cleanup, ThemesOwnFilesStay) {
     }
 }
 
+// A file beside the program that a theme had at any time in the run stays at the exit, though no
+// theme lists it any longer: selection files, the attribute window's copy, the flags scratch, a
+// legend chip.
+TEST(Cleanup, FilesOfTheRunsThemesStay) {
+    TestContext tc;
+    for (const char* name : {"TMPS1.shp", "TMPS1.dbf", "TMPS2.shp", "DBTEMP.dbf", "TEMPTXT.TXT", "temp/COL1.bmp",
+                             "temp/COL2.bmp"})
+        tc.writeFile(QString::fromLatin1(name), "x");
+    tc.m1().ThemeFilesSeen = {tc.file("tmps1"), tc.file("DBTEMP"), tc.file("TEMPTXT"), tc.file("temp/COL1")};
+    core::Main_Unload_Files(tc.context());
+    for (const char* name : {"TMPS1.shp", "TMPS1.dbf", "DBTEMP.dbf", "TEMPTXT.TXT", "temp/COL1.bmp"})
+        EXPECT_TRUE(tc.exists(QString::fromLatin1(name))) << name;
+    for (const char* name : {"TMPS2.shp", "temp/COL2.bmp"}) EXPECT_FALSE(tc.exists(QString::fromLatin1(name))) << name;
+}
+
 }  // namespace

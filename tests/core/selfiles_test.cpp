@@ -99,6 +99,66 @@ TEST_F(SelFiles, ANewSelectionLayerNameIsTakenByNothing) {
     }
 }
 
+// A theme listed gets a working copy of its own name, or numbered off every name the program writes
+// into SPTEMP, off every other listed theme's working copy and off every file a theme reads there;
+// a theme under edit keeps its name. Its own files are the run's from then on, also once it is gone.
+TEST_F(SelFiles, AListedThemesWorkingCopyIsNoOtherFile) {
+    const QString work = Folder + QStringLiteral("/SPTEMP/");
+    auto listed = [&](int v, int slot, const QString& workName, const QString& file) {
+        ThemeRecord& t = m1.ThemeTable(slot, v);
+        t.ThemeName = workName + QStringLiteral("_theme");
+        t.WorkName = workName;
+        t.FilePath = file;
+        core::ThemeListed(m1, Folder, static_cast<int16_t>(v), slot);
+        return core::WorkCopyName(t);
+    };
+    EXPECT_EQ(listed(1, 0, QStringLiteral("roads"), QStringLiteral("/a/roads.shp")), "roads");
+    EXPECT_EQ(listed(2, 0, QStringLiteral("ROADS"), QStringLiteral("/b/ROADS.shp")), "ROADS_2");
+    EXPECT_EQ(listed(2, 1, QStringLiteral("roads"), QStringLiteral("/c/roads.shp")), "roads_3");
+    for (const char* name : {"PPTEMP", "ltemp", "DRAWLIN", "MEJIRUSI", "0MARK", "THREED"})
+        EXPECT_EQ(listed(3, 0, QString::fromLatin1(name), QStringLiteral("/d/x.shp")), QString::fromLatin1(name) + "_2");
+    // The relief shown as a theme reads SPTEMP/THREED_2 (made up): a working copy never goes there.
+    EXPECT_EQ(listed(4, 0, QStringLiteral("relief"), work + QStringLiteral("THREED_2.shp")), "relief");
+    EXPECT_EQ(listed(4, 1, QStringLiteral("THREED_2"), QStringLiteral("/e/THREED_2.shp")), "THREED_2_2");
+
+    // Under edit the name holds, whatever is listed after it.
+    ThemeRecord& edited = m1.ThemeTable(2, 1);
+    edited.ThemeName = QStringLiteral("lakes");
+    edited.WorkName = QStringLiteral("lakes");
+    edited.WorkCopy = QStringLiteral("lakes_9");
+    edited.FilePath = work + QStringLiteral("lakes_9.shp");
+    edited.OrgPath = Folder + QStringLiteral("/lakes.shp");
+    edited.EditState = 1;
+    core::ThemeListed(m1, Folder, 1, 2);
+    EXPECT_EQ(core::WorkCopyName(edited), "lakes_9");
+    EXPECT_EQ(listed(5, 0, QStringLiteral("lakes_9"), QStringLiteral("/f/lakes_9.shp")), "lakes_9_2");
+
+    // The theme's own file beside the program stays the run's once the theme is gone.
+    m1.ThemeTable(2, 1) = ThemeRecord{};
+    EXPECT_TRUE(core::ThemeFilesIn(m1, Folder).contains(QStringLiteral("lakes")));
+    EXPECT_FALSE(core::ThemeFilesIn(m1, Folder).contains(QStringLiteral("lakes_9")));
+}
+
+// The program folder's scratch names move off the themes' files, those of the run included, and
+// off what the caller takes; a file in SPTEMP (at any depth, in any case) is refused as a theme's.
+TEST_F(SelFiles, ScratchNamesAndTheWorkingFolder) {
+    theme(0, QStringLiteral("t")).FilePath = Folder + QStringLiteral("/dbtemp.shp");
+    EXPECT_EQ(core::ScratchName(m1, Folder, QStringLiteral("DBTEMP")), "DBTEMP_2");
+    EXPECT_EQ(core::ScratchName(m1, Folder, QStringLiteral("DBTEMP"),
+                                [](const QString& name) { return name == QStringLiteral("DBTEMP_2"); }),
+              "DBTEMP_3");
+    EXPECT_EQ(core::ScratchName(m1, Folder, QStringLiteral("DRWALL")), "DRWALL");
+    EXPECT_EQ(core::ScratchName(m1, QStringLiteral("/other"), QStringLiteral("DBTEMP")), "DBTEMP");
+
+    for (const char* path : {"/prog/SPTEMP/a.shp", "/prog/sptemp/sub/a.shp", "/prog//SPTEMP/./a.shp", "/prog/x/../SPTEMP/a.shp"})
+        EXPECT_FALSE(core::WorkFolderRefusal(Folder, QString::fromLatin1(path)).isEmpty()) << path;
+    for (const char* path : {"/prog/SPTEMP2/a.shp", "/prog/SPTEMP/../a.shp", "/data/SPTEMP/a.shp", "/prog/a.shp", ""})
+        EXPECT_TRUE(core::WorkFolderRefusal(Folder, QString::fromLatin1(path)).isEmpty()) << path;
+    EXPECT_EQ(core::WorkFolderRefusal(Folder, QStringLiteral("/prog/SPTEMP/a.shp"), core::WorkFolderUse::Save),
+              "/prog/SPTEMP/a.shp には保存できません。\nSPTEMP フォルダはプログラムの作業用フォルダで、"
+              "中のファイルはプログラムの終了時にすべて削除されます。別のフォルダを指定してください。");
+}
+
 // The program's layer names, in any case, and a theme name numbered off them.
 TEST(ProgramNames, TemporaryAndSelectionLayersAndTheirNumbering) {
     for (const char* name : {"LTEMP", "pptemp", "DrawLin", "DRWALL", "MEJIRUSI", "0mark", "PNTTEMP", "LINTEMP",

@@ -21,6 +21,7 @@
 #include "attributes/ui/subf7.h"
 #include "attributes/ui/subf8.h"
 #include "core/names.h"
+#include "core/selfiles.h"
 #include "core/themefiles.h"
 #include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
@@ -263,6 +264,8 @@ ThemeRecord* SUBF3::followTheme() {
     const QString source = tableSource(*t);
     if (Taken.isOf(cx.io, source)) return t;
     Release();
+    // A theme listed since on a file of the copy's name keeps it: the copy moves.
+    if (core::ThemeFilesIn(cx.m1, TblFolder).contains(TblName, Qt::CaseInsensitive)) nameCopy();
     Taken.take(cx, *Data1, source, TblName);
     TDBGrid1->ReOpen();
     SelMarks.clear();
@@ -342,21 +345,23 @@ void SUBF3::Tbl_Load() {
         const ThemeRecord* t = ownTheme();
         if (!t) return;
 
-        // A name no other open window holds: the engine keeps a table that a recordset holds open, so
-        // a copy under a name in use would show the other window's table.
-        QStringList taken;
-        const VbArray<SUBF3*>& windows = cx.m1.AttrWindows;
-        if (windows.allocated())
-            for (int64_t i = windows.LBound(); i <= windows.UBound(); ++i)
-                if (windows(i) && windows(i) != this && !windows(i)->unloaded_) taken << windows(i)->TblName.toUpper();
-        QString name = QStringLiteral("DBTEMP");
-        for (int n = 2; taken.contains(name); ++n) name = QStringLiteral("DBTEMP_%1").arg(n);
-        ownCopy_ = name != QStringLiteral("DBTEMP");
-        TblFolder = cx.programFolder;
-        TblName = name;  // also for the copy's removal when the table does not open
-        Taken.take(cx, *Data1, tableSource(*t), name);
+        nameCopy();  // also for the copy's removal when the table does not open
+        Taken.take(cx, *Data1, tableSource(*t), TblName);
         if (cx.m1.SelCount > 0) BookMK();
     });
+}
+
+void SUBF3::nameCopy() {
+    QStringList taken;
+    const VbArray<SUBF3*>& windows = cx.m1.AttrWindows;
+    if (windows.allocated())
+        for (int64_t i = windows.LBound(); i <= windows.UBound(); ++i)
+            if (windows(i) && windows(i) != this && !windows(i)->unloaded_) taken << windows(i)->TblName;
+    const QString first = QString::fromUtf16(core::AttributeCopyName);
+    TblFolder = cx.programFolder;
+    TblName = core::ScratchName(cx.m1, cx.programFolder, first,
+                                [&](const QString& name) { return taken.contains(name, Qt::CaseInsensitive); });
+    ownCopy_ = TblName != first;
 }
 
 bool SUBF3::eventFilter(QObject* watched, QEvent* event) {
@@ -424,7 +429,8 @@ void SUBF3::Tbl_Unload() {
         const ThemeRecord* t = ownTheme();
         if (TableEditOwner && t && t->EditState == 2) UWAGAKI();
     });
-    if (ownCopy_ && !TblName.isEmpty()) dbf::removeTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")));
+    if (ownCopy_ && !TblName.isEmpty() && !core::ThemeFilesIn(cx.m1, TblFolder).contains(TblName, Qt::CaseInsensitive))
+        dbf::removeTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")));
 }
 
 void SUBF3::UWAGAKI() {

@@ -6,8 +6,9 @@
 // jumps to the first or last record, opens the condition search and the statistics, prints a coding
 // sheet, and carries a table edit of the theme.
 //
-// Each window has a copy of its own: "DBTEMP.dbf" while no other open window holds that name, else
-// "DBTEMP_<n>.dbf" (deleted when its window closes), so one window never shows another's table and
+// Each window has a copy of its own: "DBTEMP.dbf" while no other open window holds that name and no
+// theme's file bears it, else "DBTEMP_<n>.dbf" (deleted when its window closes, core::ScratchName),
+// so one window never shows another's table, no copy is ever taken over a theme's table, and
 // the statistics always count the table of the window that opened them. The window holds the theme
 // it was opened for (core::ThemeHold), which it finds wherever the theme stands now in its view's
 // list: the rows it marks come from that theme's selection flags (rows the user selects in the grid
@@ -175,6 +176,11 @@ private:
     ThemeRecord* followTheme();
     // The table the window copies for its theme now: a table edit's working table, else the theme's.
     QString tableSource(const ThemeRecord& t) const;
+    // TblFolder and TblName of the window's copy as core::ScratchName hands them out: the program
+    // folder and "DBTEMP", or the first numbered name, while another open window holds that name (the
+    // engine keeps a table that a recordset holds open, so a copy under a name in use would show the
+    // other window's table) or a theme's own file bears it.
+    void nameCopy();
     dbf::Recordset* recordset() const;
     // Brings the kept positions up to date with the recordset's current order.
     void refreshKeptPositions();

@@ -1,15 +1,15 @@
 #pragma once
 // SUBF7: the condition search dialog. It holds the theme it is opened for (the active view's
 // current theme, or the theme of the attribute window it is opened from) and copies that theme's
-// table to DBTEMP2.dbf: every search walks the copy, taken again whenever the theme's table changed,
-// and writes that theme's selection wherever the theme stands now, also when the user has switched
-// the active view or theme meanwhile. The
-// user builds a condition from the field list, the sample list and the operator buttons (or types
-// it) and runs it as a new selection, an addition or a narrowing; the hits are listed and counted,
-// and the map window rebuilds and draws the selection ("JYO"). The list reads only the hits it
-// shows, as the attribute window's grid reads its rows, so a search of a million hits is listed
-// without delay. A refused condition shows its message and leaves the selection, the list and the
-// map as they were.
+// table to DBTEMP2.dbf (core::ScratchName: numbered while a theme's own file bears that name): every
+// search walks the copy, taken again whenever the theme's table changed, and writes that theme's
+// selection wherever the theme stands now, also when the user has switched the active view or theme
+// meanwhile. The user builds a condition from the field list, the sample list and the operator
+// buttons (or types it) and runs it as a new selection, an addition or a narrowing; the hits are
+// listed and counted, and the map window rebuilds and draws the selection ("JYO"). The list reads
+// only the hits it shows, as the attribute window's grid reads its rows, so a search of a million
+// hits is listed without delay. A refused condition shows its message and leaves the selection, the
+// list and the map as they were.
 //
 // One dialog at a time: showing it while it is open, modal or not, brings it to the front (raised
 // and active) as it stands, for the theme it was opened for.

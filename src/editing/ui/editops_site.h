@@ -30,7 +30,7 @@ ThemeRecord& currentTheme(VELMM1& m1, int16_t v);
 // leaves the old working copy and layer as they were.
 bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut = true);
 
-// SPTEMP/<WorkName>.shp.
+// SPTEMP/<core::WorkCopyName>.shp.
 QString workingCopyPath(const AppContext& cx, const ThemeRecord& theme);
 
 // The shapefile an edit reads: the working copy under edit (also for a new theme whose own file is
@@ -45,7 +45,7 @@ struct DelListEmptied {
 };
 
 // The theme onto its working copy after a successful rewrite: with EditState 0, OrgPath := FilePath
-// and FilePath := SPTEMP/<WorkName>.shp; then EditState := 1.
+// and FilePath := SPTEMP/<core::WorkCopyName>.shp; then EditState := 1.
 void switchToWorkingCopy(AppContext& cx, ThemeRecord& theme);
 
 // The main window's progress bar over a walk: shown while it runs, full and hidden at the end,

@@ -5,6 +5,7 @@
 
 #include "attributes/ui/subf3.h"
 #include "core/names.h"
+#include "core/selfiles.h"
 #include "core/shprec.h"
 #include "core/ui/velmf.h"
 #include "editing/companions.h"
@@ -103,6 +104,11 @@ std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, con
     }
     const QString base = chosenBase(dialog.FileName, ext);
     if (base.isEmpty() || base.endsWith(u'/')) return std::nullopt;
+    if (const QString why = core::WorkFolderRefusal(cx.programFolder, base + ext, core::WorkFolderUse::Save);
+        !why.isEmpty()) {
+        cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);
+        return std::nullopt;
+    }
     if (!confirmReplace(cx, base)) return std::nullopt;
     return base;
 }
@@ -194,6 +200,8 @@ bool VELMF::HENEND2() {
         t.OrgPath = n;
         t.WorkName = core::File_Name(n);
         themes::backOnOwnFile(m1, v, slot);
+        // On a file of its own again: noted, and its working copy named for its next edit.
+        core::ThemeListed(m1, cx.programFolder, v, slot);
         ThemePChg(t.ThemeName);
         return true;
     });

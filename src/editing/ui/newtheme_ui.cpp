@@ -3,6 +3,7 @@
 // in ReadErr: 0 a theme was created, 1 none.
 #include <QFrame>
 
+#include "core/selfiles.h"
 #include "core/ui/velmf.h"
 #include "editing/newtheme.h"
 #include "editing/ui/subf12.h"
@@ -50,6 +51,10 @@ void createNewTheme(VELMF& w, const NewThemeAsk& ask) {
             // A name without an extension (the offered one accepted as it stands) makes no theme.
             if (!editing::HasExtension(w.CmDlog1.FileName)) return;
             path = editing::NewThemeShapefile(w.CmDlog1.FileName);
+            if (const QString why = core::WorkFolderRefusal(cx.programFolder, path); !why.isEmpty()) {
+                cx.dialogs->MsgBox(why, ::ui::vbOKOnly | ::ui::vbExclamation);
+                return;
+            }
             if (editing::NewThemeFilesPresent(cx.io, path)) {
                 cx.dialogs->MsgBox(QStringLiteral("指定されたファイルは既に存在します"), ::ui::vbOKOnly);
                 return;

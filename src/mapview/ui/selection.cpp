@@ -375,7 +375,7 @@ void MAPF::rebuildSelLayer() {
     vb::doEvents();
     const QString oldName = m1.ThemeTable(slot, ViewNo).SelLayer;
     // A name that another theme holds too is not this theme's to remove or overwrite.
-    if (!selection::UniqueSelLayer(m1, ViewNo, slot, cx.programFolder, cx.io)) Layer_Del2(oldName);
+    if (!selection::UniqueSelLayer(m1, ViewNo, slot, cx.programFolder, cx.io, &Map1->Layers())) Layer_Del2(oldName);
     const ThemeRecord theme = m1.ThemeTable(slot, ViewNo);
     core::DeleteSelLayerFiles(m1, cx.io, cx.programFolder, theme.SelLayer);
     vb::trapSilently("Sel_Buf", [&] { selection::Sel_Buf(m1, ViewNo, cx.programFolder, cx.io); });

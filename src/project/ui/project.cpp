@@ -134,6 +134,7 @@ void VELMF::openProjectFile(const QString& path) {
     }
 
     int16_t k = 0;
+    QStringList refused;
     for (const project::View& view : r.project.views) {
         CMDTXT.setText(QStringLiteral("ADDDSP"));
         // The view just made is number k: it is never looked up by a caption, which another view
@@ -146,12 +147,14 @@ void VELMF::openProjectFile(const QString& path) {
         if (view.stage != project::View::Stage::Begun) {
             w->setGeometry(fitPlace(view.window, MdiArea->viewport()->rect()));
             project::View named = view;
+            refused << project::dropWorkFolderThemes(named, cx.programFolder);
             named.record.ViewName = distinctName(*SSTab1, k - 1, view.record.ViewName);
             SSTab1->setTabText(k - 1, named.record.ViewName);
             w->Load(named.record.ViewName);
             w->Tag = named.record.ViewName;
             w->Map1->setBackColor(static_cast<gis::ColorRef>(view.record.BackColor));
             project::applyView(named, k, m1);
+            for (int t = 0; t < m1.ThemeCount(k); ++t) core::ThemeListed(m1, cx.programFolder, k, t);
             SSTab1->setCurrentIndex(k - 1);
             MdiArea->setActiveSubWindow(w);
             for (int t = 0; t < m1.ThemeCount(k); ++t) {
@@ -173,6 +176,7 @@ void VELMF::openProjectFile(const QString& path) {
         ViewPChg();
     }
     ProjLabel->setText(m1.ProjName);
+    if (!refused.isEmpty()) cx.dialogs->MsgBox(refused.join(QStringLiteral("\n\n")), ui::vbOKOnly | ui::vbExclamation);
     if (!r.complete()) {
         cx.dialogs->MsgBox(QString::fromUtf16(project::InputErrorMessage), ui::vbOKOnly);
         return;

@@ -89,7 +89,7 @@ void DSP3D(AppContext& cx) {
         return;
     }
     if (cx.CMDTXT) cx.CMDTXT->setText(QStringLiteral("ADDDSP"));
-    themes::Read_Layer2(cx, cx.ActiveView(), cx.io.resolve(shp));
+    themes::Read_Layer2(cx, cx.ActiveView(), cx.io.resolve(shp), true);
 }
 
 // TOUKEI_CNV: two columns of a statistics table into the relief table's statistics columns.

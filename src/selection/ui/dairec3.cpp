@@ -104,7 +104,7 @@ void MAPF::Highlight_Draw() {
     VELMM1& m1 = cx.m1;
     const int slot = currentSlot();
     // A name that another theme holds too is not this theme's to remove or overwrite.
-    selection::UniqueSelLayer(m1, ViewNo, slot, cx.programFolder, cx.io);
+    selection::UniqueSelLayer(m1, ViewNo, slot, cx.programFolder, cx.io, &Map1->Layers());
     const ThemeRecord theme = m1.ThemeTable(slot, ViewNo);
     // The layer that showed other flags goes; the map is drawn once the new one is there.
     gis::Layers& layers = Map1->Layers();
@@ -140,7 +140,8 @@ void MAPF::DaiRec2(const QString& path, int16_t) {
 void MAPF::DaiRec(const QString& path) {
     VELMM1& m1 = cx.m1;
     const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
-    if (!mapview::PlainFileName(theme.WorkName)) vb::raise(vb::err::BadFileNameOrNumber, theme.WorkName);
+    if (const QString work = core::WorkCopyName(theme); !mapview::PlainFileName(work))
+        vb::raise(vb::err::BadFileNameOrNumber, work);
     const int32_t records = selection::TableRecordCount(cx.io, path);
     std::vector<int32_t> rows;
     for (int32_t k = 0; k < m1.DaiRecCount; ++k) {

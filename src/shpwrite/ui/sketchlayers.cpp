@@ -48,9 +48,8 @@ const QString& plainName(const QString& name) {
     return name;
 }
 
-QString spTemp(const AppContext& cx, const QString& base) {
-    return vb::joinPath(cx.path(QStringLiteral("SPTEMP")), plainName(base));
-}
+// The files of a sketch layer in SPTEMP (core::WorkFolderScratchNames): no working copy bears its name.
+QString spTemp(const AppContext& cx, const QString& base) { return core::WorkFolderScratch(cx.programFolder, base); }
 
 // Prints the buffer as <base>.gen and converts it into <base>.shp, .shx, .dbf. With letEventsRun
 // the window's events run after the printing, within the table step and after the conversion;
@@ -133,6 +132,7 @@ void listWorkingCopy(AppContext& cx, int16_t v, const QString& name, const QStri
     m1.ThemeTable(0, v) = t;
     m1.ThemeCount(v) = static_cast<int16_t>(used + 1);
     m1.ThemeTable(0, v).SelLayer = core::NewSelLayer(m1, cx.io, cx.programFolder);
+    core::ThemeListed(m1, cx.programFolder, v, 0);
 }
 
 // What distinguishes the writers of a theme's working copy.
@@ -148,7 +148,7 @@ struct WorkingCopy {
     int16_t editMode = 0;             // MapEditMode set at the end; 0 leaves it
 };
 
-// The working copy SPTEMP/<WorkName> of the site's view's current theme written from the buffer,
+// The working copy (core::workCopyBase) of the site's view's current theme written from the buffer,
 // and the theme's layer replaced by one of it. memo asks the memo of each new row of a memo theme's
 // points (the map window's table writers). True when the working copy holds the buffer (a layer of
 // it that the map refuses is told, or ends silently, in the layer step).
@@ -169,7 +169,7 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
         if (!site.map) vb::raise(vb::err::ObjectRequired);
         theme = m1.ThemeTable(m1.CurTheme(v) - 1, v);
         name = theme.ThemeName;
-        plainName(theme.WorkName);
+        plainName(core::WorkCopyName(theme));
         const QString base = core::workCopyBase(cx.programFolder, theme);
         shp = base + QStringLiteral(".shp");
         // The theme's layer leaves the map only once the working copy holds this input. A write that
@@ -241,7 +241,8 @@ void drawHighlight(const shpwrite::WriteSite& site, const char* where, GenKind k
     auto print = [&] {
         // A name that another theme holds, or whose files are a theme's own, is not this theme's to
         // write.
-        selection::UniqueSelLayer(m1, site.view, m1.CurTheme(site.view) - 1, cx.programFolder, cx.io);
+        selection::UniqueSelLayer(m1, site.view, m1.CurTheme(site.view) - 1, cx.programFolder, cx.io,
+                                  site.map ? &site.map->Layers() : nullptr);
         theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
         base = cx.path(plainName(theme.SelLayer));
         shpwrite::printSketch(cx.io, base + QStringLiteral(".gen"), kind, m1);
@@ -387,15 +388,16 @@ void VELMF::Poly_Draw2() { drawHighlight(shpwrite::mainSite(*this), "Poly_Draw2"
 
 // ---- the all-points layer ------------------------------------------------------------------------------
 
-// The buffer's points as DRWALL in the program folder. Its table is a copy of the current theme's
-// table (the working copy's while the theme is under edit); after an identify selection (IdenIds(0)
-// not 0) less the rows of the features in DelList and with PasteRecCount blank rows added; then
-// brought to a row for every point.
+// The buffer's points as the layer DRWALL, its files in the program folder under the name that
+// core::ScratchName hands out for it (never a theme's own file). Its table is a copy of the current
+// theme's table (the working copy's while the theme is under edit); after an identify selection
+// (IdenIds(0) not 0) less the rows of the features in DelList and with PasteRecCount blank rows
+// added; then brought to a row for every point.
 void MAPF::Point_DrawALL() {
-    const QString name = QStringLiteral("DRWALL");
+    const QString name = QString::fromUtf16(core::AllPointsName);
     vb::trapSilently("Point_DrawALL", [&] {
         Layer_Del2(name);
-        const QString base = cx.path(name);
+        const QString base = cx.path(core::ScratchName(cx.m1, cx.programFolder, name));
         const QString gen = base + QStringLiteral(".gen");
         shpwrite::printSketch(cx.io, gen, GenKind::Point, cx.m1);
         const QString rows = core::themeTable(cx.programFolder, currentTheme(*this));

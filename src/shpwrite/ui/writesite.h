@@ -42,7 +42,7 @@ WriteSite mapSite(MAPF& map);
 // the vertex markers "PPTEMP" off first (layerDel: the window's own removal).
 void beforeConversion(Window window, GenKind kind, const std::function<void(const QString&)>& layerDel);
 
-// The rewrite of the current theme's working copy SPTEMP/<WorkName> from the vertex buffer:
+// The rewrite of the current theme's working copy SPTEMP/<core::WorkCopyName> from the vertex buffer:
 //   Whole: the table kept in step (the rows of the features in DelList dropped unless !leaveOut,
 //     PasteRecCount blank rows added); AfterEdit: the table taken again and brought up to the
 //     features (the map window's rewrite after vertex, split and cut edits).
