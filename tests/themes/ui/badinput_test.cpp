@@ -31,6 +31,13 @@ protected:
         for (int i = 1; i <= n; ++i) wkts << QStringLiteral("POINT (%1 %1)").arg(i);
         return wkts;
     }
+    // The bytes written over the file's from `at` on.
+    static void patch(const QString& file, qint64 at, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
     // The add-theme dialog on the folder, the named entries selected, OK.
     void addThroughTheDialog(const QString& folder, const QStringList& names) {
         m1().IniFolder = folder;
@@ -119,18 +126,13 @@ TEST_F(BadInputAtAdd, UnreadableTablesAndRecordsOfAnotherTypeAreToldAsTheyAre) {
     addView();
     const QString folder = data_.filePath(QStringLiteral("told"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    auto patch = [](const QString& file, qint64 at, char byte) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek(at));
-        ASSERT_EQ(f.write(&byte, 1), 1);
-    };
+    auto patchByte = [](const QString& file, qint64 at, char byte) { patch(file, at, QByteArray(1, byte)); };
     const QString integer = shapefile(QStringLiteral("integer"), points(3), folder);
-    patch(folder + QStringLiteral("/integer.dbf"), 32 + 11, 'I');  // the first field's type
+    patchByte(folder + QStringLiteral("/integer.dbf"), 32 + 11, 'I');  // the first field's type
     const QString dbase7 = shapefile(QStringLiteral("dbase7"), points(3), folder);
-    patch(folder + QStringLiteral("/dbase7.dbf"), 0, 0x04);  // the version byte
+    patchByte(folder + QStringLiteral("/dbase7.dbf"), 0, 0x04);  // the version byte
     const QString lines = shapefile(QStringLiteral("lines"), points(3), folder);
-    patch(lines, 32, 3);  // the header says PolyLine; the records are points
+    patchByte(lines, 32, 3);  // the header says PolyLine; the records are points
 
     for (int i = 0; i < 3; ++i) dialogs().answerMsgBox(ui::vbOK);
     addThroughTheDialog(folder, {QStringLiteral("integer"), QStringLiteral("dbase7"), QStringLiteral("lines")});
@@ -164,11 +166,9 @@ TEST_F(BadInputAtAdd, CoordinatesOutOfRangeAndEmptyFilesAreToldAsTheyAre) {
     addView();
     const QString folder = data_.filePath(QStringLiteral("coords"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    // A double as the file holds it: little-endian, as x86 and ARM hold it too.
     auto patchDouble = [](const QString& file, qint64 at, double value) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek(at));
-        ASSERT_EQ(f.write(reinterpret_cast<const char*>(&value), 8), 8);  // little-endian, as x86 and ARM hold it
+        patch(file, at, QByteArray(reinterpret_cast<const char*>(&value), 8));
     };
     // The X of point record k (from 0): the file header, then 28 bytes a record, its X after 12.
     auto xOf = [](int k) { return qint64(100 + 28 * k + 12); };
