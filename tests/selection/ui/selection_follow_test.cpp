@@ -96,13 +96,14 @@ protected:
 TEST_F(SelectionFollowTest, EveryWayBackToAViewListsItsOwnSelection) {
     const std::vector<std::pair<const char*, std::function<void()>>> ways = {
         {"tab", [&] { clickTab(1); }},
+        // Called directly, not delivered by the event loop: each ends its procedure as the loop would.
         {"map window activated", [&] {
              main->MdiArea->setActiveSubWindow(&window(1));
-             QApplication::processEvents();
+             vtest::procedureOver();
          }},
         {"keyboard's next window", [&] {
              main->MdiArea->activateNextSubWindow();
-             QApplication::processEvents();
+             vtest::procedureOver();
          }},
     };
     for (const auto& [name, back] : ways) {
