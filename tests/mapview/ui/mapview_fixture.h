@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +122,29 @@ protected:
     void closeView(int v) {
         window(v).close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The files handed to the theme tree as the add-theme dialog queues them: listed, hidden.
+    void queueThemes(const QStringList& paths) {
+        auto& q = m1().ThemeAddQueue;
+        q.Paths.ReDim(0, static_cast<int>(paths.size()));
+        for (int i = 0; i < paths.size(); ++i) q.Paths(i) = paths[i];
+        q.Count = static_cast<int16_t>(paths.size());
+        q.Mode = 1;
+        main->TreeView1->setFocus();
+        main->Tree_AddQueued();
+    }
+    // The centre of node n of the theme tree (1 the view's own node), in the tree's viewport.
+    QPoint nodeCentre(int n) const {
+        return main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(n))).center();
+    }
+    // A drag with the mouse in the theme tree's viewport, from one point onto another.
+    void dragInTree(QPoint from, QPoint onto) {
+        QWidget* viewport = main->TreeView1->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QTest::mouseMove(viewport, (from + onto) / 2);
+        QTest::mouseMove(viewport, onto);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
     }
 
     static bool haveOgr() { return !QStandardPaths::findExecutable("ogr2ogr").isEmpty(); }

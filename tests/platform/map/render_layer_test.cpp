@@ -58,6 +58,17 @@ protected:
         return l;
     }
 
+    // Labels of the field in the colour, in the default font `pixels` pixels high.
+    static std::shared_ptr<LabelRenderer> labels(const QString& field, ColorRef colour, int pixels) {
+        auto lr = std::make_shared<LabelRenderer>();
+        lr->setField(field);
+        lr->Symbol(0).setColor(colour);
+        QFont f;
+        f.setPixelSize(pixels);
+        lr->Symbol(0).setFont(f);
+        return lr;
+    }
+
     QImage draw() {
         QImage img;
         MapRenderer::render(map, img);
@@ -251,12 +262,7 @@ TEST_F(RenderTest, ClassesAndLabelsAreDrawnTogether) {
     cb->setBreakCount(1);
     cb->setBreak(0, 50);
     cb->RampColors(color::Red, color::Blue);
-    auto lr = std::make_shared<LabelRenderer>();
-    lr->setField("NAME");
-    lr->Symbol(0).setColor(color::Green);
-    QFont f;
-    f.setPixelSize(20);
-    lr->Symbol(0).setFont(f);
+    auto lr = labels("NAME", color::Green, 20);
     l->setLabels(lr);
     l->setRenderer(cb);
     map.Layers().Add(l);
@@ -288,12 +294,7 @@ TEST_F(RenderTest, ClassesAndLabelsAreDrawnTogether) {
 
 TEST_F(RenderTest, LabelsFromAField) {
     auto l = layer("labels", {"POINT (100 50)"});
-    auto lr = std::make_shared<LabelRenderer>();
-    lr->setField("NAME");
-    lr->Symbol(0).setColor(color::Blue);
-    QFont f;
-    f.setPixelSize(20);
-    lr->Symbol(0).setFont(f);
+    auto lr = labels("NAME", color::Blue, 20);
     lr->setDrawBackground(false);
     l->setLabels(lr);
     map.Layers().Add(l);
@@ -326,10 +327,7 @@ TEST_F(RenderTest, APolygonsLabelStandsInsideItsLargestPart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto l = layer(QString("labelled%1").arg(&c - cases), {c.wkt});
-        auto lr = std::make_shared<LabelRenderer>();
-        lr->setField("NAME");
-        lr->Symbol(0).setColor(color::Blue);
-        lr->Symbol(0).setFont(f);
+        auto lr = labels("NAME", color::Blue, 12);
         lr->setDrawBackground(false);
         l->setLabels(lr);
         map.Layers().Clear();

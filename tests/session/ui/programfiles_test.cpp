@@ -32,13 +32,7 @@ protected:
     }
     // The files as the add-theme dialog adds them: listed in the tree, hidden.
     void add(const QStringList& paths) {
-        auto& q = m1().ThemeAddQueue;
-        q.Paths.ReDim(0, static_cast<int>(paths.size()));
-        for (int i = 0; i < paths.size(); ++i) q.Paths(i) = paths[i];
-        q.Count = static_cast<int16_t>(paths.size());
-        q.Mode = 1;
-        main->TreeView1->setFocus();
-        main->Tree_AddQueued();
+        queueThemes(paths);
         vtest::procedureOver();
     }
     // The slot of the view's theme on that file, -1 when none is.

@@ -314,13 +314,7 @@ TEST_F(GradTest, AGradedThemeKeepsItsLabelsAndALabelledThemeItsClasses) {
     // Another theme dragged past it in the tree: node 3 onto node 2.
     showTheme(1, 1, "other", shapefile("other", {"POLYGON((200 200,210 200,210 210,200 210,200 200))"}));
     main->LayLstDraw();
-    QWidget* viewport = main->TreeView1->viewport();
-    const QPoint from = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 3)).center();
-    const QPoint onto = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 2)).center();
-    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-    QTest::mouseMove(viewport, (from + onto) / 2);
-    QTest::mouseMove(viewport, onto);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
+    dragInTree(nodeCentre(3), nodeCentre(2));
     vtest::procedureOver();
     ASSERT_EQ(layerNames(1), (QStringList{"other", "grad"}));
     EXPECT_TRUE(drawn(true, true)) << "a drag in the tree";

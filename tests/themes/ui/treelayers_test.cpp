@@ -34,16 +34,6 @@ protected:
     void SetUp() override {
         if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
     }
-    // Queues the files as the add-theme dialog does and hands them to the tree.
-    void queue(const QStringList& paths) {
-        auto& q = m1().ThemeAddQueue;
-        q.Paths.ReDim(0, static_cast<int>(paths.size()));
-        for (int i = 0; i < paths.size(); ++i) q.Paths(i) = paths[i];
-        q.Count = static_cast<int16_t>(paths.size());
-        q.Mode = 1;
-        main->TreeView1->setFocus();
-        main->Tree_AddQueued();
-    }
     QString nodeImage(int slot) {
         return main->TreeView1->topLevelItem(0)->child(slot)->data(0, themes::ui::NodeImageRole).toString();
     }
@@ -76,7 +66,7 @@ protected:
 
 TEST_F(TreeLayers, QueuedFilesAreListedLastFirstAndHidden) {
     addView();
-    queue({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
+    queueThemes({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
     EXPECT_EQ(main->TreeView1->topLevelItem(0)->text(0), "【　View　】");
     EXPECT_EQ(nodeTexts(), (QStringList{"C", "B", "A"}));
     for (int s = 0; s < 3; ++s) EXPECT_EQ(nodeImage(s), "none");
@@ -89,7 +79,7 @@ TEST_F(TreeLayers, QueuedFilesAreListedLastFirstAndHidden) {
 // puts nothing on the map.
 TEST_F(TreeLayers, AMissingImageIsAddedAndShowsNothing) {
     addView();
-    queue({data_.filePath("gone.tif")});
+    queueThemes({data_.filePath("gone.tif")});
     EXPECT_TRUE(dialogs().messages().isEmpty());
     EXPECT_EQ(nodeTexts(), QStringList{"gone"});
     EXPECT_EQ(m1().ThemeTable(0, 1).ShapeKind, 4);
@@ -101,7 +91,7 @@ TEST_F(TreeLayers, AMissingImageIsAddedAndShowsNothing) {
 
 TEST_F(TreeLayers, ShowingDrawsInTheThemesOwnViewAtItsPlace) {
     MAPF& w1 = addView();
-    queue({square("Lower", 0, 0, 100), square("Upper", 40, 40, 20)});
+    queueThemes({square("Lower", 0, 0, 100), square("Upper", 40, 40, 20)});
     MAPF& w2 = addView();
     // The second view's window is the active child; the first view's tab is selected.
     main->SSTab1->setCurrentIndex(0);
@@ -132,7 +122,7 @@ TEST_F(TreeLayers, ShowingDrawsInTheThemesOwnViewAtItsPlace) {
 // between the two: by its popup's テーマの表示, and by 編集 → すべてのテーマ表示.
 TEST_F(TreeLayers, AThemeShownAgainWithItsSelectionStaysBelowTheThemeAbove) {
     MAPF& w = addView();
-    queue({square("Lower", 0, 0, 100), square("Upper", 40, 40, 20)});
+    queueThemes({square("Lower", 0, 0, 100), square("Upper", 40, 40, 20)});
     ThemeRecord& upper = m1().ThemeTable(0, 1);
     ThemeRecord& lower = m1().ThemeTable(1, 1);
     upper.SymColor = 0x0000FF;  // red
@@ -172,7 +162,7 @@ TEST_F(TreeLayers, AThemeShownAgainWithItsSelectionStaysBelowTheThemeAbove) {
 
 TEST_F(TreeLayers, DraggingAThemeOntoAnotherReordersTheMap) {
     addView();
-    queue({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
+    queueThemes({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
     main->ALL_Theme();
     EXPECT_EQ(layerNames(1), (QStringList{"C", "B", "A"}));
     main->LayLstDraw();
@@ -206,24 +196,17 @@ class TreeDrag : public TreeLayers, public ::testing::WithParamInterface<DragCas
 TEST_P(TreeDrag, ADragMovesOnlyTheNodeItStartedOn) {
     const DragCase& c = GetParam();
     addView();
-    queue({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
+    queueThemes({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
     main->ALL_Theme();
     main->LayLstDraw();
     pickNode("A");
     ASSERT_EQ(m1().CurTheme(1), 3);
 
-    QWidget* viewport = main->TreeView1->viewport();
     const QRect last = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 4));
-    const QPoint from = c.pressedNode > 0
-                            ? main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, c.pressedNode)).center()
-                            : QPoint(last.center().x(), last.bottom() + last.height());
-    ASSERT_TRUE(viewport->rect().contains(from));
+    const QPoint from = c.pressedNode > 0 ? nodeCentre(c.pressedNode) : QPoint(last.center().x(), last.bottom() + last.height());
+    ASSERT_TRUE(main->TreeView1->viewport()->rect().contains(from));
     ASSERT_EQ(themes::ui::nodeNumber(*main->TreeView1, main->TreeView1->itemAt(from)), c.pressedNode);
-    const QPoint onto = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 2)).center();
-    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-    QTest::mouseMove(viewport, (from + onto) / 2);
-    QTest::mouseMove(viewport, onto);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
+    dragInTree(from, nodeCentre(2));
 
     EXPECT_EQ(nodeTexts(), c.order);
     EXPECT_EQ(layerNames(1), c.order);
@@ -244,19 +227,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, TreeDrag,
 // on empty space afterwards leaves the highlight on A, the current theme.
 TEST_F(TreeLayers, TheThemeDroppedIsTheOneHighlightedAndTheOneCommandsTake) {
     addView();
-    queue({square("B", 0, 0, 10), square("A", 0, 0, 10), square("C", 0, 0, 10)});
+    queueThemes({square("B", 0, 0, 10), square("A", 0, 0, 10), square("C", 0, 0, 10)});
     main->ALL_Theme();
     main->LayLstDraw();
     ASSERT_EQ(nodeTexts(), (QStringList{"C", "A", "B"}));
     QWidget* viewport = main->TreeView1->viewport();
-    const auto centre = [&](int node) {
-        return main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(node))).center();
-    };
-    const QPoint from = centre(3), onto = centre(2);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-    QTest::mouseMove(viewport, (from + onto) / 2);
-    QTest::mouseMove(viewport, onto);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
+    dragInTree(nodeCentre(3), nodeCentre(2));
     vtest::procedureOver();
 
     ASSERT_EQ(nodeTexts(), (QStringList{"A", "C", "B"}));
@@ -293,7 +269,7 @@ TEST_F(TreeLayers, TheThemeDroppedIsTheOneHighlightedAndTheOneCommandsTake) {
     EXPECT_EQ(c.SelFlags, "");
 
     // Presses that pick no theme leave the highlight on the current one.
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(1));  // the view's own node
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, nodeCentre(1));  // the view's own node
     vtest::procedureOver();
     EXPECT_TRUE(main->ThemeP->isHidden());
     EXPECT_EQ(highlighted(), 2);
@@ -309,7 +285,7 @@ TEST_F(TreeLayers, TheThemeDroppedIsTheOneHighlightedAndTheOneCommandsTake) {
 // the current one, takes the highlight along above it instead of leaving it under the other themes.
 TEST_F(TreeLayers, ARenamedThemeTakesItsHighlightAlongWhenMoved) {
     MAPF& w = addView();
-    queue({square("A", 0, 0, 10), square("B", 20, 20, 10), square("C", 0, 0, 10)});
+    queueThemes({square("A", 0, 0, 10), square("B", 20, 20, 10), square("C", 0, 0, 10)});
     main->ALL_Theme();
     main->LayLstDraw();
     w.Map1->setExtent(gis::Rectangle(-5, -5, 15, 15));
@@ -322,13 +298,7 @@ TEST_F(TreeLayers, ARenamedThemeTakesItsHighlightAlongWhenMoved) {
     ASSERT_EQ(nodeTexts(), (QStringList{"C", "B", "A2"}));
 
     // Node 2 (C) dragged onto node 4 (A2), with the mouse: A2 moves up one place, and C is current.
-    QWidget* viewport = main->TreeView1->viewport();
-    const QPoint from = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 2)).center();
-    const QPoint onto = main->TreeView1->visualItemRect(themes::ui::nodeAt(*main->TreeView1, 4)).center();
-    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-    QTest::mouseMove(viewport, (from + onto) / 2);
-    QTest::mouseMove(viewport, onto);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
+    dragInTree(nodeCentre(2), nodeCentre(4));
     ASSERT_EQ(nodeTexts(), (QStringList{"B", "A2", "C"}));
     ASSERT_EQ(m1().CurTheme(1), 3);
     EXPECT_EQ(layerNames(1), (QStringList{"B", sel, "A2", "C"}));
@@ -339,10 +309,10 @@ TEST_F(TreeLayers, ARenamedThemeTakesItsHighlightAlongWhenMoved) {
 // map is not redrawn, and the other view keeps its layers.
 TEST_F(TreeLayers, LayerDelEmptiesTheActiveViewsMapWithoutARedraw) {
     MAPF& w1 = addView();
-    queue({square("A", 0, 0, 10), square("B", 20, 0, 10)});
+    queueThemes({square("A", 0, 0, 10), square("B", 20, 0, 10)});
     main->ALL_Theme();
     MAPF& w2 = addView();
-    queue({square("C", 0, 0, 10)});
+    queueThemes({square("C", 0, 0, 10)});
     main->ALL_Theme();
     main->SSTab1->setCurrentIndex(0);
     ASSERT_EQ(main->ActiveView(), 1);
@@ -366,9 +336,9 @@ TEST_F(TreeLayers, LayerDelEmptiesTheActiveViewsMapWithoutARedraw) {
 // theme of the other view current. The pick now ends with its tree.
 TEST_F(TreeLayers, APickEndsWhenItsTreeGoesWhileEventsRun) {
     addView();
-    queue({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
+    queueThemes({square("A", 0, 0, 10), square("B", 0, 0, 10), square("C", 0, 0, 10)});
     addView();
-    queue({square("D", 0, 0, 10), square("E", 0, 0, 10)});
+    queueThemes({square("D", 0, 0, 10), square("E", 0, 0, 10)});
     struct Case {
         const char* label;
         std::function<void()> meanwhile;
@@ -412,7 +382,7 @@ TEST_F(TreeLayers, APickEndsWhenItsTreeGoesWhileEventsRun) {
 // showed it. With no view open nothing is added; the dialog says so.
 TEST_F(TreeLayers, NothingIsAddedWhileNoViewIsOpen) {
     addView();
-    queue({square("A", 0, 0, 10)});
+    queueThemes({square("A", 0, 0, 10)});
     m1().CurTheme(1) = 1;
     main->MnuED[2]->trigger();  // テーマのコピー
     main->MnuED[0]->trigger();  // テーマの追加: the dialog stays open
@@ -446,7 +416,7 @@ TEST_F(TreeLayers, NothingIsAddedWhileNoViewIsOpen) {
 
 TEST_F(TreeLayers, DeletingAShownThemeRemovesItsLayer) {
     addView();
-    queue({square("A", 0, 0, 10), square("B", 0, 0, 10)});
+    queueThemes({square("A", 0, 0, 10), square("B", 0, 0, 10)});
     main->ALL_Theme();
     m1().CurTheme(1) = 1;  // B
     main->ThemeTool_Click(1);
@@ -470,7 +440,7 @@ TEST_F(TreeLayers, DeletingAThemeClearsTheReadoutOfItsSelection) {
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.what);
-        queue({square("A", 0, 0, 10)});
+        queueThemes({square("A", 0, 0, 10)});
         main->ALL_Theme();
         m1().CurTheme(1) = 1;
         w.Map1->setExtent(gis::Rectangle(-5, -5, 15, 15));
@@ -493,7 +463,7 @@ TEST_F(TreeLayers, DeletingAThemeClearsTheReadoutOfItsSelection) {
 TEST_F(TreeLayers, DeletingAThemeUnderEditAsksFirst) {
     addView();
     const QString a = square("A", 0, 0, 10);
-    queue({a});
+    queueThemes({a});
     m1().CurTheme(1) = 1;
     ThemeRecord& t = m1().ThemeTable(0, 1);
     t.EditState = 1;
@@ -507,7 +477,7 @@ TEST_F(TreeLayers, DeletingAThemeUnderEditAsksFirst) {
     EXPECT_EQ(m1().ThemeCount(1), 0);
     EXPECT_EQ(dialogs().messages(), QStringList(2, QStringLiteral("編集中のテーマがあります、編集内容を保存しますか。:A")));
 
-    queue({a});
+    queueThemes({a});
     m1().CurTheme(1) = 1;
     m1().ThemeTable(0, 1).EditState = 1;
     m1().ThemeTable(0, 1).WorkName = QStringLiteral("nothing-drawn");
@@ -520,7 +490,7 @@ TEST_F(TreeLayers, LabelsOfAJapaneseFieldAreDrawn) {
     MAPF& w = addView();
     // A point whose label text is Japanese, in the CP932 table of a Japanese shapefile.
     const QString shp = japaneseShapefile();
-    queue({shp});
+    queueThemes({shp});
     w.Map1->setExtent(gis::Rectangle(0, 0, 100, 100));
     ThemeRecord& t = m1().ThemeTable(0, 1);
     t.SymSize = 1;
@@ -550,7 +520,7 @@ TEST_F(TreeLayers, ATableCutShortIsReportedWhenTheThemeIsAdded) {
     ASSERT_TRUE(dbf.resize(dbf.size() - 20));
     dbf.close();
     dialogs().answerMsgBox(ui::vbOK);
-    queue({shp});
+    queueThemes({shp});
     ASSERT_EQ(dialogs().messages().size(), 1);
     EXPECT_TRUE(dialogs().messages()[0].startsWith(shp + " をテーマに追加しましたが、次の問題があります。"));
     EXPECT_TRUE(dialogs().messages()[0].contains("属性テーブル（.dbf）が壊れています。読めた行だけを表示します。\n"
@@ -563,7 +533,7 @@ TEST_F(TreeLayers, ATableCutShortIsReportedWhenTheThemeIsAdded) {
 // layer at once in size 8, clearing it takes the labels away.
 TEST_F(TreeLayers, TheSheetsLabelBoxLabelsTheLayer) {
     MAPF& w = addView();
-    queue({japaneseShapefile()});
+    queueThemes({japaneseShapefile()});
     ThemeRecord& t = m1().ThemeTable(0, 1);
     m1().CurTheme(1) = 1;
     main->LayDraw();
