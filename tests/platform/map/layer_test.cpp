@@ -25,6 +25,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "support/errors.h"
+#include "support/tempdir.h"
 
 using namespace gis;
 
@@ -52,7 +53,7 @@ void writePolygons(const QString& base, int count) {
 
 class LayerFiles : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
+    vtest::TempDir dir;  // some tests make names in CP932
 };
 
 // An Io over another whose opens of names with a given ending (any case) fail, with EACCES, once a

@@ -14,6 +14,7 @@
 #include "platform/vb/io.h"
 #include "platform/vb/paths.h"
 #include "support/errors.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
     }
     QString p(const char* rel) const { return root + u'/' + QString::fromUtf8(rel); }
 
-    QTemporaryDir tmp;
+    vtest::TempDir tmp;  // some tests make names in CP932
     QString root;
 };
 
