@@ -1,8 +1,10 @@
 #include "platform/vb/io.h"
 
+#include <QDir>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -85,6 +87,25 @@ public:
         return ::link(nativeName(existing).constData(), nativeName(newName).constData()) == 0;
     }
     QString resolve(const QString& path) override { return resolvePath(path); }
+    QString canonical(const QString& path) override {
+        const QString resolved = resolvePath(path);
+        const QString absolute =
+            QDir::cleanPath(resolved.startsWith(u'/') ? resolved : joinPath(QDir::currentPath(), resolved));
+        // The longest leading part that exists, with its links followed; the names below it as given.
+        QStringList missing;
+        for (QString head = absolute;;) {
+            if (char* real = ::realpath(nativeName(head).constData(), nullptr)) {
+                QString out = fromNativeName(real);
+                std::free(real);
+                for (auto name = missing.crbegin(); name != missing.crend(); ++name) out = joinPath(out, *name);
+                return out;
+            }
+            const qsizetype slash = head.lastIndexOf(u'/');
+            if (slash <= 0) return absolute;
+            missing << head.mid(slash + 1);
+            head = head.left(slash);
+        }
+    }
     bool flushesConcurrently() const override { return true; }
 
     Stat stat(const QString& path) override {
@@ -135,6 +156,8 @@ public:
 };
 
 }  // namespace
+
+QString Io::canonical(const QString& path) { return QDir::cleanPath(resolve(path)); }
 
 bool Io::link(const QString&, const QString&) {
     errno = ENOTSUP;

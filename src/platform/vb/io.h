@@ -39,6 +39,11 @@ public:
     // The path with existing names spelled as stored, matched without regard to case (paths.h
     // resolvePath for the disk). Readers and writers resolve through it before they open.
     virtual QString resolve(const QString& path) { return path; }
+    // What the path names, spelled the one way every other path to it is: absolute, "." and ".."
+    // taken, existing names resolved (resolve) and every symbolic link on the way followed, the
+    // last name included; names that do not exist (yet) kept as given after the part that does.
+    // Two paths to one existing file may still differ here only by a hard link (paths.h sameFile).
+    virtual QString canonical(const QString& path);
 
     // What a path names, taken as given like open(): the kind and size of what it leads to (links
     // followed), and whether the name itself is a symbolic link (deletes never follow one).
@@ -89,6 +94,7 @@ public:
     bool rename(const QString& from, const QString& to) override { return inner_.rename(from, to); }
     bool link(const QString& existing, const QString& newName) override { return inner_.link(existing, newName); }
     QString resolve(const QString& path) override { return inner_.resolve(path); }
+    QString canonical(const QString& path) override { return inner_.canonical(path); }
     Stat stat(const QString& path) override { return inner_.stat(path); }
     QStringList list(const QString& folder) override { return inner_.list(folder); }
     bool removeTree(const QString& folder) override { return inner_.removeTree(folder); }
@@ -142,6 +148,10 @@ public:
         ++calls;
         ++resolves;
         return inner_.resolve(path);
+    }
+    QString canonical(const QString& path) override {
+        ++calls;
+        return inner_.canonical(path);
     }
     Stat stat(const QString& path) override {
         ++calls;

@@ -165,6 +165,27 @@ QString resolvePath(const QString& path) {
     return parts.join(u'/');
 }
 
+bool sameFile(const QString& a, const QString& b, Io& io) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const QString ra = io.resolve(a), rb = io.resolve(b);
+    const Io::Stat sa = io.stat(ra), sb = io.stat(rb);
+    if (sa.version.known() && sb.version.known())
+        return sa.version.device == sb.version.device && sa.version.inode == sb.version.inode;
+    if ((sa.kind == Io::Kind::None) != (sb.kind == Io::Kind::None)) return false;
+    return io.canonical(ra).compare(io.canonical(rb), Qt::CaseInsensitive) == 0;
+}
+
+bool inFolder(const QString& folder, const QString& path, Io& io) {
+    if (folder.isEmpty() || path.isEmpty()) return false;
+    const QString within = joinPath(io.canonical(folder), {});
+    return io.canonical(path).startsWith(within, Qt::CaseInsensitive);
+}
+
+QString writeTarget(const QString& path, Io& io) {
+    const QString resolved = io.resolve(path);
+    return io.stat(resolved).link ? io.canonical(resolved) : resolved;
+}
+
 bool fileExists(const QString& path, Io& io) { return io.stat(io.resolve(path)).kind == Io::Kind::File; }
 
 bool folderExists(const QString& path, Io& io) { return io.stat(io.resolve(path)).kind == Io::Kind::Folder; }
@@ -196,7 +217,7 @@ void copyFile(const QString& from, const QString& to, Io& io) {
     const QString source = io.resolve(from);
     if (io.stat(source).kind != Io::Kind::File) raise(err::FileNotFound);
     const QString target = io.resolve(to);
-    if (target == source) return;  // a copy onto itself leaves the file as it is
+    if (sameFile(source, target, io)) return;  // a copy onto itself leaves the file as it is
 
     errno = 0;
     auto in = io.open(source, "rb");
@@ -258,7 +279,7 @@ void raiseFileError(int errnoValue, int fallback, const QString& path) {
 }
 
 void writeFileAtomic(const QString& path, const QByteArray& bytes, Io& io) {
-    const QString target = io.resolve(path);
+    const QString target = writeTarget(path, io);
     const QString temp = tempNameBeside(target);
     errno = 0;
     auto file = io.open(temp, "wb");

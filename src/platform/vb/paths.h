@@ -29,6 +29,19 @@ QString displayPath(const QString& path);
 // as CP932 and compared the same way (the result then holds that name's bytes, see nativeName).
 QString resolvePath(const QString& path);
 
+// What a file is, for every question whether two paths are one file or a path lies in a folder:
+// two existing files are one when they are one inode of one device (a symbolic link, a hard link, a
+// folder reached through a link, a name spelled in another case all lead there); a path to a file
+// that does not exist is compared by its canonical path (Io::canonical), without regard to case as
+// names are found.
+bool sameFile(const QString& a, const QString& b, Io& io = Io::disk());
+// Whether the path lies in the folder or in a folder under it, both taken by their canonical paths.
+bool inFolder(const QString& folder, const QString& path, Io& io = Io::disk());
+// The name a write that replaces the file (a new file renamed over it) must replace: what a symbolic
+// link under the name leads to, so that a file reached through a link is written and the link stays
+// a link; the resolved path itself for any other name.
+QString writeTarget(const QString& path, Io& io = Io::disk());
+
 // The tests and deletes below resolve the path through io first and go through it, so tests can
 // run them on an in-memory file system.
 bool fileExists(const QString& path, Io& io = Io::disk());    // a regular file (or a link to one)
@@ -52,7 +65,7 @@ bool removeFileIfExists(const QString& path, Io& io = Io::disk());
 bool removeTree(const QString& folder, Io& io = Io::disk());
 
 // Replaces the file's content atomically (temporary file in the same folder, then rename); the
-// target is resolved through io. Raises PathFileAccess (75) (or the disk's own reason: 70, 76) when
+// target is resolved through io, and a symbolic link under its name is written through (writeTarget). Raises PathFileAccess (75) (or the disk's own reason: 70, 76) when
 // the temporary file cannot be created, DiskFull (61) when the bytes cannot all be written; the old
 // content then stays.
 void writeFileAtomic(const QString& path, const QByteArray& bytes, Io& io = Io::disk());

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -226,6 +227,60 @@ TEST_F(Paths, AtomicWriteReplacesWholeFiles) {
     EXPECT_EQ(QDir(p("Temp")).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("Fresh.ini"), QStringLiteral("old.dbf")}));
     EXPECT_EQ(errorOf([&] { vb::writeFileAtomic(p("nofolder/a.ini"), "x"); }), vb::err::PathNotFound);
+}
+
+// One file is one file whatever the path that reaches it: through a linked folder, a linked file,
+// a hard link, another spelling of its name; a file not made yet is known by its folder's real path.
+TEST_F(Paths, OneFileByEveryPathThatLeadsToIt) {
+    QTemporaryDir outside;
+    const QString data = outside.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    writeFile(data + QStringLiteral("/pnt.shp"), "shape");
+    writeFile(data + QStringLiteral("/other.shp"), "other");
+    ASSERT_TRUE(QFile::link(data, p("linked")));
+    ASSERT_TRUE(QFile::link(data + QStringLiteral("/pnt.shp"), p("pnt-link.shp")));
+    ASSERT_EQ(::link(QFile::encodeName(data + QStringLiteral("/pnt.shp")).constData(),
+                     QFile::encodeName(p("pnt-hard.shp")).constData()), 0);
+    const QString pnt = data + QStringLiteral("/pnt.shp");
+    const struct {
+        QString a, b;
+        bool same;
+    } cases[] = {
+        {pnt, p("linked/pnt.shp"), true},
+        {pnt, p("LINKED/PNT.SHP"), true},
+        {pnt, p("pnt-link.shp"), true},
+        {pnt, p("pnt-hard.shp"), true},
+        {pnt, p("linked/../linked/./pnt.shp"), true},
+        {pnt, p("linked/other.shp"), false},
+        {pnt, p("linked/new.shp"), false},
+        {data + QStringLiteral("/new.shp"), p("linked/NEW.shp"), true},
+        {pnt, QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.a + QStringLiteral(" | ") + c.b).toStdString());
+        EXPECT_EQ(vb::sameFile(c.a, c.b), c.same);
+        EXPECT_EQ(vb::sameFile(c.b, c.a), c.same);
+    }
+    // A folder reached through a link is the folder.
+    ASSERT_TRUE(QFile::link(p("SPTEMP"), outside.filePath(QStringLiteral("work"))));
+    EXPECT_TRUE(vb::inFolder(p("SPTEMP"), outside.filePath(QStringLiteral("work/Theme1.shp"))));
+    EXPECT_TRUE(vb::inFolder(p("sptemp"), outside.filePath(QStringLiteral("work/sub/new.shp"))));
+    EXPECT_TRUE(vb::inFolder(outside.filePath(QStringLiteral("work")), p("SPTEMP/b.shp")));
+    EXPECT_FALSE(vb::inFolder(p("SPTEMP"), p("SPTEMP2/x.shp")));
+    EXPECT_FALSE(vb::inFolder(p("SPTEMP"), p("linked/pnt.shp")));
+}
+
+// A file reached through a symbolic link is written where the link leads, and the link stays.
+TEST_F(Paths, AtomicWriteThroughALinkKeepsTheLink) {
+    QTemporaryDir outside;
+    const QString shared = outside.filePath(QStringLiteral("shared.vpj"));
+    writeFile(shared, "old");
+    ASSERT_TRUE(QFile::link(shared, p("project.vpj")));
+    EXPECT_EQ(vb::writeTarget(p("PROJECT.vpj")), QFileInfo(shared).canonicalFilePath());
+    EXPECT_EQ(vb::writeTarget(p("Temp/old.dbf")), p("Temp/old.dbf"));
+    vb::writeFileAtomic(p("project.vpj"), "new");
+    EXPECT_TRUE(QFileInfo(p("project.vpj")).isSymLink());
+    EXPECT_EQ(readFile(shared), QByteArray("new"));
 }
 
 // The same operations on the in-memory file system, as tests of readers and writers use them: they
