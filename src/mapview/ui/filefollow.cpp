@@ -93,7 +93,7 @@ bool followDisk(AppContext& cx, int16_t v, int slot) {
 }
 
 QString changedOnDiskText(const QString& shpPath) {
-    return QStringLiteral("ファイルがほかで書き換えられました、読み直して選択を解除しました：") + vb::displayPath(shpPath);
+    return QStringLiteral("ファイルが外部で書き換えられました、読み直して選択を解除しました：") + vb::displayPath(shpPath);
 }
 
 }  // namespace mapview::ui
