@@ -173,4 +173,9 @@ bool ThemeLayers::classify(int slot) {
     return true;
 }
 
+bool ThemeLayers::changedOnDisk(int slot) const {
+    const gis::MapLayer* layer = vectorOf(slot);
+    return layer && layer->filesChanged();
+}
+
 }  // namespace mapview

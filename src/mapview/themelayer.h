@@ -88,6 +88,11 @@ public:
     bool unlabel(int slot);
     bool classify(int slot);
 
+    // Whether the files that the theme's layer on the map read have changed on disk since
+    // (gis::MapLayer::filesChanged): its records are no longer the file's. False when the theme has
+    // no vector layer on the map.
+    bool changedOnDisk(int slot) const;
+
 private:
     gis::MapLayer* vectorOf(int slot) const;
     // Moves the theme's layer to its place (see put), its highlight with it.

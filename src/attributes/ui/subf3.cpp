@@ -25,6 +25,7 @@
 #include "core/themefiles.h"
 #include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/tablefiles.h"
 #include "platform/ui/commandbuttons.h"
@@ -314,6 +315,9 @@ void VELMF::OpenAttrWindow() {
     VbArray<SUBF3*>& windows = m1.AttrWindows;
     if (windows.allocated()) windows.ReDimPreserve(m1.AttrCount);
     else windows.ReDim(0, m1.AttrCount);
+    // The rows the window marks are the records of the theme's layer: one read from a file that
+    // changed on disk since is read anew first.
+    mapview::ui::followDisk(cx, ActiveView(), m1.CurTheme(ActiveView()) - 1);
     // The name now: the window's load lets pending events run (the user's input waits), and the
     // window is for the theme current at the opening.
     const QString name = m1.ThemeTable(m1.CurTheme(ActiveView()) - 1, ActiveView()).ThemeName;

@@ -12,6 +12,7 @@
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/themelayer.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tablefiles.h"
@@ -161,6 +162,8 @@ void SUBF3::writeBack() {
     const QString work = core::workCopyTable(cx.programFolder, *t);
     dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")), work);
     dbf::copyTable(cx.io, work, stem + QStringLiteral(".dbf"));
+    // Every theme of the file, in any view, reads it anew; this one is shown again below.
+    mapview::ui::followFile(cx, t->FilePath);
     Rebind();
     LayDraw();
 }

@@ -17,6 +17,7 @@
 #include "core/selfiles.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/table.h"
 #include "platform/ui/listview.h"
@@ -231,6 +232,7 @@ QString SUBF7::recordsOutOfStep() const {
 
 SUBF7::Outcome SUBF7::KENSAKU(int16_t mode) {
     if (!tableNow("KENSAKU")) return Outcome::NoTheme;  // nothing searched
+    followFileOnDisk();
     if (const QString why = recordsOutOfStep(); !why.isEmpty()) {
         cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);
         return Outcome::Refused;
@@ -297,6 +299,10 @@ void rebuildForTarget(VELMM1& m1, const attributes::SearchTarget target, int16_t
 
 }  // namespace
 
+void SUBF7::followFileOnDisk() {
+    if (const auto at = Target ? Target->site(cx.m1) : std::nullopt) mapview::ui::followDisk(cx, at->view, at->slot);
+}
+
 MAPF* SUBF7::targetMap() const {
     const auto at = Target ? Target->site(cx.m1) : std::nullopt;
     return at ? MAPF::ofView(cx.m1, at->view) : nullptr;
@@ -333,6 +339,7 @@ void SUBF7::Ken_Run(int16_t mode) {
 void SUBF7::Ken_Close() { close(); }
 
 void SUBF7::Ken_All() {
+    followFileOnDisk();
     // What the rest needs of the dialog, taken before it closes.
     VELMM1& m1 = cx.m1;
     const std::optional<attributes::SearchTarget> target = Target;

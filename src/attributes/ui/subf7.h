@@ -99,6 +99,9 @@ private:
     // followTable for an action of the user (a search, a field's samples): false, told, when there is
     // no table to act on (the theme is gone, or its table cannot be copied).
     bool tableNow(const char* where);
+    // Before the search's rows become the selection: the theme's layer read anew when its file
+    // changed on disk since (mapview::ui::followDisk).
+    void followFileOnDisk();
     // The map window of the dialog's view (null when there is none).
     class MAPF* targetMap() const;
     // Whether the dialog's theme is the active view's current theme, the one whose selection the

@@ -325,8 +325,9 @@ public:
     void Selection_Follow();
     void Lists_Follow();
     // Before a command that acts on the current theme's selection by number (a delete, a move, the
-    // selection as a shapefile, a copy): after Selection_Follow, whether a feature is flagged and the
-    // map highlights it. A selection that the map does not show (its theme hidden or out of its
+    // selection as a shapefile, a copy): false when its file changed on disk since the map read it
+    // (the selection dropped and told, mapview::ui::followDisk); else, after Selection_Follow,
+    // whether a feature is flagged and the map highlights it. A selection that the map does not show (its theme hidden or out of its
     // scale range) is told as "選択状態のフューチャーがありません" and kept; no selection at all is
     // told so only when `tellNone`.
     bool Selection_OnScreen(bool tellNone);

@@ -12,6 +12,7 @@
 #include "editing/newtheme.h"
 #include "editing/ui/endedit_ui.h"
 #include "editing/workcopy.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
@@ -89,6 +90,9 @@ void VELMF::EditTool_Click(int16_t Index) {
             return;
         }
         if (editing::refusesShapeEdit(cx, m1.ThemeTable(slot, v))) return;
+        // A selection of records of a file changed on disk since the map read it is dropped and
+        // told: the command has none to act on.
+        if (mapview::ui::followDisk(cx, v, slot)) return;
         // The command is the toolbar's (built for the theme that was current when it was turned
         // on), whatever the kind of the theme current now: the delete works on every kind; an add
         // command for another kind of theme is refused here, a move in POINT_PNT.

@@ -11,6 +11,7 @@
 #include "editing/companions.h"
 #include "editing/endedit.h"
 #include "editing/workcopy.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
@@ -167,6 +168,8 @@ bool VELMF::HENEND() {
         m1.DelCount = 0;
         m1.DelList.fill(0);
         themes::backOnOwnFile(m1, v, slot);
+        // Every other theme of the file, in any view, reads it anew; this one is shown again below.
+        mapview::ui::followFile(cx, t.FilePath, &t);
         return true;
     });
     editing::tellUnfinished(cx, unfinished);
@@ -202,6 +205,7 @@ bool VELMF::HENEND2() {
         themes::backOnOwnFile(m1, v, slot);
         // On a file of its own again: noted, and its working copy named for its next edit.
         core::ThemeListed(m1, cx.programFolder, v, slot);
+        mapview::ui::followFile(cx, n, &t);
         ThemePChg(t.ThemeName);
         return true;
     });
@@ -227,6 +231,7 @@ void VELMF::CRT_SHP() {
         editing::tellWriteFailed(cx, e.Description());
         return;
     }
+    mapview::ui::followFile(cx, *base + QStringLiteral(".shp"));
     setCursor(Qt::ArrowCursor);
     vb::doEvents();
     editing::tellUnfinished(cx, unfinished);
@@ -256,6 +261,7 @@ void SUBF3::HENEND2() {
         const std::vector<editing::UnfinishedSave> unfinished =
             editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder), editing::withCompanions(files, companions));
         editing::afterReplace(cx.io, companions);
+        mapview::ui::followFile(cx, *base + QStringLiteral(".shp"));
         editing::tellUnfinished(cx, unfinished);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND2");

@@ -12,6 +12,7 @@
 #include "core/ui/velmf.h"
 #include "editing/ui/endedit_ui.h"
 #include "editing/unsaved.h"
+#include "mapview/ui/filefollow.h"
 #include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
 
@@ -52,6 +53,7 @@ bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
         } else {
             dbf::copyTable(cx.io, core::workCopyTable(cx.programFolder, t), core::tableBeside(t.FilePath));
             t.EditState = 0;
+            mapview::ui::followFile(cx, t.FilePath);
         }
     } catch (const vb::Error& err) {
         vb::endSilently(err, "AskUnsavedEdits");

@@ -7,6 +7,7 @@
 #include "editing/endedit.h"
 #include "editing/ui/endedit_ui.h"
 #include "editing/workcopy.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/table.h"
 #include "platform/vb/error.h"
@@ -33,6 +34,7 @@ void exportWithNotice(MAPF& w, const QString& base) {
         editing::tellWriteFailed(cx, e.Description());
         return;
     }
+    mapview::ui::followFile(cx, base + QStringLiteral(".shp"));
     if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QString());
     w.setMousePointer(gis::PointerArrow);
     vb::doEvents();

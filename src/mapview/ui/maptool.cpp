@@ -4,6 +4,7 @@
 // toolbar's way of dropping the selection.
 #include "core/ui/velmf.h"
 #include "mapview/maptoolbar.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
@@ -97,6 +98,8 @@ void VELMF::MapTool_Click(int16_t index) {
         }
         case 12: {
             const int16_t v = ActiveView();
+            // Records of a file changed on disk are no longer those selected.
+            if (mapview::ui::followDisk(cx, v, m1.CurTheme(v) - 1)) return;
             // Nothing selected: the map stays as it is.
             if (!selection::HasSelection(m1, v)) return;
             gis::MapControl& map = *viewWindow(m1, v).Map1;
@@ -121,6 +124,8 @@ void VELMF::MapTool_Click(int16_t index) {
         case 13: {
             const int16_t v = ActiveView();
             if (m1.CurTheme(v) == 0) return;
+            // Every record of the file as it is now.
+            mapview::ui::followDisk(cx, v, m1.CurTheme(v) - 1);
             Layer_Del2(m1.ThemeTable(m1.CurTheme(v) - 1, v).SelLayer);
             MAPF& w = viewWindow(m1, v);
             const gis::Rectangle r = w.Map1->Extent();

@@ -12,6 +12,7 @@
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/scale.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/maplayer.h"
 #include "platform/vb/error.h"
@@ -78,9 +79,14 @@ void MAPF::Select_Arm(int16_t toolMode, int, int shift, const gis::Point& p) {
         m1.SelRect(3) = rounded(r.Right());
     };
 
+    // The search finds records of the layer: one read from a file that changed on disk since is read
+    // anew first, once the shape is drawn, and a selection of the old records goes.
+    auto followFileOnDisk = [&] { mapview::ui::followDisk(cx, v, currentSlot()); };
+
     if (toolMode == 14) {
         LayReDraw2();
         const gis::Rectangle r = Map1->TrackRectangle();
+        followFileOnDisk();
         storeRect(r);
         vb::doEvents();
         setMousePointer(gis::PointerHourglass);
@@ -112,6 +118,7 @@ void MAPF::Select_Arm(int16_t toolMode, int, int shift, const gis::Point& p) {
     case 142: shape = Map1->TrackPolygon(); break;
     default: shape = p; break;
     }
+    followFileOnDisk();
     SelShape = shape;
     ShapeRecs.reset();
     Sel_Search();

@@ -110,6 +110,8 @@ void MapLayer::setFile(const QString& path) {
     polygonLabels_.clear();
 }
 
+bool MapLayer::filesChanged() const { return data_ && data_->filesChanged(); }
+
 int MapLayer::ShapeType() const { return data_ ? data_->shapeType() : 0; }
 
 double MapLayer::markerReach(double dpi) const {

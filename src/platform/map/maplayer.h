@@ -97,6 +97,10 @@ public:
     // the name as stored, read as CP932 when it is not UTF-8 (vb::displayPath).
     void setFile(const QString& path);
     QString File() const override { return file_; }
+    // Whether the files the layer read have changed on disk since it read them: written, replaced or
+    // gone (LayerData::filesChanged); its features are then those of the file as it was. False
+    // before a file is set.
+    bool filesChanged() const;
 
     gis::Symbol& Symbol() { return symbol_; }
     const gis::Symbol& Symbol() const { return symbol_; }

@@ -226,6 +226,10 @@ bool withinLimit(const Rectangle& r) {
 
 std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString& shxPath, const QString& dbfPath,
                                            vb::Io& io) {
+    // The files' versions before any byte is read: a write meanwhile shows as a change later.
+    std::array<ReadFile, 3> read{ReadFile{shpPath, {}}, ReadFile{shxPath, {}}, ReadFile{dbfPath, {}}};
+    for (ReadFile& f : read)
+        if (!f.path.isEmpty()) f.version = io.stat(f.path).version;
     errno = 0;
     auto shp = io.open(shpPath, "rb");
     if (!shp && (errno == ENOENT || errno == 0))
@@ -246,6 +250,7 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
     d->shpPath_ = shpPath;
     d->shxPath_ = shxPath;
     d->io_ = &io;
+    d->read_ = std::move(read);
     d->shpType_ = type;
     switch (shp::baseType(type)) {
     case shp::kPoint: d->shapeType_ = ShapeTypePoint; break;
@@ -278,6 +283,15 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
 
     d->attrs_ = openAttributeTable(dbfPath, io);
     return d;
+}
+
+bool LayerData::filesChanged() const {
+    for (const ReadFile& f : read_) {
+        if (f.path.isEmpty()) continue;
+        const vb::Io::Stat::Version now = io_->stat(f.path).version;
+        if ((f.version.known() || now.known()) && !f.version.same(now)) return true;
+    }
+    return false;
 }
 
 void LayerData::ensureLoaded() const { std::call_once(loaded_, [this] { load(); }); }

@@ -160,6 +160,11 @@ public:
     const AttributeTable* attributes() const { return attrs_.get(); }
     const QString& path() const { return shpPath_; }
 
+    // Whether a file read here (the .shp, and the .shx and .dbf given to open) is no longer as it was
+    // when open looked at it: written, replaced or gone since (vb::Io::Stat::Version). One stat each;
+    // an Io that tells no versions tells no change.
+    bool filesChanged() const;
+
     // Reads the header and the index (and the attribute table's header); the geometry waits until
     // it is needed. io must outlive the data.
     static std::shared_ptr<LayerData> open(const QString& shpPath, const QString& shxPath,
@@ -173,6 +178,12 @@ private:
 
     QString shpPath_, shxPath_;
     vb::Io* io_ = nullptr;
+    // Each file given to open, as it was just before it was read.
+    struct ReadFile {
+        QString path;
+        vb::Io::Stat::Version version;
+    };
+    std::array<ReadFile, 3> read_;
     int shpType_ = 0;
     int shapeType_ = 0;
     int count_ = 0;

@@ -6,6 +6,7 @@
 #include "core/names.h"
 #include "core/ui/velmf.h"
 #include "core/velmm1.h"
+#include "mapview/ui/filefollow.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -73,6 +74,7 @@ void VELMF::DXFSHAPE() {
             DFX_WRT_Line();
             relief::DXFCreateTabl(cx.io, m1.LastDbfPath);
             relief::DXFAddData(cx.io, m1.LastDbfPath, drawing);
+            mapview::ui::followFile(cx, m1.LastDbfPath);
         }
 
         // The labels' insertion points, saved through the label save dialog; their table is then made
@@ -84,6 +86,7 @@ void VELMF::DXFSHAPE() {
             DXF_WRT_Point();
             relief::DXFCreateTabl2(cx.io, m1.LastDbfPath, drawing);
             relief::DXFAddData2(cx.io, m1.LastDbfPath, drawing);
+            mapview::ui::followFile(cx, m1.LastDbfPath);
         }
     } catch (const vb::Error& e) {
         if (e.Number() == vb::err::CommonDialogCancel) return;  // Cancel in any dialog ends the conversion

@@ -2,6 +2,7 @@
 // polygon shapefile of its own name, so that the table becomes that shapefile's attribute table.
 #include "core/appcontext.h"
 #include "core/ui/velmf.h"
+#include "mapview/ui/filefollow.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -22,7 +23,7 @@ void VELMF::Toukei_Grid() {
     }
     const QString dbf = dlg.FileName;
     try {
-        relief::gridSquares(cx, dbf, false);
+        mapview::ui::followFile(cx, relief::gridSquares(cx, dbf, false).shpPath);
     } catch (const vb::Error& e) {
         if (e.Number() != vb::err::FileAlreadyExists) {
             reliefui::tell(cx, e);
@@ -33,7 +34,7 @@ void VELMF::Toukei_Grid() {
             e.Description() + QStringLiteral("\n置き換えてもよろしいですか？"), ui::vbYesNo | ui::vbQuestion);
         if (answer != ui::vbYes) return;
         try {
-            relief::gridSquares(cx, dbf, true);
+            mapview::ui::followFile(cx, relief::gridSquares(cx, dbf, true).shpPath);
         } catch (const vb::Error& again) {
             reliefui::tell(cx, again);
         }

@@ -10,6 +10,7 @@
 #include "core/ui/velmf.h"
 #include "editing/workcopy.h"
 #include "mapview/themelayer.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -84,6 +85,7 @@ void saveAsFrom(AppContext& cx, ui::CommonDialog& dialog, Window window, GenKind
         shpwrite::beforeConversion(window, kind, layerDel);
         const shpwrite::Converted saved =
             shpwrite::saveAs(cx.io, m1, kind, window, cx.programFolder, chosen);
+        mapview::ui::followFile(cx, saved.shpPath);
         const int16_t v = cx.ActiveView();
         const Qt::CaseSensitivity cs = window == Window::Map ? Qt::CaseSensitive : Qt::CaseInsensitive;
         if (v >= 1 && cx.mainWindow && !viewHasFile(m1, v, saved.shpPath, cs)) {

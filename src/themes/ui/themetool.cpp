@@ -4,6 +4,7 @@
 #include "core/names.h"
 #include "core/ui/velmf.h"
 #include "editing/ui/endedit_ui.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/ui/commandbuttons.h"
@@ -92,6 +93,9 @@ void VELMF::ThemeTool_Click(int16_t index) {
             if (!named) break;
             ui::CommandButton& button = (*CMBTN1)(6);
             if (button.Tag().compare(QStringLiteral("ON"), Qt::CaseInsensitive) != 0) {
+                // The edit commands work on the records the map shows: a file changed on disk since
+                // its layer read it is read anew.
+                mapview::ui::followDisk(cx, v, m1.CurTheme(v) - 1);
                 button.setValue(0);
                 const int16_t kind = current->ShapeKind;
                 if (kind >= 0 && kind <= 2) {

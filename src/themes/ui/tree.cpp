@@ -9,6 +9,7 @@
 
 #include "attributes/ui/subf3.h"
 #include "core/ui/velmf.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/ui/commandbuttons.h"
@@ -245,8 +246,10 @@ void VELMF::Lists_Follow() {
 }
 
 bool VELMF::Selection_OnScreen(bool tellNone) {
-    Selection_Follow();
     const int16_t v = ActiveView();
+    // A selection of records of a file changed on disk since the map read it is dropped and told.
+    if (mapview::ui::followDisk(cx, v, cx.m1.CurTheme(v) - 1)) return false;
+    Selection_Follow();
     const ThemeRecord* t = currentTheme(*this, v);
     const bool any = t && t->SelFlags.contains(u'1');
     const MAPF* w = any ? viewWindow(*this, v) : nullptr;

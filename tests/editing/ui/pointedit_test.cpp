@@ -589,7 +589,8 @@ TEST_F(PointEditTest, ASelectionThatFindsNothingOrIsCancelledLeavesTheSelectionW
 // A theme whose table lost its last row while N2 was selected: its table and shapefile count
 // different records, so neither a click on the point of the fifth record nor a condition search
 // can select by row; each is refused with the reason, and the selection stays N2 in all three
-// places.
+// places. The theme is shown again after the table changed, so that its layer holds the files as
+// they are (the first selection on a layer read before the change would drop N2 and say so).
 TEST_F(PointEditTest, ASelectionRefusedLeavesTheSelectionAsItWas) {
     selectPoint(20, 20);
     ASSERT_TRUE(selectionIs("01000", {"N2"}));
@@ -598,6 +599,10 @@ TEST_F(PointEditTest, ASelectionRefusedLeavesTheSelectionAsItWas) {
     const QString table = core::File_Base(own) + QStringLiteral(".dbf");
     ASSERT_TRUE(QFile::remove(table));
     ASSERT_TRUE(QFile::copy(four.filePath(QStringLiteral("駅.dbf")), table));
+    w->LayReDraw(0);
+    w->LayDraw(0);
+    vtest::procedureOver();
+    ASSERT_TRUE(selectionIs("01000", {"N2"}));
 
     const struct {
         const char* what;

@@ -6,6 +6,7 @@
 #include <shapefil.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -167,6 +169,51 @@ TEST_F(LayerFiles, FilesThatCannotBeReadRaiseAndLeaveTheLayerAsItWas) {
     EXPECT_EQ(errorOf([&] { layer.SearchShape(Point(0, 0), 6, QStringLiteral("POP > 1")); }),
               vb::err::InvalidProcedureCall);
     EXPECT_EQ(errorOf([&] { layer.SearchShape(Point(0, 0), 7); }), vb::err::InvalidProcedureCall);
+}
+
+// A layer knows when the files it read are no longer as they were: each of the three replaced by a
+// rename, removed, or written anew in place with as many bytes; a layer made after the change reads
+// it as it is. An Io that tells no versions tells no change.
+TEST_F(LayerFiles, TellsWhenAFileItReadChangedOnDisk) {
+    const QString base = dir.filePath("parcels");
+    using Change = std::function<void(const QString&)>;
+    const std::vector<std::pair<const char*, Change>> changes{
+        {".shp", [](const QString& f) { vb::writeFileAtomic(f, vb::readFile(f, 1 << 20).value()); }},
+        {".shx", [](const QString& f) { QFile::remove(f); }},
+        {".dbf", [](const QString& f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             QByteArray bytes = file.readAll();
+             bytes[bytes.size() - 2] = bytes[bytes.size() - 2] == 'x' ? 'y' : 'x';
+             file.seek(0);
+             file.write(bytes);
+             // Written a moment later than the layer read it: a time the clock's tick tells apart.
+             file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+         }},
+    };
+    for (const auto& [ext, change] : changes) {
+        SCOPED_TRACE(ext);
+        writePolygons(base, 2);
+        MapLayer layer;
+        layer.setFile(base + QStringLiteral(".shp"));
+        EXPECT_FALSE(layer.filesChanged());
+        change(base + QLatin1String(ext));
+        EXPECT_TRUE(layer.filesChanged());
+        EXPECT_TRUE(layer.filesChanged());  // until it is read anew
+        if (QFile::exists(base + QLatin1String(ext))) {
+            MapLayer again;
+            again.setFile(base + QStringLiteral(".shp"));
+            EXPECT_FALSE(again.filesChanged());
+        }
+    }
+    EXPECT_FALSE(MapLayer().filesChanged());
+
+    vb::MemoryIo io;
+    putPolygons(io, QStringLiteral("/mem/p"), 2);
+    MapLayer inMemory(io);
+    inMemory.setFile(QStringLiteral("/mem/p.shp"));
+    putPolygons(io, QStringLiteral("/mem/p"), 3);
+    EXPECT_FALSE(inMemory.filesChanged());
 }
 
 TEST(LayerIo, EveryFileIsFoundAndReadThroughTheLayersIo) {
