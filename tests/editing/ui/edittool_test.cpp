@@ -924,7 +924,7 @@ TEST_F(EditToolTest, AThemeUnderEditLooksTheSameWhateverDrawsIt) {
     ThemeRecord& t = showTheme(1, 0, "pts", shp, 0);
     t.SymColor = 0x00FF00;
     t.SymSize = 9;
-    mapview::ThemeLayers(ctx(), 1, w->Map1->Layers()).restyle(0);
+    mapview::ThemeLayers(ctx(), 1, w->Map1->Layers()).put(0);
     w->Map1->setExtent(gis::Rectangle(0, 0, 60, 60));
     main->LayLstDraw();
     const QColor own(0, 255, 0), edit(255, 0, 0);
