@@ -40,27 +40,36 @@ std::shared_ptr<gis::LabelRenderer> labelsOf(const ThemeRecord& theme) {
 }  // namespace
 
 ThemeLayers::ThemeLayers(AppContext& cx, int16_t v, gis::Layers& layers)
-    : m1_(cx.m1), v_(v), layers_(layers), io_(&cx.io), programFolder_(cx.programFolder) {}
+    : m1_(cx.m1), v_(v), layers_(layers), cx_(&cx) {}
 
 ThemeLayers::ThemeLayers(const VELMM1& m1, int16_t v, gis::Layers& layers) : m1_(m1), v_(v), layers_(layers) {}
 
-gis::LayerPtr ThemeLayers::build(int slot, const ThemeLook& look) const {
-    if (!io_) vb::raise(vb::err::ObjectRequired);
+gis::LayerPtr ThemeLayers::build(int slot, const QString& file) {
+    if (!cx_) vb::raise(vb::err::ObjectRequired);
     const ThemeRecord& theme = m1_.ThemeTable(slot, v_);
     if (theme.ShapeKind == ImageKind) {
-        auto image = std::make_shared<gis::ImageLayer>(*io_);
-        image->setFile(look.file.isEmpty() ? theme.FilePath : look.file);
+        auto image = std::make_shared<gis::ImageLayer>(cx_->io);
+        image->setFile(file.isEmpty() ? theme.FilePath : file);
         image->setName(theme.ThemeName);
         return image;
     }
-    auto layer = std::make_shared<gis::MapLayer>(*io_);
-    layer->setFile(look.file.isEmpty() ? core::themeShapefile(programFolder_, theme) : look.file);
+    auto layer = std::make_shared<gis::MapLayer>(cx_->io);
+    layer->setFile(file.isEmpty() ? core::themeShapefile(cx_->programFolder, theme) : file);
     layer->setName(theme.ThemeName);
-    const int32_t editColor = m1_.GlobalColors(EditColorIndex);
-    const bool editColoured = look.symbol == ThemeSymbol::EditColour || look.symbol == ThemeSymbol::EditMarker ||
-                              (look.symbol == ThemeSymbol::Record && theme.EditState == 1);
-    gis::Symbol& s = layer->Symbol();
-    s.setColor(static_cast<gis::ColorRef>(editColoured ? editColor : theme.SymColor));
+    dress(slot, *layer);
+    return layer;
+}
+
+void ThemeLayers::dress(int slot, gis::MapLayer& layer) {
+    if (!cx_) vb::raise(vb::err::ObjectRequired);
+    const ThemeRecord& theme = m1_.ThemeTable(slot, v_);
+    // One rule for a theme under shape edit, whichever procedure built its layer: its working copy is
+    // drawn in the edit colour, with the theme's own size and style. The layer of the working copy
+    // that the start of an edit writes is that copy's before the theme has gone onto it.
+    const QString workingCopy = core::workCopyBase(cx_->programFolder, theme) + QStringLiteral(".shp");
+    const bool underEdit = layer.File().compare(workingCopy, Qt::CaseInsensitive) == 0;
+    gis::Symbol& s = layer.Symbol();
+    s.setColor(static_cast<gis::ColorRef>(underEdit ? m1_.GlobalColors(EditColorIndex) : theme.SymColor));
     s.setStyle(theme.SymStyle);
     if (theme.ShapeKind == PolygonKind) {
         s.setOutline(theme.SymSize != 0);
@@ -68,17 +77,13 @@ gis::LayerPtr ThemeLayers::build(int slot, const ThemeLook& look) const {
     } else {
         s.setSize(theme.SymSize);
     }
-    if (look.symbol == ThemeSymbol::EditMarker) {
-        s.setSize(5);
-        s.setStyle(0);
-    }
-    themes::Grad_Restore(m1_, v_, slot, *layer);
-    layer->setLabels(labelsOf(theme));
-    return layer;
+    layer.setRenderer(nullptr);
+    themes::Grad_Restore(*cx_, v_, slot, layer);
+    layer.setLabels(labelsOf(theme));
 }
 
-gis::LayerPtr ThemeLayers::put(int slot, const ThemeLook& look, gis::Layers::ExtentRule rule) {
-    gis::LayerPtr layer = build(slot, look);
+gis::LayerPtr ThemeLayers::put(int slot, const QString& file, gis::Layers::ExtentRule rule) {
+    gis::LayerPtr layer = build(slot, file);
     remove(m1_.ThemeTable(slot, v_).ThemeName, Qt::CaseInsensitive);
     layers_.Add(layer, rule);
     place(slot, *layer);
@@ -151,25 +156,10 @@ gis::MapLayer* ThemeLayers::vectorOf(int slot) const {
     return dynamic_cast<gis::MapLayer*>(layerOf(m1_.ThemeTable(slot, v_).ThemeName).get());
 }
 
-bool ThemeLayers::label(int slot) {
+bool ThemeLayers::restyle(int slot) {
     gis::MapLayer* layer = vectorOf(slot);
     if (!layer) return false;
-    layer->setLabels(labelsOf(m1_.ThemeTable(slot, v_)));
-    return true;
-}
-
-bool ThemeLayers::unlabel(int slot) {
-    gis::MapLayer* layer = vectorOf(slot);
-    if (!layer) return false;
-    layer->setLabels(nullptr);
-    return true;
-}
-
-bool ThemeLayers::classify(int slot) {
-    gis::MapLayer* layer = vectorOf(slot);
-    if (!layer) return false;
-    layer->setRenderer(nullptr);
-    themes::Grad_Restore(m1_, v_, slot, *layer);
+    dress(slot, *layer);
     return true;
 }
 

@@ -3,8 +3,10 @@
 // the map (a theme shown, all themes shown, the scale range, a project opened, the attribute
 // window's rebuild, a shape digitised, a rewrite of the working copy, a split, a cut or a paste)
 // builds it and puts it here; the tree's reorder orders the map here; a theme hidden or deleted
-// leaves it here. So every layer of a theme looks as its record says (its symbol, its classes, its
-// labels) and lies where the view's list puts it, whoever made it.
+// leaves it here; a change of the record that the map shows at once (the theme sheet, the display
+// style, the gradation, the labels) restyles it here. So every layer of a theme looks as its record
+// says (its symbol, its classes, its labels) and lies where the view's list puts it, whoever made it:
+// no caller chooses how it looks.
 #include <QString>
 #include <cstdint>
 
@@ -16,43 +18,23 @@ struct VELMM1;
 namespace gis {
 class MapLayer;
 }
-namespace vb {
-class Io;
-}
 
 namespace mapview {
-
-// What colours a theme's features where it has no classes.
-enum class ThemeSymbol {
-    Record,      // the theme's symbol; under shape edit (EditState 1) in the edit colour
-    Own,         // the theme's symbol, also under shape edit (the digitising writers, the rewrites)
-    EditColour,  // the theme's symbol in the edit colour (the main window's whole point rewrite)
-    EditMarker,  // the edit colour, size 5, style 0 (the point writers of a whole result)
-};
-
-struct ThemeLook {
-    ThemeSymbol symbol = ThemeSymbol::Record;
-    // The shapefile shown; empty for the theme's file as it is now (core::themeShapefile: under
-    // shape edit its working copy).
-    QString file;
-};
 
 class ThemeLayers {
 public:
     // The layers of view v's themes on `layers`, built from the context's files.
     ThemeLayers(AppContext& cx, int16_t v, gis::Layers& layers);
-    // The same for ordering, finding, restyling and removing only: it builds no layer (put raises
-    // ObjectRequired, 424).
+    // The same for ordering, finding and removing only: it builds and restyles no layer (put and
+    // restyle raise ObjectRequired, 424).
     ThemeLayers(const VELMM1& m1, int16_t v, gis::Layers& layers);
 
-    // The layer of the theme in slot `slot`: an image theme (ShapeKind 4) gives an image layer of its
-    // file; any other theme a vector layer of its shapefile drawn in SymColor (see ThemeSymbol) with
-    // the style SymStyle; a polygon's outline drawn in OutColor when SymSize is not 0, a point's or
-    // line's size SymSize. A vector layer is drawn in the theme's classes when its gradation is on
-    // and its classes are known (themes::Grad_Restore), and carries the theme's labels when it has a
-    // label field. The layer is named by the theme. A file that cannot be opened raises the error of
-    // the layer (53 not found, 75 unreadable).
-    gis::LayerPtr build(int slot, const ThemeLook& look = {}) const;
+    // The layer of the theme in slot `slot`, named by the theme: an image theme (ShapeKind 4) gives an
+    // image layer of its file; any other theme a vector layer of its shapefile drawn as its record
+    // says (see restyle). `file` is the file shown; empty for the theme's file as it is now
+    // (core::themeShapefile: under shape edit its working copy). A file that cannot be opened raises
+    // the error of the layer (53 not found, 75 unreadable).
+    gis::LayerPtr build(int slot, const QString& file = {});
 
     // The theme's layer built anew and put at its place: any layer of the theme's name leaves the
     // map first; the new one goes directly under the layer of the nearest theme above (a lower slot)
@@ -60,7 +42,7 @@ public:
     // above is there. Themes above whose layers are off the map (hidden, out of their scale range)
     // take no place. The map keeps its extent unless `rule` says the layer brings it (a theme the
     // user puts onto an empty map). Returns the layer put.
-    gis::LayerPtr put(int slot, const ThemeLook& look = {}, gis::Layers::ExtentRule rule = gis::Layers::KeepsExtent);
+    gis::LayerPtr put(int slot, const QString& file = {}, gis::Layers::ExtentRule rule = gis::Layers::KeepsExtent);
 
     // The layers of the shown themes in the order of the view's list, by the rule of put: the first
     // shown theme's layer on top, each next one directly under the one before, each with its
@@ -80,13 +62,14 @@ public:
     // The theme's layer takes the theme's new name; false when it is not on the map.
     bool rename(const QString& themeName, const QString& newName);
 
-    // The theme's layer drawn as its record now says: labels, with its label field (or none without
-    // one); classes, when its gradation is on and its classes known (or its symbol). unlabel takes
-    // the labels off whatever the record says. Each leaves the other as it is. False when the theme
-    // has no vector layer on the map: nothing changed.
-    bool label(int slot);
-    bool unlabel(int slot);
-    bool classify(int slot);
+    // The theme's layer on the map drawn as its record now says, the one step every layer of a theme
+    // takes, whoever built it or changed the record: its symbol (SymColor, SymStyle; a polygon's
+    // outline in OutColor when SymSize is not 0, a point's or line's size SymSize), in EditColor
+    // instead while the layer shows the theme's working copy (the theme is under shape edit, or
+    // going onto it); its classes while its gradation is on and its classes can be had
+    // (themes::Grad_Restore); its labels while it has a label field. False when the theme has no
+    // vector layer on the map: nothing changed.
+    bool restyle(int slot);
 
     // Whether the files that the theme's layer on the map read have changed on disk since
     // (gis::MapLayer::filesChanged): its records are no longer the file's. False when the theme has
@@ -94,6 +77,7 @@ public:
     bool changedOnDisk(int slot) const;
 
 private:
+    void dress(int slot, gis::MapLayer& layer);
     gis::MapLayer* vectorOf(int slot) const;
     // Moves the theme's layer to its place (see put), its highlight with it.
     void place(int slot, const gis::Layer& layer);
@@ -101,8 +85,7 @@ private:
     const VELMM1& m1_;
     const int16_t v_;
     gis::Layers& layers_;
-    vb::Io* io_ = nullptr;
-    QString programFolder_;
+    AppContext* cx_ = nullptr;
 };
 
 }  // namespace mapview

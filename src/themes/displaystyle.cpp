@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "core/velmm1.h"
-#include "platform/map/layers.h"
-#include "platform/map/maplayer.h"
 
 namespace themes {
 
@@ -41,15 +39,6 @@ StyleTarget styleTarget(VELMM1& m1, int16_t view, int16_t slot) {
 int16_t findStyleTarget(const VELMM1& m1, const StyleTarget& target) {
     const auto at = target.theme.site(m1);
     return at ? at->slot : int16_t(-1);
-}
-
-bool restyleThemeLayer(gis::Layers& layers, const ThemeRecord& theme) {
-    const int i = layers.indexOf(theme.ThemeName, Qt::CaseSensitive);
-    if (i < 0 || theme.Shown != 1 || theme.ShapeKind < 0 || theme.ShapeKind > 2) return false;
-    auto* layer = dynamic_cast<gis::MapLayer*>(layers.Item(i).get());
-    if (!layer) return false;
-    layer->Symbol().setStyle(theme.SymStyle);
-    return true;
 }
 
 }  // namespace themes

@@ -1,18 +1,13 @@
 #pragma once
-// The display styles a theme can take, without a window: the style boxes of each kind, the theme a
-// style is stored into, and pushing a theme's style onto its layer on the map.
+// The display styles a theme can take, without a window: the style boxes of each kind and the theme a
+// style is stored into (the owner of the theme's layers draws it, mapview::ThemeLayers::restyle).
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
 #include "core/themehold.h"
 
-struct ThemeRecord;
 struct VELMM1;
-
-namespace gis {
-class Layers;
-}
 
 namespace themes {
 
@@ -34,11 +29,5 @@ StyleTarget styleTarget(VELMM1& m1, int16_t view, int16_t slot);
 // The slot of the view that holds the target's theme now, wherever the list has moved it and whatever
 // it is called now; -1 when the theme is gone (another theme of its name and kind is another theme).
 int16_t findStyleTarget(const VELMM1& m1, const StyleTarget& target);
-
-// Sets the symbol style of the theme's layer to its SymStyle: the first layer from the top whose
-// name equals ThemeName with regard to case, when the theme is shown (Shown 1), is a point, line or
-// polygon theme and that layer shows a shapefile. Returns whether a layer changed; the caller then
-// refreshes the map.
-bool restyleThemeLayer(gis::Layers& layers, const ThemeRecord& theme);
 
 }  // namespace themes

@@ -5,12 +5,16 @@
 #include <memory>
 #include <optional>
 
+#include "core/appcontext.h"
+#include "core/themefiles.h"
 #include "core/velmm1.h"
 #include "platform/dbf/dao.h"
 #include "platform/map/layers.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
+#include "platform/vb/error.h"
 #include "platform/vb/text.h"
+#include "themes/ginfile.h"
 
 namespace themes {
 namespace {
@@ -200,17 +204,66 @@ void Class_black(gis::MapLayer& layer, const ThemeRecord& rec, bool outline, con
     layer.setRenderer(renderer);
 }
 
-bool Grad_Restore(const VELMM1& m1, int16_t v, int slot, gis::MapLayer& layer) {
+namespace {
+
+// The break values of a theme whose classes were not applied in this run, from its break file or
+// its field; empty when neither gives GradCount of them.
+std::vector<double> storedBreaks(AppContext& cx, const ThemeRecord& rec) {
+    std::vector<double> values;
+    auto take = [&](const QStringList& texts) {
+        if (texts.size() != rec.GradCount) return false;
+        for (const QString& t : texts) values.push_back(vb::Val(t));
+        return true;
+    };
+    if (!rec.GradFile.isEmpty()) {
+        try {
+            const GinContents gin = Gin_Read(cx.io, rec.GradFile);
+            if (gin.count == rec.GradCount && take(gin.items)) return values;
+        } catch (const vb::Error&) {
+            // A break file that is gone or broken: the classes are expanded from the field.
+        }
+    }
+    if (rec.GradCount < 2) return values;  // 展開 gives no fewer than 2 classes
+    try {
+        const QStringList fields = gradationFields(cx.io, core::themeTable(cx.programFolder, rec));
+        if (!fields.contains(rec.GradField, Qt::CaseInsensitive)) return values;
+        take(Grid_DataSet(cx.io, core::themeShapefile(cx.programFolder, rec), rec.GradField, rec.GradCount));
+    } catch (const vb::Error&) {
+        // A table that cannot be read gives no classes.
+    }
+    return values;
+}
+
+}  // namespace
+
+bool Grad_Known(AppContext& cx, int16_t v, int slot) {
+    VELMM1& m1 = cx.m1;
+    ThemeRecord& rec = m1.ThemeTable(slot, v);
+    if (rec.GradOn != 1 || rec.GradCount < 1 || rec.GradCount > MaxClasses) return false;
+    if (rec.GradClassesKnown) return true;
+    const std::vector<double> values = storedBreaks(cx, rec);
+    if (values.empty()) return false;
+    for (int k = 0; k < rec.GradCount; ++k) m1.ClassBreakTable(slot, v, k).BreakValue = values[static_cast<size_t>(k)];
+    rec.GradClassesKnown = true;
+    return true;
+}
+
+bool Grad_Restore(AppContext& cx, int16_t v, int slot, gis::MapLayer& layer) {
+    if (!Grad_Known(cx, v, slot)) return false;
+    VELMM1& m1 = cx.m1;
     const ThemeRecord& rec = m1.ThemeTable(slot, v);
-    if (rec.GradOn != 1 || !rec.GradClassesKnown || rec.GradCount < 1 || rec.GradCount > MaxClasses) return false;
     GradationRamp ramp;
     ramp.field = rec.GradField;
     ramp.count = rec.GradCount;
     ramp.topColor = rec.TopColor;
     ramp.bottomColor = rec.BottomColor;
     ramp.breakValues.assign(static_cast<size_t>(ramp.count) + 1, 0.0);
-    for (int k = 0; k < ramp.count; ++k)
-        ramp.breakValues[static_cast<size_t>(k)] = m1.ClassBreakTable.at(slot, v, k).BreakValue;
+    const std::vector<int32_t> colors = classColors(rec.TopColor, rec.BottomColor, ramp.count);
+    for (int k = 0; k <= ramp.count; ++k) {
+        ClassBreakRecord& entry = m1.ClassBreakTable(slot, v, k);
+        if (k < ramp.count) ramp.breakValues[static_cast<size_t>(k)] = entry.BreakValue;
+        entry.BreakColor = colors[static_cast<size_t>(k)];
+    }
     Class_black(layer, rec, rec.GradOutline, ramp);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+struct AppContext;
 struct ThemeRecord;
 struct VELMM1;
 namespace gis {
@@ -128,11 +129,19 @@ ApplyOutcome Grad_Apply(VELMM1& m1, int16_t v, const GradationInput& in);
 // false) gets class symbols without outline. The caller refreshes the map.
 void Class_black(gis::MapLayer& layer, const ThemeRecord& rec, bool outline, const GradationRamp& ramp);
 
-// A theme's layer is drawn in the classes that the gradation panel applied in this run, as the sheet
-// and the legend show them, whatever built it (the panel's apply, its scale range, the theme shown
-// again, a rewrite, a shape digitised): when the theme of slot `slot` of view v has its gradation on
-// (GradOn 1) and its classes known (GradClassesKnown), the layer gets their class-breaks renderer.
-// True when it did.
-bool Grad_Restore(const VELMM1& m1, int16_t v, int slot, gis::MapLayer& layer);
+// Whether the theme of slot `slot` of view v is drawn in classes: its gradation is on (GradOn 1) and
+// its classes are had. They are those the gradation panel applied in this run; else, for a theme
+// whose gradation came from a project, those of its break file (GradFile) when the file holds its
+// GradCount breaks, else the equal steps that 展開 gives for GradCount classes over its field
+// GradField (a double field of its table). Classes had from the files stand in ClassBreakTable from
+// then on, as applied ones (GradClassesKnown). A theme whose classes cannot be had (its field or table
+// gone, no values) is drawn in its symbol, and its sheet says so.
+bool Grad_Known(AppContext& cx, int16_t v, int slot);
+
+// The theme's layer in its classes when Grad_Known: their class-breaks renderer, in the ramp of its
+// record's colours, which the legend's chips (ClassBreakTable) take too. The one step that gives a
+// layer its classes, whatever built it (the panel's apply, its scale range, the theme shown again, a
+// rewrite, a shape digitised, a project opened). True when it did.
+bool Grad_Restore(AppContext& cx, int16_t v, int slot, gis::MapLayer& layer);
 
 }  // namespace themes

@@ -1,10 +1,10 @@
-// The owner of a view's theme layers on its own: how it builds a theme's layer (the symbol a writer
-// asks for, the classes and labels of the record), where it puts it (under the nearest theme above
-// on the map, the highlights along), the map ordered after the list, and classes and labels set
-// apart from each other.
+// The owner of a view's theme layers on its own: how it builds and restyles a theme's layer (the
+// symbol, the classes and the labels of the record), where it puts it (under the nearest theme above
+// on the map, the highlights along), and the map ordered after the list.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
 
 #include "core/velmm1.h"
 #include "mapview/themelayer.h"
@@ -61,53 +61,63 @@ protected:
     gis::Layers layers;
 };
 
-TEST_F(ThemeLayersTest, TheSymbolIsTheOneTheWriterAsksFor) {
+// One rule, whoever builds or restyles the layer: the theme's own symbol, in the edit colour while
+// the layer shows the theme's working copy (under shape edit, or the copy the start of an edit wrote
+// before the theme went onto it), with the theme's own size and style.
+TEST_F(ThemeLayersTest, TheSymbolIsTheRecordsInTheEditColourOnTheWorkingCopy) {
     ThemeRecord& t = theme(0, "parcels");
     t.SymStyle = 2;
-    t.EditState = 1;
     for (const char* ext : {".shp", ".shx", ".dbf"})
         QFile::copy(tc.file(QStringLiteral("TEMPPOL") + QLatin1String(ext)), tc.file(QStringLiteral("SPTEMP/parcels") + QLatin1String(ext)));
     m1().GlobalColors(EditColorIndex) = 0x0000FF;
-    const QString own = t.FilePath;
+    const QString own = t.FilePath, work = tc.file("SPTEMP/parcels.shp");
     struct Case {
         const char* what;
-        mapview::ThemeSymbol symbol;
+        int16_t editState;
+        QString file;  // the file the writer gives
+        QString shown;
         gis::ColorRef color;
-        int size, style;
     } cases[] = {
-        {"as the record says: the edit colour under edit", mapview::ThemeSymbol::Record, 0x0000FF, 1, 2},
-        {"its own", mapview::ThemeSymbol::Own, 0x00FF00, 1, 2},
-        {"its own in the edit colour", mapview::ThemeSymbol::EditColour, 0x0000FF, 1, 2},
-        {"the edit marker", mapview::ThemeSymbol::EditMarker, 0x0000FF, 5, 0},
+        {"under edit", 1, {}, work, 0x0000FF},
+        {"under edit, the working copy given", 1, work, work, 0x0000FF},
+        {"the working copy the start of an edit wrote", 0, work, work, 0x0000FF},
+        {"out of edit", 0, {}, own, 0x00FF00},
+        {"another file given", 0, tc.file("TEMPPOL.shp"), tc.file("TEMPPOL.shp"), 0x00FF00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto layer = std::dynamic_pointer_cast<gis::MapLayer>(owner().build(0, {.symbol = c.symbol}));
+        t.EditState = c.editState;
+        auto layer = std::dynamic_pointer_cast<gis::MapLayer>(owner().put(0, c.file));
         ASSERT_TRUE(layer);
         EXPECT_EQ(layer->Name(), "parcels");
-        EXPECT_EQ(layer->File(), tc.file("SPTEMP/parcels.shp"));
-        EXPECT_EQ(layer->Symbol().Color(), c.color);
-        EXPECT_EQ(layer->Symbol().Size(), c.size);
-        EXPECT_EQ(layer->Symbol().Style(), c.style);
-        EXPECT_TRUE(layer->Symbol().Outline());
-        EXPECT_EQ(layer->Symbol().OutlineColor(), 0x0000FFu);
+        EXPECT_EQ(layer->File(), c.shown);
+        // Built, and restyled in place after the record changed back and forth.
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(layer->Symbol().Color(), c.color) << pass;
+            EXPECT_EQ(layer->Symbol().Size(), 1) << pass;
+            EXPECT_EQ(layer->Symbol().Style(), 2) << pass;
+            EXPECT_TRUE(layer->Symbol().Outline()) << pass;
+            EXPECT_EQ(layer->Symbol().OutlineColor(), 0x0000FFu) << pass;
+            layer->Symbol().setColor(0x123456);
+            layer->Symbol().setStyle(0);
+            ASSERT_TRUE(owner().restyle(0));
+        }
     }
-    // The theme's file as it is now (its working copy under edit, its own file after), or the one
-    // the writer gives.
-    t.EditState = 0;
-    EXPECT_EQ(owner().build(0)->File(), own);
-    EXPECT_EQ(owner().build(0, {.file = tc.file("TEMPPOL.shp")})->File(), tc.file("TEMPPOL.shp"));
-    // Built without the program's files, nothing is built.
-    try {
-        mapview::ThemeLayers(m1(), V, layers).build(0);
-        ADD_FAILURE() << "built without the program's files";
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), vb::err::ObjectRequired);
+    // Built without the program's files, nothing is built or restyled.
+    for (const auto& act : std::initializer_list<std::function<void()>>{
+             [&] { mapview::ThemeLayers(m1(), V, layers).build(0); },
+             [&] { mapview::ThemeLayers(m1(), V, layers).restyle(0); }}) {
+        try {
+            act();
+            ADD_FAILURE() << "built without the program's files";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), vb::err::ObjectRequired);
+        }
     }
 }
 
-// The classes when the gradation is on and known, the labels when a label field is set, each set
-// and cleared apart from the other.
+// The classes when the gradation is on and known, the labels when a label field is set: a restyle
+// takes each as the record says, and leaves the other.
 TEST_F(ThemeLayersTest, ClassesAndLabelsFollowTheRecordApart) {
     ThemeRecord& t = theme(0, "parcels");
     t.LabelField = "NAME";
@@ -129,24 +139,17 @@ TEST_F(ThemeLayersTest, ClassesAndLabelsFollowTheRecordApart) {
     EXPECT_EQ(layer.Labels()->Symbol(0).Color(), 0xFF0000u);
 
     t.LabelField.clear();
-    EXPECT_TRUE(owner().label(0));
+    EXPECT_TRUE(owner().restyle(0));
     EXPECT_FALSE(layer.Labels());
     EXPECT_TRUE(layer.Renderer());
     t.LabelField = "NAME";
-    EXPECT_TRUE(owner().label(0));
-    ASSERT_TRUE(layer.Labels());
-    EXPECT_TRUE(owner().unlabel(0));
-    EXPECT_FALSE(layer.Labels());
-    EXPECT_TRUE(owner().label(0));
     t.GradOn = 0;
-    EXPECT_TRUE(owner().classify(0));
+    EXPECT_TRUE(owner().restyle(0));
     EXPECT_FALSE(layer.Renderer());
     EXPECT_TRUE(layer.Labels());
     // A theme off the map changes nothing.
     theme(1, "roads").Shown = 0;
-    EXPECT_FALSE(owner().label(1));
-    EXPECT_FALSE(owner().unlabel(1));
-    EXPECT_FALSE(owner().classify(1));
+    EXPECT_FALSE(owner().restyle(1));
 }
 
 // A theme's layer goes directly under the nearest theme above that is shown and on the map, with

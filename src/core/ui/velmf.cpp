@@ -381,7 +381,10 @@ void VELMF::runCommand(const QString& keyword) {
     if (is("SUBF2")) {
         ViewP->setVisible(false);
         ThemeP->setVisible(true);
-        ThemePChg(PickedNode ? PickedNode->text(0) : QString());
+        // The sheet shows the current theme again, the one the tree highlights.
+        const int16_t v = ActiveView();
+        const int16_t c = v >= 1 ? m1.CurTheme(v) : int16_t(0);
+        ThemePChg(c >= 1 && c <= m1.ThemeCount(v) ? m1.ThemeTable(c - 1, v).ThemeName : QString());
     } else if (is("SUBF5")) {
         CMDBTN_SEL(0);
     } else if (is("VIEWP")) {

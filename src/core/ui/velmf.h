@@ -159,9 +159,11 @@ public:
     QPointer<SUBF2> StyleDialog;
 
     // ---- themes (subsystem 2) --------------------------------------------------------------------
-    QTreeWidgetItem* PickedNode = nullptr;  // the tree node last clicked
-    // The last mouse-down in the tree hit a node (PickedNode): only a drag started there moves a theme.
-    bool PressOnNode = false;
+    // What the last mouse-down in the tree hit. The tree's pick is the view's current theme alone: a
+    // press on a theme's node makes it current, and a drag started there moves the current theme; one
+    // started on the view's node moves none; one started on empty space does nothing.
+    enum class TreePress : uint8_t { None, ViewNode, ThemeNode };
+    TreePress PressedOn = TreePress::None;
     // Empties the theme tree; every emptying raises TreeGeneration, so that a handler that let
     // pending events run knows whether the items it held are gone.
     void Tree_Clear();
@@ -228,9 +230,12 @@ public:
     void Class_DSP(int16_t slot, int16_t view);
     void Legend_Close();
     void Legend_Erase();
-    // Hides the legend list when its title names the theme whose layers go (by Label8's caption,
-    // compared with or without regard to case as the remover compares layer names).
-    void Legend_HideFor(const QString& themeName, Qt::CaseSensitivity cs);
+    // The theme whose classes the legend list shows (Class_DSP), wherever the list moves it.
+    core::ThemeHold LegendTheme;
+    // The legend list is up only while its theme's layer is drawn in classes on its view's map: it goes
+    // once a procedure has left the theme hidden, out of its scale range, ungraded, deleted or closed
+    // with its view, whatever did it, and stays while a rewrite builds the layer again in its classes.
+    void Legend_Follow();
     // ---- themes: gradation (end) -----------------------------------------------------------------
     // ---- themes: sheets -------------------------------------------------------------------------
     // The view sheet (ViewP) and the theme sheet (ThemeP) in the left panel, and the help line under
@@ -560,6 +565,7 @@ private:
     std::unique_ptr<ui::AtProcedureEnd> selectionFollows_;
     // TreeHighlight_Follow once every procedure is over.
     std::unique_ptr<ui::AtProcedureEnd> treeHighlightFollows_;
+    std::unique_ptr<ui::AtProcedureEnd> legendFollows_;
 };
 
 // Colours of the system (32-bit, red in the low byte) and Qt's.

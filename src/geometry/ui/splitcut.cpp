@@ -268,8 +268,7 @@ void MAPF::rewriteEdited(int32_t appended) {
     const gis::MapControl::DrawsHeld oneDraw(Map1);
     Layer_Del2(theme.ThemeName);
     const int slot = m1.CurTheme(ViewNo) - 1;
-    // In its own colour, as the other rewrites of the working copy show it.
-    mapview::ThemeLayers(cx, ViewNo, Map1->Layers()).put(slot, {.symbol = mapview::ThemeSymbol::Own, .file = done.shpPath});
+    mapview::ThemeLayers(cx, ViewNo, Map1->Layers()).put(slot, done.shpPath);
     themes::ui::markShown(cx, ViewNo, slot);
     Map1->Refresh();
 }

@@ -71,10 +71,10 @@ void MAPF::LayReDraw(int slot) {
     });
 }
 
-// The theme's selection layer stays; the main window's legend list goes when it lists the theme.
+// The theme's selection layer stays. The main window's legend list goes once the procedure is over
+// when the layer of the theme it lists is not back in its classes (VELMF::Legend_Follow).
 void MAPF::Layer_Del2(const QString& name) {
     vb::trapSilently("Layer_Del2", [&] {
-        mainWindow().Legend_HideFor(name, Qt::CaseSensitive);
         if (removeLayersNamed(*this, name, Qt::CaseSensitive) > 0) Map1->Refresh();
     });
 }

@@ -180,12 +180,6 @@ void MAPF::View_Unload() {
     // From here on a failing step is skipped and the next one runs. The files go before the records
     // that name them.
     vb::trapSilently("View_Unload", [&] { mapview::DeleteViewWorkFiles(cx, v); });
-    // The legend list goes with the view whose theme it lists.
-    vb::trapSilently("View_Unload", [&] {
-        const int last = std::min<int>(m1.ThemeCount(v), static_cast<int>(m1.ThemeTable.UBound1()));
-        for (int i = 0; i <= last; ++i)
-            mainWindow().Legend_HideFor(m1.ThemeTable(i, v).ThemeName, Qt::CaseSensitive);
-    });
     vb::trapSilently("View_Unload", [&] { mapview::ClearView(m1, v); });
     vb::trapSilently("View_Unload", [&] {
         QTabBar* tabs = mainWindow().SSTab1;

@@ -160,14 +160,9 @@ void rewriteWorkingCopy(const WriteSite& site, GenKind kind, Rewrite what, const
     // removal and the add would have the scale ranges put the old file's layer back meanwhile.
     gis::MapControl::DrawsHeld oneDraw(site.map);
     site.layerDel(theme.ThemeName);
-    // Its own colour, not the colour of a theme under edit; the main window's point rewrite draws its
-    // points in the edit colour, with the theme's own size and style.
-    mapview::ThemeLook look{.symbol = mapview::ThemeSymbol::Own, .file = done.shpPath};
-    if (site.window == Window::Main && kind == GenKind::Point && what == Rewrite::Whole)
-        look.symbol = mapview::ThemeSymbol::EditColour;
     try {
         const int slot = m1.CurTheme(site.view) - 1;
-        mapview::ThemeLayers(cx, site.view, site.map->Layers()).put(slot, look);
+        mapview::ThemeLayers(cx, site.view, site.map->Layers()).put(slot, done.shpPath);
         // The theme is shown, also one that was hidden when its edit started.
         themes::ui::markShown(cx, site.view, slot);
     } catch (const vb::Error&) {

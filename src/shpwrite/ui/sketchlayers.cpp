@@ -143,7 +143,6 @@ struct WorkingCopy {
     int16_t listAs = -1;              // an unlisted copy becomes a theme of this ShapeKind; -1 never
     bool refreshBeforeAdd = false;    // the polygon writers refresh after the conversion, not after the add
     bool secondRemoval = true;        // the theme's layers removed again before the new layer goes on
-    bool editColourSymbol = false;    // EditColor, size 5, style 0 instead of the theme's symbol (mapview::ThemeSymbol)
     bool silentLayerStep = false;     // a layer that cannot be added ends the writer without a message
     int16_t editMode = 0;             // MapEditMode set at the end; 0 leaves it
 };
@@ -217,8 +216,7 @@ bool drawWorkingCopy(const shpwrite::WriteSite& site, const char* where, const W
         // and labels; the theme is shown, also one that was hidden when its edit started. A theme
         // that left the list while events ran has no layer to show.
         if (const int slot = findTheme(m1, v, name, site.names()); slot >= 0) {
-            const auto symbol = c.editColourSymbol ? mapview::ThemeSymbol::EditMarker : mapview::ThemeSymbol::Own;
-            mapview::ThemeLayers(cx, v, site.map->Layers()).put(slot, {.symbol = symbol, .file = shp});
+            mapview::ThemeLayers(cx, v, site.map->Layers()).put(slot, shp);
             themes::ui::markShown(cx, v, slot);
         }
         // (The polygon writers asked for their draw before the layer was added.)
@@ -285,7 +283,7 @@ shpwrite::MemoAsker memoOf(MAPF& w) {
 
 constexpr WorkingCopy kPointDraw3{.kind = GenKind::Point, .letEventsRun = true, .searchNewTheme = true, .editMode = 1};
 constexpr WorkingCopy kPointDraw{.kind = GenKind::Point, .letEventsRun = true, .searchNewTheme = true, .listAs = 0,
-                                 .editColourSymbol = true, .editMode = 1};
+                                 .editMode = 1};
 
 }  // namespace
 
@@ -303,11 +301,10 @@ void MAPF::Poly_Draw3() {
 }
 
 // The main window's copy draws on the active view's map, compares the theme's name without regard to
-// case, converts with the main window's converter (a new table; the vertex markers taken off first),
-// draws the points in the edit colour and ends without a message when the layer cannot be added.
+// case, converts with the main window's converter (a new table; the vertex markers taken off first)
+// and ends without a message when the layer cannot be added.
 void VELMF::Point_Draw3() {
     WorkingCopy c = kPointDraw3;
-    c.editColourSymbol = true;
     c.silentLayerStep = true;
     drawWorkingCopy(shpwrite::mainSite(*this), "Point_Draw3", c);
 }

@@ -46,9 +46,9 @@ void beforeConversion(Window window, GenKind kind, const std::function<void(cons
 //   Whole: the table kept in step (the rows of the features in DelList dropped unless !leaveOut,
 //     PasteRecCount blank rows added); AfterEdit: the table taken again and brought up to the
 //     features (the map window's rewrite after vertex, split and cut edits).
-// The theme's old layer goes only once the new files are in place, and the new one is named by the
-// theme, drawn in its own symbol; the main window's point rewrite draws its points in the edit
-// colour. The layer takes its place in the view's order (mapview::ThemeLayers::put), and the map
+// The theme's old layer goes only once the new files are in place, and the new one, of the working
+// copy, is built and put at its place in the view's order by the owner of the themes' layers
+// (mapview::ThemeLayers::put), drawn as a theme under edit is; the map
 // keeps its extent. A layer that cannot be shown raises, unless reportLayer: then the map is
 // refreshed and the user told. Raises, with the old working copy and layer as they were, when the
 // files could not be written. m1.WorkCopyKnown is emptied first and notes the new files once they

@@ -357,7 +357,7 @@ void VELMF::Grad_Apply() {
 
 void VELMF::Class_black(int16_t slot) {
     const int16_t v = ActiveView();
-    if (auto layers = themes::ui::themeLayers(*this, v); layers && layers->classify(slot))
+    if (auto layers = themes::ui::themeLayers(*this, v); layers && layers->restyle(slot))
         themes::ui::viewMap(*this, v)->Refresh();
 }
 

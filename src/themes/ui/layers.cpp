@@ -15,6 +15,7 @@
 #include "platform/map/maplayer.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/vb/error.h"
+#include "themes/gradation.h"
 #include "themes/ui/themeui.h"
 
 namespace themes::ui {
@@ -46,13 +47,14 @@ using namespace themes::ui;
 
 namespace {
 
-void relabelCurrent(VELMF& main, bool labelled) {
+// The current theme's layer drawn as its record now says (mapview::ThemeLayers::restyle). Nothing
+// happens to a hidden theme.
+void restyleCurrent(VELMF& main) {
     const int16_t v = main.ActiveView();
     const ThemeRecord* theme = currentTheme(main, v);
     auto layers = themeLayers(main, v);
     if (!theme || !layers || theme->Shown == 0) return;
-    const int slot = main.cx.m1.CurTheme(v) - 1;
-    if (labelled ? layers->label(slot) : layers->unlabel(slot)) viewMap(main, v)->Refresh();
+    if (layers->restyle(main.cx.m1.CurTheme(v) - 1)) viewMap(main, v)->Refresh();
 }
 
 }  // namespace
@@ -74,8 +76,6 @@ void VELMF::LayDraw(gis::Layers::ExtentRule rule) {
 void VELMF::Layer_Del2(const QString& name) {
     vb::trapSilently("Layer_Del2", [&] {
         const int16_t v = ActiveView();
-        // The legend panel goes when it lists the theme whose layers go.
-        Legend_HideFor(name, Qt::CaseInsensitive);
         auto layers = themeLayers(*this, v);
         if (!layers) return;
         const ThemeRecord* theme = currentTheme(*this, v);
@@ -97,30 +97,19 @@ void VELMF::Layer_Del() {
     });
 }
 
+// The sheet's colours and size (DRW_CHG), its labels (AUTO_LAB, with the label field stored; DEL_LAB,
+// with it emptied) reach the layer as the rest of its look: whatever the record says, the edit colour
+// of a theme under edit, its classes and its labels, are drawn together.
 void VELMF::DRW_CHG() {
-    vb::trapSilently("DRW_CHG", [&] {
-        const int16_t v = ActiveView();
-        const ThemeRecord* theme = currentTheme(*this, v);
-        gis::MapControl* map = viewMap(*this, v);
-        if (!theme || !map) return;
-        const auto layer = std::dynamic_pointer_cast<gis::MapLayer>(mapview::ThemeLayers::layerOf(map->Layers(), theme->ThemeName));
-        if (!layer) return;
-        gis::Symbol& sym = layer->Symbol();
-        sym.setColor(static_cast<gis::ColorRef>(theme->SymColor));
-        if (theme->ShapeKind == 2) sym.setOutlineColor(static_cast<gis::ColorRef>(theme->OutColor));
-        else sym.setSize(theme->SymSize);
-        map->Refresh();
-    });
+    vb::trapSilently("DRW_CHG", [&] { restyleCurrent(*this); });
 }
 
-// The current theme's layer takes the labels of its record (AUTO_LAB) or loses its labels (DEL_LAB);
-// its classes stay. Nothing happens to a hidden theme.
 void VELMF::AUTO_LAB() {
-    vb::trapSilently("AUTO_LAB", [&] { relabelCurrent(*this, true); });
+    vb::trapSilently("AUTO_LAB", [&] { restyleCurrent(*this); });
 }
 
 void VELMF::DEL_LAB() {
-    vb::trapSilently("DEL_LAB", [&] { relabelCurrent(*this, false); });
+    vb::trapSilently("DEL_LAB", [&] { restyleCurrent(*this); });
 }
 
 void VELMF::ALL_Theme() {
@@ -169,10 +158,6 @@ void VELMF::ThemeChk_Toggle(int16_t index) {
         if (!box) return;
         DISTN->setFocus();
         ThemeRecord* theme = &SheetTheme_Current();
-        const int16_t v = SheetView;
-        gis::MapControl* map = viewMap(*this, v);
-        const gis::Rectangle extent = map ? map->Extent() : gis::Rectangle();
-        const QString name = theme->ThemeName;
         if (box->isChecked()) {
             box->setText(QStringLiteral("使用"));
             if (index == 2) {
@@ -184,6 +169,18 @@ void VELMF::ThemeChk_Toggle(int16_t index) {
                 if (theme->LabelSize == 0) theme->LabelSize = 8;
                 AUTO_LAB();
             } else if (index == 0) {
+                // The theme's classes are drawn again (those applied, those of its break file, or
+                // those expanded from its field and count), and the panel opens to change them. The
+                // box says 使用 only while they are drawn: a theme that has none yet is graded in the
+                // panel first.
+                const int16_t was = theme->GradOn;
+                theme->GradOn = 1;
+                if (!themes::Grad_Known(cx, SheetView, SheetSlot)) {
+                    theme->GradOn = was;
+                    box->setChecked(false);
+                    box->setText(QStringLiteral("未使用"));
+                }
+                DRW_CHG();
                 ThemeTool_Click(7);
             }
         } else {
@@ -192,13 +189,10 @@ void VELMF::ThemeChk_Toggle(int16_t index) {
                 theme->LabelField.clear();
                 DEL_LAB();
             } else if (index == 0) {
-                // The layer comes back with its single symbol, in its place and with its labels:
-                // the gradation is off before the layer is built again (a layer built while it is
-                // on is drawn in its classes).
+                // The layer is drawn in its single symbol, where it is, with its labels and its
+                // selection.
                 theme->GradOn = 0;
-                Layer_Del2(name);
-                LayDraw();
-                if (map) map->setExtent(extent);
+                DRW_CHG();
             }
         }
     });

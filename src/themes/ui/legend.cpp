@@ -12,6 +12,12 @@
 #include <memory>
 
 #include "core/ui/velmf.h"
+#include "mapview/themelayer.h"
+#include "mapview/ui/mapf.h"
+#include "platform/map/maplayer.h"
+#include "platform/map/renderers.h"
+#include "platform/map/widget/mapcontrol.h"
+#include "platform/vb/error.h"
 #include "platform/vb/io.h"
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
@@ -93,6 +99,7 @@ void VELMF::Picture6_Build() {
     Legend_Resize();
     connect(Command10, &QPushButton::clicked, this, [this] { Legend_Close(); });
     connect(Command9, &QPushButton::clicked, this, [this] { Legend_Erase(); });
+    legendFollows_ = std::make_unique<::ui::AtProcedureEnd>([this] { Legend_Follow(); });
 }
 
 // The list is as high as the panel less 680 twips: the title row above it (20 + 280 + 20) and the
@@ -113,6 +120,7 @@ void VELMF::Class_DSP(int16_t slot, int16_t view) {
     VELMM1& m1 = cx.m1;
     if (slot < 0 || slot > 120 || view < 0 || view > 100) return;
     const ThemeRecord& rec = m1.ThemeTable(slot, view);
+    LegendTheme = core::ThemeHold(m1, view, slot);
     // A count from a project file may lie outside the table's classes.
     const int n = std::clamp<int>(rec.GradCount, 0, 100);
 
@@ -150,8 +158,18 @@ void VELMF::Class_DSP(int16_t slot, int16_t view) {
     Label8->setText(rec.ThemeName);
 }
 
-void VELMF::Legend_HideFor(const QString& themeName, Qt::CaseSensitivity cs) {
-    if (Label8 && Label8->text().compare(themeName, cs) == 0) Picture6->setVisible(false);
+void VELMF::Legend_Follow() {
+    if (Picture6->isHidden()) return;
+    vb::trapSilently("Legend_Follow", [&] {
+        const VELMM1& m1 = cx.m1;
+        const auto at = LegendTheme.site(m1);
+        const MAPF* w = at ? MAPF::ofView(m1, at->view) : nullptr;
+        const auto layer = w ? std::dynamic_pointer_cast<gis::MapLayer>(mapview::ThemeLayers::layerOf(
+                                   w->Map1->Layers(), m1.ThemeTable(at->slot, at->view).ThemeName))
+                             : nullptr;
+        const bool classesDrawn = layer && std::dynamic_pointer_cast<gis::ClassBreaksRenderer>(layer->Renderer());
+        if (!classesDrawn) Picture6->setVisible(false);
+    });
 }
 
 void VELMF::Legend_Close() { Picture6->setVisible(false); }

@@ -9,6 +9,7 @@
 
 #include "core/appcontext.h"
 #include "core/ui/velmf.h"
+#include "mapview/themelayer.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/render.h"
 #include "platform/map/widget/mapcontrol.h"
@@ -165,8 +166,10 @@ void SUBF2::Style_OK() {
         MAPF* window = m1.ViewWindows.allocated() && w >= m1.ViewWindows.LBound() && w <= m1.ViewWindows.UBound()
                            ? m1.ViewWindows(w)
                            : nullptr;
-        if (gis::MapControl* map = window ? window->Map1 : nullptr) {
-            if (themes::restyleThemeLayer(map->Layers(), theme)) map->Refresh();
+        // The style reaches it with the rest of the theme's look (a theme under edit stays in the edit
+        // colour, a graded one in its classes); a hidden theme takes it when its layer is next built.
+        if (gis::MapControl* map = window ? window->Map1 : nullptr; map && theme.Shown == 1) {
+            if (mapview::ThemeLayers(cx, target_.view, map->Layers()).restyle(slot)) map->Refresh();
         }
     } else if (slot < 0) {
         // Deleted while the dialog was open: the style has no theme to go to.

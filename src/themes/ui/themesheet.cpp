@@ -24,6 +24,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/text.h"
 #include "themes/displaystyle.h"
+#include "themes/gradation.h"
 #include "themes/themetable.h"
 #include "themes/ui/sheetparts.h"
 #include "themes/ui/subf2.h"
@@ -232,15 +233,18 @@ void VELMF::ThemePChg(const QString& name) {
         Label5[11]->setText(t.LabelFont);
         sheets::setBoxColor(VCOL[5], t.LabelColor);
         if (!image) {
-            if (Check1[0]->isChecked() != (t.GradOn != 0)) {
-                if (t.GradOn != 0) {
+            // The box says 使用 while the theme's layer is drawn in its classes: its gradation is on and
+            // its classes are had (a theme whose gradation came from a project whose field is gone has
+            // none, and is drawn in its symbol).
+            const bool graded = themes::Grad_Known(cx, v, s);
+            if (Check1[0]->isChecked() != graded) {
+                if (graded) {
                     // A graded theme: its box opens the gradation panel for it.
                     Check1[0]->setChecked(true);
                     ThemeChk_Toggle(0);
                 } else {
-                    // An ungraded theme's layer is already drawn with its single symbol: rebuilding
-                    // it, as the user's clearing of the box does, would show a hidden theme and drop
-                    // the drawn selection. The box only follows the record.
+                    // An ungraded theme's layer is already drawn with its single symbol. The box only
+                    // follows it.
                     setCheck(Check1[0], false);
                 }
             }
@@ -299,11 +303,14 @@ void VELMF::LABEL_SET() {
             Combo1->setCurrentIndex(selected);
             if (selected < 0) Combo1->setEditText(QString());
         }
-        // Selecting an entry is a pick of the field.
-        if (selected >= 0) LabelField_Pick();
+        // The list shows the theme's own field: no pick, which would take its labels off.
     });
 }
 
+// A field picked while labels are shown takes them off: the box is cleared and the field emptied. The
+// labels come back by the field picked when the box is ticked, which stores it: the record holds a
+// label field only while its labels are drawn, so the map, whatever builds the layer again, shows
+// what the box says.
 void VELMF::LabelField_Pick() {
     vb::trapSilently("LabelField_Pick", [&] {
         sheetTheme(*this);
@@ -311,9 +318,6 @@ void VELMF::LabelField_Pick() {
             setCheck(Check1[2], false);
             ThemeChk_Toggle(2);
         }
-        // A typed name that is no field of the table would label by nothing: it stores no field.
-        const int i = Combo1->currentIndex();
-        sheetTheme(*this).LabelField = i < 0 ? QString() : Combo1->itemText(i);
     });
 }
 

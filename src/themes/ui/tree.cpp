@@ -110,8 +110,6 @@ namespace {
 
 void rebuildTree(VELMF& main, const QString& rootText) {
     QTreeWidget* tree = main.TreeView1;
-    // The picked node is remembered by its number: its item goes with the rebuild.
-    const int16_t picked = nodeNumber(*tree, main.PickedNode);
     main.Tree_Clear();
     auto* root = new QTreeWidgetItem(tree, QStringList{rootText});
     root->setIcon(0, nodeImage(QStringLiteral("theme")));
@@ -129,7 +127,6 @@ void rebuildTree(VELMF& main, const QString& rootText) {
     }
     root->setExpanded(true);
     main.TreeViewNo = v;
-    main.PickedNode = nodeAt(*tree, picked);
     main.TreeHighlight_Follow();
 }
 
@@ -264,7 +261,8 @@ bool VELMF::Selection_OnScreen(bool tellNone) {
 }
 
 void VELMF::Tree_Clear() {
-    PickedNode = nullptr;
+    // A press belongs to the tree it hit.
+    PressedOn = TreePress::None;
     TreeViewNo = 0;
     TreeView1->clear();
     ++TreeGeneration;
@@ -288,10 +286,9 @@ void VELMF::TreeHighlight_Follow() {
 void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
     vb::trapSilently("Tree_NodePick", [&] {
         QTreeWidgetItem* item = TreeView1->itemAt(pos);
-        // A press on empty space keeps the node of the earlier pick, but gives a drag nothing to move.
-        PressOnNode = item != nullptr;
+        // A press on empty space picks nothing and gives a drag nothing to move.
+        PressedOn = TreePress::None;
         if (!item) return;
-        PickedNode = item;
         // The node is kept by its number and text: the pending events below may empty the tree.
         const int16_t picked = nodeNumber(*TreeView1, item);
         const QString text = item->text(0);
@@ -303,6 +300,7 @@ void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
         vb::doEvents();
         if (v < 1 || !stillPicked()) return;
         VELMM1& m1 = cx.m1;
+        PressedOn = picked >= 2 ? TreePress::ThemeNode : TreePress::ViewNode;
         if (picked >= 2) {
             m1.CurTheme(v) = static_cast<int16_t>(picked - 1);
             TreeHighlight_Follow();
@@ -334,7 +332,7 @@ void VELMF::Tree_NodePick(Qt::MouseButton button, const QPoint& pos) {
 }
 
 void VELMF::Tree_DragStart(Qt::MouseButtons buttons) {
-    if ((buttons & Qt::LeftButton) && PressOnNode) TreeDragging = true;
+    if ((buttons & Qt::LeftButton) && PressedOn != TreePress::None) TreeDragging = true;
 }
 
 void VELMF::Tree_DragTrack(const QPoint& pos) {
@@ -349,20 +347,21 @@ void VELMF::Tree_DropMove() {
             return;
         }
         const int16_t d = nodeNumber(*TreeView1, target);
-        const int16_t from = nodeNumber(*TreeView1, PickedNode);
+        const int16_t v = ActiveView();
+        // The drag moves the current theme, which its press picked (from the view's node: none).
+        const int16_t from = PressedOn == TreePress::ThemeNode && v >= 1 ? static_cast<int16_t>(cx.m1.CurTheme(v) + 1)
+                             : PressedOn == TreePress::ViewNode            ? int16_t(1)
+                                                                           : int16_t(0);
         // A drop on the node it started from moves nothing and ends the drag.
         TreeDragging = false;
         if (d == from || from == 0) return;
-        const int16_t v = ActiveView();
         gis::MapControl* map = viewMap(*this, v);
         if (themes::CHGLayLst(cx.m1, v, static_cast<int16_t>(from - 1), static_cast<int16_t>(d - 1),
                               map ? &map->Layers() : nullptr) &&
             map)
             map->Refresh();
+        // The theme dragged is current where it was dropped, and the tree highlights it there.
         LayLstDraw();
-        // The theme picked for the drag stands where it was dropped (the display-style dialog fills
-        // the sheet again for the picked node's theme when it closes).
-        if (const int16_t current = cx.m1.CurTheme(v); current >= 1) PickedNode = nodeAt(*TreeView1, static_cast<int16_t>(current + 1));
     });
 }
 

@@ -4,12 +4,21 @@
 // leaves the theme's files as they were and keeps the edit, save as writes the chosen name and asks
 // before replacing; and a scenario that digitises a polygon with the mouse.
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 
 #include "editing/endedit.h"
+#include "mapview/themelayer.h"
 #include "platform/dbf/dao.h"
+#include "platform/map/maplayer.h"
+#include "platform/map/renderers.h"
+#include "platform/vb/text.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/ui/commandbuttons.h"
 #include "shpwrite/ogrcheck.h"
@@ -17,6 +26,7 @@
 #include "support/ogrshape.h"
 #include "support/scenario.h"
 #include "support/tablerows.h"
+#include "themes/ui/subf2.h"
 #include "themes/ui/treeimages.h"
 
 using namespace mapviewtest;
@@ -903,5 +913,108 @@ const DigitiseCase kDigitiseCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Kinds, DigitiseUnderATheme, ::testing::ValuesIn(kDigitiseCases),
                          [](const ::testing::TestParamInfo<DigitiseCase>& info) { return std::string(info.param.label); });
+
+// One look for a theme under edit, whatever draws its layer: the edit colour, with the theme's own
+// size and style. 追加 and a click (the digitising writer), out of its scale range and back (the
+// map's loader), picked in the tree (the sheet's size box), a display style chosen (the dialog), and
+// the theme's own colour once the edit ends. (The writer drew its own colour, the loader the edit
+// colour, and the sheet its own colour again.)
+TEST_F(EditToolTest, AThemeUnderEditLooksTheSameWhateverDrawsIt) {
+    const QString shp = shapefile("pts", {"POINT (10 10)", "POINT (30 30)"});
+    ThemeRecord& t = showTheme(1, 0, "pts", shp, 0);
+    t.SymColor = 0x00FF00;
+    t.SymSize = 9;
+    mapview::ThemeLayers(ctx(), 1, w->Map1->Layers()).put(0);
+    w->Map1->setExtent(gis::Rectangle(0, 0, 60, 60));
+    main->LayLstDraw();
+    const QColor own(0, 255, 0), edit(255, 0, 0);
+    ASSERT_EQ(m1().GlobalColors(EditColorIndex), 0x0000FF);
+    auto colourAt = [&](double x, double y) {
+        vtest::procedureOver();
+        w->Map1->Refresh();
+        QApplication::processEvents();
+        return w->Map1->image().pixelColor(pixelOf(*w, x, y));
+    };
+    ASSERT_EQ(colourAt(10, 10), own);
+
+    main->ThemeTool_Click(6);
+    clickEditButton(0);  // 追加
+    ASSERT_EQ(t.EditState, 1);
+    EXPECT_EQ(colourAt(10, 10), edit) << "the start of the edit";
+    clickOnMap(*w, pixelOf(*w, 50, 10));
+    EXPECT_EQ(colourAt(10, 10), edit) << "a point digitised";
+    EXPECT_EQ(colourAt(50, 10), edit) << "the point digitised";
+    EXPECT_EQ(w->Map1->Layers().Item("pts")->File(), tc.file("SPTEMP/pts.shp"));
+
+    // 縮小 out of the theme's range, 拡大 back into it.
+    const double r = vb::Val(w->SIKU->text());
+    t.MinScale = 1.2 * r;
+    t.MaxScale = 0.8 * r;
+    main->MapTool_Click(9);
+    vtest::procedureOver();
+    ASSERT_EQ(w->Map1->Layers().indexOf("pts"), -1);
+    main->MapTool_Click(8);
+    t.MinScale = t.MaxScale = 0;
+    w->Map1->setExtent(gis::Rectangle(0, 0, 60, 60));
+    EXPECT_EQ(colourAt(10, 10), edit) << "out of its range and back";
+
+    pickNode("pts");
+    main->Text1->clear();
+    QTest::keyClicks(main->Text1, "10");  // the sheet's size box
+    EXPECT_EQ(colourAt(10, 10), edit) << "picked in the tree, its size changed";
+    QTest::mouseClick(main->HDlog, Qt::LeftButton);  // 表示スタイル
+    QPointer<SUBF2> style = main->StyleDialog;
+    ASSERT_TRUE(style);
+    QTest::mouseClick(style->STYPE1[1], Qt::LeftButton);  // 四角
+    style->Command1->click();
+    EXPECT_EQ(t.SymStyle, 1);
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w->Map1->Layers().Item("pts"));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Symbol().Style(), 1);
+    EXPECT_EQ(layer->Symbol().Size(), 10);
+    EXPECT_EQ(colourAt(10, 10), edit) << "a display style chosen";
+
+    tc.dialogs().answerMsgBox(ui::vbYes);
+    main->MnuTheme1[0]->trigger();  // 編集終了
+    ASSERT_EQ(t.EditState, 0);
+    EXPECT_EQ(colourAt(10, 10), own) << "the edit ended";
+    EXPECT_EQ(colourAt(50, 10), own) << "the point saved";
+}
+
+// 追加 on a graded polygon theme whose legend is shown: the theme's layer is built again of its
+// working copy, in its classes, and the legend stays, so the map keeps its width. (The layer's
+// removal closed the legend while the classes stayed drawn, and the map widened as the panel went.)
+TEST_F(EditToolTest, TheLegendStaysWhileAnEditDrawsTheClasses) {
+    const QString shp = data_.path() + "/grad.shp";
+    ASSERT_TRUE(vtest::ogrShapefile(shp, "WKT,VAL\n\"POLYGON ((5 5,15 5,15 15,5 15,5 5))\",10\n"
+                                         "\"POLYGON ((25 5,35 5,35 15,25 15,25 5))\",1\n",
+                                    {"-oo", "AUTODETECT_TYPE=YES"}));
+    ThemeRecord& t = showTheme(1, 0, "grad", shp, 2);
+    t.GradOn = 1;
+    t.GradClassesKnown = true;
+    t.GradField = "VAL";
+    t.GradCount = 1;
+    t.TopColor = 0xFF0000;
+    t.BottomColor = 0x00FFFF;
+    m1().ClassBreakTable(0, 1, 0).BreakValue = 5;
+    main->LayLstDraw();
+    pickNode("grad");
+    main->ThemePop_Shown(4);  // グラデーション凡例表示
+    vtest::procedureOver();
+    ASSERT_TRUE(main->Picture6->isVisible());
+    const int width = main->MdiArea->width();
+
+    main->ThemeTool_Click(6);
+    clickEditButton(0);  // 追加
+    ASSERT_EQ(t.EditState, 1);
+    vtest::procedureOver();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->Picture6->isVisible());
+    EXPECT_EQ(main->MdiArea->width(), width);
+    auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w->Map1->Layers().Item("grad"));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->File(), tc.file("SPTEMP/grad.shp"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<gis::ClassBreaksRenderer>(layer->Renderer()));
+}
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "attributes/ui/subf3.h"
 #include "attributes/ui/subf7.h"
 #include "core/names.h"
-#include "themes/displaystyle.h"
+#include "mapview/themelayer.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/ui/commandbuttons.h"
@@ -129,7 +129,7 @@ protected:
     // Markers large enough to tell the highlight's colour on the map.
     void largeMarkers() {
         theme().SymSize = 8;
-        themes::restyleThemeLayer(w->Map1->Layers(), theme());
+        mapview::ThemeLayers(ctx(), 1, w->Map1->Layers()).restyle(0);
         w->Map1->Refresh();
     }
     // The map shows the highlight colour on the point at (x, y): the selection layer is drawn there,

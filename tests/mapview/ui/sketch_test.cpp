@@ -503,8 +503,9 @@ TEST_F(SketchTest, PointWorkingCopyOfAnUnlistedThemeIsListed) {
 }
 
 // The main window's copies of the point writers, on the active view's map: the working copy with a
-// new table of one row per point, drawn in the edit colour at size 5, style 0; the theme that the
-// new-theme command made is found whatever the case of its name, and the vertex markers go.
+// new table of one row per point, drawn as every layer of a theme under edit is, in the edit colour
+// with the theme's own size and style; the theme that the new-theme command made is found whatever
+// the case of its name, and the vertex markers go.
 TEST_F(SketchTest, MainWindowPointWritersDrawTheWorkingCopyInTheEditColour) {
     ThemeRecord& t = editTheme("sketchpt", 0, 0);
     t.Shown = 0;
@@ -521,8 +522,8 @@ TEST_F(SketchTest, MainWindowPointWritersDrawTheWorkingCopyInTheEditColour) {
     auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w->Map1->Layers().Item(0));
     ASSERT_TRUE(layer);
     EXPECT_EQ(layer->Symbol().Color(), static_cast<gis::ColorRef>(m1().GlobalColors(EditColorIndex)));
-    EXPECT_EQ(layer->Symbol().Size(), 5);
-    EXPECT_EQ(layer->Symbol().Style(), 0);
+    EXPECT_EQ(layer->Symbol().Size(), 8);
+    EXPECT_EQ(layer->Symbol().Style(), t.SymStyle);
     EXPECT_EQ(shpwtest::fieldValues(shpwtest::readsClean(work("sketchpt"), 2), "ID"), (QStringList{"1", "2"}));
 
     // A whole result: the same on the view's map; a copy that no theme lists becomes a theme.

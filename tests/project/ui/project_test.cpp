@@ -11,7 +11,7 @@
 #include "attributes/ui/subf7.h"
 #include "core/ui/subf5.h"
 #include "platform/map/symbol.h"
-#include "themes/displaystyle.h"
+#include "mapview/themelayer.h"
 
 #include "platform/ui/commandbuttons.h"
 #include "project/ui/project_fixture.h"
@@ -404,7 +404,7 @@ TEST_P(SavedUnderEdit, TheSelectionIsSavedOnlyWhileItNumbersTheThemesOwnRecords)
     MAPF* w = &window(1);
     ThemeRecord* t = &m1().ThemeTable(0, 1);
     t->SymSize = 8;  // markers large enough to tell the highlight's colour on the map
-    themes::restyleThemeLayer(w->Map1->Layers(), *t);
+    mapview::ThemeLayers(tc.context(), 1, w->Map1->Layers()).restyle(0);
     w->Map1->Refresh();
     main->ThemeTool_Click(6);  // 図形編集: the edit toolbar of the point theme
     ASSERT_EQ((*main->CMBTN3)(0).Tag(), "1");

@@ -21,11 +21,12 @@ protected:
         QTest::mouseClick(main->SSTab1, Qt::LeftButton, {}, main->SSTab1->tabRect(i).center());
         settle();
     }
-    // A left click on the tree node of a theme of the active view: the node picked.
+    // A left click on the tree node of a theme of the active view: the theme picked.
     void pickNode(const QString& theme) {
         SessionTest::pickNode(theme);
         const int16_t slot = themes::findTheme(m1(), main->ActiveView(), theme);
-        ASSERT_EQ(main->PickedNode, themes::ui::nodeAt(*main->TreeView1, static_cast<int16_t>(slot + 2)));
+        ASSERT_EQ(m1().CurTheme(main->ActiveView()), slot + 1);
+        ASSERT_EQ(main->PressedOn, VELMF::TreePress::ThemeNode);
     }
 };
 
@@ -34,7 +35,7 @@ protected:
 TEST_F(SessionRegression, ThePickedNodeGoesWithTheTreeItWasIn) {
     pickNode(QStringLiteral("道路"));
     addView();
-    EXPECT_EQ(main->PickedNode, nullptr);
+    EXPECT_EQ(main->PressedOn, VELMF::TreePress::None);
     main->ThemeTool_Click(2);  // copy and paste rebuild the tree
     main->ThemeTool_Click(3);
     settle();
@@ -43,7 +44,7 @@ TEST_F(SessionRegression, ThePickedNodeGoesWithTheTreeItWasIn) {
     pickNode(QStringLiteral("countries"));
     clickTab(1);
     clickTab(0);
-    EXPECT_EQ(main->PickedNode, nullptr);
+    EXPECT_EQ(main->PressedOn, VELMF::TreePress::None);
     main->ThemeTool_Click(2);
     main->ThemeTool_Click(3);
     settle();

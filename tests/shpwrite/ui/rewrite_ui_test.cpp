@@ -91,7 +91,9 @@ TEST_F(RewriteWindows, ACancelledOrFailedSaveSaysSo) {
     EXPECT_EQ(dialogs().messages().last(), "SHPファイル読込エラー");
 }
 
-TEST_F(RewriteWindows, WholeRewriteShowsTheWorkingCopyInTheThemesSymbol) {
+// The working copy's layer is drawn as a theme under edit is, whichever rewrite wrote it: in the edit
+// colour, with the theme's own size and style.
+TEST_F(RewriteWindows, WholeRewriteShowsTheWorkingCopyAsAThemeUnderEdit) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
     const int v = (addView(), m1().ViewCount);
     // Without a current theme nothing is written.
@@ -114,7 +116,7 @@ TEST_F(RewriteWindows, WholeRewriteShowsTheWorkingCopyInTheThemesSymbol) {
     gis::MapLayer* layer = layerNamed(v, "parcels");
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(QFileInfo(layer->File()).canonicalFilePath(), QFileInfo(tc.file("SPTEMP/parcels.shp")).canonicalFilePath());
-    EXPECT_EQ(layer->Symbol().Color(), 0x123456u);
+    EXPECT_EQ(layer->Symbol().Color(), 255u);
     EXPECT_EQ(layer->Records()->Count(), 2);
 
     // Under edit, a failed rewrite (its working table gone) leaves the layer as it was.

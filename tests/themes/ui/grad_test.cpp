@@ -330,6 +330,115 @@ TEST_F(GradTest, AGradedThemeKeepsItsLabelsAndALabelledThemeItsClasses) {
     EXPECT_TRUE(drawn(false, true)) << "the gradation box cleared";
 }
 
+// A theme graded in 4 classes, saved in a project (its line holds the gradation on, the field, the
+// count and the colours), and the project opened again: the theme is drawn in its classes and its
+// sheet says グラデーション 使用. They are the break file's when it was graded from one, else the equal
+// steps that 展開 gives over the field; the legend lists them. The box cleared and ticked again
+// draws them again. (The theme came back in its single symbol while its sheet said 使用, and ticking
+// the box only opened the panel.)
+TEST_F(GradTest, AGradedThemeOpensFromItsProjectInItsClasses) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
+    struct Case {
+        const char* label;
+        const char* name;
+        QStringList ginBreaks;  // the break file the grid was loaded from; none: expanded
+        std::vector<double> breaks;
+    } cases[] = {
+        {"expanded over the field", "expanded", {}, {0, 3, 6, 9}},
+        {"from a break file", "filed", {"1", "4", "8", "20"}, {1, 4, 8, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ThemeRecord* t = &numericTheme(c.name, {"0", "5", "10"});
+        ASSERT_TRUE(openPanel());
+        dialogs().answerColor(QColor(255, 0, 0));
+        main->RampColor_Pick(0);
+        dialogs().answerColor(QColor(0, 0, 255));
+        main->RampColor_Pick(1);
+        if (c.ginBreaks.isEmpty()) {
+            main->Text3->setText("4");
+            main->Grad_Expand();
+        } else {
+            const QString gin = tc.root() + "/breaks.GIN";
+            ASSERT_EQ(themes::Gin_Write(ctx().io, gin, c.ginBreaks), 0);
+            dialogs().answerFile(gin);
+            main->Gin_Read();
+        }
+        main->Grad_Apply();
+        main->Legend_Close();
+        vtest::procedureOver();
+        const QColor graded[] = {colorAt(0), colorAt(1), colorAt(2)};
+        ASSERT_NE(graded[0], graded[2]);
+
+        const QString project = tc.root() + u'/' + c.name + ".VPJ";
+        dialogs().answerFile(project);
+        main->Mnu_File(3);  // 名前を付けて保存
+        main->Mnu_File(0);  // 新規
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(m1().ViewCount, 0);
+        m1().ClassBreakTable.Erase();  // nothing of this run's classes is left to find
+        dialogs().answerFile(project);
+        main->Mnu_File(1);  // 開く
+        vtest::procedureOver();
+        ASSERT_EQ(m1().ViewCount, 1);
+        t = &m1().ThemeTable(0, 1);
+        ASSERT_EQ(t->ThemeName, c.name);
+        ASSERT_EQ(t->GradOn, 1);
+        ASSERT_EQ(layerNames(1), QStringList{c.name});
+
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(colorAt(k), graded[k]) << "square " << k;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(m1().ClassBreakTable(0, 1, k).BreakValue, c.breaks[size_t(k)]) << k;
+        main->LayLstDraw();
+        pickNode(c.name);
+        EXPECT_TRUE(main->Check1[0]->isChecked());
+        EXPECT_EQ(main->Check1[0]->text(), "使用");
+        main->GradPanel_Close();
+        main->ThemePop_Shown(4);  // グラデーション凡例表示
+        vtest::procedureOver();
+        EXPECT_TRUE(main->Picture6->isVisible());
+        EXPECT_EQ(main->LView->ListItems().Count(), 5);
+
+        // The box cleared: one symbol, the legend gone; ticked again: the classes, as before.
+        main->Check1[0]->click();
+        vtest::procedureOver();
+        EXPECT_EQ(t->GradOn, 0);
+        EXPECT_EQ(colorAt(1), QColor(0, 255, 0));
+        EXPECT_FALSE(main->Picture6->isVisible());
+        main->Check1[0]->click();
+        vtest::procedureOver();
+        EXPECT_EQ(t->GradOn, 1);
+        EXPECT_TRUE(main->Check1[0]->isChecked());
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(colorAt(k), graded[k]) << "square " << k << ", the box ticked";
+        main->GradPanel_Close();
+
+        main->Mnu_File(0);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dialogs().clear();
+    }
+}
+
+// A graded theme whose classes cannot be had (its field gone from its table) is drawn in its symbol,
+// and its sheet's box says 未使用; ticking it opens the panel to grade it and says 未使用 still.
+TEST_F(GradTest, AGradationWithoutClassesSaysSoOnTheSheet) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
+    ThemeRecord& t = numericTheme("grad", {"0", "5", "10"});
+    t.GradOn = 1;
+    t.GradField = "GONE";
+    t.GradCount = 4;
+    main->LayLstDraw();
+    pickNode("grad");
+    vtest::procedureOver();
+    EXPECT_EQ(colorAt(1), QColor(0, 255, 0));
+    EXPECT_FALSE(main->Check1[0]->isChecked());
+    EXPECT_EQ(main->Check1[0]->text(), "未使用");
+    main->Check1[0]->click();
+    EXPECT_FALSE(main->Check1[0]->isChecked());
+    EXPECT_EQ(main->Check1[0]->text(), "未使用");
+    EXPECT_TRUE(main->ClassPic->isVisible());
+    EXPECT_EQ(t.GradOn, 1);
+    EXPECT_EQ(colorAt(1), QColor(0, 255, 0));
+}
+
 TEST_F(GradTest, RefusedInputLeavesTheThemeAndTheMapAlone) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
     ThemeRecord& t = numericTheme("grad", {"0", "5", "10"});

@@ -1,6 +1,6 @@
 // The gradation legend list: its rows and ranges from the class-break table, columns wide enough
-// for their texts, the chip bitmaps in the program folder's temp folder, a build that cannot write its chips, and the list going with
-// the layers of its theme.
+// for their texts, the chip bitmaps in the program folder's temp folder, a build that cannot write its chips, and the list up
+// while its theme's classes are drawn.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +13,8 @@
 #include "grad_fixture.h"
 #include "platform/ui/listview.h"
 #include "platform/vb/screen.h"
+#include "platform/vb/text.h"
+#include "support/app.h"
 
 namespace {
 
@@ -129,24 +131,35 @@ TEST_F(LegendTest, ButtonsHideTheList) {
     EXPECT_FALSE(main->Picture6->isVisible());
 }
 
-// The list goes when the layers of the theme it lists go: the map window compares the names with
-// exact case, the main window without regard to case; closing the theme's view takes it too.
-TEST_F(LegendTest, TheListGoesWithTheLayersOfItsTheme) {
+// The list is up while its theme's layer is drawn in classes, whatever took them off: the theme hidden
+// from its popup, out of its scale range, its gradation box cleared, its view closed. A removal that
+// leaves the layer (another name, another case in the map window) leaves the list, and so does a
+// layer built again in its classes: in the same procedure, or by the next draw, which puts the layer
+// of a shown theme back (the map window's command LDEL, the main window's removal without regard to
+// case). (Each removal of the layer hid the list, while the layer came back in its classes.)
+TEST_F(LegendTest, TheListIsUpWhileItsThemesClassesAreDrawn) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
-    numericTheme("grad", {"1", "2"});
+    ThemeRecord& t = numericTheme("grad", {"1", "2"});
     MAPF& w = window(1);
+    applyRedToBlue(2);
+    vtest::procedureOver();
+    ASSERT_TRUE(main->Picture6->isVisible());
+    // The theme graded and drawn in its classes on the map, the list up for it.
     auto showLegend = [&] {
+        t.Shown = 1;
+        t.GradOn = 1;
+        t.MinScale = t.MaxScale = 0;
         if (w.Map1->Layers().indexOf("grad") < 0) w.LayDraw(0);
         m1().CurTheme(1) = 1;
-        classes({0, 25}, {1, 2, 3});
-        m1().ThemeTable(0, 1).ThemeName = "grad";
-        main->Picture6->setVisible(true);
-        main->Class_DSP(0, 1);
+        main->DRW_CHG();
+        if (!main->Picture6->isVisible()) main->ThemePop_Shown(4);  // グラデーション凡例表示
+        vtest::procedureOver();
+        ASSERT_TRUE(main->Picture6->isVisible());
         ASSERT_EQ(main->Label8->text(), "grad");
     };
     struct Case {
         const char* what;
-        std::function<void()> remove;
+        std::function<void()> change;
         bool hidden;
     } cases[] = {
         {"the map window's command LDEL",
@@ -154,17 +167,37 @@ TEST_F(LegendTest, TheListGoesWithTheLayersOfItsTheme) {
              w.Text1.setText(QString());
              w.Text1.setText("LDEL");
          },
-         true},
+         false},
         {"the map window's removal, another case", [&] { w.Layer_Del2("GRAD"); }, false},
         {"the map window's removal of another layer", [&] { w.Layer_Del2("DRAWLIN"); }, false},
-        {"the main window's removal, another case", [&] { main->Layer_Del2("GRAD"); }, true},
+        {"the main window's removal, another case", [&] { main->Layer_Del2("GRAD"); }, false},
         {"hiding the theme from its popup", [&] { main->ThemePop_Shown(1); }, true},
+        {"its layer built again in its classes",
+         [&] {
+             w.Layer_Del2("grad");
+             w.LayDraw(0);
+         },
+         false},
+        {"out of its scale range",
+         [&] {
+             const double r = vb::Val(w.SIKU->text());
+             t.MinScale = 1.2 * r;
+             t.MaxScale = 0.8 * r;
+             main->MapTool_Click(9);  // 縮小
+         },
+         true},
+        {"the gradation box cleared",
+         [&] {
+             main->ThemePChg("grad");
+             main->Check1[0]->click();
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         showLegend();
-        m1().ThemeTable(0, 1).Shown = 1;
-        c.remove();
+        c.change();
+        vtest::procedureOver();
         EXPECT_EQ(main->Picture6->isVisible(), !c.hidden);
     }
 
@@ -172,8 +205,10 @@ TEST_F(LegendTest, TheListGoesWithTheLayersOfItsTheme) {
     showLegend();
     addView();
     closeView(2);
+    vtest::procedureOver();
     EXPECT_TRUE(main->Picture6->isVisible());
     closeView(1);
+    vtest::procedureOver();
     EXPECT_FALSE(main->Picture6->isVisible());
 }
 

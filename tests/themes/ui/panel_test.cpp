@@ -108,6 +108,15 @@ TEST_F(Panel, SmallWindowKeepsTheMinimumLayout) {
 }
 
 TEST_F(Panel, LegendListFollowsItsPanel) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not found";
+    // The list is up while its theme is drawn in classes.
+    addView();
+    ThemeRecord& t = showTheme(1, 0, "grad", shapefile("grad", {"POLYGON((0 0,10 0,10 10,0 10,0 0))"}));
+    t.GradOn = 1;
+    t.GradClassesKnown = true;
+    t.GradField = "VAL";
+    t.GradCount = 2;
+    main->DRW_CHG();
     main->Picture6->setVisible(true);  // as the theme popup's legend item does before the build
     main->Class_DSP(0, 1);
     for (int height : {800, 600, 1000}) {

@@ -18,7 +18,9 @@
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/vb/paths.h"
 #include "project/vpj.h"
+#include "support/app.h"
 #include "themes/ui/subf2.h"
+#include "themes/ui/treeimages.h"
 
 namespace {
 
@@ -245,6 +247,8 @@ TEST_F(ThemeSheet, FillShowsTheRecordAndRunsTheBoxesItChanges) {
     t.LabelField = "name";
     t.LabelFont = "Sans";
     t.GradOn = 1;
+    t.GradCount = 4;
+    t.GradField = "VAL";
     t.TopColor = 0xFFFFFF;
     ThemeRecord expected = t;
     expected.LabelField = "NAME";  // picked from the table's list, in its spelling
@@ -252,8 +256,8 @@ TEST_F(ThemeSheet, FillShowsTheRecordAndRunsTheBoxesItChanges) {
     const QStringList layersBefore = layerNames(1);
     ASSERT_NE(symbolColor(w), 255u);
 
-    // The gradation box opens the panel, which finds no numeric field in this table.
-    dialogs().answerMsgBox(ui::vbOK);
+    // The gradation is on, but this table has no numeric field to class by: the theme is drawn in its
+    // symbol, and the gradation box says so (it said 使用 and opened the panel, which found no field).
     main->ThemePChg("PARCELS");
 
     EXPECT_EQ(main->LAYTX->text(), "PARCELS");
@@ -267,9 +271,9 @@ TEST_F(ThemeSheet, FillShowsTheRecordAndRunsTheBoxesItChanges) {
     EXPECT_EQ(main->RMin->text(), "0");
     EXPECT_EQ(main->RMax->text(), "1E+20");
     EXPECT_EQ(main->Combo1->currentText(), "NAME");
-    EXPECT_TRUE(main->Check1[0]->isChecked());
-    EXPECT_EQ(main->Check1[0]->text(), "使用");
-    EXPECT_EQ(dialogs().messages(), QStringList{"グラデーション表示可能なフィールドがありません"});
+    EXPECT_FALSE(main->Check1[0]->isChecked());
+    EXPECT_EQ(main->Check1[0]->text(), "未使用");
+    EXPECT_TRUE(dialogs().messages().isEmpty());
     EXPECT_FALSE(main->ClassPic->isVisible());
     EXPECT_TRUE(main->Check1[2]->isChecked());
     EXPECT_EQ(main->Check1[2]->text(), "使用");
@@ -383,17 +387,22 @@ TEST_F(ThemeSheet, HandlersWriteTheThemeTheSheetShows) {
     main->Check1[2]->setChecked(true);
     main->Combo1->setCurrentIndex(0);
     emit main->Combo1->activated(0);
-    EXPECT_EQ(a.LabelField, "NAME");
+    // The field is stored when the box is ticked again and labels by it: until then the record holds
+    // none, as no label is drawn.
+    EXPECT_EQ(a.LabelField, "");
     EXPECT_FALSE(main->Check1[2]->isChecked());
     EXPECT_EQ(main->Check1[2]->text(), "未使用");
+    main->Check1[2]->click();
+    EXPECT_EQ(a.LabelField, "NAME");
 
     EXPECT_EQ(fields(b), betaBefore);
 }
 
 // Labelled polygon theme P styled in the dialog, which stays open; the image theme picked; every
 // theme hidden, which makes the labelled theme Q current and fills the sheet for it; OK in the style
-// dialog fills the sheet for the picked image again. The sheet then shows the image: no fields of
-// Q's table to pick, and what the user types into the field box goes to the image, never to Q.
+// dialog fills the sheet again for the current theme, Q, which the tree highlights (the image picked
+// before is no pick of its own). The image picked again: the sheet shows no fields of Q's table to
+// pick, and what the user types into the field box goes to no theme, never to Q.
 TEST_F(ThemeSheet, TheSheetShowsAndWritesOnlyTheThemeItNames) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
     addView();
@@ -419,6 +428,11 @@ TEST_F(ThemeSheet, TheSheetShowsAndWritesOnlyTheThemeItNames) {
     ASSERT_EQ(main->LAYTX->text(), "Q");
     ASSERT_TRUE(main->Check1[2]->isChecked());
     style->Command1->click();
+    vtest::procedureOver();
+    EXPECT_EQ(main->LAYTX->text(), "Q");
+    EXPECT_EQ(m1().CurTheme(1), 3);
+    EXPECT_EQ(themes::ui::nodeNumber(*main->TreeView1, main->TreeView1->currentItem()), 4);
+    pickNode("photo");
 
     EXPECT_EQ(main->LAYTX->text(), "photo");
     EXPECT_EQ(main->Label5[7]->text(), "イメージ");
@@ -533,12 +547,24 @@ TEST_F(ThemeSheet, StyleOkAfterATabSwitchLeavesThePanelOnTheActiveView) {
     emit main->SSTab1->tabBarClicked(1);
     ASSERT_EQ(main->ActiveView(), 2);
     QTest::mouseClick(style->STYPE3[3], Qt::LeftButton);
+    const int16_t current = m1().CurTheme(2);
     style->Command1->click();
+    vtest::procedureOver();
 
     EXPECT_EQ(p.SymStyle, 3);
-    EXPECT_FALSE(main->ViewP->isHidden());
-    EXPECT_TRUE(main->ThemeP->isHidden());
-    EXPECT_EQ(main->VWTXT->text(), "View02");
+    // The sheet shows the current theme of the view now active, the one its tree highlights; the view
+    // sheet when it has none.
+    const int highlighted = themes::ui::nodeNumber(*main->TreeView1, main->TreeView1->currentItem());
+    if (current >= 1) {
+        EXPECT_TRUE(main->ViewP->isHidden());
+        EXPECT_EQ(main->LAYTX->text(), m1().ThemeTable(current - 1, 2).ThemeName);
+        EXPECT_EQ(highlighted, current + 1);
+    } else {
+        EXPECT_FALSE(main->ViewP->isHidden());
+        EXPECT_TRUE(main->ThemeP->isHidden());
+        EXPECT_EQ(main->VWTXT->text(), "View02");
+        EXPECT_EQ(highlighted, 0);
+    }
 }
 
 TEST_F(ThemeSheet, RenameKeepsNamesUnique) {

@@ -97,49 +97,6 @@ TEST_F(StyleTheme, TheStyleGoesToTheThemeTheDialogWasOpenedFor) {
     EXPECT_EQ(themes::styleTarget(ctx().m1, 101, 0).slot, -1);
 }
 
-TEST_F(StyleTheme, RestylesTheFirstLayerOfTheThemesNameOnlyWhenShown) {
-    gis::Map map;
-    auto layer = [&](const QString& file, const QString& name) {
-        auto l = std::make_shared<gis::MapLayer>();
-        l->setFile(tc.file(file));
-        l->setName(name);
-        return l;
-    };
-    auto top = layer("TEMPPNT.shp", "wells");
-    auto lower = layer("TEMPPNT.shp", "wells");
-    auto other = layer("TEMPPNT.shp", "Wells");
-    map.Layers().Add(lower);
-    map.Layers().Add(other);
-    map.Layers().Add(top);  // top of the list: wells, Wells, wells
-    const int before = lower->Symbol().Style();
-
-    ThemeRecord wells = addTheme("wells", 0, 3);
-    wells.Shown = 0;
-    EXPECT_FALSE(themes::restyleThemeLayer(map.Layers(), wells));  // hidden: only the record changes
-    EXPECT_EQ(top->Symbol().Style(), before);
-    wells.Shown = 1;
-    EXPECT_TRUE(themes::restyleThemeLayer(map.Layers(), wells));
-    EXPECT_EQ(top->Symbol().Style(), 3);
-    EXPECT_EQ(lower->Symbol().Style(), before);
-    EXPECT_EQ(other->Symbol().Style(), before);
-
-    // A name that differs only in case is another layer.
-    ThemeRecord upper = wells;
-    upper.ThemeName = "WELLS";
-    EXPECT_FALSE(themes::restyleThemeLayer(map.Layers(), upper));
-
-    // An image theme, and an image layer that carries a theme's name, are never restyled.
-    ThemeRecord photo = wells;
-    photo.ShapeKind = 4;
-    EXPECT_FALSE(themes::restyleThemeLayer(map.Layers(), photo));
-    auto image = std::make_shared<gis::ImageLayer>();
-    image->setName("pics");
-    map.Layers().Add(image);
-    ThemeRecord pics = wells;
-    pics.ThemeName = "pics";
-    EXPECT_FALSE(themes::restyleThemeLayer(map.Layers(), pics));
-}
-
 // ---- the dialog ----------------------------------------------------------------------------------
 
 class StyleDialog : public StyleTheme {

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -22,7 +24,10 @@
 #include "platform/ui/listview.h"
 #include "support/app.h"
 #include "support/ogrshape.h"
+#include "editing/ui/subf12.h"
+#include "support/modal.h"
 #include "themes/ui/subf1.h"
+#include "themes/ui/subf2.h"
 #include "themes/ui/treeimages.h"
 
 namespace {
@@ -280,6 +285,48 @@ TEST_F(TreeLayers, TheThemeDroppedIsTheOneHighlightedAndTheOneCommandsTake) {
     EXPECT_EQ(m1().CurTheme(1), 1);
 }
 
+// Themes C, A, B; A clicked; 新規テーマ NEW, which the sheet and the highlight move to; 表示スタイル
+// and OK. The sheet, the current theme and the highlight stay on NEW, and 属性表示 takes NEW. (The
+// tree kept the node last clicked by its number, and the style dialog's OK filled the sheet for node
+// 3, C since NEW stands above it, and made C current.)
+TEST_F(TreeLayers, TheStyleDialogLeavesTheSheetOnTheThemeTheTreeHighlights) {
+    addView();
+    queueThemes({square("B", 0, 0, 10), square("A", 0, 0, 10), square("C", 0, 0, 10)});
+    main->ALL_Theme();
+    main->LayLstDraw();
+    ASSERT_EQ(nodeTexts(), (QStringList{"C", "A", "B"}));
+    QTest::mouseClick(main->TreeView1->viewport(), Qt::LeftButton, {}, nodeCentre(3));
+    vtest::procedureOver();
+    ASSERT_EQ(main->LAYTX->text(), "A");
+
+    vtest::ModalAnswer<SUBF12> kind([](SUBF12& d) {
+        QTest::mouseClick(d.Check1[2], Qt::LeftButton);  // ポリゴン
+        QTest::mouseClick(d.Command1, Qt::LeftButton);
+    });
+    dialogs().answerFile(data_.filePath("NEW.shp"));
+    main->MnuView1.at(1)->trigger();  // 新規テーマ
+    vtest::procedureOver();
+    const auto highlighted = [&] { return themes::ui::nodeNumber(*main->TreeView1, main->TreeView1->currentItem()); };
+    ASSERT_EQ(nodeTexts(), (QStringList{"NEW", "C", "A", "B"}));
+    ASSERT_EQ(m1().CurTheme(1), 1);
+    ASSERT_EQ(highlighted(), 2);
+
+    main->ThemePChg("NEW");  // the theme sheet, as the highlight shows it
+    QTest::mouseClick(main->HDlog, Qt::LeftButton);  // 表示スタイル
+    QPointer<SUBF2> style = main->StyleDialog;
+    ASSERT_TRUE(style);
+    style->Command1->click();
+    vtest::procedureOver();
+    EXPECT_EQ(main->LAYTX->text(), "NEW");
+    EXPECT_EQ(m1().CurTheme(1), 1);
+    EXPECT_EQ(highlighted(), 2);
+    EXPECT_FALSE(main->ThemeP->isHidden());
+
+    // The press on A is no pick of its own: a drag needs a press of its own.
+    main->Tree_DragStart(Qt::LeftButton);
+    EXPECT_FALSE(main->TreeDragging);
+}
+
 // A theme renamed from its popup keeps its highlight: the highlight rides on the theme's layer
 // itself, not on the name the layer had when it was drawn, so a drag that moves the theme, no longer
 // the current one, takes the highlight along above it instead of leaving it under the other themes.
@@ -508,6 +555,8 @@ TEST_F(TreeLayers, LabelsOfAJapaneseFieldAreDrawn) {
     w.Map1->Refresh();
     QApplication::processEvents();
     EXPECT_NE(w.Map1->image(), before);
+    // The label box cleared: the field goes, and the labels with it.
+    t.LabelField.clear();
     main->DEL_LAB();
     EXPECT_EQ(layer->Labels(), nullptr);
 }
