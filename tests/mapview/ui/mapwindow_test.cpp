@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTabBar>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "core/geom.h"
 #include "mapview/scale.h"
 #include "mapview_fixture.h"
 #include "platform/map/maplayer.h"
+#include "platform/ui/application.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/text.h"
 #include "support/app.h"
@@ -192,6 +194,27 @@ TEST_F(MapWindowTest, EscapeEndsAZoomWithNothingChanged) {
     });
     EXPECT_EQ(map().Extent(), e);
     EXPECT_EQ(w->ZoomHist.count(), 0);
+}
+
+// Each mouse move over the map, delivered as the window system delivers it and taken by a turn of
+// the event loop, ends one procedure: the steps at a procedure's end run once per move, not again
+// for the queued restart of Qt's animation timer that a move leaves.
+TEST_F(MapWindowTest, AMouseMoveOverTheMapEndsOneProcedure) {
+    int ends = 0;
+    const ui::AtProcedureEnd counted([&ends] { ++ends; });
+    QWidget* top = map().window();
+    const auto moveTo = [&](QPointF p) {
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            top->windowHandle(), map().mapTo(top, p), map().mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+            QEvent::MouseMove);
+        ends = 0;
+        QCoreApplication::processEvents();
+    };
+    moveTo({90, 90});  // the mouse enters, after what the window still had to do
+    for (int i = 0; i < 20; ++i) {
+        moveTo({100.0 + (i % 2) * 7, 100.0 + (i % 3) * 5});
+        EXPECT_EQ(ends, 1) << "move " << i;
+    }
 }
 
 TEST_F(MapWindowTest, ToolbarExtents) {
