@@ -7,8 +7,9 @@
 //
 // For each case it prints the time of the steps at the procedure's end (the lists and each view's
 // highlight made to follow the flags) beside the whole move's handling (the turn of the event loop that
-// takes it), with their ratio (goal: at most 0.05), and the calls that reach the file system through
-// the program's Io per move (goal: 0).
+// takes it), with their ratio (goal: at most 0.05), the procedures that end per move, each running
+// the steps (goal: 1, the move's own), and the calls that reach the file system through the
+// program's Io per move (goal: 0).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWindow>
@@ -94,6 +95,7 @@ void moveTo(MAPF& w, QPoint p) {
 
 struct Figures {
     InTurn ratio;
+    double followsPerMove = 0;
     double callsPerMove = 0;
 };
 
@@ -106,7 +108,7 @@ Figures measure(Setup& s, TimingApplication& app, int v, int pairs) {
     const QMetaObject::Connection seen =
         QObject::connect(w.Map1, &gis::MapControl::MouseMove, [&moved](int, int, float, float) { ++moved; });
     std::vector<double> follow, whole, ratio;
-    int64_t calls = 0;
+    int64_t calls = 0, follows = 0;
     for (int k = 0; k < pairs; ++k) {
         app.followSeconds = 0;
         app.follows = 0;
@@ -117,6 +119,7 @@ Figures measure(Setup& s, TimingApplication& app, int v, int pairs) {
         for (int i = 0; i < kMovesPerPair; ++i) moveTo(w, QPoint(400 + (i % 2) * 7 + k, 300 + (i % 3) * 5));
         const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
         calls += s.io.calls - callsBefore;
+        follows += app.follows;
         if (moved != kMovesPerPair) check.fail("the map did not take every move");
         if (app.follows < kMovesPerPair) check.fail("the steps at a procedure's end did not run after every move");
         follow.push_back(app.followSeconds / kMovesPerPair);
@@ -136,12 +139,15 @@ Figures measure(Setup& s, TimingApplication& app, int v, int pairs) {
         const auto [lo, hi] = std::minmax_element(ratio.begin(), ratio.end());
         f.ratio.spread = (*hi - *lo) / f.ratio.ratio;
     }
+    f.followsPerMove = static_cast<double>(follows) / (double(pairs) * kMovesPerPair);
     f.callsPerMove = static_cast<double>(calls) / (double(pairs) * kMovesPerPair);
     return f;
 }
 
 void print(const char* label, const Figures& f) {
     printInTurn(label, "move", f.ratio, 0.05, TimeUnit::Microseconds);
+    std::printf("%-40s follows per move %.2f (goal 1 %s)\n", "", f.followsPerMove,
+                f.followsPerMove == 1 ? "met" : "MISSED");
     std::printf("%-40s file system calls per move %.2f (goal 0 %s)\n", "", f.callsPerMove,
                 f.callsPerMove == 0 ? "met" : "MISSED");
 }

@@ -37,6 +37,13 @@ int16_t editModeOf(EditCommand command) {
     }
 }
 
+bool inputShownBy(const QString& toolbarTag, int16_t editMode) {
+    // Each toolbar has at most three buttons.
+    for (int16_t i = 0; i <= 2; ++i)
+        if (editMode != 0 && editModeOf(editCommand(toolbarTag, i)) == editMode) return true;
+    return false;
+}
+
 int16_t themeKindOf(EditCommand command) {
     switch (command) {
     case EditCommand::AddPoints:

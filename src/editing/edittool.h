@@ -17,6 +17,10 @@ EditCommand editCommand(const QString& toolbarTag, int16_t index);
 // The digitising mode an add command leaves the view in (1 point ... 5 circle); 0 for the others.
 int16_t editModeOf(EditCommand command);
 
+// Whether an add button of the edit toolbar of that kind (its Tag; "" when none is shown) leaves
+// the view in `editMode`: the view's input lasts only while that button is on the screen.
+bool inputShownBy(const QString& toolbarTag, int16_t editMode);
+
 // The ShapeKind of the themes an add or move command works on (0 point, 1 line, 2 polygon); -1 for
 // the delete, which works on every kind, and for None.
 int16_t themeKindOf(EditCommand command);

@@ -12,4 +12,15 @@ constexpr int16_t toolModeOf(int16_t button) {
     return 0;
 }
 
+// The picture of the pointer of the zoom box in, zoom out and pan tools (modes 1 to 3), in the
+// program folder; none for the other tools, whose pointer is the arrow.
+constexpr const char* toolCursor(int16_t mode) {
+    switch (mode) {
+    case 1: return "cur/ZOOMIN.cur";
+    case 2: return "cur/ZOOMOUT.cur";
+    case 3: return "cur/HANDS.cur";
+    default: return nullptr;
+    }
+}
+
 }  // namespace mapview

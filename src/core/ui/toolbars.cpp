@@ -63,11 +63,24 @@ void VELMF::CMBTBN_DEL1() { removeCreated(*CMBTN1); }
 void VELMF::CMBTBN_DEL2() { removeCreated(*CMBTN2); }
 void VELMF::CMBTBN_DEL3() { removeCreated(*CMBTN3); }
 
-// Every procedure ends here, mouse moves included: the toolbars are looked at only when what they
-// show changed since they last followed.
+// Every procedure ends here, mouse moves included. A view's input lasts only while the edit toolbar
+// shows it: whatever put the toolbar away (its switch, a pick in the tree, a rebuild of the rows),
+// the input and a point move waiting for its target end with it. Each map then shows the pointer of
+// the tool that takes its next press. The toolbars are looked at only when what they show changed
+// since they last followed.
 void VELMF::Toolbars_Follow() {
     vb::trapSilently("Toolbars_Follow", [&] {
-        const VELMM1& m1 = cx.m1;
+        VELMM1& m1 = cx.m1;
+        const ui::CommandButton& first = (*CMBTN3)(0);
+        const QString shown = first.Visible() ? first.Tag() : QString();
+        if (editing::editCommand(shown, 1) != editing::EditCommand::MovePoint) PointPick_End();
+        for (int64_t i = 0; m1.ViewWindows.allocated() && i <= m1.ViewWindows.UBound(); ++i) {
+            MAPF* w = m1.ViewWindows(i);
+            if (!w) continue;
+            int16_t& edit = m1.MapEditMode(w->ViewNo);
+            if (edit >= 1 && edit <= 5 && !editing::inputShownBy(shown, edit)) edit = 0;
+            w->Pointer_Follow();
+        }
         // While the view tabs are as the lists' follow last found them, the active view is the one
         // it looked up: a mouse move costs no look-up of the tabs.
         const int16_t v = viewTabsHold(listsTabs_) ? listsTabs_.view : ActiveView();

@@ -129,9 +129,11 @@ public:
     // The looks of the map toolbar and the edit toolbar: the active view's modes, never kept apart
     // from them. A tool button shows pressed exactly when the view holds its tool (MapToolMode), an
     // add button of the edit toolbar when the view digitises its kind (MapEditMode), the move while
-    // the view's map waits for the target of a point move; every other button shows raised. They
-    // follow once every procedure is over (ui::AtProcedureEnd), whatever changed the modes or made
-    // another view active.
+    // the view's map waits for the target of a point move; every other button shows raised. A view
+    // digitises, and a point move waits, only while the edit toolbar with its button is on the
+    // screen; each view's map shows the pointer of its tool (MAPF::Pointer_Follow). They follow once
+    // every procedure is over (ui::AtProcedureEnd), whatever changed the modes, put the edit toolbar
+    // away or made another view active.
     void Toolbars_Follow();
     void CMBTBN_DEL1();
     void CMBTBN_DEL2();

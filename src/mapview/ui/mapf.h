@@ -81,6 +81,15 @@ public:
     void setMouseIcon(const QString& programFile);
     // The hourglass while the main window works on this view, the arrow after it.
     void SetBusy(bool busy);
+    // The pointer of a tool of the view: the picture of the zoom and pan tools
+    // (mapview::toolCursor), the arrow for the others. A picture that cannot be read raises, and
+    // the pointer stays as it was.
+    void showToolPointer(int16_t tool);
+    // The pointer at rest, once a procedure is over (VELMF::Toolbars_Follow): the pointer of the
+    // view's tool, the one that takes the next press. The hover of the vertex tools shows its own on
+    // every move of the mouse. A tool whose picture cannot be shown is given up, as its button would
+    // not choose it.
+    void Pointer_Follow();
 
     // ---- the command box ---------------------------------------------------------------------------
     void Cmd_Dispatch();
@@ -423,10 +432,9 @@ private:
     void splitCutBody(int which);
     void rewriteEdited(int32_t appended);
     // A press let go because it came while a procedure let events run: the hourglass until no
-    // procedure does any more, then the pointer the map had (unless the procedure changed it).
+    // procedure does any more; the end of the procedure that then runs shows the tool's pointer.
     void pressLetGo();
     QTimer* waitOver_ = nullptr;
-    int pointerBeforeWait_ = 0;
 
     bool loaded_ = false;
     bool unloaded_ = false;

@@ -20,9 +20,6 @@ MAPF& viewWindow(VELMM1& m1, int16_t v) {
     return *w;
 }
 
-// The pointer pictures of the zoom in, zoom out and pan tools (buttons 4 to 6).
-const char* const ToolCursors[] = {"cur/ZOOMIN.cur", "cur/ZOOMOUT.cur", "cur/HANDS.cur"};
-
 void scaleExtent(gis::MapControl& map, double ratio) {
     gis::Rectangle e = map.Extent();
     e.ScaleRectangle(ratio);
@@ -32,9 +29,9 @@ void scaleExtent(gis::MapControl& map, double ratio) {
 }  // namespace
 
 // Buttons 0 to 6 toggle the view's tool: the button of the tool the view holds releases it, any
-// other chooses its tool. The view's mode decides, not the button's look: the looks show the
-// active view's modes and follow them once the click is over (Toolbars_Follow). Every failure ends
-// the click silently.
+// other chooses its tool. The view's mode decides, not the button's look: the looks and the map's
+// pointer show the view's modes and follow them once the click is over (Toolbars_Follow). Every
+// failure ends the click silently.
 void VELMF::MapTool_Click(int16_t index) {
     VELMM1& m1 = cx.m1;
     vb::trapSilently("MapTool_Click", [&] {
@@ -43,20 +40,13 @@ void VELMF::MapTool_Click(int16_t index) {
             if (v < 1) return;
             const int16_t mode = mapview::toolModeOf(index);
             if (m1.MapToolMode(v) == mode) {
-                m1.MapToolMode(v) = 0;  // the edit mode and the pointer stay
+                m1.MapToolMode(v) = 0;  // the edit mode stays; the pointer follows
                 return;
             }
-            MAPF& w = viewWindow(m1, v);
-            if (index <= 3) {
-                m1.MapToolMode(v) = mode;
-                m1.MapEditMode(v) = 0;  // ends any shape input on the view
-                w.setMousePointer(gis::PointerArrow);
-            } else {
-                // A cursor file that cannot be read leaves the view's tool as it was.
-                w.setMousePointer(gis::PointerCustom);
-                w.setMouseIcon(QString::fromLatin1(ToolCursors[index - 4]));
-                m1.MapToolMode(v) = mode;
-            }
+            // A cursor file that cannot be read leaves the view's tool as it was.
+            viewWindow(m1, v).showToolPointer(mode);
+            m1.MapToolMode(v) = mode;
+            if (index <= 3) m1.MapEditMode(v) = 0;  // ends any shape input on the view
             // A point move waiting for its target would take the next press before the tool.
             PointPick_End();
             return;

@@ -7,6 +7,7 @@
 #include "core/geom.h"
 #include "core/ui/velmf.h"
 #include "editing/workcopy.h"
+#include "mapview/maptoolbar.h"
 #include "mapview/scale.h"
 #include "platform/dbf/table.h"
 #include "platform/map/maplayer.h"
@@ -23,6 +24,9 @@ bool isEditArm(int16_t mode) {
     default: return false;
     }
 }
+
+// The edit modes whose hover search shows by the pointer whether a press takes a vertex.
+bool isHoverMode(int16_t mode) { return mode == 15 || mode == 17; }
 
 // The edit modes whose arms are the splits, the cuts and the donut.
 bool isSplitArm(int16_t mode) {
@@ -49,20 +53,49 @@ bool MAPF::shapeEditRefused() {
 void MAPF::pressLetGo() {
     if (MousePointer() == gis::PointerHourglass) return;  // shown by the procedure itself
     if (!waitOver_) {
+        // Its timeout outside a yield ends a procedure, whose end shows the tool's pointer again.
         waitOver_ = new QTimer(this);
         waitOver_->setSingleShot(true);
         waitOver_->setInterval(0);
         connect(waitOver_, &QTimer::timeout, this, [this] {
-            if (vb::yielding()) {
-                waitOver_->start();
-                return;
-            }
-            if (MousePointer() == gis::PointerHourglass) setMousePointer(pointerBeforeWait_);
+            if (vb::yielding()) waitOver_->start();
         });
     }
-    if (!waitOver_->isActive()) pointerBeforeWait_ = MousePointer();
     setMousePointer(gis::PointerHourglass);
     waitOver_->start();
+}
+
+void MAPF::showToolPointer(int16_t tool) {
+    const char* picture = mapview::toolCursor(tool);
+    if (!picture) {
+        setMousePointer(gis::PointerArrow);
+        return;
+    }
+    setMouseIcon(QString::fromLatin1(picture));
+    setMousePointer(gis::PointerCustom);
+}
+
+void MAPF::Pointer_Follow() {
+    VELMM1& m1 = cx.m1;
+    const int16_t tool = m1.MapToolMode(ViewNo);
+    if (tool == 0 && (isHoverMode(m1.MapEditMode(ViewNo)) || Text1.Text() == QLatin1String("POMOV"))) {
+        // The hover shows on the next move whether a press takes a vertex; a wait is over.
+        if (MousePointer() == gis::PointerHourglass) setMousePointer(gis::PointerArrow);
+        return;
+    }
+    const char* picture = mapview::toolCursor(tool);
+    if (!picture) {
+        if (MousePointer() != gis::PointerArrow) setMousePointer(gis::PointerArrow);
+        return;
+    }
+    if (MousePointer() == gis::PointerCustom && Map1->MouseIcon() == cx.path(QString::fromLatin1(picture))) return;
+    try {
+        showToolPointer(tool);
+    } catch (const vb::Error& e) {
+        vb::endSilently(e, "Pointer_Follow");
+        m1.MapToolMode(ViewNo) = 0;
+        setMousePointer(gis::PointerArrow);
+    }
 }
 
 // One press: the view's tool mode first, then its edit mode; a press that no tool and no edit arm

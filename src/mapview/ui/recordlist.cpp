@@ -61,10 +61,6 @@ void MAPF::recordListRedraw() {
 
 void MAPF::Map1_AfterLayerDraw99(int, intptr_t) {
     try {
-        if (cx.m1.MapToolMode(ViewNo) == 3) {
-            setMouseIcon(QStringLiteral("cur/HANDS.cur"));
-            setMousePointer(gis::PointerCustom);
-        }
         recordListRedraw();
     } catch (const vb::Error& e) {
         vb::endSilently(e, "Map1_AfterLayerDraw99");

@@ -1,6 +1,9 @@
 #include "platform/ui/application.h"
 
+#include <QAbstractEventDispatcher>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <vector>
@@ -17,12 +20,27 @@ std::vector<AtProcedureEnd*>& steps() {
 }
 bool wakePosted = false;
 
+// Whether a timer or a queued call to the object is the program's: one to the application, to a
+// window or widget or an object that one of them owns, to a timer (QTimer; Qt's single-shot timers,
+// which it starts for a delayed QTimer::singleShot, belong to its event dispatcher), or to the
+// thread (a zero-delay single shot given without a receiver). Qt's own timers that stand apart
+// from all of these (the animation timer, which restarts itself with a queued call after a mouse
+// move while any style animation runs) run none of the program's code.
+bool programs(const QObject* receiver) {
+    if (!receiver) return false;
+    if (qobject_cast<const QTimer*>(receiver)) return true;
+    const QObject* root = receiver;
+    while (root->parent()) root = root->parent();
+    return root == QCoreApplication::instance() || root->isWidgetType() || root->isWindowType() ||
+           qobject_cast<const QThread*>(root) || qobject_cast<const QAbstractEventDispatcher*>(root);
+}
+
 // Whether the event is one the event loop brings of its own (a procedure starts with it), not one
 // that the code running sends. (A paint is the window system's too, but the code that runs asks for
 // it with a repaint.)
-bool fromTheLoop(const QEvent& e) {
+bool fromTheLoop(const QObject* receiver, const QEvent& e) {
     if (e.spontaneous()) return e.isInputEvent() || e.type() == QEvent::Close;
-    return e.type() == QEvent::Timer || e.type() == QEvent::MetaCall;
+    return (e.type() == QEvent::Timer || e.type() == QEvent::MetaCall) && programs(receiver);
 }
 
 }  // namespace
@@ -30,7 +48,7 @@ bool fromTheLoop(const QEvent& e) {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-    if (depth_ > 0 || !fromTheLoop(*event)) return QApplication::notify(receiver, event);
+    if (depth_ > 0 || !fromTheLoop(receiver, *event)) return QApplication::notify(receiver, event);
     const int type = event->type();
     const QPointer<QObject> to(receiver);
     bool done = false;

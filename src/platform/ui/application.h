@@ -1,7 +1,8 @@
 #pragma once
 // The program's application object. It knows when a procedure is over: once the event that the
-// event loop delivered (the user's input, a window closed, a timer, a queued call) has been handled,
-// outside any other such event and outside a yield. Steps that must see the program at rest (the
+// event loop delivered (the user's input, a window closed, a timer or a queued call of the
+// program's, not one of Qt's own animation timer) has been handled, outside any other such event
+// and outside a yield. Steps that must see the program at rest (the
 // selection made to show its flags) run there, and only there: a procedure that draws and then goes
 // on never finds them run behind it.
 #include <QApplication>

@@ -440,6 +440,7 @@ TEST_F(NewThemeUi, EveryAddToTheMemoThemeAsksForTheMemo) {
     });
     clickOnMap(*w, {120, 130});
     endEdit();
+    QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);  // 図形編集: the end of the edit put it away
     for (const QPoint& p : {QPoint(300, 200), QPoint(400, 300)}) {
         QTest::mouseClick(&(*main->CMBTN3)(0), Qt::LeftButton);  // 追加
         ASSERT_EQ(m1().MapEditMode(1), 1);

@@ -15,6 +15,7 @@
 
 #include "attributes/ui/subf3.h"
 #include "attributes/ui/subf7.h"
+#include "core/ui/subf5.h"
 #include "core/names.h"
 #include "mapview/themelayer.h"
 #include "mapview/ui/mapview_fixture.h"
@@ -184,6 +185,45 @@ TEST_F(PointEditTest, TheMapStaysWhereTheUserZoomedThroughTheEdit) {
         EXPECT_EQ(w->SIKU->text(), readout);
     }
     EXPECT_EQ(names(own, 5), (QStringList{"N2", "N3", "N4", "N5", "(null)"}));
+}
+
+// Digitising lasts only while the edit toolbar shows its button. Whatever puts the toolbar away
+// (図形編集 clicked off, a theme out of edit picked in the tree, the toolbar colours set, which build
+// the rows anew) ends the input with it: the next press on an empty place of the map adds no point,
+// and 編集終了 → はい writes only the point added while the toolbar was up.
+TEST_F(PointEditTest, TheInputEndsWithTheToolbarThatShowsIt) {
+    const QString roads = shapefile("道路", {"LINESTRING (5 50,15 50)"});
+    showTheme(1, 1, "道路", roads, 1);
+    m1().CurTheme(1) = 1;
+    main->LayLstDraw();
+    const std::pair<const char*, std::function<void()>> doors[] = {
+        {"図形編集 clicked off", [&] { QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton); }},
+        {"a theme out of edit picked in the tree", [&] { pickNode("道路"); }},
+        {"the toolbar colours set", [&] {
+             main->Mnu_File(11);
+             ASSERT_TRUE(main->ToolbarDialog);
+             QTest::mouseClick(main->ToolbarDialog->OKButton, Qt::LeftButton);
+         }},
+    };
+    int points = 5;
+    for (const auto& [what, door] : doors) {
+        SCOPED_TRACE(what);
+        pickNode("駅");
+        editToolbarOn();
+        clickEditButton(0);  // 追加
+        ASSERT_EQ(m1().MapEditMode(1), 1);
+        clickOnMap(*w, pixelOf(*w, 5, 55));
+        ++points;
+        door();
+        vtest::procedureOver();
+        EXPECT_FALSE((*main->CMBTN3)(0).Visible());
+        EXPECT_EQ(m1().MapEditMode(1), 0);
+        clickOnMap(*w, pixelOf(*w, 55, 5));  // an empty place
+        pickNode("駅");
+        endEdit();
+        ASSERT_EQ(theme().EditState, 0);
+        EXPECT_TRUE(rowsOnTheirPoints(points));
+    }
 }
 
 // The toolbars show the tool that takes the next press on the map. 追加, 削除 and 移動 each end the

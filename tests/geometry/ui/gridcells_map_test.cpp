@@ -63,7 +63,7 @@ protected:
         t.SelLayer = QStringLiteral("TMPS%1").arg(++m1().TmpsNo);
         m1().ThemeCount(1) = 2;
         m1().CurTheme(1) = 1;
-        m1().MapEditMode(1) = 3;
+        chooseInput(3);
     }
     QString work() { return tc.file("SPTEMP/cells.shp"); }
 
@@ -105,7 +105,7 @@ TEST_F(GridCellsMapTest, OkWritesTheCells) {
         w->KOUSI();
         EXPECT_EQ(w->GridPic->GridText[GridPanel::CellWidth]->text(), "0");
         EXPECT_EQ(w->GridPic->GridKind->currentIndex(), 0);
-        m1().MapEditMode(1) = 3;
+        chooseInput(3);
         // The flag as an earlier grid left it: it is cleared while the cells are written, so their
         // table gets numbered rows, and stands at 1 again afterwards.
         m1().AppendRows(1) = 1;
@@ -151,7 +151,7 @@ TEST_F(GridCellsMapTest, RefusalsAndCancel) {
     };
     for (const Case& c : cases) {
         w->KOUSI();
-        m1().MapEditMode(1) = 3;
+        chooseInput(3);
         fill(c.values, 0);
         dialogs().answerMsgBox(ui::vbOK);
         pressOK();

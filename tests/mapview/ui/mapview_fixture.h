@@ -23,9 +23,11 @@
 
 #include "core/settings.h"
 #include "core/ui/velmf.h"
+#include "editing/edittool.h"
 #include "mapview/ui/mapf.h"
 #include "platform/com/com.h"
 #include "platform/map/map.h"
+#include "platform/ui/commandbuttons.h"
 #include "platform/vb/screen.h"
 #include "support/context.h"
 #include "support/mapmouse.h"
@@ -183,6 +185,18 @@ protected:
         m1().CurTheme(v) = static_cast<int16_t>(slot + 1);
         window(v).LayDraw(slot, gis::Layers::BringsExtent);
         return t;
+    }
+    // The active view digitising in `editMode` (1 to 5), as an add button of the edit toolbar leaves
+    // it: the toolbar of the current theme's kind turned on first, as 図形編集 turns it on (off and
+    // on again when it shows another kind). No input lasts without the button that shows it.
+    void chooseInput(int16_t editMode) {
+        const ui::CommandButton& first = (*main->CMBTN3)(0);
+        if (!first.Visible() || !editing::inputShownBy(first.Tag(), editMode)) {
+            if ((*main->CMBTN1)(6).Tag() == QLatin1String("ON")) main->ThemeTool_Click(6);
+            main->ThemeTool_Click(6);
+        }
+        ASSERT_TRUE(editing::inputShownBy((*main->CMBTN3)(0).Tag(), editMode));
+        m1().MapEditMode(main->ActiveView()) = editMode;
     }
     // A left click on the tree node of a theme of the active view, as the user picks the theme.
     void pickNode(const QString& theme) {

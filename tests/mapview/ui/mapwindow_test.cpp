@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTabBar>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "core/geom.h"
 #include "mapview/scale.h"
 #include "mapview_fixture.h"
 #include "platform/map/maplayer.h"
+#include "platform/ui/application.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/text.h"
 #include "support/app.h"
@@ -123,23 +125,64 @@ TEST_F(MapWindowTest, ZoomPanAndTheExtentHistory) {
     EXPECT_EQ(m1().MapToolMode(1), 3);  // without an edit mode the tool stays chosen
 }
 
+// A navigation step while a shape is digitised acts once: the tool ends with it, its button shows
+// raised, the map shows the input's pointer (the arrow) again rather than the tool's, and the next
+// press digitises.
 TEST_F(MapWindowTest, ANavigationStepDuringShapeInputActsOnce) {
     // A new point theme under edit, digitised into.
     showTheme(1, 0, "pts", shapefile("pts", {"POINT (10 10)"}), 0).EditState = 1;
-    m1().MapEditMode(1) = 1;
-    main->MapTool_Click(4);
-    EXPECT_EQ(m1().MapEditMode(1), 1);  // the zoom tools leave the shape input
-    vtest::procedureOver();
-    EXPECT_EQ(looks(), "----v--");
-    dragOnMap(*w, {40, 60}, {140, 150});
-    EXPECT_EQ(m1().MapToolMode(1), 0);
-    EXPECT_EQ(looks(), "-------");  // the tool has acted
-    EXPECT_EQ(w->ZoomHist.count(), 1);
-    EXPECT_EQ(m1().VertexCount, 0);
-    // The next press digitises again.
-    clickOnMap(*w, {10, 10});
-    EXPECT_EQ(m1().VertexCount, 1);
-    EXPECT_EQ(w->ZoomHist.count(), 1);
+    chooseInput(1);
+    const struct {
+        const char* what;
+        int button;
+        const char* cursor;
+        std::function<void()> step;
+    } cases[] = {
+        {"矩形で拡大 and a box", 4, "cur/ZOOMIN.cur", [&] { dragOnMap(*w, {40, 60}, {140, 150}); }},
+        {"矩形で縮小 and a click", 5, "cur/ZOOMOUT.cur", [&] { clickOnMap(*w, {100, 80}); }},
+        {"移動 and a drag", 6, "cur/HANDS.cur", [&] { dragOnMap(*w, {100, 100}, {160, 70}); }},
+    };
+    int steps = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(&(*main->CMBTN2)(c.button), Qt::LeftButton);
+        EXPECT_EQ(m1().MapEditMode(1), 1);  // the zoom tools leave the shape input
+        EXPECT_EQ(looks()[c.button], u'v');
+        EXPECT_EQ(w->MousePointer(), gis::PointerCustom);
+        EXPECT_TRUE(map().MouseIcon().endsWith(c.cursor));
+        const int32_t vertices = m1().VertexCount;
+        c.step();
+        EXPECT_EQ(m1().MapToolMode(1), 0);
+        EXPECT_EQ(looks(), "-------");  // the tool has acted
+        EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
+        EXPECT_EQ(w->ZoomHist.count(), ++steps);
+        EXPECT_EQ(m1().VertexCount, vertices);
+        // The next press digitises again.
+        clickOnMap(*w, {10, 10});
+        EXPECT_GT(m1().VertexCount, vertices);
+        EXPECT_EQ(w->ZoomHist.count(), steps);
+    }
+}
+
+// With no shape input, a zoom or pan tool released leaves the arrow on the map: the next press
+// takes no tool and drops the selection.
+TEST_F(MapWindowTest, AReleasedToolLeavesTheArrowForThePressThatDropsTheSelection) {
+    const auto click = [&](int b) { QTest::mouseClick(&(*main->CMBTN2)(b), Qt::LeftButton); };
+    for (int b : {4, 5, 6}) {
+        SCOPED_TRACE(b);
+        click(0);  // select by rectangle: parcel 2
+        dragOnMap(*w, pixelOf(*w, 350, 550), pixelOf(*w, 650, 250));
+        click(0);
+        ASSERT_EQ(m1().ThemeTable(0, 1).SelFlags, "010");
+        click(b);
+        EXPECT_EQ(w->MousePointer(), gis::PointerCustom);
+        click(b);
+        EXPECT_EQ(m1().MapToolMode(1), 0);
+        EXPECT_EQ(looks(), "-------");
+        EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
+        clickOnMap(*w, pixelOf(*w, 800, 100));
+        EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "");
+    }
 }
 
 TEST_F(MapWindowTest, EscapeEndsAZoomWithNothingChanged) {
@@ -151,6 +194,27 @@ TEST_F(MapWindowTest, EscapeEndsAZoomWithNothingChanged) {
     });
     EXPECT_EQ(map().Extent(), e);
     EXPECT_EQ(w->ZoomHist.count(), 0);
+}
+
+// Each mouse move over the map, delivered as the window system delivers it and taken by a turn of
+// the event loop, ends one procedure: the steps at a procedure's end run once per move, not again
+// for the queued restart of Qt's animation timer that a move leaves.
+TEST_F(MapWindowTest, AMouseMoveOverTheMapEndsOneProcedure) {
+    int ends = 0;
+    const ui::AtProcedureEnd counted([&ends] { ++ends; });
+    QWidget* top = map().window();
+    const auto moveTo = [&](QPointF p) {
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            top->windowHandle(), map().mapTo(top, p), map().mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+            QEvent::MouseMove);
+        ends = 0;
+        QCoreApplication::processEvents();
+    };
+    moveTo({90, 90});  // the mouse enters, after what the window still had to do
+    for (int i = 0; i < 20; ++i) {
+        moveTo({100.0 + (i % 2) * 7, 100.0 + (i % 3) * 5});
+        EXPECT_EQ(ends, 1) << "move " << i;
+    }
 }
 
 TEST_F(MapWindowTest, ToolbarExtents) {
@@ -219,8 +283,8 @@ TEST_F(MapWindowTest, ToolButtonsShowAndToggleTheActiveViewsTool) {
     EXPECT_EQ(looks(), "-v-----");
     EXPECT_EQ(m1().MapToolMode(1), 141);
     EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
-    m1().MapEditMode(1) = 3;
-    click(1);  // released: the tool ends, the edit mode and pointer stay
+    chooseInput(3);
+    click(1);  // released: the tool ends, the edit mode stays
     EXPECT_EQ(looks(), "-------");
     EXPECT_EQ(m1().MapToolMode(1), 0);
     EXPECT_EQ(m1().MapEditMode(1), 3);
@@ -236,9 +300,11 @@ TEST_F(MapWindowTest, ToolButtonsShowAndToggleTheActiveViewsTool) {
     click(4);  // not the view's tool: chosen
     EXPECT_EQ(looks(), "----v--");
     EXPECT_EQ(m1().MapToolMode(1), 1);
-    click(4);
+    EXPECT_TRUE(map().MouseIcon().endsWith("cur/ZOOMIN.cur"));
+    click(4);  // released: the pointer of the input again
     EXPECT_EQ(looks(), "-------");
     EXPECT_EQ(m1().MapToolMode(1), 0);
+    EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
 
     // "SELX" is a click on button 4.
     main->CMDTXT.setText("SELX");

@@ -6,6 +6,7 @@
 
 #include "mapview_fixture.h"
 #include "platform/map/maplayer.h"
+#include "support/app.h"
 
 using gis::Rectangle;
 using mapviewtest::MapViewTest;
@@ -118,13 +119,14 @@ TEST_F(RecordListTest, AFailureEndsQuietlyAndKeepsTheMode) {
     m1().JyoMode = 2;
     w->AfterMapDraw();
     EXPECT_EQ(m1().JyoMode, 2);
-    // The pan tool gives the map the hand first.
+    // With the pan tool chosen the failure's arrow lasts until the procedure is over; then the map
+    // shows the tool's hand.
     m1().MapToolMode(1) = 3;
     w->Map1_AfterLayerDraw99(0, 0);
-    EXPECT_EQ(w->MousePointer(), gis::PointerArrow);  // the failure that followed set the arrow
-    m1().JyoMode = 0;
-    w->Map1_AfterLayerDraw99(0, 0);
+    EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
+    vtest::procedureOver();
     EXPECT_EQ(w->MousePointer(), gis::PointerCustom);
+    EXPECT_TRUE(w->Map1->MouseIcon().endsWith("cur/HANDS.cur"));
 }
 
 TEST_F(RecordListTest, AWindowRebuildsItsOwnViewsTheme) {

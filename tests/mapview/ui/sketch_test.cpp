@@ -56,7 +56,8 @@ protected:
         m1().ThemeCount(1) = 2;
         m1().CurTheme(1) = 1;
         m1().EditThemeName = name;
-        m1().MapEditMode(1) = editMode;
+        if (editMode != 0) chooseInput(editMode);
+        else m1().MapEditMode(1) = 0;
         m1().RingStartSet = 0;
         return t;
     }
@@ -635,7 +636,7 @@ TEST_F(SketchTest, SketchScenario) {
     m1().ThemeCount(1) = 3;
     m1().CurTheme(1) = 3;
     m1().EditThemeName = "sketchln";
-    m1().MapEditMode(1) = 2;
+    chooseInput(2);
     m1().VertexCount = 0;
     trackClicksOnMap(*w, {{25, 250}, {150, 225}, {300, 260}});
     moveOnMap(*w, {200, 240});
