@@ -250,7 +250,7 @@ TEST_F(Paths, OneFileByEveryPathThatLeadsToIt) {
         {pnt, p("LINKED/PNT.SHP"), true},
         {pnt, p("pnt-link.shp"), true},
         {pnt, p("pnt-hard.shp"), true},
-        {pnt, p("linked/../linked/./pnt.shp"), true},
+        {pnt, p("Temp/../linked/./pnt.shp"), true},
         {pnt, p("linked/other.shp"), false},
         {pnt, p("linked/new.shp"), false},
         {data + QStringLiteral("/new.shp"), p("linked/NEW.shp"), true},
