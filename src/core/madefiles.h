@@ -17,6 +17,7 @@
 //   PNTTEMP, LINTEMP, POLTEMP .gen          the save commands' generate text
 //   GENSHP, GENSHP3 .gen .shp .shx .dbf .dbt .cpg   the map window's fixed sketches
 //   TEMPTXT.TXT                             the selection flags' scratch copy
+//   DXFTEMP.DXF                             the DXF conversion's copy with CR LF line ends
 //   temp/COL<k>.bmp, temp/COL<k>.bmp.tmp    the gradation legend's chips
 #include <QString>
 #include <QStringList>
