@@ -10,6 +10,7 @@
 // Each against GDAL in this process writing the same subset as a shapefile as `ogr2ogr -spat` does,
 // the two in turn (goal: at most 1).
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -45,6 +46,7 @@ struct Setup {
         t.ShapeKind = 2;
         t.SelLayer = QStringLiteral("TMPS1");
         m1.CurTheme(1) = 1;
+        QDir(dir.path()).mkdir(QStringLiteral("SPTEMP"));  // where the program lists the files it makes
     }
 };
 Setup& setup() {
@@ -67,7 +69,7 @@ long selectStrip() {
     }
     const QString flags =
         selection::FlagsText(m1.SelList, m1.SelCount, selection::TableRecordCount(vb::Io::disk(), s.path));
-    selection::WriteFlagsScratch(vb::Io::disk(), s.dir.path(), flags);
+    selection::WriteFlagsScratch(m1, vb::Io::disk(), s.dir.path(), flags);
     m1.ThemeTable(0, 1).SelFlags = flags;
     selection::Sel_Buf(m1, 1, s.dir.path(), vb::Io::disk());
     selection::WriteSelTable(vb::Io::disk(), s.path, s.dir.filePath("TMPS1.dbf"), flags);

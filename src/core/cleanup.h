@@ -8,19 +8,20 @@ struct AppContext;
 
 namespace core {
 
-// The selection-layer files TMPS<n> (SelLayerFiles and the .gen) in the program folder and the
-// gradation legend chips temp/COL<k>.bmp, whatever their number. The files of a name in themeFiles
-// (ThemeFilesIn the program folder, taken while the views still list their themes), and of a name
-// under which a theme had its own file there at any time in the run (ThemeFilesIn), are a theme's
-// and stay. False when one of them could not be deleted.
+// The files the program made beside itself, as its list holds them (core::DeleteMade): the selection
+// layers, the table copies, the scratch files and the legend chips, whatever their names. No other
+// file goes, whatever its name. The files of a name in themeFiles (ThemeFilesIn the program folder,
+// taken while the views still list their themes), and of a name under which a theme had its own
+// file there or in "temp" at any time in the run (ThemeFilesIn), are a theme's and stay. False when
+// one of them could not be deleted.
 bool Delete_SelFiles(AppContext& cx, const QStringList& themeFiles = {});
 
-// Empties SPTEMP (its files and its sub-folder trees; no file in it is a theme's) and deletes
-// DBTEMP.dbf (with its memo file and .cpg) and TEMPTXT.TXT, each unless it is a theme's as above.
+// Empties SPTEMP, the program's working folder (its files and its sub-folder trees; no file in it is
+// a theme's), but for the list of the files the program made while it names any (core/madefiles.h).
 // False when an entry could not be deleted.
-bool TEMPDEL(AppContext& cx, const QStringList& themeFiles = {});
+bool TEMPDEL(AppContext& cx);
 
-// The clean-up of the main window's unload: the selection files and chips (Delete_SelFiles), TEMPDEL,
+// The clean-up of the main window's unload: the files the program made (Delete_SelFiles), TEMPDEL,
 // then the settings written back. The settings are written whatever the clean-up met; false when
 // anything failed (nothing is reported to the user).
 bool Main_Unload_Files(AppContext& cx, const QStringList& themeFiles = {});

@@ -1,7 +1,9 @@
 #include "core/names.h"
 
+#include "core/themefiles.h"
 #include "core/velmm1.h"
 #include "platform/vb/error.h"
+#include "platform/vb/paths.h"
 
 namespace core {
 
@@ -45,16 +47,17 @@ QString File_Base(const QString& path) {
     return dot < 0 ? QString() : path.left(dot);
 }
 
-bool Theme_Dup_Chk(const VELMM1& m1, int16_t activeView) {
-    return Theme_Dup_Chk(m1, activeView, m1.CurTheme(activeView) - 1);
+bool Theme_Dup_Chk(const VELMM1& m1, int16_t activeView, vb::Io& io) {
+    return Theme_Dup_Chk(m1, activeView, m1.CurTheme(activeView) - 1, io);
 }
 
-bool Theme_Dup_Chk(const VELMM1& m1, int16_t v, int slot) {
-    const QString& file = m1.ThemeTable(slot, v).FilePath;
+bool Theme_Dup_Chk(const VELMM1& m1, int16_t v, int slot, vb::Io& io) {
+    const QString file = ownFile(m1.ThemeTable(slot, v));
     for (int t = 0; t <= 120; ++t)
         for (int j = 0; j <= 100; ++j) {
             if (t == slot && j == v) continue;
-            if (m1.ThemeTable(t, j).FilePath == file) return false;
+            const QString other = ownFile(m1.ThemeTable(t, j));
+            if (!other.isEmpty() && vb::sameFile(other, file, io)) return false;
         }
     return true;
 }

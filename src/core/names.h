@@ -6,6 +6,9 @@
 #include <optional>
 
 struct VELMM1;
+namespace vb {
+class Io;
+}
 
 namespace core {
 
@@ -31,12 +34,14 @@ QString File_Ext(const QString& path);
 QString File_Base(const QString& path);
 
 // Edit checks over every theme record of every view. Theme_Dup_Chk: False when another record holds
-// the file of the active view's current theme (raises the subscript error when the view has no
-// current theme). Edit_None_Chk: False when any record is under edit. Edit_Other_Chk: False when a
-// record other than the active view's current theme is under edit.
-bool Theme_Dup_Chk(const VELMM1& m1, int16_t activeView);
+// the file of the active view's current theme: their own files (core::ownFile: a theme under shape
+// edit by the file it goes back to) are one file (vb::sameFile: through a symbolic link, a hard link,
+// another spelling), asked through io (raises the subscript error when the view has no current
+// theme). Edit_None_Chk: False when any record is under edit. Edit_Other_Chk: False when a record
+// other than the active view's current theme is under edit.
+bool Theme_Dup_Chk(const VELMM1& m1, int16_t activeView, vb::Io& io);
 // The same for the theme of slot `slot` of view v (the attribute window's own theme, current or not).
-bool Theme_Dup_Chk(const VELMM1& m1, int16_t v, int slot);
+bool Theme_Dup_Chk(const VELMM1& m1, int16_t v, int slot, vb::Io& io);
 bool Edit_None_Chk(const VELMM1& m1);
 bool Edit_Other_Chk(const VELMM1& m1, int16_t activeView);
 

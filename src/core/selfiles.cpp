@@ -1,10 +1,11 @@
 #include "core/selfiles.h"
 
-#include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 #include <climits>
 #include <optional>
 
+#include "core/madefiles.h"
 #include "core/names.h"
 #include "core/velmm1.h"
 #include "platform/dbf/tablefiles.h"
@@ -38,14 +39,12 @@ QString WorkFolderScratch(const QString& programFolder, const QString& name) {
     return vb::joinPath(WorkFolder(programFolder), name);
 }
 
-bool InWorkFolder(const QString& programFolder, const QString& path) {
-    if (path.isEmpty()) return false;
-    const QString folder = QDir::cleanPath(WorkFolder(programFolder)) + u'/';
-    return QDir::cleanPath(path).startsWith(folder, Qt::CaseInsensitive);
+bool InWorkFolder(vb::Io& io, const QString& programFolder, const QString& path) {
+    return vb::inFolder(WorkFolder(programFolder), path, io);
 }
 
-QString WorkFolderRefusal(const QString& programFolder, const QString& path, WorkFolderUse use) {
-    if (!InWorkFolder(programFolder, path)) return {};
+QString WorkFolderRefusal(vb::Io& io, const QString& programFolder, const QString& path, WorkFolderUse use) {
+    if (!InWorkFolder(io, programFolder, path)) return {};
     const QString why = QStringLiteral("%1 フォルダはプログラムの作業用フォルダで、中のファイルはプログラムの終了時にすべて削除されます。")
                             .arg(QString::fromUtf16(WorkFolderName));
     if (use == WorkFolderUse::Save)
@@ -76,13 +75,13 @@ QString firstFree(const QString& name, const std::function<bool(const QString&)>
 
 }  // namespace
 
-void ThemeListed(VELMM1& m1, const QString& programFolder, int16_t v, int slot) {
+void ThemeListed(VELMM1& m1, vb::Io& io, const QString& programFolder, int16_t v, int slot) {
     ThemeRecord& own = m1.ThemeTable(slot, v);
     noteThemeFiles(m1, own);
     // Under edit the working copy is in use under its name.
     if (own.EditState != 0 || own.WorkName.isEmpty()) return;
     own.WorkCopy.clear();
-    const QStringList read = ThemeFilesIn(m1, WorkFolder(programFolder));
+    const QStringList read = ThemeFilesIn(m1, io, WorkFolder(programFolder));
     const QString name = firstFree(own.WorkName, [&](const QString& candidate) {
         for (const char16_t* fixed : WorkFolderScratchNames)
             if (sameName(candidate, QString::fromUtf16(fixed))) return true;
@@ -92,12 +91,23 @@ void ThemeListed(VELMM1& m1, const QString& programFolder, int16_t v, int slot) 
     if (name != own.WorkName) own.WorkCopy = name;
 }
 
-QString ScratchName(const VELMM1& m1, const QString& programFolder, const QString& name,
-                    const std::function<bool(const QString&)>& taken) {
-    const QStringList read = ThemeFilesIn(m1, programFolder);
+ScratchNames::ScratchNames(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& sub) {
+    const QString folder = sub.isEmpty() ? programFolder : vb::joinPath(programFolder, sub);
+    read_ = ThemeFilesIn(m1, io, folder);
+    for (const QString& entry : io.list(io.resolve(folder)))
+        if (!IsMade(m1, io, programFolder, sub.isEmpty() ? entry : sub + u'/' + entry)) foreign_ << entry;
+}
+
+QString ScratchNames::operator()(const QString& name, const std::function<bool(const QString&)>& taken) const {
     return firstFree(name, [&](const QString& candidate) {
-        return read.contains(candidate, Qt::CaseInsensitive) || (taken && taken(candidate));
+        return read_.contains(candidate, Qt::CaseInsensitive) || FilesNamed(foreign_, candidate) ||
+               (taken && taken(candidate));
     });
+}
+
+QString ScratchName(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& name,
+                    const std::function<bool(const QString&)>& taken) {
+    return ScratchNames(m1, io, programFolder)(name, taken);
 }
 
 bool PlainFileName(const QString& name) {
@@ -131,13 +141,18 @@ QStringList SelLayerFiles(const QString& selLayer) {
     return files;
 }
 
-QStringList ThemeFilesIn(const VELMM1& m1, const QString& folder) {
+QStringList ThemeFilesIn(const VELMM1& m1, vb::Io& io, const QString& folder) {
     QStringList names;
-    const QString wanted = vb::joinPath(folder, {});
+    // Whether a folder is `folder`, asked once for each spelling of it.
+    QHash<QString, bool> isFolder;
     auto add = [&](const QString& base) {
         const qsizetype slash = base.lastIndexOf(u'/');
-        // The folders compared with their closing "/", given or not.
-        if (slash < 0 || !sameName(vb::joinPath(base.left(slash), {}), wanted)) return;
+        if (slash < 0) return;
+        const QString there = base.left(slash);
+        auto known = isFolder.constFind(there);
+        if (known == isFolder.constEnd())
+            known = isFolder.insert(there, vb::sameFile(there.isEmpty() ? QStringLiteral("/") : there, folder, io));
+        if (!*known) return;
         const QString name = base.mid(slash + 1);
         if (!names.contains(name, Qt::CaseInsensitive)) names << name;
     };
@@ -150,9 +165,23 @@ QStringList ThemeFilesIn(const VELMM1& m1, const QString& folder) {
     return names;
 }
 
-bool SelLayerClash(const VELMM1& m1, const QString& programFolder, const QString& name) {
+namespace {
+
+// A theme bears the name as its ThemeName or WorkName, or has its own file under it beside the program
+// (read: ThemeFilesIn the program folder).
+bool themeClash(const VELMM1& m1, const QStringList& read, const QString& name) {
     auto named = [&](const ThemeRecord& t) { return sameName(t.ThemeName, name) || sameName(t.WorkName, name); };
-    return anyTheme(m1, named) || ThemeFilesIn(m1, programFolder).contains(name, Qt::CaseInsensitive);
+    return anyTheme(m1, named) || read.contains(name, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+bool SelLayerClash(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& name) {
+    if (themeClash(m1, ThemeFilesIn(m1, io, programFolder), name)) return true;
+    const QString prefix = name + u'.';
+    for (const QString& entry : io.list(io.resolve(programFolder)))
+        if (entry.startsWith(prefix, Qt::CaseInsensitive) && !IsMade(m1, io, programFolder, entry)) return true;
+    return false;
 }
 
 QString NextSelLayer(int32_t& TmpsNo, const std::function<bool(const QString&)>& taken) {
@@ -174,19 +203,24 @@ bool FilesNamed(const QStringList& entries, const QString& name) {
 
 QString NewSelLayer(VELMM1& m1, vb::Io& io, const QString& programFolder) {
     std::optional<QStringList> entries;
+    const QStringList read = ThemeFilesIn(m1, io, programFolder);
     return NextSelLayer(m1.TmpsNo, [&](const QString& name) {
         if (anyTheme(m1, [&](const ThemeRecord& t) { return sameName(t.SelLayer, name); })) return true;
-        if (SelLayerClash(m1, programFolder, name)) return true;
+        if (themeClash(m1, read, name)) return true;
         if (!entries) entries = io.list(programFolder);
         return FilesNamed(*entries, name);
     });
 }
 
-void DeleteSelLayerFiles(const VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& selLayer) {
-    if (!PlainFileName(selLayer) || ThemeFilesIn(m1, programFolder).contains(selLayer, Qt::CaseInsensitive)) return;
+void NoteSelLayer(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& selLayer) {
+    NoteMade(m1, io, programFolder, SelLayerFiles(selLayer) << selLayer + QStringLiteral(".gen"));
+}
+
+void DeleteSelLayerFiles(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& selLayer) {
+    if (!PlainFileName(selLayer) || ThemeFilesIn(m1, io, programFolder).contains(selLayer, Qt::CaseInsensitive)) return;
     const QStringList set = SelLayerFiles(selLayer);
     for (const QString& entry : io.list(programFolder)) {
-        if (!set.contains(entry, Qt::CaseInsensitive)) continue;
+        if (!set.contains(entry, Qt::CaseInsensitive) || !IsMade(m1, io, programFolder, entry)) continue;
         const QString path = vb::joinPath(programFolder, entry);
         const vb::Io::Stat st = io.stat(path);
         // Io::remove unlinks a symbolic link itself, never what it leads to; a folder stays.

@@ -3,9 +3,9 @@
 // layers' files in SPTEMP, the scratch files and the attribute windows' table copies in the program
 // folder, and the selection layer of each theme (its files in the program folder and its layer on the
 // map, both named by the theme's SelLayer). The program writes, deletes and removes by these names;
-// none of them is ever a file that a theme reads. A fixed name the program keeps for itself moves
-// (is numbered) off a theme's own file, never the other way round, and a theme never bears one as its
-// name.
+// none of them is ever a file that a theme reads, nor one beside the program that the program did not
+// make (core/madefiles.h). A fixed name the program keeps for itself moves (is numbered) off such a
+// file, never the other way round, and a theme never bears one as its name.
 //
 // A selection layer's files are one set: the selected records (.shp, .shx) and their rows (the table's
 // .dbf, with the .dbt and .cpg it takes from the theme's table). They are written together and removed
@@ -42,22 +42,25 @@ inline constexpr std::array<const char16_t*, 6> WorkFolderScratchNames{u"DRAWLIN
 // <programFolder>/SPTEMP/<name>, without extension, for one of WorkFolderScratchNames.
 QString WorkFolderScratch(const QString& programFolder, const QString& name);
 
-// The program folder's scratch names whose files a theme could read (.shp, .shx, .dbf and the table's
-// companions): the all-points layer, the attribute window's table copy (the first window's; further
-// windows take the numbered names, "DBTEMP_2" and on) and the condition search's copy. Each is handed
-// out by ScratchName. The save commands' generate text (PNTTEMP, LINTEMP, POLTEMP with ".gen"), the flags
-// scratch TEMPTXT.TXT and the legend chips temp/COL<k>.bmp are no files a theme reads.
+// The program folder's scratch names, each handed out by ScratchName and noted as the program's
+// before it is written (core/madefiles.h): the all-points layer, the attribute window's table copy
+// (the first window's; further windows take the numbered names, "DBTEMP_2" and on), the condition
+// search's copy and the flags' scratch copy (TEMPTXT.TXT). So are the save commands' generate text
+// (PNTTEMP, LINTEMP, POLTEMP with ".gen") and, in the folder "temp", the legend chips (COL<k>.bmp).
 inline constexpr auto AllPointsName = u"DRWALL";
 inline constexpr auto AttributeCopyName = u"DBTEMP";
 inline constexpr auto SearchCopyName = u"DBTEMP2";
+inline constexpr auto FlagsCopyName = u"TEMPTXT";
 
-// Whether a path lies in SPTEMP, in it or in a folder under it (names compared without regard to
-// case, "." and ".." taken as they lead).
-bool InWorkFolder(const QString& programFolder, const QString& path);
+// Whether a path lies in SPTEMP, in it or in a folder under it, by what the folder is (vb::inFolder:
+// names compared without regard to case, "." and ".." taken as they lead, a symbolic link on the
+// way to either followed).
+bool InWorkFolder(vb::Io& io, const QString& programFolder, const QString& path);
 // The refusal of such a path as a theme's file (Theme), or as a file the user saves (Save), saying
 // why; empty for any other path.
 enum class WorkFolderUse { Theme, Save };
-QString WorkFolderRefusal(const QString& programFolder, const QString& path, WorkFolderUse use = WorkFolderUse::Theme);
+QString WorkFolderRefusal(vb::Io& io, const QString& programFolder, const QString& path,
+                          WorkFolderUse use = WorkFolderUse::Theme);
 
 // The base name of a theme's working copy in SPTEMP: WorkCopy when the program moved it, else
 // WorkName.
@@ -70,12 +73,24 @@ QString WorkCopyName(const ThemeRecord& t);
 // program writes into SPTEMP itself (WorkFolderScratchNames), another listed theme's working copy, or
 // the base name of a file a theme reads there (ThemeFilesIn SPTEMP). Compared without regard to
 // case, as the files are found.
-void ThemeListed(VELMM1& m1, const QString& programFolder, int16_t v, int slot);
+void ThemeListed(VELMM1& m1, vb::Io& io, const QString& programFolder, int16_t v, int slot);
 
-// The name under which the program writes the scratch files `name` in the program folder: `name`
-// itself, or `name` followed by "_" and the first number from 2 that is free: no theme's own file lies
-// there under it (ThemeFilesIn, the run's themes included) and `taken` does not say so.
-QString ScratchName(const VELMM1& m1, const QString& programFolder, const QString& name,
+// The names under which the program writes scratch files in its folder (sub empty) or in a folder of
+// it ("temp"), the folder read once: `name` itself, or `name` followed by "_" and the first number
+// from 2 that is free: no file lies there under it (the name followed by "." and anything) that the
+// program did not make (core/madefiles.h), no theme's own file lies there under it (ThemeFilesIn,
+// the run's themes included), and `taken` does not say so.
+class ScratchNames {
+public:
+    ScratchNames(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& sub = {});
+    QString operator()(const QString& name, const std::function<bool(const QString&)>& taken = {}) const;
+
+private:
+    QStringList read_;     // ThemeFilesIn the folder
+    QStringList foreign_;  // the folder's entries that the program did not make
+};
+// One such name in the program folder.
+QString ScratchName(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& name,
                     const std::function<bool(const QString&)>& taken = {});
 
 // Whether a name read from a theme record names a file in its folder: not empty, no "/", not "."
@@ -101,13 +116,15 @@ QStringList SelLayerFiles(const QString& selLayer);
 
 // The base names (no folder, no extension) of the themes' own files (FilePath, and OrgPath while
 // under edit) that lie in `folder`, and of those that a theme listed earlier in the run had there
-// (ThemeFilesSeen), compared without regard to case.
-QStringList ThemeFilesIn(const VELMM1& m1, const QString& folder);
+// (ThemeFilesSeen). A theme's folder is `folder` when it is the same folder (vb::sameFile: reached
+// through a symbolic link, spelled in another case); the names are compared without regard to case.
+QStringList ThemeFilesIn(const VELMM1& m1, vb::Io& io, const QString& folder);
 
 // Whether the selection layer `name` cannot be a theme's: its files would be a theme's own file
-// (ThemeFilesIn the program folder), or a theme bears it as its ThemeName or WorkName (its layer
-// and the theme's would be one name on the map).
-bool SelLayerClash(const VELMM1& m1, const QString& programFolder, const QString& name);
+// (ThemeFilesIn the program folder), a theme bears it as its ThemeName or WorkName (its layer and
+// the theme's would be one name on the map), or a file that the program did not make lies in the
+// program folder under it.
+bool SelLayerClash(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& name);
 
 // "TMPS" and the first number above TmpsNo for which `taken` is false; TmpsNo takes that number.
 // Raises Overflow (6) when the numbers are used up.
@@ -120,12 +137,17 @@ bool FilesNamed(const QStringList& entries, const QString& name);
 
 // A new selection-layer name for a theme of m1 (NextSelLayer): one that no theme holds as its
 // SelLayer, that clashes with no theme (SelLayerClash) and under which no file lies in the program
-// folder. The folder is read once, and only when a number gets that far.
+// folder, the program's own included. The folder is read once, and only when a number gets that far.
 QString NewSelLayer(VELMM1& m1, vb::Io& io, const QString& programFolder);
 
-// Deletes the selection layer's files (SelLayerFiles) that lie in the program folder, each found
-// without regard to case, a symbolic link removed itself. A name that is not a plain file name, or
-// whose files are a theme's own (ThemeFilesIn), deletes nothing. Reads the folder once.
-void DeleteSelLayerFiles(const VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& selLayer);
+// Notes the selection layer's files (SelLayerFiles and its ".gen") as the program's before they are
+// written (core::NoteMade: raises when a file the program did not make lies under one of them).
+void NoteSelLayer(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& selLayer);
+
+// Deletes the selection layer's files (SelLayerFiles) that lie in the program folder and that the
+// program made (core/madefiles.h), each found without regard to case, a symbolic link removed
+// itself. A name that is not a plain file name, or whose files are a theme's own (ThemeFilesIn),
+// deletes nothing. Reads the folder once.
+void DeleteSelLayerFiles(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& selLayer);
 
 }  // namespace core

@@ -18,6 +18,10 @@ QString themeShapefile(const QString& programFolder, const ThemeRecord& t) {
     return t.EditState == 1 ? workCopyBase(programFolder, t) + QStringLiteral(".shp") : t.FilePath;
 }
 
+QString ownFile(const ThemeRecord& t) {
+    return t.EditState == 1 && !t.OrgPath.isEmpty() ? t.OrgPath : t.FilePath;
+}
+
 QString tableBeside(const QString& shpPath) {
     const qsizetype slash = shpPath.lastIndexOf(u'/');
     const qsizetype dot = shpPath.lastIndexOf(u'.');

@@ -23,6 +23,10 @@ QString workCopyTable(const QString& programFolder, const ThemeRecord& t);
 // FilePath the path it is saved to when its edit ends, where nothing is yet); otherwise FilePath.
 QString themeShapefile(const QString& programFolder, const ThemeRecord& t);
 
+// The theme's own file: OrgPath while under shape edit (the file the edit goes back to; empty for
+// a theme created new, whose FilePath names the path its edit ends at), otherwise FilePath.
+QString ownFile(const ThemeRecord& t);
+
 // The table beside a shapefile: the path up to and including the last "." of its file name followed
 // by "dbf" ("/d/v1.2/roads.v2.shp" gives "/d/v1.2/roads.v2.dbf"); "" when the file name has no ".".
 QString tableBeside(const QString& shpPath);

@@ -204,6 +204,11 @@ struct VELMM1 {
     // (core::ThemeListed): the program writes no file of theirs, and the exit's clean-up deletes none,
     // also once the theme is gone.
     QStringList ThemeFilesSeen;
+    // The files the program made beside itself, as its list in SPTEMP holds them (core/madefiles.h),
+    // read once in the run.
+    QStringList MadeFiles;
+    bool MadeFilesRead = false;
+    bool MadeListBehind = false;  // the list file lacks names noted since it could not be written
     int16_t SelDrawMode = 0;
     QString IniDrive, IniFolder, BlockFolder;
     QString CommandLine;                    // the start-up's command-line file: the project opened at start

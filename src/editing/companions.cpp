@@ -23,7 +23,7 @@ void add(vb::Io& io, Companions& c, QString source, const QString& targetBase, c
         if (!target.isEmpty()) c.stale.push_back(target);
         return;
     }
-    if (!target.isEmpty() && io.resolve(source) == io.resolve(target)) return;  // its own
+    if (!target.isEmpty() && vb::sameFile(source, target, io)) return;  // its own
     c.carried.push_back({source, targetBase + ext});
 }
 
@@ -41,7 +41,7 @@ Companions companionsFor(vb::Io& io, const QString& tableBase, const QString& pr
     }
     if (!memo.stale.isEmpty()) c.stale.push_back(memo.stale);
     // The shapes' own coordinate system: the target's .prj stays when the shapes are its own.
-    if (!prjBase.isEmpty() && io.resolve(prjBase) == io.resolve(targetBase)) return c;
+    if (!prjBase.isEmpty() && vb::sameFile(prjBase, targetBase, io)) return c;
     add(io, c, companionOf(io, prjBase, QStringLiteral(".prj")), targetBase, QStringLiteral(".prj"));
     return c;
 }

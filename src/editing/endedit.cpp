@@ -231,7 +231,7 @@ void refuseUnfinished(vb::Io& io, const QString& journal, const std::vector<Entr
         if (!j) continue;
         for (const Entry& old : j->entries)
             for (const Entry& e : entries)
-                if (old.target.compare(e.target, Qt::CaseInsensitive) == 0)
+                if (vb::sameFile(old.target, e.target, io))
                     vb::raise(vb::err::PathFileAccess, unfinishedText(accountOf(pending, j)));
     }
 }
@@ -300,7 +300,9 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
     std::vector<Entry> entries;
     for (const ReplaceFile& f : files) {
         Entry e;
-        e.target = io.resolve(f.target);
+        // The user's file: through a symbolic link under its name to the file it leads to, and the
+        // link stays a link.
+        e.target = vb::writeTarget(f.target, io);
         const vb::Io::Stat st = io.stat(e.target);
         if (st.kind == vb::Io::Kind::Folder) raiseWrite(EISDIR);
         if (st.kind != vb::Io::Kind::None && st.kind != vb::Io::Kind::File) vb::raise(vb::err::PathFileAccess);
@@ -312,7 +314,7 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
     // Leftovers of a replace whose journal is gone are no backups of these files.
     finish(io, entries);
 
-    vb::writeFileAtomic(journal, journalText(entries, false), io);
+    vb::writeOwnFileAtomic(journal, journalText(entries, false), io);
     try {
         for (size_t i = 0; i < entries.size(); ++i) copyThrough(io, sources[i], entries[i].fresh());
         // The old file keeps its name until the new one takes it over in one rename: at no moment
@@ -322,7 +324,7 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
             errno = 0;
             if (!io.rename(e.fresh(), e.target)) raiseWrite(errno);
         }
-        vb::writeFileAtomic(journal, journalText(entries, true), io);
+        vb::writeOwnFileAtomic(journal, journalText(entries, true), io);
     } catch (const vb::Error&) {
         if (rollBack(io, entries)) io.remove(io.resolve(journal));
         throw;

@@ -34,8 +34,7 @@ bool nameUsed(const VELMM1& m1, int16_t v, const QString& name) {
 }  // namespace
 
 bool isMemoTheme(const AppContext& cx, const ThemeRecord& t) {
-    const QString& own = t.EditState == 1 && !t.OrgPath.isEmpty() ? t.OrgPath : t.FilePath;
-    return sameName(own, cx.path(QString::fromUtf16(MemoFileName)));
+    return vb::sameFile(core::ownFile(t), cx.path(QString::fromUtf16(MemoFileName)), cx.io);
 }
 
 QString OfferedThemeName(VELMM1& m1) {
@@ -59,12 +58,12 @@ bool NewThemeFilesPresent(vb::Io& io, const QString& shp) {
     return false;
 }
 
-bool MemoFilesInUse(const VELMM1& m1, const QString& memoShp) {
+bool MemoFilesInUse(const VELMM1& m1, vb::Io& io, const QString& memoShp) {
     for (int view = 0; view <= kViews; ++view)
         for (int s = 0; s < themes::ThemeSlots; ++s) {
             const ThemeRecord& t = m1.ThemeTable(s, view);
             if (t.ThemeName.isEmpty()) continue;
-            if (sameName(t.FilePath, memoShp) || sameName(t.OrgPath, memoShp)) return true;
+            if (vb::sameFile(t.FilePath, memoShp, io) || vb::sameFile(t.OrgPath, memoShp, io)) return true;
         }
     return false;
 }
@@ -117,7 +116,7 @@ NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeRequest& 
     m1.ThemeTable(0, v) = std::move(t);
     m1.ThemeTable(0, v).SelLayer = core::NewSelLayer(m1, cx.io, cx.programFolder);
     // Named as a theme listed out of edit: its working copy takes a name no other theme's bears.
-    core::ThemeListed(m1, cx.programFolder, v, 0);
+    core::ThemeListed(m1, cx.io, cx.programFolder, v, 0);
     // A working copy that an earlier theme left in SPTEMP under that name would take the first
     // feature's rows as its own. Nobody owns it any longer.
     const QString base = core::workCopyBase(cx.programFolder, m1.ThemeTable(0, v));

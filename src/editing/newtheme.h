@@ -48,9 +48,9 @@ QString NewThemeBaseName(const QString& shp);
 bool NewThemeFilesPresent(vb::Io& io, const QString& shp);
 
 // The memo theme's files in the program folder: whether a theme of any view still has them as its
-// file (they would be deleted under it), and their deletion before a new memo theme (raises the
-// runtime's error when a present file cannot be deleted).
-bool MemoFilesInUse(const VELMM1& m1, const QString& memoShp);
+// file, by what the files are (vb::sameFile; they would be deleted under it), and their deletion
+// before a new memo theme (raises the runtime's error when a present file cannot be deleted).
+bool MemoFilesInUse(const VELMM1& m1, vb::Io& io, const QString& memoShp);
 void DeleteMemoFiles(vb::Io& io, const QString& memoShp);
 
 // What the new record holds.

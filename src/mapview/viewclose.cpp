@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/appcontext.h"
+#include "core/madefiles.h"
 #include "core/shprec.h"
 #include "core/velmm1.h"
 #include "platform/dbf/tablefiles.h"
@@ -36,9 +37,9 @@ const QString& selLayerOf(const ThemeRecord& t) { return t.SelLayer; }
 
 }  // namespace
 
-QStringList ViewWorkFiles(const VELMM1& m1, int16_t v, const QString& programFolder) {
+QStringList ViewWorkFiles(const VELMM1& m1, vb::Io& io, int16_t v, const QString& programFolder) {
     QStringList files;
-    const QStringList themeFiles = core::ThemeFilesIn(m1, programFolder);
+    const QStringList themeFiles = core::ThemeFilesIn(m1, io, programFolder);
     const int last = lastSlot(m1, v);
     for (int i = 0; i <= last; ++i) {
         const ThemeRecord& t = m1.ThemeTable(i, v);
@@ -62,7 +63,10 @@ QStringList ShapefileFiles(const QString& base) {
 }
 
 void DeleteProgramFiles(AppContext& cx, const QStringList& names) {
+    const QString work = QString::fromUtf16(core::WorkFolderName) + u'/';
     for (const QString& name : names) {
+        // Beside the program only what the program made goes; SPTEMP holds nothing of the user's.
+        if (!name.startsWith(work, Qt::CaseInsensitive) && !core::IsMade(cx.m1, cx.io, cx.programFolder, name)) continue;
         const QString path = cx.io.resolve(cx.path(name));
         // Io::remove unlinks a symbolic link itself, never what it leads to.
         if (core::File_Chk(path, cx.io) == 1) cx.io.remove(path);
@@ -70,7 +74,7 @@ void DeleteProgramFiles(AppContext& cx, const QStringList& names) {
 }
 
 void DeleteViewWorkFiles(AppContext& cx, int16_t v) {
-    DeleteProgramFiles(cx, ViewWorkFiles(cx.m1, v, cx.programFolder));
+    DeleteProgramFiles(cx, ViewWorkFiles(cx.m1, cx.io, v, cx.programFolder));
 }
 
 void ClearView(VELMM1& m1, int16_t v) {

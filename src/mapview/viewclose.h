@@ -16,8 +16,8 @@ namespace mapview {
 // SPTEMP/<core::WorkCopyName> with ".shp", ".shx", ".gen" and the table's ".dbf", ".dbt" and ".cpg".
 // A name that a theme of another view also holds is left out: the other view may be working on
 // files of that name. So is a name that is not a plain file name (a path, "." or ".."), and a
-// selection layer whose files are a theme's own (core::ThemeFilesIn).
-QStringList ViewWorkFiles(const VELMM1& m1, int16_t v, const QString& programFolder);
+// selection layer whose files are a theme's own (core::ThemeFilesIn, asked through io).
+QStringList ViewWorkFiles(const VELMM1& m1, vb::Io& io, int16_t v, const QString& programFolder);
 
 // Deletes those of ViewWorkFiles that pass File_Chk.
 void DeleteViewWorkFiles(AppContext& cx, int16_t v);
@@ -29,7 +29,8 @@ QStringList ShapefileFiles(const QString& base);
 using core::PlainFileName;
 
 // Deletes the files (relative to the program folder) that pass File_Chk, without following a
-// symbolic link. Missing files are simply not deleted; nothing is reported.
+// symbolic link: in SPTEMP any such file, beside the program only a file the program made
+// (core::IsMade). Missing files are simply not deleted; nothing is reported.
 void DeleteProgramFiles(AppContext& cx, const QStringList& names);
 
 // The view's modes and current theme back to 0, and its theme slots 0 to ThemeCount(v) cleared,

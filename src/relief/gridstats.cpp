@@ -83,7 +83,7 @@ GridSquaresResult gridSquares(AppContext& cx, const QString& dbfPath, bool repla
     const std::pair<QString, QString> moves[] = {{done.shpPath, shp}, {done.shxPath, shx}};
     for (const auto& [from, to] : moves) {
         errno = 0;
-        if (!io.rename(from, io.resolve(to)))
+        if (!io.rename(from, vb::writeTarget(to, io)))
             refuse(vb::err::PathFileAccess,
                    QStringLiteral("%1 を %2 に移せません：%3").arg(from, to, vb::osCauseText(errno)));
     }

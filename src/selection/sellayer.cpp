@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "core/madefiles.h"
 #include "core/names.h"
 #include "core/selfiles.h"
 #include "core/themefiles.h"
@@ -15,6 +16,7 @@
 #include "platform/dbf/tablefiles.h"
 #include "platform/map/layers.h"
 #include "platform/vb/error.h"
+#include "platform/vb/paths.h"
 #include "platform/vb/readwindow.h"
 #include "shpwrite/outfile.h"
 
@@ -278,9 +280,12 @@ bool ListsFromFlags(VELMM1& m1, const QString& flags) {
     return true;
 }
 
-void WriteFlagsScratch(vb::Io& io, const QString& programFolder, const QString& flags) {
+void WriteFlagsScratch(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& flags) {
     if (flags.isEmpty()) return;
-    const QString path = programFolder + QStringLiteral("/TEMPTXT.TXT");
+    const QString name = core::ScratchName(m1, io, programFolder, QString::fromUtf16(core::FlagsCopyName)) +
+                         QStringLiteral(".TXT");
+    core::NoteMade(m1, io, programFolder, {name});
+    const QString path = vb::joinPath(programFolder, name);
     removeIfPresent(io, path);
     FileOut out(io, path);
     const QByteArray bytes = flags.toLatin1();
@@ -380,6 +385,7 @@ void Sel_Shp_Write(VELMM1& m1, int16_t v, const QString& programFolder, vb::Io& 
     if (t.SelFlags.isEmpty()) return;
     const QString base = SelLayerBase(programFolder, t);
     const QString shpPath = base + QStringLiteral(".shp"), shxPath = base + QStringLiteral(".shx");
+    core::NoteSelLayer(m1, io, programFolder, t.SelLayer);
     core::DeleteSelLayerFiles(m1, io, programFolder, t.SelLayer);
     RecordReader reader(io, core::themeShapefile(programFolder, t));
     FileOut shp(io, shpPath), shx(io, shxPath);
@@ -484,7 +490,7 @@ bool UniqueSelLayer(VELMM1& m1, int16_t v, int slot, const QString& programFolde
                 shared = true;
         }
     }
-    if (core::PlainFileName(own.SelLayer) && !shared && !core::SelLayerClash(m1, programFolder, own.SelLayer))
+    if (core::PlainFileName(own.SelLayer) && !shared && !core::SelLayerClash(m1, io, programFolder, own.SelLayer))
         return false;
     m1.TmpsNo = static_cast<int32_t>(highest);
     const QString old = own.SelLayer;

@@ -42,8 +42,9 @@ bool ListsFollowFlags(const VELMM1& m1, const QString& flags);
 bool ListsFromFlags(VELMM1& m1, const QString& flags);
 
 // Writes the flags into TEMPTXT.TXT in the program folder, one byte each (the scratch copy that the
-// program keeps of the last flags it set). An empty text leaves the file alone.
-void WriteFlagsScratch(vb::Io& io, const QString& programFolder, const QString& flags);
+// program keeps of the last flags it set), under the name core::ScratchName hands out and noted as
+// the program's first (core::NoteMade). An empty text leaves the file alone.
+void WriteFlagsScratch(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& flags);
 
 // The number of rows of the table beside the shapefile (<path without extension>.dbf), as its header
 // counts them (no more than the file holds). A table that cannot be read, or one without rows,

@@ -29,25 +29,29 @@ constexpr std::array<const char*, kFiles> kExt{".shp", ".shx", ".dbf", ".dbt", "
 
 // The new files under temporary names beside their targets, removed again unless they were renamed
 // into place. The generate file, when it goes too, is the caller's, printed under its own scratch
-// name (genScratch), which the caller removes.
+// name (genScratch), which the caller removes. The user's files (throughLinks) are written where a
+// symbolic link under their names leads, and the link stays (vb::writeTarget); a link under one of
+// the program's own names is replaced.
 class NewFiles {
 public:
-    NewFiles(vb::Io& io, const QString& shpBase, const QString& genScratch, const QString& genTarget) : io_(io) {
-        for (int f = 0; f < Gen; ++f) target_[f] = io.resolve(shpBase + QLatin1String(kExt[f]));
+    NewFiles(vb::Io& io, const QString& shpBase, const QString& genScratch, const QString& genTarget, bool throughLinks)
+        : io_(io) {
+        for (int f = 0; f < Gen; ++f) {
+            named_[f] = io.resolve(shpBase + QLatin1String(kExt[f]));
+            target_[f] = throughLinks ? vb::writeTarget(named_[f], io) : named_[f];
+        }
         if (!genTarget.isEmpty()) {
             temp_[Gen] = genScratch;
             target_[Gen] = io.resolve(genTarget);
         }
-        // Beside the targets, in their folder as it is spelled on disk; "#" would read as "." in the
+        // Beside each target, in its folder as it is spelled on disk; "#" would read as "." in the
         // engine's table names.
-        const QString folder = dbf::folderOf(target_[Shp]);
         const QString name = dbf::fileNameOf(shpBase).replace(u'#', u'_');
         for (;;) {
             const QString tag = QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            const QString base = vb::joinPath(folder, u'.' + name + u'.' + tag);
             bool free = true;
             for (int f = 0; f < Gen; ++f) {
-                temp_[f] = base + QLatin1String(kExt[f]);
+                temp_[f] = vb::joinPath(dbf::folderOf(target_[f]), u'.' + name + u'.' + tag + QLatin1String(kExt[f]));
                 free = free && io.stat(temp_[f]).kind == vb::Io::Kind::None;
             }
             if (free) break;
@@ -62,6 +66,8 @@ public:
 
     const QString& temp(File f) const { return temp_[f]; }
     const QString& target(File f) const { return target_[f]; }
+    // The target as the caller named it (a symbolic link the write goes through).
+    const QString& named(File f) const { return named_[f]; }
     // The target stays as it is: nothing is written under the temporary name.
     void keepTarget(File f) { kept_[f] = true; }
     bool kept(File f) const { return kept_[f]; }
@@ -121,7 +127,7 @@ public:
 
 private:
     vb::Io& io_;
-    std::array<QString, kFiles> temp_, target_;
+    std::array<QString, kFiles> temp_, target_, named_;
     std::array<bool, kFiles> renamed_{}, kept_{}, dropped_{};
 };
 
@@ -134,6 +140,7 @@ struct Source {
     Window window;
     PrintedGen* printed;
     const QString& genTarget;  // where genPath goes with the new files; "" it stays
+    bool throughLinks = false;  // the user's files: written where a link under their names leads
     std::unique_ptr<GenEvents> open() const {
         if (printed && printed->readsBack()) return printed->events();
         return std::make_unique<GenReader>(io, genPath, kind, window);
@@ -247,7 +254,7 @@ std::unique_ptr<PairWriter> writePair(vb::Io& io, const GenScan& scan, const Sou
 // already: the copy would hold its very bytes, so it stays as it is. (A table that names none may
 // get the Japanese byte in the copy: dbf::markCodePage.)
 bool tableStays(vb::Io& io, const QString& source, const QString& target, int64_t rows) {
-    if (io.resolve(source) != target) return false;
+    if (!vb::sameFile(source, target, io)) return false;
     constexpr int kDriverAt = 29;
     char head[32];
     {
@@ -368,7 +375,7 @@ Converted convertFrom(const Source& source, const QString& shpBase, const TableS
         vb::raise(vb::err::Overflow, QStringLiteral("図形が %1 個あり、属性テーブルの行数の上限（%2）を超えています。")
                                          .arg(scan.features)
                                          .arg(kMaxRows));
-    NewFiles files(io, shpBase, source.genPath, source.genTarget);
+    NewFiles files(io, shpBase, source.genPath, source.genTarget, source.throughLinks);
     // The table is written while the pair goes to the device, and follows it there.
     const std::unique_ptr<PairWriter> pair = writePair(io, scan, source, files);
     UnsyncedIo tableIo(io);
@@ -393,8 +400,8 @@ Converted convertFrom(const Source& source, const QString& shpBase, const TableS
     appendRows.done();
     removeStaleCompanions(io, shpBase, table.kind == TableStep::Create);
     if (table.kind == TableStep::CopyFrom || table.kind == TableStep::Restore)
-        dbf::carryCpg(io, table.source, shpBase + QStringLiteral(".dbf"));
-    return Converted{scan, files.target(Shp), files.target(Shx), files.target(Dbf)};
+        dbf::carryCpg(io, table.source, files.target(Dbf));
+    return Converted{scan, files.named(Shp), files.named(Shx), files.named(Dbf)};
 }
 
 }  // namespace
@@ -407,8 +414,9 @@ Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QSt
 
 Converted convertGen(vb::Io& io, PrintedGen& printed, const QString& genPath, const QString& shpBase,
                      const TableStep& table, Window window, const std::function<void()>& letEventsRun,
-                     const QString& genTarget) {
-    return convertFrom(Source{io, printed.kind(), genPath, window, &printed, genTarget}, shpBase, table, letEventsRun);
+                     const QString& genTarget, bool throughLinks) {
+    return convertFrom(Source{io, printed.kind(), genPath, window, &printed, genTarget, throughLinks}, shpBase, table,
+                       letEventsRun);
 }
 
 namespace {
@@ -420,8 +428,7 @@ QString restoreSource(AppContext& cx, int16_t view) {
     const QString& newest = m1.NewThemePath(view);
     if (newest.size() < 4 || view < 1 || m1.CurTheme(view) < 1) return {};
     const ThemeRecord& t = m1.ThemeTable(m1.CurTheme(view) - 1, view);
-    if (newest.compare(t.FilePath, Qt::CaseInsensitive) != 0 && newest.compare(t.OrgPath, Qt::CaseInsensitive) != 0)
-        return {};
+    if (!vb::sameFile(newest, t.FilePath, cx.io) && !vb::sameFile(newest, t.OrgPath, cx.io)) return {};
     const QString table = newest.left(newest.size() - 4) + QStringLiteral(".dbf");
     return core::File_Chk(table, cx.io) == 1 ? cx.io.resolve(table) : QString();
 }
@@ -457,7 +464,7 @@ TableStep tableStepFor(AppContext& cx, Window window, GenKind kind, const QStrin
     TableStep step = createTableStep(cx, window, hooks);
     if (kind == GenKind::Polygon && cx.m1.DrwAllFlag(view) == 1) {
         step.kind = TableStep::CopyFrom;
-        step.source = cx.path(core::ScratchName(cx.m1, cx.programFolder, QString::fromUtf16(core::AllPointsName)) +
+        step.source = cx.path(core::ScratchName(cx.m1, cx.io, cx.programFolder, QString::fromUtf16(core::AllPointsName)) +
                               QStringLiteral(".dbf"));
         return step;
     }

@@ -69,10 +69,13 @@ Converted convertGen(vb::Io& io, GenKind kind, const QString& genPath, const QSt
 // The same for a vertex buffer just printed into genPath: the events come from the buffer instead of
 // from reading the file back (unless a number's text does not read back; the file is read then).
 // The files are those that reading the file gives. The printed file's flush is waited for before
-// the new files take the place of the old.
+// the new files take the place of the old. The user's files (throughLinks: a save as) are written
+// where a symbolic link under their names leads, and the link stays a link (vb::writeTarget); the
+// result names them as shpBase does. Otherwise a link under a name is replaced, never followed.
 Converted convertGen(vb::Io& io, PrintedGen& printed, const QString& genPath, const QString& shpBase,
                      const TableStep& table, Window window = Window::Map,
-                     const std::function<void()>& letEventsRun = {}, const QString& genTarget = {});
+                     const std::function<void()>& letEventsRun = {}, const QString& genTarget = {},
+                     bool throughLinks = false);
 
 // What the windows hand to their converters.
 struct ConvertHooks {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/appcontext.h"
+#include "core/madefiles.h"
 #include "core/selfiles.h"
 #include "core/shprec.h"
 #include "core/velmm1.h"
@@ -113,12 +114,14 @@ QString saveAsScratch(GenKind kind) {
     return {};
 }
 
-Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, const QString& programFolder,
+Converted saveAs(vb::Io& io, VELMM1& m1, GenKind kind, Window window, const QString& programFolder,
                  const QString& chosen, bool keepGen) {
     const QString base = saveAsBase(chosen);
     if (base.isEmpty() || base.endsWith(u'/'))
         vb::raise(vb::err::BadFileNameOrNumber, QStringLiteral("ファイル名がありません：%1").arg(vb::displayPath(chosen)));
-    const QString gen = vb::joinPath(programFolder, saveAsScratch(kind) + QStringLiteral(".gen"));
+    const QString genName = core::ScratchName(m1, io, programFolder, saveAsScratch(kind)) + QStringLiteral(".gen");
+    core::NoteMade(m1, io, programFolder, {genName});
+    const QString gen = vb::joinPath(programFolder, genName);
     struct RemoveGen {
         vb::Io& io;
         const QString& path;
@@ -134,7 +137,7 @@ Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, cons
     printed.print(io, keepGen ? gen : QString(), 0, false);
     if (!printed.readsBack() && !keepGen) printed.print(io, gen, 0, false);
     // The table is the one the converter writes for these shapes: one numbered row per shape.
-    return convertGen(io, printed, gen, base, TableStep{}, window);
+    return convertGen(io, printed, gen, base, TableStep{}, window, {}, {}, true);
 }
 
 // ---- working copies

@@ -34,10 +34,12 @@ QString saveAsBase(const QString& chosen);
 // and the map layer that a save removes first.
 QString saveAsScratch(GenKind kind);
 
-// Prints the buffer as <programFolder>/<scratch>.gen (lines and polygons numbered from 0), converts it
-// into <base>.shp, .shx and .dbf with a new table of one numbered row per shape, and removes the
-// generate file again, whether the save succeeds or fails, unless keepGen.
-Converted saveAs(vb::Io& io, const VELMM1& m1, GenKind kind, Window window, const QString& programFolder,
+// Prints the buffer as <programFolder>/<scratch>.gen (lines and polygons numbered from 0; the name as
+// core::ScratchName hands it out, noted as the program's), converts it into <base>.shp, .shx and .dbf
+// with a new table of one numbered row per shape, written through a symbolic link under a name
+// (convertGen's throughLinks), and removes the generate file again, whether the save succeeds or
+// fails, unless keepGen.
+Converted saveAs(vb::Io& io, VELMM1& m1, GenKind kind, Window window, const QString& programFolder,
                  const QString& chosen, bool keepGen = false);
 
 // ---- working copies (<folder>/<core::WorkCopyName>.gen, .shp, .shx, .dbf)

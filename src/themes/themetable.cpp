@@ -162,7 +162,7 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path, bool progr
     VELMM1& m1 = cx.m1;
     if (!isView(v)) return refused(InsertResult::NoView);
     if (!programOutput)
-        if (QString why = core::WorkFolderRefusal(cx.programFolder, path); !why.isEmpty())
+        if (QString why = core::WorkFolderRefusal(cx.io, cx.programFolder, path); !why.isEmpty())
             return refused(InsertResult::InWorkFolder, std::move(why));
 
     // The base name lies between the last "/" and the last "."; a path whose last "." stands in a
@@ -219,7 +219,7 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path, bool progr
     m1.ThemeCount(v) = static_cast<int16_t>(count + 1);
     // Named once the theme is listed: never after its own file, nor after a file in the folder.
     if (shapefile) m1.ThemeTable(0, v).SelLayer = core::NewSelLayer(m1, cx.io, cx.programFolder);
-    core::ThemeListed(m1, cx.programFolder, v, 0);
+    core::ThemeListed(m1, cx.io, cx.programFolder, v, 0);
     return Insertion{InsertResult::Added, {}, std::move(damage)};
 }
 

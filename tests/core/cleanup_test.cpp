@@ -1,11 +1,13 @@
-// The clean-up at exit on a temporary program folder: every selection-layer file and legend chip,
-// SPTEMP emptied without following links out of it, the settings written back whatever happened.
+// The clean-up at exit on a temporary program folder: every file the program made and nothing else,
+// whatever the names, its leftovers of a run that crashed too, SPTEMP emptied without following links
+// out of it, the settings written back whatever happened.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
 #include "core/cleanup.h"
+#include "core/madefiles.h"
 #include "core/settings.h"
 #include "support/context.h"
 
@@ -13,41 +15,77 @@ using vtest::TestContext;
 
 namespace {
 
+// Files the program writes, noted as it notes them, then written.
+void made(TestContext& tc, const QStringList& names) {
+    core::NoteMade(tc.m1(), tc.context().io, tc.path(), names);
+    for (const QString& name : names) tc.writeFile(name, "x");
+}
+
+QStringList filesIn(TestContext& tc, vb::Io& io, const QString& folder) {
+    const QString path = folder.isEmpty() ? tc.path() : tc.file(folder);
+    QStringList files;
+    for (const QString& name : io.list(path))
+        if (io.stat(path + u'/' + name).kind == vb::Io::Kind::File) files << name;
+    return files;
+}
+
 // The same files on the disk and in memory: the clean-up reaches files through the context's Io only.
-void selectionFilesAndChips(TestContext& tc, vb::Io& io) {
-    for (int n : {1, 2, 100, 101, 250}) {
-        for (const char* ext : {".shp", ".shx", ".dbf", ".gen", ".cpg", ".dbt"})
-            tc.writeFile(QString("TMPS%1%2").arg(n).arg(ext), "x");
-    }
-    tc.writeFile("tmps7.SHP", "x");
-    tc.writeFile("TMPS3.shp", {});  // empty files go too
-    for (int k : {0, 99, 100, 150}) tc.writeFile(QString("temp/COL%1.bmp").arg(k), "x");
-    // Not ours: kept.
-    tc.writeFile("TMPS.shp", "x");
-    tc.writeFile("TMPS1a.shp", "x");
-    tc.writeFile("TMPS1.txt", "x");
-    tc.writeFile("temp/COLOUR.bmp", "x");
-    tc.writeFile("roads.shp", "x");
+// The program's files of every kind go, in any case and whatever their number; the user's files
+// beside the program stay, though their names are the program's.
+void madeFilesAndTheUsers(TestContext& tc, vb::Io& io) {
+    QStringList ours;
+    for (const char* ext : {".shp", ".shx", ".dbf", ".gen", ".cpg", ".dbt"}) ours << QStringLiteral("TMPS1") + QLatin1String(ext);
+    ours << "TMPS101.shp" << "TMPS250.dbf" << "DBTEMP_2.dbf" << "DBTEMP_2.dbt" << "DBTEMP_2.cpg" << "DBTEMP2_2.dbf"
+         << "DRWALL.gen" << "DRWALL.shp" << "DRWALL.shx" << "DRWALL.dbf" << "TEMPTXT.TXT" << "LINTEMP.gen"
+         << "temp/COL0.bmp" << "temp/COL150.bmp" << "temp/COL1_2.bmp";
+    made(tc, ours);
+    core::NoteMade(tc.m1(), io, tc.path(), {QStringLiteral("TMPS3.shp")});
+    tc.writeFile("TMPS3.SHP", "x");  // the name noted, written in another case: the program's still
+    for (const char* name : {"DBTEMP.shp", "DBTEMP.shx", "DBTEMP.dbf", "DBTEMP2.shp", "DBTEMP2.dbf", "TMPS3.shx",
+                             "tmps7.SHP", "TEMPTXT2.TXT", "roads.shp", "temp/COL1.bmp", "temp/COLOUR.bmp"})
+        tc.writeFile(QString::fromLatin1(name), "x");
 
     EXPECT_TRUE(core::Delete_SelFiles(tc.context()));
-    QStringList files;
-    for (const QString& name : io.list(tc.path()))
-        if (io.stat(tc.file(name)).kind == vb::Io::Kind::File) files << name;
-    EXPECT_EQ(files, (QStringList{"TEMPLIN.dbf", "TEMPLIN.shp", "TEMPLIN.shx", "TEMPPNT.dbf", "TEMPPNT.shp",
-                                  "TEMPPNT.shx", "TEMPPOL.dbf", "TEMPPOL.shp", "TEMPPOL.shx", "TEMPPOL2.dbf",
-                                  "TEMPPOL2.shp", "TEMPPOL2.shx", "TMPS.shp", "TMPS1.txt", "TMPS1a.shp", "roads.shp"}));
-    EXPECT_EQ(io.list(tc.file("temp")), QStringList{"COLOUR.bmp"});
+    EXPECT_EQ(filesIn(tc, io, {}), (QStringList{"DBTEMP.dbf", "DBTEMP.shp", "DBTEMP.shx", "DBTEMP2.dbf", "DBTEMP2.shp",
+                                                "TEMPLIN.dbf", "TEMPLIN.shp", "TEMPLIN.shx", "TEMPPNT.dbf", "TEMPPNT.shp",
+                                                "TEMPPNT.shx", "TEMPPOL.dbf", "TEMPPOL.shp", "TEMPPOL.shx", "TEMPPOL2.dbf",
+                                                "TEMPPOL2.shp", "TEMPPOL2.shx", "TEMPTXT2.TXT", "TMPS3.shx", "roads.shp",
+                                                "tmps7.SHP"}));
+    EXPECT_EQ(filesIn(tc, io, "temp"), (QStringList{"COL1.bmp", "COLOUR.bmp"}));
+    EXPECT_TRUE(tc.m1().MadeFiles.isEmpty());
+    EXPECT_FALSE(tc.exists("SPTEMP/MADE.LST"));
 }
 
-TEST(Cleanup, EverySelectionFileAndChip) {
+TEST(Cleanup, MadeFilesGoAndTheUsersStay) {
     TestContext tc;
-    selectionFilesAndChips(tc, vb::Io::disk());
+    madeFilesAndTheUsers(tc, vb::Io::disk());
 }
 
-TEST(Cleanup, EverySelectionFileAndChipInMemory) {
+TEST(Cleanup, MadeFilesGoAndTheUsersStayInMemory) {
     vb::MemoryIo memory;
     TestContext tc(memory);
-    selectionFilesAndChips(tc, memory);
+    madeFilesAndTheUsers(tc, memory);
+}
+
+// A run that ended by a crash left its files and its list: the next run's exit deletes them, and
+// nothing a line cut short by the crash might name.
+TEST(Cleanup, TheFilesOfACrashedRunGoAtTheNextExit) {
+    TestContext crashed;
+    made(crashed, {"TMPS1.shp", "DBTEMP.dbf", "temp/COL0.bmp"});
+    QFile list(crashed.file("SPTEMP/MADE.LST"));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write("DBTE");  // the last note cut short
+    list.close();
+    crashed.writeFile("DBTE", "x");
+
+    // The next run knows nothing of the files but what the list says.
+    crashed.m1().MadeFiles.clear();
+    crashed.m1().MadeFilesRead = false;
+    EXPECT_TRUE(core::IsMade(crashed.m1(), crashed.context().io, crashed.path(), "tmps1.SHP"));
+    core::Main_Unload_Files(crashed.context());
+    for (const char* name : {"TMPS1.shp", "DBTEMP.dbf", "temp/COL0.bmp", "SPTEMP/MADE.LST"})
+        EXPECT_FALSE(crashed.exists(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(crashed.exists("DBTE"));
 }
 
 TEST(Cleanup, SptempEmptiedWithoutFollowingLinks) {
@@ -72,20 +110,14 @@ TEST(Cleanup, SptempEmptiedWithoutFollowingLinks) {
     ASSERT_TRUE(QFile::link(outside, tc.file("SPTEMP/link")));
     ASSERT_TRUE(QFile::link(outside, tc.file("SPTEMP/b/x/link")));
     ASSERT_TRUE(QFile::link(outside + "/deep/keep.txt", tc.file("SPTEMP/file-link")));
-    tc.writeFile("DBTEMP.dbf", "x");
-    tc.writeFile("DBTEMP.dbt", "x");
-    tc.writeFile("DBTEMP.cpg", "x");
-    tc.writeFile("TEMPTXT.TXT", "x");
-    tc.writeFile("DBTEMP2.dbf", "x");
+    // The list of the program's files stays while it names one that is left.
+    made(tc, {"TMPS1.shp"});
 
     EXPECT_TRUE(core::TEMPDEL(tc.context()));
-    EXPECT_TRUE(QDir(tc.file("SPTEMP")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    EXPECT_EQ(QDir(tc.file("SPTEMP")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList{"MADE.LST"});
     EXPECT_TRUE(QDir(tc.file("SPTEMP")).exists());
-    EXPECT_FALSE(tc.exists("DBTEMP.dbf"));
-    EXPECT_FALSE(tc.exists("DBTEMP.dbt"));
-    EXPECT_FALSE(tc.exists("DBTEMP.cpg"));
-    EXPECT_FALSE(tc.exists("TEMPTXT.TXT"));
-    EXPECT_TRUE(tc.exists("DBTEMP2.dbf"));
+    EXPECT_TRUE(tc.exists("TMPS1.shp"));
     EXPECT_TRUE(QFile::exists(outside + "/deep/keep.txt"));
 }
 
@@ -93,10 +125,12 @@ TEST(Cleanup, LowerCaseFoldersAndALinkedSptemp) {
     TestContext p;
     ASSERT_TRUE(QDir(p.path()).rename("SPTEMP", "sptemp"));
     p.writeFile("sptemp/w.shp", "x");
+    core::NoteMade(p.m1(), p.context().io, p.path(), {QStringLiteral("DBTEMP.dbf")});
     p.writeFile("dbtemp.DBF", "x");
-    EXPECT_TRUE(core::TEMPDEL(p.context()));
+    EXPECT_TRUE(core::Main_Unload_Files(p.context()));
     EXPECT_FALSE(p.exists("sptemp/w.shp"));
     EXPECT_FALSE(p.exists("dbtemp.DBF"));
+    EXPECT_FALSE(p.exists("sptemp/MADE.LST"));
 
     // SPTEMP itself a link out of the program folder: nothing behind it is touched.
     TestContext q;
@@ -107,7 +141,7 @@ TEST(Cleanup, LowerCaseFoldersAndALinkedSptemp) {
     f.write("x");
     f.close();
     ASSERT_TRUE(QFile::link(q.root() + "/elsewhere", q.file("SPTEMP")));
-    core::TEMPDEL(q.context());
+    core::Main_Unload_Files(q.context());
     EXPECT_TRUE(QFile::exists(q.root() + "/elsewhere/data.shp"));
 }
 
@@ -116,9 +150,10 @@ TEST(Cleanup, SettingsWrittenEvenWhenAFileStays) {
     ASSERT_TRUE(core::Main_Prepare(tc.context(), {}));
     tc.m1().IniDrive = "/";
     tc.m1().IniFolder = "/last";
-    // A sub-folder named like a selection file cannot be deleted as a file; it stays, the rest goes.
+    // A folder where the program's file was is no file of the program's: it stays, the rest goes.
+    made(tc, {"TMPS8.shp", "TMPS9.shp"});
+    ASSERT_TRUE(QFile::remove(tc.file("TMPS9.shp")));
     ASSERT_TRUE(QDir(tc.path()).mkdir("TMPS9.shp"));
-    tc.writeFile("TMPS8.shp", "x");
     core::Main_Unload_Files(tc.context());
     EXPECT_FALSE(tc.exists("TMPS8.shp"));
     EXPECT_TRUE(tc.exists("TMPS9.shp"));
@@ -126,28 +161,26 @@ TEST(Cleanup, SettingsWrittenEvenWhenAFileStays) {
 }
 
 // Files that are a theme's own (one left by a run that was killed, added as a theme) stay, though
-// their names are a selection layer's; the others of that kind go.
+// the program made them, and the list forgets them: they are the user's now. The others go.
 TEST(Cleanup, ThemesOwnFilesStay) {
     TestContext tc;
-    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg", ".gen"}) {
-        tc.writeFile(QStringLiteral("TMPS1") + QLatin1String(ext), "x");
-        tc.writeFile(QStringLiteral("TMPS2") + QLatin1String(ext), "x");
-    }
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg", ".gen"})
+        made(tc, {QStringLiteral("TMPS1") + QLatin1String(ext), QStringLiteral("TMPS2") + QLatin1String(ext)});
     EXPECT_TRUE(core::Delete_SelFiles(tc.context(), {QStringLiteral("tmps1")}));
     for (const char* ext : {".shp", ".shx", ".dbf", ".cpg", ".gen"}) {
         EXPECT_TRUE(tc.exists(QStringLiteral("TMPS1") + QLatin1String(ext))) << ext;
         EXPECT_FALSE(tc.exists(QStringLiteral("TMPS2") + QLatin1String(ext))) << ext;
     }
+    EXPECT_FALSE(core::IsMade(tc.m1(), tc.context().io, tc.path(), QStringLiteral("TMPS1.shp")));
+    EXPECT_FALSE(tc.exists("SPTEMP/MADE.LST"));
 }
 
-// A file beside the program that a theme had at any time in the run stays at the exit, though no
-// theme lists it any longer: selection files, the attribute window's copy, the flags scratch, a
-// legend chip.
+// A file the program made beside itself that a theme had at any time in the run stays at the exit,
+// though no theme lists it any longer: selection files, the attribute window's copy, the flags
+// scratch, a legend chip.
 TEST(Cleanup, FilesOfTheRunsThemesStay) {
     TestContext tc;
-    for (const char* name : {"TMPS1.shp", "TMPS1.dbf", "TMPS2.shp", "DBTEMP.dbf", "TEMPTXT.TXT", "temp/COL1.bmp",
-                             "temp/COL2.bmp"})
-        tc.writeFile(QString::fromLatin1(name), "x");
+    made(tc, {"TMPS1.shp", "TMPS1.dbf", "TMPS2.shp", "DBTEMP.dbf", "TEMPTXT.TXT", "temp/COL1.bmp", "temp/COL2.bmp"});
     tc.m1().ThemeFilesSeen = {tc.file("tmps1"), tc.file("DBTEMP"), tc.file("TEMPTXT"), tc.file("temp/COL1")};
     core::Main_Unload_Files(tc.context());
     for (const char* name : {"TMPS1.shp", "TMPS1.dbf", "DBTEMP.dbf", "TEMPTXT.TXT", "temp/COL1.bmp"})

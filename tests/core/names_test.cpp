@@ -2,10 +2,14 @@
 // paste.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "core/names.h"
 #include "core/velmm1.h"
 #include "platform/vb/error.h"
 #include "support/qtprint.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -62,31 +66,65 @@ TEST(PathNames, SplitOnSlash) {
 }
 
 struct EditChecks : ::testing::Test {
-    void theme(int slot, int view, const QString& file, int edit = 0) {
+    ThemeRecord& theme(int slot, int view, const QString& file, int edit = 0) {
         ThemeRecord& r = m1.ThemeTable(slot, view);
         r.ThemeName = "t";
         r.FilePath = file;
         r.EditState = int16_t(edit);
+        return r;
     }
     VELMM1 m1;
+    vb::MemoryIo io;
 };
 
 TEST_F(EditChecks, SameFileInAnyView) {
     theme(0, 1, "/d/roads.shp");
     theme(1, 1, "/d/rivers.shp");
     m1.CurTheme(1) = 1;
-    EXPECT_TRUE(core::Theme_Dup_Chk(m1, 1));
+    EXPECT_TRUE(core::Theme_Dup_Chk(m1, 1, io));
     theme(4, 7, "/d/roads.shp");  // a view beyond the third is examined too
-    EXPECT_FALSE(core::Theme_Dup_Chk(m1, 1));
+    EXPECT_FALSE(core::Theme_Dup_Chk(m1, 1, io));
     m1.CurTheme(7) = 5;
-    EXPECT_FALSE(core::Theme_Dup_Chk(m1, 7));
+    EXPECT_FALSE(core::Theme_Dup_Chk(m1, 7, io));
     m1.CurTheme(1) = 2;
-    EXPECT_TRUE(core::Theme_Dup_Chk(m1, 1));
+    EXPECT_TRUE(core::Theme_Dup_Chk(m1, 1, io));
     // A theme named by its slot, current or not.
-    EXPECT_FALSE(core::Theme_Dup_Chk(m1, 1, 0));
-    EXPECT_TRUE(core::Theme_Dup_Chk(m1, 1, 1));
+    EXPECT_FALSE(core::Theme_Dup_Chk(m1, 1, 0, io));
+    EXPECT_TRUE(core::Theme_Dup_Chk(m1, 1, 1, io));
     m1.CurTheme(3) = 0;
-    EXPECT_THROW(core::Theme_Dup_Chk(m1, 3), vb::Error);  // no current theme
+    EXPECT_THROW(core::Theme_Dup_Chk(m1, 3, io), vb::Error);  // no current theme
+}
+
+// One file is one file however the themes reach it: through a linked folder, in another case, and
+// by a theme under edit, whose own file is the one its edit goes back to.
+TEST_F(EditChecks, OneFileReachedTwoWays) {
+    vtest::TempDir dir;
+    const QString data = dir.filePath("data"), link = dir.filePath("linked");
+    ASSERT_TRUE(QDir().mkpath(data));
+    for (const char* name : {"pnt.shp", "other.shp"}) {
+        QFile f(data + u'/' + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(data, link));
+    vb::Io& disk = vb::Io::disk();
+    theme(0, 1, data + "/pnt.shp");
+    theme(0, 2, data + "/other.shp");
+    m1.CurTheme(1) = 1;
+    m1.CurTheme(2) = 1;
+    EXPECT_TRUE(core::Theme_Dup_Chk(m1, 1, disk));
+    for (const QString& path : {link + "/pnt.shp", link + "/PNT.SHP", data + "/../linked/./pnt.shp"}) {
+        SCOPED_TRACE(path.toStdString());
+        m1.ThemeTable(0, 2).FilePath = path;
+        EXPECT_FALSE(core::Theme_Dup_Chk(m1, 1, disk));
+        EXPECT_FALSE(core::Theme_Dup_Chk(m1, 2, disk));
+    }
+    // Under edit the theme reads its working copy, but its file is still the one shown in view 1.
+    ThemeRecord& edited = theme(0, 2, dir.filePath("SPTEMP/pnt.shp"), 1);
+    edited.OrgPath = link + "/pnt.shp";
+    EXPECT_FALSE(core::Theme_Dup_Chk(m1, 2, disk));
+    EXPECT_FALSE(core::Theme_Dup_Chk(m1, 1, disk));
+    edited.OrgPath = link + "/other.shp";
+    EXPECT_TRUE(core::Theme_Dup_Chk(m1, 2, disk));
 }
 
 TEST_F(EditChecks, EditsInAnyView) {

@@ -177,13 +177,13 @@ TEST_F(NewThemeModel, MemoFiles) {
     const QString memo = tc.file("VLMEMO.shp");
     for (const char* ext : {"shp", "shx", "dbf"}) put(QStringLiteral("VLMEMO.%1").arg(ext));
     put("VLMEMO.gen");
-    EXPECT_FALSE(editing::MemoFilesInUse(m1(), memo));
+    EXPECT_FALSE(editing::MemoFilesInUse(m1(), ctx().io, memo));
     ThemeRecord& t = theme(4, 7, "MEMO");
     t.FilePath = tc.file("vlmemo.SHP");
-    EXPECT_TRUE(editing::MemoFilesInUse(m1(), memo));
+    EXPECT_TRUE(editing::MemoFilesInUse(m1(), ctx().io, memo));
     t.FilePath = tc.file("SPTEMP/MEMO.shp");
     t.OrgPath = memo;
-    EXPECT_TRUE(editing::MemoFilesInUse(m1(), memo));
+    EXPECT_TRUE(editing::MemoFilesInUse(m1(), ctx().io, memo));
     t = ThemeRecord{};
     editing::DeleteMemoFiles(ctx().io, memo);
     for (const char* ext : {"shp", "shx", "dbf"}) EXPECT_FALSE(tc.exists(QStringLiteral("VLMEMO.%1").arg(ext)));

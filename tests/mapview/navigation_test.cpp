@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "core/selfiles.h"
 #include "core/velmm1.h"
 #include "mapview/navigation.h"
 #include "mapview/scale.h"
@@ -148,22 +149,27 @@ TEST_F(ViewCloseTest, FilesOfTheViewButNotThoseAnotherViewUses) {
     slot(1, 1, "other", "TMPS4");       // a selection layer of the same name in view 1 stays
     QStringList expected = withExtensions("TMPS1") + withExtensions("SPTEMP/roads") + withExtensions("TMPS3") +
                            withExtensions("SPTEMP/lakes");
-    EXPECT_EQ(mapview::ViewWorkFiles(m1, 2, tc.path()), expected);
+    EXPECT_EQ(mapview::ViewWorkFiles(m1, ctx().io, 2, tc.path()), expected);
 
     // Names that are not plain file names never reach a delete.
     slot(0, 2, "../../outside", "sub/TMPS1");
     slot(2, 2, "..", ".");
-    EXPECT_EQ(mapview::ViewWorkFiles(m1, 2, tc.path()), withExtensions("SPTEMP/lakes"));
+    EXPECT_EQ(mapview::ViewWorkFiles(m1, ctx().io, 2, tc.path()), withExtensions("SPTEMP/lakes"));
 }
 
+// Beside the program only the files the program made go, and of those only the ones with data; in
+// SPTEMP every such file of the view.
 TEST_F(ViewCloseTest, DeletesOnlyFilesWithData) {
     VELMM1& m1 = ctx().m1;
     m1.ThemeCount(1) = 1;
     slot(0, 1, "roads", "TMPS1");
+    slot(1, 1, "rivers", "TMPS2");
+    m1.ThemeCount(1) = 2;
+    core::NoteSelLayer(m1, ctx().io, tc.path(), "TMPS1");
     for (const QString& name : {QStringLiteral("TMPS1.shp"), QStringLiteral("TMPS1.GEN"), QStringLiteral("TMPS1.dbt"),
                                 QStringLiteral("SPTEMP/roads.dbf"), QStringLiteral("SPTEMP/roads.shx"),
                                 QStringLiteral("SPTEMP/roads.cpg"), QStringLiteral("SPTEMP/roads.DBT"),
-                                QStringLiteral("keep.shp")}) {
+                                QStringLiteral("keep.shp"), QStringLiteral("TMPS2.shp"), QStringLiteral("TMPS2.dbf")}) {
         QFile f(tc.file(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
@@ -181,6 +187,8 @@ TEST_F(ViewCloseTest, DeletesOnlyFilesWithData) {
     EXPECT_FALSE(QFile::exists(tc.file("SPTEMP/roads.cpg")));
     EXPECT_TRUE(QFile::exists(tc.file("TMPS1.dbf")));  // empty: File_Chk fails
     EXPECT_TRUE(QFile::exists(tc.file("keep.shp")));
+    EXPECT_TRUE(QFile::exists(tc.file("TMPS2.shp")));  // the user's, though a selection layer's name
+    EXPECT_TRUE(QFile::exists(tc.file("TMPS2.dbf")));
 }
 
 TEST_F(ViewCloseTest, ClearingKeepsOrgPathAndGradation) {

@@ -50,6 +50,8 @@ protected:
     void SetUp() override {
         if (QStandardPaths::findExecutable("ogr2ogr").isEmpty()) GTEST_SKIP() << "ogr2ogr is not installed";
         m1.VertexCapacity = 360000;
+        // The program's working folder, where it lists the files it makes.
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("SPTEMP")));
     }
     // A theme of view 1 on the shapefile, current.
     ThemeRecord& theme(const QString& shp, int16_t kind, const QString& flags) {
@@ -365,10 +367,27 @@ TEST_F(SelLayerTest, FlagsTextAndRecordCount) {
     EXPECT_EQ(selection::TableRecordCount(vb::Io::disk(), Countries), 177);
     EXPECT_THROW(selection::TableRecordCount(vb::Io::disk(), dir.filePath("none.shp")), vb::Error);
 
-    selection::WriteFlagsScratch(vb::Io::disk(), programFolder(), QStringLiteral("0110"));
+    selection::WriteFlagsScratch(m1, vb::Io::disk(), programFolder(), QStringLiteral("0110"));
     QFile f(dir.filePath("TEMPTXT.TXT"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "0110");
+}
+
+// The flags' scratch copy is the program's file: written again in its place, and off a user's file
+// of its name beside the program, which keeps its bytes.
+TEST_F(SelLayerTest, TheFlagsCopyNeverGoesOverTheUsersFile) {
+    selection::WriteFlagsScratch(m1, vb::Io::disk(), programFolder(), QStringLiteral("01"));
+    selection::WriteFlagsScratch(m1, vb::Io::disk(), programFolder(), QStringLiteral("10"));
+    auto bytes = [&](const char* name) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytes("TEMPTXT.TXT"), "10");
+    VELMM1 next;  // another run: TEMPTXT.TXT is not its own
+    QFile::rename(dir.filePath("SPTEMP/MADE.LST"), dir.filePath("SPTEMP/other"));
+    selection::WriteFlagsScratch(next, vb::Io::disk(), programFolder(), QStringLiteral("11"));
+    EXPECT_EQ(bytes("TEMPTXT.TXT"), "10");
+    EXPECT_EQ(bytes("TEMPTXT_2.TXT"), "11");
 }
 
 // The lists follow the flags when each holds every flagged record and no other; their order and a

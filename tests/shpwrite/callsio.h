@@ -11,9 +11,12 @@
 
 namespace shpwtest {
 
+// The files but the program's list of the scratch files it made (core/madefiles.h), which notes a
+// scratch name before the write that may fail, and holds no bytes of a user's.
 inline std::map<QString, QByteArray> snapshot(const vb::MemoryIo& io) {
     std::map<QString, QByteArray> out;
-    for (const QString& p : io.paths()) out[p] = io.get(p);
+    for (const QString& p : io.paths())
+        if (!p.endsWith(QLatin1String("/SPTEMP/MADE.LST"))) out[p] = io.get(p);
     return out;
 }
 

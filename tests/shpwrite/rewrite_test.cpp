@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
@@ -192,6 +194,31 @@ TEST_F(Rewrite, SaveAsWritesOneRowPerShapeBesideTheChosenName) {
     EXPECT_EQ(p.scan.features, 2);
     EXPECT_EQ(geometries(listing), QStringList({"POINT (0 3)", "POINT (4 0)"}));
     EXPECT_FALSE(tc.exists("PNTTEMP.gen"));
+}
+
+// A save as onto files that are symbolic links (each its own, to another folder) writes the files
+// they lead to and leaves them links, the result naming them as chosen; a user's generate file of
+// the scratch name beside the program keeps its bytes.
+TEST_F(Rewrite, SaveAsOntoLinksWritesWhereTheyLead) {
+    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
+    const QString chosen = tc.root() + "/chosen", shared = tc.root() + "/shared";
+    for (const QString& folder : {chosen, shared}) ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        QFile f(shared + "/old" + ext);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        ASSERT_TRUE(QFile::link(shared + "/old" + ext, chosen + "/roads" + ext));
+    }
+    tc.writeFile("POLTEMP.gen", "the user's");
+    setBuffer(m1(), squares({1, 2}));
+    const Converted c = checked(saveAs(ctx().io, m1(), GenKind::Polygon, Window::Main, tc.path(), chosen + "/roads.shp"));
+    EXPECT_EQ(c.shpPath, chosen + "/roads.shp");
+    for (const char* ext : {".shp", ".shx", ".dbf"}) EXPECT_TRUE(QFileInfo(chosen + "/roads" + ext).isSymLink()) << ext;
+    EXPECT_EQ(QDir(chosen).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"roads.dbf", "roads.shp", "roads.shx"}));
+    EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList({"old.dbf", "old.shp", "old.shx"}));
+    EXPECT_EQ(shpwtest::featureCount(shpwtest::run("ogrinfo", {"-al", "-so", shared + "/old.shp"}).out), 2);
+    EXPECT_EQ(tc.readFile("POLTEMP.gen"), "the user's");
 }
 
 TEST_F(Rewrite, SaveAsOfAnEmptyBufferGivesAnEmptyLayer) {

@@ -5,6 +5,7 @@
 
 #include <QDate>
 
+#include "core/madefiles.h"
 #include "fixture.h"
 #include "ogrcheck.h"
 #include "platform/dbf/dao.h"
@@ -185,6 +186,7 @@ TEST_F(TableSteps, MainWindowReliefTable) {
 
 TEST_F(TableSteps, DrwAllCopyIsBroughtToTheFeatureCount) {
     ctx().m1.DrwAllFlag(1) = 1;
+    core::NoteMade(ctx().m1, ctx().io, tc.path(), {"DRWALL.dbf"});  // as the all-points layer's writer notes it
     CreateTabl(ctx().io, tc.file("DRWALL.dbf"), Columns::Plain);
     AddData(ctx().io, tc.file("DRWALL.dbf"), 1);
     Converted c = digitise(Window::Main, GenKind::Polygon,

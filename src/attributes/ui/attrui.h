@@ -41,10 +41,15 @@ double textWidthTwips(const QWidget& w, const QString& text);
 // A theme's table that is missing or no dBASE table: the window stays empty and the user learns why.
 void tableOpenFailed(AppContext& cx, const QString& source, const vb::Error& e);
 
+// A table's files in the program folder: <name>.dbf and its memo file and code page.
+QStringList tableFiles(const QString& name);
+
 // Copies the table at source to <name>.dbf in the program folder, its memo file and code page with it
-// (dbf::copyTable), and binds the data control to the copy as a read-only snapshot, letting go of
-// what it held before (a copy taken again replaces the one it shows). A table that
-// cannot be copied or opened is reported (tableOpenFailed) and the error goes on to the caller.
+// (dbf::copyTable), noted first as the program's (core::NoteMade: a name under which a file lies that
+// the program did not make is refused, as the copy must never go over it), and binds the data
+// control to the copy as a read-only snapshot, letting go of what it held before (a copy taken again
+// replaces the one it shows). A table that cannot be copied or opened is reported (tableOpenFailed)
+// and the error goes on to the caller.
 void openTableCopy(AppContext& cx, dbf::Data& data, const QString& source, const QString& name);
 
 // What a window's copy of a theme's table was taken from: the table and its digest then

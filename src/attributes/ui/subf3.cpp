@@ -20,6 +20,7 @@
 #include "attributes/refused.h"
 #include "attributes/ui/subf7.h"
 #include "attributes/ui/subf8.h"
+#include "core/madefiles.h"
 #include "core/names.h"
 #include "core/selfiles.h"
 #include "core/themefiles.h"
@@ -266,7 +267,7 @@ ThemeRecord* SUBF3::followTheme() {
     if (Taken.isOf(cx.io, source)) return t;
     Release();
     // A theme listed since on a file of the copy's name keeps it: the copy moves.
-    if (core::ThemeFilesIn(cx.m1, TblFolder).contains(TblName, Qt::CaseInsensitive)) nameCopy();
+    if (core::ThemeFilesIn(cx.m1, cx.io, TblFolder).contains(TblName, Qt::CaseInsensitive)) nameCopy();
     Taken.take(cx, *Data1, source, TblName);
     TDBGrid1->ReOpen();
     SelMarks.clear();
@@ -363,7 +364,7 @@ void SUBF3::nameCopy() {
             if (windows(i) && windows(i) != this && !windows(i)->unloaded_) taken << windows(i)->TblName;
     const QString first = QString::fromUtf16(core::AttributeCopyName);
     TblFolder = cx.programFolder;
-    TblName = core::ScratchName(cx.m1, cx.programFolder, first,
+    TblName = core::ScratchName(cx.m1, cx.io, cx.programFolder, first,
                                 [&](const QString& name) { return taken.contains(name, Qt::CaseInsensitive); });
     ownCopy_ = TblName != first;
 }
@@ -433,8 +434,9 @@ void SUBF3::Tbl_Unload() {
         const ThemeRecord* t = ownTheme();
         if (TableEditOwner && t && t->EditState == 2) UWAGAKI();
     });
-    if (ownCopy_ && !TblName.isEmpty() && !core::ThemeFilesIn(cx.m1, TblFolder).contains(TblName, Qt::CaseInsensitive))
-        dbf::removeTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")));
+    if (ownCopy_ && !TblName.isEmpty() &&
+        !core::ThemeFilesIn(cx.m1, cx.io, TblFolder).contains(TblName, Qt::CaseInsensitive))
+        core::RemoveMade(cx.m1, cx.io, cx.programFolder, attrui::tableFiles(TblName));
 }
 
 void SUBF3::UWAGAKI() {

@@ -161,7 +161,8 @@ void SUBF3::writeBack() {
     const QString stem = t->FilePath.left(t->FilePath.size() - 4);
     const QString work = core::workCopyTable(cx.programFolder, *t);
     dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")), work);
-    dbf::copyTable(cx.io, work, stem + QStringLiteral(".dbf"));
+    // Written where a symbolic link under the table's name leads; the link stays a link.
+    dbf::copyTable(cx.io, work, vb::writeTarget(stem + QStringLiteral(".dbf"), cx.io));
     // Every theme of the file, in any view, reads it anew; this one is shown again below.
     mapview::ui::followFile(cx, t->FilePath);
     Rebind();
@@ -213,7 +214,7 @@ void SUBF3::Tbl_Menu(int16_t index) {
                 return;
             }
             const auto at = Theme.site(cx.m1);
-            if (!core::Theme_Dup_Chk(cx.m1, at->view, at->slot)) {
+            if (!core::Theme_Dup_Chk(cx.m1, at->view, at->slot, cx.io)) {
                 cx.dialogs->MsgBox(QStringLiteral("同一のテーマが使用中です、編集は出来ません"), ui::vbOKOnly);
                 return;
             }

@@ -152,7 +152,8 @@ bool SUBF7::followTable() {
     const QString source = core::themeTable(cx.programFolder, *t);
     // A copy that could not be taken is tried again at each search, which tells why it fails.
     if (Data1->Recordset() && Taken.isOf(cx.io, source)) return true;
-    Taken.take(cx, *Data1, source, core::ScratchName(cx.m1, cx.programFolder, QString::fromUtf16(core::SearchCopyName)));
+    Taken.take(cx, *Data1, source,
+               core::ScratchName(cx.m1, cx.io, cx.programFolder, QString::fromUtf16(core::SearchCopyName)));
     List1->clear();
     List2->clear();
     dbf::RecordsetPtr rs = Data1->Recordset();

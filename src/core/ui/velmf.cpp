@@ -494,7 +494,7 @@ void VELMF::Main_Unload() {
     unloaded_ = true;
     // The themes' own files in the program folder are known before the views close and forget them:
     // the clean-up deletes no file of theirs.
-    const QStringList themeFiles = core::ThemeFilesIn(cx.m1, cx.programFolder);
+    const QStringList themeFiles = core::ThemeFilesIn(cx.m1, cx.io, cx.programFolder);
     // The child windows go first: each map window's unload removes its view's work files, and an
     // attribute window under table edit copies its table back before DBTEMP.dbf is deleted.
     MdiArea->closeAllSubWindows();

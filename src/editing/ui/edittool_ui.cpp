@@ -16,6 +16,7 @@
 #include "mapview/ui/mapf.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/error.h"
+#include "platform/vb/paths.h"
 #include "platform/vb/screen.h"
 #include "selection/sellayer.h"
 
@@ -111,7 +112,7 @@ void VELMF::EditTool_Click(int16_t Index) {
 
         case EditCommand::MovePoint:
         case EditCommand::DeleteFeatures: {
-            if (!core::Theme_Dup_Chk(m1, v)) {
+            if (!core::Theme_Dup_Chk(m1, v, cx.io)) {
                 cx.dialogs->MsgBox(QStringLiteral("同一のテーマが使用中です、編集は出来ません"), ui::vbOKOnly);
                 return;
             }
@@ -157,7 +158,7 @@ void VELMF::EditTool_Click(int16_t Index) {
             // delete that failed before that leaves the theme on its own files, out of edit.
             ThemeRecord& t = m1.ThemeTable(slot, v);
             const QString work = editing::workBase(cx, t) + QStringLiteral(".shp");
-            if (t.EditState == 0 && t.FilePath.compare(work, Qt::CaseInsensitive) == 0) t.EditState = 1;
+            if (t.EditState == 0 && vb::sameFile(t.FilePath, work, cx.io)) t.EditState = 1;
             m1.IdenIds(0) = 0;
             return;
         }

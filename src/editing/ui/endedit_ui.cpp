@@ -105,7 +105,7 @@ std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, con
     }
     const QString base = chosenBase(dialog.FileName, ext);
     if (base.isEmpty() || base.endsWith(u'/')) return std::nullopt;
-    if (const QString why = core::WorkFolderRefusal(cx.programFolder, base + ext, core::WorkFolderUse::Save);
+    if (const QString why = core::WorkFolderRefusal(cx.io, cx.programFolder, base + ext, core::WorkFolderUse::Save);
         !why.isEmpty()) {
         cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);
         return std::nullopt;
@@ -204,7 +204,7 @@ bool VELMF::HENEND2() {
         t.WorkName = core::File_Name(n);
         themes::backOnOwnFile(m1, v, slot);
         // On a file of its own again: noted, and its working copy named for its next edit.
-        core::ThemeListed(m1, cx.programFolder, v, slot);
+        core::ThemeListed(m1, cx.io, cx.programFolder, v, slot);
         mapview::ui::followFile(cx, n, &t);
         ThemePChg(t.ThemeName);
         return true;

@@ -34,7 +34,7 @@ void createNewTheme(VELMF& w, const NewThemeAsk& ask) {
         if (ask.memo) {
             path = cx.path(QString::fromUtf16(editing::MemoFileName));
             // The memo files are replaced; a theme still showing them would lose its file.
-            if (editing::MemoFilesInUse(m1, path)) {
+            if (editing::MemoFilesInUse(m1, cx.io, path)) {
                 cx.dialogs->MsgBox(QStringLiteral("MEMOテーマのファイルは他のテーマで使用中です、そのテーマを削除してから作成してください"),
                                    ::ui::vbOKOnly | ::ui::vbInformation);
                 return;
@@ -51,7 +51,7 @@ void createNewTheme(VELMF& w, const NewThemeAsk& ask) {
             // A name without an extension (the offered one accepted as it stands) makes no theme.
             if (!editing::HasExtension(w.CmDlog1.FileName)) return;
             path = editing::NewThemeShapefile(w.CmDlog1.FileName);
-            if (const QString why = core::WorkFolderRefusal(cx.programFolder, path); !why.isEmpty()) {
+            if (const QString why = core::WorkFolderRefusal(cx.io, cx.programFolder, path); !why.isEmpty()) {
                 cx.dialogs->MsgBox(why, ::ui::vbOKOnly | ::ui::vbExclamation);
                 return;
             }

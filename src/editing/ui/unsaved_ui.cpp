@@ -15,6 +15,7 @@
 #include "mapview/ui/filefollow.h"
 #include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
+#include "platform/vb/paths.h"
 
 namespace editing {
 
@@ -51,7 +52,9 @@ bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
         if (SUBF3* owner = tableEditWindow(cx.m1, e)) {
             owner->saveTableEdit();
         } else {
-            dbf::copyTable(cx.io, core::workCopyTable(cx.programFolder, t), core::tableBeside(t.FilePath));
+            // Written where a symbolic link under the table's name leads; the link stays a link.
+            dbf::copyTable(cx.io, core::workCopyTable(cx.programFolder, t),
+                           vb::writeTarget(core::tableBeside(t.FilePath), cx.io));
             t.EditState = 0;
             mapview::ui::followFile(cx, t.FilePath);
         }

@@ -367,7 +367,7 @@ void MAPF::Selection_PutBack(const QString& flags) {
 // The new flags of the current theme, with the scratch copy the program keeps of them. The
 // selection list was set with them: it is this theme's now.
 void MAPF::storeFlags(const QString& flags) {
-    selection::WriteFlagsScratch(cx.io, cx.programFolder, flags);
+    selection::WriteFlagsScratch(cx.m1, cx.io, cx.programFolder, flags);
     cx.m1.ThemeTable(currentSlot(), ViewNo).SelFlags = flags;
     if (cx.mainWindow) cx.mainWindow->SelList_Own(ViewNo, currentSlot());
 }

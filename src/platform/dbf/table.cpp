@@ -1300,7 +1300,7 @@ void carryCpg(vb::Io& io, const QString& sourceDbf, const QString& targetDbf) {
     }
     const QString named = vb::joinPath(folderOf(targetDbf), baseNameOf(fileNameOf(targetDbf)) + QStringLiteral(".cpg"));
     const QString target = there.isEmpty() ? named : there;
-    if (io.resolve(source) != io.resolve(target)) vb::copyFile(source, target, io);
+    if (!vb::sameFile(source, target, io)) vb::copyFile(source, target, io);
 }
 
 namespace {

@@ -51,7 +51,7 @@ bool isFileOrLink(vb::Io& io, const QString& path) {
 }  // namespace
 
 MemoMove memoMoveFor(vb::Io& io, const QString& sourceDbf, const QString& targetDbf) {
-    if (io.resolve(sourceDbf) == io.resolve(targetDbf)) return {};
+    if (vb::sameFile(sourceDbf, targetDbf, io)) return {};
     const QString there = dbtBeside(io, targetDbf);
     MemoMove m;
     m.target = there.isEmpty() ? vb::joinPath(folderOf(targetDbf), tableBaseName(targetDbf) + QStringLiteral(".dbt")) : there;
@@ -61,7 +61,7 @@ MemoMove memoMoveFor(vb::Io& io, const QString& sourceDbf, const QString& target
     }
     const QString source = dbtBeside(io, sourceDbf);
     if (source.isEmpty() || io.stat(io.resolve(source)).size < 1) return m;
-    if (!there.isEmpty() && io.resolve(source) == io.resolve(there)) return {};
+    if (!there.isEmpty() && vb::sameFile(source, there, io)) return {};
     m.source = source;
     return m;
 }

@@ -278,8 +278,9 @@ void raiseFileError(int errnoValue, int fallback, const QString& path) {
     raise(number, path.isEmpty() ? cause : displayPath(path) + QStringLiteral("：") + cause);
 }
 
-void writeFileAtomic(const QString& path, const QByteArray& bytes, Io& io) {
-    const QString target = writeTarget(path, io);
+namespace {
+
+void writeAtomicTo(const QString& target, const QByteArray& bytes, Io& io) {
     const QString temp = tempNameBeside(target);
     errno = 0;
     auto file = io.open(temp, "wb");
@@ -299,6 +300,16 @@ void writeFileAtomic(const QString& path, const QByteArray& bytes, Io& io) {
         io.remove(temp);
         raise(err::PathFileAccess, error ? osCauseText(error) : standardText(err::PathFileAccess));
     }
+}
+
+}  // namespace
+
+void writeFileAtomic(const QString& path, const QByteArray& bytes, Io& io) {
+    writeAtomicTo(writeTarget(path, io), bytes, io);
+}
+
+void writeOwnFileAtomic(const QString& path, const QByteArray& bytes, Io& io) {
+    writeAtomicTo(io.resolve(path), bytes, io);
 }
 
 }  // namespace vb

@@ -69,6 +69,9 @@ bool removeTree(const QString& folder, Io& io = Io::disk());
 // the temporary file cannot be created, DiskFull (61) when the bytes cannot all be written; the old
 // content then stays.
 void writeFileAtomic(const QString& path, const QByteArray& bytes, Io& io = Io::disk());
+// The same for a file of the program's own under a name of its own (a journal it keeps): a symbolic
+// link under the name is replaced, never followed.
+void writeOwnFileAtomic(const QString& path, const QByteArray& bytes, Io& io = Io::disk());
 
 // Raises the runtime error for a file operation on path that failed with errnoValue: the number of
 // fileErrorNumber (error.h) and the description "path：cause" (the path as displayPath shows it, the

@@ -147,14 +147,14 @@ void VELMF::openProjectFile(const QString& path) {
         if (view.stage != project::View::Stage::Begun) {
             w->setGeometry(fitPlace(view.window, MdiArea->viewport()->rect()));
             project::View named = view;
-            refused << project::dropWorkFolderThemes(named, cx.programFolder);
+            refused << project::dropWorkFolderThemes(named, cx.io, cx.programFolder);
             named.record.ViewName = distinctName(*SSTab1, k - 1, view.record.ViewName);
             SSTab1->setTabText(k - 1, named.record.ViewName);
             w->Load(named.record.ViewName);
             w->Tag = named.record.ViewName;
             w->Map1->setBackColor(static_cast<gis::ColorRef>(view.record.BackColor));
             project::applyView(named, k, m1);
-            for (int t = 0; t < m1.ThemeCount(k); ++t) core::ThemeListed(m1, cx.programFolder, k, t);
+            for (int t = 0; t < m1.ThemeCount(k); ++t) core::ThemeListed(m1, cx.io, cx.programFolder, k, t);
             SSTab1->setCurrentIndex(k - 1);
             MdiArea->setActiveSubWindow(w);
             for (int t = 0; t < m1.ThemeCount(k); ++t) {
@@ -193,6 +193,19 @@ void VELMF::openProjectFile(const QString& path) {
                            ui::vbOKOnly | ui::vbExclamation);
 }
 
+namespace {
+
+// A project file in SPTEMP would go at the exit: the save is refused, saying why, as a shapefile's is.
+bool refusedSaveTarget(AppContext& cx, const QString& path) {
+    const QString why = core::WorkFolderRefusal(cx.io, cx.programFolder, path, core::WorkFolderUse::Save);
+    if (why.isEmpty()) return false;
+    cx.m1.ReadErr = 1;
+    cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);
+    return true;
+}
+
+}  // namespace
+
 void VELMF::REWRT_Proj() {
     VELMM1& m1 = cx.m1;
     m1.ReadErr = 0;
@@ -209,6 +222,7 @@ void VELMF::WRT_Proj() {
     m1.ReadErr = 0;
     if (!askSavePath()) return;
     const QString path = CmDlog1.FileName;
+    if (refusedSaveTarget(cx, path)) return;
     if (core::File_Chk(path, cx.io) == 1 &&
         cx.dialogs->MsgBox(QStringLiteral("指定のVPJファイルが既に存在します、上書きしますか？"),
                            ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
@@ -244,6 +258,7 @@ void VELMF::saveProject(const QString& path) {
         cx.dialogs->MsgBox(QStringLiteral("VPJファイルを保存できませんでした\n%1").arg(reason),
                            ui::vbOKOnly | ui::vbExclamation);
     };
+    if (refusedSaveTarget(cx, path)) return;
     const project::SaveName name = project::saveName(path);
     if (name.rule == project::SaveName::Rule::NoExtension) {
         // The project's name is the file name up to its extension: without one there is none.

@@ -3,7 +3,9 @@
 #include <cerrno>
 
 #include "core/appcontext.h"
+#include "core/madefiles.h"
 #include "core/names.h"
+#include "core/selfiles.h"
 #include "core/ui/velmf.h"
 #include "core/velmm1.h"
 #include "mapview/ui/filefollow.h"
@@ -20,11 +22,15 @@
 namespace {
 
 // The drawing as it is read: a drawing whose lines end in LF alone is first copied to DXFTEMP.DXF in
-// the program folder with CR LF line ends, and the copy is read.
+// the program folder (the name core::ScratchName hands out, noted as the program's) with CR LF line
+// ends, and the copy is read.
 QByteArray drawingBytes(AppContext& cx, const QString& path) {
     QByteArray bytes = relief::readWholeFile(cx.io, path);
     if (!relief::needsCrLfCopy(bytes)) return bytes;
-    const QString temp = cx.path(QStringLiteral("DXFTEMP.DXF"));
+    const QString name =
+        core::ScratchName(cx.m1, cx.io, cx.programFolder, QStringLiteral("DXFTEMP")) + QStringLiteral(".DXF");
+    core::NoteMade(cx.m1, cx.io, cx.programFolder, {name});
+    const QString temp = cx.path(name);
     vb::removeFileIfExists(temp, cx.io);
     const QByteArray copy = relief::withCrLf(bytes);
     errno = 0;
@@ -109,7 +115,10 @@ void VELMF::DXF_WRT_Point() {
     dlg.CancelError = true;
     cx.dialogs->ShowSave(dlg);
     Layer_Del2(QStringLiteral("PNTTEMP"));
-    const QString gen = cx.path(QStringLiteral("PNTTEMP.gen"));
+    const QString genName =
+        core::ScratchName(m1, cx.io, cx.programFolder, QStringLiteral("PNTTEMP")) + QStringLiteral(".gen");
+    core::NoteMade(m1, cx.io, cx.programFolder, {genName});
+    const QString gen = cx.path(genName);
     shpwrite::printGen(cx.io, gen, shpwrite::GenKind::Point, m1.VertexX.data(), m1.VertexY.data(), m1.VertexCount, 0);
     const QString base = shpwrite::saveAsBase(dlg.FileName);
     if (base.isEmpty() || base.endsWith(u'/'))

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/selfiles.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
@@ -63,6 +64,7 @@ void selectionTable(const shpwrite::WriteSite& site, const std::function<void(co
     vb::doEvents();
     listSelectedRecords(m1);
     const QString base = selection::SelLayerBase(cx.programFolder, theme);
+    core::NoteSelLayer(m1, cx.io, cx.programFolder, theme.SelLayer);
     writeTable(base + QStringLiteral(".dbf"));
     vb::doEvents();
     // Nothing selected, or no shapefile written for this selection: no layer, rather than one

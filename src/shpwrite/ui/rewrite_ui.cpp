@@ -5,13 +5,16 @@
 #include <functional>
 #include <vector>
 
+#include "core/madefiles.h"
 #include "core/names.h"
+#include "core/selfiles.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/workcopy.h"
 #include "mapview/themelayer.h"
 #include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
+#include "mapview/viewclose.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "shpwrite/rewrite.h"
@@ -55,11 +58,11 @@ QString chooseSaveName(AppContext& cx, ui::CommonDialog& dialog, GenKind kind) {
     return dialog.FileName;
 }
 
-// Whether a theme of the view holds the file (compared as the window compares names).
-bool viewHasFile(const VELMM1& m1, int16_t v, const QString& shpPath, Qt::CaseSensitivity cs) {
+// Whether a theme of the view holds the file: its own file is that file (vb::sameFile).
+bool viewHasFile(const VELMM1& m1, vb::Io& io, int16_t v, const QString& shpPath) {
     for (int slot = 0; slot <= 120; ++slot) {
         const ThemeRecord& t = m1.ThemeTable(slot, v);
-        if (!t.ThemeName.isEmpty() && t.FilePath.compare(shpPath, cs) == 0) return true;
+        if (!t.ThemeName.isEmpty() && vb::sameFile(core::ownFile(t), shpPath, io)) return true;
     }
     return false;
 }
@@ -87,8 +90,7 @@ void saveAsFrom(AppContext& cx, ui::CommonDialog& dialog, Window window, GenKind
             shpwrite::saveAs(cx.io, m1, kind, window, cx.programFolder, chosen);
         mapview::ui::followFile(cx, saved.shpPath);
         const int16_t v = cx.ActiveView();
-        const Qt::CaseSensitivity cs = window == Window::Map ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        if (v >= 1 && cx.mainWindow && !viewHasFile(m1, v, saved.shpPath, cs)) {
+        if (v >= 1 && cx.mainWindow && !viewHasFile(m1, cx.io, v, saved.shpPath)) {
             m1.ThemeAddQueue.Paths.ReDim(0, 0);
             m1.ThemeAddQueue.Paths(0) = saved.shpPath;
             m1.ThemeAddQueue.Count = 1;
@@ -266,11 +268,15 @@ void MAPF::Poly_Ini() {
 namespace {
 
 // Prints the entries as <program folder>/<name>.gen, converts them with the map window's converter
-// of the kind into <name>.shp, .shx and .dbf there and refreshes the window's map.
+// of the kind into <name>.shp, .shx and .dbf there and refreshes the window's map. The name is the
+// one core::ScratchName hands out, noted as the program's.
 void writeFixed(MAPF& w, const char* where, const QString& name, GenKind kind, const std::vector<double>& x,
                 const std::vector<double>& y) {
     vb::trapSilently(where, [&] {
-        const QString base = w.cx.path(name);
+        const QString file = core::ScratchName(w.cx.m1, w.cx.io, w.cx.programFolder, name);
+        core::NoteMade(w.cx.m1, w.cx.io, w.cx.programFolder,
+                       mapview::ShapefileFiles(file) << file + QStringLiteral(".gen"));
+        const QString base = w.cx.path(file);
         const QString gen = base + QStringLiteral(".gen");
         shpwrite::printGen(w.cx.io, gen, kind, x.data(), y.data(), static_cast<int64_t>(x.size()));
         shpwrite::convertGen(w.cx, Window::Map, kind, gen, base);

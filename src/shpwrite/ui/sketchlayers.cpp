@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/madefiles.h"
 #include "core/selfiles.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
@@ -132,7 +133,7 @@ void listWorkingCopy(AppContext& cx, int16_t v, const QString& name, const QStri
     m1.ThemeTable(0, v) = t;
     m1.ThemeCount(v) = static_cast<int16_t>(used + 1);
     m1.ThemeTable(0, v).SelLayer = core::NewSelLayer(m1, cx.io, cx.programFolder);
-    core::ThemeListed(m1, cx.programFolder, v, 0);
+    core::ThemeListed(m1, cx.io, cx.programFolder, v, 0);
 }
 
 // What distinguishes the writers of a theme's working copy.
@@ -243,6 +244,7 @@ void drawHighlight(const shpwrite::WriteSite& site, const char* where, GenKind k
                                   site.map ? &site.map->Layers() : nullptr);
         theme = m1.ThemeTable(m1.CurTheme(site.view) - 1, site.view);
         base = cx.path(plainName(theme.SelLayer));
+        core::NoteSelLayer(m1, cx.io, cx.programFolder, plainName(theme.SelLayer));
         shpwrite::printSketch(cx.io, base + QStringLiteral(".gen"), kind, m1);
     };
     const bool printedFirst = site.window == shpwrite::Window::Main && kind == GenKind::Point;
@@ -394,7 +396,9 @@ void MAPF::Point_DrawALL() {
     const QString name = QString::fromUtf16(core::AllPointsName);
     vb::trapSilently("Point_DrawALL", [&] {
         Layer_Del2(name);
-        const QString base = cx.path(core::ScratchName(cx.m1, cx.programFolder, name));
+        const QString file = core::ScratchName(cx.m1, cx.io, cx.programFolder, name);
+        core::NoteMade(cx.m1, cx.io, cx.programFolder, mapview::ShapefileFiles(file) << file + QStringLiteral(".gen"));
+        const QString base = cx.path(file);
         const QString gen = base + QStringLiteral(".gen");
         shpwrite::printSketch(cx.io, gen, GenKind::Point, cx.m1);
         const QString rows = core::themeTable(cx.programFolder, currentTheme(*this));

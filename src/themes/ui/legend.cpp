@@ -1,6 +1,7 @@
 // The gradation legend list Picture6: one row per class of a theme's graduated colours with its
 // colour chip and value range. The chips are bitmaps in the program folder's temp folder
-// ("COL" + class index + ".bmp"), written afresh on every build.
+// ("COL" + class index + ".bmp", or the name core::ScratchNames moves it to off a file that is not
+// the program's), noted as the program's and written afresh on every build.
 #include <QBuffer>
 #include <QFrame>
 #include <QImage>
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <memory>
 
+#include "core/madefiles.h"
+#include "core/selfiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/themelayer.h"
 #include "mapview/ui/mapf.h"
@@ -19,6 +22,7 @@
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/vb/error.h"
 #include "platform/vb/io.h"
+#include "platform/vb/paths.h"
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
 #include "themes/panellayout.h"
@@ -60,12 +64,19 @@ QByteArray readAll(vb::Io& io, const QString& path) {
 }
 
 // The chip of class k: written to its file and read back. A null icon when either fails.
-QIcon chip(vb::Io& io, const QString& folder, int k, int32_t color) {
+QIcon chip(AppContext& cx, const core::ScratchNames& names, const QString& folder, int k, int32_t color) {
+    vb::Io& io = cx.io;
     QByteArray bmp;
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     if (!chipImage(color).save(&buffer, "BMP")) return {};
-    const QString path = folder + QStringLiteral("/COL") + QString::number(k) + QStringLiteral(".bmp");
+    const QString file = names(QStringLiteral("COL") + QString::number(k)) + QStringLiteral(".bmp");
+    const bool noted = vb::trapSilently("Class_DSP", [&] {
+        core::NoteMade(cx.m1, io, cx.programFolder,
+                       {QStringLiteral("temp/") + file, QStringLiteral("temp/") + file + QStringLiteral(".tmp")});
+    });
+    if (!noted) return {};
+    const QString path = vb::joinPath(folder, file);
     if (!writeWhole(io, path, bmp)) return {};
     vb::doEvents();
     QImage back;
@@ -134,8 +145,9 @@ void VELMF::Class_DSP(int16_t slot, int16_t view) {
     LView->setSorted(false);
 
     const QString folder = cx.io.resolve(cx.path(QStringLiteral("temp")));
+    const core::ScratchNames names(m1, cx.io, cx.programFolder, QStringLiteral("temp"));
     for (int k = 0; k <= n; ++k) {
-        const QIcon icon = chip(cx.io, folder, k, m1.ClassBreakTable(slot, view, k).BreakColor);
+        const QIcon icon = chip(cx, names, folder, k, m1.ClassBreakTable(slot, view, k).BreakColor);
         if (icon.isNull()) return;  // the list keeps what was built so far
         ImageList1.Add(QStringLiteral("COL") + QString::number(k + 1), icon);
         vb::doEvents();

@@ -16,6 +16,7 @@
 #include <clocale>
 #include <cstring>
 
+#include "core/madefiles.h"
 #include "core/ui/splash.h"
 #include "core/ui/startup.h"
 #include "core/ui/velmf.h"
@@ -57,6 +58,7 @@ TEST(Program, StartsMaximisedAndCleansUpWhenClosed) {
     RestoreLanguage restore;
     ASSERT_FALSE(qtSpeaksJapanese());
     TestContext tc;
+    core::NoteMade(tc.m1(), tc.context().io, tc.path(), {"TMPS2.shp"});
     tc.writeFile("TMPS2.shp", "x");
     tc.writeFile("SPTEMP/DRWALL.gen", "x");
     tc.writeFile("DEZADI.INI", "\"/\",\"/maps\"\r\n\"\"\r\n1000\r\n");

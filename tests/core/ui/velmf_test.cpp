@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/madefiles.h"
 #include "core/settings.h"
 #include "core/ui/splash.h"
 #include "core/ui/startup.h"
@@ -436,19 +437,19 @@ TEST_F(MainWindow, FourFieldDialogSendsItsTag) {
     EXPECT_EQ(seen, (QStringList{"PMOV", "DELT", ""}));
 }
 
+// The files the program made go at the exit, whatever their names; the user's file beside the
+// program under a selection layer's name stays.
 TEST_F(MainWindow, UnloadCleansTheTemporaryFilesAndWritesTheSettings) {
-    tc.writeFile("TMPS1.shp", "x");
-    tc.writeFile("TMPS150.dbf", "x");
-    tc.writeFile("temp/COL100.bmp", "x");
+    const QStringList made{"TMPS1.shp", "TMPS150.dbf", "temp/COL100.bmp", "DBTEMP.dbf"};
+    core::NoteMade(tc.m1(), tc.context().io, tc.path(), made);
+    for (const QString& name : made) tc.writeFile(name, "x");
     tc.writeFile("SPTEMP/roads.shp", "x");
-    tc.writeFile("DBTEMP.dbf", "x");
+    tc.writeFile("TMPS2.shp", "the user's");
     tc.m1().IniFolder = "/maps";
     w->close();
-    EXPECT_FALSE(tc.exists("TMPS1.shp"));
-    EXPECT_FALSE(tc.exists("TMPS150.dbf"));
-    EXPECT_FALSE(tc.exists("temp/COL100.bmp"));
+    for (const QString& name : made) EXPECT_FALSE(tc.exists(name)) << name.toStdString();
     EXPECT_FALSE(tc.exists("SPTEMP/roads.shp"));
-    EXPECT_FALSE(tc.exists("DBTEMP.dbf"));
+    EXPECT_TRUE(tc.exists("TMPS2.shp"));
     EXPECT_EQ(tc.readFile("DEZADI.INI"), QByteArray("\"\",\"/maps\"\r\n\"\"\r\n360000\r\n"));
 }
 

@@ -4,6 +4,7 @@
 // leaves the theme's files as they were and keeps the edit, save as writes the chosen name and asks
 // before replacing; and a scenario that digitises a polygon with the mouse.
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -371,15 +372,22 @@ TEST_F(EditToolTest, ThePointToolbarMovesAndDeletesTheSelectedPoints) {
         clickEditButton(r.button);
         EXPECT_EQ(tc.dialogs().messages().last(), r.message);
     }
-    // Another slot shows the same file: neither moves nor deletes.
+    // Another slot shows the same file, by whatever path leads to it (a linked folder, another
+    // spelling): neither moves nor deletes.
+    const QString linked = tc.root() + "/linked";
+    ASSERT_TRUE(QFile::link(QFileInfo(pts).path(), linked));
     ThemeRecord& twin = m1().ThemeTable(1, 1);
-    twin.ThemeName = "twin";
-    twin.FilePath = pts;
-    t.SelFlags = "100";
-    main->Selection_Follow();
-    tc.dialogs().answerMsgBox(ui::vbOK);
-    clickEditButton(2);
-    EXPECT_EQ(tc.dialogs().messages().last(), "同一のテーマが使用中です、編集は出来ません");
+    for (const QString& file : {pts, linked + "/pts.shp", linked + "/PTS.SHP", tc.file("temp/../../linked/./pts.shp")}) {
+        SCOPED_TRACE(file.toStdString());
+        twin.ThemeName = "twin";
+        twin.FilePath = file;
+        t.SelFlags = "100";
+        main->Selection_Follow();
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        clickEditButton(2);
+        EXPECT_EQ(tc.dialogs().messages().last(), "同一のテーマが使用中です、編集は出来ません");
+        EXPECT_EQ(t.EditState, 0);
+    }
     twin = ThemeRecord{};
 
     // One point selected: the move reloads the points and waits for the target on the map; the

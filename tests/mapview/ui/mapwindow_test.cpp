@@ -8,6 +8,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include "core/geom.h"
+#include "core/selfiles.h"
 #include "mapview/scale.h"
 #include "mapview_fixture.h"
 #include "platform/map/maplayer.h"
@@ -41,7 +42,9 @@ protected:
         return l;
     }
     // The theme's shapefile as its selection layer's files, with a generate text beside them.
+    // The files of the selection layer `name` as the program writes them: noted as its own first.
     void copySelectionLayer(const QString& name) {
+        core::NoteSelLayer(m1(), ctx().io, tc.path(), name);
         for (const QString& ext : QStringList{".shp", ".shx", ".dbf"})
             ASSERT_TRUE(QFile::copy(shp.left(shp.size() - 4) + ext, tc.file(name + ext)));
         QFile gen(tc.file(name + ".gen"));

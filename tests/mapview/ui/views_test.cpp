@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include "core/selfiles.h"
 #include "mapview_fixture.h"
 
 using namespace mapviewtest;
@@ -175,6 +176,7 @@ TEST_F(MapViewTest, ClosingTheOnlyView) {
     m1().MapToolMode(1) = 1;
     m1().ViewTable(1).CoordSys = 2;
     const QString sel = m1().ThemeTable(0, 1).SelLayer;
+    core::NoteSelLayer(m1(), ctx().io, tc.path(), sel);  // the program's own, as it writes them
     for (const QString& ext : QStringList{".shp", ".shx", ".dbf", ".gen"}) {
         touch(tc.file(sel + ext));
         touch(tc.file("SPTEMP/parcels" + ext));
@@ -215,6 +217,7 @@ TEST_F(MapViewTest, ClosingOneOfSeveralViewsTakesOnlyItsOwn) {
     m1().CurTheme(2) = 1;
     m1().MapToolMode(2) = 140;
     m1().MapToolMode(3) = 2;
+    for (const char* sel : {"TMPS1", "TMPS2"}) core::NoteSelLayer(m1(), ctx().io, tc.path(), sel);
     for (const char* f : {"SPTEMP/roads.shp", "TMPS1.shp", "TMPS2.shp"}) touch(tc.file(f));
     // View 3 is active while view 2 closes: the closing window takes its own view.
     ASSERT_EQ(main->ActiveView(), 3);

@@ -221,6 +221,103 @@ TEST_F(ProjectTest, SaveDialogsQuestionsAndNames) {
     EXPECT_EQ(readBytes(empty).count("\r\n"), 28 + 15);  // one view without themes
 }
 
+// A project file in SPTEMP would go at the exit: 名前を付けて保存 and 上書き保存 into it, by its name or
+// through a symbolic link to it, are refused with the reason, as a shapefile's save is, and write
+// nothing; the project keeps its names.
+TEST_F(ProjectTest, SavesIntoTheWorkingFolderAreRefused) {
+    addView();
+    const QString linked = outside(QStringLiteral("work"));
+    ASSERT_TRUE(QFile::link(tc.file(QStringLiteral("SPTEMP")), linked));
+    auto refused = [&](const QString& path) {
+        return QStringLiteral("%1 には保存できません。\nSPTEMP フォルダはプログラムの作業用フォルダで、"
+                              "中のファイルはプログラムの終了時にすべて削除されます。別のフォルダを指定してください。")
+            .arg(path);
+    };
+    for (const QString& path : {tc.file(QStringLiteral("SPTEMP/p.VPJ")), linked + QStringLiteral("/p.VPJ"),
+                                tc.file(QStringLiteral("sptemp/sub/../q.VPJ"))}) {
+        SCOPED_TRACE(path.toStdString());
+        dialogs().clear();
+        dialogs().answerFile(path);
+        dialogs().answerMsgBox(ui::vbOK);
+        main->WRT_Proj();
+        EXPECT_EQ(dialogs().messages(), QStringList{refused(path)});
+        EXPECT_EQ(m1().ReadErr, 1);
+        EXPECT_TRUE(m1().ProjPath.isEmpty());
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    // A project file there already (opened from there, say): 上書き保存 leaves it as it is.
+    const QString there = tc.file(QStringLiteral("SPTEMP/old.VPJ"));
+    writeBytes(there, "old");
+    m1().ProjPath = there;
+    m1().ProjName = QStringLiteral("old");
+    dialogs().clear();
+    dialogs().answerMsgBox(ui::vbOK);
+    main->REWRT_Proj();
+    EXPECT_EQ(dialogs().messages(), QStringList{refused(there)});
+    EXPECT_EQ(readBytes(there), "old");
+    EXPECT_EQ(m1().ReadErr, 1);
+}
+
+// A project file opened through a symbolic link and saved with 上書き保存: the file the link leads to
+// takes the project, and the link stays a link.
+TEST_F(ProjectTest, AProjectOpenedThroughALinkIsSavedWhereItLeads) {
+    addView();
+    const QString shared = outside(QStringLiteral("shared.VPJ")), linked = outside(QStringLiteral("p.VPJ"));
+    dialogs().answerFile(shared);
+    main->WRT_Proj();
+    ASSERT_EQ(m1().ReadErr, 0);
+    ASSERT_TRUE(QFile::link(shared, linked));
+    openThroughDialog(linked);
+    ASSERT_EQ(m1().ViewCount, 1);
+    addView();
+    main->REWRT_Proj();
+    EXPECT_EQ(m1().ReadErr, 0);
+    EXPECT_EQ(m1().ProjPath, linked);
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    const project::ReadResult r = project::read(vb::Io::disk(), shared);
+    ASSERT_TRUE(r.complete());
+    EXPECT_EQ(r.project.views.size(), 2u);
+}
+
+// A project line written while its theme was under edit names the working copy in SPTEMP and the
+// theme's own file as OrgPath: the theme opens on its own file, out of edit and with nothing selected
+// (its flags numbered the working copy's records), and the next save keeps it.
+TEST_F(ProjectTest, AThemeWrittenUnderEditOpensOnItsOwnFile) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    const QString own = shapefile(QStringLiteral("pts"), {"POINT (10 10)", "POINT (20 20)"}, outside());
+    project::Project p;
+    p.ProjName = QStringLiteral("edit");
+    p.mainWindow = {0, 0, 9000, 12000};
+    project::View& view = p.views.emplace_back();
+    view.window = {0, 0, 4500, 3600};
+    view.record.ViewName = QStringLiteral("View01");
+    view.extent = {30, 0, 0, 30};
+    ThemeRecord t = projtest::theme(0, QStringLiteral("pts"), QStringLiteral("pts"), tc.file(QStringLiteral("SPTEMP/pts.shp")));
+    t.OrgPath = own;
+    t.SelFlags = QStringLiteral("110");
+    t.SelLayer = QStringLiteral("TMPS1");
+    t.Shown = 1;
+    view.themes = {t};
+    const QString path = outside(QStringLiteral("edit.VPJ"));
+    project::write(vb::Io::disk(), path, p);
+
+    openThroughDialog(path);
+    EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join(u'\n').toStdString();
+    ASSERT_EQ(m1().ThemeCount(1), 1);
+    const ThemeRecord& opened = m1().ThemeTable(0, 1);
+    EXPECT_EQ(opened.FilePath, own);
+    EXPECT_EQ(opened.EditState, 0);
+    EXPECT_TRUE(opened.SelFlags.isEmpty());
+    EXPECT_GE(window(1).Map1->Layers().indexOf(QStringLiteral("pts")), 0);
+
+    main->REWRT_Proj();
+    const project::ReadResult r = project::read(vb::Io::disk(), path);
+    ASSERT_TRUE(r.complete());
+    ASSERT_EQ(r.project.views.size(), 1u);
+    ASSERT_EQ(r.project.views[0].themes.size(), 1u);
+    EXPECT_EQ(r.project.views[0].themes[0].FilePath, own);
+}
+
 // A file name without an extension gives the project no name, and the save writes nothing: on every
 // path that reaches it (save through its dialog, save as, save over an opened file of such a name)
 // the user is told why, the project keeps its names, and it can be saved again under a good name.

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "support/app.h"
+#include "core/selfiles.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/widget/mapcontrol.h"
@@ -479,7 +480,9 @@ TEST_F(RecSelectUiTest, MainWindowCopiesFindTheThemesLayerWhateverItsCase) {
 // window's writer ends by itself and its builder goes on to write the table.
 TEST_F(RecSelectUiTest, MainWindowPointWriterThatCannotPrintEndsItsBuilder) {
     ThemeRecord& p = use(1);
-    ASSERT_TRUE(QDir().mkpath(tc.file(p.SelLayer + ".gen")));  // a folder where the file goes
+    // A folder where the program's own file goes (a folder of the user's would move the name off).
+    core::NoteSelLayer(m1(), ctx().io, tc.path(), p.SelLayer);
+    ASSERT_TRUE(QDir().mkpath(tc.file(p.SelLayer + ".gen")));
     jyo({2}, 1);
     main->Detl_Make3Jyo();
     EXPECT_EQ(m1().LastErrorText, "");

@@ -1,9 +1,11 @@
 // The files the program writes in its own folders are never a user's: a theme on a file that bears a
 // name the program writes (a sketch layer's, the all-points layer's, a table copy's, a selection's) is
-// edited, searched and shown without harm, its files outlive it and the program's exit, two themes
-// on files of one name edit side by side, a file in SPTEMP is never taken as a theme, and a
-// selection layer that moves off a theme's name leaves no highlight behind. GDAL reads every file
-// written.
+// edited, searched and shown without harm, its files outlive it and the program's exit, the user's
+// files of such names beside the program are neither written over nor deleted, two themes on files
+// of one name edit side by side, a file in SPTEMP (also through a link) is never taken as a theme,
+// and a selection layer that moves off a theme's name leaves no highlight behind. A user's file
+// reached through a symbolic link is that file: saves write where the link leads and leave it a
+// link. GDAL reads every file written.
 #include <QDir>
 #include <QMap>
 #include <QRegularExpression>
@@ -93,6 +95,30 @@ protected:
         for (const auto& [x, y] : points) core::Buf_Put(m1, x, y);
     }
     QString dataFolder() const { return data_.path(); }
+    // 属性表示 twice and 条件検索 on the current theme, the windows closed again.
+    void browse() {
+        main->ThemeTool_Click(5);
+        main->ThemeTool_Click(5);
+        main->ThemeTool_Click(8);
+        SUBF7* search = main->CondSearch;
+        ASSERT_NE(search, nullptr);
+        search->Text1->setText(QStringLiteral("NAME = N2"));
+        search->Command3[0]->click();
+        vtest::procedureOver();
+        search->close();
+        for (int64_t i = 0; i < m1().AttrCount; ++i)
+            if (SUBF3* window = m1().AttrWindows(i)) window->close();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        vtest::procedureOver();
+    }
+    // A selection by a rectangle around (x, y) with the map toolbar's selection tool.
+    void select(double x, double y) {
+        for (int i = 0; i < 2 && m1().MapToolMode(1) != 140; ++i) main->MapTool_Click(0);
+        ASSERT_EQ(m1().MapToolMode(1), 140);
+        vtest::dragOnMap(*w, vtest::pixelOf(*w, x - 4, y + 4), vtest::pixelOf(*w, x + 4, y - 4));
+        vtest::procedureOver();
+    }
 
     MAPF* w = nullptr;
 };
@@ -237,26 +263,7 @@ TEST_F(ProgramFiles, TwoFilesOfOneNameEditSideBySide) {
 
 // ---- a file beside the program named as a file the program writes there ---------------------------
 
-class ProgramFolderNames : public ProgramFiles, public ::testing::WithParamInterface<const char*> {
-protected:
-    // 属性表示 twice and 条件検索 on the current theme, the windows closed again.
-    void browse() {
-        main->ThemeTool_Click(5);
-        main->ThemeTool_Click(5);
-        main->ThemeTool_Click(8);
-        SUBF7* search = main->CondSearch;
-        ASSERT_NE(search, nullptr);
-        search->Text1->setText(QStringLiteral("NAME = N2"));
-        search->Command3[0]->click();
-        vtest::procedureOver();
-        search->close();
-        for (int64_t i = 0; i < m1().AttrCount; ++i)
-            if (SUBF3* window = m1().AttrWindows(i)) window->close();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        vtest::procedureOver();
-    }
-};
+class ProgramFolderNames : public ProgramFiles, public ::testing::WithParamInterface<const char*> {};
 
 // A theme on the file beside the program and one elsewhere; the attribute windows and the condition
 // search on either, the theme deleted (テーマの削除), the windows and search once more, and the
@@ -294,6 +301,53 @@ TEST_P(ProgramFolderNames, AThemesFilesOutliveTheWindowsTheThemeAndTheExit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ProgramFolderNames, ::testing::Values("TMPS1", "DBTEMP", "DBTEMP_2", "DBTEMP2"));
+
+// The user's files beside the program under the names the program writes there, none of them a
+// theme: a selection, the attribute windows, the condition search, the all-points layer, the
+// legend's chips and the exit write over none of them and delete none; the program's own files of
+// the session are gone after the exit.
+TEST_F(ProgramFiles, TheUsersFilesBesideTheProgramAreNotTheProgramsOwn) {
+    const QStringList square{"POLYGON ((0 0,10 0,10 10,0 10,0 0))"};
+    QMap<QString, QMap<QString, QByteArray>> users;
+    for (const char* name : {"DBTEMP", "DBTEMP2", "TMPS1", "TMPS3", "DRWALL", "TEMPTXT"}) {
+        const QString shp = shapefile(QString::fromLatin1(name), square, tc.path());
+        users.insert(shp, filesOf(shp));
+    }
+    QMap<QString, QByteArray> chips;
+    for (const char* name : {"temp/COL0.bmp", "temp/COL1.bmp"}) {
+        tc.writeFile(QString::fromLatin1(name), "the user's image");
+        chips.insert(QString::fromLatin1(name), tc.readFile(QString::fromLatin1(name)));
+    }
+    auto untouched = [&](const char* after) {
+        SCOPED_TRACE(after);
+        for (auto it = users.cbegin(); it != users.cend(); ++it) EXPECT_EQ(filesOf(it.key()), it.value()) << it.key().toStdString();
+        for (auto it = chips.cbegin(); it != chips.cend(); ++it) EXPECT_EQ(tc.readFile(it.key()), it.value()) << it.key().toStdString();
+    };
+
+    const QString pts = shapefile(QStringLiteral("pts"), {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)"});
+    ThemeRecord& t = addShown(pts);
+    select(20, 20);
+    ASSERT_EQ(t.SelFlags, "010");
+    untouched("a selection");
+    browse();
+    untouched("the attribute windows and the condition search");
+    buffer(m1(), {{15, 15}, {25, 25}});
+    w->Point_DrawALL();
+    vtest::procedureOver();
+    untouched("the all-points layer");
+    t.GradCount = 1;
+    main->Class_DSP(static_cast<int16_t>(slotOf(pts)), 1);
+    untouched("the legend");
+
+    QStringList ours;
+    for (const QString& name : m1().MadeFiles)
+        if (tc.exists(name)) ours << name;
+    EXPECT_FALSE(ours.isEmpty());
+    main->Main_Unload();
+    untouched("the exit");
+    for (const QString& name : ours) EXPECT_FALSE(tc.exists(name)) << name.toStdString();
+    reads(users.firstKey(), 1, QStringLiteral("POLYGON"));
+}
 
 // ---- the program's working folder --------------------------------------------------------------------
 
@@ -406,12 +460,6 @@ TEST_F(ProgramFiles, AnEditIsNotSavedIntoTheWorkingFolder) {
 TEST_F(ProgramFiles, AMovedSelectionLayerLeavesNoHighlightBehind) {
     const QString pts = shapefile(QStringLiteral("pts"), {"POINT (10 10)", "POINT (40 40)"});
     addShown(pts);
-    auto select = [&](double x, double y) {
-        for (int i = 0; i < 2 && m1().MapToolMode(1) != 140; ++i) main->MapTool_Click(0);
-        ASSERT_EQ(m1().MapToolMode(1), 140);
-        vtest::dragOnMap(*w, vtest::pixelOf(*w, x - 4, y + 4), vtest::pixelOf(*w, x + 4, y - 4));
-        vtest::procedureOver();
-    };
     select(10, 10);
     ASSERT_EQ(themeOf(pts).SelFlags, "10");
     const QString first = themeOf(pts).SelLayer;
@@ -443,6 +491,103 @@ TEST_F(ProgramFiles, AMovedSelectionLayerLeavesNoHighlightBehind) {
     };
     EXPECT_FALSE(hilited(10, 10)) << "the point no longer selected";
     EXPECT_TRUE(hilited(40, 40)) << "the point selected";
+}
+
+// The files of a selection taken up as a theme through a symbolic link to the program folder are
+// that theme's: the exit leaves them, though the program made them.
+TEST_F(ProgramFiles, ASelectionTakenUpAsAThemeThroughALinkOutlivesTheExit) {
+    const QString pts = shapefile(QStringLiteral("pts"), {"POINT (10 10)", "POINT (40 40)"});
+    addShown(pts);
+    select(10, 10);
+    const QString first = themeOf(pts).SelLayer;
+    const QString linked = tc.root() + QStringLiteral("/program");
+    ASSERT_TRUE(QFile::link(tc.path(), linked));
+    add({linked + u'/' + first + QStringLiteral(".shp")});
+    const QMap<QString, QByteArray> before = filesOf(tc.file(first + QStringLiteral(".shp")));
+    main->Main_Unload();
+    EXPECT_EQ(filesOf(tc.file(first + QStringLiteral(".shp"))), before);
+    reads(tc.file(first + QStringLiteral(".shp")), 1, QStringLiteral("POINT"));
+}
+
+// SPTEMP reached through a symbolic link is SPTEMP: a file there is refused as a theme with the
+// reason, as one named in SPTEMP itself.
+TEST_F(ProgramFiles, TheWorkingFolderThroughALinkIsRefused) {
+    shapefile(QStringLiteral("work"), {"POINT (10 10)"}, tc.file(QStringLiteral("SPTEMP")));
+    const QString linked = tc.root() + QStringLiteral("/work");
+    ASSERT_TRUE(QFile::link(tc.file(QStringLiteral("SPTEMP")), linked));
+    const QString shp = linked + QStringLiteral("/work.shp");
+    dialogs().answerMsgBox(ui::vbOK);
+    add({shp});
+    EXPECT_EQ(m1().ThemeCount(1), 0);
+    ASSERT_FALSE(dialogs().messages().isEmpty());
+    EXPECT_TRUE(dialogs().messages().first().startsWith(shp + QStringLiteral(" はテーマにできません。")))
+        << dialogs().messages().first().toStdString();
+}
+
+// ---- the user's files through symbolic links -------------------------------------------------------
+
+// A theme whose files are symbolic links to a shared folder: 追加, one point, 編集終了 → はい writes
+// the shared files, and the theme's files stay links to them. The table written back by a table
+// edit's save goes there too.
+TEST_F(ProgramFiles, SavesWriteWhereTheLinksLead) {
+    const QString shared = dataFolder() + QStringLiteral("/shared"), theme = dataFolder() + QStringLiteral("/theme");
+    QDir().mkpath(shared);
+    QDir().mkpath(theme);
+    shapefile(QStringLiteral("pnt"), {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)", "POINT (50 50)"},
+              shared);
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::link(shared + QStringLiteral("/pnt") + QLatin1String(ext), theme + QStringLiteral("/pnt") + QLatin1String(ext)));
+    const QString pnt = theme + QStringLiteral("/pnt.shp");
+    auto linksStay = [&](const char* after) {
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            EXPECT_TRUE(QFileInfo(theme + QStringLiteral("/pnt") + QLatin1String(ext)).isSymLink()) << after << " " << ext;
+    };
+    ThemeRecord& t = addShown(pnt);
+    startInput();
+    ASSERT_EQ(t.EditState, 1);
+    vtest::clickOnMap(*w, vtest::pixelOf(*w, 35, 15));
+    vtest::procedureOver();
+    endEditSaving();
+    EXPECT_EQ(t.EditState, 0);
+    linksStay("the edit saved");
+    reads(shared + QStringLiteral("/pnt.shp"), 6, QStringLiteral("POINT"));
+
+    main->ThemeTool_Click(5);
+    SUBF3* window = m1().AttrWindows(m1().AttrCount - 1);
+    ASSERT_NE(window, nullptr);
+    window->Tbl_Menu(0);
+    ASSERT_EQ(t.EditState, 2);
+    dialogs().answerMsgBox(ui::vbYes);
+    window->Tbl_Menu(1);
+    vtest::procedureOver();
+    EXPECT_EQ(t.EditState, 0);
+    linksStay("the table saved");
+    reads(shared + QStringLiteral("/pnt.shp"), 6, QStringLiteral("POINT"));
+}
+
+// 名前を付けて保存 onto files that are symbolic links: the files they lead to take the edit, the links
+// stay, and the theme goes on under the name the user chose.
+TEST_F(ProgramFiles, ASaveAsOntoLinksWritesWhereTheyLead) {
+    const QString shared = dataFolder() + QStringLiteral("/shared"), chosen = dataFolder() + QStringLiteral("/chosen");
+    QDir().mkpath(shared);
+    QDir().mkpath(chosen);
+    shapefile(QStringLiteral("old"), {"POINT (5 5)"}, shared);
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::link(shared + QStringLiteral("/old") + QLatin1String(ext), chosen + QStringLiteral("/saved") + QLatin1String(ext)));
+    const QString own = shapefile(QStringLiteral("pts"), {"POINT (10 10)", "POINT (20 20)"});
+    ThemeRecord& t = addShown(own);
+    startInput();
+    ASSERT_EQ(t.EditState, 1);
+    const QString target = chosen + QStringLiteral("/saved.shp");
+    dialogs().answerFile(target);
+    dialogs().answerMsgBox(ui::vbYes);  // 上書きしますか？
+    main->Mnu_Theme(1);
+    vtest::procedureOver();
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        EXPECT_TRUE(QFileInfo(chosen + QStringLiteral("/saved") + QLatin1String(ext)).isSymLink()) << ext;
+    reads(shared + QStringLiteral("/old.shp"), 2, QStringLiteral("POINT"));
+    EXPECT_EQ(t.EditState, 0);
+    EXPECT_EQ(t.FilePath, target);
 }
 
 }  // namespace
