@@ -113,9 +113,8 @@ protected:
 
 // View 1 shows the file from its folder and deletes N2 under edit; view 2 shows it through the link
 // and has N4 (record 4) selected. The edit saved with はい: view 2 draws the file as it is now, N2
-// gone, with nothing selected (record 4 is N5 now). A rectangle around N4 in view 2 selects N4, and
-// its delete saved leaves N1, N3 and N5; before, view 2 kept its old records, selected record 4 of
-// them and deleted N5.
+// gone, with nothing selected (record 4 is N5 now), and a rectangle around N4 in view 2 selects N4;
+// before, view 2 kept its old records and its selection of record 4, N5 in the file now.
 TEST_F(FileFollowTest, AnEditSavedInOneViewIsFollowedByTheViewOfTheFileThroughALink) {
     MAPF& one = viewOf(QStringLiteral("pnt"), own);
     selectAround(one, 20, 20);
@@ -140,13 +139,17 @@ TEST_F(FileFollowTest, AnEditSavedInOneViewIsFollowedByTheViewOfTheFileThroughAL
     EXPECT_EQ(theme(two).SelFlags, "");
     EXPECT_TRUE(highlighted(two, 0).isEmpty());
 
+    // A rectangle around N4 in view 2 selects N4, record 3 of the file now. Its delete is refused:
+    // the file is the theme of view 1 as well, whatever path each view reaches it by.
     activate(two);
     selectAround(two, 40, 40);
     EXPECT_EQ(theme(two).SelFlags, "0010");
     EXPECT_EQ(highlighted(two, 1), QStringList{"N4"});
+    dialogs().answerMsgBox(ui::vbOK);
     deleteSelected();
-    endEditSaving();
-    EXPECT_EQ(names(own, 3), (QStringList{"N1", "N3", "N5"}));
+    EXPECT_EQ(dialogs().messages().last(), "同一のテーマが使用中です、編集は出来ません");
+    EXPECT_EQ(theme(two).EditState, 0);
+    EXPECT_EQ(names(own, 4), (QStringList{"N1", "N3", "N4", "N5"}));
     EXPECT_TRUE(QFileInfo(linked).isSymLink());
 }
 
