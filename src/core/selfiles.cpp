@@ -98,11 +98,12 @@ ScratchNames::ScratchNames(VELMM1& m1, vb::Io& io, const QString& programFolder,
         if (!IsMade(m1, io, programFolder, sub.isEmpty() ? entry : sub + u'/' + entry)) foreign_ << entry;
 }
 
+bool ScratchNames::isTaken(const QString& name) const {
+    return read_.contains(name, Qt::CaseInsensitive) || FilesNamed(foreign_, name);
+}
+
 QString ScratchNames::operator()(const QString& name, const std::function<bool(const QString&)>& taken) const {
-    return firstFree(name, [&](const QString& candidate) {
-        return read_.contains(candidate, Qt::CaseInsensitive) || FilesNamed(foreign_, candidate) ||
-               (taken && taken(candidate));
-    });
+    return firstFree(name, [&](const QString& candidate) { return isTaken(candidate) || (taken && taken(candidate)); });
 }
 
 QString ScratchName(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& name,
@@ -167,21 +168,15 @@ QStringList ThemeFilesIn(const VELMM1& m1, vb::Io& io, const QString& folder) {
 
 namespace {
 
-// A theme bears the name as its ThemeName or WorkName, or has its own file under it beside the program
-// (read: ThemeFilesIn the program folder).
-bool themeClash(const VELMM1& m1, const QStringList& read, const QString& name) {
-    auto named = [&](const ThemeRecord& t) { return sameName(t.ThemeName, name) || sameName(t.WorkName, name); };
-    return anyTheme(m1, named) || read.contains(name, Qt::CaseInsensitive);
+// A theme bears the name as its ThemeName or WorkName.
+bool themeNamed(const VELMM1& m1, const QString& name) {
+    return anyTheme(m1, [&](const ThemeRecord& t) { return sameName(t.ThemeName, name) || sameName(t.WorkName, name); });
 }
 
 }  // namespace
 
 bool SelLayerClash(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& name) {
-    if (themeClash(m1, ThemeFilesIn(m1, io, programFolder), name)) return true;
-    const QString prefix = name + u'.';
-    for (const QString& entry : io.list(io.resolve(programFolder)))
-        if (entry.startsWith(prefix, Qt::CaseInsensitive) && !IsMade(m1, io, programFolder, entry)) return true;
-    return false;
+    return themeNamed(m1, name) || ScratchNames(m1, io, programFolder).isTaken(name);
 }
 
 QString NextSelLayer(int32_t& TmpsNo, const std::function<bool(const QString&)>& taken) {
@@ -206,7 +201,7 @@ QString NewSelLayer(VELMM1& m1, vb::Io& io, const QString& programFolder) {
     const QStringList read = ThemeFilesIn(m1, io, programFolder);
     return NextSelLayer(m1.TmpsNo, [&](const QString& name) {
         if (anyTheme(m1, [&](const ThemeRecord& t) { return sameName(t.SelLayer, name); })) return true;
-        if (themeClash(m1, read, name)) return true;
+        if (themeNamed(m1, name) || read.contains(name, Qt::CaseInsensitive)) return true;
         if (!entries) entries = io.list(programFolder);
         return FilesNamed(*entries, name);
     });

@@ -84,6 +84,8 @@ class ScratchNames {
 public:
     ScratchNames(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& sub = {});
     QString operator()(const QString& name, const std::function<bool(const QString&)>& taken = {}) const;
+    // Whether a theme's own file or a file the program did not make lies there under the name.
+    bool isTaken(const QString& name) const;
 
 private:
     QStringList read_;     // ThemeFilesIn the folder

@@ -17,7 +17,6 @@ namespace mapview::ui {
 namespace {
 
 constexpr int16_t ImageKind = 4;
-constexpr int16_t LastView = 100;
 
 // Whether the theme's layer shows the shapefile of that base: one of the three files is one file
 // with the theme's, whatever path each is reached by.
@@ -67,7 +66,7 @@ void followFile(AppContext& cx, const QString& shpPath, const ThemeRecord* kept)
     VELMM1& m1 = cx.m1;
     const QString base = core::File_Base(shpPath);
     if (base.isEmpty()) return;
-    for (int16_t v = 1; v <= LastView; ++v) {
+    for (int16_t v = 1; v <= m1.ThemeTable.UBound2(); ++v) {
         for (int slot = 0; slot < m1.ThemeCount(v); ++slot) {
             ThemeRecord& t = m1.ThemeTable(slot, v);
             if (!readsFile(cx, t, base)) continue;
