@@ -137,9 +137,7 @@ QString ReservedThemeName(const VELMM1& m1, const QString& name) {
 }
 
 QStringList SelLayerFiles(const QString& selLayer) {
-    QStringList files{selLayer + QStringLiteral(".shp"), selLayer + QStringLiteral(".shx")};
-    for (const char* ext : dbf::kTableFiles) files << selLayer + QLatin1String(ext);
-    return files;
+    return QStringList{selLayer + QStringLiteral(".shp"), selLayer + QStringLiteral(".shx")} << dbf::tableFiles(selLayer);
 }
 
 QStringList ThemeFilesIn(const VELMM1& m1, vb::Io& io, const QString& folder) {

@@ -57,9 +57,7 @@ QStringList ViewWorkFiles(const VELMM1& m1, vb::Io& io, int16_t v, const QString
 }
 
 QStringList ShapefileFiles(const QString& base) {
-    QStringList files{base + QStringLiteral(".shp"), base + QStringLiteral(".shx")};
-    for (const char* ext : dbf::kTableFiles) files << base + QLatin1String(ext);
-    return files;
+    return QStringList{base + QStringLiteral(".shp"), base + QStringLiteral(".shx")} << dbf::tableFiles(base);
 }
 
 void DeleteProgramFiles(AppContext& cx, const QStringList& names) {

@@ -24,18 +24,12 @@ void tableOpenFailed(AppContext& cx, const QString& source, const vb::Error& e) 
                        ui::vbOKOnly + ui::vbExclamation);
 }
 
-QStringList tableFiles(const QString& name) {
-    QStringList files;
-    for (const char* ext : dbf::kTableFiles) files << name + QLatin1String(ext);
-    return files;
-}
-
 void openTableCopy(AppContext& cx, dbf::Data& data, const QString& source, const QString& name) {
     try {
         if (source.isEmpty()) vb::raise(vb::err::FileNotFound);
         // A copy taken again goes over the one the data control holds open.
         data.release();
-        core::NoteMade(cx.m1, cx.io, cx.programFolder, tableFiles(name));
+        core::NoteMade(cx.m1, cx.io, cx.programFolder, dbf::tableFiles(name));
         dbf::copyTable(cx.io, source, cx.path(name + QStringLiteral(".dbf")));
         vb::doEvents();
         data.setDatabaseName(cx.programFolder);

@@ -41,9 +41,6 @@ double textWidthTwips(const QWidget& w, const QString& text);
 // A theme's table that is missing or no dBASE table: the window stays empty and the user learns why.
 void tableOpenFailed(AppContext& cx, const QString& source, const vb::Error& e);
 
-// A table's files in the program folder: <name>.dbf and its memo file and code page.
-QStringList tableFiles(const QString& name);
-
 // Copies the table at source to <name>.dbf in the program folder, its memo file and code page with it
 // (dbf::copyTable), noted first as the program's (core::NoteMade: a name under which a file lies that
 // the program did not make is refused, as the copy must never go over it), and binds the data

@@ -436,7 +436,7 @@ void SUBF3::Tbl_Unload() {
     });
     if (ownCopy_ && !TblName.isEmpty() &&
         !core::ThemeFilesIn(cx.m1, cx.io, TblFolder).contains(TblName, Qt::CaseInsensitive))
-        core::RemoveMade(cx.m1, cx.io, cx.programFolder, attrui::tableFiles(TblName));
+        core::RemoveMade(cx.m1, cx.io, cx.programFolder, dbf::tableFiles(TblName));
 }
 
 void SUBF3::UWAGAKI() {

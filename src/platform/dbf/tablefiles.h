@@ -14,6 +14,7 @@
 // or written under another name is given the name of the table it lies beside.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 #include "platform/vb/io.h"
@@ -22,6 +23,12 @@ namespace dbf {
 
 // The extensions of a table's files: the table, its memo texts, its code page.
 inline constexpr std::array<const char*, 3> kTableFiles{".dbf", ".dbt", ".cpg"};
+// The names of the table's files: base (a path or a name without extension) with each of kTableFiles.
+inline QStringList tableFiles(const QString& base) {
+    QStringList files;
+    for (const char* ext : kTableFiles) files << base + QLatin1String(ext);
+    return files;
+}
 
 // What becomes of the memo files when the table at sourceDbf takes the place of the one at targetDbf.
 struct MemoMove {
