@@ -5,7 +5,10 @@
 // a name takes them along: the .cpg and .dbt that belong to the table saved, and the .prj of the
 // shapefile the edit started from. A .cpg or .prj at the target that no source has would describe
 // files that are no longer there, and goes; so does a .dbt there, as a table's memo file goes with it
-// (dbf::memoMoveFor).
+// (dbf::memoMoveFor). They go where the data goes: where the target's .dbf (for the .cpg and .dbt)
+// or .shp (for the .prj) is a symbolic link, beside the file it leads to, unless the target's name
+// has the companion itself (a link there leads the save where it leads); a stale one goes in both
+// places.
 #include <QString>
 #include <vector>
 
