@@ -11,7 +11,9 @@
 #include "core/names.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
+#include "editing/companions.h"
 #include "editing/editbase.h"
+#include "editing/ui/endedit_ui.h"
 #include "mapview/themelayer.h"
 #include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
@@ -163,13 +165,16 @@ bool SUBF3::writeBack() {
     Release();
     const QString work = core::workCopyTable(cx.programFolder, *t);
     dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")), work);
-    // Written where a symbolic link under the table's name leads; the link stays a link.
-    dbf::copyTable(cx.io, work, vb::writeTarget(stem + QStringLiteral(".dbf"), cx.io));
+    // Written as every save of an edit is written (a link under the table's name stays a link, a
+    // table of two names stays one file).
+    const std::vector<editing::UnfinishedSave> unfinished =
+        editing::replaceTable(cx.io, editing::journalPath(cx.programFolder), work, stem);
     editing::wroteOver(cx.io, *t, stem);
     // Every theme of the file, in any view, reads it anew; this one is shown again below.
     mapview::ui::followFile(cx, t->FilePath);
     Rebind();
     LayDraw();
+    editing::tellUnfinished(cx, unfinished);
     return true;
 }
 

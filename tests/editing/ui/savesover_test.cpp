@@ -218,8 +218,8 @@ TEST_F(SavesOver, AnEditsOwnWriteIsNoOtherProgramsWrite) {
 
 // The theme's .shp, .shx and .dbf each have a second name in another folder (hard links), and the
 // theme names the second names. 追加, one point, 編集終了 → はい: both names read the six points, and
-// each file is still one file of two names. Before, the save renamed its new files over the second
-// names, and the first names kept the five points.
+// each file is still one file of two names; so is the table after a table edit's save. Before, the
+// saves renamed their new files over the second names, and the first names kept the old ones.
 TEST_F(SavesOver, AFileOfTwoNamesIsSavedUnderBoth) {
     const QString first = data_.path() + QStringLiteral("/first"), second = data_.path() + QStringLiteral("/second");
     QDir().mkpath(first);
@@ -230,23 +230,33 @@ TEST_F(SavesOver, AFileOfTwoNamesIsSavedUnderBoth) {
                          QFile::encodeName(second + QStringLiteral("/pnt") + QLatin1String(ext)).constData()),
                   0);
     show(second + QStringLiteral("/pnt.shp"));
+    auto oneFileEach = [&](const char* after) {
+        for (const QString& folder : {first, second})
+            EXPECT_EQ(names(folder + QStringLiteral("/pnt.shp"), 6), (QStringList{"N1", "N2", "N3", "N4", "N5", "(null)"}))
+                << after << " " << folder.toStdString();
+        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+            struct stat a, b;
+            ASSERT_EQ(::stat(QFile::encodeName(first + QStringLiteral("/pnt") + QLatin1String(ext)).constData(), &a), 0);
+            ASSERT_EQ(::stat(QFile::encodeName(second + QStringLiteral("/pnt") + QLatin1String(ext)).constData(), &b), 0);
+            EXPECT_EQ(a.st_ino, b.st_ino) << after << " " << ext;
+            EXPECT_EQ(a.st_nlink, 2u) << after << " " << ext;
+        }
+        for (const QString& folder : {first, second})
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("~")), QStringList()) << after;
+    };
     addPoint();
     dialogs().answerMsgBox(ui::vbYes);
     main->Mnu_Theme(0);
     vtest::procedureOver();
     ASSERT_EQ(theme().EditState, 0);
-    for (const QString& folder : {first, second})
-        EXPECT_EQ(names(folder + QStringLiteral("/pnt.shp"), 6), (QStringList{"N1", "N2", "N3", "N4", "N5", "(null)"}))
-            << folder.toStdString();
-    for (const char* ext : {".shp", ".shx", ".dbf"}) {
-        struct stat a, b;
-        ASSERT_EQ(::stat(QFile::encodeName(first + QStringLiteral("/pnt") + QLatin1String(ext)).constData(), &a), 0);
-        ASSERT_EQ(::stat(QFile::encodeName(second + QStringLiteral("/pnt") + QLatin1String(ext)).constData(), &b), 0);
-        EXPECT_EQ(a.st_ino, b.st_ino) << ext;
-        EXPECT_EQ(a.st_nlink, 2u) << ext;
-    }
-    EXPECT_EQ(QDir(first).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("~")), QStringList());
-    EXPECT_EQ(QDir(second).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("~")), QStringList());
+    oneFileEach("the edit saved");
+
+    SUBF3& table = beginTableEdit();
+    dialogs().answerMsgBox(ui::vbYes);
+    table.Tbl_Menu(1);
+    vtest::procedureOver();
+    ASSERT_EQ(theme().EditState, 0);
+    oneFileEach("the table saved");
 }
 
 // 名前を付けて保存 onto names whose .shp, .shx and .dbf are symbolic links to another folder: the
