@@ -14,6 +14,7 @@
 #include "editing/clipboard.h"
 #include "editing/companions.h"
 #include "editing/delete.h"
+#include "editing/editbase.h"
 #include "editing/endedit.h"
 #include "editing/newtheme.h"
 #include "platform/dbf/table.h"
@@ -211,6 +212,7 @@ bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
 
 void switchToWorkCopy(const AppContext& cx, ThemeRecord& t) {
     if (t.EditState != 0) return;
+    noteEditFrom(cx.io, t, t.FilePath);
     t.OrgPath = t.FilePath;
     t.FilePath = workBase(cx, t) + QStringLiteral(".shp");
     t.EditState = 1;
@@ -223,6 +225,8 @@ void startByCopy(AppContext& cx, int16_t v, int slot) {
     if (workCopyTaken(cx.m1, v, slot)) vb::raise(vb::err::PermissionDenied);
     const QString source = core::File_Base(t.FilePath);
     const QString target = workBase(cx, t);
+    // The files as the copies read them.
+    if (t.EditState == 0) noteEditFrom(cx.io, t, t.FilePath);
     for (const char* ext : {".shp", ".shx"})
         vb::copyFile(source + QLatin1String(ext), target + QLatin1String(ext), cx.io);
     dbf::copyTable(cx.io, source + QStringLiteral(".dbf"), target + QStringLiteral(".dbf"));

@@ -49,14 +49,16 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t);
 
 // The working-copy switch of a theme whose EditState is 0: OrgPath := FilePath, FilePath := the
-// working copy's .shp, EditState := 1. A theme in edit (1) or in table edit (2) keeps its paths.
+// working copy's .shp, EditState := 1, and the version of its own files noted as the edit's start
+// (editbase.h). A theme in edit (1) or in table edit (2) keeps its paths.
 void switchToWorkCopy(const AppContext& cx, ThemeRecord& t);
 
 // Starts a shape edit by copying the theme's .shp, .shx and .dbf (FilePath less its last ".") into
 // its working copy, the table's memo file and .cpg with them (dbf::copyTable). Nothing when
 // EditState is 1. The three copies are made first; OrgPath, FilePath and EditState change only once
 // all three are there, and the copy holds the file's records one for one (OwnRecordsKept: the
-// records its index counts). A failure raises (missing source, SPTEMP, no room). Refuses
+// records its index counts); the version of the files copied is noted as the edit's start
+// (editbase.h). A failure raises (missing source, SPTEMP, no room). Refuses
 // (PermissionDenied) when another theme under edit holds the working copy's name.
 void startByCopy(AppContext& cx, int16_t v, int slot);
 

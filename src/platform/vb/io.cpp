@@ -121,6 +121,7 @@ public:
             out.version = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), out.size,
                            int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                            int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+            out.names = static_cast<int64_t>(st.st_nlink);
         } else {
             out.kind = S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
         }
@@ -349,6 +350,7 @@ Io::Stat MemoryIo::stat(const QString& path) {
     if (it != state_->files.end()) {
         out.kind = Kind::File;
         out.size = it->second.size();
+        out.names = 1;  // a link here copies the bytes
         return out;
     }
     const QString folder = withoutTrailingSlash(path);

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "editing/editbase.h"
 #include "editing/endedit.h"
 #include "mapview/themelayer.h"
 #include "platform/dbf/dao.h"
@@ -282,12 +283,16 @@ TEST_F(EditToolTest, AFailedEndOfEditingKeepsTheFilesAndTheEdit) {
     EXPECT_EQ(t.EditState, 1);
     EXPECT_EQ(t.FilePath, work());
     EXPECT_EQ(t.OrgPath, own);
-    // A target that cannot be written (its name taken by a folder) stops it the same way.
+    // A target that cannot be written (its name taken by a folder) stops it the same way, once the
+    // user, told that the file is not the one the edit began from, has the edit written over it.
     QFile::copy(kCountries + ".dbf", tc.file("SPTEMP/countries.dbf"));
     ASSERT_TRUE(QFile::remove(data_.path() + "/countries.shx"));
     ASSERT_TRUE(QDir().mkdir(data_.path() + "/countries.shx"));
+    tc.dialogs().answerMsgBox(ui::vbYes);
     tc.dialogs().answerMsgBox(ui::vbOK);
     EXPECT_FALSE(main->HENEND());
+    EXPECT_EQ(tc.dialogs().messages().at(tc.dialogs().messages().size() - 2),
+              editing::changedSinceEditText({data_.path() + "/countries.shx"}));
     EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました\nファイルではなくフォルダです");
     EXPECT_EQ(bytes(own), original[0]);
     EXPECT_EQ(bytes(data_.path() + "/countries.dbf"), original[2]);
