@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QProcess>
 
-#include <cstdlib>
 #include <string>
 
 #include "core/velmm1.h"
@@ -126,20 +125,21 @@ void BM_GdalCopy(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("editing/vertex_move_1M", BM_VertexMove)->Unit(benchmark::kMillisecond)->Iterations(4);
-    benchmark::RegisterBenchmark("gdal/copy_1M", BM_GdalCopy)->Unit(benchmark::kMillisecond)->Iterations(4);
+    benchmark::RegisterBenchmark("editing/vertex_move_1M", BM_VertexMove)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(4));
+    benchmark::RegisterBenchmark("gdal/copy_1M", BM_GdalCopy)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(4));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    const char* pairs = std::getenv("VELMS_BENCH_PAIRS");
-    const int n = pairs ? std::atoi(pairs) : 15;
-    if (n > 0 && makeTheme()) {
+    runRows();
+    if (makeTheme()) {
         bool ok = true;
         const InTurn i = inTurn([&](int) { ok = move()() && ok; },
-                                [&](int) { ok = editbench::gdalCopy(path("theme.shp"), path("gdal")) && ok; }, n);
+                                [&](int) { ok = editbench::gdalCopy(path("theme.shp"), path("gdal")) && ok; },
+                                benchPairs(15));
         std::printf("\n");
         if (ok) printInTurn("vertex move, 1M vertices", "GDAL copy", i, 0.5);
-        else std::printf("vertex move: a round failed\n");
+        else benchFinding("vertex move: a round failed");
+    } else {
+        benchFinding("the theme could not be made (ogr2ogr missing or failing)");
     }
     benchmark::Shutdown();
-    return 0;
+    return benchStatus();
 }

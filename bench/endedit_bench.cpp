@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <cstdlib>
 #include <vector>
 
 #include "core/velmm1.h"
@@ -71,20 +70,21 @@ void BM_GdalCopy(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("editing/end_edit_1M", BM_EndEdit)->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("gdal/copy_1M", BM_GdalCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("editing/end_edit_1M", BM_EndEdit)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(5));
+    benchmark::RegisterBenchmark("gdal/copy_1M", BM_GdalCopy)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(3));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    const char* pairs = std::getenv("VELMS_BENCH_PAIRS");
-    const int n = pairs ? std::atoi(pairs) : 15;
-    if (n > 0 && makeFiles()) {
+    runRows();
+    if (makeFiles()) {
         bool ok = true;
         const InTurn i = inTurn([](int) { endEdit(); },
-                                [&](int) { ok = editbench::gdalCopy(path("SPTEMP/roads.shp"), path("gdal")) && ok; }, n);
+                                [&](int) { ok = editbench::gdalCopy(path("SPTEMP/roads.shp"), path("gdal")) && ok; },
+                                benchPairs(15));
         std::printf("\n");
         if (ok) printInTurn("end of editing, 1M vertices", "GDAL copy", i, 1);
-        else std::printf("end of editing: GDAL failed\n");
+        else benchFinding("end of editing: GDAL failed");
+    } else {
+        benchFinding("no theme files");
     }
     benchmark::Shutdown();
-    return 0;
+    return benchStatus();
 }
