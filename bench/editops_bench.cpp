@@ -1,8 +1,9 @@
 // A vertex move on a polygon theme of 1,000,000 vertices (20,000 polygons of 50 vertices): the
 // whole theme read again with the move applied and its working copy (shapefile, index, table and
 // generate text) rewritten, as every vertex edit does, against GDAL copying the same shapefile into
-// a new one in this process. Prints the medians of both, timed in turn, and their ratio (goal: at
-// most 0.5); the Google Benchmark rows give the processor time as well.
+// a new one in this process, its files put on the device after each copy, untimed (gdal_reference.h:
+// ours syncs its own). Prints the medians of both, timed in turn, and their ratio (goal: at most 0.5);
+// the Google Benchmark rows give the processor time as well.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -131,9 +132,13 @@ int main(int argc, char** argv) {
     runRows();
     if (makeTheme()) {
         bool ok = true;
-        const InTurn i = inTurn([&](int) { ok = move()() && ok; },
-                                [&](int) { ok = editbench::gdalCopy(path("theme.shp"), path("gdal")) && ok; },
-                                benchPairs(15));
+        const InTurn i = inTurnTimed(
+            [&](int) { return secondsOf([&] { ok = move()() && ok; }); },
+            [&](int) {
+                return gdalref::secondsWritten([&] { ok = editbench::gdalCopy(path("theme.shp"), path("gdal")) && ok; },
+                                               path("gdal"));
+            },
+            benchPairs(15));
         std::printf("\n");
         if (ok) printInTurn("vertex move, 1M vertices", "GDAL copy", i, 0.5);
         else benchFinding("vertex move: a round failed");

@@ -1,7 +1,8 @@
 // The end of editing on a theme of 1,000,000 vertices (20,000 polygons of 50 vertices): the working
 // copy's three files replacing the theme's own as one step (copies beside the targets, synced, then
-// renamed in under the journal), against GDAL copying the same shapefile in this process. Prints
-// the medians of both, timed in turn, and their ratio (goal: at most 1).
+// renamed in under the journal), against GDAL copying the same shapefile in this process, its files
+// put on the device after each copy, untimed (gdal_reference.h: ours syncs its own). Prints the
+// medians of both, timed in turn, and their ratio (goal: at most 1).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -76,9 +77,13 @@ int main(int argc, char** argv) {
     runRows();
     if (makeFiles()) {
         bool ok = true;
-        const InTurn i = inTurn([](int) { endEdit(); },
-                                [&](int) { ok = editbench::gdalCopy(path("SPTEMP/roads.shp"), path("gdal")) && ok; },
-                                benchPairs(15));
+        const InTurn i = inTurnTimed(
+            [](int) { return secondsOf(endEdit); },
+            [&](int) {
+                return gdalref::secondsWritten(
+                    [&] { ok = editbench::gdalCopy(path("SPTEMP/roads.shp"), path("gdal")) && ok; }, path("gdal"));
+            },
+            benchPairs(15));
         std::printf("\n");
         if (ok) printInTurn("end of editing, 1M vertices", "GDAL copy", i, 1);
         else benchFinding("end of editing: GDAL failed");

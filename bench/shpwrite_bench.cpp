@@ -1,6 +1,7 @@
 // The shapefile writer: a save as of the vertex buffer (polygons of 50 vertices, every fourth with a
 // hole) into a new shapefile, index and table, at 10,000, 100,000 and 1,000,000 vertices, against GDAL
-// writing the same features (the same rings and an ID field) into a shapefile in this process. Prints
+// writing the same features (the same rings and an ID field) into a shapefile in this process, its
+// files put on the device after each write, untimed (gdal_reference.h: ours syncs its own). Prints
 // the medians of both, timed in turn, and their ratio (goal: at most 1 at every size). The Google
 // Benchmark rows give the processor time of the largest, of the generate file's printing, and of the
 // conversion of a generate file, with how much the process grew while it converted (it should hold
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "core/velmm1.h"
+#include "gdal_reference.h"
 #include "ratio_reporter.h"
 #include "shpwrite/convert.h"
 #include "shpwrite/rewrite.h"
@@ -207,8 +209,12 @@ int main(int argc, char** argv) {
         bool ok = true;
         // The small writes take more pairs: their times are short and vary more.
         const int rounds = isLargest ? n : 3 * n;
-        const InTurn i = inTurn([&](int) { saveAs(m1, QStringLiteral("ours")); },
-                                [&](int) { ok = gdalWrite(b, QStringLiteral("gdal")) && ok; }, rounds);
+        const InTurn i = inTurnTimed(
+            [&](int) { return secondsOf([&] { saveAs(m1, QStringLiteral("ours")); }); },
+            [&](int) {
+                return gdalref::secondsWritten([&] { ok = gdalWrite(b, QStringLiteral("gdal")) && ok; }, path("gdal"));
+            },
+            rounds);
         char label[64];
         std::snprintf(label, sizeof label, "save as, %lld vertices", static_cast<long long>(b.vertices));
         if (ok) printInTurn(label, "GDAL write", i, 1);
