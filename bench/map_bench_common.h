@@ -44,48 +44,66 @@ inline int gridCount() { return gridSide() * gridSide(); }
 // the fewer cells are as much larger, so that the grid covers the same area.
 inline double gridCell(double cell) { return cell * 1000 / gridSide(); }
 
-// A million polygons on a 1000 × 1000 grid of square cells of side `cell` from (x0, y0) (at the
-// small size gridSide() × gridSide() cells of gridCell(cell)): irregular hexagons of varying size
-// inside their cells, deterministic. Written once with shapelib as <name>.shp in the data folder,
-// with an ID table.
-inline QString gridPolygons(const QString& name, double x0, double y0, double fullCell) {
+// A deterministic stream of numbers in [0, 1).
+class Random {
+public:
+    explicit Random(uint64_t seed) : seed_(seed) {}
+    double operator()() {
+        seed_ = seed_ * 6364136223846793005ull + 1442695040888963407ull;
+        return double(seed_ >> 11) / double(1ull << 53);
+    }
+
+private:
+    uint64_t seed_;
+};
+
+// The layer <name>.shp of the data folder, written once by write(shp, dbf) with shapelib when its
+// files are not there yet.
+template <typename Write>
+QString generated(const QString& name, Write write) {
     const QString base = dataDir() + QLatin1Char('/') + name;
     if (QFile::exists(base + QStringLiteral(".shp")) && QFile::exists(base + QStringLiteral(".dbf"))) return base + ".shp";
-    const int side = gridSide();
-    const double cell = gridCell(fullCell);
-    std::fprintf(stderr, "generating %s.shp (%d polygons)...\n", qPrintable(base), gridCount());
     SHPHandle shp = SHPCreate(QFile::encodeName(base).constData(), SHPT_POLYGON);
     DBFHandle dbf = DBFCreate(QFile::encodeName(base).constData());
-    DBFAddField(dbf, "ID", FTInteger, 9, 0);
-    uint64_t seed = 12345;
-    auto rnd = [&] {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        return double(seed >> 11) / double(1ull << 53);
-    };
-    const double unit = cell / 100;  // the hexagons are laid out for cells of 100
-    int id = 0;
-    for (int row = 0; row < side; ++row)
-        for (int col = 0; col < side; ++col) {
-            const double cx = x0 + col * cell + cell / 2, cy = y0 + row * cell + cell / 2;
-            const double r = (20 + 30 * rnd()) * unit;
-            double x[7], y[7];
-            for (int k = 0; k < 6; ++k) {
-                const double a = -k * M_PI / 3 + 0.3 * rnd();  // clockwise, as shapefile outer rings go
-                const double rr = r * (0.7 + 0.3 * rnd());
-                x[k] = cx + rr * std::cos(a);
-                y[k] = cy + rr * std::sin(a);
-            }
-            x[6] = x[0];
-            y[6] = y[0];
-            SHPObject* o = SHPCreateSimpleObject(SHPT_POLYGON, 7, x, y, nullptr);
-            SHPWriteObject(shp, -1, o);
-            SHPDestroyObject(o);
-            DBFWriteIntegerAttribute(dbf, id, 0, id + 1);
-            ++id;
-        }
+    write(shp, dbf);
     SHPClose(shp);
     DBFClose(dbf);
     return base + ".shp";
+}
+
+// A million polygons on a 1000 × 1000 grid of square cells of side `cell` from (x0, y0) (at the
+// small size gridSide() × gridSide() cells of gridCell(cell)): irregular hexagons of varying size
+// inside their cells, deterministic, with an ID table.
+inline QString gridPolygons(const QString& name, double x0, double y0, double fullCell) {
+    return generated(name, [&](SHPHandle shp, DBFHandle dbf) {
+        const int side = gridSide();
+        const double cell = gridCell(fullCell);
+        std::fprintf(stderr, "generating %s/%s.shp (%d polygons)...\n", qPrintable(dataDir()), qPrintable(name),
+                     gridCount());
+        DBFAddField(dbf, "ID", FTInteger, 9, 0);
+        Random rnd(12345);
+        const double unit = cell / 100;  // the hexagons are laid out for cells of 100
+        int id = 0;
+        for (int row = 0; row < side; ++row)
+            for (int col = 0; col < side; ++col) {
+                const double cx = x0 + col * cell + cell / 2, cy = y0 + row * cell + cell / 2;
+                const double r = (20 + 30 * rnd()) * unit;
+                double x[7], y[7];
+                for (int k = 0; k < 6; ++k) {
+                    const double a = -k * M_PI / 3 + 0.3 * rnd();  // clockwise, as shapefile outer rings go
+                    const double rr = r * (0.7 + 0.3 * rnd());
+                    x[k] = cx + rr * std::cos(a);
+                    y[k] = cy + rr * std::sin(a);
+                }
+                x[6] = x[0];
+                y[6] = y[0];
+                SHPObject* o = SHPCreateSimpleObject(SHPT_POLYGON, 7, x, y, nullptr);
+                SHPWriteObject(shp, -1, o);
+                SHPDestroyObject(o);
+                DBFWriteIntegerAttribute(dbf, id, 0, id + 1);
+                ++id;
+            }
+    });
 }
 
 // The million polygons of the map benchmarks: 100 m cells in UTM-like coordinates.
@@ -93,53 +111,43 @@ inline QString millionPolygons() { return gridPolygons(QStringLiteral("million")
 
 // The stand-in for the countries at the small size: 72 irregular polygons on a 12 × 6 grid over
 // the world in degrees, every third with an island as a second part, their rings of `perRing`
-// vertices, each named in the field "name" ("Land 1" ...), deterministic. Written once with
-// shapelib as <name>.shp in the data folder.
+// vertices, each named in the field "name" ("Land 1" ...), deterministic.
 inline QString standInCountries(const QString& name, int perRing) {
-    const QString base = dataDir() + QLatin1Char('/') + name;
-    if (QFile::exists(base + QStringLiteral(".shp")) && QFile::exists(base + QStringLiteral(".dbf"))) return base + ".shp";
-    SHPHandle shp = SHPCreate(QFile::encodeName(base).constData(), SHPT_POLYGON);
-    DBFHandle dbf = DBFCreate(QFile::encodeName(base).constData());
-    DBFAddField(dbf, "name", FTString, 40, 0);
-    uint64_t seed = 54321;
-    auto rnd = [&] {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        return double(seed >> 11) / double(1ull << 53);
-    };
-    std::vector<double> x, y;
-    std::vector<int> starts;
-    // A closed clockwise ring about (cx, cy) of radius about r.
-    auto ring = [&](double cx, double cy, double r) {
-        starts.push_back(static_cast<int>(x.size()));
-        const double wobble = 0.2 + 0.2 * rnd();
-        for (int k = 0; k < perRing; ++k) {
-            const double a = -2 * M_PI * k / perRing;
-            const double rr = r * (1 - wobble * std::sin(5 * a) * std::sin(3 * a));
-            x.push_back(cx + rr * std::cos(a));
-            y.push_back(cy + rr * std::sin(a));
-        }
-        x.push_back(x[static_cast<size_t>(starts.back())]);
-        y.push_back(y[static_cast<size_t>(starts.back())]);
-    };
-    int id = 0;
-    for (int row = 0; row < 6; ++row)
-        for (int col = 0; col < 12; ++col) {
-            const double cx = -165 + 30 * col + 4 * (rnd() - 0.5), cy = -75 + 30 * row + 4 * (rnd() - 0.5);
-            x.clear();
-            y.clear();
-            starts.clear();
-            ring(cx, cy, 9 + 4 * rnd());
-            if (id % 3 == 0) ring(cx + 11, cy - 11, 2);
-            SHPObject* o = SHPCreateObject(SHPT_POLYGON, -1, static_cast<int>(starts.size()), starts.data(), nullptr,
-                                           static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr);
-            SHPWriteObject(shp, -1, o);
-            SHPDestroyObject(o);
-            DBFWriteStringAttribute(dbf, id, 0, QStringLiteral("Land %1").arg(id + 1).toLatin1().constData());
-            ++id;
-        }
-    SHPClose(shp);
-    DBFClose(dbf);
-    return base + ".shp";
+    return generated(name, [&](SHPHandle shp, DBFHandle dbf) {
+        DBFAddField(dbf, "name", FTString, 40, 0);
+        Random rnd(54321);
+        std::vector<double> x, y;
+        std::vector<int> starts;
+        // A closed clockwise ring about (cx, cy) of radius about r.
+        auto ring = [&](double cx, double cy, double r) {
+            starts.push_back(static_cast<int>(x.size()));
+            const double wobble = 0.2 + 0.2 * rnd();
+            for (int k = 0; k < perRing; ++k) {
+                const double a = -2 * M_PI * k / perRing;
+                const double rr = r * (1 - wobble * std::sin(5 * a) * std::sin(3 * a));
+                x.push_back(cx + rr * std::cos(a));
+                y.push_back(cy + rr * std::sin(a));
+            }
+            x.push_back(x[static_cast<size_t>(starts.back())]);
+            y.push_back(y[static_cast<size_t>(starts.back())]);
+        };
+        int id = 0;
+        for (int row = 0; row < 6; ++row)
+            for (int col = 0; col < 12; ++col) {
+                const double cx = -165 + 30 * col + 4 * (rnd() - 0.5), cy = -75 + 30 * row + 4 * (rnd() - 0.5);
+                x.clear();
+                y.clear();
+                starts.clear();
+                ring(cx, cy, 9 + 4 * rnd());
+                if (id % 3 == 0) ring(cx + 11, cy - 11, 2);
+                SHPObject* o = SHPCreateObject(SHPT_POLYGON, -1, static_cast<int>(starts.size()), starts.data(), nullptr,
+                                               static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr);
+                SHPWriteObject(shp, -1, o);
+                SHPDestroyObject(o);
+                DBFWriteStringAttribute(dbf, id, 0, QStringLiteral("Land %1").arg(id + 1).toLatin1().constData());
+                ++id;
+            }
+    });
 }
 
 // The Natural Earth 10 m countries (bench/map_bench_data.sh lays them out); at the small size the
