@@ -21,8 +21,9 @@
 //
 // By hand a benchmark runs at its full size. The test build runs each once at a small size
 // (VELMS_BENCH_SMALL=1, CTest's bench_ entries): its data shrinks and is made afresh in a temporary
-// folder, each comparison takes one pair and each Google Benchmark row one iteration. Its figures
-// mean nothing; what it checks is that the benchmark still builds, runs and does the work it times.
+// folder, each comparison takes one pair and each Google Benchmark row one iteration (a row timed by
+// the clock runs for the moment BENCHMARK_MIN_TIME gives). Its figures mean nothing; what it checks
+// is that the benchmark still builds, runs and does the work it times.
 inline bool benchSmall() {
     static const bool small = [] {
         const char* env = std::getenv("VELMS_BENCH_SMALL");
