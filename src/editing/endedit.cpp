@@ -191,21 +191,6 @@ void writeInPlace(vb::Io& io, const Entry& e) {
     copyThrough(io, e.fresh(), e.target);
 }
 
-// The file that a target name leads to, to be written (vb::writeTarget). A symbolic link that leads
-// nowhere (its file gone) or round in a loop is no place to save to: it is told, not replaced.
-QString saveTarget(vb::Io& io, const QString& name) {
-    const QString resolved = io.resolve(name);
-    errno = 0;
-    const vb::Io::Stat st = io.stat(resolved);
-    if (st.link && st.kind == vb::Io::Kind::None) {
-        const QString path = vb::displayPath(resolved);
-        if (errno == ELOOP)
-            vb::raise(vb::err::PathFileAccess, QStringLiteral("%1：シンボリックリンクが循環しています").arg(path));
-        vb::raise(vb::err::PathFileAccess, QStringLiteral("%1：シンボリックリンクのリンク先がありません").arg(path));
-    }
-    return vb::writeTarget(resolved, io);
-}
-
 // What a process killed while it wrote the journal leaves: its temporary file beside the journal
 // (.ENDEDIT.JNL.<tag>.tmp). The journal it was to become was never in place, so it says nothing.
 void removeJournalTemporaries(vb::Io& io, const QString& journal) {
@@ -393,7 +378,7 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
         Entry e;
         // The user's file: through a symbolic link under its name to the file it leads to, and the
         // link stays a link.
-        e.target = saveTarget(io, f.target);
+        e.target = vb::saveTarget(f.target, io);
         const vb::Io::Stat st = io.stat(e.target);
         if (st.kind == vb::Io::Kind::Folder) raiseWrite(EISDIR);
         if (st.kind != vb::Io::Kind::None && st.kind != vb::Io::Kind::File) vb::raise(vb::err::PathFileAccess);
