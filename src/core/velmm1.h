@@ -15,6 +15,7 @@
 
 #include "core/themehold.h"
 #include "core/vbarray.h"
+#include "platform/map/shapeversion.h"
 #include "platform/vb/io.h"
 
 class MAPF;   // the map window of a view (mapview/)
@@ -83,6 +84,10 @@ struct ThemeRecord {
     // The base name of the theme's working copy in SPTEMP when the program moved it off WorkName
     // (core::ThemeListed); empty: WorkName. It goes with the record through every move. Never saved.
     QString WorkCopy;
+    // The version of the theme's files (core::themeShapefile: its .shp, .shx and .dbf) whose records
+    // SelFlags numbers, set with the flags (core/selflags.h); it means nothing while SelFlags is
+    // empty. It goes with the record through every move. Never saved.
+    gis::ShapefileVersion SelVersion;
 };
 
 struct ViewRecord {

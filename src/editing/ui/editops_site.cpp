@@ -2,6 +2,7 @@
 
 #include <QProgressBar>
 
+#include "core/selflags.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
@@ -58,6 +59,7 @@ void switchToWorkingCopy(AppContext& cx, ThemeRecord& theme) {
     if (theme.EditState == 0) {
         theme.OrgPath = theme.FilePath;
         theme.FilePath = workingCopyPath(cx, theme);
+        core::selFlagsWritten(cx.io, theme, theme.FilePath);
     }
     theme.EditState = 1;
 }

@@ -45,7 +45,8 @@ struct DelListEmptied {
 };
 
 // The theme onto its working copy after a successful rewrite: with EditState 0, OrgPath := FilePath
-// and FilePath := SPTEMP/<core::WorkCopyName>.shp; then EditState := 1.
+// and FilePath := SPTEMP/<core::WorkCopyName>.shp, its flags numbering the working copy from then on
+// (core::selFlagsWritten); then EditState := 1.
 void switchToWorkingCopy(AppContext& cx, ThemeRecord& theme);
 
 // The main window's progress bar over a walk: shown while it runs, full and hidden at the end,
