@@ -18,6 +18,7 @@ class CommandField;
 
 struct AppContext {
     AppContext(QString programFolder, std::shared_ptr<ui::Dialogs> dialogs, vb::Io& io = vb::Io::disk());
+    ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
@@ -25,7 +26,7 @@ struct AppContext {
     QString path(const QString& name) const;
 
     QString programFolder;  // App.Path
-    std::shared_ptr<ui::Dialogs> dialogs;
+    std::shared_ptr<ui::Dialogs> dialogs;  // its refusesTarget refuses a file in SPTEMP (set by the constructor)
     vb::Io& io;
     VELMM1 m1;              // the core module's shared state
     VELMF* mainWindow = nullptr;

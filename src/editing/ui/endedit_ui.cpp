@@ -5,6 +5,7 @@
 
 #include "attributes/ui/subf3.h"
 #include "core/names.h"
+#include "core/overwrite.h"
 #include "core/selfiles.h"
 #include "core/shprec.h"
 #include "core/ui/velmf.h"
@@ -22,13 +23,12 @@
 namespace editing {
 
 bool confirmReplace(AppContext& cx, const QString& base) {
-    if (!anyOfTriple(cx.io, base)) return true;
-    const int answer = cx.dialogs->MsgBox(QStringLiteral("指定のSHPファイルが既に存在します、上書きしますか？"),
-                                          ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                                          QStringLiteral("SHPファイル上書き確認"));
-    if (answer == ui::vbYes) return true;
-    cx.dialogs->MsgBox(QStringLiteral("SHPファイルの保存は中止されました"), ui::vbOKOnly);
-    return false;
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        if (const QString there = base + QLatin1String(ext); core::File_Chk(there, cx.io) == 1)
+            return core::AskOverwrite(cx, there, QStringLiteral("指定のSHPファイルが既に存在します、上書きしますか？"),
+                                      QStringLiteral("SHPファイル上書き確認"),
+                                      QStringLiteral("SHPファイルの保存は中止されました"));
+    return true;
 }
 
 void editToolbarOff(VELMF& w) {
@@ -105,11 +105,6 @@ std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, con
     }
     const QString base = chosenBase(dialog.FileName, ext);
     if (base.isEmpty() || base.endsWith(u'/')) return std::nullopt;
-    if (const QString why = core::WorkFolderRefusal(cx.io, cx.programFolder, base + ext, core::WorkFolderUse::Save);
-        !why.isEmpty()) {
-        cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);
-        return std::nullopt;
-    }
     if (!confirmReplace(cx, base)) return std::nullopt;
     return base;
 }

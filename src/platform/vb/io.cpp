@@ -89,19 +89,19 @@ public:
     QString resolve(const QString& path) override { return resolvePath(path); }
     QString canonical(const QString& path) override {
         const QString resolved = resolvePath(path);
-        const QString absolute =
-            QDir::cleanPath(resolved.startsWith(u'/') ? resolved : joinPath(QDir::currentPath(), resolved));
-        // The longest leading part that exists, with its links followed; the names below it as given.
+        const QString absolute = resolved.startsWith(u'/') ? resolved : joinPath(QDir::currentPath(), resolved);
+        // The longest leading part that exists, with its links followed and each ".." taken from
+        // where the link before it led, as the system takes it; the names below it as given.
         QStringList missing;
         for (QString head = absolute;;) {
             if (char* real = ::realpath(nativeName(head).constData(), nullptr)) {
                 QString out = fromNativeName(real);
                 std::free(real);
                 for (auto name = missing.crbegin(); name != missing.crend(); ++name) out = joinPath(out, *name);
-                return out;
+                return QDir::cleanPath(out);
             }
             const qsizetype slash = head.lastIndexOf(u'/');
-            if (slash <= 0) return absolute;
+            if (slash <= 0) return QDir::cleanPath(absolute);
             missing << head.mid(slash + 1);
             head = head.left(slash);
         }
