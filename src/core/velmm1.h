@@ -15,6 +15,7 @@
 
 #include "core/themehold.h"
 #include "core/vbarray.h"
+#include "platform/map/shapeversion.h"
 #include "platform/vb/io.h"
 
 class MAPF;   // the map window of a view (mapview/)
@@ -95,6 +96,10 @@ struct ThemeRecord {
     // them asks first when another program changed them since (editing::mayWriteOver). It goes with
     // the record through every move. Never saved.
     EditBase EditFrom;
+    // The version of the theme's files (core::themeShapefile: its .shp, .shx and .dbf) whose records
+    // SelFlags numbers, set with the flags (core/selflags.h); it means nothing while SelFlags is
+    // empty. It goes with the record through every move. Never saved.
+    gis::ShapefileVersion SelVersion;
 };
 
 struct ViewRecord {

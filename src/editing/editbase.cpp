@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "core/velmm1.h"
 #include "editing/endedit.h"
+#include "platform/map/shapeversion.h"
 #include "platform/vb/paths.h"
 
 namespace editing {
@@ -15,15 +16,6 @@ vb::Io::Stat::Version versionOf(vb::Io& io, const QString& path) {
     const QString resolved = io.resolve(path);
     const vb::Io::Stat st = io.stat(resolved);
     return st.kind == vb::Io::Kind::File ? st.version : vb::Io::Stat::Version{};
-}
-
-// The same content as far as the version tells: the same file (device and inode), written last at
-// the same time, of the same size; the time of its last change of status is left out, which a
-// rename or a new link changes. A file that is not there, or whose version the Io cannot tell, is
-// the same as none.
-bool sameContent(const vb::Io::Stat::Version& a, const vb::Io::Stat::Version& b) {
-    if (!a.known() || !b.known()) return a.known() == b.known();
-    return a.device == b.device && a.inode == b.inode && a.bytes == b.bytes && a.modifiedNs == b.modifiedNs;
 }
 
 bool isOwn(vb::Io& io, const ThemeRecord& t, const QString& targetBase) {
@@ -46,7 +38,7 @@ bool mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBas
     QStringList changed;
     for (size_t i = 0; i < t.EditFrom.files.size(); ++i) {
         const QString path = cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
-        if (!sameContent(t.EditFrom.files[i], versionOf(cx.io, path))) changed << path;
+        if (!gis::sameVersion(t.EditFrom.files[i], versionOf(cx.io, path))) changed << path;
     }
     if (changed.isEmpty()) return true;
     return cx.dialogs->MsgBox(changedSinceEditText(changed), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,

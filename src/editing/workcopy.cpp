@@ -9,6 +9,7 @@
 #include "core/appcontext.h"
 #include "core/names.h"
 #include "core/selfiles.h"
+#include "core/selflags.h"
 #include "core/shprec.h"
 #include "core/themefiles.h"
 #include "editing/clipboard.h"
@@ -216,6 +217,7 @@ void switchToWorkCopy(const AppContext& cx, ThemeRecord& t) {
     t.OrgPath = t.FilePath;
     t.FilePath = workBase(cx, t) + QStringLiteral(".shp");
     t.EditState = 1;
+    core::selFlagsWritten(cx.io, t, t.FilePath);
 }
 
 void startByCopy(AppContext& cx, int16_t v, int slot) {
@@ -239,6 +241,7 @@ void startByCopy(AppContext& cx, int16_t v, int slot) {
         t.OwnRecordsKept = whole ? (shx.size - 100) / 8 : -1;
     }
     t.EditState = 1;
+    core::selFlagsWritten(cx.io, t, target + QStringLiteral(".shp"));
 }
 
 std::optional<int64_t> loadedEntries(vb::Io& io, const QString& shpPath, int16_t shapeKind, int32_t rows) {
@@ -390,7 +393,11 @@ WorkCopyWrite::WorkCopyWrite(VELMM1& m1, int16_t v) : m1_(m1) {
 void WorkCopyWrite::written(vb::Io& io, const QString& shpPath, int64_t records, Records what) {
     noteWritten(io, shpPath, records, m1_.WorkCopyKnown);
     ThemeRecord* t = theme_.record(m1_);
-    if (!t || what != Records::InPlace) return;
+    if (!t) return;
+    // A write that begins the edit leaves the flags numbering the theme's own files until the theme
+    // goes onto its working copy (switchToWorkCopy).
+    if (t->EditState == 1) core::selFlagsWritten(io, *t, shpPath);
+    if (what != Records::InPlace) return;
     if (fromOwnFile_ || (ownRecords_ >= 0 && ownRecords_ == records)) t->OwnRecordsKept = records;
 }
 

@@ -49,16 +49,17 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t);
 
 // The working-copy switch of a theme whose EditState is 0: OrgPath := FilePath, FilePath := the
-// working copy's .shp, EditState := 1, and the version of its own files noted as the edit's start
-// (editbase.h). A theme in edit (1) or in table edit (2) keeps its paths.
+// working copy's .shp, EditState := 1, the theme's flags numbering the working copy from then on
+// (core::selFlagsWritten), and the version of its own files noted as the edit's start (editbase.h).
+// A theme in edit (1) or in table edit (2) keeps its paths.
 void switchToWorkCopy(const AppContext& cx, ThemeRecord& t);
 
 // Starts a shape edit by copying the theme's .shp, .shx and .dbf (FilePath less its last ".") into
 // its working copy, the table's memo file and .cpg with them (dbf::copyTable). Nothing when
 // EditState is 1. The three copies are made first; OrgPath, FilePath and EditState change only once
 // all three are there, and the copy holds the file's records one for one (OwnRecordsKept: the
-// records its index counts); the version of the files copied is noted as the edit's start
-// (editbase.h). A failure raises (missing source, SPTEMP, no room). Refuses
+// records its index counts), which the theme's flags number from then on (core::selFlagsWritten);
+// the version of the files copied is noted as the edit's start (editbase.h). A failure raises (missing source, SPTEMP, no room). Refuses
 // (PermissionDenied) when another theme under edit holds the working copy's name.
 void startByCopy(AppContext& cx, int16_t v, int slot);
 
@@ -116,7 +117,11 @@ enum class Records {
 // must not pass the selection on. written() notes the new .shp in WorkCopyKnown and gives the theme
 // its mark back only for a write that kept the records in place, as many as it held: a write that
 // begins the edit (the theme still on its own file) writes the file's own records, one that follows
-// must find the mark and write as many records as it names.
+// must find the mark and write as many records as it names. The flags of a theme under edit, which the
+// write leaves as they are, number the new files from then on (core::selFlagsWritten): the program's
+// own write is no change by another program, and a command whose write renumbers the records (a
+// delete) drops the flags itself. A write that begins the edit leaves them numbering the theme's own
+// files until the theme goes onto its working copy.
 class WorkCopyWrite {
 public:
     WorkCopyWrite(VELMM1& m1, int16_t v);

@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "core/appcontext.h"
+#include "core/selfiles.h"
+#include "core/selflags.h"
 #include "core/themefiles.h"
 #include "core/velmm1.h"
 #include "platform/map/imagelayer.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
 #include "platform/vb/error.h"
+#include "platform/vb/paths.h"
 #include "themes/gradation.h"
 
 namespace mapview {
@@ -54,9 +57,18 @@ gis::LayerPtr ThemeLayers::build(int slot, const QString& file) {
         return image;
     }
     auto layer = std::make_shared<gis::MapLayer>(cx_->io);
-    layer->setFile(file.isEmpty() ? core::themeShapefile(cx_->programFolder, theme) : file);
+    const QString themeFile = core::themeShapefile(cx_->programFolder, theme);
+    const QString shp = file.isEmpty() ? themeFile : file;
+    layer->setFile(shp);
     layer->setName(theme.ThemeName);
     dress(slot, *layer);
+    // The flags number the theme's files; a working copy written for an edit that the theme is not
+    // on yet holds their records as they are.
+    if (shp.compare(themeFile, Qt::CaseInsensitive) == 0 && !core::selFlagsNumber(theme, layer->version())) {
+        const bool selected = theme.SelFlags.contains(u'1');
+        dropSelection(*cx_, v_, slot, &layers_);
+        if (selected) tellSelectionDropped(*cx_, shp);
+    }
     return layer;
 }
 
@@ -166,6 +178,21 @@ bool ThemeLayers::restyle(int slot) {
 bool ThemeLayers::changedOnDisk(int slot) const {
     const gis::MapLayer* layer = vectorOf(slot);
     return layer && layer->filesChanged();
+}
+
+void dropSelection(AppContext& cx, int16_t v, int slot, gis::Layers* layers) {
+    ThemeRecord& t = cx.m1.ThemeTable(slot, v);
+    t.SelFlags.clear();
+    if (layers && !t.SelLayer.isEmpty()) ThemeLayers(cx.m1, v, *layers).remove(t.SelLayer, Qt::CaseSensitive);
+    core::DeleteSelLayerFiles(cx.m1, cx.io, cx.programFolder, t.SelLayer);
+}
+
+void tellSelectionDropped(AppContext& cx, const QString& shpPath) {
+    cx.dialogs->MsgBox(changedOnDiskText(shpPath), ::ui::vbOKOnly | ::ui::vbInformation);
+}
+
+QString changedOnDiskText(const QString& shpPath) {
+    return QStringLiteral("ファイルが外部で書き換えられました、読み直して選択を解除しました：") + vb::displayPath(shpPath);
 }
 
 }  // namespace mapview

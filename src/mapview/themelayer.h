@@ -6,7 +6,8 @@
 // leaves it here; a change of the record that the map shows at once (the theme sheet, the display
 // style, the gradation, the labels) restyles it here. So every layer of a theme looks as its record
 // says (its symbol, its classes, its labels) and lies where the view's list puts it, whoever made it:
-// no caller chooses how it looks.
+// no caller chooses how it looks. And so the one reader of a theme's layer is here: every layer of a
+// theme is read from its files by build, which drops a selection numbered on another version of them.
 #include <QString>
 #include <cstdint>
 
@@ -33,7 +34,11 @@ public:
     // image layer of its file; any other theme a vector layer of its shapefile drawn as its record
     // says (see restyle). `file` is the file shown; empty for the theme's file as it is now
     // (core::themeShapefile: under shape edit its working copy). A file that cannot be opened raises
-    // the error of the layer (53 not found, 75 unreadable).
+    // the error of the layer (53 not found, 75 unreadable). A selection of the theme whose flags
+    // number another version of the theme's files than the one the layer read (another program
+    // wrote them since it was made, core::selFlagsNumber) is dropped (dropSelection) and the user
+    // told (tellSelectionDropped), whichever procedure reads the layer: the theme shown, all themes
+    // shown, its scale range, a project opened, a rebuild.
     gis::LayerPtr build(int slot, const QString& file = {});
 
     // The theme's layer built anew and put at its place: any layer of the theme's name leaves the
@@ -87,5 +92,14 @@ private:
     gis::Layers& layers_;
     AppContext* cx_ = nullptr;
 };
+
+// The selection of the theme in slot `slot` of view v dropped: its flags, its highlight on `layers`
+// (its view's map; none without a map) and the files of that highlight.
+void dropSelection(AppContext& cx, int16_t v, int slot, gis::Layers* layers);
+
+// The user told, once for the selection that went, that the shapefile was written anew by another
+// program, read again, and the selection dropped (changedOnDiskText).
+void tellSelectionDropped(AppContext& cx, const QString& shpPath);
+QString changedOnDiskText(const QString& shpPath);
 
 }  // namespace mapview

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/selfiles.h"
+#include "core/selflags.h"
 
 namespace project {
 namespace {
@@ -65,7 +66,8 @@ void numberDuplicateNames(View& view, const std::function<bool(const QString&)>&
 
 }  // namespace
 
-Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<ViewWindow>& tabs) {
+Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<ViewWindow>& tabs, vb::Io& io,
+                  const QString& programFolder) {
     Project p;
     p.ProjName = m1.ProjName;
     p.ProjPath = m1.ProjPath;
@@ -83,6 +85,7 @@ Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<V
         for (int t = 0; t < count; ++t) {
             ThemeRecord theme = m1.ThemeTable(t, tab.viewNo);
             if (theme.ThemeName.isEmpty()) break;
+            if (!core::selFlagsOnDisk(io, programFolder, theme)) theme.SelFlags.clear();
             if (theme.EditState == 1) {
                 if (theme.OwnRecordsKept < 0) theme.SelFlags.clear();
                 if (!theme.OrgPath.isEmpty()) theme.FilePath = theme.OrgPath;

@@ -36,15 +36,18 @@ struct ViewWindow {
 // save sets them first), the main window's place, GlobalColors and ToolbarColors (while the toolbar
 // colour dialog is open the save writes its swatches instead: replace them in the result), and for
 // each tab its view's ViewRecord and theme slots from 0 up to ThemeCount - 1, ending before the
-// first slot whose ThemeName is empty. A theme under shape edit is written with its own file
-// (OrgPath) as FilePath: the working copy it is drawn from does not outlive the run. Its SelFlags
-// number the working copy's records, and a project's flags must number the records of the file it
-// names: they are written only while the edit has kept that file's records one for one in the
-// working copy (OwnRecordsKept, which the edit's writes keep; a point or vertex moved keeps it).
-// After an add, a paste, a delete or any other change of the records the theme is written without a
-// selection, never with flags that would select other records of its own file; so is a theme created
-// new, which has no file of its own yet.
-Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<ViewWindow>& tabs);
+// first slot whose ThemeName is empty. A project's flags must number the records of the file it
+// names as the file is on disk: a theme whose flags number another version of its files than the one
+// there now (another program wrote them since the selection was made, core::selFlagsOnDisk, looked
+// at through io) is written without a selection. A theme under shape edit is written with its own
+// file (OrgPath) as FilePath: the working copy it is drawn from does not outlive the run. Its
+// SelFlags number the working copy's records: they are written only while the edit has kept that
+// file's records one for one in the working copy (OwnRecordsKept, which the edit's writes keep; a
+// point or vertex moved keeps it). After an add, a paste, a delete or any other change of the
+// records the theme is written without a selection, never with flags that would select other
+// records of its own file; so is a theme created new, which has no file of its own yet.
+Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<ViewWindow>& tabs, vb::Io& io,
+                  const QString& programFolder);
 
 // What open and new empty first: ThemeTable, ThemeCount, MapToolMode, MapEditMode, ViewTable and
 // CurTheme. ViewCount goes to 0 once the view windows are unloaded.

@@ -79,10 +79,10 @@ using PartTaker = std::function<bool(const gis::LayerData& data, int index, int 
 using Progress = std::function<void(int32_t done, int32_t total)>;
 
 // Reads the shapefile and copies the taken records into a fresh vertex buffer (VertexCapacity + 1
-// entries); when the walk selects, selFlags (the theme's SelFlags, if given) gets one character per
-// record, "1" for a taken one, as the walk goes. A missing or unreadable file raises its reading error (53, 75); a buffer that the taken
-// records overflow raises SubscriptOutOfRange (9), as does a 100002nd SelList entry; what was built
-// up to then stays.
+// entries); when the walk selects, selFlags (if given: the flags the caller sets as the theme's)
+// gets one character per record, "1" for a taken one, as the walk goes. A missing or unreadable file
+// raises its reading error (53, 75); a buffer that the taken records overflow raises
+// SubscriptOutOfRange (9), as does a 100002nd SelList entry; what was built up to then stays.
 WalkReport gatherRecords(VELMM1& m1, const QString& shpPath, const GatherOptions& options, const Taker& take,
                          QString* selFlags, vb::Io& io = vb::Io::disk(), const Progress& progress = {});
 // The same, deciding part by part: a record is taken when any of its parts is.

@@ -54,7 +54,7 @@ TEST(VpjState, RoundTripThroughTheSharedState) {
     const std::vector<int16_t> numbers = {7, 2, 5};  // the tabs' view numbers, in tab order
     const auto saved = stateOf(p, numbers);
     vb::MemoryIo io;
-    const Project written = fromState(*saved, p.mainWindow, windowsOf(p, numbers));
+    const Project written = fromState(*saved, p.mainWindow, windowsOf(p, numbers), io, QStringLiteral("/prog"));
     projtest::expectSameProject(written, p);
 
     io.addFolder(QStringLiteral("/copy"));
@@ -112,7 +112,8 @@ TEST(VpjState, SaveTakesTheSlotsAndTheFilesOfThemesUnderEdit) {
     m1->ThemeTable(2, 2) = table;
     m1->ThemeTable(3, 2) = projtest::theme(4, QStringLiteral("photo"), QStringLiteral("photo"), QStringLiteral("/d/photo.tif"));
 
-    const Project p = fromState(*m1, {}, {{1, {}, {}, 0, 0}, {2, {}, {}, 0, 0}, {3, {}, {}, 0, 0}});
+    vb::MemoryIo io;
+    const Project p = fromState(*m1, {}, {{1, {}, {}, 0, 0}, {2, {}, {}, 0, 0}, {3, {}, {}, 0, 0}}, io, QStringLiteral("/prog"));
     ASSERT_EQ(p.views.size(), 3u);
     ASSERT_EQ(p.views[0].themes.size(), 1u);
     EXPECT_EQ(p.views[0].themes[0].ThemeName, QStringLiteral("road"));
@@ -126,7 +127,7 @@ TEST(VpjState, SaveTakesTheSlotsAndTheFilesOfThemesUnderEdit) {
     EXPECT_EQ(m1->ThemeTable(0, 2).FilePath, QStringLiteral("/prog/SPTEMP/lot.shp"));  // the tables stay
 
     // The view number of a tab that names no view is refused like any bad index.
-    EXPECT_THROW(fromState(*m1, {}, {{101, {}, {}, 0, 0}}), vb::Error);
+    EXPECT_THROW(fromState(*m1, {}, {{101, {}, {}, 0, 0}}, io, QStringLiteral("/prog")), vb::Error);
 }
 
 // A theme under shape edit selects records of its working copy. Its flags are saved with its own
@@ -164,7 +165,8 @@ TEST(VpjState, FlagsOfAThemeUnderEditAreSavedOnlyWhileTheyNumberItsOwnFile) {
         m1->ThemeTable(1, 1) = plain;
         m1->ThemeTable(2, 1) = table;
 
-        const Project p = fromState(*m1, {}, {{1, {}, {}, 0, 0}});
+        vb::MemoryIo io;
+        const Project p = fromState(*m1, {}, {{1, {}, {}, 0, 0}}, io, QStringLiteral("/prog"));
         ASSERT_EQ(p.views.at(0).themes.size(), 3u);
         EXPECT_EQ(p.views[0].themes[0].FilePath, c.created ? "/d/new/pts.shp" : "/d/pts.shp");
         EXPECT_EQ(p.views[0].themes[0].SelFlags, c.kept ? "00010" : "");

@@ -13,6 +13,7 @@
 
 #include "attributes/ui/subf3.h"
 #include "core/ui/velmf.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/vb/error.h"
 
@@ -21,7 +22,9 @@ void SUBF3::BookMK() {
         // The grid shows the selection of the window's theme as it is now: rows lit by an earlier
         // marking (the selection before a condition search, or one dropped since) or by the user go
         // first, and so do the rows kept for the steps. With nothing selected that is all; the
-        // current row stays.
+        // current row stays. The flags mark rows of the table as it is now only while they number
+        // its files as they are now: a selection of another version is dropped and told first.
+        if (const auto at = Theme.site(cx.m1)) mapview::ui::followDisk(cx, at->view, at->slot);
         const ThemeRecord* t = followTheme();
         if (!t) return;
         SelMarks.clear();

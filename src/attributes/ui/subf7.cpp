@@ -245,7 +245,7 @@ SUBF7::Outcome SUBF7::KENSAKU(int16_t mode) {
         PBar1->setMaximum(rs->RecordCount() + 1);
         PBar1->setVisible(true);
         vb::doEvents();
-        result = attributes::KENSAKU(cx.m1, *Target, *rs, Text1->text(), mode);
+        result = attributes::KENSAKU(cx.m1, *Target, *rs, Text1->text(), mode, cx.io, cx.programFolder);
     } catch (const attributes::Refused& refused) {
         unsetCursor();
         PBar1->setVisible(false);

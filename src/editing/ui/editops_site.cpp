@@ -2,6 +2,7 @@
 
 #include <QProgressBar>
 
+#include "core/selflags.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/delete.h"

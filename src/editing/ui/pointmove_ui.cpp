@@ -1,6 +1,7 @@
 // The point move of the main window: the theme's points into the working copy while the map window
 // waits for the target (POINT_PNT), then the listed points at the picked place (POINT_MOV). The
 // selection stays the user's throughout: the one point to move, and after the move the moved points.
+#include "core/selflags.h"
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
 #include "editing/edittool.h"
@@ -71,12 +72,13 @@ bool VELMF::POINT_MOV() {
         if (!editing::rewriteWorkingCopy(site, "Point_DrawALL")) return;
         done = true;
         ThemeRecord& t = editing::currentTheme(m1, site.view);
-        t.SelFlags = flags;
-        // The moved points are the selection, and nothing else.
+        // The moved points are the selection, and nothing else: flags of the working copy, which the
+        // theme is on from here.
+        editing::switchToWorkingCopy(cx, t);
+        core::setSelFlags(cx.io, cx.programFolder, t, flags);
         m1.SelCount = 0;
         for (int32_t r : moved)
             if (r >= 1 && r <= walk.records && m1.SelCount <= m1.SelList.UBound()) m1.SelList(m1.SelCount++) = r;
-        editing::switchToWorkingCopy(cx, t);
     });
     return done;
 }

@@ -3,7 +3,7 @@
 #include "attributes/ui/subf3.h"
 #include "core/appcontext.h"
 #include "core/names.h"
-#include "core/selfiles.h"
+#include "core/selflags.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/themelayer.h"
@@ -29,21 +29,19 @@ bool readsFile(AppContext& cx, const ThemeRecord& t, const QString& base) {
     return false;
 }
 
-// The theme's selection dropped: its flags, its highlight on its view's map and the files of that
-// highlight, a search result its window still holds for it, and the lists when they are its own.
-void dropSelection(AppContext& cx, int16_t v, int slot) {
+// The theme's selection dropped (mapview::dropSelection: its flags, its highlight on its view's map
+// and the files of that highlight), and a search result its window still holds for it, and the
+// lists when they are its own.
+void dropThemeSelection(AppContext& cx, int16_t v, int slot) {
     VELMM1& m1 = cx.m1;
-    ThemeRecord& t = m1.ThemeTable(slot, v);
-    t.SelFlags.clear();
-    if (MAPF* w = MAPF::ofView(m1, v)) {
-        if (!t.SelLayer.isEmpty()) ThemeLayers(m1, v, w->Map1->Layers()).remove(t.SelLayer, Qt::CaseSensitive);
-        if (m1.CurTheme(v) == slot + 1) w->SelRecs.reset();
-    }
+    MAPF* w = MAPF::ofView(m1, v);
+    mapview::dropSelection(cx, v, slot, w ? &w->Map1->Layers() : nullptr);
+    if (w && m1.CurTheme(v) == slot + 1) w->SelRecs.reset();
+    const ThemeRecord& t = m1.ThemeTable(slot, v);
     if (cx.mainWindow && cx.mainWindow->SelListTheme.holds(t)) {
         selection::ListsFromFlags(m1, t.SelFlags);
         m1.SelFirst = 0;
     }
-    core::DeleteSelLayerFiles(m1, cx.io, cx.programFolder, t.SelLayer);
 }
 
 // The theme's layer built anew from its files where the map shows it; a file that cannot be read
@@ -70,7 +68,8 @@ void followFile(AppContext& cx, const QString& shpPath, const ThemeRecord* kept)
         for (int slot = 0; slot < m1.ThemeCount(v); ++slot) {
             ThemeRecord& t = m1.ThemeTable(slot, v);
             if (!readsFile(cx, t, base)) continue;
-            if (&t != kept) dropSelection(cx, v, slot);
+            if (&t != kept) dropThemeSelection(cx, v, slot);
+            else core::selFlagsWritten(cx.io, t, core::themeShapefile(cx.programFolder, t));
             rebuildLayer(cx, v, slot);
             ::SUBF3::tableChanged(cx, t);
         }
@@ -81,18 +80,21 @@ bool followDisk(AppContext& cx, int16_t v, int slot) {
     VELMM1& m1 = cx.m1;
     const MAPF* w = MAPF::ofView(m1, v);
     if (!w || slot < 0 || slot >= m1.ThemeCount(v)) return false;
-    if (!ThemeLayers(m1, v, w->Map1->Layers()).changedOnDisk(slot)) return false;
     const ThemeRecord& t = m1.ThemeTable(slot, v);
     const bool selected = t.SelFlags.contains(u'1');
     const QString shp = core::themeShapefile(cx.programFolder, t);
-    followFile(cx, shp);
+    if (ThemeLayers(m1, v, w->Map1->Layers()).changedOnDisk(slot)) {
+        followFile(cx, shp);
+    } else if (!core::selFlagsOnDisk(cx.io, cx.programFolder, t)) {
+        // Flags of another version than the files now, read by no layer since (the theme hidden,
+        // or off by its scale range).
+        dropThemeSelection(cx, v, slot);
+    } else {
+        return false;
+    }
     if (!selected) return false;
-    cx.dialogs->MsgBox(changedOnDiskText(shp), ::ui::vbOKOnly | ::ui::vbInformation);
+    tellSelectionDropped(cx, shp);
     return true;
-}
-
-QString changedOnDiskText(const QString& shpPath) {
-    return QStringLiteral("ファイルが外部で書き換えられました、読み直して選択を解除しました：") + vb::displayPath(shpPath);
 }
 
 }  // namespace mapview::ui

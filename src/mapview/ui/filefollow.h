@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "mapview/themelayer.h"
+
 struct AppContext;
 struct ThemeRecord;
 
@@ -16,18 +18,23 @@ namespace mapview::ui {
 // that a theme may read calls this once the files are in place. The themes that read it are found
 // by the file their layers show (core::themeShapefile: under shape edit the working copy). `kept` is
 // the theme whose own records the write put there (its edit saved, its save as): it keeps its
-// selection, whose flags number those records. Each theme's attribute windows follow its table.
+// selection, whose flags number those records, as the files are now (core::selFlagsWritten). Each
+// theme's attribute windows follow its table.
 void followFile(AppContext& cx, const QString& shpPath, const ThemeRecord* kept = nullptr);
 
 // Before a procedure selects, searches or edits by record number on the theme in slot `slot` of view
 // v: when a file that its layer on the map read has changed on disk since (another program, another
 // run of this one), the file is followed (followFile) and a selection the theme had is dropped and
-// the user told. True when that selection was dropped. One stat for each of the layer's files; nothing
-// for a theme without a vector layer on its map. Never on a mouse move: the follow and the hover make
-// no file system call.
+// the user told; so is a selection whose flags number another version of the theme's files than the
+// one on disk now (core::selFlagsOnDisk), which no layer read since (the theme hidden, or off by
+// its scale range). True when that selection was dropped. One stat for each file of the theme's
+// vector layer on its map, and for a theme with a selection a look at each of its files; nothing for
+// a theme with neither. Never on a mouse move: the follow and the hover make no file system call. A
+// file that is the same version as the layer read (renamed since, or reached by a new link, its
+// content as it was) is no change: the procedure goes on.
 bool followDisk(AppContext& cx, int16_t v, int slot);
 
 // The message of a selection dropped because the file changed on disk.
-QString changedOnDiskText(const QString& shpPath);
+using mapview::changedOnDiskText;
 
 }  // namespace mapview::ui

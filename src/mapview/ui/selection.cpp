@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/selfiles.h"
+#include "core/selflags.h"
 #include "core/shprec.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
@@ -368,7 +369,7 @@ void MAPF::Selection_PutBack(const QString& flags) {
 // selection list was set with them: it is this theme's now.
 void MAPF::storeFlags(const QString& flags) {
     selection::WriteFlagsScratch(cx.m1, cx.io, cx.programFolder, flags);
-    cx.m1.ThemeTable(currentSlot(), ViewNo).SelFlags = flags;
+    core::setSelFlags(cx.io, cx.programFolder, cx.m1.ThemeTable(currentSlot(), ViewNo), flags);
     if (cx.mainWindow) cx.mainWindow->SelList_Own(ViewNo, currentSlot());
 }
 

@@ -47,13 +47,6 @@ gis::Symbol defaultSymbol(int shapeType) {
     return s;
 }
 
-// The sibling file of a shapefile with another extension, resolved without regard to case; empty
-// when there is none. (QFileInfo only splits the name here; the file is looked at through io.)
-QString sibling(const QFileInfo& shp, const char* ext, vb::Io& io) {
-    const QString path = io.resolve(vb::joinPath(shp.path(), shp.completeBaseName() + QLatin1String(ext)));
-    return vb::fileExists(path, io) ? path : QString();
-}
-
 bool isLabelProperty(const QString& key) { return key.startsWith(QLatin1String("label")); }
 
 }  // namespace
@@ -90,17 +83,11 @@ MapLayer::~MapLayer() = default;
 void MapLayer::setFile(const QString& path) {
     if (path.isEmpty()) vb::raise(vb::err::FileNotFound, QStringLiteral("ファイル名がありません"));
     vb::Io& io = *io_;
-    QString resolved = io.resolve(path);
-    if (!vb::fileExists(resolved, io) && !path.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive)) {
-        const QString withExt = io.resolve(path + QLatin1String(".shp"));
-        if (vb::fileExists(withExt, io)) resolved = withExt;
-    }
-    if (!vb::fileExists(resolved, io)) vb::raise(vb::err::FileNotFound, path + QStringLiteral("：") + vb::osCauseText(ENOENT));
-    const QFileInfo info(resolved);
-    std::shared_ptr<LayerData> data =
-        LayerData::open(resolved, sibling(info, ".shx", io), sibling(info, ".dbf", io), io);
+    const ShapefileFiles files = shapefileFiles(path, io);
+    if (files.shp.isEmpty()) vb::raise(vb::err::FileNotFound, path + QStringLiteral("：") + vb::osCauseText(ENOENT));
+    std::shared_ptr<LayerData> data = LayerData::open(files.shp, files.shx, files.dbf, io);
 
-    const QString file = vb::displayPath(resolved);
+    const QString file = vb::displayPath(files.shp);
     const QString oldBase = file_.isEmpty() ? QString() : QFileInfo(file_).completeBaseName();
     if (Name().isEmpty() || Name() == oldBase) setName(QFileInfo(file).completeBaseName());
     if (!data_ || data_->shapeType() != data->shapeType()) symbol_ = defaultSymbol(data->shapeType());
@@ -111,6 +98,8 @@ void MapLayer::setFile(const QString& path) {
 }
 
 bool MapLayer::filesChanged() const { return data_ && data_->filesChanged(); }
+
+ShapefileVersion MapLayer::version() const { return data_ ? data_->version() : ShapefileVersion{}; }
 
 int MapLayer::ShapeType() const { return data_ ? data_->shapeType() : 0; }
 

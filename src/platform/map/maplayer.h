@@ -11,6 +11,7 @@
 #include "platform/map/records.h"
 #include "platform/map/renderers.h"
 #include "platform/map/shapes.h"
+#include "platform/map/shapeversion.h"
 #include "platform/map/symbol.h"
 #include "platform/vb/io.h"
 
@@ -101,6 +102,9 @@ public:
     // gone (LayerData::filesChanged); its features are then those of the file as it was. False
     // before a file is set.
     bool filesChanged() const;
+    // The version of the files the layer read, as they were just before it read them
+    // (LayerData::version); none before a file is set.
+    ShapefileVersion version() const;
 
     gis::Symbol& Symbol() { return symbol_; }
     const gis::Symbol& Symbol() const { return symbol_; }

@@ -286,12 +286,15 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
 }
 
 bool LayerData::filesChanged() const {
-    for (const ReadFile& f : read_) {
-        if (f.path.isEmpty()) continue;
-        const vb::Io::Stat::Version now = io_->stat(f.path).version;
-        if ((f.version.known() || now.known()) && !f.version.same(now)) return true;
-    }
+    for (const ReadFile& f : read_)
+        if (!f.path.isEmpty() && !sameVersion(f.version, io_->stat(f.path).version)) return true;
     return false;
+}
+
+ShapefileVersion LayerData::version() const {
+    ShapefileVersion v;
+    for (size_t i = 0; i < read_.size(); ++i) v.files[i] = read_[i].version;
+    return v;
 }
 
 void LayerData::ensureLoaded() const { std::call_once(loaded_, [this] { load(); }); }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/map/shapes.h"
+#include "platform/map/shapeversion.h"
 #include "platform/map/spatialindex.h"
 #include "platform/vb/io.h"
 
@@ -164,6 +165,10 @@ public:
     // when open looked at it: written, replaced or gone since (vb::Io::Stat::Version). One stat each;
     // an Io that tells no versions tells no change.
     bool filesChanged() const;
+    // The version of the .shp, .shx and .dbf given to open, as each was just before it was read
+    // (unknown for one not given): the version whose records these are, or an older one than that
+    // when a file was written while it was read.
+    ShapefileVersion version() const;
 
     // Reads the header and the index (and the attribute table's header); the geometry waits until
     // it is needed. io must outlive the data.

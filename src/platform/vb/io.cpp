@@ -119,8 +119,7 @@ public:
             out.kind = Kind::File;
             out.size = static_cast<int64_t>(st.st_size);
             out.version = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), out.size,
-                           int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                           int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+                           int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
             out.names = static_cast<int64_t>(st.st_nlink);
         } else {
             out.kind = S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;

@@ -52,16 +52,18 @@ public:
         Kind kind = Kind::None;
         int64_t size = -1;  // bytes of a file, -1 otherwise
         bool link = false;
-        // What tells a file's state from any later one: its device, inode and size and the times of
-        // its last write and last change of status. A write, a replace or a rename onto the name
-        // gives another version. All 0 where the Io cannot tell; an unknown version equals none.
+        // What tells a file's content from any later one: its device, inode and size and the time
+        // of its last write. A write, or a replace or a rename of another file onto the name, gives
+        // another version; a file renamed, or reached by another link, keeps its version (the time
+        // of its last change of status, which a rename or a new link moves, is no part of it). All 0
+        // where the Io cannot tell; an unknown version equals none.
         struct Version {
             uint64_t device = 0, inode = 0;
-            int64_t bytes = 0, modifiedNs = 0, changedNs = 0;
-            bool known() const { return inode != 0 || changedNs != 0; }
+            int64_t bytes = 0, modifiedNs = 0;
+            bool known() const { return inode != 0 || modifiedNs != 0; }
             bool same(const Version& o) const {
                 return known() && device == o.device && inode == o.inode && bytes == o.bytes &&
-                       modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+                       modifiedNs == o.modifiedNs;
             }
         };
         Version version;  // of a file

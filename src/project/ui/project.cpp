@@ -12,6 +12,7 @@
 
 #include "core/overwrite.h"
 #include "core/selfiles.h"
+#include "core/selflags.h"
 #include "core/shprec.h"
 #include "core/ui/subf5.h"
 #include "core/ui/velmf.h"
@@ -155,7 +156,13 @@ void VELMF::openProjectFile(const QString& path) {
             w->Tag = named.record.ViewName;
             w->Map1->setBackColor(static_cast<gis::ColorRef>(view.record.BackColor));
             project::applyView(named, k, m1);
-            for (int t = 0; t < m1.ThemeCount(k); ++t) core::ThemeListed(m1, cx.io, cx.programFolder, k, t);
+            for (int t = 0; t < m1.ThemeCount(k); ++t) {
+                core::ThemeListed(m1, cx.io, cx.programFolder, k, t);
+                // The project's flags number the theme's files as they are now: a save stores none
+                // of another version than the one on disk then, and keeps no version of its own.
+                ThemeRecord& theme = m1.ThemeTable(t, k);
+                core::setSelFlags(cx.io, cx.programFolder, theme, theme.SelFlags);
+            }
             SSTab1->setCurrentIndex(k - 1);
             MdiArea->setActiveSubWindow(w);
             for (int t = 0; t < m1.ThemeCount(k); ++t) {
@@ -286,7 +293,7 @@ void VELMF::saveProject(const QString& path) {
                                 c.Y()});
             }
         }
-        project::Project p = project::fromState(m1, mainPlace, tabs);
+        project::Project p = project::fromState(m1, mainPlace, tabs, cx.io, cx.programFolder);
         p.ProjName = name.rule == project::SaveName::Rule::Named ? name.name : m1.ProjName;
         p.ProjPath = path;
         // While the toolbar colour dialog is open, its colours are the ones the user sees.

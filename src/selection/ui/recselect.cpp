@@ -4,6 +4,7 @@
 #include <QProgressBar>
 
 #include "core/names.h"
+#include "core/selflags.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
@@ -148,8 +149,10 @@ void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
         o.shapeKind = kind;
         o.selection = SelectionUpdate::Add;
         o.layout = PartLayout::FeaturePerPart;
+        QString flags;
         const WalkReport report = selection::gatherRecords(m1, path, o, selection::rectangleTaker(m1, rect, kind, ids),
-                                                           &t.SelFlags, cx.io, bar.progress());
+                                                           &flags, cx.io, bar.progress());
+        core::setSelFlags(cx.io, cx.programFolder, t, std::move(flags));
         tellSkipped(cx, report);
         if (report.taken == 0) {
             w.LayReDraw2();
@@ -178,8 +181,10 @@ void listSelection(MAPF& w, int16_t kind, VELMF* main, const char* where) {
         o.selection = SelectionUpdate::Replace;
         o.layout = main ? PartLayout::FeaturePerPart : PartLayout::OneFeature;
         const QString path = core::themeShapefile(cx.programFolder, t);
+        QString flags;
         const WalkReport report = selection::gatherRecords(m1, path, o, selection::listTaker(numbers, m1.JyoMode == 2),
-                                                           &t.SelFlags, cx.io, bar.progress());
+                                                           &flags, cx.io, bar.progress());
+        core::setSelFlags(cx.io, cx.programFolder, t, std::move(flags));
         tellSkipped(cx, report);
         // A point theme gets its (possibly empty) layer; a line or polygon theme only a taken record's.
         if (kind != 0 && report.taken == 0) return;
@@ -346,8 +351,10 @@ void MAPF::Detl_MakeP() {
         o.selection = SelectionUpdate::Replace;
         o.layout = PartLayout::FeaturePerPart;
         const QString path = core::themeShapefile(cx.programFolder, t);
+        QString flags;
         const WalkReport report = selection::gatherRecords(m1, path, o, selection::listTaker({m1.IdenIds(0)}, false),
-                                                           &t.SelFlags, cx.io, bar.progress());
+                                                           &flags, cx.io, bar.progress());
+        core::setSelFlags(cx.io, cx.programFolder, t, std::move(flags));
         tellSkipped(cx, report);
         if (report.taken == 0) return;
         deliverSelection(*this, t, path, report.featureRecords);

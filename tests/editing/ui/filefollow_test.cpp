@@ -6,12 +6,18 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
+#include "attributes/ui/subf3.h"
 #include "mapview/themelayer.h"
 #include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/ui/commandbuttons.h"
+#include "platform/ui/dbgrid.h"
+#include "project/vpj.h"
 #include "shpwrite/ogrcheck.h"
+#include "support/app.h"
 
 using namespace mapviewtest;
 
@@ -29,12 +35,12 @@ protected:
         writePoints({1, 2, 3, 4, 5});
     }
 
-    // The file written by ogr2ogr anew with the points Nk of the numbers given, as another program
-    // writes it.
-    void writePoints(const std::vector<int>& ks) {
+    // The file (the theme's unless another is named) written by ogr2ogr anew with the points Nk of
+    // the numbers given, as another program writes it.
+    void writePoints(const std::vector<int>& ks, const QString& shp = {}) {
         QByteArray csv = "WKT,NAME\n";
         for (int k : ks) csv += QStringLiteral("\"POINT (%1 %1)\",N%2\n").arg(10 * k).arg(k).toUtf8();
-        ASSERT_TRUE(vtest::ogrShapefile(own, csv, {QStringLiteral("-overwrite")}));
+        ASSERT_TRUE(vtest::ogrShapefile(shp.isEmpty() ? own : shp, csv, {QStringLiteral("-overwrite")}));
     }
 
     // A new view showing the file by the path given as the point theme `name`, its markers large
@@ -194,6 +200,189 @@ TEST_F(FileFollowTest, ADeleteOfASelectionOfRecordsAFileNoLongerHoldsDeletesNoth
     EXPECT_TRUE(highlighted(w, 0).isEmpty());
     EXPECT_EQ(featuresShown(w), 4);
     EXPECT_EQ(names(own, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+}
+
+// The ways a theme leaves the map and comes back onto it, each reading its layer anew from its files.
+enum class ShowPath { Popup, ScaleRange, AllThemes };
+
+class ShowAgainTest : public FileFollowTest, public ::testing::WithParamInterface<ShowPath> {
+protected:
+    // テーマの非表示 from the theme's popup; the map zoomed out of the theme's scale range, set to
+    // take it off there; すべてのテーマ非表示.
+    void hide(MAPF& w) {
+        switch (GetParam()) {
+        case ShowPath::Popup: main->ThemePop_Shown(1); break;
+        case ShowPath::ScaleRange: {
+            const double readout = w.SIKU->text().toDouble();
+            ASSERT_GT(readout, 0);
+            theme(w).MinScale = readout * 2;
+            theme(w).MaxScale = readout / 2;
+            w.Map1->setExtent(gis::Rectangle(-300, -300, 360, 360));
+            break;
+        }
+        case ShowPath::AllThemes: main->ALLDEL_Theme(); break;
+        }
+        vtest::procedureOver();
+    }
+    // テーマの表示 from the popup; the map back at its extent in the range; すべてのテーマ表示 from the
+    // theme toolbar.
+    void show(MAPF& w) {
+        switch (GetParam()) {
+        case ShowPath::Popup: main->ThemePop_Hidden(1); break;
+        case ShowPath::ScaleRange: w.Map1->setExtent(gis::Rectangle(0, 0, 60, 60)); break;
+        case ShowPath::AllThemes: main->ThemeTool_Click(4); break;
+        }
+        vtest::procedureOver();
+    }
+};
+
+// N3 selected with a rectangle; the theme off the map; another program writes the file anew without
+// N2; the theme back on the map. Its layer is read from the new file: the selection, which numbered
+// the old records, is dropped and the user told once, and 削除 then finds nothing selected and takes
+// nothing. Before, the theme came back with N4 (record 3 now) highlighted and nothing said, and the
+// delete took N4, which the user never chose.
+TEST_P(ShowAgainTest, ASelectionOfTheOldFileIsDroppedAndToldOnceWhenTheThemeIsShownAgain) {
+    MAPF& w = viewOf(QStringLiteral("pnt"), own);
+    selectAround(w, 30, 30);
+    ASSERT_EQ(theme(w).SelFlags, "00100");
+    hide(w);
+    ASSERT_EQ(featuresShown(w), -1);
+    writePoints({1, 3, 4, 5});
+
+    dialogs().answerMsgBox(ui::vbOK);
+    show(w);
+    EXPECT_EQ(featuresShown(w), 4);
+    EXPECT_EQ(dialogs().messages(), QStringList{mapview::ui::changedOnDiskText(own)});
+    EXPECT_EQ(theme(w).SelFlags, "");
+    EXPECT_TRUE(highlighted(w, 0).isEmpty());
+
+    dialogs().answerMsgBox(ui::vbOK);
+    deleteSelected();
+    EXPECT_EQ(dialogs().messages(),
+              (QStringList{mapview::ui::changedOnDiskText(own), QStringLiteral("選択状態のフューチャーがありません")}));
+    EXPECT_EQ(theme(w).EditState, 0);
+    EXPECT_EQ(names(own, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ShowAgainTest,
+                         ::testing::Values(ShowPath::Popup, ShowPath::ScaleRange, ShowPath::AllThemes),
+                         [](const ::testing::TestParamInfo<ShowPath>& info) {
+                             switch (info.param) {
+                             case ShowPath::Popup: return std::string("Popup");
+                             case ShowPath::ScaleRange: return std::string("ScaleRange");
+                             case ShowPath::AllThemes: return std::string("AllThemes");
+                             }
+                             return std::string();
+                         });
+
+// N3 selected; a project saved, then another program writes the file anew without N2 (the map still
+// shows the old records) and the project is saved again. The first save stores N3's flags, the
+// second none: they would select N4, record 3 of the file now. Before, both stored N3's flags. The
+// second project opens with nothing selected and nothing said.
+TEST_F(FileFollowTest, AProjectSavedAfterAnotherProgramWroteTheFileStoresNoSelectionOfTheOldRecords) {
+    MAPF& w = viewOf(QStringLiteral("pnt"), own);
+    selectAround(w, 30, 30);
+    ASSERT_EQ(theme(w).SelFlags, "00100");
+    const QString before = data_.path() + QStringLiteral("/before.VPJ"), after = data_.path() + QStringLiteral("/after.VPJ");
+    dialogs().answerFile(before);
+    main->WRT_Proj();
+    writePoints({1, 3, 4, 5});
+    dialogs().answerFile(after);
+    main->WRT_Proj();
+
+    auto savedFlags = [](const QString& path) {
+        const project::ReadResult r = project::read(vb::Io::disk(), path);
+        return r.complete() && r.project.views.size() == 1 && r.project.views[0].themes.size() == 1
+                   ? r.project.views[0].themes[0].SelFlags
+                   : QStringLiteral("(not read)");
+    };
+    EXPECT_EQ(savedFlags(before), "00100");
+    EXPECT_EQ(savedFlags(after), "");
+    EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join(u'\n').toStdString();
+
+    main->openProject(after);
+    vtest::procedureOver();
+    EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join(u'\n').toStdString();
+    ASSERT_EQ(m1().ThemeCount(1), 1);
+    EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "");
+}
+
+// The attribute window marks the rows of the selected records (選択されているレコードを強調表示).
+// N3 selected and its row marked; another program writes the file anew without N2, the theme on the
+// map or hidden. The press reads the file anew, drops the selection of the old records, says so and
+// marks no row. Before, it marked row 3: N4 in the table now.
+TEST_F(FileFollowTest, TheAttributeWindowMarksNoRowByTheFlagsOfTheOldFile) {
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        writePoints({1, 2, 3, 4, 5});
+        dialogs().clear();
+        MAPF& w = viewOf(QStringLiteral("pnt"), own);
+        selectAround(w, 30, 30);
+        ASSERT_EQ(theme(w).SelFlags, "00100");
+        const int16_t count = m1().AttrCount;
+        main->ThemeTool_Click(5);
+        ASSERT_EQ(m1().AttrCount, count + 1);
+        SUBF3& table = *m1().AttrWindows(count);
+        auto marked = [&] {
+            std::vector<int> records;
+            for (const QByteArray& mark : table.TDBGrid1->SelBookmarks().items())
+                records.push_back(table.TDBGrid1->gridModel()->recordOf(mark));
+            return records;
+        };
+        ASSERT_EQ(marked(), std::vector<int>{3});
+        if (hidden) {
+            main->ThemePop_Shown(1);
+            vtest::procedureOver();
+            ASSERT_EQ(featuresShown(w), -1);
+        }
+        writePoints({1, 3, 4, 5});
+
+        dialogs().answerMsgBox(ui::vbOK);
+        table.Tool_Dispatch(9);
+        EXPECT_EQ(dialogs().messages(), QStringList{mapview::ui::changedOnDiskText(own)});
+        EXPECT_EQ(theme(w).SelFlags, "");
+        EXPECT_TRUE(marked().empty());
+        table.close();
+        closeView(w.ViewNo);
+    }
+}
+
+// A file renamed and reached by a symbolic link under its old name, or given a second name (a hard
+// link), holds what it held: it is the version the layer read, though the time of its last change
+// of status moved. A rectangle around N4 afterwards selects N4 with nothing said. Before, the file
+// was taken for one written anew: the selection of N3 was dropped, the user told, and the press
+// that found it lost.
+TEST_F(FileFollowTest, AFileRenamedBehindALinkOrGivenASecondNameIsTheVersionTheLayerRead) {
+    struct Case {
+        const char* what;
+        bool symbolic;
+    } cases[] = {{"renamed, reached by a symbolic link", true}, {"given a second name", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = data_.path() + u'/' + QString::number(c.symbolic);
+        const QString elsewhere = folder + QStringLiteral("/elsewhere");
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        const QString shp = folder + QStringLiteral("/pnt.shp");
+        writePoints({1, 2, 3, 4, 5}, shp);
+        dialogs().clear();
+        MAPF& w = viewOf(QStringLiteral("pnt"), shp);
+        selectAround(w, 30, 30);
+        ASSERT_EQ(theme(w).SelFlags, "00100");
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("pnt.*")}, QDir::Files)) {
+            const QString file = folder + u'/' + name, moved = elsewhere + u'/' + name;
+            if (c.symbolic) {
+                ASSERT_TRUE(QFile::rename(file, moved));
+                ASSERT_TRUE(QFile::link(moved, file));
+            } else {
+                ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(moved).constData()), 0);
+            }
+        }
+
+        selectAround(w, 40, 40);
+        EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join(u'\n').toStdString();
+        EXPECT_EQ(theme(w).SelFlags, "00010");
+        closeView(w.ViewNo);
+    }
 }
 
 }  // namespace

@@ -626,11 +626,12 @@ TEST_F(PointEditTest, ASelectionThatFindsNothingOrIsCancelledLeavesTheSelectionW
     EXPECT_TRUE(selectionIs("", {}));
 }
 
-// A theme whose table lost its last row while N2 was selected: its table and shapefile count
-// different records, so neither a click on the point of the fifth record nor a condition search
-// can select by row; each is refused with the reason, and the selection stays N2 in all three
-// places. The theme is shown again after the table changed, so that its layer holds the files as
-// they are (the first selection on a layer read before the change would drop N2 and say so).
+// A theme whose table lost its last row: its table and shapefile count different records, so
+// neither a click on the point of the fifth record nor a condition search can select by row; each
+// is refused with the reason, and the selection stays N2 in all three places. The theme is shown
+// again after the table changed, so that its layer holds the files as they are: the selection made
+// on the files as they were goes then, and the user is told. N2 is selected on the files as they are
+// now as the program puts a selection back (a click would be refused as the cases below are).
 TEST_F(PointEditTest, ASelectionRefusedLeavesTheSelectionAsItWas) {
     selectPoint(20, 20);
     ASSERT_TRUE(selectionIs("01000", {"N2"}));
@@ -639,8 +640,13 @@ TEST_F(PointEditTest, ASelectionRefusedLeavesTheSelectionAsItWas) {
     const QString table = core::File_Base(own) + QStringLiteral(".dbf");
     ASSERT_TRUE(QFile::remove(table));
     ASSERT_TRUE(QFile::copy(four.filePath(QStringLiteral("駅.dbf")), table));
+    dialogs().answerMsgBox(ui::vbOK);
     w->LayReDraw(0);
     w->LayDraw(0);
+    vtest::procedureOver();
+    ASSERT_EQ(dialogs().messages(), QStringList{mapview::changedOnDiskText(own)});
+    ASSERT_TRUE(selectionIs("", {}));
+    w->Selection_PutBack(QStringLiteral("01000"));
     vtest::procedureOver();
     ASSERT_TRUE(selectionIs("01000", {"N2"}));
 

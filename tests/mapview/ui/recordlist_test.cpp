@@ -46,8 +46,10 @@ TEST_F(RecordListTest, EachModeAndKind) {
     };
     const QString files[] = {wells, roads, blocks};
     for (const Case& c : cases) {
-        // The theme is named as its file, whose table the data control opens by that name.
+        // The theme is named as its file, whose table the data control opens by that name. It is a
+        // theme of its own: the selection of the case before, on another file, is not its own.
         const QString file = files[std::min<int>(c.kind, 2)];
+        m1().ThemeTable(0, 1).SelFlags.clear();
         ThemeRecord& t = showTheme(1, 0, QFileInfo(file).completeBaseName(), file, c.kind);
         addSelectionLayer(t);
         const Rectangle zoomed(2, 2, 8, 8);

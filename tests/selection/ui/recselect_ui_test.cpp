@@ -11,6 +11,7 @@
 
 #include "support/app.h"
 #include "core/selfiles.h"
+#include "mapview/themelayer.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/widget/mapcontrol.h"
@@ -473,6 +474,13 @@ TEST_F(RecSelectUiTest, MainWindowCopiesFindTheThemesLayerWhateverItsCase) {
     main->DaiRec3(points, 1);
     EXPECT_EQ(m1().LastErrorText, "");  // ended silently, without a note
     EXPECT_THROW(w->DaiRec3(points, 1), vb::Error);
+
+    // The theme's layer read again, its table gone since the selection was made: the selection,
+    // which numbered the files as they were, is dropped and the user told.
+    dialogs().answerMsgBox(ui::vbOK);
+    w->LayDraw(1);
+    EXPECT_EQ(dialogs().messages(), QStringList{mapview::changedOnDiskText(points)});
+    EXPECT_EQ(p.SelFlags, "");
 }
 
 // The main window's point writer traps its failures only once its generate file is written: a

@@ -1,0 +1,29 @@
+#include "core/selflags.h"
+
+#include "core/themefiles.h"
+#include "core/velmm1.h"
+
+namespace core {
+
+gis::ShapefileVersion themeFilesVersion(vb::Io& io, const QString& programFolder, const ThemeRecord& t) {
+    return gis::ShapefileVersion::of(themeShapefile(programFolder, t), io);
+}
+
+void setSelFlags(vb::Io& io, const QString& programFolder, ThemeRecord& t, QString flags) {
+    t.SelVersion = flags.isEmpty() ? gis::ShapefileVersion{} : themeFilesVersion(io, programFolder, t);
+    t.SelFlags = std::move(flags);
+}
+
+void selFlagsWritten(vb::Io& io, ThemeRecord& t, const QString& shpPath) {
+    if (!t.SelFlags.isEmpty()) t.SelVersion = gis::ShapefileVersion::of(shpPath, io);
+}
+
+bool selFlagsNumber(const ThemeRecord& t, const gis::ShapefileVersion& files) {
+    return t.SelFlags.isEmpty() || !t.SelVersion.known() || t.SelVersion == files;
+}
+
+bool selFlagsOnDisk(vb::Io& io, const QString& programFolder, const ThemeRecord& t) {
+    return t.SelFlags.isEmpty() || !t.SelVersion.known() || selFlagsNumber(t, themeFilesVersion(io, programFolder, t));
+}
+
+}  // namespace core

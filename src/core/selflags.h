@@ -1,0 +1,38 @@
+#pragma once
+// A theme's selection: its flags (SelFlags, character k for record k + 1) and the version of the
+// files whose records they number (SelVersion). Records are numbered within one version of a file:
+// once another program has written the files anew, record k may be another feature, so flags hold
+// only for the version they were set on. Every setter of flags sets them here, with that version;
+// an empty SelFlags is no selection, whatever SelVersion holds.
+#include <QString>
+
+#include "platform/map/shapeversion.h"
+#include "platform/vb/io.h"
+
+struct ThemeRecord;
+
+namespace core {
+
+// The version of the theme's shapefile as its layer reads it (core::themeShapefile: under shape
+// edit its working copy), as its files are on disk now.
+gis::ShapefileVersion themeFilesVersion(vb::Io& io, const QString& programFolder, const ThemeRecord& t);
+
+// The theme's flags, numbering the records of its shapefile (themeShapefile) as its files are on
+// disk now: the procedure that worked them out has just read those records, and began by reading
+// anew a file changed on disk (mapview::ui::followDisk).
+void setSelFlags(vb::Io& io, const QString& programFolder, ThemeRecord& t, QString flags);
+
+// The theme's shapefile (themeShapefile), at shpPath, is one the program has written from records
+// whose numbers the theme's flags keep: a rewrite of its working copy under edit, the theme put onto
+// its working copy, the working copy saved over the theme's own files. The flags number those files
+// as they are now. Nothing without a selection.
+void selFlagsWritten(vb::Io& io, ThemeRecord& t, const QString& shpPath);
+
+// Whether the theme's flags number the records of the files of that version: true without a
+// selection (empty flags), false for flags set on another version. Flags whose version was never
+// known (set through an Io that tells no versions) are taken for flags of whatever version is there.
+bool selFlagsNumber(const ThemeRecord& t, const gis::ShapefileVersion& files);
+// The same for the theme's shapefile as its files are on disk now (themeFilesVersion).
+bool selFlagsOnDisk(vb::Io& io, const QString& programFolder, const ThemeRecord& t);
+
+}  // namespace core
