@@ -23,7 +23,9 @@ bool selFlagsNumber(const ThemeRecord& t, const gis::ShapefileVersion& files) {
 }
 
 bool selFlagsOnDisk(vb::Io& io, const QString& programFolder, const ThemeRecord& t) {
-    return t.SelFlags.isEmpty() || !t.SelVersion.known() || selFlagsNumber(t, themeFilesVersion(io, programFolder, t));
+    // Nothing to compare: no file is looked at.
+    if (t.SelFlags.isEmpty() || !t.SelVersion.known()) return true;
+    return t.SelVersion == themeFilesVersion(io, programFolder, t);
 }
 
 }  // namespace core
