@@ -3,7 +3,7 @@
 #include "platform/vb/paths.h"
 
 AppContext::AppContext(QString folder, std::shared_ptr<ui::Dialogs> d, vb::Io& i)
-    : programFolder(std::move(folder)), dialogs(std::move(d)), io(i) {
+    : programFolder(std::move(folder)), dialogs(std::move(d)), madeIo(m1, programFolder, i), io(madeIo) {
     dialogs->defaultTitle = QStringLiteral("VelmsLt");
 }
 
