@@ -15,7 +15,7 @@
 // rows, against the attribute window's opening (goal: 2 or less); its main window has no view, so no
 // map draws the selection. Each pair of ours and the reference runs in turn. Every run is checked
 // (the rows listed, their order, the figures computed); a comparison whose check fails prints what
-// was wrong and no figure.
+// was wrong and no figure. At the small size (ratio_reporter.h) the table has 2,000 rows.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
@@ -52,7 +52,7 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+const int kRows = benchSize(1000000, 2000);
 // The same condition in both languages (ours groups from the left).
 const char* const kCondition = "KIND < -9000 OR VAL > 500 AND CAT = C7";
 const char* const kWhere = "(KIND < -9000 OR VAL > 500) AND CAT = 'C7'";
@@ -407,5 +407,5 @@ int main(int argc, char** argv) {
         printInTurn(withOpen ? "field statistics, open" : "field statistics", "GDAL", i, 0.5);
     }
     table->Close();
-    return 0;
+    return benchStatus();
 }

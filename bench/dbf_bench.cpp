@@ -6,7 +6,8 @@
 //  - sorting a 10-field table by two keys and reading every value in the sorted order, against
 //    GDAL in process (ExecuteSQL "... ORDER BY ...", every field of every feature; goal: 0.5x).
 // The Google Benchmark runs time our side alone (for perf); the comparisons are printed at the end
-// (DBF_BENCH_NO_COMPARE=1 leaves them out).
+// (DBF_BENCH_NO_COMPARE=1 leaves them out). At the small size (ratio_reporter.h) the tables have
+// 2,000 rows.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -32,14 +33,14 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+const int kRows = benchSize(1000000, 2000);
 const char* const kSort = "CAT, VAL DESC";
 
 // The tables are made in a temporary folder, or in DBF_BENCH_DIR (kept there for the next run, e.g.
-// of perf).
+// of perf; not at the small size).
 QString workFolder() {
     static QTemporaryDir temporary;
-    static const QString kept = qEnvironmentVariable("DBF_BENCH_DIR");
+    static const QString kept = benchSmall() ? QString() : qEnvironmentVariable("DBF_BENCH_DIR");
     if (!kept.isEmpty()) QDir().mkpath(kept);
     return kept.isEmpty() ? temporary.path() : kept;
 }
@@ -247,28 +248,27 @@ int main(int argc, char** argv) {
     const int64_t fileBytes = QFileInfo(readTable()).size();
     benchmark::RegisterBenchmark("dbf/read_every_value_5_fields",
                                  [](benchmark::State& s) { timed(s, engineRead, int64_t(kRows) * 5); })
-        ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)->Iterations(benchIterations(5))->UseRealTime();
     benchmark::RegisterBenchmark("dbf/sort_two_keys",
                                  [](benchmark::State& s) { timed(s, engineSort, int64_t(kRows) * 10); })
-        ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)->Iterations(benchIterations(3))->UseRealTime();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (std::getenv("DBF_BENCH_NO_COMPARE")) return 0;
+    runRows();
+    if (std::getenv("DBF_BENCH_NO_COMPARE")) return benchStatus();
 
     std::printf("\n");
     catRead(readTable());  // the page cache warm before anything is timed
     const InTurn vsCat = inTurn(checked(engineRead, int64_t(kRows) * 5, "engine read"),
-                                checked([] { return catRead(readTable()); }, fileBytes, "file read"), 31);
+                                checked([] { return catRead(readTable()); }, fileBytes, "file read"), benchPairs(31));
     printInTurn("read every value (81 MB, 5 fields):", "cat read()", vsCat, 2.0);
     std::printf("%-40s ours %.0f MB/s, cat read() %.0f MB/s\n", "", fileBytes / vsCat.ours / 1e6,
                 fileBytes / vsCat.reference / 1e6);
     const InTurn vsGdal = inTurn(checked(engineRead, int64_t(kRows) * 5, "engine read"),
-                                 checked(gdalRead, int64_t(kRows) * 5, "GDAL read"), 15);
+                                 checked(gdalRead, int64_t(kRows) * 5, "GDAL read"), benchPairs(15));
     printInTurn("read every value (81 MB, 5 fields):", "GDAL", vsGdal, 0.5);
     const InTurn sort = inTurn(checked(engineSort, int64_t(kRows) * 10, "engine sort"),
-                               checked(gdalSort, int64_t(kRows) * 10, "GDAL sort"), 15);
+                               checked(gdalSort, int64_t(kRows) * 10, "GDAL sort"), benchPairs(15));
     printInTurn("sort by two keys, read every value:", "GDAL", sort, 0.5);
     benchmark::Shutdown();
-    return 0;
+    return benchStatus();
 }

@@ -11,7 +11,8 @@
 // generate file and converted into a shapefile pair and a new table of as many rows, in a folder of
 // its own, by the program's own writer. The two run in turn, pair by pair; the ratio is printed with
 // its goal: a click at most 2; the start at most 3, as it also reads the theme whole and writes its
-// selection layer of every feature.
+// selection layer of every feature. At the small size (ratio_reporter.h) the themes have 1,000 points
+// and 10,000 vertices.
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
@@ -38,7 +39,7 @@
 namespace {
 
 constexpr int kW = 1200, kH = 800;
-constexpr int kPoints = 100000;
+const int kPoints = benchSize(100000, 1000);
 
 // A shapefile of the vertices (x, y) of the kind, with a table of one numbered row per feature,
 // written by the program's writer at base.
@@ -109,7 +110,7 @@ struct Setup {
         }
         writeTheme(shpwrite::GenKind::Polygon, x, y, data + "/polygons");
         // The settings file's vertex capacity, as it is set for a theme of this size.
-        program.m1().VertexCapacity = 1100000;
+        program.m1().VertexCapacity = benchSize(1100000, 20000);
         program.addView(kW, kH);
         program.addView(kW, kH);
         program.showTheme(1, 0, "points", data + "/points.shp", 0);
@@ -203,7 +204,9 @@ int main(int argc, char** argv) {
     printInTurn("edit start, 1,000,000 vertices", "write", polygonStart, 3);
     std::printf("working copies as GDAL reads them: %ld points (expected %d), %ld polygons (expected %d)\n",
                 pointsRead, kPoints + pairs, polygonsRead, editbench::kFeatures + pairs);
+    if (pointsRead != kPoints + pairs || polygonsRead != editbench::kFeatures + pairs)
+        benchFinding("the working copies do not hold every feature added");
     std::fflush(stdout);
     made.reset();  // the windows go before the application
-    return 0;
+    return benchStatus();
 }

@@ -3,6 +3,7 @@
 // 1,000,000 vertices (20,000 closed rings of 50), the same for every benchmark that makes one, and
 // the reference they are measured against: GDAL copying the theme's shapefile into a new one, in
 // this process (GDALVectorTranslate), so that the ratio compares the work and not a process start.
+// At the small size (ratio_reporter.h) the theme has 200 rings: 10,000 vertices.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -14,10 +15,11 @@
 #include <vector>
 
 #include "gdal_reference.h"
+#include "ratio_reporter.h"
 
 namespace editbench {
 
-constexpr int kFeatures = 20000;
+inline const int kFeatures = benchSize(20000, 200);
 constexpr int kPerFeature = 50;
 
 inline QTemporaryDir& workDir() {

@@ -1,15 +1,15 @@
 // A vertex move on a polygon theme of 1,000,000 vertices (20,000 polygons of 50 vertices): the
 // whole theme read again with the move applied and its working copy (shapefile, index, table and
 // generate text) rewritten, as every vertex edit does, against GDAL copying the same shapefile into
-// a new one in this process. Prints the medians of both, timed in turn, and their ratio (goal: at
-// most 0.5); the Google Benchmark rows give the processor time as well.
+// a new one in this process, its files put on the device after each copy, untimed (gdal_reference.h:
+// ours syncs its own). Prints the medians of both, timed in turn, and their ratio (goal: at most 0.5);
+// the Google Benchmark rows give the processor time as well.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 
-#include <cstdlib>
 #include <string>
 
 #include "core/velmm1.h"
@@ -126,20 +126,25 @@ void BM_GdalCopy(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("editing/vertex_move_1M", BM_VertexMove)->Unit(benchmark::kMillisecond)->Iterations(4);
-    benchmark::RegisterBenchmark("gdal/copy_1M", BM_GdalCopy)->Unit(benchmark::kMillisecond)->Iterations(4);
+    benchmark::RegisterBenchmark("editing/vertex_move_1M", BM_VertexMove)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(4));
+    benchmark::RegisterBenchmark("gdal/copy_1M", BM_GdalCopy)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(4));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    const char* pairs = std::getenv("VELMS_BENCH_PAIRS");
-    const int n = pairs ? std::atoi(pairs) : 15;
-    if (n > 0 && makeTheme()) {
+    runRows();
+    if (makeTheme()) {
         bool ok = true;
-        const InTurn i = inTurn([&](int) { ok = move()() && ok; },
-                                [&](int) { ok = editbench::gdalCopy(path("theme.shp"), path("gdal")) && ok; }, n);
+        const InTurn i = inTurnTimed(
+            [&](int) { return secondsOf([&] { ok = move()() && ok; }); },
+            [&](int) {
+                return gdalref::secondsWritten([&] { ok = editbench::gdalCopy(path("theme.shp"), path("gdal")) && ok; },
+                                               path("gdal"));
+            },
+            benchPairs(15));
         std::printf("\n");
         if (ok) printInTurn("vertex move, 1M vertices", "GDAL copy", i, 0.5);
-        else std::printf("vertex move: a round failed\n");
+        else benchFinding("vertex move: a round failed");
+    } else {
+        benchFinding("the theme could not be made (ogr2ogr missing or failing)");
     }
     benchmark::Shutdown();
-    return 0;
+    return benchStatus();
 }

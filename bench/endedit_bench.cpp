@@ -1,13 +1,13 @@
 // The end of editing on a theme of 1,000,000 vertices (20,000 polygons of 50 vertices): the working
 // copy's three files replacing the theme's own as one step (copies beside the targets, synced, then
-// renamed in under the journal), against GDAL copying the same shapefile in this process. Prints
-// the medians of both, timed in turn, and their ratio (goal: at most 1).
+// renamed in under the journal), against GDAL copying the same shapefile in this process, its files
+// put on the device after each copy, untimed (gdal_reference.h: ours syncs its own). Prints the
+// medians of both, timed in turn, and their ratio (goal: at most 1).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
 
-#include <cstdlib>
 #include <vector>
 
 #include "core/velmm1.h"
@@ -71,20 +71,25 @@ void BM_GdalCopy(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("editing/end_edit_1M", BM_EndEdit)->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("gdal/copy_1M", BM_GdalCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("editing/end_edit_1M", BM_EndEdit)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(5));
+    benchmark::RegisterBenchmark("gdal/copy_1M", BM_GdalCopy)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(3));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    const char* pairs = std::getenv("VELMS_BENCH_PAIRS");
-    const int n = pairs ? std::atoi(pairs) : 15;
-    if (n > 0 && makeFiles()) {
+    runRows();
+    if (makeFiles()) {
         bool ok = true;
-        const InTurn i = inTurn([](int) { endEdit(); },
-                                [&](int) { ok = editbench::gdalCopy(path("SPTEMP/roads.shp"), path("gdal")) && ok; }, n);
+        const InTurn i = inTurnTimed(
+            [](int) { return secondsOf(endEdit); },
+            [&](int) {
+                return gdalref::secondsWritten(
+                    [&] { ok = editbench::gdalCopy(path("SPTEMP/roads.shp"), path("gdal")) && ok; }, path("gdal"));
+            },
+            benchPairs(15));
         std::printf("\n");
         if (ok) printInTurn("end of editing, 1M vertices", "GDAL copy", i, 1);
-        else std::printf("end of editing: GDAL failed\n");
+        else benchFinding("end of editing: GDAL failed");
+    } else {
+        benchFinding("no theme files");
     }
     benchmark::Shutdown();
-    return 0;
+    return benchStatus();
 }

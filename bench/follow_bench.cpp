@@ -3,13 +3,14 @@
 // its full extent, offscreen platform), mouse moves delivered to the map window as the window system
 // delivers them (queued, then taken by a turn of the event loop, through the application object, which
 // runs the steps at a procedure's end after each), with nothing, one and 100,001 records flagged, and
-// with a second view of the same theme open beside the first (100,001 flagged in each).
+// with a second view of the same theme open beside the first (100,001 flagged in each). At the small
+// size (ratio_reporter.h) the grid's 10,000 polygons, 1,001 of them flagged, and 20 moves a pair.
 //
 // For each case it prints the time of the steps at the procedure's end (the lists and each view's
 // highlight made to follow the flags) beside the whole move's handling (the turn of the event loop that
-// takes it), with their ratio (goal: at most 0.05), the procedures that end per move, each running
-// the steps (goal: 1, the move's own), and the calls that reach the file system through the
-// program's Io per move (goal: 0).
+// takes it), with their ratio (goal: at most 0.05); and the counts of the runs: the moves, the
+// procedures that ended, each running the steps (goal: as many as the moves, each move's own), and the
+// calls that reached the file system through the program's Io (goal: none).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWindow>
@@ -32,8 +33,10 @@
 
 namespace {
 
-constexpr int kMovesPerPair = 500;
-constexpr int kRecords = 1000000;
+const int kMovesPerPair = benchSize(500, 20);
+const int kRecords = mapbench::gridCount();
+// The flags of the larger cases: a tenth of the records and one (100,001 of the million).
+const int kMany = kRecords / 10 + 1;
 
 // The program's application object, timing the steps it runs at the end of each procedure.
 class TimingApplication : public ui::Application {
@@ -95,8 +98,7 @@ void moveTo(MAPF& w, QPoint p) {
 
 struct Figures {
     InTurn ratio;
-    double followsPerMove = 0;
-    double callsPerMove = 0;
+    int64_t moves = 0, follows = 0, calls = 0;
 };
 
 // Moves to and fro over the active view's map, `pairs` runs of kMovesPerPair: the steps at the end of
@@ -139,17 +141,17 @@ Figures measure(Setup& s, TimingApplication& app, int v, int pairs) {
         const auto [lo, hi] = std::minmax_element(ratio.begin(), ratio.end());
         f.ratio.spread = (*hi - *lo) / f.ratio.ratio;
     }
-    f.followsPerMove = static_cast<double>(follows) / (double(pairs) * kMovesPerPair);
-    f.callsPerMove = static_cast<double>(calls) / (double(pairs) * kMovesPerPair);
+    f.moves = int64_t{pairs} * kMovesPerPair;
+    f.follows = follows;
+    f.calls = calls;
     return f;
 }
 
-void print(const char* label, const Figures& f) {
-    printInTurn(label, "move", f.ratio, 0.05, TimeUnit::Microseconds);
-    std::printf("%-40s follows per move %.2f (goal 1 %s)\n", "", f.followsPerMove,
-                f.followsPerMove == 1 ? "met" : "MISSED");
-    std::printf("%-40s file system calls per move %.2f (goal 0 %s)\n", "", f.callsPerMove,
-                f.callsPerMove == 0 ? "met" : "MISSED");
+void print(const std::string& label, const Figures& f) {
+    printInTurn(label.c_str(), "move", f.ratio, 0.05, TimeUnit::Microseconds);
+    std::printf("%-40s moves %lld, follows %lld (goal: one a move, %s), file system calls %lld (goal 0, %s)\n", "",
+                static_cast<long long>(f.moves), static_cast<long long>(f.follows),
+                f.follows == f.moves ? "met" : "MISSED", static_cast<long long>(f.calls), f.calls == 0 ? "met" : "MISSED");
 }
 
 }  // namespace
@@ -165,21 +167,21 @@ int main(int argc, char** argv) {
         none = measure(s, app, 1, pairs);
         s.flag(1, 1);
         one = measure(s, app, 1, pairs);
-        s.flag(1, 100001);
+        s.flag(1, kMany);
         many = measure(s, app, 1, pairs);
         s.program.addView(1600, 1000);
         s.show(2);
-        s.flag(2, 100001);
+        s.flag(2, kMany);
         s.activate(1);
-        s.flag(1, 100001);
+        s.flag(1, kMany);
         twoViews = measure(s, app, 1, pairs);
     }
     std::printf("the steps at a procedure's end (the follow of the selection) on mouse moves over a map of the\n"
-                "million polygons, against the whole move's handling:\n");
+                "%d polygons, against the whole move's handling:\n", kRecords);
     print("nothing flagged", none);
     print("one flagged", one);
-    print("100,001 flagged", many);
-    print("two views, 100,001 flagged in each", twoViews);
+    print(std::to_string(kMany) + " flagged", many);
+    print("two views, " + std::to_string(kMany) + " flagged in each", twoViews);
     std::fflush(stdout);
-    return 0;
+    return benchStatus();
 }

@@ -11,12 +11,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/map/shapes.h"
+#include "ratio_reporter.h"
 
 namespace gdalref {
 
@@ -123,6 +128,21 @@ inline bool vectorTranslate(const QString& destination, const QString& source, c
     GDALVectorTranslateOptionsFree(options);
     if (out) GDALClose(out);
     return out != nullptr && !usageError;
+}
+
+// The seconds of GDAL's `write` of the shapefile at `base` (without extension), whose files are then
+// put on the device untimed. GDAL leaves its bytes for the system to write back later, where our
+// writers sync theirs; unsynced, they would be written back by the sync of ours that runs next (the
+// file system commits them with it), and GDAL's work would be timed as ours.
+inline double secondsWritten(const std::function<void()>& write, const QString& base) {
+    const double seconds = secondsOf(write);
+    for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) {
+        const int fd = ::open(QFile::encodeName(base + QLatin1String(ext)).constData(), O_RDONLY);
+        if (fd < 0) continue;
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return seconds;
 }
 
 }  // namespace gdalref

@@ -2,7 +2,7 @@
 // (+proj=utm +zone=54 +ellps=bessel), the two in turn (goal: at least twice PROJ's throughput, a
 // time ratio of 0.5 or less), and the largest difference between the two (goal: within 1 mm). A
 // Google Benchmark run times IdoToUtm late-bound through the registry, creating an object per
-// conversion as the program's scale readout does.
+// conversion as the program's scale readout does. At the small size (ratio_reporter.h) 10,000 points.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t kPoints = 1000000;
+const std::size_t kPoints = benchSize<std::size_t>(1000000, 10000);
 
 struct Points {
     std::vector<double> lat, lon;
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     std::printf("largest difference from PROJ over the points: %.3g m (goal <= 0.001 %s)\n", worst,
                 worst <= 0.001 ? "met" : "MISSED");
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runRows();
     benchmark::Shutdown();
-    return 0;
+    return benchStatus();
 }

@@ -1,6 +1,7 @@
 // The range of a numeric field that the gradation panel's equal steps start from, over a
 // 1,000,000-row table, against GDAL in this process running the SQL of
 // ogrinfo -sql "SELECT MIN(f), MAX(f) FROM t" on the same file, the two in turn (goal: 0.5 or less).
+// At the small size (ratio_reporter.h) the table has 2,000 rows.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+const int kRows = benchSize(1000000, 2000);
 
 QTemporaryDir& workDir() {
     static QTemporaryDir dir;
@@ -81,5 +82,5 @@ int main() {
     const InTurn i = inTurn([](int) { benchmark::DoNotOptimize(ourRange()); },
                             [](int) { benchmark::DoNotOptimize(gdalRange()); }, benchPairs(15));
     printInTurn("minimum and maximum of a field", "GDAL", i, 0.5);
-    return 0;
+    return benchStatus();
 }

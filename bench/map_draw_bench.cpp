@@ -19,8 +19,9 @@
 //  - 1,000,000 polygons: the generated grid of hexagons of the map benchmarks.
 //
 // Arguments: the layers to run (coastline, countries, million; all when none), --no-gdal to leave
-// GDAL out, --pairs=N for the number of pairs (21 when not given). VELMS_BENCH_SAVE names a folder
-// to keep the drawings in (<layer>.png), to compare or look at them.
+// GDAL out, --pairs=N for the number of pairs (VELMS_BENCH_PAIRS, else 21, when not given).
+// VELMS_BENCH_SAVE names a folder to keep the drawings in (<layer>.png), to compare or look at them.
+// At the small size (ratio_reporter.h) the layers are the generated stand-ins of map_bench_common.h.
 #include <gdal_alg.h>
 
 #include <QDir>
@@ -231,7 +232,7 @@ void compare(const char* name, const QString& path, int pairs, bool gdal) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
-    int pairs = 21;
+    int pairs = benchPairs(21);
     bool gdal = true;
     std::vector<std::string> which;
     for (int a = 1; a < argc; ++a) {
@@ -246,5 +247,5 @@ int main(int argc, char** argv) {
     if (wanted("coastline")) compare("coastline", mapbench::denseCountries(), pairs, gdal);
     if (wanted("countries")) compare("countries", naturalEarthCountries(), pairs, gdal);
     if (wanted("million")) compare("million", mapbench::millionPolygons(), pairs, gdal);
-    return 0;
+    return benchStatus();
 }

@@ -2,7 +2,8 @@
 // is) against GDAL in this process doing what `ogrinfo -so` reports on the same file: the dataset
 // opened, the layer's extent and feature count read. The two run in turn; goal: at most 1. Data as
 // for map_search_bench. For information, a Google Benchmark run of the geometry read and the
-// index built, as the first draw or search of a layer does.
+// index built, as the first draw or search of a layer does. At the small size (ratio_reporter.h) the
+// layers are the generated stand-ins of map_bench_common.h.
 #include <benchmark/benchmark.h>
 
 #include "gdal_reference.h"
@@ -42,7 +43,7 @@ void BM_OpenLoadAndIndexMillionPolygons(benchmark::State& state) {
         benchmark::DoNotOptimize(layer.featuresInBox(layer.Extent()).size());
     }
 }
-BENCHMARK(BM_OpenLoadAndIndexMillionPolygons)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OpenLoadAndIndexMillionPolygons)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(2));
 
 }  // namespace
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     compareOpen(mapbench::millionPolygons());
     compareOpen(mapbench::countries());
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runRows();
     benchmark::Shutdown();
-    return 0;
+    return benchStatus();
 }

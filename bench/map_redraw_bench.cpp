@@ -14,7 +14,9 @@
 // about its centre and widens it again. Each step is one redraw, the window's and the bare map's in
 // turn, pair by pair (goal: window / bare map 1.3 or less). Data: the countries as
 // map_draw_bench finds them (bench/map_bench_data.sh, or VELMS_NE_COUNTRIES); the million polygons
-// are generated on the first run. VELMS_BENCH_SAVE names a folder to keep the drawings in.
+// are generated on the first run. VELMS_BENCH_SAVE names a folder to keep the drawings in. At the
+// small size (ratio_reporter.h) the stand-in countries and a grid of 10,000 polygons over the same
+// area (map_bench_common.h), 100 of them selected.
 #include <QApplication>
 #include <QLabel>
 
@@ -32,7 +34,13 @@
 namespace {
 
 constexpr int kW = 1600, kH = 1000;
-constexpr double kX0 = 115, kY0 = 20, kCell = 0.03;  // the million polygons' grid
+constexpr double kX0 = 115, kY0 = 20, kFullCell = 0.03;  // the million polygons' grid
+const int kSide = mapbench::gridSide();
+const double kCell = mapbench::gridCell(kFullCell);
+// The selected cells: columns and rows from the grid's 45th to its 55th hundredth (450 .. 549 of
+// the million's), a hundredth of the polygons.
+const int kSelFrom = kSide * 45 / 100, kSelTo = kSide * 55 / 100;
+const int kSelected = (kSelTo - kSelFrom) * (kSelTo - kSelFrom);
 
 QString countriesFile() {
     const QString given = qEnvironmentVariable("VELMS_NE_COUNTRIES");
@@ -53,7 +61,7 @@ struct Bench {
     ThemeRecord* million = nullptr;
 
     explicit Bench(const QString& countries) {
-        const QString grid = mapbench::gridPolygons(QStringLiteral("million_deg"), kX0, kY0, kCell);
+        const QString grid = mapbench::gridPolygons(QStringLiteral("million_deg"), kX0, kY0, kFullCell);
         VELMM1& m1 = program.m1();
         window = &program.addView(kW, kH);
         m1.ViewTable(1).CoordSys = 2;  // latitude and longitude
@@ -80,7 +88,7 @@ struct Bench {
 
         // The view: the million polygons' grid, where they are a pixel or two across; a pan a quarter
         // of the width east; a zoom in by four, where they are drawn as polygons.
-        window->Map1->setExtent({kX0, kY0, kX0 + 1000 * kCell, kY0 + 1000 * kCell});
+        window->Map1->setExtent({kX0, kY0, kX0 + kSide * kCell, kY0 + kSide * kCell});
         home = window->Map1->Extent();
         panned = {home.Left() + home.Width() / 4, home.Bottom(), home.Right() + home.Width() / 4, home.Top()};
         const gis::Point c = home.Center();
@@ -88,9 +96,9 @@ struct Bench {
 
         // 10,000 polygons selected: the cells of columns and rows 450 .. 549, in every view drawn.
         m1.CurTheme(1) = 2;
-        program.selectRectangle(1, cells(450, 550));
-        if (m1.SelCount != 10000 || million->SelFlags.count(u'1') != 10000)
-            mapbench::Program::fail("the rectangle did not select 10,000 polygons");
+        program.selectRectangle(1, cells(kSelFrom, kSelTo));
+        if (m1.SelCount != kSelected || million->SelFlags.count(u'1') != kSelected)
+            mapbench::Program::fail("the rectangle did not select the polygons of its cells");
         if (window->Map1->Layers().indexOf(million->SelLayer) != 1) mapbench::Program::fail("no selection layer above the theme");
 
         bare = std::make_unique<gis::MapControl>();
@@ -158,7 +166,8 @@ int main(int argc, char** argv) {
     bench = std::make_unique<Bench>(countries);
     std::printf("view 1600 x 1000 in latitude and longitude; geodesy library %s; %d features selected\n",
                 bench->program.geodesy() ? "registered" : "MISSING (no scale readout)", bench->program.m1().SelCount);
-    std::printf("redraw of the countries and 1,000,000 polygons with the after-draw handling, window / bare map:\n");
+    std::printf("redraw of the countries and %d polygons with the after-draw handling, window / bare map:\n",
+                mapbench::gridCount());
     const int pairs = benchPairs(30);
     printInTurn("pan", "bare map", interleaved(bench->home, bench->panned, pairs), 1.3);
     // The readout is "1" until an after-draw step sets it, and follows the zoom.
@@ -166,8 +175,8 @@ int main(int argc, char** argv) {
     printInTurn("zoom", "bare map", interleaved(bench->home, bench->zoomed, pairs), 1.3);
     bench->window->Map1->setExtent(bench->zoomed);
     if (panned == QStringLiteral("1") || bench->window->SIKU->text() == panned)
-        std::printf("the scale readout did not follow the redraws: no after-draw handling\n");
+        benchFinding("the scale readout did not follow the redraws: no after-draw handling");
     std::fflush(stdout);
     bench.reset();  // the windows go before the application
-    return 0;
+    return benchStatus();
 }

@@ -12,7 +12,8 @@
 // checked against GDAL's listing of the features under the filter, which tests each geometry exactly.
 //
 // Layers: the generated million small polygons; Natural Earth 10 m countries; the same countries
-// densified to about 4.5 million vertices (bench/map_bench_data.sh lays out both).
+// densified to about 4.5 million vertices (bench/map_bench_data.sh lays out both). At the small size
+// (ratio_reporter.h) the generated stand-ins of map_bench_common.h.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -137,6 +138,7 @@ void compareAll(const std::string& only) {
                 std::printf("    found %ld%s%s\n", found,
                             checked ? (", GDAL lists " + std::to_string(listed)).c_str() : "",
                             checked && found != listed ? "  DIFFERENT from GDAL's listing" : "");
+                if (checked && found != listed) benchFinding(label + ": not what GDAL lists");
                 std::fflush(stdout);
             }
         }
@@ -148,5 +150,5 @@ void compareAll(const std::string& only) {
 // bench/map_search_bench [part of a label]
 int main(int argc, char** argv) {
     compareAll(argc > 1 ? argv[1] : "");
-    return 0;
+    return benchStatus();
 }

@@ -2,8 +2,8 @@
 // The program as the user runs it, for the benchmarks of the map window: a program folder laid out
 // in a temporary folder from the built one (the templates, the cursors, the geodesy library
 // registered), the main window on it, views added with the project toolbar's button and themes
-// shown as the map window shows them. A benchmark that includes this names its
-// <name>.cmake with VELMS_PROGRAM_DIR_FOR_BENCH (see map_redraw_bench.cmake).
+// shown as the map window shows them. A benchmark that includes this builds after the program
+// folder and the geodesy library (its <name>.cmake, as map_redraw_bench.cmake).
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>

@@ -5,7 +5,7 @@
 // ends with its polygons. At each size the two run in turn, pair by pair; the goal is a ratio of at
 // most 2 at 100,000 segments (the other sizes are held to it as well); the medians at the three
 // sizes show the growth. Before the comparison, a Google Benchmark run of ours at the two smaller
-// sizes shows the time of each step.
+// sizes shows the time of each step. At the small size (ratio_reporter.h) 1,000 segments alone.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -161,15 +161,17 @@ void compare(int64_t n, int pairs) {
     printInTurn(label.c_str(), "GEOS", i, 2.0);
 }
 
-BENCHMARK(BM_PolygonBuilding)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    auto* row = benchmark::RegisterBenchmark("BM_PolygonBuilding", BM_PolygonBuilding)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(benchIterations(4));
+    for (const int64_t n : benchSize<std::vector<int64_t>>({10000, 100000}, {1000})) row->Arg(n);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runRows();
     std::printf("\npolygon building, ours and GEOS's node and polygonize in turn (goal at 100,000 segments):\n");
-    for (const int64_t n : {10000, 100000, 1000000}) compare(n, benchPairs(15));
+    for (const int64_t n : benchSize<std::vector<int64_t>>({10000, 100000, 1000000}, {1000})) compare(n, benchPairs(15));
     benchmark::Shutdown();
-    return 0;
+    return benchStatus();
 }

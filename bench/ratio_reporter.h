@@ -1,10 +1,12 @@
 #pragma once
 // A console reporter that also keeps the real and processor time of one iteration of each
-// benchmark, so a program can print its ratio to a reference tool's time at the end; and the median
-// ratio of two pieces of work timed in turn.
+// benchmark, so a program can print its ratio to a reference tool's time at the end; the median
+// ratio of two pieces of work timed in turn; the size a run takes, and what a run found wrong.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,57 @@
 #include <utility>
 #include <vector>
 
+// ---- the size of a run
+//
+// By hand a benchmark runs at its full size. The test build runs each once at a small size
+// (VELMS_BENCH_SMALL=1, CTest's bench_ entries): its data shrinks and is made afresh in a temporary
+// folder, each comparison takes one pair and each Google Benchmark row one iteration (a row timed by
+// the clock runs for the moment BENCHMARK_MIN_TIME gives). Its figures mean nothing; what it checks
+// is that the benchmark still builds, runs and does the work it times.
+inline bool benchSmall() {
+    static const bool small = [] {
+        const char* env = std::getenv("VELMS_BENCH_SMALL");
+        return env && *env && std::string(env) != "0";
+    }();
+    return small;
+}
+
+// `full`, or `small` at the small size.
+template <typename T>
+T benchSize(T full, T small) {
+    return benchSmall() ? small : full;
+}
+
+// The pairs a comparison runs: one at the small size; else $VELMS_BENCH_PAIRS when set, else
+// `fallback`.
+inline int benchPairs(int fallback) {
+    if (benchSmall()) return 1;
+    const char* env = std::getenv("VELMS_BENCH_PAIRS");
+    const int n = env ? std::atoi(env) : 0;
+    return n > 0 ? n : fallback;
+}
+
+// The iterations of a Google Benchmark row: one at the small size.
+inline int benchIterations(int full) { return benchSize(full, 1); }
+
+// ---- what a run found wrong
+//
+// A benchmark checks the work it times (the rows listed, the features found, the counts against the
+// reference's). What a check found is printed at once, and the program ends with status 1
+// (benchStatus), so that its test fails. A goal missed is no such finding: the figures are read by
+// hand, on the release build.
+inline int& benchFindings() {
+    static int n = 0;
+    return n;
+}
+inline void benchFinding(const std::string& what) {
+    std::printf("FAILED: %s\n", what.c_str());
+    std::fflush(stdout);
+    ++benchFindings();
+}
+// main's status: 1 when a check found its work wrong.
+inline int benchStatus() { return benchFindings() > 0 ? 1 : 0; }
+
 inline double medianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
@@ -23,6 +76,8 @@ inline double medianOf(std::vector<double> v) {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // In colour on a terminal only, as the library's own reporter prints.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     // By benchmark name, the median of its repetitions (one iteration's time each); the aggregate rows
     // that --benchmark_repetitions adds (mean, median, stddev, cv) are not runs and are left out.
     std::map<std::string, double> seconds;
@@ -31,8 +86,10 @@ public:
     std::map<std::string, double> cpuSeconds;
     // The spread of the real times: (slowest - fastest) / median, 0 for a single repetition.
     std::map<std::string, double> spread;
+    // A row that ended in an error (SkipWithError) is a finding.
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
+            if (r.error_occurred) benchFinding(r.benchmark_name() + ": " + r.error_message);
             if (r.error_occurred || r.iterations <= 0 || r.run_type == Run::RT_Aggregate) continue;
             const std::string name = r.benchmark_name();
             const auto n = static_cast<double>(r.iterations);
@@ -49,6 +106,13 @@ public:
 private:
     std::map<std::string, std::vector<double>> real_, cpu_;
 };
+
+// The Google Benchmark rows registered, run as the command line asks (benchmark::Initialize first),
+// reported as above.
+inline void runRows() {
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+}
 
 // Ours and the reference run in turn, each timed alone (pair k runs step k of both), which of the two
 // goes first changing every other pair: the medians of their seconds and of the pairs' ratios, and the
@@ -110,21 +174,15 @@ inline InTurn inTurn(const std::function<void(int)>& ours, const std::function<v
     return inTurnTimed(timed(ours), timed(reference), pairs);
 }
 
-// The pairs a comparison runs: $VELMS_BENCH_PAIRS when set, else `fallback`.
-inline int benchPairs(int fallback) {
-    const char* env = std::getenv("VELMS_BENCH_PAIRS");
-    const int n = env ? std::atoi(env) : 0;
-    return n > 0 ? n : fallback;
-}
-
 // One line of the comparison every benchmark prints: our median, the reference's median (in
 // milliseconds, or in microseconds for work that short), the median ratio with its spread, and the
-// goal with whether it is met (ratio at most `goal`).
+// goal with whether it is met (ratio at most `goal`; at the small size it is not judged).
 enum class TimeUnit { Milliseconds, Microseconds };
 inline void printInTurn(const char* label, const char* reference, const InTurn& i, double goal,
                         TimeUnit unit = TimeUnit::Milliseconds) {
     if (!i.failed.empty()) {
-        std::printf("%-40s no figure: %s\n", label, i.failed.c_str());
+        std::printf("%-40s no figure\n", label);
+        benchFinding(std::string(label) + ": " + i.failed);
         return;
     }
     const bool micro = unit == TimeUnit::Microseconds;
@@ -132,5 +190,5 @@ inline void printInTurn(const char* label, const char* reference, const InTurn& 
     const char* u = micro ? "\u00b5s" : "ms";
     std::printf("%-40s ours %9.2f %s, %s %9.2f %s, ratio %6.3f \u00b1%3.0f%% over %d pairs (goal <= %.2f %s)\n",
                 label, in(i.ours), u, reference, in(i.reference), u, i.ratio, i.spread * 100, i.pairs, goal,
-                i.ratio <= goal ? "met" : "MISSED");
+                benchSmall() ? "not judged at this size" : i.ratio <= goal ? "met" : "MISSED");
 }

@@ -1,7 +1,7 @@
 // The DXF conversion on a drawing of 100,000 entities (LINE, and POLYLINE of 2 to 12 vertices, on
 // numbered layers): read and written as a line shapefile with its table, against GDAL
 // in this process converting the same drawing into a shapefile as ogr2ogr does, the two in turn
-// (goal: at most 1).
+// (goal: at most 1). At the small size (ratio_reporter.h) 1,000 entities.
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kEntities = 100000;
+const int kEntities = benchSize(100000, 1000);
 
 QTemporaryDir& workDir() {
     static QTemporaryDir dir;
@@ -70,9 +70,9 @@ int main() {
         [](int) {
             for (const char* ext : {"shp", "shx", "dbf"}) QFile::remove(path("ogr.") + ext);
             if (!gdalref::vectorTranslate(path("ogr.shp"), path("in.dxf"), {"-f", "ESRI Shapefile", "-nlt", "LINESTRING"}))
-                std::fprintf(stderr, "GDAL failed to convert the drawing\n");
+                benchFinding("GDAL failed to convert the drawing");
         },
         benchPairs(15));
     printInTurn("DXF to shapefile, 100,000 entities", "GDAL", i, 1.0);
-    return 0;
+    return benchStatus();
 }

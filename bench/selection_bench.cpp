@@ -8,12 +8,14 @@
 //    search and its redraw, whose after-draw step draws the highlight, fills the lists, sets the
 //    flags and makes the selection layer, which goes onto the map above the theme and is drawn.
 // Each against GDAL in this process writing the same subset as a shapefile as `ogr2ogr -spat` does,
-// the two in turn (goal: at most 1).
+// the two in turn (goal: at most 1). At the small size (ratio_reporter.h) the same strip finds 1,000
+// of the grid's 10,000 polygons.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 
 #include "core/velmm1.h"
 #include "gdal_reference.h"
@@ -26,8 +28,9 @@
 
 namespace {
 
-// Rows 0 to 99 of the grid: 100,000 cells.
+// The first tenth of the grid's rows: 100,000 cells (1,000 at the small size).
 const gis::Rectangle Strip{500000, 4000000, 600000, 4009990};
+const int kInStrip = mapbench::gridCount() / 10;
 
 struct Setup {
     QTemporaryDir dir;
@@ -94,14 +97,14 @@ WindowSetup& windowSetup() {
     return *windowSetupMade;
 }
 
-// Whether the window's last selection is the 100,000 polygons, in its lists, its flags and its
+// Whether the window's last selection is the polygons of the strip, in its lists, its flags and its
 // selection layer, which stands above the theme.
 bool windowSelectedStrip() {
     WindowSetup& s = windowSetup();
     VELMM1& m1 = s.program.m1();
     const int k = s.window->Map1->Layers().indexOf(s.theme->SelLayer);
-    return m1.SelCount == 100000 && s.theme->SelFlags.count(u'1') == 100000 && k == 0 &&
-           std::static_pointer_cast<gis::MapLayer>(s.window->Map1->Layers().Item(k))->featureCount() == 100000;
+    return m1.SelCount == kInStrip && s.theme->SelFlags.count(u'1') == kInStrip && k == 0 &&
+           std::static_pointer_cast<gis::MapLayer>(s.window->Map1->Layers().Item(k))->featureCount() == kInStrip;
 }
 
 // GDAL writing the polygons that meet the strip into the folder `out` as million.shp.
@@ -124,12 +127,17 @@ int main(int argc, char** argv) {
     const InTurn window = inTurn([](int) { windowSetup().program.selectRectangle(1, Strip); },
                                  [&](int) { gdalSubset(out); }, pairs);
     const long gdalFound = static_cast<long>(OGR_L_GetFeatureCount(gdalref::Dataset(out + "/million.shp").layer(), TRUE));
-    std::printf("rectangle selection of the million polygons against GDAL writing the subset:\n");
+    std::printf("rectangle selection of %d of the %d polygons against GDAL writing the subset:\n", kInStrip,
+                mapbench::gridCount());
     printInTurn("work: search, lists, flags, selection layer", "GDAL", work, 1.0);
     printInTurn("window: the same with the map's redraws", "GDAL", window, 1.0);
-    std::printf("features: work %ld, window %d%s, GDAL %ld\n", selectStrip(), windowSetup().program.m1().SelCount,
-                windowSelectedStrip() ? "" : " (NOT the 100,000 polygons in lists, flags and layer)", gdalFound);
+    const long workFound = selectStrip();
+    std::printf("features: work %ld, window %d, GDAL %ld\n", workFound, windowSetup().program.m1().SelCount, gdalFound);
+    if (workFound != kInStrip || gdalFound != kInStrip)
+        benchFinding("the work or GDAL did not find the " + std::to_string(kInStrip) + " polygons of the strip");
+    if (!windowSelectedStrip())
+        benchFinding("the window's lists, flags and layer do not hold the " + std::to_string(kInStrip) + " polygons");
     std::fflush(stdout);
     windowSetupMade.reset();  // the windows go before the application
-    return 0;
+    return benchStatus();
 }

@@ -1,10 +1,11 @@
 // The shapefile writer: a save as of the vertex buffer (polygons of 50 vertices, every fourth with a
 // hole) into a new shapefile, index and table, at 10,000, 100,000 and 1,000,000 vertices, against GDAL
-// writing the same features (the same rings and an ID field) into a shapefile in this process. Prints
+// writing the same features (the same rings and an ID field) into a shapefile in this process, its
+// files put on the device after each write, untimed (gdal_reference.h: ours syncs its own). Prints
 // the medians of both, timed in turn, and their ratio (goal: at most 1 at every size). The Google
 // Benchmark rows give the processor time of the largest, of the generate file's printing, and of the
 // conversion of a generate file, with how much the process grew while it converted (it should hold
-// the largest feature, not the file).
+// the largest feature, not the file). At the small size (ratio_reporter.h) 1,000 and 10,000 vertices.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -16,12 +17,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
 #include "core/velmm1.h"
+#include "gdal_reference.h"
 #include "ratio_reporter.h"
 #include "shpwrite/convert.h"
 #include "shpwrite/rewrite.h"
@@ -29,7 +31,8 @@
 namespace {
 
 constexpr int kPerFeature = 50;  // vertices, hole included
-constexpr int kSizes[] = {200, 2000, 20000};  // features: 10 k, 100 k and 1 M vertices
+// Features: 10 k, 100 k and 1 M vertices; the last is the largest.
+const std::vector<int> kSizes = benchSize<std::vector<int>>({200, 2000, 20000}, {20, 200});
 
 QTemporaryDir& workDir() {
     static QTemporaryDir dir;
@@ -81,7 +84,7 @@ void fill(VELMM1& m1, const Buffer& b) {
 }
 
 // Ours: the save as from the main window, over the file of the round before.
-void saveAs(const VELMM1& m1, const QString& name) {
+void saveAs(VELMM1& m1, const QString& name) {
     shpwrite::saveAs(vb::Io::disk(), m1, shpwrite::GenKind::Polygon, shpwrite::Window::Main, workDir().path(),
                      path(name + QStringLiteral(".shp")));
 }
@@ -144,7 +147,7 @@ long maxRssKb() {
 }
 
 const Buffer& largest() {
-    static const Buffer b = makeBuffer(kSizes[2]);
+    static const Buffer b = makeBuffer(kSizes.back());
     return b;
 }
 
@@ -176,7 +179,7 @@ void BM_ConvertGen(benchmark::State& state) {
     for (auto _ : state)
         done = shpwrite::convertGen(vb::Io::disk(), shpwrite::GenKind::Polygon, path("in.gen"), path("conv"),
                                     shpwrite::TableStep{});
-    if (done.scan.coords != b.vertices || done.scan.features != kSizes[2]) state.SkipWithError("wrong counts");
+    if (done.scan.coords != b.vertices || done.scan.features != kSizes.back()) state.SkipWithError("wrong counts");
     state.counters["grew_kB"] = static_cast<double>(maxRssKb() - before);
     state.counters["largest_feature"] = static_cast<double>(done.scan.largestFeature);
     std::printf("conversion: %lld vertices, %lld features, .shp %lld bytes; the process grew by %ld kB while "
@@ -189,31 +192,34 @@ void BM_ConvertGen(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("shpwrite/save_as_1M", BM_SaveAs)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("gdal/write_1M", BM_GdalWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("shpwrite/print_gen_1M", BM_PrintGen)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("shpwrite/convert_gen_1M", BM_ConvertGen)->Unit(benchmark::kMillisecond)->Iterations(3);
+    const int iterations = benchIterations(3);
+    benchmark::RegisterBenchmark("shpwrite/save_as_1M", BM_SaveAs)->Unit(benchmark::kMillisecond)->Iterations(iterations);
+    benchmark::RegisterBenchmark("gdal/write_1M", BM_GdalWrite)->Unit(benchmark::kMillisecond)->Iterations(iterations);
+    benchmark::RegisterBenchmark("shpwrite/print_gen_1M", BM_PrintGen)->Unit(benchmark::kMillisecond)->Iterations(iterations);
+    benchmark::RegisterBenchmark("shpwrite/convert_gen_1M", BM_ConvertGen)->Unit(benchmark::kMillisecond)->Iterations(iterations);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    const char* pairs = std::getenv("VELMS_BENCH_PAIRS");
-    const int n = pairs ? std::atoi(pairs) : 15;
-    if (n > 0) {
-        std::printf("\n");
-        static VELMM1 m1;
-        for (int features : kSizes) {
-            const Buffer b = features == kSizes[2] ? largest() : makeBuffer(features);
-            fill(m1, b);
-            bool ok = true;
-            // The small writes take more pairs: their times are short and vary more.
-            const int rounds = features == kSizes[2] ? n : 3 * n;
-            const InTurn i = inTurn([&](int) { saveAs(m1, QStringLiteral("ours")); },
-                                    [&](int) { ok = gdalWrite(b, QStringLiteral("gdal")) && ok; }, rounds);
-            char label[64];
-            std::snprintf(label, sizeof label, "save as, %lld vertices", static_cast<long long>(b.vertices));
-            if (ok) printInTurn(label, "GDAL write", i, 1);
-            else std::printf("%s: GDAL failed\n", label);
-        }
+    runRows();
+    const int n = benchPairs(15);
+    std::printf("\n");
+    static VELMM1 m1;
+    for (int features : kSizes) {
+        const bool isLargest = features == kSizes.back();
+        const Buffer b = isLargest ? largest() : makeBuffer(features);
+        fill(m1, b);
+        bool ok = true;
+        // The small writes take more pairs: their times are short and vary more.
+        const int rounds = isLargest ? n : 3 * n;
+        const InTurn i = inTurnTimed(
+            [&](int) { return secondsOf([&] { saveAs(m1, QStringLiteral("ours")); }); },
+            [&](int) {
+                return gdalref::secondsWritten([&] { ok = gdalWrite(b, QStringLiteral("gdal")) && ok; }, path("gdal"));
+            },
+            rounds);
+        char label[64];
+        std::snprintf(label, sizeof label, "save as, %lld vertices", static_cast<long long>(b.vertices));
+        if (ok) printInTurn(label, "GDAL write", i, 1);
+        else benchFinding(std::string(label) + ": GDAL failed");
     }
     benchmark::Shutdown();
-    return 0;
+    return benchStatus();
 }

@@ -5,6 +5,4 @@ target_include_directories(bare_main_window PRIVATE "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(bare_main_window PRIVATE Qt6::Widgets)
 set_target_properties(bare_main_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 velms_warnings(bare_main_window)
-target_compile_definitions(startup_bench PRIVATE VELMS_PROGRAM_FOR_BENCH="$<TARGET_FILE:VelmsLt>"
-                           BARE_WINDOW_FOR_BENCH="$<TARGET_FILE:bare_main_window>")
 add_dependencies(startup_bench VelmsLt VelmGeo Xsect program_folder bare_main_window)

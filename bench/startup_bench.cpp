@@ -1,8 +1,9 @@
 // Start-up to the main window: the release program against a bare Qt main window with a work area,
 // each started as a whole process in turn and ended by VELMS_EXIT_WHEN_SHOWN once its first frame is
 // painted. Runs on the platform QT_QPA_PLATFORM names (offscreen when unset); under xvfb-run with
-// QT_QPA_PLATFORM=xcb it measures a real X server. VELMS_BENCH_PAIRS sets the pairs (21 when unset);
-// VELMS_STARTUP_PROGRAM times another build of the program (an older one, for a before and after).
+// QT_QPA_PLATFORM=xcb it measures a real X server. VELMS_BENCH_PAIRS sets the pairs (21 when unset,
+// 15 at least; one at the small size of ratio_reporter.h); VELMS_STARTUP_PROGRAM times another build
+// of the program (an older one, for a before and after).
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -54,7 +55,7 @@ int main(int argc, char* argv[]) {
     const QString given = qEnvironmentVariable("VELMS_STARTUP_PROGRAM");
     const QString ours = given.isEmpty() ? QStringLiteral(VELMS_PROGRAM_FOR_BENCH) : given;
     const QString bare = QStringLiteral(BARE_WINDOW_FOR_BENCH);
-    const int pairs = std::max(15, qEnvironmentVariableIntValue("VELMS_BENCH_PAIRS") ? qEnvironmentVariableIntValue("VELMS_BENCH_PAIRS") : 21);
+    const int pairs = std::max(benchSize(15, 1), benchPairs(21));
     runToShown(ours);  // warm the file cache for both
     runToShown(bare);
     std::vector<double> ourCpu, bareCpu;
@@ -66,5 +67,5 @@ int main(int argc, char* argv[]) {
     std::printf("%-40s ours %9.2f ms, bare window %9.2f ms (processor time, medians)\n", "", medianOf(ourCpu) * 1e3,
                 medianOf(bareCpu) * 1e3);
     if (retries > 0) std::printf("%d starts refused by the display were made again\n", retries);
-    return 0;
+    return benchStatus();
 }

@@ -2,7 +2,7 @@
 // its layer, put in its place on the map and drawn, with the after-draw handling of the window:
 // scale readout and scale ranges) against the bare map control drawing the same file with the same
 // symbol, both at 1600 x 1000 on the offscreen platform, drawn in turn (goal: 1.1 or less). The
-// polygons are those of the other map benchmarks (map_bench_common.h).
+// polygons are those of the other map benchmarks (map_bench_common.h; 10,000 at the small size).
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
     const InTurn i = inTurn([&](int) { bench->layDraw(); }, [&](int) { bench->bareDraw(); }, benchPairs(20));
     printInTurn("a theme of 1,000,000 polygons shown", "bare map", i, 1.1);
     // The readout is "1" until an after-draw step sets it.
-    if (bench->window->SIKU->text() == QStringLiteral("1")) std::printf("no after-draw handling ran\n");
+    if (bench->window->SIKU->text() == QStringLiteral("1")) benchFinding("no after-draw handling ran");
     std::fflush(stdout);
     bench.reset();  // the windows go before the application
-    return 0;
+    return benchStatus();
 }

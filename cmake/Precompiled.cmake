@@ -7,7 +7,7 @@
 #
 #   velms_precompile(<target> <kind> [REUSE <holder>])
 #     kind: gui (headless code: Qt Core and Gui), widgets (the windows), test (headless test
-#     programs), test_widgets (window test programs).
+#     programs), test_widgets (window test programs), bench (the benchmarks).
 option(VELMS_PCH "Precompile the common headers" ON)
 
 set(VELMS_PCH_gui
@@ -20,6 +20,7 @@ set(VELMS_PCH_widgets ${VELMS_PCH_gui}
   <QTreeWidget> <QWidget>)
 set(VELMS_PCH_test ${VELMS_PCH_gui} <QTemporaryDir> <gtest/gtest.h> <gmock/gmock.h>)
 set(VELMS_PCH_test_widgets ${VELMS_PCH_widgets} <QTemporaryDir> <gtest/gtest.h> <gmock/gmock.h>)
+set(VELMS_PCH_bench ${VELMS_PCH_widgets} <QTemporaryDir> <benchmark/benchmark.h>)
 
 function(velms_precompile target kind)
   cmake_parse_arguments(PCH "" "REUSE" "" ${ARGN})

@@ -19,6 +19,7 @@ class CommandField;
 
 struct AppContext {
     AppContext(QString programFolder, std::shared_ptr<ui::Dialogs> dialogs, vb::Io& io = vb::Io::disk());
+    ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
@@ -26,7 +27,7 @@ struct AppContext {
     QString path(const QString& name) const;
 
     QString programFolder;  // App.Path
-    std::shared_ptr<ui::Dialogs> dialogs;
+    std::shared_ptr<ui::Dialogs> dialogs;  // its refusesTarget refuses a file in SPTEMP (set by the constructor)
     // The Io every file of the program goes through: the one given, with the program's list of its
     // own files kept true to what it writes (core/madefiles.h).
     core::MadeIo madeIo;

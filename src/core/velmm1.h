@@ -43,6 +43,13 @@ struct MadeFile {
     vb::Io::Stat::Version version;
 };
 
+// The theme's own shapefile as an edit began from it (editing/editbase.h): its path less ".shp", and
+// the version of its .shp, .shx and .dbf then (an unknown version for a file that was not there).
+struct EditBase {
+    QString base;  // "" while nothing is noted
+    std::array<vb::Io::Stat::Version, 3> files{};
+};
+
 // One theme of a view, the fields in their declared order.
 struct ThemeRecord {
     QString ThemeName;        // map layer name and tree node text; "" marks a free slot
@@ -91,6 +98,11 @@ struct ThemeRecord {
     // The base name of the theme's working copy in SPTEMP when the program moved it off WorkName
     // (core::ThemeListed); empty: WorkName. It goes with the record through every move. Never saved.
     QString WorkCopy;
+    // Under shape edit or table edit: the version of the theme's own files that the edit began
+    // from, noted where the edit starts and again after the edit wrote them and goes on; a save onto
+    // them asks first when another program changed them since (editing::mayWriteOver). It goes with
+    // the record through every move. Never saved.
+    EditBase EditFrom;
 };
 
 struct ViewRecord {

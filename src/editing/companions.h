@@ -5,7 +5,10 @@
 // a name takes them along: the .cpg and .dbt that belong to the table saved, and the .prj of the
 // shapefile the edit started from. A .cpg or .prj at the target that no source has would describe
 // files that are no longer there, and goes; so does a .dbt there, as a table's memo file goes with it
-// (dbf::memoMoveFor).
+// (dbf::memoMoveFor). They go where the data goes: where the target's .dbf (for the .cpg and .dbt)
+// or .shp (for the .prj) is a symbolic link, beside the file it leads to, unless the target's name
+// has the companion itself (a link there leads the save where it leads); a stale one goes in both
+// places.
 #include <QString>
 #include <vector>
 
@@ -32,5 +35,11 @@ std::vector<ReplaceFile> withCompanions(std::vector<ReplaceFile> files, const Co
 // name of the table it now lies beside. A file that cannot be removed or named stays as it is: the
 // save itself has gone through, and it is no reason to report it failed.
 void afterReplace(vb::Io& io, const Companions& companions);
+
+// The table at tableDbf saved over the table of the shapefile at targetBase (<targetBase>.dbf) with
+// its code page and memo file, as one step (replaceFiles, then afterReplace; the target's .prj stays,
+// the shapes being its own): a table edit's write-back. Returns what replaceFiles returns.
+std::vector<UnfinishedSave> replaceTable(vb::Io& io, const QString& journal, const QString& tableDbf,
+                                         const QString& targetBase);
 
 }  // namespace editing

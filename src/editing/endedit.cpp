@@ -17,22 +17,29 @@ namespace {
 constexpr const char* kMagic = "VELMS ENDEDIT 1";
 const QString kNewTag = QStringLiteral(".~vln");
 const QString kBakTag = QStringLiteral(".~vlb");
+const QString kCopyTag = QStringLiteral(".~vlc");
 
 struct Entry {
     QString target;  // resolved
     bool existed = false;
+    // A file of more than one name (a hard link in another folder): its bytes are replaced in place,
+    // so that every name holds the save (writeInPlace).
+    bool inPlace = false;
     QString fresh() const { return target + kNewTag; }
     QString backup() const { return target + kBakTag; }
+    QString copying() const { return target + kCopyTag; }  // the backup of an in-place file until complete
 };
 
 bool isFile(vb::Io& io, const QString& path) { return io.stat(path).kind == vb::Io::Kind::File; }
 
-// The journal's text: one line per file, the path as its bytes on the disk, percent-encoded, so a
-// name of any bytes (and of any line end) comes back the same.
+// The journal's text: one line per file ("F", then 0 for a file new at the target, 1 for one
+// replaced by a rename, 2 for one written in place), the path as its bytes on the disk,
+// percent-encoded, so a name of any bytes (and of any line end) comes back the same.
 QByteArray journalText(const std::vector<Entry>& entries, bool committed) {
     QByteArray text = QByteArray(kMagic) + '\n' + (committed ? "commit" : "begin") + '\n';
     for (const Entry& e : entries)
-        text += QByteArray("F ") + (e.existed ? '1' : '0') + ' ' + vb::nativeName(e.target).toPercentEncoding() + '\n';
+        text += QByteArray("F ") + (e.inPlace ? '2' : e.existed ? '1' : '0') + ' ' +
+                vb::nativeName(e.target).toPercentEncoding() + '\n';
     text += "end\n";
     return text;
 }
@@ -57,9 +64,10 @@ std::optional<Journal> parseJournal(const QByteArray& text) {
             ended = true;
             break;
         }
-        if (l.size() < 5 || !l.startsWith("F ") || (l[2] != '0' && l[2] != '1') || l[3] != ' ') return std::nullopt;
+        if (l.size() < 5 || !l.startsWith("F ") || l[2] < '0' || l[2] > '2' || l[3] != ' ') return std::nullopt;
         Entry e;
-        e.existed = l[2] == '1';
+        e.existed = l[2] != '0';
+        e.inPlace = l[2] == '2';
         e.target = vb::fromNativeName(QByteArray::fromPercentEncoding(l.mid(4)));
         if (e.target.isEmpty()) return std::nullopt;
         j.entries.push_back(e);
@@ -68,12 +76,39 @@ std::optional<Journal> parseJournal(const QByteArray& text) {
     return j;
 }
 
+// Copies source to target byte for byte, through to the device (below).
+void copyThrough(vb::Io& io, const QString& source, const QString& target);
+
+// What is left of the replace beside a target (its backup, its new file, the backup of a file
+// written in place while it is copied) goes. True when nothing is left.
+bool removeLeftovers(vb::Io& io, const Entry& e) {
+    bool whole = true;
+    for (const QString& path : {e.backup(), e.fresh(), e.copying()})
+        if (isFile(io, path) && !io.remove(path)) whole = false;
+    return whole;
+}
+
+// A file written in place is settled by its backup: a backup there is whole (it takes that name only
+// once complete), and the file may hold anything from its old bytes to its new ones, so the old bytes
+// go back into it, under every name it has; without a backup the file was never touched.
+bool rollBackInPlace(vb::Io& io, const Entry& e) {
+    if (isFile(io, e.backup())) {
+        try {
+            copyThrough(io, e.backup(), e.target);
+        } catch (const vb::Error&) {
+            return false;
+        }
+    }
+    return removeLeftovers(io, e);
+}
+
 // Puts every target back as it was before the swap. True when that is done and nothing of the
 // replace is left; false when a step failed (the journal must then stay for the next start). Each
 // file is settled by what lies beside it, so a roll-back cut off half-way is finished by the next:
 // a new file still under its temporary name never replaced the target, which is then the old file
 // itself (its backup, a second name of it, just goes); a backup without one is the old file that
-// the target replaced, and goes back over it in one rename.
+// the target replaced, and goes back over it in one rename. A file written in place is settled by
+// rollBackInPlace.
 bool rollBack(vb::Io& io, const std::vector<Entry>& entries) {
     bool whole = true;
     for (const Entry& e : entries) {
@@ -84,7 +119,9 @@ bool rollBack(vb::Io& io, const std::vector<Entry>& entries) {
             whole = false;
             continue;
         }
-        if (isFile(io, e.fresh())) {
+        if (e.inPlace) {
+            if (!rollBackInPlace(io, e)) whole = false;
+        } else if (isFile(io, e.fresh())) {
             if (isFile(io, e.backup()) && !io.remove(e.backup())) whole = false;
             if (!io.remove(e.fresh())) whole = false;
         } else if (isFile(io, e.backup())) {
@@ -100,10 +137,7 @@ bool rollBack(vb::Io& io, const std::vector<Entry>& entries) {
 // nothing is left.
 bool finish(vb::Io& io, const std::vector<Entry>& entries) {
     bool whole = true;
-    for (const Entry& e : entries) {
-        if (isFile(io, e.backup()) && !io.remove(e.backup())) whole = false;
-        if (isFile(io, e.fresh()) && !io.remove(e.fresh())) whole = false;
-    }
+    for (const Entry& e : entries) whole = removeLeftovers(io, e) && whole;
     return whole;
 }
 
@@ -114,7 +148,6 @@ bool finish(vb::Io& io, const std::vector<Entry>& entries) {
 // A file to copy that is not there (or is empty: nothing of it can be saved).
 [[noreturn]] void raiseMissing() { vb::raise(vb::err::FileNotFound, vb::osCauseText(ENOENT)); }
 
-// Copies source to target byte for byte, through to the device.
 void copyThrough(vb::Io& io, const QString& source, const QString& target) {
     errno = 0;
     auto in = io.open(source, "rb");
@@ -143,6 +176,20 @@ void keepBackup(vb::Io& io, const Entry& e) {
     if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != EMLINK && error != ENOSYS)
         raiseWrite(error);
     copyThrough(io, e.target, e.backup());
+}
+
+// A file of more than one name takes the new bytes into itself, so that each of its names leads to
+// the save, as a save through a symbolic link leaves the link a link. Its old bytes first go whole
+// under its backup name (copied under a name of their own and renamed once complete), from where a
+// roll-back copies them back into it. A file that cannot be written is refused before anything is
+// copied: it was never touched.
+void writeInPlace(vb::Io& io, const Entry& e) {
+    errno = 0;
+    if (!io.open(e.target, "rb+")) raiseWrite(errno);
+    copyThrough(io, e.target, e.copying());
+    errno = 0;
+    if (!io.rename(e.copying(), e.backup())) raiseWrite(errno);
+    copyThrough(io, e.fresh(), e.target);
 }
 
 // What a process killed while it wrote the journal leaves: its temporary file beside the journal
@@ -277,13 +324,42 @@ QString unfinishedText(const UnfinishedSave& save) {
     return lines.join(u'\n');
 }
 
-bool recoverAll(vb::Io& io, const QString& journal) {
-    bool settled = recoverReplace(io, journal);
-    for (const QString& pending : asideJournals(io, journal)) settled = recoverReplace(io, pending) || settled;
+namespace {
+
+// recoverReplace, and what it settled.
+std::optional<SettledSave> settle(vb::Io& io, const QString& journal) {
+    const std::optional<Journal> j = readJournal(io, io.resolve(journal));
+    if (!recoverReplace(io, journal) || !j) return std::nullopt;
+    SettledSave save{{}, !j->committed};
+    for (const Entry& e : j->entries) save.targets << e.target;
+    return save;
+}
+
+}  // namespace
+
+QString settledText(const SettledSave& save) {
+    QStringList lines{save.rolledBack ? QStringLiteral("前回の保存が途中で止まったため、保存前のファイルに戻しました：")
+                                      : QStringLiteral("前回の保存が途中で止まったため、残りを片付けて保存を終えました：")};
+    for (const QString& t : save.targets) lines << vb::displayPath(t);
+    return lines.join(u'\n');
+}
+
+std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal) {
+    std::vector<SettledSave> settled;
+    if (auto save = settle(io, journal)) settled.push_back(*save);
+    for (const QString& pending : asideJournals(io, journal))
+        if (auto save = settle(io, pending)) settled.push_back(*save);
     return settled;
 }
 
-bool recoverPending(AppContext& cx) { return recoverAll(cx.io, journalPath(cx.programFolder)); }
+bool recoverAll(vb::Io& io, const QString& journal) { return !settleAll(io, journal).empty(); }
+
+bool recoverPending(AppContext& cx) {
+    const std::vector<SettledSave> settled = settleAll(cx.io, journalPath(cx.programFolder));
+    for (const SettledSave& save : settled)
+        cx.dialogs->MsgBox(settledText(save), ui::vbOKOnly | (save.rolledBack ? ui::vbExclamation : ui::vbInformation));
+    return !settled.empty();
+}
 
 QString journalPath(const QString& programFolder) { return vb::joinPath(programFolder, QStringLiteral("ENDEDIT.JNL")); }
 
@@ -331,7 +407,7 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
         Entry e;
         // The user's file: through a symbolic link under its name to the file it leads to, and the
         // link stays a link.
-        e.target = vb::writeTarget(f.target, io);
+        e.target = vb::saveTarget(f.target, io);
         const vb::Io::Stat st = io.stat(e.target);
         if (st.kind == vb::Io::Kind::Folder) raiseWrite(EISDIR);
         if (st.kind != vb::Io::Kind::None && st.kind != vb::Io::Kind::File) vb::raise(vb::err::PathFileAccess);
@@ -342,14 +418,20 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
     refuseUnfinished(io, journal, entries);
     // Leftovers of a replace whose journal is gone are no backups of these files.
     finish(io, entries);
+    for (Entry& e : entries) e.inPlace = e.existed && io.stat(e.target).names > 1;
 
     const QString own = journalFor(io, journal);
     vb::writeOwnFileAtomic(own, journalText(entries, false), io);
     try {
         for (size_t i = 0; i < entries.size(); ++i) copyThrough(io, sources[i], entries[i].fresh());
         // The old file keeps its name until the new one takes it over in one rename: at no moment
-        // is a target missing, for this program or any other reader.
+        // is a target missing, for this program or any other reader. A file of more than one name
+        // takes the new bytes in place instead, once its old ones are kept whole beside it.
         for (const Entry& e : entries) {
+            if (e.inPlace) {
+                writeInPlace(io, e);
+                continue;
+            }
             if (e.existed) keepBackup(io, e);
             errno = 0;
             if (!io.rename(e.fresh(), e.target)) raiseWrite(errno);

@@ -15,6 +15,13 @@
 //     differ in the meantime, never be missing);
 //   - with a committed journal the new files are all in place: recoverReplace removes what is left
 //     of the backups and temporary files.
+// A target with more than one name (a hard link in another folder) stays one file: a rename over one
+// name would leave the others on the old file. Its old bytes go whole under its backup name first
+// (a copy), and then its new bytes into the file itself, so that every name holds the save; a
+// journal not marked committed has them copied back into it. For that moment the file is read
+// partly written; it is never missing.
+// A target name that is a symbolic link is written where the link leads, and the link stays; one
+// that leads nowhere (a dangling link, a loop) is refused with a message that names it.
 // A failure inside the program rolls back at once and raises the error. The recovery runs at start
 // and again whenever a theme's files are opened, so a replace cut off by a crash is settled before
 // anything of this program reads the files.
@@ -76,9 +83,24 @@ bool recoverReplace(vb::Io& io, const QString& journal);
 // recoverReplace on the journal and on every journal set aside beside it. True when one was settled.
 bool recoverAll(vb::Io& io, const QString& journal);
 
+// A replace that a recovery settled: the files it names, and whether they were put back as they
+// were before it (it was cut off before all its new files were in place) or its new files kept.
+struct SettledSave {
+    QStringList targets;
+    bool rolledBack = true;
+};
+
+// What the user is told of a settled replace: which files, and which way.
+QString settledText(const SettledSave& save);
+
+// recoverAll, and what it settled, in the order settled.
+std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal);
+
 // recoverAll on the program folder's journal: at start, and before a theme's files are opened
 // (added to a view, put on a map), so that the leftovers of a replace that a medium not mounted at
-// start kept waiting are settled once the files are there again.
+// start kept waiting are settled once the files are there again. Each replace settled is told
+// (settledText): the user who answered はい to a save that a kill or a crash cut off learns whether
+// the files hold it.
 bool recoverPending(AppContext& cx);
 
 // The base of a file name chosen in a save dialog: the name less its extension when it ends with

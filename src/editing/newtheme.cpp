@@ -6,6 +6,7 @@
 #include "core/shprec.h"
 #include "core/themefiles.h"
 #include "core/velmm1.h"
+#include "editing/editbase.h"
 #include "platform/dbf/tablefiles.h"
 #include "platform/vb/paths.h"
 #include "themes/themetable.h"
@@ -123,6 +124,9 @@ NewThemeResult InsertNewTheme(AppContext& cx, int16_t v, const NewThemeRequest& 
     for (const char* ext : {".shp", ".shx", ".gen"}) vb::removeFileIfExists(base + QLatin1String(ext), cx.io);
     dbf::removeTable(cx.io, base + QStringLiteral(".dbf"));
     m1.ThemeTable(0, v).EditState = 1;
+    // Its files are to be written at the end of the edit: whatever lies there now is what the edit
+    // may write over.
+    noteEditFrom(cx.io, m1.ThemeTable(0, v), request.path);
 
     m1.CurTheme(v) = 1;
     int16_t count = 0;

@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/appcontext.h"
@@ -13,6 +14,7 @@
 #include "editing/clipboard.h"
 #include "editing/companions.h"
 #include "editing/delete.h"
+#include "editing/editbase.h"
 #include "editing/endedit.h"
 #include "editing/newtheme.h"
 #include "platform/dbf/table.h"
@@ -173,6 +175,22 @@ QString writeBackRefusal(vb::Io& io, const QString& shpPath, int16_t shapeKind, 
     return {};
 }
 
+// The most that a write adds to the base name of a working copy's file in SPTEMP: shpwrite's
+// converter writes the table under a temporary name beside it ("." before, "." and an 8-digit tag
+// and ".dbf" after), and the table's copy goes there through a temporary name of its own ("."
+// before, "." and a tag of up to 6 digits and ".tmp" after, vb::tempNameBeside).
+constexpr qsizetype kWorkCopyNameExtra = 26;
+
+// Why a theme cannot be edited: its working copy's name, with what the writes add to it, is longer
+// than a file name may be, so its files could not be written in SPTEMP. Names the theme's own file,
+// which is the user's to rename.
+QString workNameRefusal(const ThemeRecord& t) {
+    if (vb::nativeName(core::WorkCopyName(t)).size() + kWorkCopyNameExtra <= NAME_MAX) return {};
+    return QStringLiteral("%1 はファイル名が長すぎるため、図形の編集は出来ません。\n"
+                          "編集用のコピーを %2 フォルダに作れません。ファイル名を短くしてからお使いください。")
+        .arg(vb::displayPath(core::ownFile(t)), QString::fromUtf16(core::WorkFolderName));
+}
+
 }  // namespace
 
 bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
@@ -180,7 +198,8 @@ bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
         cx.dialogs->MsgBox(QStringLiteral("テーブル編集中のテーマです、図形の編集は出来ません"), ui::vbOKOnly);
     } else {
         const QString shp = core::themeShapefile(cx.programFolder, t);
-        QString refusal = writeBackRefusal(cx.io, shp, t.ShapeKind, cx.m1.WorkCopyKnown);
+        QString refusal = workNameRefusal(t);
+        if (refusal.isEmpty()) refusal = writeBackRefusal(cx.io, shp, t.ShapeKind, cx.m1.WorkCopyKnown);
         if (refusal.isEmpty()) refusal = tableRefusal(cx.io, shp, core::themeTable(cx.programFolder, t));
         if (refusal.isEmpty()) return false;
         cx.dialogs->MsgBox(refusal, ui::vbOKOnly | ui::vbExclamation);
@@ -193,6 +212,7 @@ bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
 
 void switchToWorkCopy(const AppContext& cx, ThemeRecord& t) {
     if (t.EditState != 0) return;
+    noteEditFrom(cx.io, t, t.FilePath);
     t.OrgPath = t.FilePath;
     t.FilePath = workBase(cx, t) + QStringLiteral(".shp");
     t.EditState = 1;
@@ -205,6 +225,8 @@ void startByCopy(AppContext& cx, int16_t v, int slot) {
     if (workCopyTaken(cx.m1, v, slot)) vb::raise(vb::err::PermissionDenied);
     const QString source = core::File_Base(t.FilePath);
     const QString target = workBase(cx, t);
+    // The files as the copies read them.
+    if (t.EditState == 0) noteEditFrom(cx.io, t, t.FilePath);
     for (const char* ext : {".shp", ".shx"})
         vb::copyFile(source + QLatin1String(ext), target + QLatin1String(ext), cx.io);
     dbf::copyTable(cx.io, source + QStringLiteral(".dbf"), target + QStringLiteral(".dbf"));

@@ -40,21 +40,25 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 // program's writer has just put in place (m1.WorkCopyKnown) is taken as it wrote it. Nor does a
 // theme whose table (its working copy's under edit) the engine cannot read, or cannot write (cut
 // short: its header counts more rows than it holds), or whose table has other rows than its
-// shapefile has records: every rewrite writes the rows again, row k beside record k.
+// shapefile has records: every rewrite writes the rows again, row k beside record k. Nor does a
+// theme whose working copy's name, with what a write adds to it, would be longer than a file name
+// may be: the refusal names the theme's own file, not the working copy it could not write.
 // True, with the message told (why the edit is refused, nothing else: nothing was written), for
 // such a theme; the caller then starts nothing, and the delete list and the paste queue are
 // emptied.
 bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t);
 
 // The working-copy switch of a theme whose EditState is 0: OrgPath := FilePath, FilePath := the
-// working copy's .shp, EditState := 1. A theme in edit (1) or in table edit (2) keeps its paths.
+// working copy's .shp, EditState := 1, and the version of its own files noted as the edit's start
+// (editbase.h). A theme in edit (1) or in table edit (2) keeps its paths.
 void switchToWorkCopy(const AppContext& cx, ThemeRecord& t);
 
 // Starts a shape edit by copying the theme's .shp, .shx and .dbf (FilePath less its last ".") into
 // its working copy, the table's memo file and .cpg with them (dbf::copyTable). Nothing when
 // EditState is 1. The three copies are made first; OrgPath, FilePath and EditState change only once
 // all three are there, and the copy holds the file's records one for one (OwnRecordsKept: the
-// records its index counts). A failure raises (missing source, SPTEMP, no room). Refuses
+// records its index counts); the version of the files copied is noted as the edit's start
+// (editbase.h). A failure raises (missing source, SPTEMP, no room). Refuses
 // (PermissionDenied) when another theme under edit holds the working copy's name.
 void startByCopy(AppContext& cx, int16_t v, int slot);
 

@@ -30,15 +30,15 @@ constexpr std::array<const char*, kFiles> kExt{".shp", ".shx", ".dbf", ".dbt", "
 // The new files under temporary names beside their targets, removed again unless they were renamed
 // into place. The generate file, when it goes too, is the caller's, printed under its own scratch
 // name (genScratch), which the caller removes. The user's files (throughLinks) are written where a
-// symbolic link under their names leads, and the link stays (vb::writeTarget); a link under one of
-// the program's own names is replaced.
+// symbolic link under their names leads, and the link stays (vb::saveTarget: one that leads nowhere
+// is told); a link under one of the program's own names is replaced.
 class NewFiles {
 public:
     NewFiles(vb::Io& io, const QString& shpBase, const QString& genScratch, const QString& genTarget, bool throughLinks)
         : io_(io) {
         for (int f = 0; f < Gen; ++f) {
             named_[f] = io.resolve(shpBase + QLatin1String(kExt[f]));
-            target_[f] = throughLinks ? vb::writeTarget(named_[f], io) : named_[f];
+            target_[f] = throughLinks ? vb::saveTarget(named_[f], io) : named_[f];
         }
         if (!genTarget.isEmpty()) {
             temp_[Gen] = genScratch;

@@ -19,6 +19,7 @@ public:
     FaultIo(vb::Io& io, Mode mode = Mode::Count, int at = 0) : ForwardingIo(io), mode_(mode), at_(at) {}
 
     bool links = true;    // false: every link is refused, as a file system without them does
+    int64_t names = 0;    // when set, every file tells this many names (hard links), as one of two names does
     int failErrno = EIO;  // what the failing call leaves in errno
     int calls = 0;        // changing calls seen so far
     QStringList trace;    // what each one was ("rename a -> b", "write x", ...)
@@ -42,6 +43,11 @@ public:
         return false;
     }
     bool removeTree(const QString& folder) override { return step("removeTree " + folder) && inner_.removeTree(folder); }
+    Stat stat(const QString& path) override {
+        Stat st = inner_.stat(path);
+        if (names && st.kind == Kind::File) st.names = names;
+        return st;
+    }
 
     // False when this call is the one to fail; never returns when it is the one to die at.
     bool step(const QString& what) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,9 +85,10 @@ struct CleanRun {
     int calls = 0;
     int commit = 0;
 };
-CleanRun countCalls(vb::Io& base, const Files& f, bool links = true) {
+CleanRun countCalls(vb::Io& base, const Files& f, bool links = true, int64_t names = 0) {
     FaultIo counting(base);
     counting.links = links;
+    counting.names = names;
     editing::replaceFiles(counting, f.journal, editing::shapefileTriple(f.work, f.target));
     CleanRun r{counting.calls, 0};
     int journalRenames = 0;
@@ -107,18 +109,24 @@ TEST(EndEditReplace, ReplacesAllThreeAndLeavesNothingBehind) {
 }
 
 TEST(EndEditReplace, AFailureAtEveryChangingCallLeavesTheOldFilesWhole) {
-    // Where the file system has no hard links the backups are copies; the replace holds the same.
-    for (const bool links : {true, false}) {
+    // Where the file system has no hard links the backups are copies; the replace holds the same. A
+    // file of two names is written in place, its old bytes copied back by the roll-back.
+    const struct {
+        bool links;
+        int64_t names;
+    } modes[] = {{true, 0}, {false, 0}, {true, 2}};
+    for (const auto [links, names] : modes) {
         vb::MemoryIo probe;
-        const CleanRun clean = countCalls(probe, layOut(probe, "/p"), links);
+        const CleanRun clean = countCalls(probe, layOut(probe, "/p"), links, names);
         ASSERT_GT(clean.calls, 10);
         ASSERT_GT(clean.commit, 0);
         for (int k = 1; k <= clean.calls; ++k) {
-            SCOPED_TRACE(QStringLiteral("call %1, links %2").arg(k).arg(links).toStdString());
+            SCOPED_TRACE(QStringLiteral("call %1, links %2, names %3").arg(k).arg(links).arg(names).toStdString());
             vb::MemoryIo io;
             const Files f = layOut(io, "/p");
             FaultIo failing(io, FaultIo::Mode::Fail, k);
             failing.links = links;
+            failing.names = names;
             bool raised = false;
             try {
                 editing::replaceFiles(failing, f.journal, editing::shapefileTriple(f.work, f.target));
@@ -214,7 +222,7 @@ TEST(EndEditReplace, AFileNewAtTheTargetIsTakenAwayByTheRollBack) {
 // the files are one whole set, the old up to the committed journal and the new after it, byte for
 // byte (GDAL reads both sets with equal counts of shapes and rows), and nothing of the replace is
 // left in the data folder or the program folder.
-class EndEditKill : public ::testing::Test {
+class EndEditKill : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
@@ -252,13 +260,41 @@ protected:
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
     // The new set as the working copy SPTEMP/roads, the old set as the theme's ROADS.SHP, .SHX, .DBF
-    // (found so by the replace); the view without themes.
+    // (found so by the replace), each with a second name other/roads2.* when the files have two;
+    // the view without themes.
     void layOut() {
+        QDir(other).removeRecursively();
         for (int i = 0; i < 3; ++i) {
             put(tc.file("SPTEMP/roads" + kExts[i]), newSet[i]);
             put(data + "/ROADS" + kExts[i].toUpper(), oldSet[i]);
         }
+        if (GetParam()) {
+            QDir().mkpath(other);
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(::link(QFile::encodeName(data + "/ROADS" + kExts[i].toUpper()).constData(),
+                                 QFile::encodeName(second(i)).constData()),
+                          0);
+        }
         tc.m1().ThemeCount(1) = 0;
+    }
+    QString second(int i) const { return other + "/roads2" + kExts[i]; }
+    // The theme's file i is one file under both its names.
+    ::testing::AssertionResult oneFile(int i) const {
+        if (!GetParam()) return ::testing::AssertionSuccess();
+        struct stat a, b;
+        if (::stat(QFile::encodeName(data + "/ROADS" + kExts[i].toUpper()).constData(), &a) != 0 ||
+            ::stat(QFile::encodeName(second(i)).constData(), &b) != 0)
+            return ::testing::AssertionFailure() << "a name is missing";
+        if (a.st_ino != b.st_ino || a.st_dev != b.st_dev) return ::testing::AssertionFailure() << "two files";
+        return ::testing::AssertionSuccess();
+    }
+    // What the start or the opening tells of the replace that the kill cut off: which files it put
+    // back, or finished.
+    QString told(bool rolledBack) const {
+        QStringList lines{rolledBack ? "前回の保存が途中で止まったため、保存前のファイルに戻しました："
+                                     : "前回の保存が途中で止まったため、残りを片付けて保存を終えました："};
+        for (const QString& e : kExts) lines << data + "/ROADS" + e.toUpper();
+        return lines.join('\n');
     }
     void replace(vb::Io& io) {
         editing::replaceFiles(io, editing::journalPath(tc.path()), editing::shapefileTriple(tc.file("SPTEMP/roads"), target));
@@ -266,12 +302,16 @@ protected:
     QByteArray theme(int i) { return bytesOf(data + "/ROADS" + kExts[i].toUpper()); }
 
     vtest::TestContext tc;
-    QString data = tc.root() + "/data", target = data + "/roads";
+    QString data = tc.root() + "/data", target = data + "/roads", other = tc.root() + "/other";
     std::vector<QByteArray> oldSet, newSet;
     QStringList programEntries;
 };
 
-TEST_F(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGivesOneWholeSet) {
+// A file of two names (a hard link in another folder) is written in place: right after a kill it may
+// be partly written, but it is one file under both names, and the recovery gives both names one
+// whole set. A journal that the kill left is told where it is settled, naming its files.
+TEST_P(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGivesOneWholeSet) {
+    const bool linked = GetParam();
     // Through the program's own Io, which keeps its journal on the list of its files.
     FaultIo counting(tc.context().io);
     replace(counting);
@@ -282,8 +322,9 @@ TEST_F(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGives
             ++renames == 2)
             commit = i + 1;
     ASSERT_GT(commit, 0);
-    // The backups are second names of the old files, not copies of them.
-    EXPECT_EQ(counting.trace.filter(QRegularExpression("^link .*ROADS\\.(SHP|SHX|DBF) -> ")).size(), 3);
+    // The backups are second names of the old files, not copies of them; a file of two names is
+    // copied, and takes its new bytes in place.
+    EXPECT_EQ(counting.trace.filter(QRegularExpression("^link .*ROADS\\.(SHP|SHX|DBF) -> ")).size(), linked ? 0 : 3);
 
     // The recovery that follows is, in turn, the next start's and the theme's next opening's.
     for (int k = 1; k <= calls; ++k) {
@@ -307,25 +348,37 @@ TEST_F(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGives
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
-        for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(theme(i) == oldSet[i] || theme(i) == newSet[i])
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(QFile::exists(data + "/ROADS" + kExts[i].toUpper())) << kExts[i].toStdString();
+            EXPECT_TRUE(linked || theme(i) == oldSet[i] || theme(i) == newSet[i])
                 << kExts[i].toStdString() << ": " << theme(i).size() << " bytes";
+            EXPECT_TRUE(oneFile(i)) << kExts[i].toStdString();
+        }
 
         // The next run knows of its files what the list says.
         tc.m1().MadeFiles.clear();
         tc.m1().MadeFilesRead = false;
+        const bool journal = QFile::exists(editing::journalPath(tc.path()));
+        if (journal) tc.dialogs().answerMsgBox(ui::vbOK);
         if (atStart) {
             editing::recoverPending(tc.context());
         } else {
             const themes::Insertion added = themes::Read_Layer2(tc.context(), 1, target + ".shp");
             EXPECT_TRUE(added.added()) << added.message.toStdString();
         }
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(theme(i), k <= commit ? oldSet[i] : newSet[i]) << kExts[i].toStdString();
+            EXPECT_TRUE(oneFile(i)) << kExts[i].toStdString();
+        }
         EXPECT_EQ(entries(data), QStringList({"ROADS.DBF", "ROADS.SHP", "ROADS.SHX"}));
         EXPECT_EQ(entries(tc.path()), programEntries);
+        EXPECT_EQ(tc.dialogs().messages(), journal ? QStringList{told(k <= commit)} : QStringList{});
+        tc.dialogs().clear();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, EndEditKill, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OfTwoNames" : "OfOneName"; });
 
 // A journal that cannot be read (not ours, or cut short) is never guessed from: it is left alone by
 // the recovery, and the next replace sets it aside, byte for byte, under a name nothing reads again,
@@ -460,6 +513,7 @@ TEST(EndEditJournal, TheProgramsJournalOutlivesTheExitForTheNextStart) {
 
     tc.m1().MadeFiles.clear();
     tc.m1().MadeFilesRead = false;
+    tc.dialogs().answerMsgBox(ui::vbOK);
     EXPECT_TRUE(editing::recoverPending(tc.context()));
     EXPECT_EQ(vb::readFile(shp, 1 << 20), old);
     EXPECT_FALSE(tc.exists("ENDEDIT.JNL"));
@@ -476,6 +530,102 @@ TEST(EndEditReplace, ChosenBase) {
         {"/d/x.shp", ".dbf", "/d/x.shp"},       {"/d/.shp", ".shp", "/d/.shp"},
     };
     for (const auto& c : cases) EXPECT_EQ(editing::chosenBase(c.chosen, c.ext), QString(c.base)) << c.chosen;
+}
+
+// A file of two names (its second name a hard link in another folder) stays one file through a
+// replace: both names read the new bytes after it, and nothing of the replace is left beside either.
+TEST(EndEditReplace, AFileOfTwoNamesStaysOneFile) {
+    QTemporaryDir dir;
+    const Files f = layOut(vb::Io::disk(), dir.path());
+    const QString first = dir.path() + "/data/ROADS", other = dir.path() + "/other";
+    QDir().mkpath(other);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(::link(QFile::encodeName(first + kExts[i].toUpper()).constData(),
+                         QFile::encodeName(other + "/roads2" + kExts[i]).constData()),
+                  0);
+    editing::replaceFiles(vb::Io::disk(), f.journal, editing::shapefileTriple(f.work, f.target));
+    std::map<QString, QByteArray> second;
+    for (const auto& [name, bytes] : contents(vb::Io::disk(), other)) second["ROADS" + name.mid(name.lastIndexOf('.')).toUpper()] = bytes;
+    EXPECT_EQ(contents(vb::Io::disk(), dir.path() + "/data"), expectedNew());
+    EXPECT_EQ(second, expectedNew());
+    for (int i = 0; i < 3; ++i) {
+        struct stat a, b;
+        ASSERT_EQ(::stat(QFile::encodeName(first + kExts[i].toUpper()).constData(), &a), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(other + "/roads2" + kExts[i]).constData(), &b), 0);
+        EXPECT_EQ(a.st_ino, b.st_ino) << kExts[i].toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(f.journal));
+}
+
+// A chosen name that is a symbolic link leading nowhere (its file gone, also one in the program's
+// SPTEMP) or round in a loop is told, naming it, and stays a link; nothing is written, there or where
+// it points.
+TEST(EndEditReplace, ALinkThatLeadsNowhereIsToldNotReplaced) {
+    QTemporaryDir dir;
+    const Files f = layOut(vb::Io::disk(), dir.path());
+    const QString chosen = dir.path() + "/chosen";
+    QDir().mkpath(chosen);
+    const struct {
+        const char* what;
+        QString leadsTo;  // where chosen/x.shp leads
+        const char* cause;
+    } cases[] = {
+        {"a file gone", dir.path() + "/gone/x.shp", "シンボリックリンクのリンク先がありません"},
+        {"a file gone from SPTEMP", f.root + "/SPTEMP/x.shp", "シンボリックリンクのリンク先がありません"},
+        {"a loop", chosen + "/y.shp", "シンボリックリンクが循環しています"},
+    };
+    ASSERT_TRUE(QFile::link(chosen + "/x.shp", chosen + "/y.shp"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(chosen + "/x.shp");
+        ASSERT_TRUE(QFile::link(c.leadsTo, chosen + "/x.shp"));
+        const auto [number, text] = failureOf(vb::Io::disk(), f.journal, editing::shapefileTriple(f.work, chosen + "/x"));
+        EXPECT_EQ(text, chosen + "/x.shp：" + c.cause);
+        EXPECT_TRUE(QFileInfo(chosen + "/x.shp").isSymLink());
+        EXPECT_EQ(QFileInfo(chosen + "/x.shp").symLinkTarget(), c.leadsTo);
+        EXPECT_FALSE(QFileInfo::exists(c.leadsTo));
+        EXPECT_EQ(QDir(chosen).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"x.shp", "y.shp"}));
+        EXPECT_FALSE(QFile::exists(f.journal));
+    }
+}
+
+// A save that a kill cut off is settled at the next start, and the start says so: which files it
+// put back as they were before the save (cut off before its new files were all in place), or
+// finished (after), and that for every journal it settled.
+TEST(EndEditRecovery, ASaveCutOffIsSettledAtStartAndTold) {
+    const struct {
+        const char* state;
+        QByteArray left;  // what the files hold after the start
+        const char* told;
+    } cases[] = {
+        {"begin", "old", "前回の保存が途中で止まったため、保存前のファイルに戻しました："},
+        {"commit", "new", "前回の保存が途中で止まったため、残りを片付けて保存を終えました："},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        vb::MemoryIo io;
+        vtest::TestContext tc(io);
+        const QString data = tc.root() + "/data";
+        QByteArray journal = QByteArray("VELMS ENDEDIT 1\n") + c.state + '\n';
+        for (const char* ext : {".shp", ".dbf"}) {
+            io.put(data + "/roads" + ext, "new");
+            io.put(data + "/roads" + ext + ".~vlb", "old");
+            journal += "F 1 " + (data + "/roads" + ext).toUtf8().toPercentEncoding() + '\n';
+        }
+        // Written as the save writes it, through the program's Io: its journal by the list.
+        vb::writeOwnFileAtomic(editing::journalPath(tc.path()), journal + "end\n", tc.context().io);
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        EXPECT_TRUE(editing::recoverPending(tc.context()));
+        EXPECT_EQ(tc.dialogs().messages(),
+                  QStringList{QString(c.told) + '\n' + data + "/roads.shp\n" + data + "/roads.dbf"});
+        EXPECT_EQ(io.get(data + "/roads.shp"), c.left);
+        EXPECT_EQ(io.get(data + "/roads.dbf"), c.left);
+        EXPECT_FALSE(io.has(editing::journalPath(tc.path())));
+        // Settled once: the next start says nothing.
+        EXPECT_FALSE(editing::recoverPending(tc.context()));
+        EXPECT_EQ(tc.dialogs().messages().size(), 1);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include "core/names.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
+#include "editing/companions.h"
+#include "editing/editbase.h"
+#include "editing/ui/endedit_ui.h"
 #include "mapview/themelayer.h"
 #include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
@@ -144,9 +147,13 @@ void SUBF3::Rebind() {
     TDBGrid1->ReOpen();
 }
 
-void SUBF3::writeBack() {
+bool SUBF3::writeBack() {
     ThemeRecord* t = ownTheme();
-    if (!t) return;
+    if (!t) return true;
+    // A table edit never runs beside a shape edit of its theme (it cannot start during one), so the
+    // theme's own shapes stay as they are; only its table goes back.
+    const QString stem = t->FilePath.left(t->FilePath.size() - 4);
+    if (!editing::mayWriteOver(cx, *t, stem)) return false;
     VELMM1& m1 = cx.m1;
     const int16_t v = Theme.site(m1)->view;
     MAPF* w = m1.ViewWindows.allocated() && v - 1 <= m1.ViewWindows.UBound() ? m1.ViewWindows(v - 1) : nullptr;
@@ -156,17 +163,19 @@ void SUBF3::writeBack() {
     const gis::MapControl::DrawsHeld oneDraw(w ? w->Map1 : nullptr);
     Layer_Del2(t->ThemeName);
     Release();
-    // A table edit never runs beside a shape edit of its theme (it cannot start during one), so the
-    // theme's own shapes stay as they are; only its table goes back.
-    const QString stem = t->FilePath.left(t->FilePath.size() - 4);
     const QString work = core::workCopyTable(cx.programFolder, *t);
     dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")), work);
-    // Written where a symbolic link under the table's name leads; the link stays a link.
-    dbf::copyTable(cx.io, work, vb::writeTarget(stem + QStringLiteral(".dbf"), cx.io));
+    // Written as every save of an edit is written (a link under the table's name stays a link, a
+    // table of two names stays one file).
+    const std::vector<editing::UnfinishedSave> unfinished =
+        editing::replaceTable(cx.io, editing::journalPath(cx.programFolder), work, stem);
+    editing::wroteOver(cx.io, *t, stem);
     // Every theme of the file, in any view, reads it anew; this one is shown again below.
     mapview::ui::followFile(cx, t->FilePath);
     Rebind();
     LayDraw();
+    editing::tellUnfinished(cx, unfinished);
+    return true;
 }
 
 void SUBF3::endTableEdit(ThemeRecord& t) {
@@ -186,11 +195,11 @@ bool SUBF3::carriesTableEdit(int16_t view, int slot) const {
            cx.m1.ThemeTable(slot, view).EditState == 2;
 }
 
-void SUBF3::saveTableEdit() {
+bool SUBF3::saveTableEdit() {
     ThemeRecord* t = ownTheme();
-    if (!t) return;
+    if (!t) return true;
     try {
-        writeBack();
+        if (!writeBack()) return false;
     } catch (const vb::Error&) {
         // The rows stay in the window's copy, shown again for the edit to go on.
         vb::trapSilently("saveTableEdit", [&] { Rebind(); });
@@ -198,6 +207,7 @@ void SUBF3::saveTableEdit() {
         throw;
     }
     endTableEdit(*t);
+    return true;
 }
 
 void SUBF3::Tbl_Menu(int16_t index) {
@@ -227,6 +237,7 @@ void SUBF3::Tbl_Menu(int16_t index) {
             (*Tool1)(8).setEnabled(true);
             TDBGrid1->setItalic(false);
             const QString stem = t->FilePath.left(t->FilePath.size() - 4);
+            editing::noteEditFrom(cx.io, *t, t->FilePath);
             dbf::copyTable(cx.io, stem + QStringLiteral(".dbf"), core::workCopyTable(cx.programFolder, *t));
             (*Tool1)(5).setEnabled(true);
             MnuFld1[4]->setEnabled(true);
@@ -235,7 +246,7 @@ void SUBF3::Tbl_Menu(int16_t index) {
         case 1: {
             const int answer = cx.dialogs->MsgBox(question, style, QStringLiteral("編集の終了"));
             if (answer == ui::vbCancel) return;
-            if (answer == ui::vbYes) writeBack();
+            if (answer == ui::vbYes && !writeBack()) return;
             endTableEdit(*t);
             break;
         }

@@ -6,6 +6,7 @@
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
 #include "editing/ui/endedit_ui.h"
+#include "editing/workcopy.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -46,19 +47,12 @@ bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut)
     });
 }
 
-QString workingCopyPath(const AppContext& cx, const ThemeRecord& theme) {
-    return core::workCopyBase(cx.programFolder, theme) + QStringLiteral(".shp");
-}
-
 QString walkSource(const AppContext& cx, const ThemeRecord& theme) { return core::themeShapefile(cx.programFolder, theme); }
 
 DelListEmptied::~DelListEmptied() { clearDelList(m1); }
 
 void switchToWorkingCopy(AppContext& cx, ThemeRecord& theme) {
-    if (theme.EditState == 0) {
-        theme.OrgPath = theme.FilePath;
-        theme.FilePath = workingCopyPath(cx, theme);
-    }
+    switchToWorkCopy(cx, theme);
     theme.EditState = 1;
 }
 

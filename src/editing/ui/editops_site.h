@@ -30,9 +30,6 @@ ThemeRecord& currentTheme(VELMM1& m1, int16_t v);
 // leaves the old working copy and layer as they were.
 bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut = true);
 
-// SPTEMP/<core::WorkCopyName>.shp.
-QString workingCopyPath(const AppContext& cx, const ThemeRecord& theme);
-
 // The shapefile an edit reads: the working copy under edit (also for a new theme whose own file is
 // not saved yet), else the theme's own file.
 QString walkSource(const AppContext& cx, const ThemeRecord& theme);
@@ -44,8 +41,8 @@ struct DelListEmptied {
     ~DelListEmptied();
 };
 
-// The theme onto its working copy after a successful rewrite: with EditState 0, OrgPath := FilePath
-// and FilePath := SPTEMP/<core::WorkCopyName>.shp; then EditState := 1.
+// The theme onto its working copy after a successful rewrite: with EditState 0 the switch of
+// switchToWorkCopy (workcopy.h); then EditState := 1.
 void switchToWorkingCopy(AppContext& cx, ThemeRecord& theme);
 
 // The main window's progress bar over a walk: shown while it runs, full and hidden at the end,

@@ -1,14 +1,18 @@
 // End of editing and save as: the working copy saved back over the theme's own files (HENEND) or
 // under a chosen name (HENEND2, and the attribute window's HENEND2), the selection layer saved under
-// a chosen name (CRT_SHP). The three files always change as one step (editing/endedit.h).
+// a chosen name (CRT_SHP). The three files always change as one step (editing/endedit.h). A save of
+// an edit onto the theme's own files asks first when another program wrote them since the edit
+// began (editing/editbase.h).
 #include "editing/ui/endedit_ui.h"
 
 #include "attributes/ui/subf3.h"
 #include "core/names.h"
+#include "core/overwrite.h"
 #include "core/selfiles.h"
 #include "core/shprec.h"
 #include "core/ui/velmf.h"
 #include "editing/companions.h"
+#include "editing/editbase.h"
 #include "editing/endedit.h"
 #include "editing/workcopy.h"
 #include "mapview/ui/filefollow.h"
@@ -22,13 +26,12 @@
 namespace editing {
 
 bool confirmReplace(AppContext& cx, const QString& base) {
-    if (!anyOfTriple(cx.io, base)) return true;
-    const int answer = cx.dialogs->MsgBox(QStringLiteral("指定のSHPファイルが既に存在します、上書きしますか？"),
-                                          ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                                          QStringLiteral("SHPファイル上書き確認"));
-    if (answer == ui::vbYes) return true;
-    cx.dialogs->MsgBox(QStringLiteral("SHPファイルの保存は中止されました"), ui::vbOKOnly);
-    return false;
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        if (const QString there = base + QLatin1String(ext); core::File_Chk(there, cx.io) == 1)
+            return core::AskOverwrite(cx, there, QStringLiteral("指定のSHPファイルが既に存在します、上書きしますか？"),
+                                      QStringLiteral("SHPファイル上書き確認"),
+                                      QStringLiteral("SHPファイルの保存は中止されました"));
+    return true;
 }
 
 void editToolbarOff(VELMF& w) {
@@ -105,11 +108,6 @@ std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, con
     }
     const QString base = chosenBase(dialog.FileName, ext);
     if (base.isEmpty() || base.endsWith(u'/')) return std::nullopt;
-    if (const QString why = core::WorkFolderRefusal(cx.io, cx.programFolder, base + ext, core::WorkFolderUse::Save);
-        !why.isEmpty()) {
-        cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);
-        return std::nullopt;
-    }
     if (!confirmReplace(cx, base)) return std::nullopt;
     return base;
 }
@@ -144,14 +142,16 @@ bool VELMF::HENEND() {
     const int16_t v = ActiveView();
     if (v < 1 || m1.CurTheme(v) < 1) return false;
     const int slot = m1.CurTheme(v) - 1;
+    // A theme created new (no OrgPath) goes to the path chosen for it, and has no coordinate system
+    // to keep; one of its own keeps its .prj. OrgPath names the file only once the file is there: a
+    // save that fails leaves the theme created new, to be saved there again.
+    const ThemeRecord& edited = m1.ThemeTable(slot, v);
+    const bool created = edited.OrgPath.isEmpty();
+    const QString own = created ? edited.FilePath : edited.OrgPath;
+    if (!editing::mayWriteOver(cx, edited, editing::chosenBase(own, QStringLiteral(".shp")))) return false;
     std::vector<editing::UnfinishedSave> unfinished;
     const bool saved = editing::reshowTheme(*this, [&] {
         ThemeRecord& t = m1.ThemeTable(slot, v);
-        // A theme created new (no OrgPath) goes to the path chosen for it, and has no coordinate
-        // system to keep; one of its own keeps its .prj. OrgPath names the file only once the file
-        // is there: a save that fails leaves the theme created new, to be saved there again.
-        const bool created = t.OrgPath.isEmpty();
-        const QString own = created ? t.FilePath : t.OrgPath;
         try {
             const QString target = ownBase(own);
             const QString work = editing::workCopyToSave(cx, t);
@@ -182,7 +182,7 @@ bool VELMF::HENEND2() {
     if (v < 1 || m1.CurTheme(v) < 1) return false;
     const int slot = m1.CurTheme(v) - 1;
     const std::optional<QString> base = editing::askSaveBase(cx, CmDlog1, editing::kShpFilter, QStringLiteral(".shp"));
-    if (!base) return false;
+    if (!base || !editing::mayWriteOver(cx, m1.ThemeTable(slot, v), *base)) return false;
     std::vector<editing::UnfinishedSave> unfinished;
     const bool saved = editing::reshowTheme(*this, [&] {
         ThemeRecord& t = m1.ThemeTable(slot, v);
@@ -244,7 +244,7 @@ void SUBF3::HENEND2() {
     if (!t) return;
     ui::CommonDialog dialog;
     const std::optional<QString> base = editing::askSaveBase(cx, dialog, editing::kDbfFilter, QStringLiteral(".dbf"));
-    if (!base) return;
+    if (!base || !editing::mayWriteOver(cx, *t, *base)) return;
     const QString work = editing::workBase(cx, *t);
     const QString shapes = t->EditState == 2 ? core::File_Base(t->FilePath) : work;
     try {
@@ -261,6 +261,8 @@ void SUBF3::HENEND2() {
         const std::vector<editing::UnfinishedSave> unfinished =
             editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder), editing::withCompanions(files, companions));
         editing::afterReplace(cx.io, companions);
+        // Onto the theme's own files, the edit goes on from them as written.
+        editing::wroteOver(cx.io, *t, *base);
         mapview::ui::followFile(cx, *base + QStringLiteral(".shp"));
         editing::tellUnfinished(cx, unfinished);
     } catch (const vb::Error& e) {

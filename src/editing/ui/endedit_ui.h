@@ -21,8 +21,7 @@ namespace editing {
 // starts on; Cancel stops quietly) and returns the base of the chosen name: the name less the
 // extension `ext` when it ends so, else the whole name. When any of the base's .shp, .shx and .dbf
 // is there the user is asked first; any answer but Yes says that the save was stopped. Nothing when
-// there is nothing to save to, or when the name lies in SPTEMP, which the program empties at exit
-// (refused with the reason).
+// there is nothing to save to, or when the dialog refused a name in SPTEMP (ui::Dialogs::refusesTarget).
 std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, const QString& filter,
                                    const QString& ext);
 

@@ -10,12 +10,12 @@
 #include "core/names.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
+#include "editing/companions.h"
+#include "editing/editbase.h"
 #include "editing/ui/endedit_ui.h"
 #include "editing/unsaved.h"
 #include "mapview/ui/filefollow.h"
-#include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
-#include "platform/vb/paths.h"
 
 namespace editing {
 
@@ -45,19 +45,19 @@ SUBF3* tableEditWindow(VELMM1& m1, const editing::EditedTheme& e) {
 
 // The table edit saved as the table menu's save saves it, and ended: through the attribute window
 // that carries it when that is open (its copy holds the rows as last edited), else from the working
-// table, where that window left them when it closed. A failure is told; the edit goes on.
+// table, where that window left them when it closed. A failure is told; the edit goes on, as it does
+// when the user declines to write over a table changed since the edit began.
 bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
     AppContext& cx = w.cx;
     try {
-        if (SUBF3* owner = tableEditWindow(cx.m1, e)) {
-            owner->saveTableEdit();
-        } else {
-            // Written where a symbolic link under the table's name leads; the link stays a link.
-            dbf::copyTable(cx.io, core::workCopyTable(cx.programFolder, t),
-                           vb::writeTarget(core::tableBeside(t.FilePath), cx.io));
-            t.EditState = 0;
-            mapview::ui::followFile(cx, t.FilePath);
-        }
+        if (SUBF3* owner = tableEditWindow(cx.m1, e)) return owner->saveTableEdit();
+        const QString own = core::File_Base(t.FilePath);
+        if (!editing::mayWriteOver(cx, t, own)) return false;
+        const std::vector<editing::UnfinishedSave> unfinished = editing::replaceTable(
+            cx.io, editing::journalPath(cx.programFolder), core::workCopyTable(cx.programFolder, t), own);
+        t.EditState = 0;
+        mapview::ui::followFile(cx, t.FilePath);
+        editing::tellUnfinished(cx, unfinished);
     } catch (const vb::Error& err) {
         vb::endSilently(err, "AskUnsavedEdits");
         editing::tellWriteFailed(cx, err.Description());

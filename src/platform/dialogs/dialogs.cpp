@@ -2,7 +2,21 @@
 
 #include <QRegularExpression>
 
+#include "platform/vb/error.h"
+
 namespace ui {
+
+bool Dialogs::showTarget(CommonDialogKind kind, CommonDialog& d) {
+    const CommonDialog before = d;
+    if (!show(kind, d)) return false;
+    const QString& target = kind == CommonDialogKind::Printer ? d.PrintFile : d.FileName;
+    const QString why = refusesTarget && !target.isEmpty() ? refusesTarget(target) : QString();
+    if (why.isEmpty()) return true;
+    msgBox({why, vbOKOnly | vbExclamation, {}});
+    d = before;
+    if (d.CancelError) vb::raise(vb::err::CommonDialogCancel);
+    return false;
+}
 
 QList<QPair<QString, QStringList>> CommonDialog::filters() const {
     QList<QPair<QString, QStringList>> result;

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace ui {
 
@@ -92,13 +93,23 @@ public:
         return msgBox({text, style, title});
     }
     bool ShowOpen(CommonDialog& d) { return show(CommonDialogKind::Open, d); }
-    bool ShowSave(CommonDialog& d) { return show(CommonDialogKind::Save, d); }
+    // The save dialog and the printer dialog give the file they name (FileName; the printer's
+    // PrintFile, empty when the pages go to a printer) to refusesTarget before the caller sees it.
+    bool ShowSave(CommonDialog& d) { return showTarget(CommonDialogKind::Save, d); }
     bool ShowColor(CommonDialog& d) { return show(CommonDialogKind::Color, d); }
     bool ShowFont(CommonDialog& d) { return show(CommonDialogKind::Font, d); }
-    bool ShowPrinter(CommonDialog& d) { return show(CommonDialogKind::Printer, d); }
+    bool ShowPrinter(CommonDialog& d) { return showTarget(CommonDialogKind::Printer, d); }
 
     // The default title of message boxes shown without one.
     QString defaultTitle;
+    // Why a file that a save or the printer dialog's answer names may not be written, or empty (the
+    // program refuses its working folder). A refused answer is told in a message box (the reason,
+    // OK only) and is a Cancel to its caller: the dialog's state stays as it was before the dialog,
+    // and with CancelError the cancel error is raised. Unset: every answer stands.
+    std::function<QString(const QString& path)> refusesTarget;
+
+private:
+    bool showTarget(CommonDialogKind kind, CommonDialog& d);
 };
 
 }  // namespace ui

@@ -89,19 +89,19 @@ public:
     QString resolve(const QString& path) override { return resolvePath(path); }
     QString canonical(const QString& path) override {
         const QString resolved = resolvePath(path);
-        const QString absolute =
-            QDir::cleanPath(resolved.startsWith(u'/') ? resolved : joinPath(QDir::currentPath(), resolved));
-        // The longest leading part that exists, with its links followed; the names below it as given.
+        const QString absolute = resolved.startsWith(u'/') ? resolved : joinPath(QDir::currentPath(), resolved);
+        // The longest leading part that exists, with its links followed and each ".." taken from
+        // where the link before it led, as the system takes it; the names below it as given.
         QStringList missing;
         for (QString head = absolute;;) {
             if (char* real = ::realpath(nativeName(head).constData(), nullptr)) {
                 QString out = fromNativeName(real);
                 std::free(real);
                 for (auto name = missing.crbegin(); name != missing.crend(); ++name) out = joinPath(out, *name);
-                return out;
+                return QDir::cleanPath(out);
             }
             const qsizetype slash = head.lastIndexOf(u'/');
-            if (slash <= 0) return absolute;
+            if (slash <= 0) return QDir::cleanPath(absolute);
             missing << head.mid(slash + 1);
             head = head.left(slash);
         }
@@ -121,6 +121,7 @@ public:
             out.version = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), out.size,
                            int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                            int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+            out.names = static_cast<int64_t>(st.st_nlink);
         } else {
             out.kind = S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
         }
@@ -377,6 +378,7 @@ Io::Stat MemoryIo::stat(const QString& path) {
         out.size = it->second.size();
         const State::Stamp& stamp = state_->stamps[path];
         out.version = {1, stamp.inode, out.size, stamp.written, stamp.written};
+        out.names = 1;  // a link here copies the bytes
         return out;
     }
     const QString folder = withoutTrailingSlash(path);

@@ -65,6 +65,9 @@ public:
             }
         };
         Version version;  // of a file
+        // The names a file has (hard links, st_nlink): more than one where another folder or name
+        // leads to the same file. 0 where the Io cannot tell.
+        int64_t names = 0;
     };
     virtual Stat stat(const QString& path) = 0;
     // The names (not paths) of the entries of a folder, sorted; empty when it cannot be read.

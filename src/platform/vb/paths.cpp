@@ -186,6 +186,18 @@ QString writeTarget(const QString& path, Io& io) {
     return io.stat(resolved).link ? io.canonical(resolved) : resolved;
 }
 
+QString saveTarget(const QString& path, Io& io) {
+    const QString resolved = io.resolve(path);
+    errno = 0;
+    const Io::Stat st = io.stat(resolved);
+    if (st.link && st.kind == Io::Kind::None) {
+        const QString shown = displayPath(resolved);
+        if (errno == ELOOP) raise(err::PathFileAccess, QStringLiteral("%1：シンボリックリンクが循環しています").arg(shown));
+        raise(err::PathFileAccess, QStringLiteral("%1：シンボリックリンクのリンク先がありません").arg(shown));
+    }
+    return st.link ? io.canonical(resolved) : resolved;
+}
+
 bool fileExists(const QString& path, Io& io) { return io.stat(io.resolve(path)).kind == Io::Kind::File; }
 
 bool folderExists(const QString& path, Io& io) { return io.stat(io.resolve(path)).kind == Io::Kind::Folder; }
@@ -305,7 +317,7 @@ void writeAtomicTo(const QString& target, const QByteArray& bytes, Io& io) {
 }  // namespace
 
 void writeFileAtomic(const QString& path, const QByteArray& bytes, Io& io) {
-    writeAtomicTo(writeTarget(path, io), bytes, io);
+    writeAtomicTo(saveTarget(path, io), bytes, io);
 }
 
 void writeOwnFileAtomic(const QString& path, const QByteArray& bytes, Io& io) {

@@ -41,6 +41,10 @@ bool inFolder(const QString& folder, const QString& path, Io& io = Io::disk());
 // link under the name leads to, so that a file reached through a link is written and the link stays
 // a link; the resolved path itself for any other name.
 QString writeTarget(const QString& path, Io& io = Io::disk());
+// writeTarget for a file the user saves under a name of their choosing: a symbolic link under the
+// name that leads nowhere, or into a loop, is told (PathFileAccess, 75, naming the link and why),
+// never replaced by a file.
+QString saveTarget(const QString& path, Io& io = Io::disk());
 
 // The tests and deletes below resolve the path through io first and go through it, so tests can
 // run them on an in-memory file system.
@@ -65,7 +69,7 @@ bool removeFileIfExists(const QString& path, Io& io = Io::disk());
 bool removeTree(const QString& folder, Io& io = Io::disk());
 
 // Replaces the file's content atomically (temporary file in the same folder, then rename); the
-// target is resolved through io, and a symbolic link under its name is written through (writeTarget). Raises PathFileAccess (75) (or the disk's own reason: 70, 76) when
+// target is resolved through io, and a symbolic link under its name is written through (saveTarget). Raises PathFileAccess (75) (or the disk's own reason: 70, 76) when
 // the temporary file cannot be created, DiskFull (61) when the bytes cannot all be written; the old
 // content then stays.
 void writeFileAtomic(const QString& path, const QByteArray& bytes, Io& io = Io::disk());

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/overwrite.h"
 #include "core/selfiles.h"
 #include "core/shprec.h"
 #include "core/ui/subf5.h"
@@ -195,7 +196,9 @@ void VELMF::openProjectFile(const QString& path) {
 
 namespace {
 
-// A project file in SPTEMP would go at the exit: the save is refused, saying why, as a shapefile's is.
+// A project file in SPTEMP would go at the exit: the save is refused, saying why, as the save dialog
+// refuses a name there (ui::Dialogs::refusesTarget). This is for the project's own file, which
+// 上書き保存 writes without a dialog.
 bool refusedSaveTarget(AppContext& cx, const QString& path) {
     const QString why = core::WorkFolderRefusal(cx.io, cx.programFolder, path, core::WorkFolderUse::Save);
     if (why.isEmpty()) return false;
@@ -222,14 +225,10 @@ void VELMF::WRT_Proj() {
     m1.ReadErr = 0;
     if (!askSavePath()) return;
     const QString path = CmDlog1.FileName;
-    if (refusedSaveTarget(cx, path)) return;
     if (core::File_Chk(path, cx.io) == 1 &&
-        cx.dialogs->MsgBox(QStringLiteral("指定のVPJファイルが既に存在します、上書きしますか？"),
-                           ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                           QStringLiteral("VPJファイル上書き確認")) != ui::vbYes) {
-        cx.dialogs->MsgBox(QStringLiteral("VPJファイルの保存は中止されました"), ui::vbOKOnly);
+        !core::AskOverwrite(cx, path, QStringLiteral("指定のVPJファイルが既に存在します、上書きしますか？"),
+                            QStringLiteral("VPJファイル上書き確認"), QStringLiteral("VPJファイルの保存は中止されました")))
         return;
-    }
     saveProject(path);
 }
 

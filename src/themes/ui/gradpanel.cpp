@@ -15,6 +15,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/overwrite.h"
 #include "core/shprec.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
@@ -380,12 +381,10 @@ void VELMF::Gin_Write() {
         return;
     }
     if (core::File_Chk(path, cx.io) == 1 &&
-        cx.dialogs->MsgBox(QStringLiteral("指定の設定ファイルが既に存在します、上書きしますか？"),
-                           ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                           QStringLiteral("RURファイル上書き確認")) != ui::vbYes) {
-        cx.dialogs->MsgBox(QStringLiteral("グラデーション設定ファイルの保存は中止されました"), ui::vbOKOnly);
+        !core::AskOverwrite(cx, path, QStringLiteral("指定の設定ファイルが既に存在します、上書きしますか？"),
+                            QStringLiteral("RURファイル上書き確認"),
+                            QStringLiteral("グラデーション設定ファイルの保存は中止されました")))
         return;
-    }
     try {
         themes::Gin_Write(cx.io, path, breaks);
     } catch (const vb::Error& e) {

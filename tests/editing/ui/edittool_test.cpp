@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "editing/editbase.h"
 #include "editing/endedit.h"
 #include "mapview/themelayer.h"
 #include "platform/dbf/dao.h"
@@ -219,6 +220,39 @@ TEST_F(EditToolTest, AWorkingCopyThatCannotBeWrittenIsNotSwitchedTo) {
     EXPECT_EQ(m1().MapEditMode(1), 0);
 }
 
+// A file whose name leaves no room for the names its working copy's files take in SPTEMP: the edit is
+// refused naming the user's file and why, and nothing is written there. The longest name that leaves
+// room is edited, saved and read back.
+TEST_F(EditToolTest, AFileNameTooLongForItsWorkingCopyIsRefusedByItsOwnName) {
+    const QStringList points{"POINT (10 10)", "POINT (30 30)"};
+    const QString tooLong = shapefile(QString(246, u'a'), points);
+    ThemeRecord& refused = showTheme(1, 0, QString(246, u'a'), tooLong, 0);
+    main->ThemeTool_Click(6);
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    clickEditButton(0);
+    vtest::procedureOver();
+    EXPECT_EQ(tc.dialogs().messages(),
+              QStringList{tooLong + QStringLiteral(" はファイル名が長すぎるため、図形の編集は出来ません。\n"
+                                                   "編集用のコピーを SPTEMP フォルダに作れません。"
+                                                   "ファイル名を短くしてからお使いください。")});
+    EXPECT_EQ(refused.EditState, 0);
+    EXPECT_EQ(refused.FilePath, tooLong);
+    EXPECT_EQ(QDir(tc.file("SPTEMP")).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    const QString longest = shapefile(QString(229, u'b'), points);
+    ThemeRecord& t = showTheme(1, 1, QString(229, u'b'), longest, 0);
+    clickEditButton(0);
+    vtest::procedureOver();
+    ASSERT_EQ(t.EditState, 1);
+    vtest::clickOnMap(*w, vtest::pixelOf(*w, 20, 20));
+    vtest::procedureOver();
+    tc.dialogs().answerMsgBox(ui::vbYes);
+    main->Mnu_Theme(0);
+    vtest::procedureOver();
+    EXPECT_EQ(t.EditState, 0);
+    EXPECT_EQ(shpwtest::geometries(shpwtest::readsClean(longest, 3)).size(), 3);
+}
+
 TEST_F(EditToolTest, AnotherThemeInEditRefusesTheCommand) {
     openCountries();
     ThemeRecord& other = m1().ThemeTable(0, 2);
@@ -249,12 +283,16 @@ TEST_F(EditToolTest, AFailedEndOfEditingKeepsTheFilesAndTheEdit) {
     EXPECT_EQ(t.EditState, 1);
     EXPECT_EQ(t.FilePath, work());
     EXPECT_EQ(t.OrgPath, own);
-    // A target that cannot be written (its name taken by a folder) stops it the same way.
+    // A target that cannot be written (its name taken by a folder) stops it the same way, once the
+    // user, told that the file is not the one the edit began from, has the edit written over it.
     QFile::copy(kCountries + ".dbf", tc.file("SPTEMP/countries.dbf"));
     ASSERT_TRUE(QFile::remove(data_.path() + "/countries.shx"));
     ASSERT_TRUE(QDir().mkdir(data_.path() + "/countries.shx"));
+    tc.dialogs().answerMsgBox(ui::vbYes);
     tc.dialogs().answerMsgBox(ui::vbOK);
     EXPECT_FALSE(main->HENEND());
+    EXPECT_EQ(tc.dialogs().messages().at(tc.dialogs().messages().size() - 2),
+              editing::changedSinceEditText({data_.path() + "/countries.shx"}));
     EXPECT_EQ(tc.dialogs().messages().last(), "ファイルの書き込みに失敗しました\nファイルではなくフォルダです");
     EXPECT_EQ(bytes(own), original[0]);
     EXPECT_EQ(bytes(data_.path() + "/countries.dbf"), original[2]);
@@ -294,7 +332,7 @@ TEST_F(EditToolTest, SaveAsWritesTheChosenNameAndAsksBeforeReplacing) {
     tc.dialogs().answerMsgBox(ui::vbOK);
     EXPECT_FALSE(main->HENEND2());
     const QStringList said = tc.dialogs().messages();
-    EXPECT_EQ(said[said.size() - 2], "指定のSHPファイルが既に存在します、上書きしますか？");
+    EXPECT_EQ(said[said.size() - 2], "指定のSHPファイルが既に存在します、上書きしますか？\n" + chosen + ".shp");
     EXPECT_EQ(said.last(), "SHPファイルの保存は中止されました");
     EXPECT_EQ(t.FilePath, kept.FilePath);
     // Answered Yes, but the working copy of the new name is not there: the files stay as they are.

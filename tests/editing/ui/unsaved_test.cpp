@@ -3,6 +3,7 @@
 // Cancel keeps everything open; a save that fails keeps everything open too, with the edit.
 #include <QFile>
 
+#include "editing/editbase.h"
 #include "editing/endedit.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/ui/commandbuttons.h"
@@ -66,15 +67,20 @@ TEST_P(UnsavedEditTest, AsksAndDoesWhatTheAnswerSays) {
     }
 
     dialogs().answerMsgBox(c.answer);
-    if (c.saveFails) dialogs().answerMsgBox(ui::vbOK);
+    if (c.saveFails) {
+        // The table, a folder now, is not the file the edit began from: the save asks, and goes on.
+        dialogs().answerMsgBox(ui::vbYes);
+        dialogs().answerMsgBox(ui::vbOK);
+    }
     const bool closed = c.quit ? main->close() : window(1).close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const auto& question = dialogs().shown().at(0).message;
     EXPECT_EQ(question.text, "編集中のテーマがあります、編集内容を保存しますか。:roads");
     EXPECT_EQ(question.style, ui::vbYesNoCancel + ui::vbQuestion + ui::vbDefaultButton2);
-    EXPECT_EQ(dialogs().shown().size(), c.saveFails ? 2u : 1u);
+    EXPECT_EQ(dialogs().shown().size(), c.saveFails ? 3u : 1u);
     if (c.saveFails) {
+        EXPECT_EQ(dialogs().messages().at(1), editing::changedSinceEditText({data_.path() + "/roads.dbf"}));
         EXPECT_EQ(dialogs().messages().last(), "ファイルの書き込みに失敗しました\nファイルではなくフォルダです");
     }
     EXPECT_EQ(closed, c.closes);

@@ -283,6 +283,30 @@ TEST_F(Paths, AtomicWriteThroughALinkKeepsTheLink) {
     EXPECT_EQ(readFile(shared), QByteArray("new"));
 }
 
+// A link under a saved file's name that leads nowhere, or round in a loop, is told and stays a link:
+// no file takes its place (a project, a break file, the settings).
+TEST_F(Paths, AtomicWriteOntoALinkThatLeadsNowhereIsTold) {
+    ASSERT_TRUE(QFile::link(p("gone/plan.vpj"), p("dangling.vpj")));
+    ASSERT_TRUE(QFile::link(p("loop2.vpj"), p("loop1.vpj")));
+    ASSERT_TRUE(QFile::link(p("loop1.vpj"), p("loop2.vpj")));
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {{"dangling.vpj", "リンク先がありません"}, {"loop1.vpj", "循環しています"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            vb::writeFileAtomic(p(c.name), "new");
+            ADD_FAILURE() << "written";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), vb::err::PathFileAccess);
+            EXPECT_TRUE(e.Description().contains(QString::fromUtf8(c.says))) << e.Description().toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(p(c.name)).isSymLink());
+    }
+    EXPECT_FALSE(QFileInfo::exists(p("gone")));
+}
+
 // The same operations on the in-memory file system, as tests of readers and writers use them: they
 // must behave as on the disk, failures included.
 TEST(PathsOnMemoryIo, TestsCopiesAndDeletesGoThroughTheIo) {

@@ -170,7 +170,7 @@ TEST_F(ProjectTest, SaveDialogsQuestionsAndNames) {
     main->WRT_Proj();
     const auto& shown = dialogs().shown();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[1].message.text, "指定のVPJファイルが既に存在します、上書きしますか？");
+    EXPECT_EQ(shown[1].message.text, "指定のVPJファイルが既に存在します、上書きしますか？\n" + existing);
     EXPECT_EQ(shown[1].message.title, "VPJファイル上書き確認");
     EXPECT_EQ(shown[1].message.style, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
     EXPECT_EQ(shown[2].message.text, "VPJファイルの保存は中止されました");

@@ -752,7 +752,7 @@ TEST_F(GradTest, BreakFileSavedAndLoadedThroughTheDialogsGivesTheSameGrid) {
     main->Gin_Write();
     const auto shown = dialogs().shown();
     ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown[shown.size() - 2].message.text, "指定の設定ファイルが既に存在します、上書きしますか？");
+    EXPECT_EQ(shown[shown.size() - 2].message.text, "指定の設定ファイルが既に存在します、上書きしますか？\n" + gin);
     EXPECT_EQ(shown[shown.size() - 2].message.style, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
     EXPECT_EQ(shown[shown.size() - 2].message.title, "RURファイル上書き確認");
     EXPECT_EQ(shown.back().message.text, "グラデーション設定ファイルの保存は中止されました");

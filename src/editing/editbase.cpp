@@ -1,0 +1,68 @@
+#include "editing/editbase.h"
+
+#include "core/appcontext.h"
+#include "core/velmm1.h"
+#include "editing/endedit.h"
+#include "platform/vb/paths.h"
+
+namespace editing {
+
+namespace {
+
+constexpr const char* kExts[] = {".shp", ".shx", ".dbf"};
+
+vb::Io::Stat::Version versionOf(vb::Io& io, const QString& path) {
+    const QString resolved = io.resolve(path);
+    const vb::Io::Stat st = io.stat(resolved);
+    return st.kind == vb::Io::Kind::File ? st.version : vb::Io::Stat::Version{};
+}
+
+// The same content as far as the version tells: the same file (device and inode), written last at
+// the same time, of the same size; the time of its last change of status is left out, which a
+// rename or a new link changes. A file that is not there, or whose version the Io cannot tell, is
+// the same as none.
+bool sameContent(const vb::Io::Stat::Version& a, const vb::Io::Stat::Version& b) {
+    if (!a.known() || !b.known()) return a.known() == b.known();
+    return a.device == b.device && a.inode == b.inode && a.bytes == b.bytes && a.modifiedNs == b.modifiedNs;
+}
+
+bool isOwn(vb::Io& io, const ThemeRecord& t, const QString& targetBase) {
+    for (const char* ext : kExts)
+        if (vb::sameFile(targetBase + QLatin1String(ext), t.EditFrom.base + QLatin1String(ext), io)) return true;
+    return false;
+}
+
+}  // namespace
+
+void noteEditFrom(vb::Io& io, ThemeRecord& t, const QString& shpPath) {
+    EditBase from;
+    from.base = chosenBase(shpPath, QStringLiteral(".shp"));
+    for (size_t i = 0; i < from.files.size(); ++i) from.files[i] = versionOf(io, from.base + QLatin1String(kExts[i]));
+    t.EditFrom = from;
+}
+
+bool mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase) {
+    if (t.EditFrom.base.isEmpty() || !isOwn(cx.io, t, targetBase)) return true;
+    QStringList changed;
+    for (size_t i = 0; i < t.EditFrom.files.size(); ++i) {
+        const QString path = cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
+        if (!sameContent(t.EditFrom.files[i], versionOf(cx.io, path))) changed << path;
+    }
+    if (changed.isEmpty()) return true;
+    return cx.dialogs->MsgBox(changedSinceEditText(changed), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
+                              QStringLiteral("ファイル上書き確認")) == ui::vbYes;
+}
+
+void wroteOver(vb::Io& io, ThemeRecord& t, const QString& targetBase) {
+    if (!t.EditFrom.base.isEmpty() && isOwn(io, t, targetBase)) noteEditFrom(io, t, t.EditFrom.base + QStringLiteral(".shp"));
+}
+
+QString changedSinceEditText(const QStringList& files) {
+    QStringList lines{QStringLiteral("編集を始めた後に、次のファイルが書き換えられています：")};
+    for (const QString& f : files) lines << vb::displayPath(f);
+    lines << QStringLiteral("編集内容で上書きしますか？")
+          << QStringLiteral("（いいえ：上書きせずに編集を続けます。名前を付けて保存で別のファイルに保存できます）");
+    return lines.join(u'\n');
+}
+
+}  // namespace editing

@@ -1,0 +1,38 @@
+#pragma once
+// The version of a theme's own files that its edit began from. A shape edit works on its working
+// copy, a table edit on its working table; meanwhile another program may write the theme's own .shp,
+// .shx or .dbf. A save of the edit over them would put the edit's version over what that program
+// wrote, without a word. So the edit notes where it starts (ThemeRecord::EditFrom) the version of the
+// three files: device, inode, size and time of the last write, so that a file renamed or reached by a
+// new link, its content unchanged, is the same version. Every write of the edit onto them (the end
+// of the edit with はい, 名前を付けて保存 onto them, the exit's save, the table edit's write-back)
+// passes mayWriteOver first, which asks when they are no longer that version.
+#include <QString>
+#include <QStringList>
+
+#include "platform/vb/io.h"
+
+struct AppContext;
+struct ThemeRecord;
+
+namespace editing {
+
+// Notes in t the version of the shapefile at shpPath (the theme's own, which its edit starts from)
+// as it is now: where a shape edit or a table edit starts.
+void noteEditFrom(vb::Io& io, ThemeRecord& t, const QString& shpPath);
+
+// The question before the edit of t writes the shapefile at targetBase (<targetBase>.shp, .shx,
+// .dbf): true, unasked, when those are not the theme's own files or are still the version its edit
+// began from (or nothing was noted); else the question names the files changed since, and true is
+// the user's はい. False (いいえ): nothing is to be written, the edit goes on on its working copy,
+// from where the user can save it under another name.
+bool mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase);
+
+// After the edit of t wrote the shapefile at targetBase and goes on: when that is the theme's own,
+// the edit goes on from the files as it wrote them.
+void wroteOver(vb::Io& io, ThemeRecord& t, const QString& targetBase);
+
+// The question of mayWriteOver for the files changed (their paths).
+QString changedSinceEditText(const QStringList& files);
+
+}  // namespace editing

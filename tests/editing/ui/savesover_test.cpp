@@ -1,0 +1,307 @@
+// What an edit's save writes over. A point theme of N1 … N5 (Nk at (10k, 10k)) under edit, one point
+// added: another program that writes the theme's files meanwhile is not written over unasked, at any
+// door through which the edit saves onto them; いいえ keeps the edit on its working copy, from where
+// it saves under another name. A theme whose files have a second name each (hard links in another
+// folder) is saved so that both names read the save, one file each. A chosen name that is a link
+// leading nowhere is told. GDAL's ogrinfo reads every file written; ogr2ogr is the other program.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+#include "attributes/ui/subf3.h"
+#include "editing/editbase.h"
+#include "mapview/ui/mapview_fixture.h"
+#include "platform/ui/commandbuttons.h"
+#include "shpwrite/ogrcheck.h"
+#include "support/app.h"
+
+using namespace mapviewtest;
+
+namespace {
+
+class SavesOver : public MapViewTest {
+protected:
+    void SetUp() override {
+        if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
+        w = &addView();
+    }
+
+    // The points Nk of the numbers given written anew at shp by ogr2ogr, as another program writes
+    // them (the names with another letter when given).
+    static void writePoints(const QString& shp, const std::vector<int>& ks, char letter = 'N') {
+        QByteArray csv = "WKT,NAME\n";
+        for (int k : ks) csv += QStringLiteral("\"POINT (%1 %1)\",%2%3\n").arg(10 * k).arg(letter).arg(k).toUtf8();
+        ASSERT_TRUE(vtest::ogrShapefile(shp, csv, {QStringLiteral("-overwrite")}));
+    }
+    // The names of the points a shapefile holds, in record order, as GDAL reads them.
+    static QStringList names(const QString& shp, int count) {
+        return shpwtest::fieldValues(shpwtest::readsClean(shp, count), QStringLiteral("NAME"));
+    }
+
+    // The file shown as the point theme "pnt" of view 1, the map at (0, 0)-(60, 60).
+    ThemeRecord& show(const QString& shp) {
+        ThemeRecord& t = showTheme(w->ViewNo, 0, QStringLiteral("pnt"), shp, 0);
+        w->Map1->setExtent(gis::Rectangle(0, 0, 60, 60));
+        w->Map1->Refresh();
+        vtest::procedureOver();
+        return t;
+    }
+    ThemeRecord& theme() { return m1().ThemeTable(0, w->ViewNo); }
+    // 図形編集, 追加 and one point at (5, 55): the theme under edit on its working copy.
+    void addPoint() {
+        if ((*main->CMBTN1)(6).Tag() != QStringLiteral("ON")) QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
+        QTest::mouseClick(&(*main->CMBTN3)(0), Qt::LeftButton);
+        clickOnMap(*w, pixelOf(*w, 5, 55));
+        vtest::procedureOver();
+        ASSERT_EQ(theme().EditState, 1);
+    }
+    // The attribute window opened (属性表示) and its table edit begun (編集を開始).
+    SUBF3& beginTableEdit() {
+        main->ThemeTool_Click(5);
+        SUBF3* table = m1().AttrCount > 0 ? m1().AttrWindows(m1().AttrCount - 1) : nullptr;
+        if (!table) throw std::runtime_error("no attribute window");
+        table->Tbl_Menu(0);
+        vtest::procedureOver();
+        EXPECT_EQ(theme().EditState, 2);
+        return *table;
+    }
+
+    MAPF* w = nullptr;
+};
+
+// What another program does to the theme's files during the edit.
+enum class Rewrite { Whole, TableOnly };
+
+// Each door through which an edit writes the theme's own files, after another program wrote them:
+// the question names the files it changed. いいえ writes nothing, and the edit goes on (and, for a
+// shape edit, saves under another name); はい writes the edit over them. Before, every door wrote
+// over the other program's files without a word.
+TEST_F(SavesOver, AnEditDoesNotWriteOverAnotherProgramsWriteUnasked) {
+    SUBF3* table = nullptr;  // the attribute window of a table edit
+    const struct {
+        const char* name;
+        bool table;  // a table edit (else the point added)
+        std::function<void(const QString& own, int answer)> save;
+    } doors[] = {
+        {"編集終了 → はい", false,
+         [&](const QString&, int answer) {
+             dialogs().answerMsgBox(ui::vbYes);
+             dialogs().answerMsgBox(answer);
+             main->Mnu_Theme(0);
+         }},
+        {"名前を付けて保存 onto its own files", false,
+         [&](const QString& own, int answer) {
+             dialogs().answerFile(own);
+             dialogs().answerMsgBox(ui::vbYes);  // 既に存在します、上書きしますか？
+             dialogs().answerMsgBox(answer);
+             main->Mnu_Theme(1);
+         }},
+        {"終了 → はい", false,
+         [&](const QString&, int answer) {
+             dialogs().answerMsgBox(ui::vbYes);
+             dialogs().answerMsgBox(answer);
+             EXPECT_EQ(main->AskUnsavedEdits(0), answer == ui::vbYes);
+         }},
+        {"the table edit's 編集を終了 → はい", true,
+         [&](const QString&, int answer) {
+             dialogs().answerMsgBox(ui::vbYes);
+             dialogs().answerMsgBox(answer);
+             table->Tbl_Menu(1);
+         }},
+    };
+    int n = 0;
+    for (const auto& door : doors) {
+        for (const Rewrite rewrite : {Rewrite::Whole, Rewrite::TableOnly}) {
+            if (door.table && rewrite == Rewrite::Whole) continue;  // a table edit writes the table alone
+            for (const int answer : {ui::vbNo, ui::vbYes}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QString::fromUtf8(door.name), rewrite == Rewrite::Whole ? "rewritten" : "its table replaced",
+                                      answer == ui::vbYes ? "はい" : "いいえ")
+                                 .toStdString());
+                const QString folder = data_.path() + QStringLiteral("/case%1").arg(++n);
+                QDir().mkpath(folder);
+                const QString own = folder + QStringLiteral("/pnt.shp");
+                writePoints(own, {1, 2, 3, 4, 5});
+                w = &addView();  // each case a view of its own
+                show(own);
+                if (door.table) table = &beginTableEdit();
+                else addPoint();
+
+                QStringList changed;
+                if (rewrite == Rewrite::Whole) {
+                    writePoints(own, {1, 3, 4, 5});
+                    changed = QStringList{own, folder + QStringLiteral("/pnt.shx"), folder + QStringLiteral("/pnt.dbf")};
+                } else {
+                    const QString elsewhere = folder + QStringLiteral("/other/pnt.shp");
+                    QDir().mkpath(folder + QStringLiteral("/other"));
+                    writePoints(elsewhere, {1, 2, 3, 4, 5}, 'M');
+                    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/pnt.dbf")));
+                    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/other/pnt.dbf"), folder + QStringLiteral("/pnt.dbf")));
+                    changed = QStringList{folder + QStringLiteral("/pnt.dbf")};
+                }
+                const QStringList theirs = rewrite == Rewrite::Whole ? QStringList{"N1", "N3", "N4", "N5"}
+                                                                     : QStringList{"M1", "M2", "M3", "M4", "M5"};
+                door.save(own, answer);
+                vtest::procedureOver();
+                EXPECT_TRUE(dialogs().messages().contains(editing::changedSinceEditText(changed)))
+                    << dialogs().messages().join(" | ").toStdString();
+                EXPECT_EQ(dialogs().messages().last(), editing::changedSinceEditText(changed));
+                EXPECT_EQ(dialogs().messages().last().section('\n', 0, 0),
+                          QStringLiteral("編集を始めた後に、次のファイルが書き換えられています："));
+                dialogs().clear();
+
+                if (answer == ui::vbYes) {
+                    EXPECT_EQ(theme().EditState, 0);
+                    if (door.table)
+                        EXPECT_EQ(names(own, 5), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+                    else
+                        EXPECT_EQ(names(own, 6), (QStringList{"N1", "N2", "N3", "N4", "N5", "(null)"}));
+                    continue;
+                }
+                // いいえ: the other program's files stay, and the edit goes on.
+                EXPECT_EQ(names(own, int(theirs.size())), theirs);
+                if (door.table) {
+                    EXPECT_EQ(theme().EditState, 2);
+                    dialogs().answerMsgBox(ui::vbNo);  // the table edit ended without saving
+                    table->Tbl_Menu(1);
+                    vtest::procedureOver();
+                    EXPECT_TRUE(dialogs().allAnswered());
+                    dialogs().clear();
+                    EXPECT_EQ(theme().EditState, 0);
+                    EXPECT_EQ(names(own, int(theirs.size())), theirs);
+                    continue;
+                }
+                ASSERT_EQ(theme().EditState, 1);
+                // Saved under another name from its working copy: the edit, whole.
+                const QString elsewhere = folder + QStringLiteral("/saved.shp");
+                dialogs().answerFile(elsewhere);
+                main->Mnu_Theme(1);
+                vtest::procedureOver();
+                EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join(" | ").toStdString();
+                EXPECT_EQ(theme().EditState, 0);
+                EXPECT_EQ(theme().FilePath, elsewhere);
+                EXPECT_EQ(names(elsewhere, 6), (QStringList{"N1", "N2", "N3", "N4", "N5", "(null)"}));
+                EXPECT_EQ(names(own, int(theirs.size())), theirs);
+            }
+        }
+    }
+}
+
+// An edit whose files no other program wrote saves without the question, and so does the next one
+// after a save of the table that goes on editing (編集内容を保存): the edit goes on from its own write.
+TEST_F(SavesOver, AnEditsOwnWriteIsNoOtherProgramsWrite) {
+    const QString own = data_.path() + QStringLiteral("/pnt.shp");
+    writePoints(own, {1, 2, 3, 4, 5});
+    show(own);
+    SUBF3& table = beginTableEdit();
+    dialogs().answerMsgBox(ui::vbYes);  // 編集内容を保存しますか
+    table.Tbl_Menu(2);
+    vtest::procedureOver();
+    EXPECT_EQ(theme().EditState, 2);
+    dialogs().answerMsgBox(ui::vbYes);
+    table.Tbl_Menu(1);
+    vtest::procedureOver();
+    EXPECT_EQ(dialogs().messages().size(), 2);
+    EXPECT_EQ(theme().EditState, 0);
+
+    addPoint();
+    dialogs().answerMsgBox(ui::vbYes);
+    main->Mnu_Theme(0);
+    vtest::procedureOver();
+    EXPECT_EQ(dialogs().messages().size(), 3);
+    EXPECT_EQ(names(own, 6), (QStringList{"N1", "N2", "N3", "N4", "N5", "(null)"}));
+}
+
+// The theme's .shp, .shx and .dbf each have a second name in another folder (hard links), and the
+// theme names the second names. 追加, one point, 編集終了 → はい: both names read the six points, and
+// each file is still one file of two names; so is the table after a table edit's save. Before, the
+// saves renamed their new files over the second names, and the first names kept the old ones.
+TEST_F(SavesOver, AFileOfTwoNamesIsSavedUnderBoth) {
+    const QString first = data_.path() + QStringLiteral("/first"), second = data_.path() + QStringLiteral("/second");
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    writePoints(first + QStringLiteral("/pnt.shp"), {1, 2, 3, 4, 5});
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_EQ(::link(QFile::encodeName(first + QStringLiteral("/pnt") + QLatin1String(ext)).constData(),
+                         QFile::encodeName(second + QStringLiteral("/pnt") + QLatin1String(ext)).constData()),
+                  0);
+    show(second + QStringLiteral("/pnt.shp"));
+    auto oneFileEach = [&](const char* after) {
+        for (const QString& folder : {first, second})
+            EXPECT_EQ(names(folder + QStringLiteral("/pnt.shp"), 6), (QStringList{"N1", "N2", "N3", "N4", "N5", "(null)"}))
+                << after << " " << folder.toStdString();
+        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+            struct stat a, b;
+            ASSERT_EQ(::stat(QFile::encodeName(first + QStringLiteral("/pnt") + QLatin1String(ext)).constData(), &a), 0);
+            ASSERT_EQ(::stat(QFile::encodeName(second + QStringLiteral("/pnt") + QLatin1String(ext)).constData(), &b), 0);
+            EXPECT_EQ(a.st_ino, b.st_ino) << after << " " << ext;
+            EXPECT_EQ(a.st_nlink, 2u) << after << " " << ext;
+        }
+        for (const QString& folder : {first, second})
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("~")), QStringList()) << after;
+    };
+    addPoint();
+    dialogs().answerMsgBox(ui::vbYes);
+    main->Mnu_Theme(0);
+    vtest::procedureOver();
+    ASSERT_EQ(theme().EditState, 0);
+    oneFileEach("the edit saved");
+
+    SUBF3& table = beginTableEdit();
+    dialogs().answerMsgBox(ui::vbYes);
+    table.Tbl_Menu(1);
+    vtest::procedureOver();
+    ASSERT_EQ(theme().EditState, 0);
+    oneFileEach("the table saved");
+}
+
+// 名前を付けて保存 onto names whose .shp, .shx and .dbf are symbolic links to another folder: the
+// .cpg goes where they lead, beside the data, and none is made beside the links. Onto a name whose
+// .shp is a link that leads nowhere: told, naming it, the link stays, and the edit goes on.
+TEST_F(SavesOver, ASaveAsGoesWhereTheLinksLeadOrIsTold) {
+    const QString shared = data_.path() + QStringLiteral("/shared"), chosen = data_.path() + QStringLiteral("/chosen");
+    QDir().mkpath(shared);
+    QDir().mkpath(chosen);
+    writePoints(shared + QStringLiteral("/old.shp"), {1});
+    QFile::remove(shared + QStringLiteral("/old.cpg"));
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::link(shared + QStringLiteral("/old") + QLatin1String(ext), chosen + QStringLiteral("/saved") + QLatin1String(ext)));
+    ASSERT_TRUE(QFile::link(shared + QStringLiteral("/gone.shp"), chosen + QStringLiteral("/nowhere.shp")));
+    const QString own = data_.path() + QStringLiteral("/pnt.shp");
+    writePoints(own, {1, 2, 3, 4, 5});
+    // The table's code page beside it, which the edit's working copy and its saves carry.
+    const QByteArray cpg = "UTF-8";
+    QFile cpgFile(data_.path() + QStringLiteral("/pnt.cpg"));
+    ASSERT_TRUE(cpgFile.open(QIODevice::WriteOnly));
+    cpgFile.write(cpg);
+    cpgFile.close();
+    show(own);
+    addPoint();
+
+    dialogs().answerFile(chosen + QStringLiteral("/nowhere.shp"));
+    dialogs().answerMsgBox(ui::vbOK);
+    main->Mnu_Theme(1);
+    vtest::procedureOver();
+    EXPECT_EQ(dialogs().messages(), QStringList{QStringLiteral("ファイルの書き込みに失敗しました\n") + chosen +
+                                                QStringLiteral("/nowhere.shp：シンボリックリンクのリンク先がありません")});
+    EXPECT_TRUE(QFileInfo(chosen + QStringLiteral("/nowhere.shp")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(shared + QStringLiteral("/gone.shp")));
+    EXPECT_EQ(theme().EditState, 1);
+
+    dialogs().answerFile(chosen + QStringLiteral("/saved.shp"));
+    dialogs().answerMsgBox(ui::vbYes);  // 既に存在します、上書きしますか？
+    main->Mnu_Theme(1);
+    vtest::procedureOver();
+    EXPECT_EQ(theme().EditState, 0);
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        EXPECT_TRUE(QFileInfo(chosen + QStringLiteral("/saved") + QLatin1String(ext)).isSymLink()) << ext;
+    EXPECT_EQ(names(shared + QStringLiteral("/old.shp"), 6), (QStringList{"N1", "N2", "N3", "N4", "N5", "(null)"}));
+    EXPECT_EQ(bytes(shared + QStringLiteral("/old.cpg")), cpg);
+    EXPECT_FALSE(QFileInfo::exists(chosen + QStringLiteral("/saved.cpg")));
+}
+
+}  // namespace
