@@ -4,7 +4,7 @@
 #include "platform/vb/paths.h"
 
 AppContext::AppContext(QString folder, std::shared_ptr<ui::Dialogs> d, vb::Io& i)
-    : programFolder(std::move(folder)), dialogs(std::move(d)), io(i) {
+    : programFolder(std::move(folder)), dialogs(std::move(d)), madeIo(m1, programFolder, i), io(madeIo) {
     dialogs->defaultTitle = QStringLiteral("VelmsLt");
     // Every file the user names in a save dialog, and the PDF file of a print, is refused in SPTEMP,
     // which the program empties at exit: one check for every door that writes a chosen file.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/madefiles.h"
 #include "core/velmm1.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/vb/io.h"
@@ -27,6 +28,9 @@ struct AppContext {
 
     QString programFolder;  // App.Path
     std::shared_ptr<ui::Dialogs> dialogs;  // its refusesTarget refuses a file in SPTEMP (set by the constructor)
+    // The Io every file of the program goes through: the one given, with the program's list of its
+    // own files kept true to what it writes (core/madefiles.h).
+    core::MadeIo madeIo;
     vb::Io& io;
     VELMM1 m1;              // the core module's shared state
     VELMF* mainWindow = nullptr;

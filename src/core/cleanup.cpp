@@ -37,7 +37,9 @@ QStringList sparedIn(AppContext& cx, const QString& folder, const QStringList& t
 bool Delete_SelFiles(AppContext& cx, const QStringList& themeFiles) {
     const QStringList inProgramFolder = sparedIn(cx, cx.programFolder, themeFiles);
     const QStringList inTemp = sparedIn(cx, cx.path(QStringLiteral("temp")), {});
+    const QString workFolder = QString::fromUtf16(WorkFolderName) + u'/';
     return DeleteMade(cx.m1, cx.io, cx.programFolder, [&](const QString& name) {
+        if (name.startsWith(workFolder, Qt::CaseInsensitive)) return false;
         const qsizetype slash = name.indexOf(u'/');
         const QString file = name.mid(slash + 1);
         // The program's names hold no "." but the one before the extension.

@@ -81,11 +81,11 @@ void ThemeListed(VELMM1& m1, vb::Io& io, const QString& programFolder, int16_t v
     // Under edit the working copy is in use under its name.
     if (own.EditState != 0 || own.WorkName.isEmpty()) return;
     own.WorkCopy.clear();
-    const QStringList read = ThemeFilesIn(m1, io, WorkFolder(programFolder));
+    const ScratchNames inWorkFolder(m1, io, programFolder, QString::fromUtf16(WorkFolderName));
     const QString name = firstFree(own.WorkName, [&](const QString& candidate) {
         for (const char16_t* fixed : WorkFolderScratchNames)
             if (sameName(candidate, QString::fromUtf16(fixed))) return true;
-        return read.contains(candidate, Qt::CaseInsensitive) ||
+        return inWorkFolder.isTaken(candidate) ||
                anyTheme(m1, [&](const ThemeRecord& t) { return &t != &own && sameName(WorkCopyName(t), candidate); });
     });
     if (name != own.WorkName) own.WorkCopy = name;
@@ -94,8 +94,12 @@ void ThemeListed(VELMM1& m1, vb::Io& io, const QString& programFolder, int16_t v
 ScratchNames::ScratchNames(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& sub) {
     const QString folder = sub.isEmpty() ? programFolder : vb::joinPath(programFolder, sub);
     read_ = ThemeFilesIn(m1, io, folder);
-    for (const QString& entry : io.list(io.resolve(folder)))
-        if (!IsMade(m1, io, programFolder, sub.isEmpty() ? entry : sub + u'/' + entry)) foreign_ << entry;
+    const QString list = MadeListPath(programFolder);
+    for (const QString& entry : io.list(io.resolve(folder))) {
+        const QString name = sub.isEmpty() ? entry : sub + u'/' + entry;
+        if (!IsMade(m1, io, programFolder, name) && vb::joinPath(programFolder, name).compare(list, Qt::CaseInsensitive) != 0)
+            foreign_ << entry;
+    }
 }
 
 bool ScratchNames::isTaken(const QString& name) const {
@@ -212,13 +216,9 @@ void NoteSelLayer(VELMM1& m1, vb::Io& io, const QString& programFolder, const QS
 void DeleteSelLayerFiles(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& selLayer) {
     if (!PlainFileName(selLayer) || ThemeFilesIn(m1, io, programFolder).contains(selLayer, Qt::CaseInsensitive)) return;
     const QStringList set = SelLayerFiles(selLayer);
-    for (const QString& entry : io.list(programFolder)) {
-        if (!set.contains(entry, Qt::CaseInsensitive) || !IsMade(m1, io, programFolder, entry)) continue;
-        const QString path = vb::joinPath(programFolder, entry);
-        const vb::Io::Stat st = io.stat(path);
-        // Io::remove unlinks a symbolic link itself, never what it leads to; a folder stays.
-        if (st.kind == vb::Io::Kind::File || st.link) io.remove(path);
-    }
+    for (const QString& entry : io.list(programFolder))
+        if (set.contains(entry, Qt::CaseInsensitive) && IsMade(m1, io, programFolder, entry))
+            io.remove(vb::joinPath(programFolder, entry));
 }
 
 }  // namespace core

@@ -70,13 +70,14 @@ QString WorkCopyName(const ThemeRecord& t);
 // is put onto another file of its own: its own files go into the run's ThemeFilesSeen, and its
 // working copy gets its name (a theme under edit keeps the one its edit uses). The name is WorkName,
 // or WorkName followed by "_" and the first number from 2 that makes it none of these: a name the
-// program writes into SPTEMP itself (WorkFolderScratchNames), another listed theme's working copy, or
-// the base name of a file a theme reads there (ThemeFilesIn SPTEMP). Compared without regard to
-// case, as the files are found.
+// program writes into SPTEMP itself (WorkFolderScratchNames), another listed theme's working copy,
+// the base name of a file a theme reads there (ThemeFilesIn SPTEMP), or the base name of a file
+// there that the program did not make (SPTEMP a link to a folder of the user's). Compared without
+// regard to case, as the files are found.
 void ThemeListed(VELMM1& m1, vb::Io& io, const QString& programFolder, int16_t v, int slot);
 
 // The names under which the program writes scratch files in its folder (sub empty) or in a folder of
-// it ("temp"), the folder read once: `name` itself, or `name` followed by "_" and the first number
+// it ("temp", "SPTEMP"), the folder read once: `name` itself, or `name` followed by "_" and the first number
 // from 2 that is free: no file lies there under it (the name followed by "." and anything) that the
 // program did not make (core/madefiles.h), no theme's own file lies there under it (ThemeFilesIn,
 // the run's themes included), and `taken` does not say so.
@@ -147,9 +148,8 @@ QString NewSelLayer(VELMM1& m1, vb::Io& io, const QString& programFolder);
 void NoteSelLayer(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& selLayer);
 
 // Deletes the selection layer's files (SelLayerFiles) that lie in the program folder and that the
-// program made (core/madefiles.h), each found without regard to case, a symbolic link removed
-// itself. A name that is not a plain file name, or whose files are a theme's own (ThemeFilesIn),
-// deletes nothing. Reads the folder once.
+// program made (core/madefiles.h), each found without regard to case. A name that is not a plain
+// file name, or whose files are a theme's own (ThemeFilesIn), deletes nothing. Reads the folder once.
 void DeleteSelLayerFiles(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& selLayer);
 
 }  // namespace core

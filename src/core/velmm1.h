@@ -36,6 +36,14 @@ struct KnownShapefile {
     bool written = false;
 };
 
+// A file on the program's list of its own files (core/madefiles.h): its name relative to the program
+// folder ("DBTEMP.dbf", "temp/COL1.bmp", "SPTEMP/roads.shp") and what the file was when the program
+// last wrote it; an unknown version while the name is noted but no file of the program's lies there.
+struct MadeFile {
+    QString name;
+    vb::Io::Stat::Version version;
+};
+
 // The theme's own shapefile as an edit began from it (editing/editbase.h): its path less ".shp", and
 // the version of its .shp, .shx and .dbf then (an unknown version for a file that was not there).
 struct EditBase {
@@ -221,11 +229,10 @@ struct VELMM1 {
     // (core::ThemeListed): the program writes no file of theirs, and the exit's clean-up deletes none,
     // also once the theme is gone.
     QStringList ThemeFilesSeen;
-    // The files the program made beside itself, as its list in SPTEMP holds them (core/madefiles.h),
-    // read once in the run.
-    QStringList MadeFiles;
+    // The files the program made beside itself and in SPTEMP, as its list in SPTEMP holds them
+    // (core/madefiles.h), read once in the run, and the names noted since.
+    QList<MadeFile> MadeFiles;
     bool MadeFilesRead = false;
-    bool MadeListBehind = false;  // the list file lacks names noted since it could not be written
     int16_t SelDrawMode = 0;
     QString IniDrive, IniFolder, BlockFolder;
     QString CommandLine;                    // the start-up's command-line file: the project opened at start

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/appcontext.h"
+#include "core/madefiles.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -206,7 +207,20 @@ void removeJournalTemporaries(vb::Io& io, const QString& journal) {
     }
 }
 
+// A journal is the program's by its list of its own files (core/madefiles.h) where the Io keeps one,
+// as the program's own Io does: a file under a journal's name that the program did not write there is
+// the user's, and is never read as a journal, written over (that Io refuses) or removed. An Io
+// without the list (a test's, a benchmark's) knows a journal by its name.
+bool ownJournal(vb::Io& io, const QString& path) {
+    core::MadeIo* made = core::MadeIo::of(io);
+    return !made || made->isMade(path);
+}
+
+// A journal of the program's lies under the name.
+bool journalThere(vb::Io& io, const QString& path) { return isFile(io, path) && ownJournal(io, path); }
+
 std::optional<Journal> readJournal(vb::Io& io, const QString& path) {
+    if (!ownJournal(io, path)) return std::nullopt;
     const std::optional<QByteArray> text = vb::readFile(path, 1 << 20, io);
     if (!text) return std::nullopt;
     return parseJournal(*text);
@@ -241,8 +255,23 @@ QStringList asideJournals(vb::Io& io, const QString& journal) {
     std::sort(found.begin(), found.end());
     QStringList out;
     for (const auto& [n, path] : found)
-        if (isFile(io, path)) out << path;
+        if (journalThere(io, path)) out << path;
     return out;
+}
+
+// The name a replace writes its journal under: the journal's own, or, where a file that the program
+// did not write lies there (the user's), the first set-aside name under which nothing lies; a crash
+// leaves it to be settled as a set-aside journal is.
+QString journalFor(vb::Io& io, const QString& journal) {
+    const QString path = io.resolve(journal);
+    const vb::Io::Stat st = io.stat(path);
+    if ((!st.link && st.kind == vb::Io::Kind::None) || journalThere(io, path)) return path;
+    const JournalName name(journal);
+    for (int n = 1;; ++n) {
+        const QString aside = io.resolve(name.aside(n, true));
+        const vb::Io::Stat a = io.stat(aside), bad = io.stat(io.resolve(name.aside(n, false)));
+        if (!a.link && a.kind == vb::Io::Kind::None && !bad.link && bad.kind == vb::Io::Kind::None) return aside;
+    }
 }
 
 UnfinishedSave accountOf(const QString& journal, const std::optional<Journal>& j) {
@@ -350,7 +379,7 @@ QString chosenBase(const QString& chosen, const QString& ext) {
 bool recoverReplace(vb::Io& io, const QString& journal) {
     removeJournalTemporaries(io, journal);
     const QString path = io.resolve(journal);
-    if (!isFile(io, path)) return false;
+    if (!journalThere(io, path)) return false;
     const std::optional<QByteArray> text = vb::readFile(path, 1 << 20, io);
     if (!text) return false;
     const std::optional<Journal> j = parseJournal(*text);
@@ -391,7 +420,8 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
     finish(io, entries);
     for (Entry& e : entries) e.inPlace = e.existed && io.stat(e.target).names > 1;
 
-    vb::writeOwnFileAtomic(journal, journalText(entries, false), io);
+    const QString own = journalFor(io, journal);
+    vb::writeOwnFileAtomic(own, journalText(entries, false), io);
     try {
         for (size_t i = 0; i < entries.size(); ++i) copyThrough(io, sources[i], entries[i].fresh());
         // The old file keeps its name until the new one takes it over in one rename: at no moment
@@ -406,13 +436,13 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
             errno = 0;
             if (!io.rename(e.fresh(), e.target)) raiseWrite(errno);
         }
-        vb::writeOwnFileAtomic(journal, journalText(entries, true), io);
+        vb::writeOwnFileAtomic(own, journalText(entries, true), io);
     } catch (const vb::Error&) {
-        if (rollBack(io, entries)) io.remove(io.resolve(journal));
+        if (rollBack(io, entries)) io.remove(own);
         throw;
     }
     // A backup that cannot go now goes at the next start: the committed journal stays for it.
-    if (finish(io, entries)) io.remove(io.resolve(journal));
+    if (finish(io, entries)) io.remove(own);
 }
 
 }  // namespace
@@ -421,7 +451,7 @@ std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, con
     // A replace that an earlier run left half done is settled before a new one starts; one that
     // cannot be settled yet is set aside, and the user learns of it, whatever becomes of this one.
     std::vector<UnfinishedSave> unfinished;
-    if (isFile(io, io.resolve(journal)) && !recoverReplace(io, journal))
+    if (journalThere(io, io.resolve(journal)) && !recoverReplace(io, journal))
         unfinished.push_back(setAside(io, io.resolve(journal)));
     try {
         replaceSet(io, journal, files);

@@ -61,12 +61,10 @@ QStringList ShapefileFiles(const QString& base) {
 }
 
 void DeleteProgramFiles(AppContext& cx, const QStringList& names) {
-    const QString work = QString::fromUtf16(core::WorkFolderName) + u'/';
     for (const QString& name : names) {
-        // Beside the program only what the program made goes; SPTEMP holds nothing of the user's.
-        if (!name.startsWith(work, Qt::CaseInsensitive) && !core::IsMade(cx.m1, cx.io, cx.programFolder, name)) continue;
+        // Only what the program made goes, also in SPTEMP: a link may lead it to the user's folder.
+        if (!core::IsMade(cx.m1, cx.io, cx.programFolder, name)) continue;
         const QString path = cx.io.resolve(cx.path(name));
-        // Io::remove unlinks a symbolic link itself, never what it leads to.
         if (core::File_Chk(path, cx.io) == 1) cx.io.remove(path);
     }
 }

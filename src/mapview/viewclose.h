@@ -28,9 +28,9 @@ QStringList ShapefileFiles(const QString& base);
 
 using core::PlainFileName;
 
-// Deletes the files (relative to the program folder) that pass File_Chk, without following a
-// symbolic link: in SPTEMP any such file, beside the program only a file the program made
-// (core::IsMade). Missing files are simply not deleted; nothing is reported.
+// Deletes the files (relative to the program folder) that pass File_Chk and that the program made
+// (core::IsMade), beside the program and in SPTEMP alike. Missing files are simply not deleted;
+// nothing is reported.
 void DeleteProgramFiles(AppContext& cx, const QStringList& names);
 
 // The view's modes and current theme back to 0, and its theme slots 0 to ThemeCount(v) cleared,

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 
 #include "core/cleanup.h"
 #include "core/madefiles.h"
@@ -86,6 +87,58 @@ TEST(Cleanup, TheFilesOfACrashedRunGoAtTheNextExit) {
     for (const char* name : {"TMPS1.shp", "DBTEMP.dbf", "temp/COL0.bmp", "SPTEMP/MADE.LST"})
         EXPECT_FALSE(crashed.exists(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(crashed.exists("DBTE"));
+}
+
+// The list a run left when it crashed, read at the next start and acted on at its exit: a file goes
+// only when the list holds the name the program gave it and what the file was when the program wrote
+// it. The names (a template the program reads, and the user's files under the program's names) and
+// every byte of the files that are not the program's stay, and the next start finds its templates.
+TEST(Cleanup, TheCrashedRunsListDeletesOnlyWhatItsRunWrote) {
+    struct Case {
+        const char* file;  // a file beside the program
+        const char* line;  // the list's line of it: "%1" stands for what the file is on the disk
+        bool stays;
+    };
+    const Case cases[] = {
+        // The attribute copy made and removed, then a crash: the user's table of that name since.
+        {"DBTEMP.dbf", "DBTEMP.dbf", true},
+        {"DBTEMP2.dbf", "DBTEMP2.dbf\t1 2 3 4", true},
+        // The program's own template, by a name it never gives its files.
+        {"TEMPPNT.shp", "TEMPPNT.shp", true},
+        {"TEMPPNT.dbf", "TEMPPNT.dbf\t%1", true},
+        // The program's own leftovers, the name in any case.
+        {"TMPS1.shp", "TMPS1.shp\t%1", false},
+        {"tmps2.SHP", "TMPS2.shp\t%1", false},
+    };
+    TestContext crashed;
+    QByteArray list;
+    QMap<QString, QByteArray> before;
+    for (const Case& c : cases) {
+        const QString file = QString::fromLatin1(c.file);
+        if (!QFile::exists(crashed.file(file))) {
+            QFile f(crashed.file(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("bytes of " + QByteArray(c.file));
+        }
+        before.insert(file, crashed.readFile(file));
+        const vb::Io::Stat::Version v = vb::Io::disk().stat(crashed.file(file)).version;
+        const QByteArray what = QByteArray::number(v.device) + ' ' + QByteArray::number(v.inode) + ' ' +
+                                QByteArray::number(v.bytes) + ' ' + QByteArray::number(v.modifiedNs);
+        list += QByteArray(c.line).replace("%1", what) + "\r\n";
+    }
+    QFile lst(crashed.file("SPTEMP/MADE.LST"));
+    ASSERT_TRUE(lst.open(QIODevice::WriteOnly));
+    lst.write(list);
+    lst.close();
+
+    EXPECT_TRUE(core::Main_Unload_Files(crashed.context()));
+    for (const Case& c : cases) {
+        const QString file = QString::fromLatin1(c.file);
+        EXPECT_EQ(crashed.exists(file), c.stays) << c.file;
+        if (c.stays) EXPECT_EQ(crashed.readFile(file), before[file]) << c.file;
+    }
+    EXPECT_FALSE(crashed.exists("SPTEMP/MADE.LST"));
+    EXPECT_TRUE(core::Main_Prepare(crashed.context(), {}));
 }
 
 TEST(Cleanup, SptempEmptiedWithoutFollowingLinks) {

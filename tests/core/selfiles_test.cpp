@@ -17,8 +17,16 @@ const QString Folder = QStringLiteral("/prog");
 class SelFiles : public ::testing::Test {
 protected:
     SelFiles() { memory.addFolder(Folder); }
+    // Files put there by another program (or the user).
     void put(const QStringList& names) {
         for (const QString& name : names) memory.put(Folder + u'/' + name, "x");
+    }
+    // Files the program wrote, through its own Io.
+    void write(const QStringList& names) {
+        for (const QString& name : names) {
+            auto f = made.open(Folder + u'/' + name, "wb");
+            ASSERT_TRUE(f && f->write("x", 1) == 1 && f->close()) << name.toStdString();
+        }
     }
     QStringList left() {
         QStringList names;
@@ -34,8 +42,9 @@ protected:
     }
 
     vb::MemoryIo memory;
-    vb::CountingIo io{memory};
     VELMM1 m1;
+    core::MadeIo made{m1, Folder, memory};
+    vb::CountingIo io{made};
 };
 
 // Every file of the set that the program made goes, found in any case, with one reading of the
@@ -43,8 +52,8 @@ protected:
 // not make stay.
 TEST_F(SelFiles, TheSetGoesWholeWithOneReadingOfTheFolder) {
     core::NoteSelLayer(m1, io, Folder, QStringLiteral("TMPS3"));
-    put({"TMPS3.shp", "TMPS3.SHX", "tmps3.dbf", "TMPS3.cpg", "TMPS3.dbt", "TMPS3.gen", "TMPS3.prj", "TMPS31.dbf",
-         "TMPS3x.cpg", "TMPS4.shp", "TMPS4.dbf"});
+    write({"TMPS3.shp", "TMPS3.SHX", "tmps3.dbf", "TMPS3.cpg", "TMPS3.dbt", "TMPS3.gen"});
+    put({"TMPS3.prj", "TMPS31.dbf", "TMPS3x.cpg", "TMPS4.shp", "TMPS4.dbf"});
     EXPECT_EQ(core::SelLayerFiles(QStringLiteral("TMPS3")),
               (QStringList{"TMPS3.shp", "TMPS3.shx", "TMPS3.dbf", "TMPS3.dbt", "TMPS3.cpg"}));
     io.lists = io.resolves = 0;
@@ -60,7 +69,7 @@ TEST_F(SelFiles, TheSetGoesWholeWithOneReadingOfTheFolder) {
 // is not a plain file name.
 TEST_F(SelFiles, NoFileOfAThemeGoes) {
     core::NoteSelLayer(m1, io, Folder, QStringLiteral("TMPS1"));
-    put({"TMPS1.shp", "TMPS1.shx", "TMPS1.dbf", "TMPS1.cpg"});
+    write({"TMPS1.shp", "TMPS1.shx", "TMPS1.dbf", "TMPS1.cpg"});
     ThemeRecord& own = theme(0, QStringLiteral("pts"));
     own.FilePath = Folder + QStringLiteral("/tmps1.SHP");
     core::DeleteSelLayerFiles(m1, io, Folder, QStringLiteral("TMPS1"));
@@ -88,8 +97,9 @@ TEST_F(SelFiles, ANewSelectionLayerNameIsTakenByNothing) {
     theme(1, QStringLiteral("TMPS2"));
     theme(2, QStringLiteral("b")).WorkName = QStringLiteral("Tmps3");
     theme(3, QStringLiteral("c")).FilePath = Folder + QStringLiteral("/TMPS4.shp");  // not there yet
-    core::NoteMade(m1, io, Folder, {QStringLiteral("TMPS5.prj")});
-    put({"TMPS5.prj", "tmps6.DBF"});
+    core::NoteMade(m1, io, Folder, {QStringLiteral("TMPS5.dbf")});
+    write({"TMPS5.dbf"});
+    put({"tmps6.DBF"});
     io.lists = 0;
     EXPECT_EQ(core::NewSelLayer(m1, io, Folder), "TMPS7");
     EXPECT_EQ(m1.TmpsNo, 7);
@@ -111,8 +121,9 @@ TEST_F(SelFiles, ANewSelectionLayerNameIsTakenByNothing) {
 }
 
 // A theme listed gets a working copy of its own name, or numbered off every name the program writes
-// into SPTEMP, off every other listed theme's working copy and off every file a theme reads there;
-// a theme under edit keeps its name. Its own files are the run's from then on, also once it is gone.
+// into SPTEMP, off every other listed theme's working copy, off every file a theme reads there and
+// off every file there that the program did not make; a theme under edit keeps its name. Its own
+// files are the run's from then on, also once it is gone.
 TEST_F(SelFiles, AListedThemesWorkingCopyIsNoOtherFile) {
     const QString work = Folder + QStringLiteral("/SPTEMP/");
     auto listed = [&](int v, int slot, const QString& workName, const QString& file) {
@@ -144,6 +155,13 @@ TEST_F(SelFiles, AListedThemesWorkingCopyIsNoOtherFile) {
     EXPECT_EQ(core::WorkCopyName(edited), "lakes_9");
     EXPECT_EQ(listed(5, 0, QStringLiteral("lakes_9"), QStringLiteral("/f/lakes_9.shp")), "lakes_9_2");
 
+    // A file in SPTEMP that the program did not make (SPTEMP a link to a folder of the user's) is passed
+    // over; one it made there is its own to write over.
+    put({"SPTEMP/rivers.shp"});
+    write({"SPTEMP/canals.dbf"});
+    EXPECT_EQ(listed(6, 0, QStringLiteral("rivers"), QStringLiteral("/g/rivers.shp")), "rivers_2");
+    EXPECT_EQ(listed(6, 1, QStringLiteral("canals"), QStringLiteral("/g/canals.shp")), "canals");
+
     // The theme's own file beside the program stays the run's once the theme is gone.
     m1.ThemeTable(2, 1) = ThemeRecord{};
     EXPECT_TRUE(core::ThemeFilesIn(m1, io, Folder).contains(QStringLiteral("lakes")));
@@ -163,7 +181,8 @@ TEST_F(SelFiles, ScratchNamesAndTheWorkingFolder) {
     EXPECT_EQ(core::ScratchName(m1, io, Folder, QStringLiteral("DRWALL")), "DRWALL");
     EXPECT_EQ(core::ScratchName(m1, io, QStringLiteral("/other"), QStringLiteral("DBTEMP")), "DBTEMP");
     core::NoteMade(m1, io, Folder, {QStringLiteral("DBTEMP2.dbf"), QStringLiteral("temp/COL2.bmp")});
-    put({"DRWALL.shp", "DBTEMP2.dbf", "tmps2.TXT", "temp/COL1.BMP", "temp/COL2.bmp", "temp/COL3.bmp.tmp"});
+    write({"DBTEMP2.dbf", "temp/COL2.bmp"});
+    put({"DRWALL.shp", "tmps2.TXT", "temp/COL1.BMP", "temp/COL3.bmp.tmp"});
     EXPECT_EQ(core::ScratchName(m1, io, Folder, QStringLiteral("DRWALL")), "DRWALL_2");
     EXPECT_EQ(core::ScratchName(m1, io, Folder, QStringLiteral("DBTEMP2")), "DBTEMP2");
     EXPECT_EQ(core::ScratchName(m1, io, Folder, QStringLiteral("TMPS2")), "TMPS2_2");

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "core/cleanup.h"
 #include "editing/endedit.h"
 #include "endedit_faultio.h"
 #include "platform/vb/error.h"
@@ -311,7 +312,8 @@ protected:
 // whole set. A journal that the kill left is told where it is settled, naming its files.
 TEST_P(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGivesOneWholeSet) {
     const bool linked = GetParam();
-    FaultIo counting(vb::Io::disk());
+    // Through the program's own Io, which keeps its journal on the list of its files.
+    FaultIo counting(tc.context().io);
     replace(counting);
     const int calls = counting.calls;
     int commit = 0;
@@ -334,7 +336,7 @@ TEST_P(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGives
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            FaultIo dying(vb::Io::disk(), FaultIo::Mode::Kill, k);
+            FaultIo dying(tc.context().io, FaultIo::Mode::Kill, k);
             try {
                 replace(dying);
             } catch (...) {
@@ -353,6 +355,9 @@ TEST_P(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGives
             EXPECT_TRUE(oneFile(i)) << kExts[i].toStdString();
         }
 
+        // The next run knows of its files what the list says.
+        tc.m1().MadeFiles.clear();
+        tc.m1().MadeFilesRead = false;
         const bool journal = QFile::exists(editing::journalPath(tc.path()));
         if (journal) tc.dialogs().answerMsgBox(ui::vbOK);
         if (atStart) {
@@ -463,6 +468,58 @@ TEST(EndEditReplace, AFailureAfterSettingAJournalAsideTellsOfItToo) {
     EXPECT_TRUE(io.has("/p/ENDEDIT1.JNL"));
 }
 
+// A file of the user's under the journal's name beside the program, whatever it holds (here the text
+// of a journal that would put a backup back over the file it names): a start does not read it, and a
+// save neither reads, writes over nor removes it; the save keeps its journal under the first
+// set-aside name meanwhile, and goes on.
+TEST(EndEditJournal, AUsersFileUnderTheJournalsNameIsNotTheProgramsJournal) {
+    for (const bool journalText : {true, false}) {
+        SCOPED_TRACE(journalText ? "a journal's text" : "other text");
+        vtest::TestContext tc;
+        vb::Io& io = tc.context().io;
+        const Files f = layOut(vb::Io::disk(), tc.root());
+        const QString victim = tc.root() + "/data/victim.txt";
+        vb::writeFileAtomic(victim, "now", vb::Io::disk());
+        vb::writeFileAtomic(victim + ".~vlb", "before", vb::Io::disk());
+        const QByteArray users = journalText ? "VELMS ENDEDIT 1\nbegin\nF 1 " + victim.toUtf8().toPercentEncoding() + "\nend\n"
+                                             : QByteArray("the user's notes\n");
+        vb::writeFileAtomic(tc.file("ENDEDIT.JNL"), users, vb::Io::disk());
+        const QStringList programEntries = QDir(tc.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        EXPECT_FALSE(editing::recoverPending(tc.context()));
+        EXPECT_TRUE(editing::replaceFiles(io, editing::journalPath(tc.path()), editing::shapefileTriple(f.work, f.target)).empty());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(vb::readFile(f.target + kExts[i].toUpper(), 1 << 20, io), vb::readFile(f.work + kExts[i], 1 << 20, io));
+        EXPECT_EQ(tc.readFile("ENDEDIT.JNL"), users);
+        EXPECT_EQ(vb::readFile(victim, 100, io), QByteArray("now"));
+        EXPECT_EQ(QDir(tc.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), programEntries);
+    }
+}
+
+// The journal of a save that a kill cut off is the program's: the exit leaves it, with its entry on
+// the list, and the next start settles it.
+TEST(EndEditJournal, TheProgramsJournalOutlivesTheExitForTheNextStart) {
+    vtest::TestContext tc;
+    const Files f = layOut(vb::Io::disk(), tc.root());
+    const QString shp = vb::resolvePath(f.target + ".shp");
+    const QByteArray old = *vb::readFile(shp, 1 << 20);
+    ASSERT_TRUE(QFile::copy(shp, shp + ".~vlb"));
+    vb::writeFileAtomic(shp, "new", vb::Io::disk());
+    // Written as the save writes it, through the program's Io.
+    vb::writeOwnFileAtomic(editing::journalPath(tc.path()),
+                           "VELMS ENDEDIT 1\nbegin\nF 1 " + shp.toUtf8().toPercentEncoding() + "\nend\n", tc.context().io);
+    EXPECT_TRUE(core::Main_Unload_Files(tc.context()));
+    EXPECT_TRUE(tc.exists("ENDEDIT.JNL"));
+
+    tc.m1().MadeFiles.clear();
+    tc.m1().MadeFilesRead = false;
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(editing::recoverPending(tc.context()));
+    EXPECT_EQ(vb::readFile(shp, 1 << 20), old);
+    EXPECT_FALSE(tc.exists("ENDEDIT.JNL"));
+    EXPECT_FALSE(tc.exists("SPTEMP/MADE.LST"));
+}
+
 TEST(EndEditReplace, ChosenBase) {
     const struct {
         const char *chosen, *ext, *base;
@@ -556,7 +613,8 @@ TEST(EndEditRecovery, ASaveCutOffIsSettledAtStartAndTold) {
             io.put(data + "/roads" + ext + ".~vlb", "old");
             journal += "F 1 " + (data + "/roads" + ext).toUtf8().toPercentEncoding() + '\n';
         }
-        io.put(editing::journalPath(tc.path()), journal + "end\n");
+        // Written as the save writes it, through the program's Io: its journal by the list.
+        vb::writeOwnFileAtomic(editing::journalPath(tc.path()), journal + "end\n", tc.context().io);
         tc.dialogs().answerMsgBox(ui::vbOK);
         EXPECT_TRUE(editing::recoverPending(tc.context()));
         EXPECT_EQ(tc.dialogs().messages(),

@@ -157,26 +157,27 @@ TEST_F(ViewCloseTest, FilesOfTheViewButNotThoseAnotherViewUses) {
     EXPECT_EQ(mapview::ViewWorkFiles(m1, ctx().io, 2, tc.path()), withExtensions("SPTEMP/lakes"));
 }
 
-// Beside the program only the files the program made go, and of those only the ones with data; in
-// SPTEMP every such file of the view.
-TEST_F(ViewCloseTest, DeletesOnlyFilesWithData) {
+// Only the files the program made go, beside the program and in SPTEMP alike, and of those only the
+// ones with data; a file of the view's names that another program wrote (in SPTEMP: a folder of the
+// user's that SPTEMP is a link to) stays.
+TEST_F(ViewCloseTest, DeletesOnlyTheProgramsFilesWithData) {
     VELMM1& m1 = ctx().m1;
     m1.ThemeCount(1) = 1;
     slot(0, 1, "roads", "TMPS1");
     slot(1, 1, "rivers", "TMPS2");
     m1.ThemeCount(1) = 2;
     core::NoteSelLayer(m1, ctx().io, tc.path(), "TMPS1");
-    for (const QString& name : {QStringLiteral("TMPS1.shp"), QStringLiteral("TMPS1.GEN"), QStringLiteral("TMPS1.dbt"),
-                                QStringLiteral("SPTEMP/roads.dbf"), QStringLiteral("SPTEMP/roads.shx"),
-                                QStringLiteral("SPTEMP/roads.cpg"), QStringLiteral("SPTEMP/roads.DBT"),
-                                QStringLiteral("keep.shp"), QStringLiteral("TMPS2.shp"), QStringLiteral("TMPS2.dbf")}) {
-        QFile f(tc.file(name));
+    // Written by the program, through its Io.
+    for (const char* name : {"TMPS1.shp", "TMPS1.GEN", "TMPS1.dbt", "SPTEMP/roads.dbf", "SPTEMP/roads.shx",
+                             "SPTEMP/roads.cpg", "SPTEMP/roads.DBT"})
+        tc.writeFile(QString::fromLatin1(name), "x");
+    tc.writeFile("TMPS1.dbf", "");
+    // Written by another program.
+    for (const char* name : {"keep.shp", "TMPS2.shp", "TMPS2.dbf", "SPTEMP/rivers.shp", "SPTEMP/rivers.dbf"}) {
+        QFile f(tc.file(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
     }
-    QFile empty(tc.file("TMPS1.dbf"));
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.close();
     mapview::DeleteViewWorkFiles(ctx(), 1);
     EXPECT_FALSE(QFile::exists(tc.file("TMPS1.shp")));
     EXPECT_FALSE(QFile::exists(tc.file("TMPS1.GEN")));  // the name is found in any case
@@ -189,6 +190,8 @@ TEST_F(ViewCloseTest, DeletesOnlyFilesWithData) {
     EXPECT_TRUE(QFile::exists(tc.file("keep.shp")));
     EXPECT_TRUE(QFile::exists(tc.file("TMPS2.shp")));  // the user's, though a selection layer's name
     EXPECT_TRUE(QFile::exists(tc.file("TMPS2.dbf")));
+    EXPECT_TRUE(QFile::exists(tc.file("SPTEMP/rivers.shp")));
+    EXPECT_TRUE(QFile::exists(tc.file("SPTEMP/rivers.dbf")));
 }
 
 TEST_F(ViewCloseTest, ClearingKeepsOrgPathAndGradation) {

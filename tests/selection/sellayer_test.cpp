@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "core/madefiles.h"
 #include "core/velmm1.h"
 #include "platform/dbf/dao.h"
 #include "platform/vb/error.h"
@@ -87,6 +88,8 @@ protected:
     VELMM1 m1;
     QTemporaryDir dir;
     int refs = 0;
+    // The Io the program writes through: it keeps the list of the files the program made.
+    core::MadeIo io{m1, dir.path(), vb::Io::disk()};
 };
 
 const QString Countries = QStringLiteral(VELMS_SOURCE_DIR "/tests/data/natural-earth/countries.shp");
@@ -111,8 +114,8 @@ TEST_F(SelLayerTest, SelectionLayerReadsAsGdalsExtractOfTheSameRecords) {
     };
     for (const auto& c : cases) {
         theme(Countries, 2, c.flags);
-        ASSERT_TRUE(selection::Sel_Buf(m1, 1, programFolder(), vb::Io::disk())) << c.what;
-        selection::WriteSelTable(vb::Io::disk(), Countries, dir.filePath("TMPS1.dbf"), c.flags);
+        ASSERT_TRUE(selection::Sel_Buf(m1, 1, programFolder(), io)) << c.what;
+        selection::WriteSelTable(io, Countries, dir.filePath("TMPS1.dbf"), c.flags);
         QString warnings;
         const QString ours = listing(dir.filePath("TMPS1.shp"), &warnings);
         EXPECT_TRUE(warnings.isEmpty()) << c.what << ": " << warnings.toStdString();
@@ -229,8 +232,8 @@ TEST_F(SelLayerTest, LargeFileCopiesAsGdalsExtract) {
     };
     for (const auto& c : cases) {
         theme(shp, 2, c.flags);
-        ASSERT_TRUE(selection::Sel_Buf(m1, 1, programFolder(), vb::Io::disk())) << c.what;
-        selection::WriteSelTable(vb::Io::disk(), shp, dir.filePath("TMPS1.dbf"), c.flags);
+        ASSERT_TRUE(selection::Sel_Buf(m1, 1, programFolder(), io)) << c.what;
+        selection::WriteSelTable(io, shp, dir.filePath("TMPS1.dbf"), c.flags);
         // Every record: the theme itself (GDAL's filter takes no list that long).
         const QString reference = c.flags.contains(u'0') ? extract(shp, c.flags) : shp;
         EXPECT_EQ(listing(dir.filePath("TMPS1.shp")), listing(reference)) << c.what;
@@ -241,7 +244,7 @@ TEST_F(SelLayerTest, LargeFileCopiesAsGdalsExtract) {
 // the file lengths in words.
 TEST_F(SelLayerTest, SelectionShapefileBytes) {
     theme(Countries, 2, flagsOf(177, {3, 7}));
-    selection::Sel_Shp_Write(m1, 1, programFolder(), vb::Io::disk());
+    selection::Sel_Shp_Write(m1, 1, programFolder(), io);
     auto bytes = [&](const QString& name) {
         QFile f(dir.filePath(name));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -293,7 +296,7 @@ TEST_F(SelLayerTest, VertexBufferOfTheSelection) {
     };
     for (const auto& c : cases) {
         theme(c.shp, c.kind, QString::fromLatin1(c.flags));
-        selection::Sel_Buf(m1, 1, programFolder(), vb::Io::disk());
+        selection::Sel_Buf(m1, 1, programFolder(), io);
         std::vector<double> xs;
         for (int32_t i = 0; i < m1.VertexCount; ++i) xs.push_back(m1.VertexX(i));
         EXPECT_EQ(xs, c.xs) << c.what;
@@ -307,7 +310,7 @@ TEST_F(SelLayerTest, VertexBufferOfTheSelection) {
 TEST_F(SelLayerTest, BufferOverflowKeepsTheSelectionLayerWhole) {
     m1.VertexCapacity = 50;
     theme(Countries, 2, QString(177, u'1'));
-    EXPECT_FALSE(selection::Sel_Buf(m1, 1, programFolder(), vb::Io::disk()));
+    EXPECT_FALSE(selection::Sel_Buf(m1, 1, programFolder(), io));
     EXPECT_EQ(m1.VertexCount, 51);
     EXPECT_TRUE(m1.VertexTheme.empty());
     const Output r = run("ogrinfo", {"-ro", "-so", "-al", dir.filePath("TMPS1.shp")});
@@ -318,7 +321,7 @@ TEST_F(SelLayerTest, BufferOverflowKeepsTheSelectionLayerWhole) {
 // leaves the buffer empty and nobody's: the records read before it are not the selection.
 TEST_F(SelLayerTest, FlagPastTheIndexWritesNothing) {
     theme(Countries, 2, QString(178, u'1'));
-    EXPECT_THROW(selection::Sel_Buf(m1, 1, programFolder(), vb::Io::disk()), vb::Error);
+    EXPECT_THROW(selection::Sel_Buf(m1, 1, programFolder(), io), vb::Error);
     EXPECT_FALSE(QFile::exists(dir.filePath("TMPS1.shp")));
     EXPECT_EQ(m1.VertexCount, 0);
     EXPECT_EQ(m1.VertexX(0), 0);
@@ -367,7 +370,7 @@ TEST_F(SelLayerTest, FlagsTextAndRecordCount) {
     EXPECT_EQ(selection::TableRecordCount(vb::Io::disk(), Countries), 177);
     EXPECT_THROW(selection::TableRecordCount(vb::Io::disk(), dir.filePath("none.shp")), vb::Error);
 
-    selection::WriteFlagsScratch(m1, vb::Io::disk(), programFolder(), QStringLiteral("0110"));
+    selection::WriteFlagsScratch(m1, io, programFolder(), QStringLiteral("0110"));
     QFile f(dir.filePath("TEMPTXT.TXT"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "0110");
@@ -376,16 +379,17 @@ TEST_F(SelLayerTest, FlagsTextAndRecordCount) {
 // The flags' scratch copy is the program's file: written again in its place, and off a user's file
 // of its name beside the program, which keeps its bytes.
 TEST_F(SelLayerTest, TheFlagsCopyNeverGoesOverTheUsersFile) {
-    selection::WriteFlagsScratch(m1, vb::Io::disk(), programFolder(), QStringLiteral("01"));
-    selection::WriteFlagsScratch(m1, vb::Io::disk(), programFolder(), QStringLiteral("10"));
+    selection::WriteFlagsScratch(m1, io, programFolder(), QStringLiteral("01"));
+    selection::WriteFlagsScratch(m1, io, programFolder(), QStringLiteral("10"));
     auto bytes = [&](const char* name) {
         QFile f(dir.filePath(QString::fromLatin1(name)));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     EXPECT_EQ(bytes("TEMPTXT.TXT"), "10");
     VELMM1 next;  // another run: TEMPTXT.TXT is not its own
+    core::MadeIo nextIo(next, programFolder(), vb::Io::disk());
     QFile::rename(dir.filePath("SPTEMP/MADE.LST"), dir.filePath("SPTEMP/other"));
-    selection::WriteFlagsScratch(next, vb::Io::disk(), programFolder(), QStringLiteral("11"));
+    selection::WriteFlagsScratch(next, nextIo, programFolder(), QStringLiteral("11"));
     EXPECT_EQ(bytes("TEMPTXT.TXT"), "10");
     EXPECT_EQ(bytes("TEMPTXT_2.TXT"), "11");
 }
@@ -447,13 +451,13 @@ TEST_F(SelLayerTest, SelectionLayerNamesNeverCollide) {
     put(0, 1, "A", "TMPS1");
     put(1, 1, "B", "TMPS7");
     put(0, 2, "C", "tmps1");
-    EXPECT_TRUE(selection::UniqueSelLayer(m1, 2, 0, programFolder(), vb::Io::disk()));
+    EXPECT_TRUE(selection::UniqueSelLayer(m1, 2, 0, programFolder(), io));
     EXPECT_EQ(m1.ThemeTable(0, 2).SelLayer, "TMPS8");
     EXPECT_EQ(m1.TmpsNo, 8);
-    EXPECT_FALSE(selection::UniqueSelLayer(m1, 1, 0, programFolder(), vb::Io::disk()));
+    EXPECT_FALSE(selection::UniqueSelLayer(m1, 1, 0, programFolder(), io));
     EXPECT_EQ(m1.ThemeTable(0, 1).SelLayer, "TMPS1");
     put(2, 1, "D", "../x");
-    EXPECT_TRUE(selection::UniqueSelLayer(m1, 1, 2, programFolder(), vb::Io::disk()));
+    EXPECT_TRUE(selection::UniqueSelLayer(m1, 1, 2, programFolder(), io));
     EXPECT_EQ(m1.ThemeTable(2, 1).SelLayer, "TMPS9");
 }
 

@@ -11,17 +11,24 @@
 
 namespace shpwtest {
 
-// The files but the program's list of the scratch files it made (core/madefiles.h), which notes a
-// scratch name before the write that may fail, and holds no bytes of a user's.
+// The program's list of the files it made (core/madefiles.h) and the new list written beside it:
+// what the list records of a write that fails or goes through is not the writer's, holds no bytes of
+// a user's, and a list that cannot be written stops no writer.
+inline bool madeList(const QString& path) {
+    return path.endsWith(QLatin1String("/SPTEMP/MADE.LST")) || path.endsWith(QLatin1String("/SPTEMP/.MADE.LST"));
+}
+
+// The files but the program's list.
 inline std::map<QString, QByteArray> snapshot(const vb::MemoryIo& io) {
     std::map<QString, QByteArray> out;
     for (const QString& p : io.paths())
-        if (!p.endsWith(QLatin1String("/SPTEMP/MADE.LST"))) out[p] = io.get(p);
+        if (!madeList(p)) out[p] = io.get(p);
     return out;
 }
 
 // Forwards to a MemoryIo and notes where each write call starts, counted in bytes written, so
-// that a run can make exactly that call fail (failWritesAfter counts bytes).
+// that a run can make exactly that call fail (failWritesAfter counts bytes). The list's writes count
+// their bytes, but are no calls to fail.
 class CallsIo : public vb::ForwardingIo {
 public:
     explicit CallsIo(vb::MemoryIo& io) : ForwardingIo(io) {}
@@ -30,15 +37,16 @@ public:
 
     std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
         auto f = inner_.open(path, mode);
-        return f ? std::make_unique<File>(std::move(f), *this) : nullptr;
+        return f ? std::make_unique<File>(std::move(f), *this, !madeList(path)) : nullptr;
     }
 
 private:
     class File : public vb::ForwardingFile {
     public:
-        File(std::unique_ptr<vb::IoFile> f, CallsIo& io) : ForwardingFile(std::move(f)), io_(io) {}
+        File(std::unique_ptr<vb::IoFile> f, CallsIo& io, bool counted)
+            : ForwardingFile(std::move(f)), io_(io), counted_(counted) {}
         int64_t write(const void* b, int64_t n) override {
-            io_.starts.push_back(io_.total);
+            if (counted_) io_.starts.push_back(io_.total);
             const int64_t k = f_->write(b, n);
             io_.total += k;
             return k;
@@ -46,6 +54,7 @@ private:
 
     private:
         CallsIo& io_;
+        bool counted_;
     };
 };
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/madefiles.h"
 #include "core/velmm1.h"
 #include "ogrcheck.h"
 #include "platform/map/shapefile.h"
@@ -124,11 +125,11 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    // Names in SPTEMP other than the generate files.
+    // Names in SPTEMP other than the generate files and the program's list of its files.
     QStringList written() {
         QStringList out;
         for (const QString& n : QDir(sp({})).entryList(QDir::Files | QDir::Hidden))
-            if (!n.endsWith(QLatin1String(".gen"))) out << n;
+            if (!n.endsWith(QLatin1String(".gen")) && n != QString::fromUtf16(core::MadeListName)) out << n;
         return out;
     }
 

@@ -121,13 +121,15 @@ TEST_P(FailingRewrites, LeaveThePreviousFilesWhole) {
     }
 }
 
-// Forwards to a MemoryIo, counts the renames and fails the one numbered failAt (from 0).
+// Forwards to a MemoryIo, counts the renames (but the program's list's) and fails the one numbered
+// failAt (from 0).
 class RenamesIo : public vb::ForwardingIo {
 public:
     using ForwardingIo::ForwardingIo;
     int count = 0;
     int failAt = -1;
     bool rename(const QString& from, const QString& to) override {
+        if (madeList(to)) return inner_.rename(from, to);
         if (count++ == failAt) {
             errno = EACCES;
             return false;

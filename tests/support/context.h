@@ -69,8 +69,10 @@ public:
     const QString& root() const { return root_; }
     // A path inside the program folder ("SPTEMP/x.shp").
     QString file(const QString& relative) const;
-    // Files of the program folder, through the context's Io. Writing makes missing folders on the way;
-    // reading a file that is not there gives no bytes.
+    // Files of the program folder, through the context's Io. Writing makes missing folders on the way,
+    // and writes as the program writes: a file under a name the program noted, or in SPTEMP, is the
+    // program's own then (core/madefiles.h); another program's file is written past that Io. Reading
+    // a file that is not there gives no bytes.
     void writeFile(const QString& relative, const QByteArray& bytes);
     QByteArray readFile(const QString& relative);
     bool exists(const QString& relative);

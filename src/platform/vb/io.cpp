@@ -174,6 +174,20 @@ struct MemoryIo::State {
     std::set<QString> folders;
     int64_t writeLimit = -1;  // bytes that may still be written; -1 for no limit
     bool failOpens = false;
+    // Each file's version (Io::Stat::Version): an inode given when the file is made and kept through a
+    // rename, and the tick of a clock at its last write.
+    struct Stamp {
+        uint64_t inode = 0;
+        int64_t written = 0;
+    };
+    std::map<QString, Stamp> stamps;
+    uint64_t lastInode = 0;
+    int64_t clock = 0;
+    void touch(const QString& path) {
+        Stamp& s = stamps[path];
+        if (s.inode == 0) s.inode = ++lastInode;
+        s.written = ++clock;
+    }
 };
 
 namespace {
@@ -208,6 +222,7 @@ public:
         if (end > bytes->size()) bytes->resize(static_cast<qsizetype>(end));
         if (n > 0) std::memcpy(bytes->data() + pos_, buffer, static_cast<size_t>(n));
         pos_ = end;
+        state_->touch(path_);
         return n;
     }
     bool seek(int64_t offset, int whence) override {
@@ -240,7 +255,10 @@ private:
 MemoryIo::MemoryIo() : state_(std::make_shared<State>()) {}
 MemoryIo::~MemoryIo() = default;
 
-void MemoryIo::put(const QString& path, const QByteArray& bytes) { state_->files[path] = bytes; }
+void MemoryIo::put(const QString& path, const QByteArray& bytes) {
+    state_->files[path] = bytes;
+    state_->touch(path);
+}
 
 namespace {
 QString withoutTrailingSlash(QString path) {
@@ -283,9 +301,13 @@ std::unique_ptr<IoFile> MemoryIo::open(const QString& path, const char* mode) {
         return std::make_unique<MemoryFile>(state_, path, true, plus, false);
     case 'w':
         state_->files[path].clear();
+        state_->touch(path);
         return std::make_unique<MemoryFile>(state_, path, plus, true, false);
     case 'a':
-        state_->files[path];
+        if (it == state_->files.end()) {
+            state_->files[path];
+            state_->touch(path);
+        }
         return std::make_unique<MemoryFile>(state_, path, plus, true, true);
     default:
         return nullptr;
@@ -293,6 +315,7 @@ std::unique_ptr<IoFile> MemoryIo::open(const QString& path, const char* mode) {
 }
 
 bool MemoryIo::remove(const QString& path) {
+    state_->stamps.erase(path);
     if (state_->files.erase(path) != 0) return true;
     errno = ENOENT;
     return false;
@@ -308,6 +331,8 @@ bool MemoryIo::rename(const QString& from, const QString& to) {
     QByteArray bytes = std::move(it->second);
     state_->files.erase(it);
     state_->files[to] = std::move(bytes);
+    state_->stamps[to] = state_->stamps[from];
+    state_->stamps.erase(from);
     return true;
 }
 
@@ -323,6 +348,7 @@ bool MemoryIo::link(const QString& existing, const QString& newName) {
     }
     const QByteArray bytes = it->second;
     state_->files[newName] = bytes;
+    state_->touch(newName);
     return true;
 }
 
@@ -349,6 +375,8 @@ Io::Stat MemoryIo::stat(const QString& path) {
     if (it != state_->files.end()) {
         out.kind = Kind::File;
         out.size = it->second.size();
+        const State::Stamp& stamp = state_->stamps[path];
+        out.version = {1, stamp.inode, out.size, stamp.written, stamp.written};
         out.names = 1;  // a link here copies the bytes
         return out;
     }
@@ -378,8 +406,11 @@ bool MemoryIo::removeTree(const QString& folder) {
     const QString base = withoutTrailingSlash(folder);
     const QString prefix = base.endsWith(u'/') ? base : base + u'/';
     state_->files.erase(base);
-    for (auto it = state_->files.lower_bound(prefix); it != state_->files.end() && it->first.startsWith(prefix);)
+    state_->stamps.erase(base);
+    for (auto it = state_->files.lower_bound(prefix); it != state_->files.end() && it->first.startsWith(prefix);) {
+        state_->stamps.erase(it->first);
         it = state_->files.erase(it);
+    }
     for (auto it = state_->folders.begin(); it != state_->folders.end();)
         it = (*it == base || it->startsWith(prefix)) ? state_->folders.erase(it) : std::next(it);
     return true;

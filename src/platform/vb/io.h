@@ -176,7 +176,9 @@ public:
 // An in-memory file system for tests: files are byte arrays under their full path; a folder exists
 // when it was added or holds a file; a limit on writes makes every write fail once the given number of bytes has been written in total
 // (a write that crosses the limit writes the bytes up to it). Names resolve without regard to case,
-// like the disk's. Open files share the stored bytes, so a reader sees what a writer wrote.
+// like the disk's. Open files share the stored bytes, so a reader sees what a writer wrote. A file's
+// version (Stat::Version) is an inode given when it is made, kept through a rename, and the tick of
+// a clock at its last write.
 class MemoryIo : public Io {
 public:
     MemoryIo();

@@ -57,10 +57,7 @@ TEST_P(UnsavedEditTest, AsksAndDoesWhatTheAnswerSays) {
                                      {"POLYGON ((10 10,10 11,11 11,11 10,10 10))", "POLYGON ((12 10,12 11,13 11,13 10,12 10))",
                                       "POLYGON ((14 10,14 11,15 11,15 10,14 10))"},
                                      tc.root());
-    for (const QString& e : kExts) {
-        QFile::remove(tc.file("SPTEMP/roads" + e));
-        ASSERT_TRUE(QFile::copy(tc.root() + "/edited" + e, tc.file("SPTEMP/roads" + e)));
-    }
+    for (const QString& e : kExts) vb::copyFile(tc.root() + "/edited" + e, tc.file("SPTEMP/roads" + e), ctx().io);
     std::vector<QByteArray> before;
     for (const QString& e : kExts) before.push_back(bytes(data_.path() + "/roads" + e));
     if (c.saveFails) {

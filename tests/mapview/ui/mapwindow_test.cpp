@@ -14,6 +14,7 @@
 #include "platform/map/maplayer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/commandbuttons.h"
+#include "platform/vb/paths.h"
 #include "platform/vb/text.h"
 #include "support/app.h"
 
@@ -46,10 +47,8 @@ protected:
     void copySelectionLayer(const QString& name) {
         core::NoteSelLayer(m1(), ctx().io, tc.path(), name);
         for (const QString& ext : QStringList{".shp", ".shx", ".dbf"})
-            ASSERT_TRUE(QFile::copy(shp.left(shp.size() - 4) + ext, tc.file(name + ext)));
-        QFile gen(tc.file(name + ".gen"));
-        ASSERT_TRUE(gen.open(QIODevice::WriteOnly));
-        gen.write("1\r\n");
+            vb::copyFile(shp.left(shp.size() - 4) + ext, tc.file(name + ext), ctx().io);
+        tc.writeFile(name + ".gen", "1\r\n");
     }
     gis::MapControl& map() { return *w->Map1; }
     QString readout() { return w->SIKU->text(); }

@@ -13,12 +13,6 @@ using namespace mapviewtest;
 
 namespace {
 
-void touch(const QString& path) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write("x");
-}
-
 TEST_F(MapViewTest, AddViewByButtonKeywordAndMenu) {
     EXPECT_TRUE(main->SSTab1->isHidden());
     main->ProjTool_Click(4);
@@ -178,10 +172,10 @@ TEST_F(MapViewTest, ClosingTheOnlyView) {
     const QString sel = m1().ThemeTable(0, 1).SelLayer;
     core::NoteSelLayer(m1(), ctx().io, tc.path(), sel);  // the program's own, as it writes them
     for (const QString& ext : QStringList{".shp", ".shx", ".dbf", ".gen"}) {
-        touch(tc.file(sel + ext));
-        touch(tc.file("SPTEMP/parcels" + ext));
+        tc.writeFile(sel + ext, "x");  // as the program writes them
+        tc.writeFile("SPTEMP/parcels" + ext, "x");
     }
-    touch(tc.file("SPTEMP/other.shp"));
+    tc.writeFile("SPTEMP/other.shp", "x");
     QPointer<MAPF> gone(&w);
     closeView(1);
     EXPECT_TRUE(gone.isNull());
@@ -218,7 +212,7 @@ TEST_F(MapViewTest, ClosingOneOfSeveralViewsTakesOnlyItsOwn) {
     m1().MapToolMode(2) = 140;
     m1().MapToolMode(3) = 2;
     for (const char* sel : {"TMPS1", "TMPS2"}) core::NoteSelLayer(m1(), ctx().io, tc.path(), sel);
-    for (const char* f : {"SPTEMP/roads.shp", "TMPS1.shp", "TMPS2.shp"}) touch(tc.file(f));
+    for (const char* f : {"SPTEMP/roads.shp", "TMPS1.shp", "TMPS2.shp"}) tc.writeFile(QString::fromLatin1(f), "x");
     // View 3 is active while view 2 closes: the closing window takes its own view.
     ASSERT_EQ(main->ActiveView(), 3);
     closeView(2);

@@ -208,12 +208,24 @@ TEST_F(LayerFiles, TellsWhenAFileItReadChangedOnDisk) {
     }
     EXPECT_FALSE(MapLayer().filesChanged());
 
-    vb::MemoryIo io;
-    putPolygons(io, QStringLiteral("/mem/p"), 2);
-    MapLayer inMemory(io);
+    // In memory the files have versions too; through an Io that strips them no change is told.
+    struct NoVersions : vb::ForwardingIo {
+        using ForwardingIo::ForwardingIo;
+        Stat stat(const QString& path) override {
+            Stat st = inner_.stat(path);
+            st.version = {};
+            return st;
+        }
+    };
+    vb::MemoryIo memory;
+    NoVersions io(memory);
+    putPolygons(memory, QStringLiteral("/mem/p"), 2);
+    MapLayer inMemory(memory), unversioned(io);
     inMemory.setFile(QStringLiteral("/mem/p.shp"));
-    putPolygons(io, QStringLiteral("/mem/p"), 3);
-    EXPECT_FALSE(inMemory.filesChanged());
+    unversioned.setFile(QStringLiteral("/mem/p.shp"));
+    putPolygons(memory, QStringLiteral("/mem/p"), 3);
+    EXPECT_TRUE(inMemory.filesChanged());
+    EXPECT_FALSE(unversioned.filesChanged());
 }
 
 TEST(LayerIo, EveryFileIsFoundAndReadThroughTheLayersIo) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <functional>
@@ -25,6 +26,8 @@ using seltest::bufferLayout;
 
 class RecSelectUiTest : public mapviewtest::MapViewTest {
 protected:
+    RecSelectUiTest() = default;
+    explicit RecSelectUiTest(vb::ForwardingIo& io) : MapViewTest(io) {}
     void SetUp() override {
         if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
         w = &addView();
@@ -483,14 +486,31 @@ TEST_F(RecSelectUiTest, MainWindowCopiesFindTheThemesLayerWhateverItsCase) {
     EXPECT_EQ(p.SelFlags, "");
 }
 
+// The disk, where a selection layer's generate text cannot be written (its new file is refused).
+class NoSelectionText : public vb::ForwardingIo {
+public:
+    NoSelectionText() : ForwardingIo(vb::Io::disk()) {}
+    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
+        static const QRegularExpression text(QStringLiteral("/TMPS[0-9]+\\.gen\\.new$"), QRegularExpression::CaseInsensitiveOption);
+        if (mode[0] == 'w' && text.match(path).hasMatch()) {
+            errno = EACCES;
+            return nullptr;
+        }
+        return inner_.open(path, mode);
+    }
+};
+
+class RecSelectNoTextTest : public RecSelectUiTest {
+protected:
+    RecSelectNoTextTest() : RecSelectUiTest(disk) {}
+    static inline NoSelectionText disk;
+};
+
 // The main window's point writer traps its failures only once its generate file is written: a
 // generate file that cannot be written ends the builder, which writes no selection table. The map
 // window's writer ends by itself and its builder goes on to write the table.
-TEST_F(RecSelectUiTest, MainWindowPointWriterThatCannotPrintEndsItsBuilder) {
+TEST_F(RecSelectNoTextTest, MainWindowPointWriterThatCannotPrintEndsItsBuilder) {
     ThemeRecord& p = use(1);
-    // A folder where the program's own file goes (a folder of the user's would move the name off).
-    core::NoteSelLayer(m1(), ctx().io, tc.path(), p.SelLayer);
-    ASSERT_TRUE(QDir().mkpath(tc.file(p.SelLayer + ".gen")));
     jyo({2}, 1);
     main->Detl_Make3Jyo();
     EXPECT_EQ(m1().LastErrorText, "");

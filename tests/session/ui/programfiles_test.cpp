@@ -305,8 +305,17 @@ INSTANTIATE_TEST_SUITE_P(Names, ProgramFolderNames, ::testing::Values("TMPS1", "
 // The user's files beside the program under the names the program writes there, none of them a
 // theme: a selection, the attribute windows, the condition search, the all-points layer, the
 // legend's chips and the exit write over none of them and delete none; the program's own files of
-// the session are gone after the exit.
-TEST_F(ProgramFiles, TheUsersFilesBesideTheProgramAreNotTheProgramsOwn) {
+// the session are gone after the exit. So also where a run that crashed left a list naming those
+// files, in other letter cases, as a list of names alone named the files of the program's.
+class UsersFiles : public ProgramFiles, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UsersFiles, BesideTheProgramAreNotTheProgramsOwn) {
+    QFile list(tc.file("SPTEMP/MADE.LST"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(GetParam());
+    list.close();
+    m1().MadeFiles.clear();
+    m1().MadeFilesRead = false;
     const QStringList square{"POLYGON ((0 0,10 0,10 10,0 10,0 0))"};
     QMap<QString, QMap<QString, QByteArray>> users;
     for (const char* name : {"DBTEMP", "DBTEMP2", "TMPS1", "TMPS3", "DRWALL", "TEMPTXT"}) {
@@ -340,13 +349,50 @@ TEST_F(ProgramFiles, TheUsersFilesBesideTheProgramAreNotTheProgramsOwn) {
     untouched("the legend");
 
     QStringList ours;
-    for (const QString& name : m1().MadeFiles)
-        if (tc.exists(name)) ours << name;
+    for (const MadeFile& made : m1().MadeFiles)
+        if (tc.exists(made.name)) ours << made.name;
     EXPECT_FALSE(ours.isEmpty());
     main->Main_Unload();
     untouched("the exit");
     for (const QString& name : ours) EXPECT_FALSE(tc.exists(name)) << name.toStdString();
     reads(users.firstKey(), 1, QStringLiteral("POLYGON"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, UsersFiles,
+                         ::testing::Values("", "dbtemp.DBF\r\nDbTemp2.dbf\r\ntmps1.DBF\r\ntmps3.dbf\r\ndrwall.DBF\r\n"
+                                               "temptxt.txt\r\ntemp/col0.BMP\r\nTEMP/Col1.bmp\r\n"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? "CrashedRunsList" : "NoList");
+                         });
+
+// SPTEMP a symbolic link to a folder of the user's that holds roads.*: a theme on a file roads from
+// another folder, edited (its working copy takes another name there) and saved, its view closed and
+// the program ended. The user's files there keep every byte, and what the program wrote there goes.
+TEST_F(ProgramFiles, AWorkingFolderLinkedToTheUsersFolderKeepsTheirFiles) {
+    const QString users = tc.root() + QStringLiteral("/users");
+    QDir().mkpath(users);
+    const QString theirs = shapefile(QStringLiteral("roads"), {"POINT (1 1)"}, users);
+    const QMap<QString, QByteArray> before = filesOf(theirs);
+    const QStringList entries = QDir(users).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(QDir(tc.file(QStringLiteral("SPTEMP"))).removeRecursively());
+    ASSERT_TRUE(QFile::link(users, tc.file(QStringLiteral("SPTEMP"))));
+
+    const QString own = shapefile(QStringLiteral("roads"), {"POINT (10 10)", "POINT (20 20)"});
+    ThemeRecord& t = addShown(own);
+    startInput();
+    ASSERT_EQ(t.EditState, 1);
+    EXPECT_EQ(filesOf(theirs), before) << "the edit begun";
+    vtest::clickOnMap(*w, vtest::pixelOf(*w, 35, 15));
+    vtest::procedureOver();
+    endEditSaving();
+    EXPECT_EQ(t.EditState, 0);
+    reads(own, 3, QStringLiteral("POINT"));
+    EXPECT_EQ(filesOf(theirs), before) << "the edit saved";
+    closeView(1);
+    EXPECT_EQ(filesOf(theirs), before) << "the view closed";
+    main->Main_Unload();
+    EXPECT_EQ(filesOf(theirs), before) << "the exit";
+    EXPECT_EQ(QDir(users).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
 }
 
 // ---- the program's working folder --------------------------------------------------------------------
