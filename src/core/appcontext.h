@@ -28,11 +28,11 @@ struct AppContext {
 
     QString programFolder;  // App.Path
     std::shared_ptr<ui::Dialogs> dialogs;  // its refusesTarget refuses a file in SPTEMP (set by the constructor)
+    VELMM1 m1;              // the core module's shared state
     // The Io every file of the program goes through: the one given, with the program's list of its
-    // own files kept true to what it writes (core/madefiles.h).
+    // own files (in m1) kept true to what it writes (core/madefiles.h).
     core::MadeIo madeIo;
     vb::Io& io;
-    VELMM1 m1;              // the core module's shared state
     VELMF* mainWindow = nullptr;
 
     // What headless code reaches of the main window while it exists: its command channel CMDTXT

@@ -62,26 +62,28 @@ bool listable(const QString& name) {
     return true;
 }
 
-// What the list keeps of a file's version: its device, inode, size and last write; not the time of
-// its last change of status, which a rename onto the name changes while the file stays the same.
+// What the list keeps of what lies under a name: the version of a file (its device, inode, size and
+// last write); an unknown one for anything else.
 vb::Io::Stat::Version kept(const vb::Io::Stat& st) {
-    if (st.link || st.kind != vb::Io::Kind::File || !st.version.known()) return {};
-    vb::Io::Stat::Version v = st.version;
-    v.changedNs = 0;
-    return v;
+    if (st.link || st.kind != vb::Io::Kind::File) return {};
+    return st.version;
 }
 
 // The file the stat describes is the one the entry records.
-bool isEntrysFile(const MadeFile& e, const vb::Io::Stat& st) {
-    const vb::Io::Stat::Version now = kept(st);
-    return e.version.inode != 0 && now.inode != 0 && e.version.device == now.device && e.version.inode == now.inode &&
-           e.version.bytes == now.bytes && e.version.modifiedNs == now.modifiedNs;
-}
+bool isEntrysFile(const MadeFile& e, const vb::Io::Stat& st) { return e.version.same(kept(st)); }
 
-bool recorded(const MadeFile& e) { return e.version.inode != 0; }
+bool recorded(const MadeFile& e) { return e.version.known(); }
 
 // Something lies under the name, a symbolic link included.
 bool present(const vb::Io::Stat& st) { return st.link || st.kind != vb::Io::Kind::None; }
+
+// Whether the file the stat describes is the program's under the entry's name: the file it recorded
+// there. A state that no MadeIo keeps the list of (a test or a benchmark driving the writers through
+// an Io of its own) records nothing, and knows the program's files by their names alone.
+bool ours(const VELMM1& m1, const MadeFile& e, const vb::Io::Stat& st) {
+    if (!m1.MadeFilesKept) return st.link || st.kind == vb::Io::Kind::File || st.kind == vb::Io::Kind::Other;
+    return isEntrysFile(e, st);
+}
 
 // The Io under the program's own MadeIo, so that the list's own work is not recorded again.
 vb::Io& base(vb::Io& io) {
@@ -183,11 +185,11 @@ QString pathOf(vb::Io& io, const QString& programFolder, const QString& name) {
 
 bool isMade(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString& name) {
     MadeFile* e = entryNamed(madeList(m1, io, programFolder), name);
-    if (!e || !recorded(*e)) return false;
+    if (!e) return false;
     // A name as a listing of the folder spells it needs no lookup.
     vb::Io::Stat st = io.stat(vb::joinPath(programFolder, name));
     if (!present(st)) st = io.stat(pathOf(io, programFolder, name));
-    return isEntrysFile(*e, st);
+    return ours(m1, *e, st);
 }
 
 // The entry's file was removed or renamed away by the program: the name stays noted for the run.
@@ -214,7 +216,7 @@ void NoteMade(VELMM1& m1, vb::Io& io, const QString& programFolder, const QStrin
         const QString path = pathOf(raw, programFolder, name);
         const vb::Io::Stat st = raw.stat(path);
         const MadeFile* e = entryNamed(made, name);
-        if (present(st) && !(e && isEntrysFile(*e, st))) vb::raise(vb::err::FileAlreadyExists, vb::displayPath(path));
+        if (present(st) && !(e && ours(m1, *e, st))) vb::raise(vb::err::FileAlreadyExists, vb::displayPath(path));
         if (!e && !fresh.contains(name, Qt::CaseInsensitive)) fresh << name;
     }
     for (const QString& name : fresh) made << MadeFile{name, {}};
@@ -245,14 +247,13 @@ bool DeleteMade(VELMM1& m1, vb::Io& io, const QString& programFolder, const std:
     QList<MadeFile> kept;
     bool whole = true;
     for (const MadeFile& e : listed) {
-        if (!recorded(e)) continue;
         if (journalName(e.name)) {
-            kept << e;
+            if (recorded(e)) kept << e;
             continue;
         }
         const QString path = pathOf(raw, programFolder, e.name);
         // Gone, a theme's, or not the file the program wrote: forgotten.
-        if ((spared && spared(e.name)) || !isEntrysFile(e, raw.stat(path))) continue;
+        if ((spared && spared(e.name)) || !ours(m1, e, raw.stat(path))) continue;
         if (!raw.remove(path)) {
             kept << e;
             whole = false;
@@ -293,7 +294,9 @@ bool writes(const char* mode) { return mode && (mode[0] == 'w' || mode[0] == 'a'
 }  // namespace
 
 MadeIo::MadeIo(VELMM1& m1, QString programFolder, vb::Io& inner)
-    : ForwardingIo(inner), m1_(m1), folder_(std::move(programFolder)) {}
+    : ForwardingIo(inner), m1_(m1), folder_(std::move(programFolder)) {
+    m1_.MadeFilesKept = true;
+}
 
 MadeIo* MadeIo::of(vb::Io& io) { return dynamic_cast<MadeIo*>(&io); }
 

@@ -233,6 +233,9 @@ struct VELMM1 {
     // (core/madefiles.h), read once in the run, and the names noted since.
     QList<MadeFile> MadeFiles;
     bool MadeFilesRead = false;
+    // A MadeIo records the files as they are written (the program's own state always has one); a
+    // state without one knows the program's files by their names alone.
+    bool MadeFilesKept = false;
     int16_t SelDrawMode = 0;
     QString IniDrive, IniFolder, BlockFolder;
     QString CommandLine;                    // the start-up's command-line file: the project opened at start

@@ -376,7 +376,7 @@ Io::Stat MemoryIo::stat(const QString& path) {
         out.kind = Kind::File;
         out.size = it->second.size();
         const State::Stamp& stamp = state_->stamps[path];
-        out.version = {1, stamp.inode, out.size, stamp.written, stamp.written};
+        out.version = {1, stamp.inode, out.size, stamp.written};
         out.names = 1;  // a link here copies the bytes
         return out;
     }
