@@ -119,11 +119,18 @@ std::optional<MadeFile> entryOf(const QByteArray& line) {
     return e;
 }
 
-// The entries the list file holds. A symbolic link there is no list of the program's.
+// What a list of the program's under the path holds; nothing for anything else under it (a symbolic
+// link, a file of the user's).
+std::optional<QByteArray> listAt(vb::Io& io, const QString& path) {
+    if (io.stat(path).link) return std::nullopt;
+    std::optional<QByteArray> bytes = vb::readFile(path, kMaxListBytes, io);
+    if (!bytes || !bytes->startsWith(MadeListHeader)) return std::nullopt;
+    return bytes;
+}
+
+// The entries the list file holds.
 QList<MadeFile> readList(vb::Io& io, const QString& programFolder) {
-    const QString path = io.resolve(MadeListPath(programFolder));
-    if (io.stat(path).link) return {};
-    const std::optional<QByteArray> bytes = vb::readFile(path, kMaxListBytes, io);
+    const std::optional<QByteArray> bytes = listAt(io, io.resolve(MadeListPath(programFolder)));
     if (!bytes) return {};
     QList<MadeFile> entries;
     const QList<QByteArray> lines = bytes->split('\n');
@@ -150,17 +157,26 @@ MadeFile* entryNamed(QList<MadeFile>& entries, const QString& name) {
     return nullptr;
 }
 
+// Raises FileAlreadyExists when something other than a list of the program's lies under the path.
+void refuseOthers(vb::Io& io, const QString& path) {
+    if (present(io.stat(path)) && !listAt(io, path)) vb::raise(vb::err::FileAlreadyExists, vb::displayPath(path));
+}
+
 // The list written whole in place of the old one (or removed when it holds nothing): a new file
-// beside it renamed over it, so that a crash leaves the one or the other. Opened as every writer
-// opens: a link under the list's name is replaced, never followed. With sync the list is on the
+// beside it renamed over it, so that a crash leaves the one or the other. Only a list of the
+// program's is written over or removed, the new file's name included. With sync the list is on the
 // device before it takes the name (a journal's entry must outlive the journal's own write).
-void writeList(vb::Io& io, const QString& programFolder, const QByteArray& bytes, bool sync) {
+void writeList(vb::Io& io, const QString& programFolder, const QByteArray& lines, bool sync) {
     const QString path = io.resolve(MadeListPath(programFolder));
-    if (bytes.isEmpty()) {
+    refuseOthers(io, path);
+    if (lines.isEmpty()) {
         if (present(io.stat(path))) io.remove(path);
         return;
     }
-    const QString fresh = vb::joinPath(WorkFolder(programFolder), QStringLiteral(".") + QString::fromUtf16(MadeListName));
+    const QString fresh = io.resolve(
+        vb::joinPath(WorkFolder(programFolder), QStringLiteral(".") + QString::fromUtf16(MadeListName)));
+    refuseOthers(io, fresh);
+    const QByteArray bytes = MadeListHeader + lines;
     errno = 0;
     auto f = io.open(fresh, "wb");
     if (!f) vb::raiseFileError(errno, vb::err::PathFileAccess, fresh);
@@ -260,7 +276,7 @@ bool DeleteMade(VELMM1& m1, vb::Io& io, const QString& programFolder, const std:
         }
     }
     m1.MadeFiles = kept;
-    writeList(raw, programFolder, linesOf(kept), false);
+    saveList(m1, raw, programFolder, false);
     return whole;
 }
 

@@ -43,9 +43,13 @@ struct VELMM1;
 
 namespace core {
 
-// The list's file in SPTEMP. Each line: the name, a tab, and the file's device, inode, size in bytes
-// and time of last write (nanoseconds since 1970) in decimal, separated by blanks.
+// The list's file in SPTEMP: MadeListHeader, then one line for each file: the name, a tab, and the
+// file's device, inode, size in bytes and time of last write (nanoseconds since 1970) in decimal,
+// separated by blanks. A file under the name that does not begin with the header is not the
+// program's (SPTEMP may be a link to a folder of the user's): it is never read, written over or
+// removed, and the run then keeps its list to itself.
 inline constexpr auto MadeListName = u"MADE.LST";
+inline constexpr char MadeListHeader[] = "VelmsLt:MADE.LST\r\n";
 QString MadeListPath(const QString& programFolder);
 
 // Notes the files (names relative to the program folder: "DBTEMP.dbf", "temp/COL1.bmp") as the

@@ -192,7 +192,7 @@ void tellSelectionDropped(AppContext& cx, const QString& shpPath) {
 }
 
 QString changedOnDiskText(const QString& shpPath) {
-    return QStringLiteral("ファイルが外部で書き換えられました、読み直して選択を解除しました：") + vb::displayPath(shpPath);
+    return QStringLiteral("ファイルが外部で書き換えられました、読み直して選択を解除しました：\n") + vb::displayPath(shpPath);
 }
 
 }  // namespace mapview

@@ -111,7 +111,7 @@ TEST(Cleanup, TheCrashedRunsListDeletesOnlyWhatItsRunWrote) {
         {"tmps2.SHP", "TMPS2.shp\t%1", false},
     };
     TestContext crashed;
-    QByteArray list;
+    QByteArray list = core::MadeListHeader;
     QMap<QString, QByteArray> before;
     for (const Case& c : cases) {
         const QString file = QString::fromLatin1(c.file);

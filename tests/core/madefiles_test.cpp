@@ -67,7 +67,7 @@ TEST_F(MadeFiles, ANameIsNeverNotedOverTheUsersFile) {
     tc.writeFile("DRWALL.shp", "ours");
     EXPECT_TRUE(made("drwall.SHP"));
     EXPECT_EQ(errorOf({"drwall.SHP", "Temp/col1.BMP"}), 0);
-    EXPECT_EQ(tc.readFile("SPTEMP/MADE.LST"), lineOf("DRWALL.shp"));
+    EXPECT_EQ(tc.readFile("SPTEMP/MADE.LST"), core::MadeListHeader + lineOf("DRWALL.shp"));
 }
 
 // What happened to the file after the program wrote it decides whether it is still the program's: a
@@ -126,22 +126,45 @@ TEST_F(MadeFiles, AnEntryHoldsWhatTheFileIs) {
     }
 }
 
-// A symbolic link standing under the list's name is no list: it is not read, and the first record
-// replaces it with the program's own file, leaving what it led to alone.
-TEST_F(MadeFiles, ALinkUnderTheListsNameIsReplaced) {
+// What lies under the list's names and is not a list of the program's (SPTEMP may be a link to the
+// user's folder, which holds a MADE.LST of the user's) is no list: it is not read, and it keeps every
+// byte while the run records, removes and ends; the run keeps its list to itself.
+struct OthersListCase {
+    const char* what;
+    const char* name;  // in SPTEMP
+    bool link;         // a symbolic link to a file elsewhere, or the user's file itself
+    friend void PrintTo(const OthersListCase& c, std::ostream* os) { *os << c.what; }
+};
+class OthersList : public MadeFiles, public ::testing::WithParamInterface<OthersListCase> {};
+
+TEST_P(OthersList, IsNeitherReadNorWrittenOverNorRemoved) {
+    const OthersListCase& c = GetParam();
     vtest::TempDir outside;
-    const QString planted = outside.filePath("MADE.LST");
-    othersWrite(planted, "TEMPLIN.shp\t1 2 3 4\r\n");
-    ASSERT_TRUE(QFile::link(planted, tc.file("SPTEMP/MADE.LST")));
-    EXPECT_FALSE(made("TEMPLIN.shp"));
+    const QByteArray users = "DBTEMP.dbf\t1 2 3 4\r\nmy shopping list\r\n";
+    const QString under = tc.file(QStringLiteral("SPTEMP/") + QLatin1String(c.name));
+    const QString file = c.link ? outside.filePath("MADE.LST") : under;
+    othersWrite(file, users);
+    if (c.link) ASSERT_TRUE(QFile::link(file, under));
+    othersWrite(tc.file("DBTEMP.dbf"), "user");
+
+    EXPECT_FALSE(made("DBTEMP.dbf"));
     note({"TMPS1.shp"});
     tc.writeFile("TMPS1.shp", "ours");
-    EXPECT_FALSE(QFileInfo(tc.file("SPTEMP/MADE.LST")).isSymLink());
-    EXPECT_EQ(tc.readFile("SPTEMP/MADE.LST"), lineOf("TMPS1.shp"));
-    QFile back(planted);
+    EXPECT_TRUE(made("TMPS1.shp"));
+    EXPECT_TRUE(core::DeleteMade(m1(), ctx().io, tc.path(), {}));
+    EXPECT_FALSE(tc.exists("TMPS1.shp"));
+    EXPECT_EQ(QFileInfo(under).isSymLink(), c.link);
+    QFile back(file);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
-    EXPECT_EQ(back.readAll(), QByteArray("TEMPLIN.shp\t1 2 3 4\r\n"));
+    EXPECT_EQ(back.readAll(), users);
+    EXPECT_EQ(tc.readFile("DBTEMP.dbf"), "user");
 }
+
+INSTANTIATE_TEST_SUITE_P(Under, OthersList,
+                         ::testing::Values(OthersListCase{"ALink", "MADE.LST", true},
+                                           OthersListCase{"TheUsersFile", "MADE.LST", false},
+                                           OthersListCase{"TheUsersFileUnderTheNewListsName", ".MADE.LST", false}),
+                         [](const ::testing::TestParamInfo<OthersListCase>& info) { return std::string(info.param.what); });
 
 // Only the program's files go, and the names leave the list; a link and the user's file under the
 // names stay.
@@ -171,7 +194,7 @@ TEST_F(MadeFiles, NoWorkingFolderLeavesTheRunKnowingItsFiles) {
     ASSERT_TRUE(QDir(tc.path()).mkdir("SPTEMP"));
     note({"DBTEMP.dbf"});
     tc.writeFile("DBTEMP.dbf", "ours");
-    EXPECT_EQ(tc.readFile("SPTEMP/MADE.LST"), lineOf("TMPS1.shp") + lineOf("DBTEMP.dbf"));
+    EXPECT_EQ(tc.readFile("SPTEMP/MADE.LST"), core::MadeListHeader + lineOf("TMPS1.shp") + lineOf("DBTEMP.dbf"));
     ASSERT_TRUE(QDir(tc.file("SPTEMP")).removeRecursively());
     EXPECT_TRUE(core::DeleteMade(m1(), ctx().io, tc.path(), {}));
     EXPECT_FALSE(tc.exists("TMPS1.shp"));

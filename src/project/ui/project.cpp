@@ -14,8 +14,10 @@
 #include "core/selfiles.h"
 #include "core/selflags.h"
 #include "core/shprec.h"
+#include "core/themefiles.h"
 #include "core/ui/subf5.h"
 #include "core/ui/velmf.h"
+#include "mapview/themelayer.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/vb/error.h"
@@ -23,6 +25,7 @@
 #include "platform/vb/screen.h"
 #include "project/vpj.h"
 #include "project/vpjstate.h"
+#include "selection/sellayer.h"
 #include "themes/ui/themeui.h"
 
 namespace {
@@ -160,7 +163,17 @@ void VELMF::openProjectFile(const QString& path) {
                 core::ThemeListed(m1, cx.io, cx.programFolder, k, t);
                 // The project's flags number the theme's files as they are now: a save stores none
                 // of another version than the one on disk then, and keeps no version of its own.
+                // Flags of another count than the records the file now holds number a version that
+                // another program has since written anew.
                 ThemeRecord& theme = m1.ThemeTable(t, k);
+                const QString shp = core::themeShapefile(cx.programFolder, theme);
+                const std::optional<int64_t> records =
+                    theme.SelFlags.isEmpty() ? std::nullopt : selection::IndexedRecords(cx.io, shp);
+                if (records && *records != theme.SelFlags.size()) {
+                    const bool selected = theme.SelFlags.contains(u'1');
+                    theme.SelFlags.clear();
+                    if (selected) mapview::tellSelectionDropped(cx, shp);
+                }
                 core::setSelFlags(cx.io, cx.programFolder, theme, theme.SelFlags);
             }
             SSTab1->setCurrentIndex(k - 1);

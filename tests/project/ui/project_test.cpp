@@ -318,6 +318,55 @@ TEST_F(ProjectTest, AThemeWrittenUnderEditOpensOnItsOwnFile) {
     EXPECT_EQ(r.project.views[0].themes[0].FilePath, own);
 }
 
+// A project keeps no version of the files its flags number. Flags saved while the file held N1..N5
+// with N3 chosen, opened after another program wrote the file anew without N2, would choose N4: they
+// are dropped, and the user told when they chose anything. Flags of a file that holds as many records
+// as they count select.
+struct StaleFlagsCase {
+    const char* what;
+    int points;         // the records the file holds at the open
+    const char* flags;  // as the project stored them, numbering five records
+    bool kept, told;
+    friend void PrintTo(const StaleFlagsCase& c, std::ostream* os) { *os << c.what; }
+};
+class StaleFlags : public ProjectTest, public ::testing::WithParamInterface<StaleFlagsCase> {};
+
+TEST_P(StaleFlags, FlagsOfAnotherCountOfRecordsAreDropped) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    const StaleFlagsCase& c = GetParam();
+    QStringList points;
+    for (int k = 1; k <= 5; ++k)
+        if (c.points == 5 || k != 2) points << QStringLiteral("POINT (%1 %1)").arg(10 * k);
+    const QString shp = shapefile(QStringLiteral("pts"), points, outside());
+    project::Project p;
+    p.ProjName = QStringLiteral("stale");
+    p.mainWindow = {0, 0, 9000, 12000};
+    project::View& view = p.views.emplace_back();
+    view.window = {0, 0, 4500, 3600};
+    view.record.ViewName = QStringLiteral("View01");
+    view.extent = {60, 0, 0, 60};
+    ThemeRecord t = projtest::theme(0, QStringLiteral("pts"), QStringLiteral("pts"), shp, QStringLiteral("TMPS1"));
+    t.SelFlags = QLatin1String(c.flags);
+    t.Shown = 1;
+    view.themes = {t};
+    const QString path = outside(QStringLiteral("stale.VPJ"));
+    project::write(vb::Io::disk(), path, p);
+
+    if (c.told) dialogs().answerMsgBox(ui::vbOK);
+    openThroughDialog(path);
+    vtest::procedureOver();
+    EXPECT_EQ(dialogs().messages(), c.told ? QStringList{mapview::changedOnDiskText(shp)} : QStringList{});
+    ASSERT_EQ(m1().ThemeCount(1), 1);
+    EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, c.kept ? QLatin1String(c.flags) : QString());
+    EXPECT_EQ(m1().SelCount, c.kept ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewrites, StaleFlags,
+                         ::testing::Values(StaleFlagsCase{"Unchanged", 5, "00100", true, false},
+                                           StaleFlagsCase{"OneRecordFewer", 4, "00100", false, true},
+                                           StaleFlagsCase{"NothingChosen", 4, "00000", false, false}),
+                         [](const ::testing::TestParamInfo<StaleFlagsCase>& info) { return std::string(info.param.what); });
+
 // A file name without an extension gives the project no name, and the save writes nothing: on every
 // path that reaches it (save through its dialog, save as, save over an opened file of such a name)
 // the user is told why, the project keeps its names, and it can be saved again under a good name.
