@@ -23,6 +23,20 @@ using projuitest::ProjectTest;
 
 namespace {
 
+// A project of one view, View01 over (0, 0)..(size, size), showing the one theme.
+project::Project shownAlone(ThemeRecord theme, double size) {
+    project::Project p;
+    p.ProjName = QStringLiteral("alone");
+    p.mainWindow = {0, 0, 9000, 12000};
+    project::View& view = p.views.emplace_back();
+    view.window = {0, 0, 4500, 3600};
+    view.record.ViewName = QStringLiteral("View01");
+    view.extent = {size, 0, 0, size};
+    theme.Shown = 1;
+    view.themes = {theme};
+    return p;
+}
+
 const QString InputError = QStringLiteral("VPJファイル入力エラーです");
 
 // Each of the file menu's project items and each project toolbar button reaches its command: the
@@ -285,21 +299,12 @@ TEST_F(ProjectTest, AProjectOpenedThroughALinkIsSavedWhereItLeads) {
 TEST_F(ProjectTest, AThemeWrittenUnderEditOpensOnItsOwnFile) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
     const QString own = shapefile(QStringLiteral("pts"), {"POINT (10 10)", "POINT (20 20)"}, outside());
-    project::Project p;
-    p.ProjName = QStringLiteral("edit");
-    p.mainWindow = {0, 0, 9000, 12000};
-    project::View& view = p.views.emplace_back();
-    view.window = {0, 0, 4500, 3600};
-    view.record.ViewName = QStringLiteral("View01");
-    view.extent = {30, 0, 0, 30};
     ThemeRecord t = projtest::theme(0, QStringLiteral("pts"), QStringLiteral("pts"), tc.file(QStringLiteral("SPTEMP/pts.shp")));
     t.OrgPath = own;
     t.SelFlags = QStringLiteral("110");
     t.SelLayer = QStringLiteral("TMPS1");
-    t.Shown = 1;
-    view.themes = {t};
     const QString path = outside(QStringLiteral("edit.VPJ"));
-    project::write(vb::Io::disk(), path, p);
+    project::write(vb::Io::disk(), path, shownAlone(t, 30));
 
     openThroughDialog(path);
     EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join(u'\n').toStdString();
@@ -338,19 +343,10 @@ TEST_P(StaleFlags, FlagsOfAnotherCountOfRecordsAreDropped) {
     for (int k = 1; k <= 5; ++k)
         if (c.points == 5 || k != 2) points << QStringLiteral("POINT (%1 %1)").arg(10 * k);
     const QString shp = shapefile(QStringLiteral("pts"), points, outside());
-    project::Project p;
-    p.ProjName = QStringLiteral("stale");
-    p.mainWindow = {0, 0, 9000, 12000};
-    project::View& view = p.views.emplace_back();
-    view.window = {0, 0, 4500, 3600};
-    view.record.ViewName = QStringLiteral("View01");
-    view.extent = {60, 0, 0, 60};
     ThemeRecord t = projtest::theme(0, QStringLiteral("pts"), QStringLiteral("pts"), shp, QStringLiteral("TMPS1"));
     t.SelFlags = QLatin1String(c.flags);
-    t.Shown = 1;
-    view.themes = {t};
     const QString path = outside(QStringLiteral("stale.VPJ"));
-    project::write(vb::Io::disk(), path, p);
+    project::write(vb::Io::disk(), path, shownAlone(t, 60));
 
     if (c.told) dialogs().answerMsgBox(ui::vbOK);
     openThroughDialog(path);
