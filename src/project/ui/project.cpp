@@ -19,6 +19,7 @@
 #include "core/ui/velmf.h"
 #include "mapview/themelayer.h"
 #include "mapview/ui/mapf.h"
+#include "platform/map/shapeversion.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -31,6 +32,20 @@
 namespace {
 
 const QString ProjectFilter = QStringLiteral("All files(*.*)|*.*|VPJ files (*.VPJ)|*.VPJ");
+
+// Whether a project's flags number the theme's files as they are now. A project file holds no
+// version of the files: a save stores flags only while they number the files on disk then, so they
+// number files that are as the save found them. Not files written since the project was (`written`,
+// its last write, 0 when unknown): another program's rewrite, or an edit saved after it, may have
+// renumbered their records. Nor files that hold another count of records than the flags.
+bool flagsNumberFiles(vb::Io& io, const QString& shp, const QString& flags, int64_t written) {
+    const std::optional<int64_t> records = selection::IndexedRecords(io, shp);
+    if (records && *records != flags.size()) return false;
+    if (written == 0) return true;
+    const gis::ShapefileVersion files = gis::ShapefileVersion::of(shp, io);
+    return std::none_of(files.files.cbegin(), files.files.cend(),
+                        [&](const vb::Io::Stat::Version& v) { return v.known() && v.modifiedNs > written; });
+}
 
 // The smallest window a project may give: room for the frame and a map.
 constexpr int MinWindowPixels = 100;
@@ -118,6 +133,7 @@ void VELMF::openProject(const QString& path) {
 
 void VELMF::openProjectFile(const QString& path) {
     VELMM1& m1 = cx.m1;
+    const int64_t written = cx.io.stat(cx.io.resolve(path)).version.modifiedNs;
     project::ReadResult r = project::read(cx.io, path);
     if (!clearProject()) return;
     // A fresh selection-layer name is never one under which a file lies in the program folder.
@@ -161,15 +177,9 @@ void VELMF::openProjectFile(const QString& path) {
             project::applyView(named, k, m1);
             for (int t = 0; t < m1.ThemeCount(k); ++t) {
                 core::ThemeListed(m1, cx.io, cx.programFolder, k, t);
-                // The project's flags number the theme's files as they are now: a save stores none
-                // of another version than the one on disk then, and keeps no version of its own.
-                // Flags of another count than the records the file now holds number a version that
-                // another program has since written anew.
                 ThemeRecord& theme = m1.ThemeTable(t, k);
                 const QString shp = core::themeShapefile(cx.programFolder, theme);
-                const std::optional<int64_t> records =
-                    theme.SelFlags.isEmpty() ? std::nullopt : selection::IndexedRecords(cx.io, shp);
-                if (records && *records != theme.SelFlags.size()) {
+                if (!theme.SelFlags.isEmpty() && !flagsNumberFiles(cx.io, shp, theme.SelFlags, written)) {
                     const bool selected = theme.SelFlags.contains(u'1');
                     theme.SelFlags.clear();
                     if (selected) mapview::tellSelectionDropped(cx, shp);

@@ -325,18 +325,20 @@ TEST_F(ProjectTest, AThemeWrittenUnderEditOpensOnItsOwnFile) {
 
 // A project keeps no version of the files its flags number. Flags saved while the file held N1..N5
 // with N3 chosen, opened after another program wrote the file anew without N2, would choose N4: they
-// are dropped, and the user told when they chose anything. Flags of a file that holds as many records
-// as they count select.
+// are dropped, and the user told when they chose anything. So also after a rewrite that kept the
+// count of records (N2 gone and N6 come), which only the file's time of last write tells. Flags of a
+// file as the save found it select.
 struct StaleFlagsCase {
     const char* what;
     int points;         // the records the file holds at the open
+    bool writtenSince;  // its table written after the project
     const char* flags;  // as the project stored them, numbering five records
     bool kept, told;
     friend void PrintTo(const StaleFlagsCase& c, std::ostream* os) { *os << c.what; }
 };
 class StaleFlags : public ProjectTest, public ::testing::WithParamInterface<StaleFlagsCase> {};
 
-TEST_P(StaleFlags, FlagsOfAnotherCountOfRecordsAreDropped) {
+TEST_P(StaleFlags, FlagsOfAnotherVersionAreDropped) {
     if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
     const StaleFlagsCase& c = GetParam();
     QStringList points;
@@ -347,6 +349,11 @@ TEST_P(StaleFlags, FlagsOfAnotherCountOfRecordsAreDropped) {
     t.SelFlags = QLatin1String(c.flags);
     const QString path = outside(QStringLiteral("stale.VPJ"));
     project::write(vb::Io::disk(), path, shownAlone(t, 60));
+    if (c.writtenSince) {
+        QFile dbf(outside(QStringLiteral("pts.dbf")));
+        ASSERT_TRUE(dbf.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(dbf.setFileTime(QFileInfo(path).lastModified().addSecs(1), QFileDevice::FileModificationTime));
+    }
 
     if (c.told) dialogs().answerMsgBox(ui::vbOK);
     openThroughDialog(path);
@@ -358,9 +365,10 @@ TEST_P(StaleFlags, FlagsOfAnotherCountOfRecordsAreDropped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rewrites, StaleFlags,
-                         ::testing::Values(StaleFlagsCase{"Unchanged", 5, "00100", true, false},
-                                           StaleFlagsCase{"OneRecordFewer", 4, "00100", false, true},
-                                           StaleFlagsCase{"NothingChosen", 4, "00000", false, false}),
+                         ::testing::Values(StaleFlagsCase{"Unchanged", 5, false, "00100", true, false},
+                                           StaleFlagsCase{"OneRecordFewer", 4, false, "00100", false, true},
+                                           StaleFlagsCase{"NothingChosen", 4, false, "00000", false, false},
+                                           StaleFlagsCase{"AsManyRecordsWrittenSince", 5, true, "00100", false, true}),
                          [](const ::testing::TestParamInfo<StaleFlagsCase>& info) { return std::string(info.param.what); });
 
 // A file name without an extension gives the project no name, and the save writes nothing: on every
