@@ -17,7 +17,6 @@
 #include "core/themefiles.h"
 #include "core/ui/subf5.h"
 #include "core/ui/velmf.h"
-#include "mapview/themelayer.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/shapeversion.h"
 #include "platform/map/widget/mapcontrol.h"
@@ -45,6 +44,10 @@ bool flagsNumberFiles(vb::Io& io, const QString& shp, const QString& flags, int6
     const gis::ShapefileVersion files = gis::ShapefileVersion::of(shp, io);
     return std::none_of(files.files.cbegin(), files.files.cend(),
                         [&](const vb::Io::Stat::Version& v) { return v.known() && v.modifiedNs > written; });
+}
+
+QString flagsDroppedText(const QString& shp) {
+    return QStringLiteral("プロジェクトの保存後にファイルが書き換えられたため、選択を解除しました：\n") + vb::displayPath(shp);
 }
 
 // The smallest window a project may give: room for the frame and a map.
@@ -182,7 +185,7 @@ void VELMF::openProjectFile(const QString& path) {
                 if (!theme.SelFlags.isEmpty() && !flagsNumberFiles(cx.io, shp, theme.SelFlags, written)) {
                     const bool selected = theme.SelFlags.contains(u'1');
                     theme.SelFlags.clear();
-                    if (selected) mapview::tellSelectionDropped(cx, shp);
+                    if (selected) cx.dialogs->MsgBox(flagsDroppedText(shp), ui::vbOKOnly | ui::vbInformation);
                 }
                 core::setSelFlags(cx.io, cx.programFolder, theme, theme.SelFlags);
             }

@@ -358,7 +358,8 @@ TEST_P(StaleFlags, FlagsOfAnotherVersionAreDropped) {
     if (c.told) dialogs().answerMsgBox(ui::vbOK);
     openThroughDialog(path);
     vtest::procedureOver();
-    EXPECT_EQ(dialogs().messages(), c.told ? QStringList{mapview::changedOnDiskText(shp)} : QStringList{});
+    const QString told = QStringLiteral("プロジェクトの保存後にファイルが書き換えられたため、選択を解除しました：\n") + shp;
+    EXPECT_EQ(dialogs().messages(), c.told ? QStringList{told} : QStringList{});
     ASSERT_EQ(m1().ThemeCount(1), 1);
     EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, c.kept ? QLatin1String(c.flags) : QString());
     EXPECT_EQ(m1().SelCount, c.kept ? 1 : 0);
