@@ -326,10 +326,21 @@ QString unfinishedText(const UnfinishedSave& save) {
 
 namespace {
 
+// recoverReplace, and the journal it settled.
+std::optional<Journal> settleJournal(vb::Io& io, const QString& journal) {
+    removeJournalTemporaries(io, journal);
+    const QString path = io.resolve(journal);
+    if (!isFile(io, path)) return std::nullopt;
+    std::optional<Journal> j = readJournal(io, path);
+    if (!j || !(j->committed ? finish(io, j->entries) : rollBack(io, j->entries))) return std::nullopt;
+    io.remove(path);
+    return j;
+}
+
 // recoverReplace, and what it settled.
 std::optional<SettledSave> settle(vb::Io& io, const QString& journal) {
-    const std::optional<Journal> j = readJournal(io, io.resolve(journal));
-    if (!recoverReplace(io, journal) || !j) return std::nullopt;
+    const std::optional<Journal> j = settleJournal(io, journal);
+    if (!j) return std::nullopt;
     SettledSave save{{}, !j->committed};
     for (const Entry& e : j->entries) save.targets << e.target;
     return save;
@@ -376,18 +387,7 @@ QString chosenBase(const QString& chosen, const QString& ext) {
     return chosen;
 }
 
-bool recoverReplace(vb::Io& io, const QString& journal) {
-    removeJournalTemporaries(io, journal);
-    const QString path = io.resolve(journal);
-    if (!journalThere(io, path)) return false;
-    const std::optional<QByteArray> text = vb::readFile(path, 1 << 20, io);
-    if (!text) return false;
-    const std::optional<Journal> j = parseJournal(*text);
-    if (!j) return false;
-    if (!(j->committed ? finish(io, j->entries) : rollBack(io, j->entries))) return false;
-    io.remove(path);
-    return true;
-}
+bool recoverReplace(vb::Io& io, const QString& journal) { return settleJournal(io, journal).has_value(); }
 
 namespace {
 
