@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/madefiles.h"
+#include "core/programfolder.h"
 #include "core/velmm1.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/vb/io.h"
@@ -26,7 +27,10 @@ struct AppContext {
     // A file beside the program ("SPTEMP", "DEZADI.INI", ...).
     QString path(const QString& name) const;
 
-    QString programFolder;  // App.Path
+    // The run's hold on the program folder: taken first by the start (runProgram), asked by every
+    // reader and writer of the folder where its files lie and whether a path lies in SPTEMP.
+    core::ProgramFolder folder;
+    QString programFolder;  // App.Path, as the folder was given
     std::shared_ptr<ui::Dialogs> dialogs;  // its refusesTarget refuses a file in SPTEMP (set by the constructor)
     VELMM1 m1;              // the core module's shared state
     // The Io every file of the program goes through: the one given, with the program's list of its

@@ -49,7 +49,7 @@ bool Delete_SelFiles(AppContext& cx, const QStringList& themeFiles) {
 
 bool TEMPDEL(AppContext& cx) {
     bool ok = true;
-    const QString sptemp = cx.io.resolve(WorkFolder(cx.programFolder));
+    const QString sptemp = cx.io.resolve(cx.folder.workFolder());
     if (isRealFolder(cx.io, sptemp)) {
         const QString list = QString::fromUtf16(MadeListName);
         for (const QString& name : cx.io.list(sptemp))

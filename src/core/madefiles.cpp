@@ -39,17 +39,9 @@ const QRegularExpression& scratchNames() {
                        "|(?:PNTTEMP|LINTEMP|POLTEMP)(?:_[0-9]+)?\\.gen"
                        "|TEMPTXT(?:_[0-9]+)?\\.txt"
                        "|DXFTEMP(?:_[0-9]+)?\\.dxf"
-                       "|ENDEDIT[0-9]*\\.jnl|ENDEDIT[0-9]+\\.bad"
                        "|temp/COL[0-9]+(?:_[0-9]+)?\\.bmp(?:\\.tmp)?)$"),
         QRegularExpression::CaseInsensitiveOption);
     return names;
-}
-
-// The save's journals: the program's, but left at the exit for the next start to settle.
-bool journalName(const QString& name) {
-    static const QRegularExpression journals(QStringLiteral("^ENDEDIT(?:[0-9]*\\.jnl|[0-9]+\\.bad)$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    return journals.match(name).hasMatch();
 }
 
 // A name the list may hold (madefiles.h), spelled as the list spells it.
@@ -164,9 +156,8 @@ void refuseOthers(vb::Io& io, const QString& path) {
 
 // The list written whole in place of the old one (or removed when it holds nothing): a new file
 // beside it renamed over it, so that a crash leaves the one or the other. Only a list of the
-// program's is written over or removed, the new file's name included. With sync the list is on the
-// device before it takes the name (a journal's entry must outlive the journal's own write).
-void writeList(vb::Io& io, const QString& programFolder, const QByteArray& lines, bool sync) {
+// program's is written over or removed, the new file's name included.
+void writeList(vb::Io& io, const QString& programFolder, const QByteArray& lines) {
     const QString path = io.resolve(MadeListPath(programFolder));
     refuseOthers(io, path);
     if (lines.isEmpty()) {
@@ -181,7 +172,6 @@ void writeList(vb::Io& io, const QString& programFolder, const QByteArray& lines
     auto f = io.open(fresh, "wb");
     if (!f) vb::raiseFileError(errno, vb::err::PathFileAccess, fresh);
     bool written = f->write(bytes.constData(), bytes.size()) == bytes.size();
-    if (sync) written = f->flush() && written;
     written = f->close() && written;
     if (written && io.rename(fresh, path)) return;
     const int error = errno ? errno : ENOSPC;
@@ -191,8 +181,8 @@ void writeList(vb::Io& io, const QString& programFolder, const QByteArray& lines
 
 // The list file brought up to the entries. A list that cannot be written (no SPTEMP) leaves the
 // entries known to this run alone; the list is written whole at the next change that can write it.
-void saveList(VELMM1& m1, vb::Io& io, const QString& programFolder, bool sync) {
-    vb::trapSilently("MadeList", [&] { writeList(io, programFolder, linesOf(m1.MadeFiles), sync); });
+void saveList(VELMM1& m1, vb::Io& io, const QString& programFolder) {
+    vb::trapSilently("MadeList", [&] { writeList(io, programFolder, linesOf(m1.MadeFiles)); });
 }
 
 QString pathOf(vb::Io& io, const QString& programFolder, const QString& name) {
@@ -213,7 +203,7 @@ void forget(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString&
     MadeFile* e = entryNamed(m1.MadeFiles, name);
     if (!e || !recorded(*e)) return;
     e->version = {};
-    saveList(m1, io, programFolder, journalName(name));
+    saveList(m1, io, programFolder);
 }
 
 }  // namespace
@@ -254,7 +244,7 @@ void RemoveMade(VELMM1& m1, vb::Io& io, const QString& programFolder, const QStr
                 made.removeAt(i);
             }
     }
-    if (changed) saveList(m1, raw, programFolder, false);
+    if (changed) saveList(m1, raw, programFolder);
 }
 
 bool DeleteMade(VELMM1& m1, vb::Io& io, const QString& programFolder, const std::function<bool(const QString&)>& spared) {
@@ -263,10 +253,6 @@ bool DeleteMade(VELMM1& m1, vb::Io& io, const QString& programFolder, const std:
     QList<MadeFile> kept;
     bool whole = true;
     for (const MadeFile& e : listed) {
-        if (journalName(e.name)) {
-            if (recorded(e)) kept << e;
-            continue;
-        }
         const QString path = pathOf(raw, programFolder, e.name);
         // Gone, a theme's, or not the file the program wrote: forgotten.
         if ((spared && spared(e.name)) || !ours(m1, e, raw.stat(path))) continue;
@@ -276,7 +262,7 @@ bool DeleteMade(VELMM1& m1, vb::Io& io, const QString& programFolder, const std:
         }
     }
     m1.MadeFiles = kept;
-    saveList(m1, raw, programFolder, false);
+    saveList(m1, raw, programFolder);
     return whole;
 }
 
@@ -332,13 +318,12 @@ MadeIo::Write MadeIo::admit(const QString& name, const QString& path) {
     if (name.isEmpty()) return Write::Untracked;
     QList<MadeFile>& made = madeList(m1_, inner_, folder_);
     MadeFile* e = entryNamed(made, name);
-    if (!inWorkFolder(name) && !journalName(name)) return e ? Write::Tracked : Write::Untracked;
-    // No user's file is ever a journal; SPTEMP's own folder holds nothing of the user's, but one that
-    // a link leads to may.
+    if (!inWorkFolder(name)) return e ? Write::Tracked : Write::Untracked;
+    // SPTEMP's own folder holds nothing of the user's, but one that a link leads to may.
     const vb::Io::Stat st = inner_.stat(path);
     if (present(st) && !(e && isEntrysFile(*e, st))) {
         const vb::Io::Stat folder = inner_.stat(inner_.resolve(WorkFolder(folder_)));
-        if (journalName(name) || folder.link || folder.kind != vb::Io::Kind::Folder) return Write::Refused;
+        if (folder.link || folder.kind != vb::Io::Kind::Folder) return Write::Refused;
     }
     if (!e) made << MadeFile{name, {}};
     return Write::Tracked;
@@ -350,7 +335,7 @@ void MadeIo::written(const QString& name, const QString& path) {
     if (!e) e = &made.emplace_back(MadeFile{name, {}});
     e->name = name;
     e->version = kept(inner_.stat(path));
-    saveList(m1_, inner_, folder_, journalName(name));
+    saveList(m1_, inner_, folder_);
 }
 
 std::unique_ptr<vb::IoFile> MadeIo::open(const QString& path, const char* mode) {
@@ -396,11 +381,11 @@ bool MadeIo::rename(const QString& from, const QString& to) {
     const MadeFile before = *target;
     target->name = toName;
     target->version = kept(moving);
-    saveList(m1_, inner_, folder_, journalName(toName));
+    saveList(m1_, inner_, folder_);
     if (!inner_.rename(from, to)) {
         const int error = errno;
         *entryNamed(m1_.MadeFiles, toName) = before;
-        saveList(m1_, inner_, folder_, journalName(toName));
+        saveList(m1_, inner_, folder_);
         errno = error;
         return false;
     }

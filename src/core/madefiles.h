@@ -14,8 +14,9 @@
 // writes (NoteMade); the Io the program works through (MadeIo, AppContext::io) records what each file
 // of a noted name is once the program has written it (its file closed, or a file renamed onto the
 // name), and forgets it when the program removes or renames it away. A file the program writes into
-// SPTEMP (a working copy, a sketch layer, the relief) and the save's journal beside the program are
-// noted by that Io itself as they are written.
+// SPTEMP (a working copy, a sketch layer, the relief) is noted by that Io itself as it is written.
+// The save's journal is no entry: it is the program's by its own mark (editing/endedit.h), so that a
+// kill between the two writes, or a list that cannot be written, never leaves it unknown.
 //
 // The names that can be listed, relative to the program folder (extensions compared without regard
 // to case), numbered names ("_2", "_3" ...) of ScratchName included; a line of the list naming any
@@ -28,7 +29,6 @@
 //   GENSHP, GENSHP3 .gen .shp .shx .dbf .dbt .cpg   the map window's fixed sketches
 //   TEMPTXT.TXT                             the selection flags' scratch copy
 //   DXFTEMP.DXF                             the DXF conversion's copy with CR LF line ends
-//   ENDEDIT.JNL, ENDEDIT<n>.JNL, ENDEDIT<n>.BAD   the save's journal and the journals set aside
 //   temp/COL<k>.bmp, temp/COL<k>.bmp.tmp    the gradation legend's chips
 //   SPTEMP/<name>                           any file in SPTEMP but the list itself and names
 //                                           beginning with "." (a writer's temporary files)
@@ -69,20 +69,18 @@ bool IsMade(VELMM1& m1, vb::Io& io, const QString& programFolder, const QString&
 void RemoveMade(VELMM1& m1, vb::Io& io, const QString& programFolder, const QStringList& names);
 
 // Deletes every file the program made (IsMade) that the list holds, but those that `spared` names
-// (relative name; a theme's own file, which the list then forgets: it is the user's now) and the
-// save's journals, which stay for the next start to settle. The list keeps only the journals and
-// the files that could not be deleted, and goes when none is left. False when one could not be
-// deleted.
+// (relative name; a theme's own file, which the list then forgets: it is the user's now). The list
+// keeps only the files that could not be deleted, and goes when none is left. False when one could
+// not be deleted.
 bool DeleteMade(VELMM1& m1, vb::Io& io, const QString& programFolder, const std::function<bool(const QString&)>& spared);
 
 // The Io the program works through: every call goes to the Io given, and what the program writes
 // under a listed name is recorded on the list as it is written. A file closed after it was opened
 // for writing, or a file renamed onto the name, is recorded as it then is (a rename's file before the
 // rename, so that the list knows it from the moment it bears the name); a file the program removes
-// or renames away is forgotten, its name staying noted for the run. What it writes into SPTEMP and
-// under a journal's name it notes itself. It refuses (EEXIST) to write over a file that the program
-// did not make under a journal's name, and in SPTEMP where SPTEMP is not a folder of the program
-// folder's own but a symbolic link to another.
+// or renames away is forgotten, its name staying noted for the run. What it writes into SPTEMP it
+// notes itself. It refuses (EEXIST) to write over a file that the program did not make in SPTEMP
+// where SPTEMP is not a folder of the program folder's own but a symbolic link to another.
 class MadeIo : public vb::ForwardingIo {
 public:
     MadeIo(VELMM1& m1, QString programFolder, vb::Io& inner);

@@ -7,6 +7,7 @@
 
 #include "core/appcontext.h"
 #include "core/madefiles.h"
+#include "core/programfolder.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -14,10 +15,15 @@ namespace editing {
 
 namespace {
 
-constexpr const char* kMagic = "VELMS ENDEDIT 1";
+// The journal's mark: its first line. A file under a journal's name (or a journal's temporary name)
+// is the program's journal only when it begins so; any other file there is the user's, and is never
+// read as a journal, written over or removed.
+constexpr char kMark[] = "VelmsLt:ENDEDIT.JNL";
 const QString kNewTag = QStringLiteral(".~vln");
 const QString kBakTag = QStringLiteral(".~vlb");
 const QString kCopyTag = QStringLiteral(".~vlc");
+
+using Version = vb::Io::Stat::Version;
 
 struct Entry {
     QString target;  // resolved
@@ -25,27 +31,44 @@ struct Entry {
     // A file of more than one name (a hard link in another folder): its bytes are replaced in place,
     // so that every name holds the save (writeInPlace).
     bool inPlace = false;
-    QString fresh() const { return target + kNewTag; }
+    // What the target was before the save (an existing one), its new file once written beside it, and
+    // the target as the swap left it (once the journal is committed; for a file written in place it is
+    // not the new file itself). So the recovery puts back or finishes only files that are still what
+    // the save left.
+    Version old, fresh, placed;
+    QString newPath() const { return target + kNewTag; }
     QString backup() const { return target + kBakTag; }
     QString copying() const { return target + kCopyTag; }  // the backup of an in-place file until complete
 };
 
+// How far a replace came: its targets named and their old files known (Begin: no target touched
+// yet), its new files complete beside them (Ready: the swap may have begun), or its new files all in
+// place (Commit).
+enum class Stage { Begin, Ready, Commit };
+constexpr const char* kStageWords[] = {"begin", "ready", "commit"};
+
 bool isFile(vb::Io& io, const QString& path) { return io.stat(path).kind == vb::Io::Kind::File; }
 
-// The journal's text: one line per file ("F", then 0 for a file new at the target, 1 for one
-// replaced by a rename, 2 for one written in place), the path as its bytes on the disk,
-// percent-encoded, so a name of any bytes (and of any line end) comes back the same.
-QByteArray journalText(const std::vector<Entry>& entries, bool committed) {
-    QByteArray text = QByteArray(kMagic) + '\n' + (committed ? "commit" : "begin") + '\n';
+QByteArray versionText(const Version& v) {
+    return QByteArray::number(v.device) + ' ' + QByteArray::number(v.inode) + ' ' + QByteArray::number(v.bytes) + ' ' +
+           QByteArray::number(v.modifiedNs);
+}
+
+// The journal's text: the mark, the stage, then one line per file ("F", then 0 for a file new at the
+// target, 1 for one replaced by a rename, 2 for one written in place; the old file's, the new file's
+// and the placed target's device, inode, size and last write; the path as its bytes on the disk, percent-encoded, so a name of
+// any bytes (and of any line end) comes back the same), and "end".
+QByteArray journalText(const std::vector<Entry>& entries, Stage stage) {
+    QByteArray text = QByteArray(kMark) + '\n' + kStageWords[int(stage)] + '\n';
     for (const Entry& e : entries)
-        text += QByteArray("F ") + (e.inPlace ? '2' : e.existed ? '1' : '0') + ' ' +
-                vb::nativeName(e.target).toPercentEncoding() + '\n';
+        text += QByteArray("F ") + (e.inPlace ? '2' : e.existed ? '1' : '0') + ' ' + versionText(e.old) + ' ' +
+                versionText(e.fresh) + ' ' + versionText(e.placed) + ' ' + vb::nativeName(e.target).toPercentEncoding() + '\n';
     text += "end\n";
     return text;
 }
 
 struct Journal {
-    bool committed = false;
+    Stage stage = Stage::Begin;
     std::vector<Entry> entries;
 };
 
@@ -53,10 +76,12 @@ struct Journal {
 // at all, so a partial one is not a journal of ours).
 std::optional<Journal> parseJournal(const QByteArray& text) {
     const QList<QByteArray> lines = text.split('\n');
-    if (lines.size() < 4 || lines[0] != kMagic) return std::nullopt;
+    if (lines.size() < 4 || lines[0] != kMark) return std::nullopt;
     Journal j;
-    if (lines[1] == "commit") j.committed = true;
-    else if (lines[1] != "begin") return std::nullopt;
+    const auto word = std::find_if(std::begin(kStageWords), std::end(kStageWords),
+                                   [&](const char* w) { return lines[1] == w; });
+    if (word == std::end(kStageWords)) return std::nullopt;
+    j.stage = Stage(word - std::begin(kStageWords));
     bool ended = false;
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const QByteArray& l = lines[i];
@@ -64,12 +89,25 @@ std::optional<Journal> parseJournal(const QByteArray& text) {
             ended = true;
             break;
         }
-        if (l.size() < 5 || !l.startsWith("F ") || l[2] < '0' || l[2] > '2' || l[3] != ' ') return std::nullopt;
+        const QList<QByteArray> fields = l.split(' ');
+        if (fields.size() != 15 || fields[0] != "F" || fields[1].size() != 1 || fields[1][0] < '0' || fields[1][0] > '2')
+            return std::nullopt;
         Entry e;
-        e.existed = l[2] != '0';
-        e.inPlace = l[2] == '2';
-        e.target = vb::fromNativeName(QByteArray::fromPercentEncoding(l.mid(4)));
-        if (e.target.isEmpty()) return std::nullopt;
+        e.existed = fields[1][0] != '0';
+        e.inPlace = fields[1][0] == '2';
+        bool ok = true;
+        qsizetype at = 2;
+        for (Version* v : {&e.old, &e.fresh, &e.placed}) {
+            bool each[4];
+            v->device = fields[at].toULongLong(&each[0]);
+            v->inode = fields[at + 1].toULongLong(&each[1]);
+            v->bytes = fields[at + 2].toLongLong(&each[2]);
+            v->modifiedNs = fields[at + 3].toLongLong(&each[3]);
+            ok = ok && each[0] && each[1] && each[2] && each[3];
+            at += 4;
+        }
+        e.target = vb::fromNativeName(QByteArray::fromPercentEncoding(fields[14]));
+        if (!ok || e.target.isEmpty()) return std::nullopt;
         j.entries.push_back(e);
     }
     if (!ended) return std::nullopt;
@@ -83,7 +121,7 @@ void copyThrough(vb::Io& io, const QString& source, const QString& target);
 // written in place while it is copied) goes. True when nothing is left.
 bool removeLeftovers(vb::Io& io, const Entry& e) {
     bool whole = true;
-    for (const QString& path : {e.backup(), e.fresh(), e.copying()})
+    for (const QString& path : {e.backup(), e.newPath(), e.copying()})
         if (isFile(io, path) && !io.remove(path)) whole = false;
     return whole;
 }
@@ -112,18 +150,11 @@ bool rollBackInPlace(vb::Io& io, const Entry& e) {
 bool rollBack(vb::Io& io, const std::vector<Entry>& entries) {
     bool whole = true;
     for (const Entry& e : entries) {
-        // A folder that is not there now (a medium not mounted) is settled at a later start.
-        const qsizetype slash = e.target.lastIndexOf(u'/');
-        const QString folder = slash > 0 ? e.target.left(slash) : QStringLiteral("/");
-        if (io.stat(folder).kind != vb::Io::Kind::Folder) {
-            whole = false;
-            continue;
-        }
         if (e.inPlace) {
             if (!rollBackInPlace(io, e)) whole = false;
-        } else if (isFile(io, e.fresh())) {
+        } else if (isFile(io, e.newPath())) {
             if (isFile(io, e.backup()) && !io.remove(e.backup())) whole = false;
-            if (!io.remove(e.fresh())) whole = false;
+            if (!io.remove(e.newPath())) whole = false;
         } else if (isFile(io, e.backup())) {
             if (!io.rename(e.backup(), e.target)) whole = false;
         } else if (!e.existed && isFile(io, e.target)) {
@@ -139,6 +170,75 @@ bool finish(vb::Io& io, const std::vector<Entry>& entries) {
     bool whole = true;
     for (const Entry& e : entries) whole = removeLeftovers(io, e) && whole;
     return whole;
+}
+
+// The new files of a replace cut off while it wrote them go; no target was touched. True when
+// nothing of them is left.
+bool dropNewFiles(vb::Io& io, const std::vector<Entry>& entries) {
+    bool whole = true;
+    for (const Entry& e : entries)
+        for (const QString& path : {e.newPath(), e.copying()})
+            if (isFile(io, path) && !io.remove(path)) whole = false;
+    return whole;
+}
+
+// ---- what a crash left: judged by what the files are
+
+bool is(const vb::Io::Stat& st, const Version& v) { return st.kind == vb::Io::Kind::File && st.version.same(v); }
+bool absent(const vb::Io::Stat& st) { return !st.link && st.kind == vb::Io::Kind::None; }
+bool oneFile(const vb::Io::Stat& a, const vb::Io::Stat& b) {
+    return a.kind == vb::Io::Kind::File && b.kind == vb::Io::Kind::File && a.version.known() &&
+           a.version.device == b.version.device && a.version.inode == b.version.inode;
+}
+// The old file kept beside its target: a second name of it, or (where the file system has no links,
+// or for a file written in place) a whole copy of it.
+bool keptOld(const vb::Io::Stat& backup, const Entry& e) {
+    return backup.kind == vb::Io::Kind::File && (backup.version.same(e.old) || backup.size == e.old.bytes);
+}
+
+// Whether the entry's files are still what the replace, cut off at that stage, left there. Before its
+// new files were complete it had touched no target: each is its old file, or not there. After, each target is its old file (with its new
+// one still beside it, or put back already) or its new one (with the old one kept beside it), and a
+// file written in place is still that file, its old bytes kept beside it once it may have been
+// written. Once committed each target is the file the swap left. Anything else is another program's
+// write since.
+bool asLeft(vb::Io& io, const Entry& e, Stage stage) {
+    const vb::Io::Stat t = io.stat(e.target);
+    if (stage == Stage::Begin) return e.existed ? is(t, e.old) : absent(t);
+    if (stage == Stage::Commit) return is(t, e.placed);
+    if (!e.existed) return absent(t) || is(t, e.fresh);
+    const vb::Io::Stat n = io.stat(e.newPath()), b = io.stat(e.backup());
+    if (e.inPlace) {
+        const bool same = t.kind == vb::Io::Kind::File && t.version.device == e.old.device && t.version.inode == e.old.inode;
+        return same && (keptOld(b, e) || is(t, e.old));
+    }
+    if (is(n, e.fresh)) return is(t, e.old);
+    if (absent(n)) return keptOld(b, e) ? is(t, e.fresh) : is(t, e.old);
+    return false;
+}
+
+// A target whose folder is not there now (a medium not mounted): the replace waits for a later start.
+bool folderThere(vb::Io& io, const Entry& e) {
+    const qsizetype slash = e.target.lastIndexOf(u'/');
+    return io.stat(slash > 0 ? e.target.left(slash) : QStringLiteral("/")).kind == vb::Io::Kind::Folder;
+}
+
+// Another program wrote some of the files since: the set is left as it is, never made a set of two
+// versions. Only what is the replace's alone goes: its new files not put in place (while they were
+// written, whatever they hold), the partial copy of a file written in place, a backup that is a
+// second name of its target. The old files kept beside their targets stay; their names are returned.
+QStringList leaveAsIs(vb::Io& io, const std::vector<Entry>& entries, Stage stage) {
+    QStringList kept;
+    for (const Entry& e : entries) {
+        const vb::Io::Stat n = io.stat(e.newPath());
+        if (stage == Stage::Begin ? n.kind == vb::Io::Kind::File && !n.link : is(n, e.fresh)) io.remove(e.newPath());
+        if (isFile(io, e.copying())) io.remove(e.copying());
+        const vb::Io::Stat b = io.stat(e.backup());
+        if (b.kind != vb::Io::Kind::File) continue;
+        if (oneFile(b, io.stat(e.target)) && io.remove(e.backup())) continue;
+        kept << e.backup();
+    }
+    return kept;
 }
 
 // A failed write raises with the system's cause as its text (read-only, no permission, disk full,
@@ -189,11 +289,29 @@ void writeInPlace(vb::Io& io, const Entry& e) {
     copyThrough(io, e.target, e.copying());
     errno = 0;
     if (!io.rename(e.copying(), e.backup())) raiseWrite(errno);
-    copyThrough(io, e.fresh(), e.target);
+    copyThrough(io, e.newPath(), e.target);
 }
 
+// A journal is the program's by what it is: a file (not a symbolic link) that begins with the
+// journal's mark. Any other file under a journal's name is the user's, and is never read as a
+// journal, written over or removed, whatever the list of the program's files holds.
+bool ownJournal(vb::Io& io, const QString& path) {
+    const vb::Io::Stat st = io.stat(path);
+    if (st.link || st.kind != vb::Io::Kind::File) return false;
+    auto f = io.open(path, "rb");
+    const QByteArray mark = QByteArray(kMark) + '\n';
+    QByteArray head(mark.size(), '\0');
+    return f && f->read(head.data(), head.size()) == head.size() && head == mark;
+}
+
+// A journal of the program's lies under the name.
+bool journalThere(vb::Io& io, const QString& path) { return ownJournal(io, path); }
+
 // What a process killed while it wrote the journal leaves: its temporary file beside the journal
-// (.ENDEDIT.JNL.<tag>.tmp). The journal it was to become was never in place, so it says nothing.
+// (.ENDEDIT.JNL.<tag>.tmp), the journal's text or the first part of it. The journal it was to become
+// was never in place, so it says nothing. Only a file that begins with the journal's mark, or an
+// empty one (cut off before its first byte: nothing is lost with it), goes; any other file of that
+// name is no temporary file of the program's, and stays.
 void removeJournalTemporaries(vb::Io& io, const QString& journal) {
     const qsizetype slash = journal.lastIndexOf(u'/');
     const QString folder = slash > 0 ? journal.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
@@ -203,21 +321,10 @@ void removeJournalTemporaries(vb::Io& io, const QString& journal) {
             name.size() <= prefix.size() + 4)
             continue;
         const QString path = vb::joinPath(folder, name);
-        if (io.stat(path).kind == vb::Io::Kind::File) io.remove(path);
+        const vb::Io::Stat st = io.stat(path);
+        if (!st.link && st.kind == vb::Io::Kind::File && (st.size == 0 || ownJournal(io, path))) io.remove(path);
     }
 }
-
-// A journal is the program's by its list of its own files (core/madefiles.h) where the Io keeps one,
-// as the program's own Io does: a file under a journal's name that the program did not write there is
-// the user's, and is never read as a journal, written over (that Io refuses) or removed. An Io
-// without the list (a test's, a benchmark's) knows a journal by its name.
-bool ownJournal(vb::Io& io, const QString& path) {
-    core::MadeIo* made = core::MadeIo::of(io);
-    return !made || made->isMade(path);
-}
-
-// A journal of the program's lies under the name.
-bool journalThere(vb::Io& io, const QString& path) { return isFile(io, path) && ownJournal(io, path); }
 
 std::optional<Journal> readJournal(vb::Io& io, const QString& path) {
     if (!ownJournal(io, path)) return std::nullopt;
@@ -326,31 +433,45 @@ QString unfinishedText(const UnfinishedSave& save) {
 
 namespace {
 
-// recoverReplace, and the journal it settled.
-std::optional<Journal> settleJournal(vb::Io& io, const QString& journal) {
+// recoverReplace, and what it settled. A replace is settled whole by its journal's stage, once every
+// folder of its files is there and only while every file is what the replace left (asLeft); where
+// another program wrote one since, the set is left as it is and the old files kept stay beside it.
+std::optional<SettledSave> settle(vb::Io& io, const QString& journal) {
     removeJournalTemporaries(io, journal);
     const QString path = io.resolve(journal);
-    if (!isFile(io, path)) return std::nullopt;
-    std::optional<Journal> j = readJournal(io, path);
-    if (!j || !(j->committed ? finish(io, j->entries) : rollBack(io, j->entries))) return std::nullopt;
+    const std::optional<Journal> j = readJournal(io, path);
+    if (!j || !std::all_of(j->entries.begin(), j->entries.end(), [&](const Entry& e) { return folderThere(io, e); }))
+        return std::nullopt;
+    SettledSave save{{}, j->stage != Stage::Commit, {}, {}};
+    for (const Entry& e : j->entries) {
+        save.targets << e.target;
+        if (!asLeft(io, e, j->stage)) save.changed << e.target;
+    }
+    if (!save.changed.isEmpty()) save.kept = leaveAsIs(io, j->entries, j->stage);
+    else if (!(j->stage == Stage::Begin    ? dropNewFiles(io, j->entries)
+               : j->stage == Stage::Ready ? rollBack(io, j->entries)
+                                          : finish(io, j->entries)))
+        return std::nullopt;
     io.remove(path);
-    return j;
-}
-
-// recoverReplace, and what it settled.
-std::optional<SettledSave> settle(vb::Io& io, const QString& journal) {
-    const std::optional<Journal> j = settleJournal(io, journal);
-    if (!j) return std::nullopt;
-    SettledSave save{{}, !j->committed};
-    for (const Entry& e : j->entries) save.targets << e.target;
     return save;
 }
 
 }  // namespace
 
 QString settledText(const SettledSave& save) {
-    QStringList lines{save.rolledBack ? QStringLiteral("前回の保存が途中で止まったため、保存前のファイルに戻しました：")
-                                      : QStringLiteral("前回の保存が途中で止まったため、残りを片付けて保存を終えました：")};
+    QStringList lines;
+    if (!save.changed.isEmpty()) {
+        lines << QStringLiteral("前回の保存が途中で止まった後に、別のプログラムが次のファイルを書き換えているため、"
+                                "ファイルはそのままにしました：");
+        for (const QString& t : save.changed) lines << vb::displayPath(t);
+        if (!save.kept.isEmpty()) {
+            lines << QStringLiteral("保存前のファイルは次の名前で残してあります：");
+            for (const QString& k : save.kept) lines << vb::displayPath(k);
+        }
+        return lines.join(u'\n');
+    }
+    lines << (save.rolledBack ? QStringLiteral("前回の保存が途中で止まったため、保存前のファイルに戻しました：")
+                              : QStringLiteral("前回の保存が途中で止まったため、残りを片付けて保存を終えました："));
     for (const QString& t : save.targets) lines << vb::displayPath(t);
     return lines.join(u'\n');
 }
@@ -366,13 +487,14 @@ std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal) {
 bool recoverAll(vb::Io& io, const QString& journal) { return !settleAll(io, journal).empty(); }
 
 bool recoverPending(AppContext& cx) {
-    const std::vector<SettledSave> settled = settleAll(cx.io, journalPath(cx.programFolder));
+    const std::vector<SettledSave> settled = settleAll(cx.io, cx.folder.journal());
     for (const SettledSave& save : settled)
-        cx.dialogs->MsgBox(settledText(save), ui::vbOKOnly | (save.rolledBack ? ui::vbExclamation : ui::vbInformation));
+        cx.dialogs->MsgBox(settledText(save), ui::vbOKOnly | (save.rolledBack || !save.changed.isEmpty() ? ui::vbExclamation
+                                                                                                         : ui::vbInformation));
     return !settled.empty();
 }
 
-QString journalPath(const QString& programFolder) { return vb::joinPath(programFolder, QStringLiteral("ENDEDIT.JNL")); }
+QString journalPath(const QString& programFolder) { return vb::joinPath(programFolder, QString::fromUtf16(core::JournalName)); }
 
 std::vector<ReplaceFile> shapefileTriple(const QString& fromBase, const QString& toBase) {
     std::vector<ReplaceFile> files;
@@ -387,9 +509,22 @@ QString chosenBase(const QString& chosen, const QString& ext) {
     return chosen;
 }
 
-bool recoverReplace(vb::Io& io, const QString& journal) { return settleJournal(io, journal).has_value(); }
+bool recoverReplace(vb::Io& io, const QString& journal) { return settle(io, journal).has_value(); }
 
 namespace {
+
+// An old file that an earlier replace kept beside its target (<target>.~vlb) and that no journal
+// names any more: the one a recovery left beside a set that another program wrote since, and told
+// the user of. It is the user's now: a replace neither writes over nor removes it, and does not start
+// while it lies there, but for a second name of the target itself, which goes (nothing is lost).
+void refuseKeptOld(vb::Io& io, const Entry& e) {
+    const vb::Io::Stat b = io.stat(e.backup());
+    if (absent(b)) return;
+    if (!b.link && oneFile(b, io.stat(e.target)) && io.remove(e.backup())) return;
+    vb::raise(vb::err::PathFileAccess,
+              QStringLiteral("前回の保存の前のファイルが残っています：%1\n別の名前に移すか削除してから保存してください")
+                  .arg(vb::displayPath(e.backup())));
+}
 
 // The replace itself, once no journal stands in its way.
 void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files) {
@@ -416,14 +551,25 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
     }
     // Files of an earlier replace that is not settled yet are left as they are, backups and all.
     refuseUnfinished(io, journal, entries);
-    // Leftovers of a replace whose journal is gone are no backups of these files.
-    finish(io, entries);
-    for (Entry& e : entries) e.inPlace = e.existed && io.stat(e.target).names > 1;
+    for (Entry& e : entries) {
+        refuseKeptOld(io, e);
+        // Leftovers of a replace whose journal is gone (its new files, the partial copy of a file
+        // written in place) are no files of this one.
+        for (const QString& path : {e.newPath(), e.copying()})
+            if (isFile(io, path)) io.remove(path);
+        const vb::Io::Stat st = io.stat(e.target);
+        e.inPlace = e.existed && st.names > 1;
+        if (e.existed) e.old = st.version;
+    }
 
     const QString own = journalFor(io, journal);
-    vb::writeOwnFileAtomic(own, journalText(entries, false), io);
+    vb::writeOwnFileAtomic(own, journalText(entries, Stage::Begin), io);
     try {
-        for (size_t i = 0; i < entries.size(); ++i) copyThrough(io, sources[i], entries[i].fresh());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            copyThrough(io, sources[i], entries[i].newPath());
+            entries[i].fresh = io.stat(entries[i].newPath()).version;
+        }
+        vb::writeOwnFileAtomic(own, journalText(entries, Stage::Ready), io);
         // The old file keeps its name until the new one takes it over in one rename: at no moment
         // is a target missing, for this program or any other reader. A file of more than one name
         // takes the new bytes in place instead, once its old ones are kept whole beside it.
@@ -434,9 +580,11 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
             }
             if (e.existed) keepBackup(io, e);
             errno = 0;
-            if (!io.rename(e.fresh(), e.target)) raiseWrite(errno);
+            if (!io.rename(e.newPath(), e.target)) raiseWrite(errno);
         }
-        vb::writeOwnFileAtomic(own, journalText(entries, true), io);
+        // Committed with each target as the swap left it.
+        for (Entry& e : entries) e.placed = io.stat(e.target).version;
+        vb::writeOwnFileAtomic(own, journalText(entries, Stage::Commit), io);
     } catch (const vb::Error&) {
         if (rollBack(io, entries)) io.remove(own);
         throw;

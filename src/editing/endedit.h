@@ -6,15 +6,25 @@
 // backup (<target>.~vlb, a hard link, or a copy where the file system has no links), and the new
 // file is renamed over it. So a target is never missing, for this program or any other reader:
 // until the rename it is the old file, from then on the new one. A journal in the program folder
-// ("ENDEDIT.JNL", written whole or not at all) names every file of the swap before the first new
-// file is written, and is marked committed once all three new files are in place; only then do the
-// backups go. So at any moment, also when the process is killed:
+// ("ENDEDIT.JNL", written whole or not at all) names every file of the swap and what it is (its
+// device, inode, size and last write) before the first new file is written; it is written again with
+// what each new file is once they are all complete beside their targets, before the first target is
+// touched, and marked committed, with what each target then is, once all the new files are in place;
+// only then do the backups go. So at any moment, also when the process is killed:
 //   - without a journal the targets were never touched (at most a stray temporary file is left);
+//   - with a journal of the new files' writing, no target was touched: recoverReplace removes the
+//     new files;
 //   - with a journal not marked committed, each target is either the old file or the new one with
 //     the old one beside it as its backup: recoverReplace puts the old ones back (the three can
 //     differ in the meantime, never be missing);
 //   - with a committed journal the new files are all in place: recoverReplace removes what is left
 //     of the backups and temporary files.
+// The recovery acts only on files that are still what the replace left there. Where another program
+// has written one of them since (a target that is neither its old file nor its new one), the set is
+// left as it is, never made a set of two versions: the old files kept beside the targets stay, and
+// the user is told which files and where the old ones are. A journal is the program's by its mark,
+// its first line ("VelmsLt:ENDEDIT.JNL"), and so are its temporary files; a file under a journal's
+// name without it is the user's, never read, written over or removed.
 // A target with more than one name (a hard link in another folder) stays one file: a rename over one
 // name would leave the others on the old file. Its old bytes go whole under its backup name first
 // (a copy), and then its new bytes into the file itself, so that every name holds the save; a
@@ -68,8 +78,9 @@ QString unfinishedText(const UnfinishedSave& save);
 // the same (the copy is made before the swap). Raises the error of the first failure after putting
 // every target back as it was; its text is the cause in Japanese (vb::osCauseText), or the account
 // of an unfinished earlier save of one of the targets (unfinishedText), followed by the account of
-// an earlier save that this replace set aside. Returns the earlier saves that this replace found
-// unfinished and set aside, for the user to be told.
+// an earlier save that this replace set aside. An old file that an earlier recovery left beside a
+// target (<target>.~vlb, told to the user) is refused (PathFileAccess, naming it) and stays. Returns
+// the earlier saves that this replace found unfinished and set aside, for the user to be told.
 std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files);
 
 // The three files of a shapefile base: <from>.shp, .shx, .dbf over <to>.shp, .shx, .dbf.
@@ -84,13 +95,17 @@ bool recoverReplace(vb::Io& io, const QString& journal);
 bool recoverAll(vb::Io& io, const QString& journal);
 
 // A replace that a recovery settled: the files it names, and whether they were put back as they
-// were before it (it was cut off before all its new files were in place) or its new files kept.
+// were before it (it was cut off before all its new files were in place) or its new files kept; or,
+// where another program wrote some of them since (changed), left as they are, with the old files
+// that stay beside them (kept).
 struct SettledSave {
     QStringList targets;
     bool rolledBack = true;
+    QStringList changed, kept;
 };
 
-// What the user is told of a settled replace: which files, and which way.
+// What the user is told of a settled replace: which files, and which way, or which files another
+// program wrote and where the old ones are.
 QString settledText(const SettledSave& save);
 
 // recoverAll, and what it settled, in the order settled.

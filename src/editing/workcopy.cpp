@@ -303,7 +303,7 @@ std::vector<UnfinishedSave> exportSelLayer(AppContext& cx, const ThemeRecord& t,
     const Companions companions =
         companionsFor(cx.io, source, own.isEmpty() ? QString() : core::File_Base(own), targetBase);
     std::vector<UnfinishedSave> unfinished =
-        replaceFiles(cx.io, journalPath(cx.programFolder), withCompanions(shapefileTriple(source, targetBase), companions));
+        replaceFiles(cx.io, cx.folder.journal(), withCompanions(shapefileTriple(source, targetBase), companions));
     afterReplace(cx.io, companions);
     return unfinished;
 }

@@ -161,18 +161,17 @@ void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath,
     m1.ProjPath = r.complete() ? openedPath : QString();
 }
 
-QStringList dropWorkFolderThemes(View& view, vb::Io& io, const QString& programFolder) {
+QStringList dropWorkFolderThemes(View& view, const core::ProgramFolder& folder) {
     // A theme written while under edit names its working copy, which went at that run's exit: it opens
     // on its own file, out of edit, with nothing selected (its flags numbered the copy's records).
     for (ThemeRecord& theme : view.themes)
-        if (!theme.OrgPath.isEmpty() && core::InWorkFolder(io, programFolder, theme.FilePath) &&
-            !core::InWorkFolder(io, programFolder, theme.OrgPath)) {
+        if (!theme.OrgPath.isEmpty() && folder.inWorkFolder(theme.FilePath) && !folder.inWorkFolder(theme.OrgPath)) {
             theme.FilePath = theme.OrgPath;
             theme.SelFlags.clear();
         }
     QStringList refusals;
     std::erase_if(view.themes, [&](const ThemeRecord& theme) {
-        const QString why = core::WorkFolderRefusal(io, programFolder, theme.FilePath);
+        const QString why = folder.workFolderRefusal(theme.FilePath);
         if (!why.isEmpty()) refusals << why;
         return !why.isEmpty();
     });

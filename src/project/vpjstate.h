@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/programfolder.h"
 #include "core/velmm1.h"
 #include "platform/vb/io.h"
 #include "project/vpj.h"
@@ -80,11 +81,11 @@ void applyProject(ReadResult& r, VELMM1& m1, const QString& openedPath,
                   const std::function<bool(const QString&)>& filesNamed = {});
 
 // The themes of a view whose file lies in the program's working folder SPTEMP, which the program
-// empties at every exit: taken out of the view, the refusal of each (core::WorkFolderRefusal)
-// returned. A theme written while under edit (its FilePath the working copy in SPTEMP, its OrgPath
+// empties at every exit (ProgramFolder::inWorkFolder): taken out of the view, the refusal of each
+// (ProgramFolder::workFolderRefusal) returned. A theme written while under edit (its FilePath the working copy in SPTEMP, its OrgPath
 // its own file elsewhere) is no such theme: it stays, on its OrgPath, with nothing selected. The
 // themes that stay keep their order.
-QStringList dropWorkFolderThemes(View& view, vb::Io& io, const QString& programFolder);
+QStringList dropWorkFolderThemes(View& view, const core::ProgramFolder& folder);
 
 // One view into view number v: ViewTable(v), the theme slots in order (the view's other slots
 // emptied, EditState 0), ThemeCount(v) = the number of themes and CurTheme(v) = the slot of the

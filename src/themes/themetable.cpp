@@ -162,7 +162,7 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path, bool progr
     VELMM1& m1 = cx.m1;
     if (!isView(v)) return refused(InsertResult::NoView);
     if (!programOutput)
-        if (QString why = core::WorkFolderRefusal(cx.io, cx.programFolder, path); !why.isEmpty())
+        if (QString why = cx.folder.workFolderRefusal(path); !why.isEmpty())
             return refused(InsertResult::InWorkFolder, std::move(why));
 
     // The base name lies between the last "/" and the last "."; a path whose last "." stands in a

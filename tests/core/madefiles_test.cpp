@@ -60,7 +60,7 @@ TEST_F(MadeFiles, ANameIsNeverNotedOverTheUsersFile) {
     note({"DRWALL.shx"});
     EXPECT_FALSE(made("DRWALL.shx"));  // noted, not yet written
     for (const char* name : {"../x.shp", "SPTEMP/.a.shp", "SPTEMP/MADE.LST", "SPTEMP/sub/a.shp", "temp/../x",
-                             "temp/sub/x", "TEMPPNT.shp", "roads.dbf", "DBTEMP.shp", "TMPS.shp", "ENDEDIT.TXT"})
+                             "temp/sub/x", "TEMPPNT.shp", "roads.dbf", "DBTEMP.shp", "TMPS.shp", "ENDEDIT.TXT", "ENDEDIT.JNL"})
         EXPECT_EQ(errorOf({QString::fromLatin1(name)}), vb::err::BadFileNameOrNumber) << name;
 
     note({"DRWALL.shp", "temp/COL1.bmp"});
@@ -200,10 +200,10 @@ TEST_F(MadeFiles, NoWorkingFolderLeavesTheRunKnowingItsFiles) {
     EXPECT_FALSE(tc.exists("TMPS1.shp"));
 }
 
-// What the program writes into SPTEMP and under a journal's name it notes itself. It never writes
-// over a file it did not make under a journal's name, nor in SPTEMP where SPTEMP is a link to a folder
-// of the user's; in SPTEMP's own folder every file is the program's to write over.
-TEST_F(MadeFiles, TheWorkingFolderAndTheJournalsAreNotedAsTheyAreWritten) {
+// What the program writes into SPTEMP it notes itself. It never writes over a file it did not make in
+// SPTEMP where SPTEMP is a link to a folder of the user's; in SPTEMP's own folder every file is the
+// program's to write over. The save's journal is no entry: it is the program's by its mark.
+TEST_F(MadeFiles, TheWorkingFolderIsNotedAsItIsWritten) {
     struct Case {
         const char* name;
         bool linkedWorkFolder;
@@ -211,9 +211,7 @@ TEST_F(MadeFiles, TheWorkingFolderAndTheJournalsAreNotedAsTheyAreWritten) {
         bool written;
     };
     for (const Case& c : {Case{"SPTEMP/roads.shp", false, false, true}, Case{"SPTEMP/roads.shp", false, true, true},
-                          Case{"SPTEMP/roads.shp", true, false, true}, Case{"SPTEMP/roads.shp", true, true, false},
-                          Case{"ENDEDIT.JNL", false, false, true}, Case{"ENDEDIT.JNL", false, true, false},
-                          Case{"ENDEDIT2.JNL", false, true, false}}) {
+                          Case{"SPTEMP/roads.shp", true, false, true}, Case{"SPTEMP/roads.shp", true, true, false}}) {
         SCOPED_TRACE(std::string(c.name) + (c.linkedWorkFolder ? " linked" : "") + (c.usersFile ? " user's" : ""));
         vtest::TestContext run;
         vtest::TempDir users;

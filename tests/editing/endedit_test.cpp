@@ -23,6 +23,7 @@
 #include "platform/vb/paths.h"
 #include "shpwrite/ogrcheck.h"
 #include "support/context.h"
+#include "support/journal.h"
 #include "support/ogrshape.h"
 #include "themes/themetable.h"
 
@@ -94,7 +95,7 @@ CleanRun countCalls(vb::Io& base, const Files& f, bool links = true, int64_t nam
     int journalRenames = 0;
     for (int i = 0; i < counting.trace.size(); ++i)
         if (counting.trace[i].startsWith("rename") && counting.trace[i].endsWith("-> " + f.journal) &&
-            ++journalRenames == 2)
+            ++journalRenames == 3)
             r.commit = i + 1;
     return r;
 }
@@ -319,7 +320,7 @@ TEST_P(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGives
     int commit = 0;
     for (int i = 0, renames = 0; i < counting.trace.size() && !commit; ++i)
         if (counting.trace[i].startsWith("rename") && counting.trace[i].endsWith("-> " + editing::journalPath(tc.path())) &&
-            ++renames == 2)
+            ++renames == 3)
             commit = i + 1;
     ASSERT_GT(commit, 0);
     // The backups are second names of the old files, not copies of them; a file of two names is
@@ -377,6 +378,67 @@ TEST_P(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGives
     }
 }
 
+// A kill at any changing call, then another program writes the theme anew (removes each file and
+// writes it again, as a converter that overwrites does): the next start puts nothing back over that
+// program's files and finishes nothing, so the theme is wholly that program's set, never a set of two
+// versions. The old files the save kept stay beside it, and the start names them.
+TEST_P(EndEditKill, AnotherProgramsWriteAfterAKillIsLeftAsItIs) {
+    std::vector<QByteArray> otherSet;
+    for (const QByteArray& bytes : newSet) otherSet.push_back(bytes + "other");
+    FaultIo counting(tc.context().io);
+    replace(counting);
+    const int calls = counting.calls;
+    for (int k = 1; k <= calls; ++k) {
+        SCOPED_TRACE(QStringLiteral("killed at %1 (call %2 of %3)").arg(counting.trace[k - 1]).arg(k).arg(calls).toStdString());
+        layOut();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FaultIo dying(tc.context().io, FaultIo::Mode::Kill, k);
+            try {
+                replace(dying);
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        for (int i = 0; i < 3; ++i) {
+            const QString own = data + "/ROADS" + kExts[i].toUpper();
+            ASSERT_TRUE(QFile::remove(own));
+            put(own, otherSet[i]);
+        }
+
+        tc.m1().MadeFiles.clear();
+        tc.m1().MadeFilesRead = false;
+        const bool journal = QFile::exists(editing::journalPath(tc.path()));
+        if (journal) tc.dialogs().answerMsgBox(ui::vbOK);
+        editing::recoverPending(tc.context());
+        QStringList kept;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(theme(i), otherSet[i]) << kExts[i].toStdString();
+            const QString backup = data + "/ROADS" + kExts[i].toUpper() + ".~vlb";
+            if (!QFile::exists(backup)) continue;
+            kept << backup;
+            EXPECT_EQ(bytesOf(backup), oldSet[i]) << kExts[i].toStdString();
+        }
+        EXPECT_EQ(entries(data).size(), 3 + kept.size()) << entries(data).join(' ').toStdString();
+        EXPECT_EQ(entries(tc.path()), programEntries);
+        if (journal) {
+            QStringList lines{"前回の保存が途中で止まった後に、別のプログラムが次のファイルを書き換えているため、ファイルはそのままにしました："};
+            for (const QString& e : kExts) lines << data + "/ROADS" + e.toUpper();
+            if (!kept.isEmpty()) lines << "保存前のファイルは次の名前で残してあります：" << kept;
+            EXPECT_EQ(tc.dialogs().messages(), QStringList{lines.join('\n')});
+        } else {
+            EXPECT_TRUE(tc.dialogs().messages().isEmpty());
+        }
+        tc.dialogs().clear();
+        for (const QString& backup : kept) QFile::remove(backup);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, EndEditKill, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "OfTwoNames" : "OfOneName"; });
 
@@ -386,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(Files, EndEditKill, ::testing::Bool(),
 TEST(EndEditReplace, AJournalThatCannotBeReadIsSetAsideAndTheReplaceGoesOn) {
     vb::MemoryIo io;
     const Files f = layOut(io, "/p");
-    const QByteArray cut = "VELMS ENDEDIT 1\nbegin\nF 1 %2Fp%2Fdata%2FROADS.SHP\n";  // no end line
+    const QByteArray cut = "VelmsLt:ENDEDIT.JNL\nready\nF 1 0 0 0 0 0 0 0 0 0 0 0 0 %2Fp%2Fdata%2FROADS.SHP\n";  // no end line
     io.put(f.journal, cut);
     EXPECT_FALSE(editing::recoverReplace(io, f.journal));
     EXPECT_TRUE(io.has(f.journal));
@@ -414,8 +476,18 @@ TEST(EndEditReplace, AJournalThatCannotBeReadIsSetAsideAndTheReplaceGoesOn) {
 TEST(EndEditReplace, AJournalWhoseFolderIsNotThereWaitsAndOtherSavesGoOn) {
     vb::MemoryIo io;
     const Files f = layOut(io, "/p");
-    const QByteArray journal = "VELMS ENDEDIT 1\nbegin\nF 1 %2Fmedium%2Froads.shp\nF 1 %2Fmedium%2Froads.dbf\nend\n";
+    // The save's files as a kill left them on the medium: the new ones in place, the old ones kept
+    // beside them; then the medium is taken away.
+    std::vector<vtest::JournalFile> files;
+    for (const QString name : {"roads.shp", "roads.dbf"}) {
+        io.put("/medium/" + name, "new " + name.toUtf8());
+        io.put("/medium/" + name + ".~vlb", "old " + name.toUtf8());
+        files.push_back({"/medium/" + name, io.stat("/medium/" + name + ".~vlb").version, io.stat("/medium/" + name).version});
+    }
+    const QByteArray journal = vtest::journalText("ready", files);
     io.put(f.journal, journal);
+    io.addFolder("/away");
+    for (const QString& name : io.list("/medium")) ASSERT_TRUE(io.rename("/medium/" + name, "/away/" + name));
     EXPECT_FALSE(editing::recoverAll(io, f.journal));
     EXPECT_EQ(io.get(f.journal), journal);
 
@@ -442,13 +514,10 @@ TEST(EndEditReplace, AJournalWhoseFolderIsNotThereWaitsAndOtherSavesGoOn) {
     EXPECT_EQ(contents(io, "/p"), before);
 
     // Settled once the folder is back: the backups go back over the targets.
-    io.put("/medium/roads.shp", "new");
-    io.put("/medium/roads.shp.~vlb", "old");
-    io.put("/medium/roads.dbf", "new table");
-    io.put("/medium/roads.dbf.~vlb", "old table");
+    for (const QString& name : io.list("/away")) ASSERT_TRUE(io.rename("/away/" + name, "/medium/" + name));
     EXPECT_TRUE(editing::recoverAll(io, f.journal));
-    EXPECT_EQ(io.get("/medium/roads.shp"), "old");
-    EXPECT_EQ(io.get("/medium/roads.dbf"), "old table");
+    EXPECT_EQ(io.get("/medium/roads.shp"), "old roads.shp");
+    EXPECT_EQ(io.get("/medium/roads.dbf"), "old roads.dbf");
     EXPECT_FALSE(io.has("/p/ENDEDIT1.JNL"));
     EXPECT_EQ(io.list("/medium").size(), 2);
 }
@@ -458,7 +527,7 @@ TEST(EndEditReplace, AJournalWhoseFolderIsNotThereWaitsAndOtherSavesGoOn) {
 TEST(EndEditReplace, AFailureAfterSettingAJournalAsideTellsOfItToo) {
     vb::MemoryIo io;
     const Files f = layOut(io, "/p");
-    io.put(f.journal, "VELMS ENDEDIT 1\nbegin\nF 1 %2Fmedium%2Froads.shp\nend\n");
+    io.put(f.journal, vtest::journalText("ready", {{"/medium/roads.shp", {}, {}}}));
     io.remove(f.work + ".shx");
     EXPECT_EQ(failureOf(io, f.journal, editing::shapefileTriple(f.work, f.target)),
               std::make_pair(int(vb::err::FileNotFound),
@@ -468,10 +537,11 @@ TEST(EndEditReplace, AFailureAfterSettingAJournalAsideTellsOfItToo) {
     EXPECT_TRUE(io.has("/p/ENDEDIT1.JNL"));
 }
 
-// A file of the user's under the journal's name beside the program, whatever it holds (here the text
-// of a journal that would put a backup back over the file it names): a start does not read it, and a
-// save neither reads, writes over nor removes it; the save keeps its journal under the first
-// set-aside name meanwhile, and goes on.
+// A file of the user's under the journal's name beside the program, without the journal's mark (here
+// the text of a journal of an earlier format that would put a backup back over the file it names, or
+// other text): a start does not read it, and a save neither reads, writes over nor removes it; the
+// save keeps its journal under the first set-aside name meanwhile, and goes on. A file of the user's
+// under a name of the journal's temporary files stays too.
 TEST(EndEditJournal, AUsersFileUnderTheJournalsNameIsNotTheProgramsJournal) {
     for (const bool journalText : {true, false}) {
         SCOPED_TRACE(journalText ? "a journal's text" : "other text");
@@ -484,6 +554,7 @@ TEST(EndEditJournal, AUsersFileUnderTheJournalsNameIsNotTheProgramsJournal) {
         const QByteArray users = journalText ? "VELMS ENDEDIT 1\nbegin\nF 1 " + victim.toUtf8().toPercentEncoding() + "\nend\n"
                                              : QByteArray("the user's notes\n");
         vb::writeFileAtomic(tc.file("ENDEDIT.JNL"), users, vb::Io::disk());
+        vb::writeFileAtomic(tc.file(".ENDEDIT.JNL.notes.tmp"), "the user's notes\n", vb::Io::disk());
         const QStringList programEntries = QDir(tc.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
         EXPECT_FALSE(editing::recoverPending(tc.context()));
@@ -496,19 +567,23 @@ TEST(EndEditJournal, AUsersFileUnderTheJournalsNameIsNotTheProgramsJournal) {
     }
 }
 
-// The journal of a save that a kill cut off is the program's: the exit leaves it, with its entry on
-// the list, and the next start settles it.
+// The journal of a save that a kill cut off is the program's by its mark, whatever the list of the
+// program's files holds (here none could be written: SPTEMP is gone): the exit leaves it, and the next
+// start settles it.
 TEST(EndEditJournal, TheProgramsJournalOutlivesTheExitForTheNextStart) {
     vtest::TestContext tc;
     const Files f = layOut(vb::Io::disk(), tc.root());
+    ASSERT_TRUE(QDir(tc.file("SPTEMP")).removeRecursively());
     const QString shp = vb::resolvePath(f.target + ".shp");
     const QByteArray old = *vb::readFile(shp, 1 << 20);
+    const vb::Io::Stat::Version before = vb::Io::disk().stat(shp).version;
     ASSERT_TRUE(QFile::copy(shp, shp + ".~vlb"));
     vb::writeFileAtomic(shp, "new", vb::Io::disk());
     // Written as the save writes it, through the program's Io.
     vb::writeOwnFileAtomic(editing::journalPath(tc.path()),
-                           "VELMS ENDEDIT 1\nbegin\nF 1 " + shp.toUtf8().toPercentEncoding() + "\nend\n", tc.context().io);
-    EXPECT_TRUE(core::Main_Unload_Files(tc.context()));
+                           vtest::journalText("ready", {{shp, before, vb::Io::disk().stat(shp).version}}), tc.context().io);
+    EXPECT_FALSE(tc.exists("SPTEMP/MADE.LST"));
+    core::Main_Unload_Files(tc.context());
     EXPECT_TRUE(tc.exists("ENDEDIT.JNL"));
 
     tc.m1().MadeFiles.clear();
@@ -516,8 +591,8 @@ TEST(EndEditJournal, TheProgramsJournalOutlivesTheExitForTheNextStart) {
     tc.dialogs().answerMsgBox(ui::vbOK);
     EXPECT_TRUE(editing::recoverPending(tc.context()));
     EXPECT_EQ(vb::readFile(shp, 1 << 20), old);
+    EXPECT_FALSE(QFile::exists(shp + ".~vlb"));
     EXPECT_FALSE(tc.exists("ENDEDIT.JNL"));
-    EXPECT_FALSE(tc.exists("SPTEMP/MADE.LST"));
 }
 
 TEST(EndEditReplace, ChosenBase) {
@@ -592,39 +667,66 @@ TEST(EndEditReplace, ALinkThatLeadsNowhereIsToldNotReplaced) {
 
 // A save that a kill cut off is settled at the next start, and the start says so: which files it
 // put back as they were before the save (cut off before its new files were all in place), or
-// finished (after), and that for every journal it settled.
+// finished (after), and that for every journal it settled. Where another program wrote one of its
+// files since, the start neither puts back nor finishes anything: the files stay as that program
+// left them, the old ones kept beside them stay, and the start says which files and where the old
+// ones are. A journal whose files are not what it names (a forged one) acts the same.
 TEST(EndEditRecovery, ASaveCutOffIsSettledAtStartAndTold) {
     const struct {
-        const char* state;
-        QByteArray left;  // what the files hold after the start
-        const char* told;
+        const char* what;
+        const char* stage;
+        const char* rewritten;  // the file another program wrote since the kill
+        QByteArray shp, dbf;    // what the files hold after the start
+        bool kept;              // the old files stay beside them
     } cases[] = {
-        {"begin", "old", "前回の保存が途中で止まったため、保存前のファイルに戻しました："},
-        {"commit", "new", "前回の保存が途中で止まったため、残りを片付けて保存を終えました："},
+        {"cut off before the commit", "ready", nullptr, "old", "old", false},
+        {"cut off after the commit", "commit", nullptr, "new", "new", false},
+        {"the table written since, before the commit", "ready", ".dbf", "new", "other", true},
+        {"the shapes written since, after the commit", "commit", ".shp", "other", "new", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.state);
+        SCOPED_TRACE(c.what);
         vb::MemoryIo io;
         vtest::TestContext tc(io);
         const QString data = tc.root() + "/data";
-        QByteArray journal = QByteArray("VELMS ENDEDIT 1\n") + c.state + '\n';
+        std::vector<vtest::JournalFile> files;
         for (const char* ext : {".shp", ".dbf"}) {
             io.put(data + "/roads" + ext, "new");
             io.put(data + "/roads" + ext + ".~vlb", "old");
-            journal += "F 1 " + (data + "/roads" + ext).toUtf8().toPercentEncoding() + '\n';
+            files.push_back({data + "/roads" + ext, io.stat(data + "/roads" + ext + ".~vlb").version,
+                             io.stat(data + "/roads" + ext).version});
         }
-        // Written as the save writes it, through the program's Io: its journal by the list.
-        vb::writeOwnFileAtomic(editing::journalPath(tc.path()), journal + "end\n", tc.context().io);
+        // Written as the save writes it, through the program's Io.
+        vb::writeOwnFileAtomic(editing::journalPath(tc.path()), vtest::journalText(c.stage, files), tc.context().io);
+        if (c.rewritten) io.put(data + "/roads" + c.rewritten, "other");
         tc.dialogs().answerMsgBox(ui::vbOK);
         EXPECT_TRUE(editing::recoverPending(tc.context()));
-        EXPECT_EQ(tc.dialogs().messages(),
-                  QStringList{QString(c.told) + '\n' + data + "/roads.shp\n" + data + "/roads.dbf"});
-        EXPECT_EQ(io.get(data + "/roads.shp"), c.left);
-        EXPECT_EQ(io.get(data + "/roads.dbf"), c.left);
+        const QString told =
+            c.rewritten ? "前回の保存が途中で止まった後に、別のプログラムが次のファイルを書き換えているため、"
+                          "ファイルはそのままにしました：\n" +
+                              data + "/roads" + c.rewritten + "\n保存前のファイルは次の名前で残してあります：\n" + data +
+                              "/roads.shp.~vlb\n" + data + "/roads.dbf.~vlb"
+            : QString(c.stage) == "ready"
+                ? "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n" + data + "/roads.shp\n" + data + "/roads.dbf"
+                : "前回の保存が途中で止まったため、残りを片付けて保存を終えました：\n" + data + "/roads.shp\n" + data +
+                      "/roads.dbf";
+        EXPECT_EQ(tc.dialogs().messages(), QStringList{told});
+        EXPECT_EQ(io.get(data + "/roads.shp"), c.shp);
+        EXPECT_EQ(io.get(data + "/roads.dbf"), c.dbf);
+        for (const char* ext : {".shp", ".dbf"})
+            EXPECT_EQ(io.has(data + "/roads" + ext + ".~vlb"), c.kept) << ext;
         EXPECT_FALSE(io.has(editing::journalPath(tc.path())));
         // Settled once: the next start says nothing.
         EXPECT_FALSE(editing::recoverPending(tc.context()));
         EXPECT_EQ(tc.dialogs().messages().size(), 1);
+        // The old files kept are the user's now: a save of the set does not remove them, and says so.
+        if (c.kept) {
+            const auto [number, text] = failureOf(io, editing::journalPath(tc.path()),
+                                                  {{data + "/roads.dbf", data + "/roads.dbf"}, {data + "/roads.shp", data + "/roads.shp"}});
+            EXPECT_EQ(text, "前回の保存の前のファイルが残っています：" + data +
+                                "/roads.dbf.~vlb\n別の名前に移すか削除してから保存してください");
+            EXPECT_EQ(io.get(data + "/roads.dbf.~vlb"), "old");
+        }
     }
 }
 

@@ -168,7 +168,7 @@ bool SUBF3::writeBack() {
     // Written as every save of an edit is written (a link under the table's name stays a link, a
     // table of two names stays one file).
     const std::vector<editing::UnfinishedSave> unfinished =
-        editing::replaceTable(cx.io, editing::journalPath(cx.programFolder), work, stem);
+        editing::replaceTable(cx.io, cx.folder.journal(), work, stem);
     editing::wroteOver(cx.io, *t, stem);
     // Every theme of the file, in any view, reads it anew; this one is shown again below.
     mapview::ui::followFile(cx, t->FilePath);

@@ -34,11 +34,18 @@ bool useJapanese(QCoreApplication& app) {
     return QCoreApplication::installTranslator(translator);
 }
 
-// Main: the language, the template check, the settings and the vertex buffer, the splash, the start
+// Main: the language, the hold on the program folder, the template check, the settings and the vertex buffer, the splash, the start
 // values, then the main window, whose load closes the splash and builds the toolbars.
 int runProgram(AppContext& context, const QStringList& arguments) {
     // Before the first message box: its buttons speak Japanese too.
     if (QCoreApplication* app = QCoreApplication::instance()) useJapanese(*app);
+    // The program folder is this run's before anything there is read or written: the templates, the
+    // settings, the journal of a save a crash cut off, the list of the files the program made,
+    // SPTEMP. A folder another run holds is left as it is.
+    if (const QString refused = context.folder.take(); !refused.isEmpty()) {
+        context.dialogs->MsgBox(refused, ui::vbOKOnly | ui::vbExclamation);
+        return 1;
+    }
     // The program's icon on every window, the message boxes before the main window's too.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setWindowIcon(programIcon());
     if (!core::Main_Prepare(context, arguments)) return 0;

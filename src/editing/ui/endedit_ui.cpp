@@ -157,7 +157,7 @@ bool VELMF::HENEND() {
             const QString work = editing::workCopyToSave(cx, t);
             const editing::Companions companions =
                 editing::companionsFor(cx.io, work, created ? QString() : target, target);
-            unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
+            unfinished = editing::replaceFiles(cx.io, cx.folder.journal(),
                                                editing::withCompanions(editing::shapefileTriple(work, target), companions));
             editing::afterReplace(cx.io, companions);
         } catch (const vb::Error& e) {
@@ -192,7 +192,7 @@ bool VELMF::HENEND2() {
             const QString work = editing::workCopyToSave(cx, t);
             const editing::Companions companions = editing::companionsFor(
                 cx.io, work, t.OrgPath.isEmpty() ? QString() : core::File_Base(t.OrgPath), *base);
-            unfinished = editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder),
+            unfinished = editing::replaceFiles(cx.io, cx.folder.journal(),
                                                editing::withCompanions(editing::shapefileTriple(work, *base), companions));
             editing::afterReplace(cx.io, companions);
         } catch (const vb::Error& e) {
@@ -259,7 +259,7 @@ void SUBF3::HENEND2() {
             {shapes + QStringLiteral(".shx"), *base + QStringLiteral(".shx")},
             {work + QStringLiteral(".dbf"), *base + QStringLiteral(".dbf")}};
         const std::vector<editing::UnfinishedSave> unfinished =
-            editing::replaceFiles(cx.io, editing::journalPath(cx.programFolder), editing::withCompanions(files, companions));
+            editing::replaceFiles(cx.io, cx.folder.journal(), editing::withCompanions(files, companions));
         editing::afterReplace(cx.io, companions);
         // Onto the theme's own files, the edit goes on from them as written.
         editing::wroteOver(cx.io, *t, *base);

@@ -51,7 +51,7 @@ void createNewTheme(VELMF& w, const NewThemeAsk& ask) {
             // A name without an extension (the offered one accepted as it stands) makes no theme.
             if (!editing::HasExtension(w.CmDlog1.FileName)) return;
             path = editing::NewThemeShapefile(w.CmDlog1.FileName);
-            if (const QString why = core::WorkFolderRefusal(cx.io, cx.programFolder, path); !why.isEmpty()) {
+            if (const QString why = cx.folder.workFolderRefusal(path); !why.isEmpty()) {
                 cx.dialogs->MsgBox(why, ::ui::vbOKOnly | ::ui::vbExclamation);
                 return;
             }

@@ -54,7 +54,7 @@ bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
         const QString own = core::File_Base(t.FilePath);
         if (!editing::mayWriteOver(cx, t, own)) return false;
         const std::vector<editing::UnfinishedSave> unfinished = editing::replaceTable(
-            cx.io, editing::journalPath(cx.programFolder), core::workCopyTable(cx.programFolder, t), own);
+            cx.io, cx.folder.journal(), core::workCopyTable(cx.programFolder, t), own);
         t.EditState = 0;
         mapview::ui::followFile(cx, t.FilePath);
         editing::tellUnfinished(cx, unfinished);

@@ -66,7 +66,7 @@ public:
                        modifiedNs == o.modifiedNs;
             }
         };
-        Version version;  // of a file
+        Version version;  // of a file; of a folder, its device and inode alone
         // The names a file has (hard links, st_nlink): more than one where another folder or name
         // leads to the same file. 0 where the Io cannot tell.
         int64_t names = 0;

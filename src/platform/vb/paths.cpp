@@ -177,8 +177,22 @@ bool sameFile(const QString& a, const QString& b, Io& io) {
 
 bool inFolder(const QString& folder, const QString& path, Io& io) {
     if (folder.isEmpty() || path.isEmpty()) return false;
-    const QString within = joinPath(io.canonical(folder), {});
-    return io.canonical(path).startsWith(within, Qt::CaseInsensitive);
+    const Io::Stat what = io.stat(io.resolve(folder));
+    const QString canonicalPath = io.canonical(path);
+    if (what.kind != Io::Kind::Folder || !what.version.known()) {
+        // A folder that is not there, or an Io that cannot tell what it is: by the paths' text.
+        return canonicalPath.startsWith(joinPath(io.canonical(folder), {}), Qt::CaseInsensitive);
+    }
+    // Every other path to the folder (a bind mount, a link the canonical path does not pass) is
+    // still the folder: each existing folder above the path is compared with it by what it is.
+    for (qsizetype slash = canonicalPath.lastIndexOf(u'/'); slash >= 0; slash = canonicalPath.lastIndexOf(u'/', slash - 1)) {
+        const Io::Stat above = io.stat(slash == 0 ? QStringLiteral("/") : canonicalPath.left(slash));
+        if (above.kind == Io::Kind::Folder && above.version.device == what.version.device &&
+            above.version.inode == what.version.inode)
+            return true;
+        if (slash == 0) break;
+    }
+    return false;
 }
 
 QString writeTarget(const QString& path, Io& io) {

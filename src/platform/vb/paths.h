@@ -35,7 +35,10 @@ QString resolvePath(const QString& path);
 // that does not exist is compared by its canonical path (Io::canonical), without regard to case as
 // names are found.
 bool sameFile(const QString& a, const QString& b, Io& io = Io::disk());
-// Whether the path lies in the folder or in a folder under it, both taken by their canonical paths.
+// Whether the path lies in the folder or in a folder under it: by what the folder is (its device and
+// inode) against each existing folder above the path's canonical path, so that every path to the
+// folder, a bind mount of it included, is the folder; by the canonical paths' text where the folder
+// is not there or the Io cannot tell what it is.
 bool inFolder(const QString& folder, const QString& path, Io& io = Io::disk());
 // The name a write that replaces the file (a new file renamed over it) must replace: what a symbolic
 // link under the name leads to, so that a file reached through a link is written and the link stays

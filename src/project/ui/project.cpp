@@ -171,7 +171,7 @@ void VELMF::openProjectFile(const QString& path) {
         if (view.stage != project::View::Stage::Begun) {
             w->setGeometry(fitPlace(view.window, MdiArea->viewport()->rect()));
             project::View named = view;
-            refused << project::dropWorkFolderThemes(named, cx.io, cx.programFolder);
+            refused << project::dropWorkFolderThemes(named, cx.folder);
             named.record.ViewName = distinctName(*SSTab1, k - 1, view.record.ViewName);
             SSTab1->setTabText(k - 1, named.record.ViewName);
             w->Load(named.record.ViewName);
@@ -233,7 +233,7 @@ namespace {
 // refuses a name there (ui::Dialogs::refusesTarget). This is for the project's own file, which
 // 上書き保存 writes without a dialog.
 bool refusedSaveTarget(AppContext& cx, const QString& path) {
-    const QString why = core::WorkFolderRefusal(cx.io, cx.programFolder, path, core::WorkFolderUse::Save);
+    const QString why = cx.folder.workFolderRefusal(path, core::WorkFolderUse::Save);
     if (why.isEmpty()) return false;
     cx.m1.ReadErr = 1;
     cx.dialogs->MsgBox(why, ui::vbOKOnly | ui::vbExclamation);

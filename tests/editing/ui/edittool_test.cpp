@@ -25,6 +25,7 @@
 #include "platform/ui/commandbuttons.h"
 #include "shpwrite/ogrcheck.h"
 #include "support/app.h"
+#include "support/journal.h"
 #include "support/ogrshape.h"
 #include "support/scenario.h"
 #include "support/tablerows.h"
@@ -165,7 +166,7 @@ TEST_F(EditToolTest, AnUnfinishedSaveElsewhereDoesNotStopTheEndOfEditing) {
     clickEditButton(0);
     ASSERT_EQ(t.EditState, 1);
     const QString gone = tc.root() + "/medium/roads.shp";
-    tc.writeFile("ENDEDIT.JNL", "VELMS ENDEDIT 1\nbegin\nF 1 " + gone.toUtf8().toPercentEncoding() + "\nend\n");
+    tc.writeFile("ENDEDIT.JNL", vtest::journalText("ready", {{gone, {}, {}}}));
 
     t.EditState = 0;
     dialogs().answerMsgBox(ui::vbOK);

@@ -268,6 +268,21 @@ TEST_F(Paths, OneFileByEveryPathThatLeadsToIt) {
     EXPECT_TRUE(vb::inFolder(outside.filePath(QStringLiteral("work")), p("SPTEMP/b.shp")));
     EXPECT_FALSE(vb::inFolder(p("SPTEMP"), p("SPTEMP2/x.shp")));
     EXPECT_FALSE(vb::inFolder(p("SPTEMP"), p("linked/pnt.shp")));
+
+    // A path to the folder that no canonical path passes (a bind mount of it, here a link whose
+    // canonical path the Io keeps as given) is the folder too: by what the folder is.
+    struct MountIo : vb::ForwardingIo {
+        QString mount;
+        MountIo(QString m) : ForwardingIo(vb::Io::disk()), mount(std::move(m)) {}
+        QString canonical(const QString& path) override {
+            return path.startsWith(mount) ? QDir::cleanPath(path) : inner_.canonical(path);
+        }
+    } io(outside.filePath(QStringLiteral("bound")));
+    ASSERT_TRUE(QFile::link(p("SPTEMP"), io.mount));
+    for (const char* below : {"/mine.shp", "/sub/new.shp", "/./x/../mine.vpj"})
+        EXPECT_TRUE(vb::inFolder(p("SPTEMP"), io.mount + QLatin1String(below), io)) << below;
+    EXPECT_FALSE(vb::inFolder(p("SPTEMP"), outside.filePath(QStringLiteral("boundless/mine.shp")), io));
+    EXPECT_FALSE(vb::inFolder(p("SPTEMP"), p("SPTEMP"), io));
 }
 
 // A file reached through a symbolic link is written where the link leads, and the link stays.

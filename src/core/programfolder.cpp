@@ -1,0 +1,51 @@
+#include "core/programfolder.h"
+
+#include <QLockFile>
+#include <cerrno>
+
+#include "core/madefiles.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+
+namespace core {
+
+ProgramFolder::ProgramFolder(QString path, vb::Io& io) : path_(std::move(path)), io_(io) {}
+
+ProgramFolder::~ProgramFolder() = default;
+
+QString ProgramFolder::take() {
+    if (held()) return {};
+    auto lock = std::make_unique<QLockFile>(file(QString::fromUtf16(LockFileName)));
+    // Only a lock whose process is gone is another run's that ended, never a lock by its age: a run
+    // holds its folder as long as it runs.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        lock_ = std::move(lock);
+        return {};
+    }
+    const QString folder = vb::displayPath(path_);
+    if (lock->error() == QLockFile::LockFailedError)
+        return QStringLiteral("このフォルダの VelmsLt は既に実行中です：\n%1\n実行中の VelmsLt をお使いください。").arg(folder);
+    const int cause = io_.stat(path_).kind != vb::Io::Kind::Folder             ? ENOENT
+                      : lock->error() == QLockFile::PermissionError ? EACCES
+                                                                    : EIO;
+    return QStringLiteral("VelmsLt のフォルダを使えません：%1\n%2").arg(folder, vb::osCauseText(cause));
+}
+
+bool ProgramFolder::held() const { return lock_ && lock_->isLocked(); }
+
+QString ProgramFolder::file(const QString& name) const { return vb::joinPath(path_, name); }
+
+QString ProgramFolder::workFolder() const { return WorkFolder(path_); }
+
+QString ProgramFolder::madeList() const { return MadeListPath(path_); }
+
+QString ProgramFolder::journal() const { return file(QString::fromUtf16(JournalName)); }
+
+bool ProgramFolder::inWorkFolder(const QString& path) const { return InWorkFolder(io_, path_, path); }
+
+QString ProgramFolder::workFolderRefusal(const QString& path, WorkFolderUse use) const {
+    return WorkFolderRefusal(io_, path_, path, use);
+}
+
+}  // namespace core

@@ -1,0 +1,69 @@
+#pragma once
+// The run's hold on its program folder (App.Path). The folder beside the program is this run's
+// alone: it keeps there its working folder SPTEMP, the list of the files it made (core/madefiles.h),
+// the journal of a save in progress and the settings, and it takes every file it finds under its
+// scratch names, and what a crash left there, for its own. So a run takes the folder before it reads
+// or writes anything there, and a second start from the same folder, by whatever path it reaches it
+// (a symbolic link to the folder, "..", a bind mount), finds it taken, says so and ends without
+// touching it. The hold is the lock file "VelmsLt.lock" in the folder, kept by Qt's QLockFile: it
+// names the process that holds it, so the lock of a run that was killed is taken over by the next
+// start, and a copy of the program folder elsewhere is another folder with a lock of its own.
+//
+// Every reader and writer of the folder asks the hold where its files lie (the working folder, the
+// list, the journal, a file beside the program), and whether a path lies in the working folder.
+#include <QString>
+#include <memory>
+
+#include "core/selfiles.h"
+#include "platform/vb/io.h"
+
+class QLockFile;
+
+namespace core {
+
+// The lock file in the program folder.
+inline constexpr auto LockFileName = u"VelmsLt.lock";
+// The journal of a save in progress, beside the program (editing/endedit.h).
+inline constexpr auto JournalName = u"ENDEDIT.JNL";
+
+class ProgramFolder {
+public:
+    // The folder as given; nothing of it is read or written until take().
+    ProgramFolder(QString path, vb::Io& io);
+    ~ProgramFolder();
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    // Takes the folder for this run. Empty when the run holds it (also when it held it already);
+    // else what the user is told, and the run must end without reading or writing in the folder:
+    // another run of the program holds it, or the lock cannot be made there (no such folder, no
+    // permission to write in it).
+    QString take();
+    // Whether this run holds the folder.
+    bool held() const;
+
+    // The folder as given.
+    const QString& path() const { return path_; }
+    // A file beside the program ("DEZADI.INI", "TEMPPNT.shp").
+    QString file(const QString& name) const;
+    // The working folder SPTEMP, the list of the files the program made, and the save's journal.
+    QString workFolder() const;
+    QString madeList() const;
+    QString journal() const;
+
+    // Whether the path lies in the working folder, in it or in a folder under it, by what the folder
+    // is: its device and inode against each folder above the path (vb::inFolder), so that no other
+    // path to it (a link, "..", another letter case, a bind mount) passes. The one answer for every
+    // caller.
+    bool inWorkFolder(const QString& path) const;
+    // The refusal of such a path as a theme's file or as a file the user saves, saying why; empty for
+    // any other path (core::WorkFolderRefusal).
+    QString workFolderRefusal(const QString& path, WorkFolderUse use = WorkFolderUse::Theme) const;
+
+private:
+    QString path_;
+    vb::Io& io_;
+    std::unique_ptr<QLockFile> lock_;
+};
+
+}  // namespace core
