@@ -301,6 +301,23 @@ protected:
         editing::replaceFiles(io, editing::journalPath(tc.path()), editing::shapefileTriple(tc.file("SPTEMP/roads"), target));
     }
     QByteArray theme(int i) { return bytesOf(data + "/ROADS" + kExts[i].toUpper()); }
+    // The replace run in a process of its own, killed right before its k-th changing call.
+    void killedAt(int k) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FaultIo dying(tc.context().io, FaultIo::Mode::Kill, k);
+            try {
+                replace(dying);
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
 
     vtest::TestContext tc;
     QString data = tc.root() + "/data", target = data + "/roads", other = tc.root() + "/other";
@@ -334,20 +351,7 @@ TEST_P(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGives
                          .arg(counting.trace[k - 1]).arg(k).arg(calls)
                          .arg(atStart ? "start" : "open").toStdString());
         layOut();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            FaultIo dying(tc.context().io, FaultIo::Mode::Kill, k);
-            try {
-                replace(dying);
-            } catch (...) {
-                _exit(2);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        ASSERT_NO_FATAL_FAILURE(killedAt(k));
 
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(QFile::exists(data + "/ROADS" + kExts[i].toUpper())) << kExts[i].toStdString();
@@ -391,20 +395,7 @@ TEST_P(EndEditKill, AnotherProgramsWriteAfterAKillIsLeftAsItIs) {
     for (int k = 1; k <= calls; ++k) {
         SCOPED_TRACE(QStringLiteral("killed at %1 (call %2 of %3)").arg(counting.trace[k - 1]).arg(k).arg(calls).toStdString());
         layOut();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            FaultIo dying(tc.context().io, FaultIo::Mode::Kill, k);
-            try {
-                replace(dying);
-            } catch (...) {
-                _exit(2);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        ASSERT_NO_FATAL_FAILURE(killedAt(k));
         for (int i = 0; i < 3; ++i) {
             const QString own = data + "/ROADS" + kExts[i].toUpper();
             ASSERT_TRUE(QFile::remove(own));
