@@ -8,6 +8,7 @@
 #include "core/appcontext.h"
 #include "core/madefiles.h"
 #include "core/programfolder.h"
+#include "editing/linkedsets.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -527,7 +528,7 @@ void refuseKeptOld(vb::Io& io, const Entry& e) {
 }
 
 // The replace itself, once no journal stands in its way.
-void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files) {
+void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files, const QStringList& lookIn) {
     // Every source whole before any target is touched: a missing or empty working file never
     // replaces a good one.
     std::vector<QString> sources;
@@ -549,6 +550,8 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
         e.existed = st.kind == vb::Io::Kind::File;
         entries.push_back(e);
     }
+    // A file of more than one name, another of which is a file of a set not saved whole, is left as it is.
+    refuseSplitSets(io, files, lookIn);
     // Files of an earlier replace that is not settled yet are left as they are, backups and all.
     refuseUnfinished(io, journal, entries);
     for (Entry& e : entries) {
@@ -595,14 +598,15 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
 
 }  // namespace
 
-std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files) {
+std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files,
+                                         const QStringList& lookIn) {
     // A replace that an earlier run left half done is settled before a new one starts; one that
     // cannot be settled yet is set aside, and the user learns of it, whatever becomes of this one.
     std::vector<UnfinishedSave> unfinished;
     if (journalThere(io, io.resolve(journal)) && !recoverReplace(io, journal))
         unfinished.push_back(setAside(io, io.resolve(journal)));
     try {
-        replaceSet(io, journal, files);
+        replaceSet(io, journal, files, lookIn);
     } catch (const vb::Error& e) {
         QString text = e.Description();
         for (const UnfinishedSave& u : unfinished)

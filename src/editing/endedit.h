@@ -79,9 +79,13 @@ QString unfinishedText(const UnfinishedSave& save);
 // every target back as it was; its text is the cause in Japanese (vb::osCauseText), or the account
 // of an unfinished earlier save of one of the targets (unfinishedText), followed by the account of
 // an earlier save that this replace set aside. An old file that an earlier recovery left beside a
-// target (<target>.~vlb, told to the user) is refused (PathFileAccess, naming it) and stays. Returns
-// the earlier saves that this replace found unfinished and set aside, for the user to be told.
-std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files);
+// target (<target>.~vlb, told to the user) is refused (PathFileAccess, naming it) and stays. A target
+// of more than one name, another of which is a file of a set that this replace does not save whole,
+// is refused before anything is written (linkedsets.h); lookIn names the folders where those names
+// are looked for besides the targets' own. Returns the earlier saves that this replace found
+// unfinished and set aside, for the user to be told.
+std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files,
+                                         const QStringList& lookIn = {});
 
 // The three files of a shapefile base: <from>.shp, .shx, .dbf over <to>.shp, .shx, .dbf.
 std::vector<ReplaceFile> shapefileTriple(const QString& fromBase, const QString& toBase);

@@ -17,6 +17,7 @@
 #include "editing/delete.h"
 #include "editing/editbase.h"
 #include "editing/endedit.h"
+#include "editing/linkedsets.h"
 #include "editing/newtheme.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tablefiles.h"
@@ -303,7 +304,8 @@ std::vector<UnfinishedSave> exportSelLayer(AppContext& cx, const ThemeRecord& t,
     const Companions companions =
         companionsFor(cx.io, source, own.isEmpty() ? QString() : core::File_Base(own), targetBase);
     std::vector<UnfinishedSave> unfinished =
-        replaceFiles(cx.io, cx.folder.journal(), withCompanions(shapefileTriple(source, targetBase), companions));
+        replaceFiles(cx.io, cx.folder.journal(), withCompanions(shapefileTriple(source, targetBase), companions),
+                     themeFolders(cx.m1));
     afterReplace(cx.io, companions);
     return unfinished;
 }

@@ -18,6 +18,7 @@
 
 #include "core/cleanup.h"
 #include "editing/endedit.h"
+#include "editing/linkedsets.h"
 #include "endedit_faultio.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -621,6 +622,100 @@ TEST(EndEditReplace, AFileOfTwoNamesStaysOneFile) {
         EXPECT_EQ(a.st_ino, b.st_ino) << kExts[i].toStdString();
     }
     EXPECT_FALSE(QFile::exists(f.journal));
+}
+
+// A save onto a file of two names, the other of which is a file of another set (<root>/b/pts2.*)
+// that the save does not write whole, is refused before anything is written, naming that other name
+// where it lies in a folder looked in (the theme's, or the target's own), else told by the counts of
+// names of the set's files; a set whose files are each one file with the saved set's is saved under
+// both names. Before, the file was written in place, and the other set held it beside its old files.
+TEST(EndEditReplace, AFileOfTwoNamesInAnotherSetNotSavedWholeIsRefused) {
+    const struct {
+        const char* what;
+        const char* other;  // b/pts2.shp, .shx, .dbf: l a second name of a/pts's file, c a file of its own, - none
+        const char* target;  // the base saved onto
+        bool tableOnly;      // the .dbf alone saved (a table edit's save)
+        QStringList lookIn;  // folders looked in besides the targets'
+        const char* extra;   // another name of a/pts.shp that is no file of a set
+        const char* refusedAt;  // the target refused, "" when saved
+        const char* otherName;  // the other name it names, "" when not found
+    } cases[] = {
+        {"b/pts2.shp a name of a/pts.shp, saved as b/pts2", "l--", "b/pts2", false, {"a"}, "", "b/pts2.shp", "a/pts.shp"},
+        {"the same, a/ not looked in", "l--", "b/pts2", false, {}, "", "b/pts2.shp", ""},
+        {"a/pts saved, its .shp a name of b/pts2.shp", "lcc", "a/pts", false, {"b"}, "", "a/pts.shp", "b/pts2.shp"},
+        {"the same, b/ not looked in", "lcc", "a/pts", false, {}, "", "a/pts.shp", ""},
+        {"a/pts.dbf alone saved, a name of b/pts2.dbf", "ccl", "a/pts", true, {"b"}, "", "a/pts.dbf", "b/pts2.dbf"},
+        {"each file linked to b/pts2's, b/ looked in", "lll", "a/pts", false, {"b"}, "", "", ""},
+        {"each file linked to b/pts2's, b/ not looked in", "lll", "a/pts", false, {}, "", "", ""},
+        {"each file linked, saved onto b/pts2", "lll", "b/pts2", false, {"a"}, "", "", ""},
+        {"each file linked, the .dbf alone saved", "lll", "a/pts", true, {"b"}, "", "", ""},
+        {"files of one name each, b/pts2 a copy", "ccc", "a/pts", false, {"b"}, "", "", ""},
+        {"a second name beside it that is no file of a set", "---", "a/pts", false, {}, "a/pts.shp.bak", "", ""},
+    };
+    const QStringList exts{".shp", ".shx", ".dbf"};
+    auto oldBytes = [](int i) { return QByteArray(200 + 11 * i, char('a' + i)); };
+    auto newBytes = [](int i) { return QByteArray(300 + 37 * i, char('n' + i)); };
+    auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString root = QDir(dir.path()).canonicalPath(), journal = root + "/ENDEDIT.JNL";
+        for (const char* sub : {"/a", "/b", "/SPTEMP"}) QDir().mkpath(root + sub);
+        for (int i = 0; i < 3; ++i) {
+            vb::writeFileAtomic(root + "/SPTEMP/pts" + exts[i], newBytes(i));
+            vb::writeFileAtomic(root + "/a/pts" + exts[i], oldBytes(i));
+            const QString other = root + "/b/pts2" + exts[i];
+            if (c.other[i] == 'c') vb::writeFileAtomic(other, oldBytes(i));
+            if (c.other[i] == 'l')
+                ASSERT_EQ(::link(QFile::encodeName(root + "/a/pts" + exts[i]).constData(), QFile::encodeName(other).constData()), 0);
+        }
+        if (*c.extra)
+            ASSERT_EQ(::link(QFile::encodeName(root + "/a/pts.shp").constData(), QFile::encodeName(root + "/" + c.extra).constData()), 0);
+        std::vector<editing::ReplaceFile> files = editing::shapefileTriple(root + "/SPTEMP/pts", root + "/" + c.target);
+        if (c.tableOnly) files.erase(files.begin(), files.begin() + 2);
+        QStringList lookIn;
+        for (const QString& folder : c.lookIn) lookIn << root + "/" + folder;
+        const auto before = std::make_pair(contents(vb::Io::disk(), root + "/a"), contents(vb::Io::disk(), root + "/b"));
+
+        if (*c.refusedAt) {
+            int number = 0;
+            QString text;
+            try {
+                editing::replaceFiles(vb::Io::disk(), journal, files, lookIn);
+                ADD_FAILURE() << "saved";
+            } catch (const vb::Error& e) {
+                number = e.Number();
+                text = e.Description();
+            }
+            EXPECT_EQ(number, vb::err::PathFileAccess);
+            const QString target = root + "/" + c.refusedAt;
+            EXPECT_EQ(text, *c.otherName ? editing::splitSetText(target, root + "/" + c.otherName)
+                                         : editing::unseenNameText(target));
+            if (*c.otherName) EXPECT_TRUE(text.startsWith(target + " は " + root + "/" + c.otherName + " の別名")) << text.toStdString();
+            // Nothing written, nothing made.
+            EXPECT_EQ(std::make_pair(contents(vb::Io::disk(), root + "/a"), contents(vb::Io::disk(), root + "/b")), before);
+            EXPECT_FALSE(QFile::exists(journal));
+            continue;
+        }
+        editing::replaceFiles(vb::Io::disk(), journal, files, lookIn);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(exts[i].toStdString());
+            const bool written = !c.tableOnly || i == 2;
+            const QString own = root + "/a/pts" + exts[i], other = root + "/b/pts2" + exts[i];
+            const QString target = root + "/" + c.target + exts[i];
+            EXPECT_EQ(vb::readFile(target, 1 << 20).value_or("?"), written ? newBytes(i) : oldBytes(i));
+            if (c.other[i] == 'l') {
+                EXPECT_EQ(inode(own), inode(other));
+                EXPECT_EQ(vb::readFile(own, 1 << 20), vb::readFile(other, 1 << 20));
+            }
+            if (c.other[i] == 'c') EXPECT_EQ(vb::readFile(other, 1 << 20).value_or("?"), oldBytes(i));
+        }
+        if (*c.extra) EXPECT_EQ(inode(root + "/" + c.extra), inode(root + "/a/pts.shp"));
+        EXPECT_FALSE(QFile::exists(journal));
+    }
 }
 
 // A chosen name that is a symbolic link leading nowhere (its file gone, also one in the program's

@@ -14,6 +14,7 @@
 #include "editing/companions.h"
 #include "editing/editbase.h"
 #include "editing/endedit.h"
+#include "editing/linkedsets.h"
 #include "editing/workcopy.h"
 #include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
@@ -158,7 +159,8 @@ bool VELMF::HENEND() {
             const editing::Companions companions =
                 editing::companionsFor(cx.io, work, created ? QString() : target, target);
             unfinished = editing::replaceFiles(cx.io, cx.folder.journal(),
-                                               editing::withCompanions(editing::shapefileTriple(work, target), companions));
+                                               editing::withCompanions(editing::shapefileTriple(work, target), companions),
+                                               editing::themeFolders(m1));
             editing::afterReplace(cx.io, companions);
         } catch (const vb::Error& e) {
             // The theme's own files are as they were.
@@ -193,7 +195,8 @@ bool VELMF::HENEND2() {
             const editing::Companions companions = editing::companionsFor(
                 cx.io, work, t.OrgPath.isEmpty() ? QString() : core::File_Base(t.OrgPath), *base);
             unfinished = editing::replaceFiles(cx.io, cx.folder.journal(),
-                                               editing::withCompanions(editing::shapefileTriple(work, *base), companions));
+                                               editing::withCompanions(editing::shapefileTriple(work, *base), companions),
+                                               editing::themeFolders(m1));
             editing::afterReplace(cx.io, companions);
         } catch (const vb::Error& e) {
             // Nothing reached the chosen name.
@@ -259,7 +262,8 @@ void SUBF3::HENEND2() {
             {shapes + QStringLiteral(".shx"), *base + QStringLiteral(".shx")},
             {work + QStringLiteral(".dbf"), *base + QStringLiteral(".dbf")}};
         const std::vector<editing::UnfinishedSave> unfinished =
-            editing::replaceFiles(cx.io, cx.folder.journal(), editing::withCompanions(files, companions));
+            editing::replaceFiles(cx.io, cx.folder.journal(), editing::withCompanions(files, companions),
+                                  editing::themeFolders(cx.m1));
         editing::afterReplace(cx.io, companions);
         // Onto the theme's own files, the edit goes on from them as written.
         editing::wroteOver(cx.io, *t, *base);

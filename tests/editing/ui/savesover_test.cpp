@@ -11,9 +11,11 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <map>
 
 #include "attributes/ui/subf3.h"
 #include "editing/editbase.h"
+#include "editing/linkedsets.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/ui/commandbuttons.h"
 #include "shpwrite/ogrcheck.h"
@@ -302,6 +304,53 @@ TEST_F(SavesOver, ASaveAsGoesWhereTheLinksLeadOrIsTold) {
     EXPECT_EQ(names(shared + QStringLiteral("/old.shp"), 6), (QStringList{"N1", "N2", "N3", "N4", "N5", "(null)"}));
     EXPECT_EQ(bytes(shared + QStringLiteral("/old.cpg")), cpg);
     EXPECT_FALSE(QFileInfo::exists(chosen + QStringLiteral("/saved.cpg")));
+}
+
+// The theme a/pnt (N1 … N5), and b/pnt2.shp a second name of its .shp (a hard link). 追加, one point,
+// 名前を付けて保存 b/pnt2.shp, 既に存在します → はい: refused, naming a/pnt.shp, before anything is
+// written; the edit goes on, and saves under another name. Before, a/pnt.shp took the six points in
+// place while a/pnt.shx and a/pnt.dbf kept five.
+TEST_F(SavesOver, ASaveAsOntoANameOfAnotherSetsFileIsRefused) {
+    const QString a = data_.path() + QStringLiteral("/a"), b = data_.path() + QStringLiteral("/b");
+    QDir().mkpath(a);
+    QDir().mkpath(b);
+    const QString own = a + QStringLiteral("/pnt.shp"), chosen = b + QStringLiteral("/pnt2.shp");
+    writePoints(own, {1, 2, 3, 4, 5});
+    ASSERT_EQ(::link(QFile::encodeName(own).constData(), QFile::encodeName(chosen).constData()), 0);
+    // Every file of both folders, and its bytes.
+    auto filesOf = [&] {
+        std::map<QString, QByteArray> out;
+        for (const QString& folder : {a, b})
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+                out[folder + u'/' + name] = bytes(folder + u'/' + name);
+        return out;
+    };
+    const std::map<QString, QByteArray> before = filesOf();
+    show(own);
+    addPoint();
+
+    dialogs().answerFile(chosen);
+    dialogs().answerMsgBox(ui::vbYes);  // 既に存在します、上書きしますか？
+    dialogs().answerMsgBox(ui::vbOK);
+    main->Mnu_Theme(1);
+    vtest::procedureOver();
+    EXPECT_TRUE(dialogs().allAnswered());
+    ASSERT_FALSE(dialogs().messages().isEmpty());
+    EXPECT_EQ(dialogs().messages().last(),
+              QStringLiteral("ファイルの書き込みに失敗しました\n") + editing::splitSetText(chosen, QFileInfo(own).canonicalFilePath()));
+    dialogs().clear();
+    EXPECT_EQ(theme().EditState, 1);
+    EXPECT_EQ(filesOf(), before);
+    EXPECT_EQ(names(own, 5), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+
+    const QString elsewhere = data_.path() + QStringLiteral("/saved.shp");
+    dialogs().answerFile(elsewhere);
+    main->Mnu_Theme(1);
+    vtest::procedureOver();
+    EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join(" | ").toStdString();
+    EXPECT_EQ(theme().EditState, 0);
+    EXPECT_EQ(names(elsewhere, 6), (QStringList{"N1", "N2", "N3", "N4", "N5", "(null)"}));
+    EXPECT_EQ(names(own, 5), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
 }
 
 }  // namespace
