@@ -15,7 +15,18 @@ ProgramFolder::~ProgramFolder() = default;
 
 QString ProgramFolder::take() {
     if (held()) return {};
-    auto lock = std::make_unique<QLockFile>(file(QString::fromUtf16(LockFileName)));
+    const QString folder = vb::displayPath(path_);
+    const vb::Io::Stat what = io_.stat(path_);
+    if (what.kind != vb::Io::Kind::Folder || !what.version.known())
+        return QStringLiteral("VelmsLt のフォルダを使えません：%1\n%2").arg(folder, vb::osCauseText(ENOENT));
+    // The lock is named by what the folder is: every path to it (a link, "..", a bind mount) finds
+    // the one lock, and a copy of the folder, which is another folder, takes a lock of its own even
+    // where the copy carries the lock file of a run that held the original.
+    auto lock = std::make_unique<QLockFile>(
+        file(QStringLiteral("%1-%2-%3.lock")
+                 .arg(QString::fromUtf16(LockFileName))
+                 .arg(what.version.device)
+                 .arg(what.version.inode)));
     // Only a lock whose process is gone is another run's that ended, never a lock by its age: a run
     // holds its folder as long as it runs.
     lock->setStaleLockTime(0);
@@ -23,12 +34,9 @@ QString ProgramFolder::take() {
         lock_ = std::move(lock);
         return {};
     }
-    const QString folder = vb::displayPath(path_);
     if (lock->error() == QLockFile::LockFailedError)
         return QStringLiteral("このフォルダの VelmsLt は既に実行中です：\n%1\n実行中の VelmsLt をお使いください。").arg(folder);
-    const int cause = io_.stat(path_).kind != vb::Io::Kind::Folder             ? ENOENT
-                      : lock->error() == QLockFile::PermissionError ? EACCES
-                                                                    : EIO;
+    const int cause = lock->error() == QLockFile::PermissionError ? EACCES : EIO;
     return QStringLiteral("VelmsLt のフォルダを使えません：%1\n%2").arg(folder, vb::osCauseText(cause));
 }
 

@@ -5,9 +5,11 @@
 // scratch names, and what a crash left there, for its own. So a run takes the folder before it reads
 // or writes anything there, and a second start from the same folder, by whatever path it reaches it
 // (a symbolic link to the folder, "..", a bind mount), finds it taken, says so and ends without
-// touching it. The hold is the lock file "VelmsLt.lock" in the folder, kept by Qt's QLockFile: it
-// names the process that holds it, so the lock of a run that was killed is taken over by the next
-// start, and a copy of the program folder elsewhere is another folder with a lock of its own.
+// touching it. The hold is a lock file in the folder, kept by Qt's QLockFile and named by what the
+// folder is, its device and inode ("VelmsLt-<device>-<inode>.lock"): every path to the folder finds
+// the one lock, and a copy of the program folder elsewhere is another folder with a lock of its own.
+// The lock names the process that holds it, so the lock of a run that was killed is taken over by
+// the next start.
 //
 // Every reader and writer of the folder asks the hold where its files lie (the working folder, the
 // list, the journal, a file beside the program), and whether a path lies in the working folder.
@@ -21,8 +23,8 @@ class QLockFile;
 
 namespace core {
 
-// The lock file in the program folder.
-inline constexpr auto LockFileName = u"VelmsLt.lock";
+// The name the lock file in the program folder begins with.
+inline constexpr auto LockFileName = u"VelmsLt";
 // The journal of a save in progress, beside the program (editing/endedit.h).
 inline constexpr auto JournalName = u"ENDEDIT.JNL";
 

@@ -227,10 +227,13 @@ TEST(ProgramFolder, AKilledRunDoesNotStopTheNextStartAndACopyRunsBeside) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(QFile::exists(killed.file("VelmsLt.lock")));
+    const QStringList left = QDir(killed.path()).entryList({"VelmsLt-*.lock"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(killed.context().folder.take(), "");
 
+    // A copy of the folder made while the first run holds it, its lock file and all.
     vtest::TestContext copy;
+    ASSERT_TRUE(QFile::copy(killed.file(left[0]), copy.file(left[0])));
     EXPECT_EQ(copy.context().folder.take(), "");
     EXPECT_TRUE(killed.context().folder.held());
     EXPECT_TRUE(copy.context().folder.held());
