@@ -309,11 +309,6 @@ QString MadeIo::nameOf(const QString& path) const {
     return listable(name) ? name : QString();
 }
 
-bool MadeIo::isMade(const QString& path) {
-    const QString name = nameOf(path);
-    return !name.isEmpty() && core::isMade(m1_, inner_, folder_, name);
-}
-
 MadeIo::Write MadeIo::admit(const QString& name, const QString& path) {
     if (name.isEmpty()) return Write::Untracked;
     QList<MadeFile>& made = madeList(m1_, inner_, folder_);

@@ -88,9 +88,6 @@ public:
     // The MadeIo the Io is, nullptr for any other.
     static MadeIo* of(vb::Io& io);
 
-    // IsMade of one file, given by its path.
-    bool isMade(const QString& path);
-
     std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override;
     bool remove(const QString& path) override;
     bool rename(const QString& from, const QString& to) override;

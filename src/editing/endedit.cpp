@@ -198,11 +198,11 @@ bool keptOld(const vb::Io::Stat& backup, const Entry& e) {
 }
 
 // Whether the entry's files are still what the replace, cut off at that stage, left there. Before its
-// new files were complete it had touched no target: each is its old file, or not there. After, each target is its old file (with its new
-// one still beside it, or put back already) or its new one (with the old one kept beside it), and a
-// file written in place is still that file, its old bytes kept beside it once it may have been
-// written. Once committed each target is the file the swap left. Anything else is another program's
-// write since.
+// new files were complete it had touched no target: each is its old file, or not there. After, each
+// target is its old file (with its new one still beside it, or put back already) or its new one (with
+// the old one kept beside it), and a file written in place is still that file, its old bytes kept
+// beside it once it may have been written. Once committed each target is the file the swap left.
+// Anything else is another program's write since.
 bool asLeft(vb::Io& io, const Entry& e, Stage stage) {
     const vb::Io::Stat t = io.stat(e.target);
     if (stage == Stage::Begin) return e.existed ? is(t, e.old) : absent(t);
@@ -305,9 +305,6 @@ bool ownJournal(vb::Io& io, const QString& path) {
     return f && f->read(head.data(), head.size()) == head.size() && head == mark;
 }
 
-// A journal of the program's lies under the name.
-bool journalThere(vb::Io& io, const QString& path) { return ownJournal(io, path); }
-
 // What a process killed while it wrote the journal leaves: its temporary file beside the journal
 // (.ENDEDIT.JNL.<tag>.tmp), the journal's text or the first part of it. The journal it was to become
 // was never in place, so it says nothing. Only a file that begins with the journal's mark, or an
@@ -363,7 +360,7 @@ QStringList asideJournals(vb::Io& io, const QString& journal) {
     std::sort(found.begin(), found.end());
     QStringList out;
     for (const auto& [n, path] : found)
-        if (journalThere(io, path)) out << path;
+        if (ownJournal(io, path)) out << path;
     return out;
 }
 
@@ -373,7 +370,7 @@ QStringList asideJournals(vb::Io& io, const QString& journal) {
 QString journalFor(vb::Io& io, const QString& journal) {
     const QString path = io.resolve(journal);
     const vb::Io::Stat st = io.stat(path);
-    if ((!st.link && st.kind == vb::Io::Kind::None) || journalThere(io, path)) return path;
+    if ((!st.link && st.kind == vb::Io::Kind::None) || ownJournal(io, path)) return path;
     const JournalName name(journal);
     for (int n = 1;; ++n) {
         const QString aside = io.resolve(name.aside(n, true));
@@ -603,7 +600,7 @@ std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, con
     // A replace that an earlier run left half done is settled before a new one starts; one that
     // cannot be settled yet is set aside, and the user learns of it, whatever becomes of this one.
     std::vector<UnfinishedSave> unfinished;
-    if (journalThere(io, io.resolve(journal)) && !recoverReplace(io, journal))
+    if (ownJournal(io, io.resolve(journal)) && !recoverReplace(io, journal))
         unfinished.push_back(setAside(io, io.resolve(journal)));
     try {
         replaceSet(io, journal, files, lookIn);
