@@ -45,4 +45,10 @@ struct AppContext {
     ui::CommandField* CMDTXT = nullptr;
     std::function<int16_t()> activeViewHook;
     int16_t ActiveView() const { return activeViewHook ? activeViewHook() : 0; }
+    // What follows the read of a theme's layer from the theme's own files at shpPath
+    // (mapview::ThemeLayers::build, the theme in slot `slot` of view v), while the main window
+    // exists: every other layer and selection of those files in every view follows what was read,
+    // and the user is told once of the selections that went, the theme's own among them when the
+    // build `dropped` it (mapview::ui::followRead). Without it the build tells of its own.
+    void (*themeFilesRead)(AppContext& cx, int16_t v, int slot, const QString& shpPath, bool dropped) = nullptr;
 };

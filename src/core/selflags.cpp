@@ -19,12 +19,14 @@ void selFlagsWritten(vb::Io& io, ThemeRecord& t, const QString& shpPath) {
 }
 
 bool selFlagsNumber(const ThemeRecord& t, const gis::ShapefileVersion& files) {
-    return t.SelFlags.isEmpty() || !t.SelVersion.known() || t.SelVersion == files;
+    // Flags of no version number no version that is known: they were set with nothing there to
+    // tell one (files not found), and the files read since may hold any records.
+    return t.SelFlags.isEmpty() || t.SelVersion == files;
 }
 
 bool selFlagsOnDisk(vb::Io& io, const QString& programFolder, const ThemeRecord& t) {
     // Nothing to compare: no file is looked at.
-    if (t.SelFlags.isEmpty() || !t.SelVersion.known()) return true;
+    if (t.SelFlags.isEmpty()) return true;
     return t.SelVersion == themeFilesVersion(io, programFolder, t);
 }
 

@@ -29,8 +29,9 @@ void setSelFlags(vb::Io& io, const QString& programFolder, ThemeRecord& t, QStri
 void selFlagsWritten(vb::Io& io, ThemeRecord& t, const QString& shpPath);
 
 // Whether the theme's flags number the records of the files of that version: true without a
-// selection (empty flags), false for flags set on another version. Flags whose version was never
-// known (set through an Io that tells no versions) are taken for flags of whatever version is there.
+// selection (empty flags), false for flags set on another version. Flags of no version (set where
+// no file could be looked at) number no version that is known, so never the files read later;
+// through an Io that tells no versions, where neither is known, they are taken for the files'.
 bool selFlagsNumber(const ThemeRecord& t, const gis::ShapefileVersion& files);
 // The same for the theme's shapefile as its files are on disk now (themeFilesVersion).
 bool selFlagsOnDisk(vb::Io& io, const QString& programFolder, const ThemeRecord& t);

@@ -26,12 +26,14 @@ bool isOwn(vb::Io& io, const ThemeRecord& t, const QString& targetBase) {
 
 }  // namespace
 
-void noteEditFrom(vb::Io& io, ThemeRecord& t, const QString& shpPath) {
+EditBase editBaseOf(vb::Io& io, const QString& shpPath) {
     EditBase from;
     from.base = chosenBase(shpPath, QStringLiteral(".shp"));
     for (size_t i = 0; i < from.files.size(); ++i) from.files[i] = versionOf(io, from.base + QLatin1String(kExts[i]));
-    t.EditFrom = from;
+    return from;
 }
+
+void noteEditFrom(vb::Io& io, ThemeRecord& t, const QString& shpPath) { t.EditFrom = editBaseOf(io, shpPath); }
 
 bool mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase) {
     if (t.EditFrom.base.isEmpty() || !isOwn(cx.io, t, targetBase)) return true;

@@ -13,12 +13,18 @@
 #include "platform/vb/io.h"
 
 struct AppContext;
+struct EditBase;
 struct ThemeRecord;
 
 namespace editing {
 
-// Notes in t the version of the shapefile at shpPath (the theme's own, which its edit starts from)
-// as it is now: where a shape edit or a table edit starts.
+// The version of the shapefile at shpPath (the theme's own, which its edit starts from) as it is
+// now. An edit that reads the files before it goes onto its working copy takes it before the read:
+// what another program writes during the read is no part of the edit's start.
+EditBase editBaseOf(vb::Io& io, const QString& shpPath);
+
+// Notes in t the version of the shapefile at shpPath as it is now (editBaseOf): where a shape edit
+// or a table edit starts before it reads the files.
 void noteEditFrom(vb::Io& io, ThemeRecord& t, const QString& shpPath);
 
 // The question before the edit of t writes the shapefile at targetBase (<targetBase>.shp, .shx,

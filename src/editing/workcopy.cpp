@@ -212,9 +212,9 @@ bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
     return true;
 }
 
-void switchToWorkCopy(const AppContext& cx, ThemeRecord& t) {
+void switchToWorkCopy(const AppContext& cx, ThemeRecord& t, const EditBase& from) {
     if (t.EditState != 0) return;
-    noteEditFrom(cx.io, t, t.FilePath);
+    t.EditFrom = from;
     t.OrgPath = t.FilePath;
     t.FilePath = workBase(cx, t) + QStringLiteral(".shp");
     t.EditState = 1;

@@ -12,6 +12,7 @@
 #include "platform/vb/io.h"
 
 struct AppContext;
+struct EditBase;
 struct KnownShapefile;
 struct ThemeRecord;
 struct VELMM1;
@@ -50,9 +51,10 @@ bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t);
 
 // The working-copy switch of a theme whose EditState is 0: OrgPath := FilePath, FilePath := the
 // working copy's .shp, EditState := 1, the theme's flags numbering the working copy from then on
-// (core::selFlagsWritten), and the version of its own files noted as the edit's start (editbase.h).
-// A theme in edit (1) or in table edit (2) keeps its paths.
-void switchToWorkCopy(const AppContext& cx, ThemeRecord& t);
+// (core::selFlagsWritten), and `from` as the edit's start (editbase.h): the version of its own files
+// that the caller took (editBaseOf) before it read them to write the working copy. A theme in edit
+// (1) or in table edit (2) keeps its paths.
+void switchToWorkCopy(const AppContext& cx, ThemeRecord& t, const EditBase& from);
 
 // Starts a shape edit by copying the theme's .shp, .shx and .dbf (FilePath less its last ".") into
 // its working copy, the table's memo file and .cpg with them (dbf::copyTable). Nothing when

@@ -64,10 +64,15 @@ gis::LayerPtr ThemeLayers::build(int slot, const QString& file) {
     dress(slot, *layer);
     // The flags number the theme's files; a working copy written for an edit that the theme is not
     // on yet holds their records as they are.
-    if (shp.compare(themeFile, Qt::CaseInsensitive) == 0 && !core::selFlagsNumber(theme, layer->version())) {
-        const bool selected = theme.SelFlags.contains(u'1');
-        dropSelection(*cx_, v_, slot, &layers_);
-        if (selected) tellSelectionDropped(*cx_, shp);
+    if (shp.compare(themeFile, Qt::CaseInsensitive) == 0) {
+        bool dropped = false;
+        if (!core::selFlagsNumber(theme, layer->version())) {
+            dropped = theme.SelFlags.contains(u'1');
+            dropSelection(*cx_, v_, slot, &layers_);
+        }
+        // The other layers and selections of the file, in every view, follow what was read.
+        if (cx_->themeFilesRead) cx_->themeFilesRead(*cx_, v_, slot, shp, dropped);
+        else if (dropped) tellSelectionDropped(*cx_, shp);
     }
     return layer;
 }

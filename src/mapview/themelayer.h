@@ -38,7 +38,9 @@ public:
     // number another version of the theme's files than the one the layer read (another program
     // wrote them since it was made, core::selFlagsNumber) is dropped (dropSelection) and the user
     // told (tellSelectionDropped), whichever procedure reads the layer: the theme shown, all themes
-    // shown, its scale range, a project opened, a rebuild.
+    // shown, its scale range, a project opened, a rebuild. Every other layer and selection of those
+    // files, in every view, follows what was read (AppContext::themeFilesRead), and the user is told
+    // once of all the selections that went.
     gis::LayerPtr build(int slot, const QString& file = {});
 
     // The theme's layer built anew and put at its place: any layer of the theme's name leaves the

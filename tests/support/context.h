@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/appcontext.h"
+#include "core/selflags.h"
 #include "platform/dialogs/scripted.h"
 #include "platform/vb/io.h"
 #include "support/qtprint.h"
@@ -98,6 +99,9 @@ protected:
 
     AppContext& ctx() { return tc.context(); }
     ui::ScriptedDialogs& dialogs() { return tc.dialogs(); }
+    // The theme's flags set as a selection sets them: with the version of its files as they are
+    // now (core::setSelFlags). Flags set without a version number no files.
+    void setFlags(ThemeRecord& t, const QString& flags) { core::setSelFlags(ctx().io, ctx().programFolder, t, flags); }
 
     TestContext tc;
 };

@@ -25,6 +25,7 @@
 #include "core/ui/splash.h"
 #include "core/ui/subf5.h"
 #include "core/ui/toolbar_icons.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/ui/windowfit.h"
@@ -63,6 +64,7 @@ VELMF::VELMF(AppContext& context, QWidget* parent) : QMainWindow(parent), cx(con
     cx.mainWindow = this;
     cx.CMDTXT = &CMDTXT;
     cx.activeViewHook = [this] { return ActiveView(); };
+    cx.themeFilesRead = &mapview::ui::followRead;
     CMDTXT.setHandler([this] { Cmd_Dispatch(); });
     LINKSW.setHandler([this] { Link_Dispatch(); });
     buildWindow();
@@ -81,6 +83,7 @@ VELMF::~VELMF() {
         cx.mainWindow = nullptr;
         cx.CMDTXT = nullptr;
         cx.activeViewHook = nullptr;
+        cx.themeFilesRead = nullptr;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
+#include "editing/editbase.h"
 #include "editing/ui/editops_site.h"
 #include "editing/vertexwalk.h"
 #include "mapview/ui/mapf.h"
@@ -14,9 +15,11 @@ namespace {
 const QString TooMany = QStringLiteral("選択されているフューチャーが多すぎます。一度に削除できるのは %1 個までです。");
 
 // The walk of either window's deleter: the current theme re-read without the DelList features, then
-// `rewrite` (true when it wrote). DelList goes empty however it ends: numbers left behind would drop
-// the rows of other features at the next rewrite of any theme.
-bool deleteListed(const editing::EditSite& site, const char* where, const std::function<bool()>& rewrite) {
+// `rewrite` (true when it wrote), given the version of the theme's own files taken before the read
+// (editing::editBaseOf). DelList goes empty however it ends: numbers left behind would drop the rows
+// of other features at the next rewrite of any theme.
+bool deleteListed(const editing::EditSite& site, const char* where,
+                  const std::function<bool(const EditBase& from)>& rewrite) {
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
     editing::DelListEmptied emptyList{m1};
@@ -24,6 +27,7 @@ bool deleteListed(const editing::EditSite& site, const char* where, const std::f
     vb::trapSilently(where, [&] {
         const ThemeRecord& theme = editing::currentTheme(m1, site.view);
         const QString source = editing::walkSource(cx, theme);
+        const EditBase from = editing::editBaseOf(cx.io, theme.FilePath);
         editing::WalkOutcome walk;
         {
             editing::ProgressBar bar(cx);
@@ -33,7 +37,7 @@ bool deleteListed(const editing::EditSite& site, const char* where, const std::f
             editing::tellRefusal(cx, walk.refusal);
             return;
         }
-        done = rewrite();
+        done = rewrite(from);
     });
     return done;
 }
@@ -42,11 +46,11 @@ bool deleteListed(const editing::EditSite& site, const char* where, const std::f
 // with nothing selected.
 bool deleteFromWorkingCopy(VELMF& w, const char* writer) {
     const editing::EditSite site = editing::mainSite(w);
-    return deleteListed(site, writer, [&] {
+    return deleteListed(site, writer, [&](const EditBase& from) {
         if (!editing::rewriteWorkingCopy(site, writer)) return false;
         ThemeRecord& t = editing::currentTheme(site.cx.m1, site.view);
         t.SelFlags.clear();
-        editing::switchToWorkingCopy(site.cx, t);
+        editing::switchToWorkingCopy(site.cx, t, from);
         return true;
     });
 }
@@ -77,7 +81,7 @@ void MAPF::DELTBL_CNV() {
 // working copy; the theme stays on the file it was on, with its selection flags. The writers tell
 // their own failures.
 bool MAPF::ZUKEI_DEL() {
-    return deleteListed(editing::mapSite(*this), "ZUKEI_DEL", [this] {
+    return deleteListed(editing::mapSite(*this), "ZUKEI_DEL", [this](const EditBase&) {
         switch (editing::currentTheme(cx.m1, ViewNo).ShapeKind) {
         case 0: SHP_WRT_Point(); return true;
         case 1: SHP_WRT_Line(); return true;

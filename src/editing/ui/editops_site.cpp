@@ -52,8 +52,8 @@ QString walkSource(const AppContext& cx, const ThemeRecord& theme) { return core
 
 DelListEmptied::~DelListEmptied() { clearDelList(m1); }
 
-void switchToWorkingCopy(AppContext& cx, ThemeRecord& theme) {
-    switchToWorkCopy(cx, theme);
+void switchToWorkingCopy(AppContext& cx, ThemeRecord& theme, const EditBase& from) {
+    switchToWorkCopy(cx, theme, from);
     theme.EditState = 1;
 }
 

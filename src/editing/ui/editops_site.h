@@ -42,8 +42,9 @@ struct DelListEmptied {
 };
 
 // The theme onto its working copy after a successful rewrite: with EditState 0 the switch of
-// switchToWorkCopy (workcopy.h); then EditState := 1.
-void switchToWorkingCopy(AppContext& cx, ThemeRecord& theme);
+// switchToWorkCopy (workcopy.h), `from` the version of its own files taken before the edit read
+// them (editBaseOf of its FilePath); then EditState := 1.
+void switchToWorkingCopy(AppContext& cx, ThemeRecord& theme, const EditBase& from);
 
 // The main window's progress bar over a walk: shown while it runs, full and hidden at the end,
 // whatever way the walk ends.

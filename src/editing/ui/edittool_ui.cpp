@@ -8,6 +8,7 @@
 #include "core/shprec.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
+#include "editing/editbase.h"
 #include "editing/edittool.h"
 #include "editing/newtheme.h"
 #include "editing/ui/endedit_ui.h"
@@ -181,6 +182,9 @@ void VELMF::EditTool_Click(int16_t Index) {
             // file without features is rewritten all the same, so that it goes onto a working copy
             // that holds its table.
             bool rewritten = false;
+            // The theme's own files as the load finds them: a write by another program during the
+            // load and the rewrite is no part of the edit's start.
+            const EditBase from = editing::editBaseOf(cx.io, m1.ThemeTable(slot, v).FilePath);
             const bool loaded = loadWholeTheme(*w, slot, [&] {
                 m1.LastErrorText.clear();
                 rewritten = m1.VertexCount != 0 || m1.ThemeTable(slot, v).EditState == 0;
@@ -203,7 +207,7 @@ void VELMF::EditTool_Click(int16_t Index) {
                 editing::tellWriteFailed(cx, editing::notedCause(m1.LastErrorText));
                 return;
             }
-            editing::switchToWorkCopy(cx, t);
+            editing::switchToWorkCopy(cx, t, from);
         }
         m1.MapEditMode(v) = editing::editModeOf(command);
         m1.MapToolMode(v) = 0;

@@ -2,6 +2,7 @@
 #include "core/ui/velmf.h"
 #include "editing/clipboard.h"
 #include "editing/delete.h"
+#include "editing/editbase.h"
 #include "editing/ui/editops_site.h"
 #include "editing/vertexwalk.h"
 #include "mapview/ui/mapf.h"
@@ -28,11 +29,12 @@ bool queue(AppContext& cx, int16_t view, double X, double Y, const char* where) 
 }
 
 // The paste of either window: the set queued by `hariPoint`, the theme re-read without the DelList
-// features and the paste behind, then `rewrite` (true when it wrote). The paste buffer and the delete
-// list serve this one rewrite: whether it succeeds or not, neither is left for a later rewrite of
-// this or any other theme to append or leave out again.
+// features and the paste behind, then `rewrite` (true when it wrote), given the version of the
+// theme's own files taken before the read (editing::editBaseOf). The paste buffer and the delete list
+// serve this one rewrite: whether it succeeds or not, neither is left for a later rewrite of this or
+// any other theme to append or leave out again.
 bool paste(const editing::EditSite& site, const std::function<bool()>& hariPoint,
-           const std::function<bool(const ThemeRecord&)>& rewrite) {
+           const std::function<bool(const ThemeRecord&, const EditBase& from)>& rewrite) {
     AppContext& cx = site.cx;
     VELMM1& m1 = cx.m1;
     struct Empty {
@@ -50,6 +52,7 @@ bool paste(const editing::EditSite& site, const std::function<bool()>& hariPoint
             return;
         }
         const QString source = editing::walkSource(cx, theme);
+        const EditBase from = editing::editBaseOf(cx.io, theme.FilePath);
         editing::WalkOutcome walk;
         {
             editing::ProgressBar bar(cx);
@@ -59,7 +62,7 @@ bool paste(const editing::EditSite& site, const std::function<bool()>& hariPoint
             editing::tellRefusal(cx, walk.refusal);
             return;
         }
-        done = rewrite(theme);
+        done = rewrite(theme, from);
     });
     return done;
 }
@@ -70,9 +73,9 @@ bool MAPF::Hari_Point(double X, double Y) { return queue(cx, ViewNo, X, Y, "Hari
 
 bool MAPF::Harituke(double X, double Y) {
     const editing::EditSite site = editing::mapSite(*this);
-    return paste(site, [&] { return Hari_Point(X, Y); }, [&](const ThemeRecord& theme) {
+    return paste(site, [&] { return Hari_Point(X, Y); }, [&](const ThemeRecord& theme, const EditBase& from) {
         if (!editing::rewriteWorkingCopy(site, wholeWriter(theme.ShapeKind))) return false;
-        editing::switchToWorkingCopy(cx, editing::currentTheme(cx.m1, site.view));
+        editing::switchToWorkingCopy(cx, editing::currentTheme(cx.m1, site.view), from);
         return true;
     });
 }
@@ -85,13 +88,13 @@ bool VELMF::Hari_Point(double X, double Y) { return queue(cx, ActiveView(), X, Y
 // polygons go into the working copy, and the theme follows it there.
 void VELMF::Harituke(double X, double Y) {
     const editing::EditSite site = editing::mainSite(*this);
-    paste(site, [&] { return Hari_Point(X, Y); }, [&](const ThemeRecord& theme) {
+    paste(site, [&] { return Hari_Point(X, Y); }, [&](const ThemeRecord& theme, const EditBase& from) {
         switch (theme.ShapeKind) {
         case 0: SHP_WRT_Point(); return true;
         case 1: SHP_WRT_Line(); return true;
         default:
             if (!editing::rewriteWorkingCopy(site, "POLY_DrawALL")) return false;
-            editing::switchToWorkingCopy(cx, editing::currentTheme(cx.m1, site.view));
+            editing::switchToWorkingCopy(cx, editing::currentTheme(cx.m1, site.view), from);
             return true;
         }
     });

@@ -4,6 +4,7 @@
 #include "core/selflags.h"
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
+#include "editing/editbase.h"
 #include "editing/edittool.h"
 #include "editing/ui/editops_site.h"
 #include "editing/vertexwalk.h"
@@ -58,6 +59,7 @@ bool VELMF::POINT_MOV() {
         const std::vector<int32_t> moved = editing::listed(m1);
         const gis::Point to(m1.PickXY(0), m1.PickXY(1));
         QString flags;
+        const EditBase from = editing::editBaseOf(cx.io, theme.FilePath);
         editing::WalkOutcome walk;
         {
             editing::ProgressBar bar(cx);
@@ -74,7 +76,7 @@ bool VELMF::POINT_MOV() {
         ThemeRecord& t = editing::currentTheme(m1, site.view);
         // The moved points are the selection, and nothing else: flags of the working copy, which the
         // theme is on from here.
-        editing::switchToWorkingCopy(cx, t);
+        editing::switchToWorkingCopy(cx, t, from);
         core::setSelFlags(cx.io, cx.programFolder, t, flags);
         m1.SelCount = 0;
         for (int32_t r : moved)

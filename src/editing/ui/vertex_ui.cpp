@@ -2,6 +2,7 @@
 // the whole theme and a rewrite of its working copy, and the main window's vertex markers and
 // segments of the edited features that the map window's hover searches look at.
 #include "core/ui/velmf.h"
+#include "editing/editbase.h"
 #include "editing/ui/editops_site.h"
 #include "editing/vertexwalk.h"
 #include "mapview/ui/mapf.h"
@@ -18,7 +19,8 @@ const char* afterEditWriter(int16_t kind) {
     }
 }
 
-// The re-read with the change and the rewrite; true when the working copy holds the change.
+// The re-read with the change and the rewrite; true when the working copy holds the change, and the
+// theme is on it (editing::switchToWorkingCopy, from its own files as they were before the read).
 bool vertexEdit(MAPF& w, const char* where, const editing::VertexChange& change) {
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
@@ -26,6 +28,7 @@ bool vertexEdit(MAPF& w, const char* where, const editing::VertexChange& change)
     vb::trapSilently(where, [&] {
         const editing::EditSite site = editing::mapSite(w);
         const ThemeRecord& theme = editing::currentTheme(m1, site.view);
+        const EditBase from = editing::editBaseOf(cx.io, theme.FilePath);
         editing::WalkOutcome walk;
         {
             editing::ProgressBar bar(cx);
@@ -37,6 +40,7 @@ bool vertexEdit(MAPF& w, const char* where, const editing::VertexChange& change)
         }
         // A vertex edit keeps every feature, so it keeps every row, whatever DelList holds.
         done = editing::rewriteWorkingCopy(site, afterEditWriter(theme.ShapeKind), false);
+        if (done) editing::switchToWorkingCopy(cx, editing::currentTheme(m1, site.view), from);
     });
     return done;
 }
@@ -47,11 +51,9 @@ void sendMain(AppContext& cx, const QString& keyword) {
     cx.CMDTXT->setText(keyword);
 }
 
-// The end of Node_Add and Node_Del: the theme onto its working copy when the rewrite holds the edit,
-// the markers gone, the main window told.
-void afterNodeEdit(MAPF& w, bool rewritten, const QString& keyword) {
-    VELMM1& m1 = w.cx.m1;
-    if (rewritten) editing::switchToWorkingCopy(w.cx, editing::currentTheme(m1, w.ViewNo));
+// The end of Node_Add and Node_Del, once the edit is written (and the theme on its working copy): the
+// markers gone, the main window told.
+void afterNodeEdit(MAPF& w, const QString& keyword) {
     w.Layer_Del2(QStringLiteral("PPTEMP"));
     sendMain(w.cx, keyword);
     w.setMousePointer(gis::PointerArrow);
@@ -105,7 +107,8 @@ void MAPF::Node_Add() {
         // The vertex-move mode word lives in Text1; the Tag keeps the view name.
         Text1.setText(QString());
         DragFlag = 0;
-        afterNodeEdit(*this, Node_Add_Sub(), QStringLiteral("NODEADD"));
+        Node_Add_Sub();
+        afterNodeEdit(*this, QStringLiteral("NODEADD"));
     });
 }
 
@@ -113,7 +116,8 @@ void MAPF::Node_Del() {
     vb::trapSilently("Node_Del", [&] {
         Text1.setText(QString());
         DragFlag = 0;
-        afterNodeEdit(*this, Node_Del_Sub(), QStringLiteral("NODEDEL"));
+        Node_Del_Sub();
+        afterNodeEdit(*this, QStringLiteral("NODEDEL"));
     });
 }
 
@@ -123,11 +127,10 @@ void MAPF::Vertex_DragEnd() {
     vb::trapSilently("Tool_Up", [&] {
         DragFlag = 0;
         Text1.setText(QString());
-        const bool rewritten = ZUKEI_MOVE();
+        ZUKEI_MOVE();
         vb::doEvents();
         Layer_Del2(QStringLiteral("DRAWLIN"));
         vb::doEvents();
-        if (rewritten) editing::switchToWorkingCopy(cx, editing::currentTheme(m1, ViewNo));
         Layer_Del2(QStringLiteral("PPTEMP"));
         Layer_Del2(QStringLiteral("DRAWLIN"));
         sendMain(cx, QStringLiteral("POMOV"));

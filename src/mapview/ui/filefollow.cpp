@@ -1,5 +1,7 @@
 #include "mapview/ui/filefollow.h"
 
+#include <QScopedValueRollback>
+
 #include "attributes/ui/subf3.h"
 #include "core/appcontext.h"
 #include "core/names.h"
@@ -58,12 +60,52 @@ void rebuildLayer(AppContext& cx, int16_t v, int slot) {
     w->Map1->Refresh();
 }
 
+// While the layers of a file are built anew here, their builds start no follow of their own
+// (AppContext::themeFilesRead): the loop that builds them takes every theme of the file itself.
+using ReadHook = decltype(AppContext::themeFilesRead);
+
+// Every theme of the file of that base in every view, but the one in slot `skipSlot` of view
+// `skipView` (none when that is 0), follows the files as they are on disk now: a selection whose
+// flags number another version is dropped, a layer read from another version is built anew, and the
+// theme's attribute windows follow its table. True when a selection with a feature selected went.
+// A theme is compared with the file by its path only when it has something to follow.
+bool followRewrite(AppContext& cx, const QString& base, int16_t skipView, int skipSlot) {
+    VELMM1& m1 = cx.m1;
+    const QScopedValueRollback<ReadHook> quiet(cx.themeFilesRead, nullptr);
+    bool dropped = false;
+    for (int16_t v = 1; v <= m1.ThemeTable.UBound2(); ++v) {
+        MAPF* w = MAPF::ofView(m1, v);
+        for (int slot = 0; slot < m1.ThemeCount(v); ++slot) {
+            if (v == skipView && slot == skipSlot) continue;
+            const ThemeRecord& t = m1.ThemeTable(slot, v);
+            const bool staleLayer = w && ThemeLayers(m1, v, w->Map1->Layers()).changedOnDisk(slot);
+            const bool staleFlags = !core::selFlagsOnDisk(cx.io, cx.programFolder, t);
+            if ((!staleLayer && !staleFlags) || !readsFile(cx, t, base)) continue;
+            if (staleFlags) {
+                dropped = t.SelFlags.contains(u'1') || dropped;
+                dropThemeSelection(cx, v, slot);
+            }
+            if (staleLayer) rebuildLayer(cx, v, slot);
+            ::SUBF3::tableChanged(cx, t);
+        }
+    }
+    return dropped;
+}
+
+// The user told once that the selections of the file went, and the status bar's readout of a
+// selection (a length, or an area, centroid and perimeter) cleared with them.
+void tellDropped(AppContext& cx, const QString& shpPath) {
+    if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QString());
+    tellSelectionDropped(cx, shpPath);
+}
+
 }  // namespace
 
 void followFile(AppContext& cx, const QString& shpPath, const ThemeRecord* kept) {
     VELMM1& m1 = cx.m1;
     const QString base = core::File_Base(shpPath);
     if (base.isEmpty()) return;
+    const QScopedValueRollback<ReadHook> quiet(cx.themeFilesRead, nullptr);
     for (int16_t v = 1; v <= m1.ThemeTable.UBound2(); ++v) {
         for (int slot = 0; slot < m1.ThemeCount(v); ++slot) {
             ThemeRecord& t = m1.ThemeTable(slot, v);
@@ -81,20 +123,20 @@ bool followDisk(AppContext& cx, int16_t v, int slot) {
     const MAPF* w = MAPF::ofView(m1, v);
     if (!w || slot < 0 || slot >= m1.ThemeCount(v)) return false;
     const ThemeRecord& t = m1.ThemeTable(slot, v);
+    // A layer read from another version than the files now, or flags of another version read by no
+    // layer since (the theme hidden, or off by its scale range).
+    if (!ThemeLayers(m1, v, w->Map1->Layers()).changedOnDisk(slot) && core::selFlagsOnDisk(cx.io, cx.programFolder, t))
+        return false;
     const bool selected = t.SelFlags.contains(u'1');
     const QString shp = core::themeShapefile(cx.programFolder, t);
-    if (ThemeLayers(m1, v, w->Map1->Layers()).changedOnDisk(slot)) {
-        followFile(cx, shp);
-    } else if (!core::selFlagsOnDisk(cx.io, cx.programFolder, t)) {
-        // Flags of another version than the files now, read by no layer since (the theme hidden,
-        // or off by its scale range).
-        dropThemeSelection(cx, v, slot);
-    } else {
-        return false;
-    }
-    if (!selected) return false;
-    tellSelectionDropped(cx, shp);
-    return true;
+    if (followRewrite(cx, core::File_Base(shp), 0, -1)) tellDropped(cx, shp);
+    return selected && !m1.ThemeTable(slot, v).SelFlags.contains(u'1');
+}
+
+void followRead(AppContext& cx, int16_t v, int slot, const QString& shpPath, bool dropped) {
+    const QString base = core::File_Base(shpPath);
+    if (!base.isEmpty() && followRewrite(cx, base, v, slot)) dropped = true;
+    if (dropped) tellDropped(cx, shpPath);
 }
 
 }  // namespace mapview::ui

@@ -24,15 +24,23 @@ void followFile(AppContext& cx, const QString& shpPath, const ThemeRecord* kept 
 
 // Before a procedure selects, searches or edits by record number on the theme in slot `slot` of view
 // v: when a file that its layer on the map read has changed on disk since (another program, another
-// run of this one), the file is followed (followFile) and a selection the theme had is dropped and
-// the user told; so is a selection whose flags number another version of the theme's files than the
-// one on disk now (core::selFlagsOnDisk), which no layer read since (the theme hidden, or off by
-// its scale range). True when that selection was dropped. One stat for each file of the theme's
-// vector layer on its map, and for a theme with a selection a look at each of its files; nothing for
-// a theme with neither. Never on a mouse move: the follow and the hover make no file system call. A
-// file that is the same version as the layer read (renamed since, or reached by a new link, its
-// content as it was) is no change: the procedure goes on.
+// run of this one), or its selection's flags number another version of the theme's files than the
+// one on disk now (core::selFlagsOnDisk, which no layer read since: the theme hidden, or off by its
+// scale range), every theme of the file in every view follows it as it is now: each layer read from
+// another version is built anew, each selection of another version dropped, and the user told once
+// when one went. True when the theme's own selection was dropped. One stat for each file of the
+// theme's vector layer on its map, and for a theme with a selection a look at each of its files;
+// nothing for a theme with neither. Never on a mouse move: the follow and the hover make no file
+// system call. A file that is the same version as the layer read (renamed since, or reached by a new
+// link, its content as it was) is no change: the procedure goes on.
 bool followDisk(AppContext& cx, int16_t v, int slot);
+
+// A layer of the theme in slot `slot` of view v has just been read from the theme's own files at
+// shpPath (mapview::ThemeLayers::build, which dropped the theme's selection of another version when
+// `dropped`): where another program wrote them since, every other theme of that file in every view
+// follows them too, as followDisk does, and the user is told once of all the selections that went.
+// The main window sets it as the context's AppContext::themeFilesRead.
+void followRead(AppContext& cx, int16_t v, int slot, const QString& shpPath, bool dropped);
 
 // The message of a selection dropped because the file changed on disk.
 using mapview::changedOnDiskText;

@@ -302,7 +302,8 @@ public:
     bool Hari_Point(double X, double Y);
     // A vertex (IsectX, IsectY) added on the segment SegX/SegY 0-1, the vertex at SegX(0), SegY(0)
     // deleted, the vertex at ClickX, ClickY moved to SegX(1), SegY(1): the whole theme re-read and
-    // its working copy rewritten; the Sub members and ZUKEI_MOVE are true when rewritten.
+    // its working copy rewritten; the Sub members and ZUKEI_MOVE are true when rewritten, the theme
+    // then on its working copy.
     void Node_Add();
     void Node_Del();
     bool Node_Add_Sub();

@@ -44,7 +44,7 @@ TEST_F(AttrTest, OpensFromTheThemeToolbarAndShowsEveryRowWithItsJapaneseText) {
 }
 
 TEST_F(AttrTest, SelectedFeaturesAreMarkedAndTheStepButtonsWrap) {
-    theme->SelFlags = flagsWith(177, {2, 4});
+    setFlags(*theme, flagsWith(177, {2, 4}));
     m1().SelCount = 2;
     SUBF3& w = openWindow();  // marks at load
     EXPECT_THAT(markedRecords(w), ElementsAre(2, 4));
@@ -119,7 +119,7 @@ TEST_F(AttrTest, ClickingGridRowsLeavesTheThemesSelectionAsTheSearchMadeIt) {
 // With nothing selected the highlight takes the rows lit before away (and the rows kept for the
 // steps), and leaves the current row where it is.
 TEST_F(AttrTest, HighlightWithNothingSelectedClearsTheRowsLitBefore) {
-    theme->SelFlags = flagsWith(177, {2, 4});
+    setFlags(*theme, flagsWith(177, {2, 4}));
     m1().SelCount = 2;
     SUBF3& w = openWindow();
     ASSERT_THAT(markedRecords(w), ElementsAre(2, 4));
@@ -137,7 +137,7 @@ TEST_F(AttrTest, HighlightWithNothingSelectedClearsTheRowsLitBefore) {
 }
 
 TEST_F(AttrTest, HighlightAfterASortMarksTheFlaggedRecords) {
-    theme->SelFlags = flagsWith(177, {1, 5, 100});
+    setFlags(*theme, flagsWith(177, {1, 5, 100}));
     m1().SelCount = 3;
     SUBF3& w = openWindow();
     // The sort panel: name descending, no second key.
@@ -172,7 +172,7 @@ TEST_F(AttrTest, HighlightAfterASortMarksTheFlaggedRecords) {
 // Highlighting after a condition search lights the hits and nothing else: the row lit by the marking
 // at load goes.
 TEST_F(AttrTest, HighlightAfterAConditionSearchLightsTheHitsOnly) {
-    theme->SelFlags = flagsWith(177, {1});
+    setFlags(*theme, flagsWith(177, {1}));
     m1().SelCount = 1;
     SUBF3& w = openWindow();
     ASSERT_THAT(markedRecords(w), ElementsAre(1));

@@ -661,7 +661,7 @@ TEST_F(EditOpsMapTest, APointMovesToThePickedPlaceWithItsRow) {
     VELMM1& m = m1();
     m.SelCount = 1;
     m.SelList(0) = 2;
-    t.SelFlags = "010";
+    setFlags(t, "010");
     EXPECT_TRUE(main->POINT_PNT());
     EXPECT_EQ(m.SelCount, 1);
     EXPECT_EQ(m.SelList(0), 2);

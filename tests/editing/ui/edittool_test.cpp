@@ -405,7 +405,7 @@ TEST_F(EditToolTest, ThePointToolbarMovesAndDeletesTheSelectedPoints) {
         {1, "111", "選択状態のポイントは１点のみにして下さい"},
     };
     for (const auto& r : refusals) {
-        t.SelFlags = r.flags;
+        setFlags(t, r.flags);
         main->Selection_Follow();  // as a selection leaves it
         tc.dialogs().answerMsgBox(ui::vbOK);
         clickEditButton(r.button);
@@ -420,7 +420,7 @@ TEST_F(EditToolTest, ThePointToolbarMovesAndDeletesTheSelectedPoints) {
         SCOPED_TRACE(file.toStdString());
         twin.ThemeName = "twin";
         twin.FilePath = file;
-        t.SelFlags = "100";
+        setFlags(t, "100");
         main->Selection_Follow();
         tc.dialogs().answerMsgBox(ui::vbOK);
         clickEditButton(2);
@@ -531,7 +531,7 @@ TEST_F(EditToolTest, ARefusedDeleteLeavesNoHourglass) {
     const QString pts = shapefile("pts", points);
     ThemeRecord& t = showTheme(1, 0, "pts", pts, 0);
     main->ThemeTool_Click(6);
-    t.SelFlags = QString(n, u'1');
+    setFlags(t, QString(n, u'1'));
     main->Selection_Follow();  // listed and highlighted
     tc.dialogs().answerMsgBox(ui::vbOK);
     clickEditButton(2);
@@ -588,7 +588,7 @@ TEST_F(EditToolTest, ThePointToolbarOnALineTheme) {
     const QString roads = shapefile("roads", {"LINESTRING (0 0,5 5)", "LINESTRING (10 0,15 5)", "LINESTRING (20 0,25 5)"});
     ThemeRecord& t = showTheme(1, 1, "roads", roads, 1);
     m1().CurTheme(1) = 2;
-    t.SelFlags = "010";
+    setFlags(t, "010");
     main->Selection_Follow();
 
     for (int button : {0, 1}) {

@@ -42,12 +42,21 @@ protected:
         for (int k : ks) csv += QStringLiteral("\"POINT (%1 %1)\",N%2\n").arg(10 * k).arg(k).toUtf8();
         ASSERT_TRUE(vtest::ogrShapefile(shp.isEmpty() ? own : shp, csv, {QStringLiteral("-overwrite")}));
     }
+    // The theme's file written anew the same way with a square about each point Nk instead.
+    void writeSquares(const std::vector<int>& ks) {
+        QByteArray csv = "WKT,NAME\n";
+        for (int k : ks) {
+            const int lo = 10 * k - 2, hi = 10 * k + 2;
+            csv += QStringLiteral("\"POLYGON ((%1 %1,%2 %1,%2 %2,%1 %2,%1 %1))\",N%3\n").arg(lo).arg(hi).arg(k).toUtf8();
+        }
+        ASSERT_TRUE(vtest::ogrShapefile(own, csv, {QStringLiteral("-overwrite")}));
+    }
 
-    // A new view showing the file by the path given as the point theme `name`, its markers large
-    // enough to tell on the map, the map at (0, 0)-(60, 60).
-    MAPF& viewOf(const QString& name, const QString& shp) {
+    // A new view showing the file by the path given as the point theme `name` (or of the kind
+    // given), its markers large enough to tell on the map, the map at (0, 0)-(60, 60).
+    MAPF& viewOf(const QString& name, const QString& shp, int16_t kind = 0) {
         MAPF& w = addView();
-        ThemeRecord& t = showTheme(w.ViewNo, 0, name, shp, 0);
+        ThemeRecord& t = showTheme(w.ViewNo, 0, name, shp, kind);
         t.SymSize = 8;
         w.LayReDraw(0);
         w.LayDraw(0);
@@ -200,6 +209,88 @@ TEST_F(FileFollowTest, ADeleteOfASelectionOfRecordsAFileNoLongerHoldsDeletesNoth
     EXPECT_TRUE(highlighted(w, 0).isEmpty());
     EXPECT_EQ(featuresShown(w), 4);
     EXPECT_EQ(names(own, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+}
+
+// Two views of one file of squares about N1 … N5, N3 selected in view 2 (the status bar reads out
+// its area, centroid and perimeter), in one case N5 in view 1 too. Another program writes the file
+// anew without N2, and one view reads it again: the theme shown again in view 1, or in view 2 (each
+// hidden before the write), or a rectangle in view 1. Every view's layer of the file is read anew
+// (4 features), each selection of the old records is dropped, the user is told once, and the
+// readout of the selection goes with it. Before, the view that did not read went on drawing the
+// old records with the old highlight (record 3 is N4 now); a rectangle in view 1 dropped view 2's
+// selection without a word; and the readout stayed.
+TEST_F(FileFollowTest, ARereadInOneViewIsFollowedByEveryViewOfTheFile) {
+    enum class Reread { ShownInOne, ShownInTwo, RectangleInOne };
+    const struct {
+        const char* what;
+        Reread reread;
+        bool oneSelects;  // N5 selected in view 1 as well
+    } cases[] = {
+        {"the theme shown again in view 1", Reread::ShownInOne, true},
+        {"the theme shown again in view 2", Reread::ShownInTwo, false},
+        {"a rectangle in view 1", Reread::RectangleInOne, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSquares({1, 2, 3, 4, 5});
+        dialogs().clear();
+        MAPF& one = viewOf(QStringLiteral("sq"), own, 2);
+        MAPF& two = viewOf(QStringLiteral("sq2"), linked + QStringLiteral("/pnt.shp"), 2);
+        if (c.oneSelects) {
+            activate(one);
+            selectAround(one, 50, 50);
+            ASSERT_EQ(theme(one).SelFlags, "00001");
+        }
+        activate(two);
+        selectAround(two, 30, 30);
+        ASSERT_EQ(theme(two).SelFlags, "00100");
+        ASSERT_EQ(highlighted(two, 1), QStringList{"N3"});
+        ASSERT_TRUE(main->statusPanel(4).startsWith(QStringLiteral("面積: "))) << main->statusPanel(4).toStdString();
+
+        // テーマの非表示 and テーマの表示 from the popup of the view's theme.
+        MAPF& shownAgain = c.reread == Reread::ShownInTwo ? two : one;
+        if (c.reread != Reread::RectangleInOne) {
+            activate(shownAgain);
+            main->ThemePop_Shown(1);
+            vtest::procedureOver();
+            ASSERT_EQ(featuresShown(shownAgain), -1);
+        }
+        writeSquares({1, 3, 4, 5});
+        dialogs().answerMsgBox(ui::vbOK);
+        if (c.reread == Reread::RectangleInOne) {
+            activate(one);
+            selectAround(one, 40, 40);
+        } else {
+            main->ThemePop_Hidden(1);
+            vtest::procedureOver();
+        }
+
+        // Named as the view that read it reaches it.
+        const QString told = c.reread == Reread::ShownInTwo ? linked + QStringLiteral("/pnt.shp") : own;
+        EXPECT_EQ(dialogs().messages(), QStringList{mapview::ui::changedOnDiskText(told)});
+        EXPECT_EQ(featuresShown(one), 4);
+        EXPECT_EQ(featuresShown(two), 4);
+        EXPECT_EQ(theme(two).SelFlags, "");
+        EXPECT_TRUE(highlighted(two, 0).isEmpty());
+        if (c.reread == Reread::RectangleInOne) {
+            // View 1 selects N4, record 3 of the file now, and reads out its square.
+            EXPECT_EQ(theme(one).SelFlags, "0010");
+            EXPECT_EQ(highlighted(one, 1), QStringList{"N4"});
+        } else {
+            EXPECT_EQ(theme(one).SelFlags, "");
+            EXPECT_EQ(main->statusPanel(4), "");
+        }
+        // A zoom draws what the file holds in both views, and selects nothing.
+        for (MAPF* w : {&one, &two}) {
+            w->Map1->setExtent(gis::Rectangle(-10, -10, 70, 70));
+            vtest::procedureOver();
+        }
+        EXPECT_EQ(featuresShown(two), 4);
+        EXPECT_EQ(theme(two).SelFlags, "");
+        EXPECT_EQ(dialogs().messages().size(), 1);
+        closeView(two.ViewNo);
+        closeView(one.ViewNo);
+    }
 }
 
 // The ways a theme leaves the map and comes back onto it, each reading its layer anew from its files.

@@ -303,7 +303,7 @@ TEST_F(NewThemeUi, LineThemeThenCopyAndPasteFromTheThemeMenu) {
 
     // The theme menu's hidden copy and paste: the buffer's lines again behind them, each a
     // feature of its own, written by the line writer.
-    current().SelFlags = "11";
+    setFlags(current(), "11");
     main->Mnu_Theme(9);
     EXPECT_EQ(m1().BackupKind, 1);
     main->Mnu_Theme(10);

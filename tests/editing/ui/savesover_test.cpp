@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "attributes/ui/subf3.h"
 #include "editing/editbase.h"
@@ -27,6 +28,10 @@ namespace {
 
 class SavesOver : public MapViewTest {
 protected:
+    SavesOver() = default;
+    // The program on the disk through a wrapper of it; io outlives the test.
+    explicit SavesOver(vb::ForwardingIo& io) : MapViewTest(io) {}
+
     void SetUp() override {
         if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
         w = &addView();
@@ -73,6 +78,33 @@ protected:
     }
 
     MAPF* w = nullptr;
+};
+
+// The disk, where another program's write lands once, at the first open for writing of a file in the
+// folder `at` whose name holds `named` after `lands` is set: while an edit, having read the theme's
+// files, writes its working copy.
+class LandsIo : public vb::ForwardingIo {
+public:
+    LandsIo() : ForwardingIo(vb::Io::disk()) {}
+    QString at, named;
+    std::function<void()> lands;
+    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
+        const QFileInfo file(path);
+        if (lands && QByteArray(mode).contains('w') && file.path() == at && file.fileName().contains(named, Qt::CaseInsensitive))
+            std::exchange(lands, nullptr)();
+        return inner_.open(path, mode);
+    }
+};
+
+LandsIo& landsIo() {
+    static LandsIo io;
+    return io;
+}
+
+class WriteDuringTheStart : public SavesOver {
+protected:
+    WriteDuringTheStart() : SavesOver(landsIo()) {}
+    void TearDown() override { landsIo().lands = nullptr; }
 };
 
 // What another program does to the theme's files during the edit.
@@ -190,6 +222,63 @@ TEST_F(SavesOver, AnEditDoesNotWriteOverAnotherProgramsWriteUnasked) {
                 EXPECT_EQ(names(own, int(theirs.size())), theirs);
             }
         }
+    }
+}
+
+// An edit goes onto its working copy after it has read the theme's files and written the copy from
+// them (図形編集 → 追加 loads every point; 削除 reads them less the one selected). Another program
+// writes the files anew while the working copy is written: the edit began from the files as they
+// were before, so 編集終了 → はい asks before it writes over the other program's files, and いいえ
+// leaves them. Before, the version taken once the copy was written was taken for the edit's start:
+// the save wrote over them unasked.
+TEST_F(WriteDuringTheStart, TheEditBeganFromTheFilesAsTheyWereBeforeItsRead) {
+    const struct {
+        const char* what;
+        bool deletes;  // 削除 of N3, else 追加 of a point
+    } starts[] = {{"追加", false}, {"削除", true}};
+    int n = 0;
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.what);
+        const QString folder = data_.path() + QStringLiteral("/case%1").arg(++n);
+        QDir().mkpath(folder);
+        const QString own = folder + QStringLiteral("/pnt.shp");
+        writePoints(own, {1, 2, 3, 4, 5});
+        w = &addView();
+        show(own);
+        dialogs().clear();
+        landsIo().at = tc.file(QStringLiteral("SPTEMP"));
+        landsIo().named = QStringLiteral("pnt");
+        landsIo().lands = [&] { writePoints(own, {1, 2, 3, 4, 5}, 'M'); };
+        if (start.deletes) {
+            setFlags(theme(), QStringLiteral("00100"));
+            main->Selection_Follow();
+            if ((*main->CMBTN1)(6).Tag() != QStringLiteral("ON")) QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
+            QTest::mouseClick(&(*main->CMBTN3)(2), Qt::LeftButton);
+            vtest::procedureOver();
+            ASSERT_EQ(theme().EditState, 1);
+        } else {
+            addPoint();
+        }
+        ASSERT_FALSE(landsIo().lands) << "the other program's write did not land: "
+                                      << dialogs().messages().join(" | ").toStdString();
+        const QStringList theirs{"M1", "M2", "M3", "M4", "M5"};
+        ASSERT_EQ(names(own, 5), theirs);
+
+        dialogs().answerMsgBox(ui::vbYes);  // 編集内容を保存しますか
+        dialogs().answerMsgBox(ui::vbNo);
+        main->Mnu_Theme(0);
+        vtest::procedureOver();
+        EXPECT_EQ(dialogs().messages().last(),
+                  editing::changedSinceEditText({own, folder + QStringLiteral("/pnt.shx"), folder + QStringLiteral("/pnt.dbf")}));
+        EXPECT_EQ(theme().EditState, 1);
+        EXPECT_EQ(names(own, 5), theirs);
+        // The edit ended without saving, for the next case.
+        dialogs().clear();
+        dialogs().answerMsgBox(ui::vbNo);
+        main->Mnu_Theme(0);
+        vtest::procedureOver();
+        ASSERT_EQ(theme().EditState, 0);
+        if ((*main->CMBTN1)(6).Tag() == QStringLiteral("ON")) QTest::mouseClick(&(*main->CMBTN1)(6), Qt::LeftButton);
     }
 }
 

@@ -259,18 +259,18 @@ TEST_F(MapWindowTest, SelectionExtent) {
     const Rectangle start = map().Extent();
     // Nothing selected: the map stays as it is.
     for (const char* flags : {"", "000"}) {
-        t.SelFlags = flags;
+        setFlags(t, flags);
         main->MapTool_Click(12);
         EXPECT_EQ(map().Extent(), start) << flags;
     }
-    t.SelFlags = "011";  // parcels 2 and 3: (400, 300)-(1000, 800)
+    setFlags(t, "011");  // parcels 2 and 3: (400, 300)-(1000, 800)
     main->MapTool_Click(12);
     Rectangle sel(400, 300, 1000, 800);
     sel.ScaleRectangle(1.1);
     EXPECT_TRUE(SameRect(map().Extent(), fitted(*w, sel)));
     // The keyword "DELT" is the same button.
     map().setExtent(Rectangle(0, 0, 50, 50));
-    t.SelFlags = "100";
+    setFlags(t, "100");
     main->CMDTXT.setText("DELT");
     Rectangle first(0, 0, 200, 100);
     first.ScaleRectangle(1.1);

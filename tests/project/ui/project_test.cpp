@@ -372,6 +372,45 @@ INSTANTIATE_TEST_SUITE_P(Rewrites, StaleFlags,
                                            StaleFlagsCase{"AsManyRecordsWrittenSince", 5, true, "00100", false, true}),
                          [](const ::testing::TestParamInfo<StaleFlagsCase>& info) { return std::string(info.param.what); });
 
+// A project saved with N3 of N1 … N6 chosen, opened while the theme's files are not there: its flags
+// are dropped and the user told, as the theme is told missing. The files put back, written anew
+// without N2, are read with nothing selected and nothing more said. Before, the open kept the flags
+// with no version, which were taken for flags of the files read later: N4 was highlighted, and a
+// delete took it.
+TEST_F(ProjectTest, FlagsOfFilesNotFoundAtTheOpenAreDropped) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    const QString shp = outside(QStringLiteral("pts.shp"));
+    ThemeRecord t = projtest::theme(0, QStringLiteral("pts"), QStringLiteral("pts"), shp, QStringLiteral("TMPS1"));
+    t.SelFlags = QStringLiteral("001000");
+    const QString path = outside(QStringLiteral("moved.VPJ"));
+    project::write(vb::Io::disk(), path, shownAlone(t, 70));
+
+    dialogs().answerMsgBox(ui::vbOK);
+    dialogs().answerMsgBox(ui::vbOK);
+    openThroughDialog(path);
+    vtest::procedureOver();
+    EXPECT_EQ(dialogs().messages(),
+              (QStringList{QStringLiteral("テーマのファイルが読み込めないため、選択を解除しました：\n") + shp,
+                           QStringLiteral("テーマのファイルが見つかりません：\n") + shp}));
+    ASSERT_EQ(m1().ThemeCount(1), 1);
+    EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "");
+
+    QStringList points;
+    for (int k : {1, 3, 4, 5, 6}) points << QStringLiteral("POINT (%1 %1)").arg(10 * k);
+    ASSERT_EQ(shapefile(QStringLiteral("pts"), points, outside()), shp);
+    dialogs().clear();
+    MAPF& w = window(1);
+    w.Map1->setExtent(gis::Rectangle(-20, -20, 90, 90));
+    vtest::procedureOver();
+    w.LayDraw(0);  // shown once its files are there
+    vtest::procedureOver();
+    EXPECT_GE(w.Map1->Layers().indexOf(QStringLiteral("pts")), 0);
+    EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join(u'\n').toStdString();
+    EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "");
+    EXPECT_EQ(m1().SelCount, 0);
+    EXPECT_LT(w.Map1->Layers().indexOf(QStringLiteral("TMPS1")), 0);
+}
+
 // A file name without an extension gives the project no name, and the save writes nothing: on every
 // path that reaches it (save through its dialog, save as, save over an opened file of such a name)
 // the user is told why, the project keeps its names, and it can be saved again under a good name.

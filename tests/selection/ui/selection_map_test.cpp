@@ -365,14 +365,14 @@ TEST_F(SelectionMapTest, ToolbarClearAndSelectionExtent) {
     const gis::Rectangle cleared = w->Map1->Extent();
     main->MapTool_Click(12);
     EXPECT_TRUE(SameRect(w->Map1->Extent(), cleared));
-    theme->SelFlags = QString(177, u'0');
+    setFlags(*theme, QString(177, u'0'));
     main->MapTool_Click(12);
     EXPECT_TRUE(SameRect(w->Map1->Extent(), cleared));
 
     // One selected point: the map centres on it at the same scale.
     const QString pts = shapefile("pts", {"POINT(10 20)", "POINT(30 40)"});
     ThemeRecord& p = showTheme(1, 1, "pts", pts, 0);
-    p.SelFlags = "01";
+    setFlags(p, "01");
     const gis::Rectangle e = w->Map1->Extent();
     main->MapTool_Click(12);
     const gis::Rectangle now = w->Map1->Extent();

@@ -1,0 +1,66 @@
+// A theme's flags number the records of the version of its files they were set on, and no other:
+// flags set where the files could not be looked at (not there) number no files put there later,
+// and only an Io that tells no versions at all takes flags for the files whatever was written.
+#include <gtest/gtest.h>
+
+#include "core/selflags.h"
+#include "core/velmm1.h"
+#include "platform/map/shapeversion.h"
+#include "platform/vb/io.h"
+
+namespace {
+
+const QString Folder = QStringLiteral("/prog");
+const QString Base = QStringLiteral("/mem/p");
+
+// The theme's three files written, each with its own bytes.
+void writeFiles(vb::MemoryIo& memory, const QByteArray& bytes) {
+    for (const char* ext : {".shp", ".shx", ".dbf"}) memory.put(Base + QLatin1String(ext), bytes + ext);
+}
+
+// The same files through an Io that tells no versions.
+struct NoVersions : vb::ForwardingIo {
+    using ForwardingIo::ForwardingIo;
+    Stat stat(const QString& path) override {
+        Stat st = inner_.stat(path);
+        st.version = {};
+        return st;
+    }
+};
+
+TEST(SelFlags, FlagsNumberOnlyTheVersionTheyWereSetOn) {
+    const struct {
+        const char* what;
+        bool versions;      // the Io tells versions
+        bool thereAtFirst;  // the files are there when the flags are set
+        bool writtenSince;  // the files written anew after
+        bool number;
+    } cases[] = {
+        {"set on the files, which stay as they were", true, true, false, true},
+        {"set on the files, written anew since", true, true, true, false},
+        {"set where no file was, the files put there since", true, false, true, false},
+        {"through an Io that tells no versions, written anew since", false, true, true, true},
+        {"through an Io that tells no versions, set where no file was", false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vb::MemoryIo memory;
+        NoVersions unversioned(memory);
+        vb::Io& io = c.versions ? static_cast<vb::Io&>(memory) : unversioned;
+        ThemeRecord t;
+        t.ThemeName = QStringLiteral("p");
+        t.FilePath = Base + QStringLiteral(".shp");
+        if (c.thereAtFirst) writeFiles(memory, "first");
+        core::setSelFlags(io, Folder, t, QStringLiteral("00100"));
+        if (c.writtenSince) writeFiles(memory, "second");
+
+        EXPECT_EQ(core::selFlagsNumber(t, gis::ShapefileVersion::of(t.FilePath, io)), c.number);
+        EXPECT_EQ(core::selFlagsOnDisk(io, Folder, t), c.number);
+        // No selection numbers every version.
+        core::setSelFlags(io, Folder, t, QString());
+        EXPECT_TRUE(core::selFlagsNumber(t, gis::ShapefileVersion::of(t.FilePath, io)));
+        EXPECT_TRUE(core::selFlagsOnDisk(io, Folder, t));
+    }
+}
+
+}  // namespace
