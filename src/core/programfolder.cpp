@@ -16,9 +16,11 @@ ProgramFolder::~ProgramFolder() = default;
 QString ProgramFolder::take() {
     if (held()) return {};
     const QString folder = vb::displayPath(path_);
+    const auto unusable = [&](int cause) {
+        return QStringLiteral("VelmsLt のフォルダを使えません：%1\n%2").arg(folder, vb::osCauseText(cause));
+    };
     const vb::Io::Stat what = io_.stat(path_);
-    if (what.kind != vb::Io::Kind::Folder || !what.version.known())
-        return QStringLiteral("VelmsLt のフォルダを使えません：%1\n%2").arg(folder, vb::osCauseText(ENOENT));
+    if (what.kind != vb::Io::Kind::Folder || !what.version.known()) return unusable(ENOENT);
     // The lock is named by what the folder is: every path to it (a link, "..", a bind mount) finds
     // the one lock, and a copy of the folder, which is another folder, takes a lock of its own even
     // where the copy carries the lock file of a run that held the original.
@@ -36,8 +38,7 @@ QString ProgramFolder::take() {
     }
     if (lock->error() == QLockFile::LockFailedError)
         return QStringLiteral("このフォルダの VelmsLt は既に実行中です：\n%1\n実行中の VelmsLt をお使いください。").arg(folder);
-    const int cause = lock->error() == QLockFile::PermissionError ? EACCES : EIO;
-    return QStringLiteral("VelmsLt のフォルダを使えません：%1\n%2").arg(folder, vb::osCauseText(cause));
+    return unusable(lock->error() == QLockFile::PermissionError ? EACCES : EIO);
 }
 
 bool ProgramFolder::held() const { return lock_ && lock_->isLocked(); }
