@@ -187,10 +187,6 @@ bool dropNewFiles(vb::Io& io, const std::vector<Entry>& entries) {
 
 bool is(const vb::Io::Stat& st, const Version& v) { return st.kind == vb::Io::Kind::File && st.version.same(v); }
 bool absent(const vb::Io::Stat& st) { return !st.link && st.kind == vb::Io::Kind::None; }
-bool oneFile(const vb::Io::Stat& a, const vb::Io::Stat& b) {
-    return a.kind == vb::Io::Kind::File && b.kind == vb::Io::Kind::File && a.version.known() &&
-           a.version.device == b.version.device && a.version.inode == b.version.inode;
-}
 // The old file kept beside its target: a second name of it, or (where the file system has no links,
 // or for a file written in place) a whole copy of it.
 bool keptOld(const vb::Io::Stat& backup, const Entry& e) {
@@ -210,8 +206,7 @@ bool asLeft(vb::Io& io, const Entry& e, Stage stage) {
     if (!e.existed) return absent(t) || is(t, e.fresh);
     const vb::Io::Stat n = io.stat(e.newPath()), b = io.stat(e.backup());
     if (e.inPlace) {
-        const bool same = t.kind == vb::Io::Kind::File && t.version.device == e.old.device && t.version.inode == e.old.inode;
-        return same && (keptOld(b, e) || is(t, e.old));
+        return t.kind == vb::Io::Kind::File && t.version.sameFile(e.old) && (keptOld(b, e) || is(t, e.old));
     }
     if (is(n, e.fresh)) return is(t, e.old);
     if (absent(n)) return keptOld(b, e) ? is(t, e.fresh) : is(t, e.old);
@@ -219,10 +214,7 @@ bool asLeft(vb::Io& io, const Entry& e, Stage stage) {
 }
 
 // A target whose folder is not there now (a medium not mounted): the replace waits for a later start.
-bool folderThere(vb::Io& io, const Entry& e) {
-    const qsizetype slash = e.target.lastIndexOf(u'/');
-    return io.stat(slash > 0 ? e.target.left(slash) : QStringLiteral("/")).kind == vb::Io::Kind::Folder;
-}
+bool folderThere(vb::Io& io, const Entry& e) { return io.stat(vb::folderOf(e.target)).kind == vb::Io::Kind::Folder; }
 
 // Another program wrote some of the files since: the set is left as it is, never made a set of two
 // versions. Only what is the replace's alone goes: its new files not put in place (while they were
@@ -236,7 +228,7 @@ QStringList leaveAsIs(vb::Io& io, const std::vector<Entry>& entries, Stage stage
         if (isFile(io, e.copying())) io.remove(e.copying());
         const vb::Io::Stat b = io.stat(e.backup());
         if (b.kind != vb::Io::Kind::File) continue;
-        if (oneFile(b, io.stat(e.target)) && io.remove(e.backup())) continue;
+        if (b.sameFileAs(io.stat(e.target)) && io.remove(e.backup())) continue;
         kept << e.backup();
     }
     return kept;
@@ -311,9 +303,8 @@ bool ownJournal(vb::Io& io, const QString& path) {
 // empty one (cut off before its first byte: nothing is lost with it), goes; any other file of that
 // name is no temporary file of the program's, and stays.
 void removeJournalTemporaries(vb::Io& io, const QString& journal) {
-    const qsizetype slash = journal.lastIndexOf(u'/');
-    const QString folder = slash > 0 ? journal.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
-    const QString prefix = u'.' + journal.mid(slash + 1) + u'.';
+    const QString folder = vb::folderOf(journal);
+    const QString prefix = u'.' + journal.mid(journal.lastIndexOf(u'/') + 1) + u'.';
     for (const QString& name : io.list(folder)) {
         if (!name.startsWith(prefix, Qt::CaseInsensitive) || !name.endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive) ||
             name.size() <= prefix.size() + 4)
@@ -335,9 +326,8 @@ std::optional<Journal> readJournal(vb::Io& io, const QString& path) {
 struct JournalName {
     QString folder, stem, ext;
     explicit JournalName(const QString& journal) {
-        const qsizetype slash = journal.lastIndexOf(u'/');
-        folder = slash > 0 ? journal.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
-        const QString name = journal.mid(slash + 1);
+        folder = vb::folderOf(journal);
+        const QString name = journal.mid(journal.lastIndexOf(u'/') + 1);
         const qsizetype dot = name.lastIndexOf(u'.');
         stem = dot < 0 ? name : name.left(dot);
         ext = dot < 0 ? QString() : name.mid(dot);
@@ -518,7 +508,7 @@ namespace {
 void refuseKeptOld(vb::Io& io, const Entry& e) {
     const vb::Io::Stat b = io.stat(e.backup());
     if (absent(b)) return;
-    if (!b.link && oneFile(b, io.stat(e.target)) && io.remove(e.backup())) return;
+    if (!b.link && b.sameFileAs(io.stat(e.target)) && io.remove(e.backup())) return;
     vb::raise(vb::err::PathFileAccess,
               QStringLiteral("前回の保存の前のファイルが残っています：%1\n別の名前に移すか削除してから保存してください")
                   .arg(vb::displayPath(e.backup())));

@@ -22,15 +22,6 @@ int setExt(const QString& path) {
     return -1;
 }
 
-QString folderOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash > 0 ? path.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
-}
-
-bool oneFile(const vb::Io::Stat& a, const vb::Io::Stat& b) {
-    return a.kind == vb::Io::Kind::File && b.kind == vb::Io::Kind::File && a.version.known() && b.version.known() &&
-           a.version.device == b.version.device && a.version.inode == b.version.inode;
-}
 
 // A file of the set saved: a target, or a file of the set that the replace leaves as it is.
 struct Member {
@@ -59,7 +50,7 @@ bool savedWhole(vb::Io& io, const Set& saved, const QString& other) {
     const QString base = other.left(other.size() - 4);
     for (int y = 0; y < 3; ++y) {
         const vb::Io::Stat st = io.stat(io.resolve(base + QLatin1String(kSetExts[y])));
-        if (st.kind != vb::Io::Kind::None && !oneFile(st, saved.members[y].st)) return false;
+        if (st.kind != vb::Io::Kind::None && !st.sameFileAs(saved.members[y].st)) return false;
     }
     return true;
 }
@@ -80,7 +71,7 @@ QString unseenNameText(const QString& target) {
 QStringList themeFolders(const VELMM1& m1) {
     QStringList folders;
     auto add = [&](const QString& path) {
-        const QString folder = folderOf(path);
+        const QString folder = vb::folderOf(path);
         if (!folder.isEmpty() && !folders.contains(folder)) folders << folder;
     };
     const auto& table = m1.ThemeTable;
@@ -123,7 +114,7 @@ void refuseSplitSets(vb::Io& io, const std::vector<ReplaceFile>& files, const QS
                 m.st = io.stat(m.path);
             }
             m.canonical = io.canonical(m.path);
-            if (m.written) folders << folderOf(m.canonical);
+            if (m.written) folders << vb::folderOf(m.canonical);
         }
     folders << lookIn;
 
@@ -140,7 +131,7 @@ void refuseSplitSets(vb::Io& io, const std::vector<ReplaceFile>& files, const QS
             if (st.link || st.kind != vb::Io::Kind::File || st.names < 2) continue;
             for (Set& s : sets)
                 for (Member& m : s.members) {
-                    if (!oneFile(m.st, st) || path == m.canonical) continue;
+                    if (!m.st.sameFileAs(st) || path == m.canonical) continue;
                     ++m.found;
                     if (m.written && !savedWhole(io, s, path)) vb::raise(vb::err::PathFileAccess, splitSetText(m.path, path));
                 }

@@ -65,8 +65,16 @@ public:
                 return known() && device == o.device && inode == o.inode && bytes == o.bytes &&
                        modifiedNs == o.modifiedNs;
             }
+            // One file (or one folder), whatever its content: the same device and inode, both known.
+            bool sameFile(const Version& o) const {
+                return known() && o.known() && device == o.device && inode == o.inode;
+            }
         };
         Version version;  // of a file; of a folder, its device and inode alone
+        // Both name one file (a hard link, a symbolic link, another spelling), whatever its content.
+        bool sameFileAs(const Stat& o) const {
+            return kind == Kind::File && o.kind == Kind::File && version.sameFile(o.version);
+        }
         // The names a file has (hard links, st_nlink): more than one where another folder or name
         // leads to the same file. 0 where the Io cannot tell.
         int64_t names = 0;

@@ -80,12 +80,6 @@ QString matchInFolder(const QString& folder, const QString& name) {
 }
 
 // The folder part of a path ("" for a bare name).
-QString folderOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash < 0) return {};
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
-}
-
 QString tempNameBeside(const QString& path) {
     const QString folder = folderOf(path);
     const QString base = path.mid(path.lastIndexOf(u'/') + 1);
@@ -142,6 +136,12 @@ QString displayPath(const QString& path) {
     return parts.join(u'/');
 }
 
+QString folderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0) return {};
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
 QString joinPath(const QString& folder, const QString& name) {
     if (folder.isEmpty()) return name;
     if (folder.endsWith(u'/')) return folder + name;
@@ -169,8 +169,7 @@ bool sameFile(const QString& a, const QString& b, Io& io) {
     if (a.isEmpty() || b.isEmpty()) return false;
     const QString ra = io.resolve(a), rb = io.resolve(b);
     const Io::Stat sa = io.stat(ra), sb = io.stat(rb);
-    if (sa.version.known() && sb.version.known())
-        return sa.version.device == sb.version.device && sa.version.inode == sb.version.inode;
+    if (sa.version.known() && sb.version.known()) return sa.version.sameFile(sb.version);
     if ((sa.kind == Io::Kind::None) != (sb.kind == Io::Kind::None)) return false;
     return io.canonical(ra).compare(io.canonical(rb), Qt::CaseInsensitive) == 0;
 }
@@ -187,9 +186,7 @@ bool inFolder(const QString& folder, const QString& path, Io& io) {
     // still the folder: each existing folder above the path is compared with it by what it is.
     for (qsizetype slash = canonicalPath.lastIndexOf(u'/'); slash >= 0; slash = canonicalPath.lastIndexOf(u'/', slash - 1)) {
         const Io::Stat above = io.stat(slash == 0 ? QStringLiteral("/") : canonicalPath.left(slash));
-        if (above.kind == Io::Kind::Folder && above.version.device == what.version.device &&
-            above.version.inode == what.version.inode)
-            return true;
+        if (above.kind == Io::Kind::Folder && above.version.sameFile(what.version)) return true;
         if (slash == 0) break;
     }
     return false;

@@ -11,6 +11,8 @@
 namespace vb {
 
 QString joinPath(const QString& folder, const QString& name);
+// The folder of a path: all before its last "/" ("/" for a name in the root), empty for a bare name.
+QString folderOf(const QString& path);
 
 // File names as the system's calls take them. A name on Linux is bytes; one that is not valid UTF-8
 // (a CP932 name unpacked from an archive made on Japanese Windows) keeps each byte that UTF-8 cannot
