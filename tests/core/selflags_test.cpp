@@ -7,6 +7,7 @@
 #include "core/velmm1.h"
 #include "platform/map/shapeversion.h"
 #include "platform/vb/io.h"
+#include "support/noversions.h"
 
 namespace {
 
@@ -17,16 +18,6 @@ const QString Base = QStringLiteral("/mem/p");
 void writeFiles(vb::MemoryIo& memory, const QByteArray& bytes) {
     for (const char* ext : {".shp", ".shx", ".dbf"}) memory.put(Base + QLatin1String(ext), bytes + ext);
 }
-
-// The same files through an Io that tells no versions.
-struct NoVersions : vb::ForwardingIo {
-    using ForwardingIo::ForwardingIo;
-    Stat stat(const QString& path) override {
-        Stat st = inner_.stat(path);
-        st.version = {};
-        return st;
-    }
-};
 
 TEST(SelFlags, FlagsNumberOnlyTheVersionTheyWereSetOn) {
     const struct {
@@ -45,7 +36,7 @@ TEST(SelFlags, FlagsNumberOnlyTheVersionTheyWereSetOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         vb::MemoryIo memory;
-        NoVersions unversioned(memory);
+        vtest::NoVersionsIo unversioned(memory);  // the same files, telling no versions
         vb::Io& io = c.versions ? static_cast<vb::Io&>(memory) : unversioned;
         ThemeRecord t;
         t.ThemeName = QStringLiteral("p");

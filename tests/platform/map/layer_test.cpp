@@ -27,6 +27,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "support/errors.h"
+#include "support/noversions.h"
 #include "support/tempdir.h"
 
 using namespace gis;
@@ -209,16 +210,8 @@ TEST_F(LayerFiles, TellsWhenAFileItReadChangedOnDisk) {
     EXPECT_FALSE(MapLayer().filesChanged());
 
     // In memory the files have versions too; through an Io that strips them no change is told.
-    struct NoVersions : vb::ForwardingIo {
-        using ForwardingIo::ForwardingIo;
-        Stat stat(const QString& path) override {
-            Stat st = inner_.stat(path);
-            st.version = {};
-            return st;
-        }
-    };
     vb::MemoryIo memory;
-    NoVersions io(memory);
+    vtest::NoVersionsIo io(memory);
     putPolygons(memory, QStringLiteral("/mem/p"), 2);
     MapLayer inMemory(memory), unversioned(io);
     inMemory.setFile(QStringLiteral("/mem/p.shp"));
