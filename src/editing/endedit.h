@@ -6,43 +6,50 @@
 // backup (<target>.~vlb, a hard link, or a copy where the file system has no links), and the new
 // file is renamed over it. So a target is never missing, for this program or any other reader:
 // until the rename it is the old file, from then on the new one. A journal in the program folder
-// ("ENDEDIT.JNL", written whole or not at all) names every file of the swap and what it is (its
-// device, inode, size and last write) before the first new file is written; it is written again with
-// what each new file is once they are all complete beside their targets, before the first target is
-// touched, and marked committed, with what each target then is, once all the new files are in place;
-// only then do the backups go. So at any moment, also when the process is killed:
-//   - without a journal the targets were never touched (at most a stray temporary file is left);
-//   - with a journal of the new files' writing, no target was touched: recoverReplace removes the
-//     new files;
-//   - with a journal not marked committed, each target is either the old file or the new one with
-//     the old one beside it as its backup: recoverReplace puts the old ones back (the three can
-//     differ in the meantime, never be missing);
-//   - with a committed journal the new files are all in place: recoverReplace removes what is left
-//     of the backups and temporary files.
-// The recovery acts only on files that are still what the replace left there. Where another program
-// has written one of them since (a target that is neither its old file nor its new one), the set is
-// left as it is, never made a set of two versions: the old files kept beside the targets stay, and
-// the user is told which files and where the old ones are. A journal is the program's by its mark,
-// its first line ("VelmsLt:ENDEDIT.JNL"), and so are its temporary files; a file under a journal's
-// name without it is the user's, never read, written over or removed.
+// ("ENDEDIT.JNL", written whole or not at all) names every file of the swap and what its bytes are
+// (the size and a digest of the content of the old file and, once written, of the new one) before
+// the first new file is written; it is written again once the new files are all complete beside
+// their targets, before the first target is touched, and marked committed once all the new files are
+// in place; only then do the backups go.
+//
+// A start (and each opening of a theme) settles a replace that a crash cut off by what the bytes of
+// its files are, never by what the file system numbers them: a medium unplugged and mounted again,
+// or another machine, hands out other inode numbers for the same bytes. Each file of the set holds
+// the save's new bytes (in place, beside under the new file's name, or partly written into a file of
+// more than one name), its old bytes (in place, or kept under the backup's name), another program's
+// bytes, nothing, or cannot be read now. From those states and the journal's stage, one decision for
+// the whole set (decideSettle):
+//   - back: every old file is there (in place or kept): each target gets its old bytes again;
+//   - forward: the new files are all in place (a committed journal), or every new file is whole and
+//     some old one is gone: each target gets the new bytes;
+//   - back around another's file: another program wrote a file of the set since: that file stays as
+//     it is, every other file that holds the save's new bytes gets its old bytes back;
+//   - leave and tell: the save's new bytes cannot be undone for want of the old ones, nor finished
+//     for want of the new ones: nothing is moved, and the user is told which file holds whose bytes
+//     and every file left beside them;
+//   - wait and tell: a file cannot be read or its folder is not there, or the folder cannot be
+//     written now: the journal waits for a later start, and the user is told at the start and
+//     whenever a theme of those files is opened.
+// The program never writes over another's bytes: what it puts in place is its own, old or new.
+// A journal is the program's by its mark, its first line ("VelmsLt:ENDEDIT.JNL"), and so are its
+// temporary files; a file under a journal's name without it is the user's, never read, written over
+// or removed.
 // A target with more than one name (a hard link in another folder) stays one file: a rename over one
 // name would leave the others on the old file. Its old bytes go whole under its backup name first
-// (a copy), and then its new bytes into the file itself, so that every name holds the save; a
-// journal not marked committed has them copied back into it. For that moment the file is read
-// partly written; it is never missing.
+// (a copy), and then its new bytes into the file itself, so that every name holds the save. For that
+// moment the file is read partly written; it is never missing.
 // A target name that is a symbolic link is written where the link leads, and the link stays; one
 // that leads nowhere (a dangling link, a loop) is refused with a message that names it.
-// A failure inside the program rolls back at once and raises the error. The recovery runs at start
-// and again whenever a theme's files are opened, so a replace cut off by a crash is settled before
-// anything of this program reads the files.
+// A failure inside the program rolls back at once and raises the error.
 //
-// A journal that cannot be settled yet (the folder of its files is not there, a backup cannot be
-// put back, the journal cannot be read) does not stop the saves of other files: the next replace
+// A journal that cannot be settled yet does not stop the saves of other files: the next replace
 // sets it aside beside the journal ("ENDEDIT1.JNL", "ENDEDIT2.JNL", ...; one that cannot be read as
 // "ENDEDIT1.BAD", which nothing reads again, so nothing is guessed from it) and tells its caller,
 // who tells the user which save is unfinished and where. A set-aside journal is settled like the
 // journal itself, at start, at an opening and at each replace; until then a replace of any file it
-// names is refused with the same account.
+// names is refused with the same account. Files that a settle left beside their targets (old bytes
+// kept, or new bytes that could not be put in place) are the user's: a replace of that set is refused
+// while they lie there, naming them all.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -78,8 +85,9 @@ QString unfinishedText(const UnfinishedSave& save);
 // the same (the copy is made before the swap). Raises the error of the first failure after putting
 // every target back as it was; its text is the cause in Japanese (vb::osCauseText), or the account
 // of an unfinished earlier save of one of the targets (unfinishedText), followed by the account of
-// an earlier save that this replace set aside. An old file that an earlier recovery left beside a
-// target (<target>.~vlb, told to the user) is refused (PathFileAccess, naming it) and stays. A target
+// an earlier save that this replace set aside. Files that an earlier recovery left beside the
+// targets (<target>.~vlb, <target>.~vln, told to the user) refuse it (PathFileAccess, naming them all)
+// and stay. A target
 // of more than one name, another of which is a file of a set that this replace does not save whole,
 // is refused before anything is written (linkedsets.h); lookIn names the folders where those names
 // are looked for besides the targets' own. Returns the earlier saves that this replace found
@@ -90,37 +98,66 @@ std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, con
 // The three files of a shapefile base: <from>.shp, .shx, .dbf over <to>.shp, .shx, .dbf.
 std::vector<ReplaceFile> shapefileTriple(const QString& fromBase, const QString& toBase);
 
-// Finishes or undoes a replace that a crash cut off, as its journal says; removes the journal, and
-// any temporary file of a journal whose writing was cut off. True when there was a journal. A
-// journal that cannot be read is left where it is (and reported false), so nothing is guessed.
+// Finishes or undoes a replace that a crash cut off, as the bytes of its files and its journal's
+// stage decide (above); removes the journal, and any temporary file of a journal whose writing was
+// cut off. True when there was a journal and it was settled; a journal that cannot be read, or that
+// waits (a file unreadable, a folder away or not writable now), stays where it is and gives false.
 bool recoverReplace(vb::Io& io, const QString& journal);
 
 // recoverReplace on the journal and on every journal set aside beside it. True when one was settled.
 bool recoverAll(vb::Io& io, const QString& journal);
 
-// A replace that a recovery settled: the files it names, and whether they were put back as they
-// were before it (it was cut off before all its new files were in place) or its new files kept; or,
-// where another program wrote some of them since (changed), left as they are, with the old files
-// that stay beside them (kept).
-struct SettledSave {
-    QStringList targets;
-    bool rolledBack = true;
-    QStringList changed, kept;
+// How far a replace came: its targets named and their old bytes known (Begin: no target touched
+// yet), its new files complete beside them (Ready: the swap may have begun), or its new files all in
+// place (Commit).
+enum class SaveStage { Begin, Ready, Commit };
+
+// What one file of a cut-off replace holds now, by its bytes against those the journal recorded: its
+// old bytes, its new ones, the first part of its new ones (a file written in place, cut off while it
+// took them), another program's bytes, nothing, or what cannot be read now.
+enum class Holds { Nothing, Old, New, PartNew, Another, Unreadable };
+
+// One file of a cut-off replace: what its target, its new file beside it (<target>.~vln) and its
+// backup (<target>.~vlb) hold; whether there was a file at the target before the save, and whether
+// its old and new bytes are the same (a file the save did not change: what holds the one holds the
+// other).
+struct SaveFileState {
+    Holds target = Holds::Old, fresh = Holds::Nothing, backup = Holds::Nothing;
+    bool existed = true, same = false;
 };
 
-// What the user is told of a settled replace: which files, and which way, or which files another
-// program wrote and where the old ones are.
+// The start's decision for a cut-off replace, from the journal's stage and its files' states.
+enum class SettleWay { Back, Forward, BackAroundAnother, LeaveAndTell, WaitAndTell };
+SettleWay decideSettle(SaveStage stage, const std::vector<SaveFileState>& files);
+
+// A replace that a recovery found: which way it went, the files it names, and
+//   - changed: files another program wrote since (they stay as that program left them);
+//   - restored: files given their old bytes again around them;
+//   - whose: for a set left as it is, each target with whose bytes it holds;
+//   - kept: files left beside the targets, each with what it holds (old bytes kept, new bytes);
+//   - cause: why a waiting replace could not be settled now (the system's cause, when one was given).
+struct SettledSave {
+    SettleWay way = SettleWay::Back;
+    QString journal;
+    QStringList targets, changed, restored, whose, kept;
+    QString cause;
+    bool settled() const { return way != SettleWay::WaitAndTell; }
+};
+
+// What the user is told of a replace a recovery found: which files, and which way, or which files
+// another program wrote and where the old ones are, or which file holds whose bytes, or why it waits.
 QString settledText(const SettledSave& save);
 
-// recoverAll, and what it settled, in the order settled.
+// recoverAll, and what it found, in the order found: every replace settled, and every one that waits.
 std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal);
 
-// recoverAll on the program folder's journal: at start, and before a theme's files are opened
-// (added to a view, put on a map), so that the leftovers of a replace that a medium not mounted at
-// start kept waiting are settled once the files are there again. Each replace settled is told
-// (settledText): the user who answered はい to a save that a kill or a crash cut off learns whether
-// the files hold it.
-bool recoverPending(AppContext& cx);
+// settleAll on the program folder's journal: at start (opening empty), and before a theme's files
+// are opened (opening: the theme's .shp), so that the leftovers of a replace that a medium not
+// mounted, or a folder not writable, at start kept waiting are settled once the files can be
+// written again. Each replace settled is told (settledText): the user who answered はい to a save that
+// a kill or a crash cut off learns whether the files hold it. A replace that waits is told at start,
+// and at the opening of a theme of its files. True when a replace was settled.
+bool recoverPending(AppContext& cx, const QString& opening = {});
 
 // The base of a file name chosen in a save dialog: the name less its extension when it ends with
 // `ext` (".shp", ".dbf"; compared without regard to case), else the whole name.

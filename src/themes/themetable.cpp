@@ -189,8 +189,9 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path, bool progr
     QString damage;
     if (shapefile) {
         rec.ThemeName = newThemeName(m1, v, base);
-        // A save of these files that a crash cut off is settled before they are read.
-        editing::recoverPending(cx);
+        // A save of these files that a crash cut off is settled before they are read, or told while
+        // it waits.
+        editing::recoverPending(cx, path);
         Probe p;
         try {
             p = probeShapefile(cx.io, path, rec.ThemeName);

@@ -13,8 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "core/cleanup.h"
 #include "editing/endedit.h"
@@ -224,8 +226,28 @@ TEST(EndEditReplace, AFileNewAtTheTargetIsTakenAwayByTheRollBack) {
 // the files are one whole set, the old up to the committed journal and the new after it, byte for
 // byte (GDAL reads both sets with equal counts of shapes and rows), and nothing of the replace is
 // left in the data folder or the program folder.
-class EndEditKill : public ::testing::TestWithParam<bool> {
+// A medium unplugged and mounted again: the same bytes, sizes and times, every file under another
+// device and inode number.
+class RemountIo : public vb::ForwardingIo {
+public:
+    using ForwardingIo::ForwardingIo;
+    Stat stat(const QString& path) override {
+        Stat st = inner_.stat(path);
+        if (st.version.known()) {
+            st.version.device += 7;
+            st.version.inode += 1000003;
+        }
+        return st;
+    }
+};
+
+// Run on files of one name and of two (a hard link in another folder), each settled on the disk as
+// the save left it, or after the medium was mounted again.
+class EndEditKill : public ::testing::TestWithParam<std::tuple<bool, bool>> {
 protected:
+    bool linked() const { return std::get<0>(GetParam()); }
+    bool remounted() const { return std::get<1>(GetParam()); }
+
     void SetUp() override {
         if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
         const QString sets = tc.root() + "/sets";
@@ -270,7 +292,7 @@ protected:
             put(tc.file("SPTEMP/roads" + kExts[i]), newSet[i]);
             put(data + "/ROADS" + kExts[i].toUpper(), oldSet[i]);
         }
-        if (GetParam()) {
+        if (linked()) {
             QDir().mkpath(other);
             for (int i = 0; i < 3; ++i)
                 ASSERT_EQ(::link(QFile::encodeName(data + "/ROADS" + kExts[i].toUpper()).constData(),
@@ -282,7 +304,7 @@ protected:
     QString second(int i) const { return other + "/roads2" + kExts[i]; }
     // The theme's file i is one file under both its names.
     ::testing::AssertionResult oneFile(int i) const {
-        if (!GetParam()) return ::testing::AssertionSuccess();
+        if (!linked()) return ::testing::AssertionSuccess();
         struct stat a, b;
         if (::stat(QFile::encodeName(data + "/ROADS" + kExts[i].toUpper()).constData(), &a) != 0 ||
             ::stat(QFile::encodeName(second(i)).constData(), &b) != 0)
@@ -301,6 +323,31 @@ protected:
     void replace(vb::Io& io) {
         editing::replaceFiles(io, editing::journalPath(tc.path()), editing::shapefileTriple(tc.file("SPTEMP/roads"), target));
     }
+    // The recovery of the next start, or of the theme's next opening, and what it told; after a
+    // remount, the recovery of the files as the medium numbers them now.
+    QStringList recover(bool atStart = true) {
+        // The next run knows of its files what the list says.
+        tc.m1().MadeFiles.clear();
+        tc.m1().MadeFilesRead = false;
+        const QString journal = editing::journalPath(tc.path());
+        if (remounted()) {
+            RemountIo remount(tc.context().io);
+            QStringList said;
+            for (const editing::SettledSave& save : editing::settleAll(remount, journal)) said << editing::settledText(save);
+            return said;
+        }
+        if (QFile::exists(journal)) tc.dialogs().answerMsgBox(ui::vbOK);
+        if (atStart) {
+            editing::recoverPending(tc.context());
+        } else {
+            const themes::Insertion added = themes::Read_Layer2(tc.context(), 1, target + ".shp");
+            EXPECT_TRUE(added.added()) << added.message.toStdString();
+        }
+        const QStringList said = tc.dialogs().messages();
+        tc.dialogs().clear();
+        return said;
+    }
+    bool journalLeft() const { return QFile::exists(editing::journalPath(tc.path())); }
     QByteArray theme(int i) { return bytesOf(data + "/ROADS" + kExts[i].toUpper()); }
     // The replace run in a process of its own, killed right before its k-th changing call.
     void killedAt(int k) {
@@ -330,7 +377,7 @@ protected:
 // be partly written, but it is one file under both names, and the recovery gives both names one
 // whole set. A journal that the kill left is told where it is settled, naming its files.
 TEST_P(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGivesOneWholeSet) {
-    const bool linked = GetParam();
+    const bool linked = this->linked();
     // Through the program's own Io, which keeps its journal on the list of its files.
     FaultIo counting(tc.context().io);
     replace(counting);
@@ -361,35 +408,92 @@ TEST_P(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGives
             EXPECT_TRUE(oneFile(i)) << kExts[i].toStdString();
         }
 
-        // The next run knows of its files what the list says.
-        tc.m1().MadeFiles.clear();
-        tc.m1().MadeFilesRead = false;
-        const bool journal = QFile::exists(editing::journalPath(tc.path()));
-        if (journal) tc.dialogs().answerMsgBox(ui::vbOK);
-        if (atStart) {
-            editing::recoverPending(tc.context());
-        } else {
-            const themes::Insertion added = themes::Read_Layer2(tc.context(), 1, target + ".shp");
-            EXPECT_TRUE(added.added()) << added.message.toStdString();
-        }
+        const bool journal = journalLeft();
+        const QStringList said = recover(atStart);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(theme(i), k <= commit ? oldSet[i] : newSet[i]) << kExts[i].toStdString();
             EXPECT_TRUE(oneFile(i)) << kExts[i].toStdString();
         }
         EXPECT_EQ(entries(data), QStringList({"ROADS.DBF", "ROADS.SHP", "ROADS.SHX"}));
         EXPECT_EQ(entries(tc.path()), programEntries);
-        EXPECT_EQ(tc.dialogs().messages(), journal ? QStringList{told(k <= commit)} : QStringList{});
-        tc.dialogs().clear();
+        EXPECT_EQ(said, journal ? QStringList{told(k <= commit)} : QStringList{});
     }
 }
 
-// A kill at any changing call, then another program writes the theme anew (removes each file and
-// writes it again, as a converter that overwrites does): the next start puts nothing back over that
-// program's files and finishes nothing, so the theme is wholly that program's set, never a set of two
-// versions. The old files the save kept stay beside it, and the start names them.
-TEST_P(EndEditKill, AnotherProgramsWriteAfterAKillIsLeftAsItIs) {
+// A kill at any changing call, then another program writes files of the theme: all three anew
+// (removes each file and writes it again, as a converter that overwrites does), or the table alone, or
+// the index alone, in place (as a table editor does). The next start never writes over that program's
+// files: cut off before its commit, every other file that holds the save's new bytes gets its old
+// bytes back around them; committed, the save's files stay. The old files kept beside another's file
+// stay, and the start names them. Each file of the set is whole: the old, the new or the other's.
+TEST_P(EndEditKill, AnotherProgramsWriteAfterAKillStaysAndTheSaveIsUndoneAroundIt) {
+    const struct {
+        const char* what;
+        std::vector<int> written;  // the files another program writes
+        bool anew;                 // removed and written again, else written in place
+    } cases[] = {{"all three anew", {0, 1, 2}, true}, {"the .dbf alone", {2}, false}, {"the .shx alone", {1}, false}};
     std::vector<QByteArray> otherSet;
     for (const QByteArray& bytes : newSet) otherSet.push_back(bytes + "other");
+    FaultIo counting(tc.context().io);
+    replace(counting);
+    const int calls = counting.calls;
+    int commit = 0;
+    for (int i = 0, renames = 0; i < counting.trace.size() && !commit; ++i)
+        if (counting.trace[i].startsWith("rename") && counting.trace[i].endsWith("-> " + editing::journalPath(tc.path())) &&
+            ++renames == 3)
+            commit = i + 1;
+    for (const auto& c : cases) {
+        for (int k = 1; k <= calls; ++k) {
+            SCOPED_TRACE(QStringLiteral("%1, killed at %2 (call %3 of %4)")
+                             .arg(c.what).arg(counting.trace[k - 1]).arg(k).arg(calls).toStdString());
+            layOut();
+            ASSERT_NO_FATAL_FAILURE(killedAt(k));
+            QStringList changed, restored;
+            for (int i = 0; i < 3; ++i) {
+                const QString own = data + "/ROADS" + kExts[i].toUpper();
+                if (std::find(c.written.begin(), c.written.end(), i) == c.written.end()) {
+                    restored << own;
+                    continue;
+                }
+                changed << own;
+                if (c.anew) ASSERT_TRUE(QFile::remove(own));
+                put(own, otherSet[i]);
+            }
+
+            const bool journal = journalLeft();
+            const QStringList said = recover();
+            QStringList kept;
+            for (int i = 0; i < 3; ++i) {
+                const bool written = std::find(c.written.begin(), c.written.end(), i) != c.written.end();
+                EXPECT_EQ(theme(i), written ? otherSet[i] : k <= commit ? oldSet[i] : newSet[i]) << kExts[i].toStdString();
+                const QString backup = data + "/ROADS" + kExts[i].toUpper() + ".~vlb";
+                if (!QFile::exists(backup)) continue;
+                kept << backup;
+                EXPECT_TRUE(written) << kExts[i].toStdString();
+                EXPECT_EQ(bytesOf(backup), oldSet[i]) << kExts[i].toStdString();
+            }
+            EXPECT_EQ(entries(data).size(), 3 + kept.size()) << entries(data).join(' ').toStdString();
+            EXPECT_EQ(entries(tc.path()), programEntries);
+            if (!journal) {
+                EXPECT_TRUE(said.isEmpty());
+            } else if (k > commit) {
+                EXPECT_EQ(said, QStringList{told(false)});
+            } else {
+                QStringList lines{"前回の保存が途中で止まった後に、別のプログラムが次のファイルを書き換えているため、ファイルはそのままにしました："};
+                lines << changed;
+                if (!restored.isEmpty()) lines << "ほかのファイルは保存前に戻しました：" << restored;
+                if (!kept.isEmpty()) lines << "保存前のファイルは次の名前で残してあります：" << kept;
+                EXPECT_EQ(said, QStringList{lines.join('\n')});
+            }
+            for (const QString& backup : kept) QFile::remove(backup);
+        }
+    }
+}
+
+// A kill at any changing call, then the user tidies the data folder of what looks like stray files
+// (the backups, *.~vlb): the next start makes the set whole all the same, from the save's own bytes:
+// back where every old file is still there, forward where each new one is whole.
+TEST_P(EndEditKill, TheBackupsRemovedAfterAKillTheStartStillGivesOneWholeSet) {
     FaultIo counting(tc.context().io);
     replace(counting);
     const int calls = counting.calls;
@@ -397,42 +501,24 @@ TEST_P(EndEditKill, AnotherProgramsWriteAfterAKillIsLeftAsItIs) {
         SCOPED_TRACE(QStringLiteral("killed at %1 (call %2 of %3)").arg(counting.trace[k - 1]).arg(k).arg(calls).toStdString());
         layOut();
         ASSERT_NO_FATAL_FAILURE(killedAt(k));
+        for (const QString& name : entries(data))
+            if (name.endsWith(".~vlb")) ASSERT_TRUE(QFile::remove(data + "/" + name));
+        const bool journal = journalLeft();
+        const QStringList said = recover();
+        const bool old = theme(0) == oldSet[0];
         for (int i = 0; i < 3; ++i) {
-            const QString own = data + "/ROADS" + kExts[i].toUpper();
-            ASSERT_TRUE(QFile::remove(own));
-            put(own, otherSet[i]);
+            EXPECT_EQ(theme(i), old ? oldSet[i] : newSet[i]) << kExts[i].toStdString();
+            EXPECT_TRUE(oneFile(i)) << kExts[i].toStdString();
         }
-
-        tc.m1().MadeFiles.clear();
-        tc.m1().MadeFilesRead = false;
-        const bool journal = QFile::exists(editing::journalPath(tc.path()));
-        if (journal) tc.dialogs().answerMsgBox(ui::vbOK);
-        editing::recoverPending(tc.context());
-        QStringList kept;
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(theme(i), otherSet[i]) << kExts[i].toStdString();
-            const QString backup = data + "/ROADS" + kExts[i].toUpper() + ".~vlb";
-            if (!QFile::exists(backup)) continue;
-            kept << backup;
-            EXPECT_EQ(bytesOf(backup), oldSet[i]) << kExts[i].toStdString();
-        }
-        EXPECT_EQ(entries(data).size(), 3 + kept.size()) << entries(data).join(' ').toStdString();
+        EXPECT_EQ(entries(data), QStringList({"ROADS.DBF", "ROADS.SHP", "ROADS.SHX"}));
         EXPECT_EQ(entries(tc.path()), programEntries);
-        if (journal) {
-            QStringList lines{"前回の保存が途中で止まった後に、別のプログラムが次のファイルを書き換えているため、ファイルはそのままにしました："};
-            for (const QString& e : kExts) lines << data + "/ROADS" + e.toUpper();
-            if (!kept.isEmpty()) lines << "保存前のファイルは次の名前で残してあります：" << kept;
-            EXPECT_EQ(tc.dialogs().messages(), QStringList{lines.join('\n')});
-        } else {
-            EXPECT_TRUE(tc.dialogs().messages().isEmpty());
-        }
-        tc.dialogs().clear();
-        for (const QString& backup : kept) QFile::remove(backup);
+        EXPECT_EQ(said, journal ? QStringList{told(old)} : QStringList{});
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, EndEditKill, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "OfTwoNames" : "OfOneName"; });
+INSTANTIATE_TEST_SUITE_P(Files, EndEditKill, ::testing::Combine(::testing::Bool(), ::testing::Bool()), [](const auto& info) {
+    return std::string(std::get<0>(info.param) ? "OfTwoNames" : "OfOneName") + (std::get<1>(info.param) ? "Remounted" : "");
+});
 
 // A journal that cannot be read (not ours, or cut short) is never guessed from: it is left alone by
 // the recovery, and the next replace sets it aside, byte for byte, under a name nothing reads again,
@@ -474,7 +560,7 @@ TEST(EndEditReplace, AJournalWhoseFolderIsNotThereWaitsAndOtherSavesGoOn) {
     for (const QString name : {"roads.shp", "roads.dbf"}) {
         io.put("/medium/" + name, "new " + name.toUtf8());
         io.put("/medium/" + name + ".~vlb", "old " + name.toUtf8());
-        files.push_back({"/medium/" + name, io.stat("/medium/" + name + ".~vlb").version, io.stat("/medium/" + name).version});
+        files.push_back({"/medium/" + name, "old " + name.toUtf8(), "new " + name.toUtf8()});
     }
     const QByteArray journal = vtest::journalText("ready", files);
     io.put(f.journal, journal);
@@ -568,12 +654,11 @@ TEST(EndEditJournal, TheProgramsJournalOutlivesTheExitForTheNextStart) {
     ASSERT_TRUE(QDir(tc.file("SPTEMP")).removeRecursively());
     const QString shp = vb::resolvePath(f.target + ".shp");
     const QByteArray old = *vb::readFile(shp, 1 << 20);
-    const vb::Io::Stat::Version before = vb::Io::disk().stat(shp).version;
     ASSERT_TRUE(QFile::copy(shp, shp + ".~vlb"));
     vb::writeFileAtomic(shp, "new", vb::Io::disk());
     // Written as the save writes it, through the program's Io.
     vb::writeOwnFileAtomic(editing::journalPath(tc.path()),
-                           vtest::journalText("ready", {{shp, before, vb::Io::disk().stat(shp).version}}), tc.context().io);
+                           vtest::journalText("ready", {{shp, old, QByteArray("new")}}), tc.context().io);
     EXPECT_FALSE(tc.exists("SPTEMP/MADE.LST"));
     core::Main_Unload_Files(tc.context());
     EXPECT_TRUE(tc.exists("ENDEDIT.JNL"));
@@ -751,69 +836,191 @@ TEST(EndEditReplace, ALinkThatLeadsNowhereIsToldNotReplaced) {
     }
 }
 
-// A save that a kill cut off is settled at the next start, and the start says so: which files it
-// put back as they were before the save (cut off before its new files were all in place), or
-// finished (after), and that for every journal it settled. Where another program wrote one of its
-// files since, the start neither puts back nor finishes anything: the files stay as that program
-// left them, the old ones kept beside them stay, and the start says which files and where the old
-// ones are. A journal whose files are not what it names (a forged one) acts the same.
+// The start's decision for a cut-off save, from the journal's stage and what each file holds now:
+// a row for each state of a file and each way.
+TEST(EndEditRecovery, TheStartsDecisionFromTheStatesOfTheFiles) {
+    using editing::Holds;
+    using editing::SaveStage;
+    using editing::SettleWay;
+    using F = editing::SaveFileState;
+    constexpr Holds O = Holds::Old, N = Holds::New, P = Holds::PartNew, A = Holds::Another, X = Holds::Nothing,
+                    U = Holds::Unreadable;
+    const struct {
+        const char* what;
+        SaveStage stage;
+        std::vector<F> files;  // {target, new file beside it, backup}
+        SettleWay way;
+    } cases[] = {
+        {"begin: no target touched", SaveStage::Begin, {{O, X, X}, {O, X, X}}, SettleWay::Back},
+        {"begin: another's table", SaveStage::Begin, {{O, X, X}, {A, X, X}}, SettleWay::BackAroundAnother},
+        {"ready: the new files beside the old ones", SaveStage::Ready, {{O, N, X}, {O, N, O}}, SettleWay::Back},
+        {"ready: one new in place, its old kept", SaveStage::Ready, {{N, X, O}, {O, N, X}}, SettleWay::Back},
+        {"ready: written in place in part, its old kept", SaveStage::Ready, {{P, N, O}, {O, N, X}}, SettleWay::Back},
+        {"ready: a target missing, its old kept", SaveStage::Ready, {{X, N, O}, {O, N, X}}, SettleWay::Back},
+        {"ready: a file new at the target, in place", SaveStage::Ready, {{N, X, X, false}, {O, N, X}}, SettleWay::Back},
+        {"ready: the old kept gone, every new file whole", SaveStage::Ready, {{N, X, X}, {O, N, X}}, SettleWay::Forward},
+        {"ready: in part, its old kept gone", SaveStage::Ready, {{P, N, X}, {O, N, X}}, SettleWay::Forward},
+        {"ready: a file the save did not change", SaveStage::Ready, {{N, X, X}, {O, X, X, true, true}}, SettleWay::Forward},
+        {"ready: neither the old nor the new whole", SaveStage::Ready, {{N, X, X}, {O, X, X}}, SettleWay::LeaveAndTell},
+        {"ready: another's table, the new shapes' old kept", SaveStage::Ready, {{N, X, O}, {A, N, O}},
+         SettleWay::BackAroundAnother},
+        {"ready: another's table, the shapes still old", SaveStage::Ready, {{O, N, X}, {A, N, X}}, SettleWay::BackAroundAnother},
+        {"ready: another's table, the new shapes' old gone", SaveStage::Ready, {{N, X, X}, {A, N, O}}, SettleWay::LeaveAndTell},
+        {"commit: every new file in place", SaveStage::Commit, {{N, X, O}, {N, X, O}}, SettleWay::Forward},
+        {"commit: another's file since", SaveStage::Commit, {{A, X, O}, {N, X, O}}, SettleWay::Forward},
+        {"a target that cannot be read", SaveStage::Ready, {{U, N, X}, {O, N, X}}, SettleWay::WaitAndTell},
+        {"a backup that cannot be read", SaveStage::Commit, {{N, X, U}, {N, X, O}}, SettleWay::WaitAndTell},
+    };
+    for (const auto& c : cases) EXPECT_EQ(editing::decideSettle(c.stage, c.files), c.way) << c.what;
+}
+
+// A save that a kill cut off is settled at the next start by what its files' bytes are, and the
+// start says which way: back to the files before the save, forward to the save's, back around a file
+// another program wrote since (which stays, with the old bytes kept beside it), or, where neither the
+// old files nor the new ones are whole, left as it is with each file's bytes told and every file left
+// named. Files kept beside a set refuse its next save, naming them all.
 TEST(EndEditRecovery, ASaveCutOffIsSettledAtStartAndTold) {
     const struct {
         const char* what;
         const char* stage;
-        const char* rewritten;  // the file another program wrote since the kill
-        QByteArray shp, dbf;    // what the files hold after the start
-        bool kept;              // the old files stay beside them
+        // For .shp and .dbf: what lies at the target, under the backup's name and under the new file's
+        // name: o the old bytes, n the new, x another program's (of the old file's size), - nothing.
+        const char *shp, *dbf;
+        QByteArray shpAfter, dbfAfter;
+        QString told;  // %1: the data folder
     } cases[] = {
-        {"cut off before the commit", "ready", nullptr, "old", "old", false},
-        {"cut off after the commit", "commit", nullptr, "new", "new", false},
-        {"the table written since, before the commit", "ready", ".dbf", "new", "other", true},
-        {"the shapes written since, after the commit", "commit", ".shp", "other", "new", true},
+        {"cut off before the commit", "ready", "no-", "o-n", "old", "old",
+         "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n%1/roads.shp\n%1/roads.dbf"},
+        {"cut off after the commit", "commit", "no-", "no-", "new!", "new!",
+         "前回の保存が途中で止まったため、残りを片付けて保存を終えました：\n%1/roads.shp\n%1/roads.dbf"},
+        {"cut off while the new files were written", "begin", "o--", "o-x", "old", "old",
+         "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n%1/roads.shp\n%1/roads.dbf"},
+        {"the table written since, before the commit", "ready", "no-", "xo-", "old", "oth",
+         "前回の保存が途中で止まった後に、別のプログラムが次のファイルを書き換えているため、ファイルはそのままにしました：\n"
+         "%1/roads.dbf\nほかのファイルは保存前に戻しました：\n%1/roads.shp\n保存前のファイルは次の名前で残してあります：\n"
+         "%1/roads.dbf.~vlb"},
+        {"the shapes written since, after the commit", "commit", "xo-", "no-", "oth", "new!",
+         "前回の保存が途中で止まったため、残りを片付けて保存を終えました：\n%1/roads.shp\n%1/roads.dbf"},
+        {"the backups removed by the user", "ready", "n--", "o-n", "new!", "new!",
+         "前回の保存が途中で止まったため、残りを片付けて保存を終えました：\n%1/roads.shp\n%1/roads.dbf"},
+        {"neither the old nor the new files whole", "ready", "n--", "o--", "new!", "old",
+         "前回の保存が途中で止まりましたが、保存前のファイルも保存のファイルも揃わないため、ファイルはそのままにしました：\n"
+         "%1/roads.shp：途中で止まった保存のファイル\n%1/roads.dbf：保存前のファイル"},
+        {"another's table, the new shapes' old gone", "ready", "n--", "xon", "new!", "oth",
+         "前回の保存が途中で止まりましたが、保存前のファイルも保存のファイルも揃わないため、ファイルはそのままにしました：\n"
+         "%1/roads.shp：途中で止まった保存のファイル\n%1/roads.dbf：別のプログラムが書き換えたファイル\n"
+         "次のファイルを残してあります：\n%1/roads.dbf.~vln（途中で止まった保存のファイル）\n"
+         "%1/roads.dbf.~vlb（保存前のファイル）"},
     };
+    const auto bytes = [](char c) { return c == 'o' ? QByteArray("old") : c == 'n' ? QByteArray("new!") : QByteArray("oth"); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         vb::MemoryIo io;
         vtest::TestContext tc(io);
         const QString data = tc.root() + "/data";
+        io.addFolder(data);
         std::vector<vtest::JournalFile> files;
-        for (const char* ext : {".shp", ".dbf"}) {
-            io.put(data + "/roads" + ext, "new");
-            io.put(data + "/roads" + ext + ".~vlb", "old");
-            files.push_back({data + "/roads" + ext, io.stat(data + "/roads" + ext + ".~vlb").version,
-                             io.stat(data + "/roads" + ext).version});
+        for (const auto& [ext, layout] : {std::pair{".shp", c.shp}, std::pair{".dbf", c.dbf}}) {
+            const QString target = data + "/roads" + ext;
+            for (const auto& [path, what] : {std::pair{target, layout[0]}, std::pair{target + ".~vlb", layout[1]},
+                                             std::pair{target + ".~vln", layout[2]}})
+                if (what != '-') io.put(path, bytes(what));
+            files.push_back({target, QByteArray("old"), QByteArray("new!")});
         }
         // Written as the save writes it, through the program's Io.
         vb::writeOwnFileAtomic(editing::journalPath(tc.path()), vtest::journalText(c.stage, files), tc.context().io);
-        if (c.rewritten) io.put(data + "/roads" + c.rewritten, "other");
         tc.dialogs().answerMsgBox(ui::vbOK);
         EXPECT_TRUE(editing::recoverPending(tc.context()));
-        const QString told =
-            c.rewritten ? "前回の保存が途中で止まった後に、別のプログラムが次のファイルを書き換えているため、"
-                          "ファイルはそのままにしました：\n" +
-                              data + "/roads" + c.rewritten + "\n保存前のファイルは次の名前で残してあります：\n" + data +
-                              "/roads.shp.~vlb\n" + data + "/roads.dbf.~vlb"
-            : QString(c.stage) == "ready"
-                ? "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n" + data + "/roads.shp\n" + data + "/roads.dbf"
-                : "前回の保存が途中で止まったため、残りを片付けて保存を終えました：\n" + data + "/roads.shp\n" + data +
-                      "/roads.dbf";
-        EXPECT_EQ(tc.dialogs().messages(), QStringList{told});
-        EXPECT_EQ(io.get(data + "/roads.shp"), c.shp);
-        EXPECT_EQ(io.get(data + "/roads.dbf"), c.dbf);
-        for (const char* ext : {".shp", ".dbf"})
-            EXPECT_EQ(io.has(data + "/roads" + ext + ".~vlb"), c.kept) << ext;
+        EXPECT_EQ(tc.dialogs().messages(), QStringList{c.told.arg(data)});
+        EXPECT_EQ(io.get(data + "/roads.shp"), c.shpAfter);
+        EXPECT_EQ(io.get(data + "/roads.dbf"), c.dbfAfter);
         EXPECT_FALSE(io.has(editing::journalPath(tc.path())));
         // Settled once: the next start says nothing.
         EXPECT_FALSE(editing::recoverPending(tc.context()));
         EXPECT_EQ(tc.dialogs().messages().size(), 1);
-        // The old files kept are the user's now: a save of the set does not remove them, and says so.
-        if (c.kept) {
-            const auto [number, text] = failureOf(io, editing::journalPath(tc.path()),
-                                                  {{data + "/roads.dbf", data + "/roads.dbf"}, {data + "/roads.shp", data + "/roads.shp"}});
-            EXPECT_EQ(text, "前回の保存の前のファイルが残っています：" + data +
-                                "/roads.dbf.~vlb\n別の名前に移すか削除してから保存してください");
-            EXPECT_EQ(io.get(data + "/roads.dbf.~vlb"), "old");
-        }
+        // What the start left beside the targets it named; those files are the user's now: a save of
+        // the set neither removes nor writes over them, and names them all.
+        QStringList left, old, fresh;
+        for (const QString& path : io.paths())
+            if (path.startsWith(data + "/") && (path.endsWith(".~vlb") || path.endsWith(".~vln"))) {
+                left << path;
+                (path.endsWith(".~vlb") ? old : fresh) << path;
+                EXPECT_TRUE(c.told.arg(data).contains(path)) << path.toStdString();
+            }
+        if (left.isEmpty()) continue;
+        const std::map<QString, QByteArray> before = contents(io, data);
+        const auto [number, text] = failureOf(io, editing::journalPath(tc.path()),
+                                              {{data + "/roads.dbf", data + "/roads.dbf"}, {data + "/roads.shp", data + "/roads.shp"}});
+        QStringList lines;
+        if (!old.isEmpty()) lines << "前回の保存の前のファイルが残っています：" << old;
+        if (!fresh.isEmpty()) lines << "前回の保存のファイルが残っています：" << fresh;
+        lines << "別の名前に移すか削除してから保存してください";
+        EXPECT_EQ(text, lines.join('\n'));
+        EXPECT_EQ(contents(io, data), before);
     }
+}
+
+// An Io on which nothing can be changed, as on a folder made read-only or a medium locked.
+class ReadOnlyIo : public vb::ForwardingIo {
+public:
+    using ForwardingIo::ForwardingIo;
+    bool readOnly = true;
+    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
+        if (readOnly && QByteArray(mode) != "rb") return refuse<std::unique_ptr<vb::IoFile>>();
+        return inner_.open(path, mode);
+    }
+    bool remove(const QString& path) override { return readOnly ? refuse<bool>() : inner_.remove(path); }
+    bool rename(const QString& from, const QString& to) override { return readOnly ? refuse<bool>() : inner_.rename(from, to); }
+    bool link(const QString& a, const QString& b) override { return readOnly ? refuse<bool>() : inner_.link(a, b); }
+
+private:
+    template <typename T>
+    T refuse() {
+        errno = EROFS;
+        return T{};
+    }
+};
+
+// A cut-off save whose files cannot be written now (their folder read-only) waits, and the user is
+// told at the start, with the system's cause, and again whenever a theme of its files is opened (not
+// at the opening of another theme); nothing is moved. Once the folder can be written, the next start
+// settles it.
+TEST(EndEditRecovery, ASaveThatCannotBeSettledNowIsToldAndWaits) {
+    vb::MemoryIo memory;
+    ReadOnlyIo io(memory);
+    vtest::TestContext tc(io);
+    const QString data = tc.root() + "/data";
+    memory.addFolder(data);
+    std::vector<vtest::JournalFile> files;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        memory.put(data + "/roads" + QLatin1String(ext), "new!");
+        memory.put(data + "/roads" + QLatin1String(ext) + ".~vlb", "old");
+        files.push_back({data + "/roads" + QLatin1String(ext), QByteArray("old"), QByteArray("new!")});
+    }
+    memory.put(editing::journalPath(tc.path()), vtest::journalText("ready", files));
+    const std::map<QString, QByteArray> before = contents(memory, data);
+    const QString waits = "前回の保存が終わっていません：\n" + data + "/roads.shp\n" + data + "/roads.shx\n" + data +
+                          "/roads.dbf\n読み取り専用の場所には書き込めません\n保存先が使えるようになった時に片付けます（記録：" +
+                          editing::journalPath(tc.path()) + "）";
+
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(editing::recoverPending(tc.context()));
+    EXPECT_EQ(tc.dialogs().messages(), QStringList{waits});
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(editing::recoverPending(tc.context(), data + "/ROADS.SHP"));
+    EXPECT_FALSE(editing::recoverPending(tc.context(), data + "/rivers.shp"));
+    EXPECT_EQ(tc.dialogs().messages(), (QStringList{waits, waits}));
+    EXPECT_EQ(contents(memory, data), before);
+    EXPECT_TRUE(memory.has(editing::journalPath(tc.path())));
+
+    io.readOnly = false;
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(editing::recoverPending(tc.context()));
+    EXPECT_EQ(tc.dialogs().messages().last(),
+              "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n" + data + "/roads.shp\n" + data + "/roads.shx\n" +
+                  data + "/roads.dbf");
+    for (const char* ext : {".shp", ".shx", ".dbf"}) EXPECT_EQ(memory.get(data + "/roads" + QLatin1String(ext)), "old");
+    EXPECT_FALSE(memory.has(editing::journalPath(tc.path())));
 }
 
 }  // namespace

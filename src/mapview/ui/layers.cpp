@@ -4,6 +4,7 @@
 #include "mapview/ui/mapf.h"
 
 #include "core/selfiles.h"
+#include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/endedit.h"
 #include "mapview/themelayer.h"
@@ -35,8 +36,9 @@ void MAPF::LayDraw(int slot, gis::Layers::ExtentRule rule) {
     if (!vb::trapSilently("LayDraw", [&] { theme = &m1.ThemeTable(slot, ViewNo); })) return;
     if (Map1->Layers().indexOf(theme->ThemeName) >= 0) return;
     try {
-        // A save of the theme's files that a crash cut off is settled before they are read.
-        editing::recoverPending(cx);
+        // A save of the theme's files that a crash cut off is settled before they are read, or told
+        // while it waits.
+        editing::recoverPending(cx, core::themeShapefile(cx.programFolder, *theme));
         mapview::ThemeLayers(cx, ViewNo, Map1->Layers()).put(slot, {}, rule);
         themes::ui::markShown(cx, ViewNo, slot);
         Map1->Refresh();

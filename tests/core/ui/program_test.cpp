@@ -193,8 +193,8 @@ TEST(ProgramFolder, ASecondStartFromTheSameFolderEndsAndTouchesNothing) {
     QFile::copy(first.file("TEMPPNT.shp"), data + "/pts.shp");
     QFile::copy(first.file("TEMPPNT.shp"), data + "/pts.shp.~vlb");
     vb::writeOwnFileAtomic(editing::journalPath(first.path()),
-                           vtest::journalText("ready", {{data + "/pts.shp", vb::Io::disk().stat(data + "/pts.shp.~vlb").version,
-                                                         vb::Io::disk().stat(data + "/pts.shp").version}}),
+                           vtest::journalText("ready", {{data + "/pts.shp", vb::readFile(data + "/pts.shp.~vlb", 1 << 20),
+                                                         vb::readFile(data + "/pts.shp", 1 << 20)}}),
                            first.context().io);
     ASSERT_TRUE(QFile::link(first.path(), first.root() + "/link"));
     const std::map<QString, QString> before = snapshot(first.root());
