@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/madefiles.h"
+#include "core/programfolder.h"
 #include "core/selfiles.h"
 #include "core/settings.h"
 #include "platform/vb/error.h"
@@ -51,9 +52,12 @@ bool TEMPDEL(AppContext& cx) {
     bool ok = true;
     const QString sptemp = cx.io.resolve(cx.folder.workFolder());
     if (isRealFolder(cx.io, sptemp)) {
-        const QString list = QString::fromUtf16(MadeListName);
+        // The lock file of the run's hold stays: removed, it would let a start on another machine
+        // (which does not see the lock of the folder itself) lock a fresh one and run beside.
+        const QString list = QString::fromUtf16(MadeListName), lock = QString::fromUtf16(LockFileName);
         for (const QString& name : cx.io.list(sptemp))
-            if (name.compare(list, Qt::CaseInsensitive) != 0) ok = removeEntry(cx.io, vb::joinPath(sptemp, name)) && ok;
+            if (name.compare(list, Qt::CaseInsensitive) != 0 && name.compare(lock, Qt::CaseInsensitive) != 0)
+                ok = removeEntry(cx.io, vb::joinPath(sptemp, name)) && ok;
     }
     return ok;
 }

@@ -18,7 +18,8 @@ namespace core {
 bool Delete_SelFiles(AppContext& cx, const QStringList& themeFiles = {});
 
 // Empties SPTEMP, the program's working folder (its files and its sub-folder trees; no file in it is
-// a theme's), but for the list of the files the program made while it names any (core/madefiles.h).
+// a theme's), but for the list of the files the program made while it names any (core/madefiles.h)
+// and the lock file of the run's hold (core::LockFileName), which is never removed.
 // Only a folder of the program folder's own is emptied: where SPTEMP is a symbolic link, the folder
 // it leads to is someone else's, and only the files the program made there went (Delete_SelFiles).
 // False when an entry could not be deleted.

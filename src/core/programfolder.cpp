@@ -1,13 +1,27 @@
 #include "core/programfolder.h"
 
-#include <QLockFile>
-#include <cerrno>
-
 #include "core/madefiles.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
 namespace core {
+namespace {
+
+// What the user is told when the folder could not be held; empty when it is.
+QString refusal(vb::FolderLock::Outcome outcome, const vb::FolderLock& lock, const QString& folder) {
+    switch (outcome) {
+    case vb::FolderLock::Outcome::Held: break;
+    case vb::FolderLock::Outcome::Taken:
+        return QStringLiteral("このフォルダの VelmsLt は既に実行中です：\n%1\n実行中の VelmsLt をお使いください。")
+            .arg(vb::displayPath(folder));
+    case vb::FolderLock::Outcome::Failed:
+        return QStringLiteral("VelmsLt のフォルダを使えません：%1\n%2")
+            .arg(vb::displayPath(lock.failedPath()), vb::osCauseText(lock.cause()));
+    }
+    return {};
+}
+
+}  // namespace
 
 ProgramFolder::ProgramFolder(QString path, vb::Io& io) : path_(std::move(path)), io_(io) {}
 
@@ -15,33 +29,23 @@ ProgramFolder::~ProgramFolder() = default;
 
 QString ProgramFolder::take() {
     if (held()) return {};
-    const QString folder = vb::displayPath(path_);
-    const auto unusable = [&](int cause) {
-        return QStringLiteral("VelmsLt のフォルダを使えません：%1\n%2").arg(folder, vb::osCauseText(cause));
-    };
-    const vb::Io::Stat what = io_.stat(path_);
-    if (what.kind != vb::Io::Kind::Folder || !what.version.known()) return unusable(ENOENT);
-    // The lock is named by what the folder is: every path to it (a link, "..", a bind mount) finds
-    // the one lock, and a copy of the folder, which is another folder, takes a lock of its own even
-    // where the copy carries the lock file of a run that held the original.
-    auto lock = std::make_unique<QLockFile>(
-        file(QStringLiteral("%1-%2-%3.lock")
-                 .arg(QString::fromUtf16(LockFileName))
-                 .arg(what.version.device)
-                 .arg(what.version.inode)));
-    // Only a lock whose process is gone is another run's that ended, never a lock by its age: a run
-    // holds its folder as long as it runs.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        lock_ = std::move(lock);
-        return {};
+    const QString lockFile = QString::fromUtf16(LockFileName);
+    vb::FolderLock program, work;
+    if (QString refused = refusal(program.take(path_, lockFile), program, path_); !refused.isEmpty()) return refused;
+    // The working folder as the exit empties it; not where SPTEMP is the program folder itself (a
+    // second lock of one folder would find the first), nor where there is no folder to empty.
+    const QString workFolder = io_.resolve(this->workFolder());
+    const vb::Io::Stat st = io_.stat(workFolder);
+    if (st.kind == vb::Io::Kind::Folder && !st.version.sameFile(io_.stat(path_).version)) {
+        if (QString refused = refusal(work.take(workFolder, lockFile), work, workFolder); !refused.isEmpty())
+            return refused;
     }
-    if (lock->error() == QLockFile::LockFailedError)
-        return QStringLiteral("このフォルダの VelmsLt は既に実行中です：\n%1\n実行中の VelmsLt をお使いください。").arg(folder);
-    return unusable(lock->error() == QLockFile::PermissionError ? EACCES : EIO);
+    programLock_ = std::move(program);
+    workLock_ = std::move(work);
+    return {};
 }
 
-bool ProgramFolder::held() const { return lock_ && lock_->isLocked(); }
+bool ProgramFolder::held() const { return programLock_.held(); }
 
 QString ProgramFolder::file(const QString& name) const { return vb::joinPath(path_, name); }
 

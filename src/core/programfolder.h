@@ -5,26 +5,30 @@
 // scratch names, and what a crash left there, for its own. So a run takes the folder before it reads
 // or writes anything there, and a second start from the same folder, by whatever path it reaches it
 // (a symbolic link to the folder, "..", a bind mount), finds it taken, says so and ends without
-// touching it. The hold is a lock file in the folder, kept by Qt's QLockFile and named by what the
-// folder is, its device and inode ("VelmsLt-<device>-<inode>.lock"): every path to the folder finds
-// the one lock, and a copy of the program folder elsewhere is another folder with a lock of its own.
-// The lock names the process that holds it, so the lock of a run that was killed is taken over by
-// the next start.
+// touching it. The hold is a lock that the system keeps for the run and drops when the run ends,
+// however it ends (vb::FolderLock: the folder itself and its lock file "VelmsLt.lock" locked): a run
+// that was killed, or a machine that went down, holds nothing, whatever it left in the folder, and a
+// lock file removed by hand does not let a second start in. A copy of the program folder elsewhere
+// is another folder with a hold of its own.
+//
+// The run holds its working folder too, where that is a folder other than the program folder (a
+// symbolic link SPTEMP leads to its target): the exit empties it, so two program folders whose
+// SPTEMP is one folder never run at once. The lock file lies in SPTEMP as well, and the exit leaves
+// it there (core::TEMPDEL).
 //
 // Every reader and writer of the folder asks the hold where its files lie (the working folder, the
 // list, the journal, a file beside the program), and whether a path lies in the working folder.
 #include <QString>
-#include <memory>
 
 #include "core/selfiles.h"
+#include "platform/vb/folderlock.h"
 #include "platform/vb/io.h"
-
-class QLockFile;
 
 namespace core {
 
-// The name the lock file in the program folder begins with.
-inline constexpr auto LockFileName = u"VelmsLt";
+// The lock file of the hold, in the program folder and in SPTEMP. It carries nothing and stays when
+// the run ends.
+inline constexpr auto LockFileName = u"VelmsLt.lock";
 // The journal of a save in progress, beside the program (editing/endedit.h).
 inline constexpr auto JournalName = u"ENDEDIT.JNL";
 
@@ -38,8 +42,10 @@ public:
 
     // Takes the folder for this run. Empty when the run holds it (also when it held it already);
     // else what the user is told, and the run must end without reading or writing in the folder:
-    // another run of the program holds it, or the lock cannot be made there (no such folder, no
-    // permission to write in it).
+    // another run of the program holds it or its working folder (the folder held is named), or the
+    // folder cannot be held (no such folder, no permission to write in it, a file system that can
+    // lock nothing there: the path and the system's cause named). The program folder is taken first,
+    // then the working folder; a refusal holds neither.
     QString take();
     // Whether this run holds the folder.
     bool held() const;
@@ -65,7 +71,7 @@ public:
 private:
     QString path_;
     vb::Io& io_;
-    std::unique_ptr<QLockFile> lock_;
+    vb::FolderLock programLock_, workLock_;
 };
 
 }  // namespace core

@@ -52,6 +52,14 @@ QString osCauseText(int errnoValue) {
     case ENOTDIR: return QStringLiteral("パスの途中にフォルダでないものがあります");
     case EISDIR: return QStringLiteral("ファイルではなくフォルダです");
     case EEXIST: return QStringLiteral("同じ名前のファイルが既にあります");
+    case ELOOP: return QStringLiteral("シンボリックリンクをたどれません");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("開いているファイルが多すぎます");
+    case ESTALE: return QStringLiteral("ネットワーク上のファイルまたはフォルダが無効になっています");
+    case ENOLCK: return QStringLiteral("この場所ではロックを使えません");
+    case EOPNOTSUPP:
+    case ENOSYS: return QStringLiteral("この場所（ファイルシステム）はこの操作に対応していません");
+    case EAGAIN: return QStringLiteral("一時的に使えません。もう一度お試しください");
     case 0: return QStringLiteral("ファイルを操作できませんでした");
     default: return QStringLiteral("ファイルを操作できませんでした（エラー番号 %1）").arg(errnoValue);
     }

@@ -108,6 +108,12 @@ QString standardText(int number);
 //   ENOTDIR                パスの途中にフォルダでないものがあります
 //   EISDIR                 ファイルではなくフォルダです
 //   EEXIST                 同じ名前のファイルが既にあります
+//   ELOOP                  シンボリックリンクをたどれません
+//   EMFILE, ENFILE         開いているファイルが多すぎます
+//   ESTALE                 ネットワーク上のファイルまたはフォルダが無効になっています
+//   ENOLCK                 この場所ではロックを使えません
+//   EOPNOTSUPP, ENOSYS     この場所（ファイルシステム）はこの操作に対応していません
+//   EAGAIN                 一時的に使えません。もう一度お試しください
 //   any other, 0 included  ファイルを操作できませんでした（エラー番号 n）, without the number for 0
 //
 // errnoValue is what the failing call left in errno (the Io interface sets it on the disk and in

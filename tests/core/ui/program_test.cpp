@@ -17,14 +17,18 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTimer>
 #include <QTranslator>
 #include <clocale>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/cleanup.h"
 #include "core/madefiles.h"
 #include "core/programfolder.h"
 #include "core/ui/splash.h"
@@ -214,6 +218,59 @@ TEST(ProgramFolder, ASecondStartFromTheSameFolderEndsAndTouchesNothing) {
     }
 }
 
+// A run in a process of its own that takes the program folder and holds it until it is killed
+// (SIGKILL): nothing of its exit runs, whatever it made stays as it was.
+class HoldingRun {
+public:
+    explicit HoldingRun(const QString& folder) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            core::ProgramFolder hold(folder, vb::Io::disk());
+            const char took = hold.take().isEmpty() ? 'y' : 'n';
+            if (::write(ready[1], &took, 1) != 1) _exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char took = 0;
+        holds_ = pid_ > 0 && ::read(ready[0], &took, 1) == 1 && took == 'y';
+        ::close(ready[0]);
+    }
+    ~HoldingRun() { kill(); }
+    HoldingRun(const HoldingRun&) = delete;
+    HoldingRun& operator=(const HoldingRun&) = delete;
+
+    bool holds() const { return holds_; }
+    // True when the run ended by the kill.
+    bool kill() {
+        if (pid_ <= 0) return false;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        const bool killed = waitpid(pid_, &status, 0) == pid_ && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        pid_ = -1;
+        return killed;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool holds_ = false;
+};
+
+// The lock files of the hold in the program folder and in its SPTEMP.
+QStringList lockFiles(const QString& programFolder) {
+    QStringList out;
+    for (const QString& folder : {programFolder, programFolder + "/SPTEMP"})
+        for (const QString& name : QDir(folder).entryList({"VelmsLt*.lock"}, QDir::Files | QDir::Hidden))
+            out << folder + '/' + name;
+    return out;
+}
+
+QString heldText(const QString& folder) {
+    return "このフォルダの VelmsLt は既に実行中です：\n" + folder + "\n実行中の VelmsLt をお使いください。";
+}
+
 // The lock of a run that was killed (a process that took the folder and ended without a word) is
 // taken over by the next start; a copy of the program folder is held by its own run beside the first.
 TEST(ProgramFolder, AKilledRunDoesNotStopTheNextStartAndACopyRunsBeside) {
@@ -227,24 +284,132 @@ TEST(ProgramFolder, AKilledRunDoesNotStopTheNextStartAndACopyRunsBeside) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const QStringList left = QDir(killed.path()).entryList({"VelmsLt-*.lock"}, QDir::Files | QDir::Hidden);
-    ASSERT_EQ(left.size(), 1);
+    const QStringList left = lockFiles(killed.path());
+    ASSERT_FALSE(left.empty());
     EXPECT_EQ(killed.context().folder.take(), "");
 
-    // A copy of the folder made while the first run holds it, its lock file and all.
+    // A copy of the folder made while the first run holds it, its lock files and all.
     vtest::TestContext copy;
-    ASSERT_TRUE(QFile::copy(killed.file(left[0]), copy.file(left[0])));
+    for (const QString& lock : left) ASSERT_TRUE(QFile::copy(lock, QString(lock).replace(killed.path(), copy.path())));
     EXPECT_EQ(copy.context().folder.take(), "");
     EXPECT_TRUE(killed.context().folder.held());
     EXPECT_TRUE(copy.context().folder.held());
 }
 
-// A folder where no lock can be made is told, with the cause.
-TEST(ProgramFolder, AFolderThatCannotBeTakenIsTold) {
+// Whatever a run killed while it held the folder left in its lock files, the next start takes the
+// folder: the hold ended with the process, and the files' content is never judged, be it empty,
+// garbage, the run of another machine (a disk used there, the run killed or the power lost) or the
+// starting process's own number (a run started as the first process of a sandbox, killed, and
+// started again the same way).
+TEST(ProgramFolder, WhatAKilledRunLeftInItsLockDoesNotStopTheNextStart) {
+    // As a lock file names a process: its number, the name of its program, host and machine.
+    const QByteArray self = QByteArray::number(::getpid()) + '\n' +
+                            QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLocal8Bit() +
+                            '\n' + QSysInfo::machineHostName().toLocal8Bit() + '\n' + QSysInfo::machineUniqueId() + '\n';
+    const struct {
+        const char* what;
+        std::optional<QByteArray> content;  // written over each lock file after the kill
+    } cases[] = {
+        {"as the run left it", std::nullopt},
+        {"empty", QByteArray()},
+        {"garbage", QByteArray("\xff\x00garbage\n\n-7", 14)},
+        {"another machine's run", "12345\nVelmsLt\notherhost\n0123456789abcdef0123456789abcdef\n"},
+        {"the starting process's own number", self},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vtest::TestContext tc;
+        {
+            HoldingRun run(tc.path());
+            ASSERT_TRUE(run.holds());
+            EXPECT_EQ(core::ProgramFolder(tc.path(), vb::Io::disk()).take(), heldText(tc.path()));
+            ASSERT_TRUE(run.kill());
+        }
+        ASSERT_FALSE(lockFiles(tc.path()).empty());
+        if (c.content)
+            for (const QString& lock : lockFiles(tc.path())) {
+                QFile f(lock);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_EQ(f.write(*c.content), c.content->size());
+            }
+        EXPECT_EQ(tc.context().folder.take(), "");
+        EXPECT_TRUE(tc.context().folder.held());
+    }
+}
+
+// The lock files removed by hand while a run holds the folder: a second start is still refused, and
+// the next start after the run ends takes the folder.
+TEST(ProgramFolder, ALockFileRemovedByHandLetsNoSecondStartIn) {
     vtest::TestContext tc;
-    core::ProgramFolder missing(tc.root() + "/gone", vb::Io::disk());
-    EXPECT_EQ(missing.take(), "VelmsLt のフォルダを使えません：" + tc.root() + "/gone\n" + vb::osCauseText(ENOENT));
-    EXPECT_FALSE(missing.held());
+    HoldingRun run(tc.path());
+    ASSERT_TRUE(run.holds());
+    const QStringList locks = lockFiles(tc.path());
+    ASSERT_FALSE(locks.empty());
+    for (const QString& lock : locks) ASSERT_TRUE(QFile::remove(lock));
+    EXPECT_EQ(tc.context().folder.take(), heldText(tc.path()));
+    EXPECT_FALSE(tc.context().folder.held());
+    ASSERT_TRUE(run.kill());
+    EXPECT_EQ(tc.context().folder.take(), "");
+}
+
+// Two program folders whose SPTEMP is one folder (a symbolic link kept when the folder was copied)
+// never run at once: the second start is refused, naming its working folder, and holds nothing of
+// its own folder then. The first run's exit empties SPTEMP and leaves its lock file, so the second
+// is refused still.
+TEST(ProgramFolder, TwoProgramFoldersWithOneWorkFolderNeverRunAtOnce) {
+    vtest::TestContext first, second;
+    ASSERT_TRUE(QDir(second.file("SPTEMP")).removeRecursively());
+    ASSERT_TRUE(QFile::link(first.file("SPTEMP"), second.file("SPTEMP")));
+    ASSERT_EQ(first.context().folder.take(), "");
+    const QString refused = heldText(second.file("SPTEMP"));
+    EXPECT_EQ(second.context().folder.take(), refused);
+    EXPECT_FALSE(second.context().folder.held());
+    // Another start from the second folder finds it free, and the working folder held.
+    EXPECT_EQ(core::ProgramFolder(second.path(), vb::Io::disk()).take(), refused);
+
+    const QStringList locks = lockFiles(first.path());
+    ASSERT_TRUE(locks.contains(first.file("SPTEMP/") + QString::fromUtf16(core::LockFileName)));
+    std::map<QString, vb::Io::Stat::Version> kept;
+    for (const QString& lock : locks) kept[lock] = vb::Io::disk().stat(lock).version;
+    first.writeFile("SPTEMP/edit.shp", "the first run's working copy");
+    EXPECT_TRUE(core::Main_Unload_Files(first.context()));
+    EXPECT_FALSE(first.exists("SPTEMP/edit.shp"));
+    for (const auto& [lock, version] : kept) EXPECT_TRUE(vb::Io::disk().stat(lock).version.same(version)) << lock.toStdString();
+    EXPECT_EQ(second.context().folder.take(), refused);
+}
+
+// A folder that cannot be held is told, with the path and the cause the system gives; nothing is
+// held then.
+TEST(ProgramFolder, AFolderThatCannotBeTakenIsTold) {
+    {
+        vtest::TestContext tc;
+        core::ProgramFolder missing(tc.root() + "/gone", vb::Io::disk());
+        EXPECT_EQ(missing.take(), "VelmsLt のフォルダを使えません：" + tc.root() + "/gone\n" + vb::osCauseText(ENOENT));
+        EXPECT_FALSE(missing.held());
+    }
+
+    const QString lockName = QString::fromUtf16(core::LockFileName);
+    const struct {
+        const char* what;
+        QString lock;      // made a folder, or a link, under the lock file's name
+        bool link;
+        const char* cause;
+    } cases[] = {
+        {"the lock file's name a folder", lockName, false, "ファイルではなくフォルダです"},
+        {"SPTEMP's lock file's name a folder", "SPTEMP/" + lockName, false, "ファイルではなくフォルダです"},
+        {"the lock file's name a link", lockName, true, "シンボリックリンクをたどれません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vtest::TestContext tc;
+        if (c.link) ASSERT_TRUE(QFile::link(tc.root() + "/elsewhere.lock", tc.file(c.lock)));
+        else ASSERT_TRUE(QDir().mkpath(tc.file(c.lock)));
+        EXPECT_EQ(tc.context().folder.take(), "VelmsLt のフォルダを使えません：" + tc.file(c.lock) + '\n' + QString::fromUtf8(c.cause));
+        EXPECT_FALSE(tc.context().folder.held());
+        EXPECT_FALSE(QFileInfo::exists(tc.root() + "/elsewhere.lock"));
+        // Nothing of the folder is held after the refusal: the start refused again for the same cause.
+        EXPECT_EQ(core::ProgramFolder(tc.path(), vb::Io::disk()).take(), tc.context().folder.take());
+    }
 }
 
 }  // namespace

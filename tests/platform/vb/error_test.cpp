@@ -48,6 +48,14 @@ TEST(OsCause, EachCauseHasItsJapaneseText) {
         {ENOTDIR, "パスの途中にフォルダでないものがあります", vb::err::PathNotFound},
         {EISDIR, "ファイルではなくフォルダです", vb::err::PathFileAccess},
         {EEXIST, "同じ名前のファイルが既にあります", vb::err::PathFileAccess},
+        // What a hold on a folder meets (vb::FolderLock).
+        {ENOLCK, "この場所ではロックを使えません", vb::err::PathFileAccess},
+        {EOPNOTSUPP, "この場所（ファイルシステム）はこの操作に対応していません", vb::err::PathFileAccess},
+        {ENOSYS, "この場所（ファイルシステム）はこの操作に対応していません", vb::err::PathFileAccess},
+        {ELOOP, "シンボリックリンクをたどれません", vb::err::PathFileAccess},
+        {EMFILE, "開いているファイルが多すぎます", vb::err::PathFileAccess},
+        {ESTALE, "ネットワーク上のファイルまたはフォルダが無効になっています", vb::err::PathFileAccess},
+        {EAGAIN, "一時的に使えません。もう一度お試しください", vb::err::PathFileAccess},
         {0, "ファイルを操作できませんでした", vb::err::PathFileAccess},
         {EXDEV, "ファイルを操作できませんでした（エラー番号 18）", vb::err::PathFileAccess},
     };

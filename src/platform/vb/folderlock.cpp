@@ -1,0 +1,113 @@
+#include "platform/vb/folderlock.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/vb/paths.h"
+
+namespace vb {
+namespace {
+
+// 0 when the descriptor is locked, else the system's error.
+int lockExclusive(int fd) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
+}
+
+// A file system that cannot lock that kind of file (a folder on some, any file on others);
+// EOPNOTSUPP is ENOTSUP here.
+bool cannotLock(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Times the lock file is opened anew when its name was replaced between the open and the lock.
+constexpr int LockFileTries = 16;
+
+}  // namespace
+
+FolderLock::~FolderLock() { release(); }
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : folderFd_(std::exchange(other.folderFd_, -1)), fileFd_(std::exchange(other.fileFd_, -1)),
+      cause_(other.cause_), failedPath_(std::move(other.failedPath_)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        folderFd_ = std::exchange(other.folderFd_, -1);
+        fileFd_ = std::exchange(other.fileFd_, -1);
+        cause_ = other.cause_;
+        failedPath_ = std::move(other.failedPath_);
+    }
+    return *this;
+}
+
+void FolderLock::release() {
+    closeFd(fileFd_);
+    closeFd(folderFd_);
+}
+
+FolderLock::Outcome FolderLock::fail(int cause, const QString& path) {
+    release();
+    cause_ = cause;
+    failedPath_ = path;
+    return Outcome::Failed;
+}
+
+FolderLock::Outcome FolderLock::take(const QString& folder, const QString& lockFileName) {
+    release();
+    cause_ = 0;
+    failedPath_.clear();
+    folderFd_ = ::open(nativeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0) return fail(errno, folder);
+    const int folderError = lockExclusive(folderFd_);
+    if (folderError == EWOULDBLOCK) {
+        release();
+        return Outcome::Taken;
+    }
+    if (folderError != 0 && !cannotLock(folderError)) return fail(folderError, folder);
+
+    // The lock file is opened in the folder just opened, whatever its path leads to by now. A
+    // symbolic link under its name is not followed: the lock is the folder's own file.
+    const QString lockPath = joinPath(folder, lockFileName);
+    const QByteArray name = nativeName(lockFileName);
+    for (int tries = 0;; ++tries) {
+        if (tries == LockFileTries) return fail(EAGAIN, lockPath);
+        fileFd_ = ::openat(folderFd_, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fileFd_ < 0) return fail(errno, lockPath);
+        const int fileError = lockExclusive(fileFd_);
+        if (fileError == EWOULDBLOCK) {
+            release();
+            return Outcome::Taken;
+        }
+        if (fileError != 0) {
+            if (!cannotLock(fileError) || folderError != 0) return fail(fileError, lockPath);
+            closeFd(fileFd_);  // the folder's lock holds alone
+            return Outcome::Held;
+        }
+        // A process that opened the name before it was removed or replaced holds a file no longer
+        // in the folder: the lock counts only on the file under the name.
+        struct stat opened, named;
+        if (::fstat(fileFd_, &opened) != 0) return fail(errno, lockPath);
+        if (::fstatat(folderFd_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
+            break;
+        closeFd(fileFd_);
+    }
+    if (folderError != 0) closeFd(folderFd_);  // the lock file's lock holds alone
+    return Outcome::Held;
+}
+
+}  // namespace vb
