@@ -69,6 +69,8 @@ bool VELMF::POINT_MOV() {
             editing::tellRefusal(cx, walk.refusal);
             return;
         }
+        // The points moved are the selection's, by their numbers in the version it was found in.
+        if (!editing::walkedSelection(cx, site.view, walk)) return;
         // The moved points keep their rows: the rewrite leaves nothing out.
         editing::clearDelList(m1);
         if (!editing::rewriteWorkingCopy(site, "Point_DrawALL")) return;

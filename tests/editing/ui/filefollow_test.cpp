@@ -614,4 +614,50 @@ TEST_F(RewriteLands, ASelectionNumbersTheRecordsItWasFoundIn) {
     }
 }
 
+// N3 (record 3) selected; another program writes the file anew without N2 after the command has
+// checked the selection against the file: while 削除 lets events run, or while it reads the file,
+// or while the point move (移動) lets events run once its target is pressed. The command reads the
+// file to act on, finds it is not the version the selection was found in, and acts on nothing: the
+// selection is dropped and the user told once, the theme stays out of edit, and the file stays as
+// the other program wrote it. Before, the delete took N4, record 3 of the file now, and the move
+// moved N4.
+TEST_F(RewriteLands, AnEditActsOnlyOnTheFilesItsSelectionWasFoundIn) {
+    const struct {
+        const char* what;
+        bool moves;  // 移動 to the press, else 削除
+        std::function<void()> stage;
+    } cases[] = {
+        {"削除, while it lets events run", false, [&] { landWhenEventsRun(); }},
+        {"削除, while it reads the file", false,
+         [&] { whenEventsRun([&] { landAt(Call::OpenForReading, ownFile(".shp")); }); }},
+        {"移動, while it lets events run", true, [&] { landWhenEventsRun(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePoints({1, 2, 3, 4, 5});
+        dialogs().clear();
+        MAPF& w = viewOf(QStringLiteral("pnt"), own);
+        selectAround(w, 30, 30);
+        ASSERT_EQ(theme(w).SelFlags, "00100");
+        editToolbarOn();
+        if (c.moves) {
+            QTest::mouseClick(&(*main->CMBTN3)(1), Qt::LeftButton);
+            ASSERT_EQ(w.Text1.Text(), "XY");
+        }
+
+        c.stage();
+        dialogs().answerMsgBox(ui::vbOK);
+        if (c.moves) clickOnMap(w, pixelOf(w, 5, 55));
+        else QTest::mouseClick(&(*main->CMBTN3)(2), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(landed) << "the other program's write did not land";
+        EXPECT_EQ(dialogs().messages(), QStringList{mapview::ui::changedOnDiskText(own)});
+        EXPECT_EQ(theme(w).EditState, 0);
+        EXPECT_EQ(theme(w).SelFlags, "");
+        EXPECT_TRUE(highlighted(w, 0).isEmpty());
+        EXPECT_EQ(names(own, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+        closeView(w.ViewNo);
+    }
+}
+
 }  // namespace
