@@ -240,6 +240,13 @@ public:
     // A selection of that many records is more than SelList holds: the user is told how many can be
     // selected, and the caller changes nothing.
     bool tooManyToSelect(int64_t records);
+    // The version of the current theme's files whose records a layer of them holds, the layer that
+    // read `layerFile` in `layerVersion` (what a search of it found, what it counts): that version.
+    // A layer of the working copy that an edit wrote before the theme went onto it (a point move
+    // waiting for its target) holds the theme's records as they are (mapview::ThemeLayers::build),
+    // of no version of the theme's files: for it, the files as they are when its records are taken.
+    gis::ShapefileVersion foundIn(const QString& layerFile, const gis::ShapefileVersion& layerVersion);
+    gis::ShapefileVersion foundIn(const gis::MapLayer& layer);
     // Selects every feature of the current theme.
     void ALL_Select();
     // Draws one shape on top of the map until the next redraw, with a new symbol of that colour and

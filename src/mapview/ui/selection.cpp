@@ -60,17 +60,6 @@ bool isPointLayer(const gis::MapLayer& layer) {
     return layer.ShapeType() == gis::ShapeTypePoint || layer.ShapeType() == gis::ShapeTypeMultipoint;
 }
 
-// The version of the theme's files whose records a search of the map's layer of them found: the
-// version the layer read them in (`layerFile` at `layerVersion`). A layer of the working copy that
-// an edit wrote before the theme went onto it (a point move waiting for its target) holds the
-// theme's records as they are (mapview::ThemeLayers::build), of no version of the theme's files:
-// for it, the files as they are when the result is taken.
-gis::ShapefileVersion searchedVersion(AppContext& cx, const ThemeRecord& theme, const QString& layerFile,
-                                      const gis::ShapefileVersion& layerVersion) {
-    if (vb::sameFile(layerFile, core::themeShapefile(cx.programFolder, theme), cx.io)) return layerVersion;
-    return core::themeFilesVersion(cx.io, cx.programFolder, theme);
-}
-
 }  // namespace
 
 // ---- the press of a selection tool ---------------------------------------------------------------
@@ -231,7 +220,7 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
         // The records of the layer searched, as it read its files: the map may hold another layer of
         // them by now, and the files another version. Added to a selection kept, of that version too.
         const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
-        const gis::ShapefileVersion searched = searchedVersion(cx, theme, rs.file(), rs.version());
+        const gis::ShapefileVersion searched = foundIn(rs.file(), rs.version());
         const gis::ShapefileVersion found = m1.SelCount > 0 ? core::keptWith(theme, searched) : searched;
         VbArray<int32_t> selList = m1.SelList;
         VbArray<int32_t> jyoList = m1.JyoList;
@@ -336,10 +325,19 @@ void MAPF::ALL_Select() {
                 m1.JyoList(m1.JyoCount++) = j;
             }
             const QString flags = selection::FlagsText(m1.SelList, m1.SelCount, n, '1');
-            const QString file = layer.data() ? layer.data()->path() : QString();
-            if (storeFlags(flags, searchedVersion(cx, theme, file, layer.version()))) rebuildSelLayer();
+            if (storeFlags(flags, foundIn(layer))) rebuildSelLayer();
         }))
         setMousePointer(gis::PointerArrow);
+}
+
+gis::ShapefileVersion MAPF::foundIn(const QString& layerFile, const gis::ShapefileVersion& layerVersion) {
+    const ThemeRecord& theme = cx.m1.ThemeTable(currentSlot(), ViewNo);
+    if (vb::sameFile(layerFile, core::themeShapefile(cx.programFolder, theme), cx.io)) return layerVersion;
+    return core::themeFilesVersion(cx.io, cx.programFolder, theme);
+}
+
+gis::ShapefileVersion MAPF::foundIn(const gis::MapLayer& layer) {
+    return foundIn(layer.data() ? layer.data()->path() : QString(), layer.version());
 }
 
 bool MAPF::tooManyToSelect(int64_t records) {

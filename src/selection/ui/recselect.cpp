@@ -160,7 +160,7 @@ void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
         // The walk takes records by numbers found elsewhere too: the corner features the map's layer
         // gave, and the selection it adds to.
         const bool cornersFound = std::any_of(ids.begin(), ids.end(), [](int32_t id) { return id != 0; });
-        const gis::ShapefileVersion cornersFrom = cornersFound ? themeLayer(w)->version() : gis::ShapefileVersion{};
+        const gis::ShapefileVersion cornersFrom = cornersFound ? w.foundIn(*themeLayer(w)) : gis::ShapefileVersion{};
         const bool addsToSelection = m1.SelCount > 0;
         GatherOptions o;
         o.shapeKind = kind;
@@ -374,7 +374,7 @@ void MAPF::Detl_MakeP() {
         o.layout = PartLayout::FeaturePerPart;
         const QString path = core::themeShapefile(cx.programFolder, t);
         // The record clicked is the one the map's layer gave.
-        const gis::ShapefileVersion clickedIn = themeLayer(*this)->version();
+        const gis::ShapefileVersion clickedIn = foundIn(*themeLayer(*this));
         QString flags;
         const WalkReport report = selection::gatherRecords(m1, path, o, selection::listTaker({m1.IdenIds(0)}, false),
                                                            &flags, cx.io, bar.progress());
