@@ -36,7 +36,7 @@ std::optional<SearchTarget> searchTargetOf(VELMM1& m1, int16_t view) {
 }
 
 SearchResult KENSAKU(VELMM1& m1, const SearchTarget& target, dbf::Recordset& rs, const QString& conditionText,
-                     int mode, vb::Io& io, const QString& programFolder) {
+                     int mode, const gis::ShapefileVersion& searched) {
     ThemeRecord* held = target.record(m1);
     if (!held) throw Refused(Refused::Reason::ThemeGone);
     const SearchCondition condition = SearchCondition::parse(conditionText, tableFields(rs));
@@ -50,7 +50,7 @@ SearchResult KENSAKU(VELMM1& m1, const SearchTarget& target, dbf::Recordset& rs,
     VbArray<int32_t> list;
     list.ReDim(0, result.records);
     for (size_t i = 0; i < result.hits.size(); ++i) list(static_cast<int64_t>(i)) = result.hits[i];
-    core::setSelFlags(io, programFolder, theme, result.SelFlags);
+    core::setSelFlags(theme, result.SelFlags, mode == NewSelection ? searched : core::keptWith(theme, searched));
     m1.JyoList = std::move(list);
     m1.JyoCount = static_cast<int32_t>(result.hits.size());
     m1.JyoMode = 1;

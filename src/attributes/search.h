@@ -14,7 +14,7 @@
 
 #include "attributes/condition.h"
 #include "core/themehold.h"
-#include "platform/vb/io.h"
+#include "platform/map/shapeversion.h"
 
 struct VELMM1;
 
@@ -52,13 +52,15 @@ using SearchTarget = core::ThemeHold;
 std::optional<SearchTarget> searchTargetOf(VELMM1& m1, int16_t view);
 
 // KENSAKU for the target theme: parses conditionText against rs's fields, walks rs with the theme's
-// SelFlags as the earlier selection, then stores the result as the theme's SelFlags (numbering its
-// files as they are on disk now, core::setSelFlags), JyoList (sized 0 to the record count) and
-// JyoCount, and sets JyoMode to 1, ready for "JYO". Throws Refused (condition, or ThemeGone for a
-// theme deleted since) before anything changes. More hits than the selection list holds are found
-// and listed, but stored as no selection (`stored` false): the old one stays whole.
+// SelFlags as the earlier selection, then stores the result as the theme's SelFlags (numbering the
+// records of the theme's files of version `searched`, the files as they were before rs was read
+// from them; joined with the earlier selection's version where it keeps it, core::keptWith),
+// JyoList (sized 0 to the record count) and JyoCount, and sets JyoMode to 1, ready for "JYO".
+// Throws Refused (condition, or ThemeGone for a theme deleted since) before anything changes. More
+// hits than the selection list holds are found and listed, but stored as no selection (`stored`
+// false): the old one stays whole.
 SearchResult KENSAKU(VELMM1& m1, const SearchTarget& target, dbf::Recordset& rs, const QString& conditionText,
-                     int mode, vb::Io& io, const QString& programFolder);
+                     int mode, const gis::ShapefileVersion& searched);
 
 // The result line: "120レコード中 7件を検出しました".
 QString resultLine(const SearchResult& result);

@@ -9,9 +9,17 @@ gis::ShapefileVersion themeFilesVersion(vb::Io& io, const QString& programFolder
     return gis::ShapefileVersion::of(themeShapefile(programFolder, t), io);
 }
 
-void setSelFlags(vb::Io& io, const QString& programFolder, ThemeRecord& t, QString flags) {
-    t.SelVersion = flags.isEmpty() ? gis::ShapefileVersion{} : themeFilesVersion(io, programFolder, t);
+void setSelFlags(ThemeRecord& t, QString flags, const gis::ShapefileVersion& found) {
+    t.SelVersion = flags.isEmpty() ? gis::ShapefileVersion{} : found;
     t.SelFlags = std::move(flags);
+}
+
+gis::ShapefileVersion jointVersion(const gis::ShapefileVersion& numbered, const gis::ShapefileVersion& read) {
+    return numbered == read ? read : gis::ShapefileVersion{};
+}
+
+gis::ShapefileVersion keptWith(const ThemeRecord& t, const gis::ShapefileVersion& read) {
+    return selFlagsNumber(t, read) ? read : gis::ShapefileVersion{};
 }
 
 void selFlagsWritten(vb::Io& io, ThemeRecord& t, const QString& shpPath) {

@@ -17,10 +17,22 @@ namespace core {
 // edit its working copy), as its files are on disk now.
 gis::ShapefileVersion themeFilesVersion(vb::Io& io, const QString& programFolder, const ThemeRecord& t);
 
-// The theme's flags, numbering the records of its shapefile (themeShapefile) as its files are on
-// disk now: the procedure that worked them out has just read those records, and began by reading
-// anew a file changed on disk (mapview::ui::followDisk).
-void setSelFlags(vb::Io& io, const QString& programFolder, ThemeRecord& t, QString flags);
+// The theme's flags, numbering the records of its shapefile (themeShapefile) in the version `found`:
+// the version of the data the flags were worked out from, as that data was read (the version of the
+// layer searched, or the one a reader of the records gives: its files as they were just before it
+// read them), never the files looked at afterwards, which another program may have written since
+// the records were read. A procedure that reads no such version takes one before it reads
+// (themeFilesVersion).
+void setSelFlags(ThemeRecord& t, QString flags, const gis::ShapefileVersion& found);
+
+// The version of flags worked out from record numbers found in one version of the theme's files
+// (the records of an earlier selection kept, the numbers the map's layer gave) together with
+// records read in another (`read`): that version when the two are one, else none, so that the
+// flags number no files that are known, and go wherever they are checked (selFlagsNumber). Flags
+// that joined the records of two versions would name the records of neither.
+gis::ShapefileVersion jointVersion(const gis::ShapefileVersion& numbered, const gis::ShapefileVersion& read);
+// The same with the theme's flags as the numbers kept: `read` when they number it, or there are none.
+gis::ShapefileVersion keptWith(const ThemeRecord& t, const gis::ShapefileVersion& read);
 
 // The theme's shapefile (themeShapefile), at shpPath, is one the program has written from records
 // whose numbers the theme's flags keep: a rewrite of its working copy under edit, the theme put onto

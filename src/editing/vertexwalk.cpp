@@ -138,6 +138,12 @@ WalkOutcome startOf(const ThemeFile& file) {
     return out;
 }
 
+// The walk over the data done: the version it read, none when the files changed while it read.
+WalkOutcome& walked(WalkOutcome& out, const gis::LayerData& data) {
+    out.version = data.filesChanged() ? gis::ShapefileVersion{} : data.version();
+    return out;
+}
+
 }  // namespace
 
 ThemeFile openThemeFile(const QString& shpPath, vb::Io& io) {
@@ -189,7 +195,7 @@ WalkOutcome rereadWithChange(VELMM1& m1, const QString& shpPath, int16_t shapeKi
             if (progress) progress(i + 1, out.records);
         }
         sink.finish(marks);
-        return out;
+        return walked(out, data);
     }
     // The changed records first, so that a refused delete leaves the buffer as it was.
     std::vector<std::vector<std::vector<gis::Point>>> records(static_cast<size_t>(out.records));
@@ -216,7 +222,7 @@ WalkOutcome rereadWithChange(VELMM1& m1, const QString& shpPath, int16_t shapeKi
         if (progress) progress(i + 1, out.records);
     }
     sink.finish(marks);
-    return out;
+    return walked(out, data);
 }
 
 WalkOutcome rereadWithout(VELMM1& m1, const QString& shpPath, int16_t shapeKind, const std::vector<int32_t>& leftOut,
@@ -237,7 +243,7 @@ WalkOutcome rereadWithout(VELMM1& m1, const QString& shpPath, int16_t shapeKind,
         if (progress) progress(i + 1, out.records);
     }
     sink.finish(marks);
-    return out;
+    return walked(out, data);
 }
 
 WalkOutcome rereadPoints(VELMM1& m1, const QString& shpPath, const std::vector<int32_t>& moved, const gis::Point* to,
@@ -263,7 +269,7 @@ WalkOutcome rereadPoints(VELMM1& m1, const QString& shpPath, const std::vector<i
         if (progress) progress(i + 1, out.records);
     }
     sink.finish(false);
-    return out;
+    return walked(out, data);
 }
 
 void gatherVertices(VELMM1& m1, const QString& shpPath, const std::vector<int32_t>& records, VertexLayout layout,

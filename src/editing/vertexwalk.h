@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/map/shapes.h"
+#include "platform/map/shapeversion.h"
 #include "platform/vb/io.h"
 
 struct VELMM1;
@@ -51,6 +52,12 @@ struct WalkOutcome {
     QString refusal;
     int32_t records = 0;   // records in the file
     int32_t changed = 0;   // vertices moved, added or removed; records left out
+    // Done: the version of the files read, as they were before the walk read them and still were
+    // once it had (gis::LayerData::version); none when they were written meanwhile, whose records
+    // the walk may have read in part from each version. Record numbers that the walk acted on (the
+    // features left out, the points moved) name those records only when they were found in that
+    // version.
+    gis::ShapefileVersion version;
     bool ok() const { return refusal.isEmpty(); }
 };
 

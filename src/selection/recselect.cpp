@@ -19,9 +19,11 @@ std::shared_ptr<gis::LayerData> openShapefile(const QString& shpPath, vb::Io& io
                                 io.resolve(base + QStringLiteral(".dbf")), io);
 }
 
-// The counts of a walk that the reader itself knows: records, nulls and damaged ones.
+// The counts of a walk that the reader itself knows: records, nulls and damaged ones; and the
+// version of the files it read.
 WalkReport readerCounts(const gis::LayerData& data) {
     WalkReport r;
+    r.version = data.version();
     r.records = data.count();
     const gis::SkippedRecords& skipped = data.skipped();
     r.unsound = skipped.total();

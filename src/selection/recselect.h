@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/map/shapes.h"
+#include "platform/map/shapeversion.h"
 #include "platform/vb/io.h"
 
 struct VELMM1;
@@ -32,6 +33,9 @@ namespace selection {
 
 // What a walk read and what it stepped over.
 struct WalkReport {
+    // The version of the files the records were read from, as they were just before the walk read
+    // them (gis::LayerData::version): the version whose records the numbers name.
+    gis::ShapefileVersion version;
     int32_t records = 0;     // records in the file, numbered from 1
     int32_t taken = 0;       // records copied into the vertex buffer
     int32_t nulls = 0;       // null shapes (a record with no geometry)

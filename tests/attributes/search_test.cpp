@@ -45,7 +45,7 @@ protected:
 TEST_F(SearchTest, ANewSearchStoresFlagsListAndCountForTheTheme) {
     const SearchTarget target = *searchTargetOf(*m1, 1);
     m1->JyoMode = 2;
-    const SearchResult r = KENSAKU(*m1, target, *rs, QStringLiteral("NAME = 東京 AND KIND >= 5"), NewSelection, vb::Io::disk(), dir.path());
+    const SearchResult r = KENSAKU(*m1, target, *rs, QStringLiteral("NAME = 東京 AND KIND >= 5"), NewSelection, gis::ShapefileVersion{});
     // NAME is 東京 for every seventh record
     std::vector<int32_t> expected;
     for (int r1 = 1; r1 <= 120; ++r1)
@@ -81,14 +81,14 @@ TEST_F(SearchTest, ModesCombineTheConditionWithTheEarlierSelection) {
     };
     for (const auto& c : cases) {
         m1->ThemeTable(0, 1).SelFlags = c.before.empty() ? QString() : flagsOf(c.before, 120);
-        const SearchResult r = KENSAKU(*m1, *searchTargetOf(*m1, 1), *rs, c.condition, c.mode, vb::Io::disk(), dir.path());
+        const SearchResult r = KENSAKU(*m1, *searchTargetOf(*m1, 1), *rs, c.condition, c.mode, gis::ShapefileVersion{});
         EXPECT_EQ(r.hits, std::vector<int32_t>(c.after.begin(), c.after.end())) << c.condition.toStdString() << " mode " << c.mode;
         EXPECT_EQ(m1->ThemeTable(0, 1).SelFlags, flagsOf(c.after, 120));
         EXPECT_EQ(m1->JyoCount, static_cast<int32_t>(c.after.size()));
     }
     // Flags shorter than the table: the records beyond them count as not selected.
     m1->ThemeTable(0, 1).SelFlags = "0010000000000000000000001";
-    EXPECT_EQ(KENSAKU(*m1, *searchTargetOf(*m1, 1), *rs, kind3, AddToSelection, vb::Io::disk(), dir.path()).hits,
+    EXPECT_EQ(KENSAKU(*m1, *searchTargetOf(*m1, 1), *rs, kind3, AddToSelection, gis::ShapefileVersion{}).hits,
               (std::vector<int32_t>{3, 23, 25, 43, 63, 83, 103}));
 }
 
@@ -102,7 +102,7 @@ TEST_F(SearchTest, ARefusedConditionLeavesTheSelectionAsItWas) {
     for (const QString& bad : {QStringLiteral("KIND<3"), QStringLiteral("kind = 3"), QStringLiteral("KIND = 3 AND"),
                                QStringLiteral("KIND = 3 NAME = x")}) {
         try {
-            KENSAKU(*m1, *searchTargetOf(*m1, 1), *rs, bad, NewSelection, vb::Io::disk(), dir.path());
+            KENSAKU(*m1, *searchTargetOf(*m1, 1), *rs, bad, NewSelection, gis::ShapefileVersion{});
             ADD_FAILURE() << bad.toStdString() << " was not refused";
         } catch (const Refused& e) {
             EXPECT_EQ(e.message(), QStringLiteral("条件式に矛盾があります"));
@@ -119,7 +119,7 @@ TEST_F(SearchTest, ASearchWritesToTheThemeItWasOpenedForWhereverItStands) {
     EXPECT_EQ(target.site(*m1)->slot, 0);
     // The user picks the other theme while the dialog stays open.
     m1->CurTheme(1) = 2;
-    KENSAKU(*m1, target, *rs, QStringLiteral("KIND = 0"), NewSelection, vb::Io::disk(), dir.path());
+    KENSAKU(*m1, target, *rs, QStringLiteral("KIND = 0"), NewSelection, gis::ShapefileVersion{});
     EXPECT_EQ(m1->ThemeTable(0, 1).SelFlags.count(u'1'), 6);
     EXPECT_TRUE(m1->ThemeTable(1, 1).SelFlags.isEmpty());
 
@@ -127,12 +127,12 @@ TEST_F(SearchTest, ASearchWritesToTheThemeItWasOpenedForWhereverItStands) {
     m1->ThemeTable(0, 1).OrgPath = m1->ThemeTable(0, 1).FilePath;
     m1->ThemeTable(0, 1).FilePath = "/prog/SPTEMP/roads.shp";
     m1->ThemeTable(0, 1).EditState = 1;
-    KENSAKU(*m1, target, *rs, QStringLiteral("KIND = 1"), NewSelection, vb::Io::disk(), dir.path());
+    KENSAKU(*m1, target, *rs, QStringLiteral("KIND = 1"), NewSelection, gis::ShapefileVersion{});
     EXPECT_EQ(m1->ThemeTable(0, 1).SelFlags, flagsOf({1, 21, 41, 61, 81, 101}, 120));
 
     // A theme added above it, or the two dragged round: the search follows the theme to its slot.
     std::swap(m1->ThemeTable(0, 1), m1->ThemeTable(1, 1));
-    KENSAKU(*m1, target, *rs, QStringLiteral("KIND = 2"), NewSelection, vb::Io::disk(), dir.path());
+    KENSAKU(*m1, target, *rs, QStringLiteral("KIND = 2"), NewSelection, gis::ShapefileVersion{});
     EXPECT_EQ(m1->ThemeTable(1, 1).ThemeName, "roads");
     EXPECT_EQ(m1->ThemeTable(1, 1).SelFlags, flagsOf({2, 22, 42, 62, 82, 102}, 120));
     EXPECT_TRUE(m1->ThemeTable(0, 1).SelFlags.isEmpty()) << "rivers, now in the slot the search was opened on";
@@ -142,7 +142,7 @@ TEST_F(SearchTest, ASearchWritesToTheThemeItWasOpenedForWhereverItStands) {
     m1->ThemeCount(1) = 1;
     const int32_t jyoCount = m1->JyoCount;
     try {
-        KENSAKU(*m1, target, *rs, QStringLiteral("KIND = 3"), NewSelection, vb::Io::disk(), dir.path());
+        KENSAKU(*m1, target, *rs, QStringLiteral("KIND = 3"), NewSelection, gis::ShapefileVersion{});
         ADD_FAILURE() << "a search for a theme that is gone";
     } catch (const Refused& e) {
         EXPECT_EQ(e.reason(), Refused::Reason::ThemeGone);
@@ -169,7 +169,7 @@ TEST(Search, AnEmptyTableGivesNoRecordsAndEmptyFlags) {
     m1->ThemeTable(0, 1).SelFlags = "11";
     m1->ThemeCount(1) = 1;
     m1->CurTheme(1) = 1;
-    const SearchResult r = KENSAKU(*m1, *searchTargetOf(*m1, 1), *rs, QStringLiteral("KIND = 1"), AddToSelection, vb::Io::disk(), dir.path());
+    const SearchResult r = KENSAKU(*m1, *searchTargetOf(*m1, 1), *rs, QStringLiteral("KIND = 1"), AddToSelection, gis::ShapefileVersion{});
     EXPECT_EQ(r.records, 0);
     EXPECT_TRUE(r.hits.empty());
     EXPECT_EQ(resultLine(r), QStringLiteral("0レコード中 0件を検出しました"));

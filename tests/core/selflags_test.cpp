@@ -42,13 +42,13 @@ TEST(SelFlags, FlagsNumberOnlyTheVersionTheyWereSetOn) {
         t.ThemeName = QStringLiteral("p");
         t.FilePath = Base + QStringLiteral(".shp");
         if (c.thereAtFirst) writeFiles(memory, "first");
-        core::setSelFlags(io, Folder, t, QStringLiteral("00100"));
+        core::setSelFlags(t, QStringLiteral("00100"), core::themeFilesVersion(io, Folder, t));
         if (c.writtenSince) writeFiles(memory, "second");
 
         EXPECT_EQ(core::selFlagsNumber(t, gis::ShapefileVersion::of(t.FilePath, io)), c.number);
         EXPECT_EQ(core::selFlagsOnDisk(io, Folder, t), c.number);
         // No selection numbers every version.
-        core::setSelFlags(io, Folder, t, QString());
+        core::setSelFlags(t, QString(), core::themeFilesVersion(io, Folder, t));
         EXPECT_TRUE(core::selFlagsNumber(t, gis::ShapefileVersion::of(t.FilePath, io)));
         EXPECT_TRUE(core::selFlagsOnDisk(io, Folder, t));
     }

@@ -99,9 +99,11 @@ protected:
 
     AppContext& ctx() { return tc.context(); }
     ui::ScriptedDialogs& dialogs() { return tc.dialogs(); }
-    // The theme's flags set as a selection sets them: with the version of its files as they are
+    // The theme's flags set as a selection sets them, found in the version of its files as they are
     // now (core::setSelFlags). Flags set without a version number no files.
-    void setFlags(ThemeRecord& t, const QString& flags) { core::setSelFlags(ctx().io, ctx().programFolder, t, flags); }
+    void setFlags(ThemeRecord& t, const QString& flags) {
+        core::setSelFlags(t, flags, core::themeFilesVersion(ctx().io, ctx().programFolder, t));
+    }
 
     TestContext tc;
 };

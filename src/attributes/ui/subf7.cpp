@@ -15,6 +15,7 @@
 
 #include "attributes/refused.h"
 #include "core/selfiles.h"
+#include "core/selflags.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "mapview/ui/filefollow.h"
@@ -232,6 +233,11 @@ QString SUBF7::recordsOutOfStep() const {
 }
 
 SUBF7::Outcome SUBF7::KENSAKU(int16_t mode) {
+    // The theme's files as they are before the search reads them (its copy of the table is checked
+    // against them, and taken again when they changed): the version whose records it numbers.
+    const ThemeRecord* searched = Target ? Target->record(cx.m1) : nullptr;
+    const gis::ShapefileVersion version =
+        searched ? core::themeFilesVersion(cx.io, cx.programFolder, *searched) : gis::ShapefileVersion{};
     if (!tableNow("KENSAKU")) return Outcome::NoTheme;  // nothing searched
     followFileOnDisk();
     if (const QString why = recordsOutOfStep(); !why.isEmpty()) {
@@ -245,7 +251,7 @@ SUBF7::Outcome SUBF7::KENSAKU(int16_t mode) {
         PBar1->setMaximum(rs->RecordCount() + 1);
         PBar1->setVisible(true);
         vb::doEvents();
-        result = attributes::KENSAKU(cx.m1, *Target, *rs, Text1->text(), mode, cx.io, cx.programFolder);
+        result = attributes::KENSAKU(cx.m1, *Target, *rs, Text1->text(), mode, version);
     } catch (const attributes::Refused& refused) {
         unsetCursor();
         PBar1->setVisible(false);

@@ -14,7 +14,8 @@ namespace {
 
 const QString TooMany = QStringLiteral("選択されているフューチャーが多すぎます。一度に削除できるのは %1 個までです。");
 
-// The walk of either window's deleter: the current theme re-read without the DelList features, then
+// The walk of either window's deleter: the current theme re-read without the DelList features, then,
+// when it read the version of the files the selection was found in (editing::walkedSelection),
 // `rewrite` (true when it wrote), given the version of the theme's own files taken before the read
 // (editing::editBaseOf). DelList goes empty however it ends: numbers left behind would drop the rows
 // of other features at the next rewrite of any theme.
@@ -37,6 +38,8 @@ bool deleteListed(const editing::EditSite& site, const char* where,
             editing::tellRefusal(cx, walk.refusal);
             return;
         }
+        // The features left out are the selection's, by their numbers in the version it was found in.
+        if (!editing::walkedSelection(cx, site.view, walk)) return;
         done = rewrite(from);
     });
     return done;

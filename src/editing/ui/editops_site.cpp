@@ -2,12 +2,14 @@
 
 #include <QProgressBar>
 
+#include "core/names.h"
 #include "core/selflags.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/delete.h"
 #include "editing/ui/endedit_ui.h"
 #include "editing/workcopy.h"
+#include "mapview/ui/filefollow.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -51,6 +53,17 @@ bool rewriteWorkingCopy(const EditSite& site, const char* writer, bool leaveOut)
 QString walkSource(const AppContext& cx, const ThemeRecord& theme) { return core::themeShapefile(cx.programFolder, theme); }
 
 DelListEmptied::~DelListEmptied() { clearDelList(m1); }
+
+bool walkedSelection(AppContext& cx, int16_t v, const WalkOutcome& walk) {
+    const int slot = currentSlot(cx.m1, v);
+    if (core::selFlagsNumber(cx.m1.ThemeTable(slot, v), walk.version)) return true;
+    core::Buf_Clear(cx.m1);
+    // The follow drops every selection of another version than the files now and tells the user
+    // once. Files back at the selection's version by now (written in place, their time put back)
+    // keep it: it numbers them, and the next command acts on it.
+    mapview::ui::followDisk(cx, v, slot);
+    return false;
+}
 
 void switchToWorkingCopy(AppContext& cx, ThemeRecord& theme, const EditBase& from) {
     switchToWorkCopy(cx, theme, from);

@@ -41,6 +41,15 @@ struct DelListEmptied {
     ~DelListEmptied();
 };
 
+// Whether the walk read the files whose records the selection of view v's current theme numbers
+// (core::selFlagsNumber of walk.version): the numbers the edit acts on (DelList, the points moved)
+// came from that selection and name those records in that version only. When another program
+// wrote the files since the selection was found, however late (after the check before the command,
+// while the command let events run, or while the walk read them), nothing is to be written: the
+// buffer the walk filled is emptied, and the selection dropped and the user told as before any
+// command (mapview::ui::followDisk, which every view of the files follows).
+bool walkedSelection(AppContext& cx, int16_t v, const WalkOutcome& walk);
+
 // The theme onto its working copy after a successful rewrite: with EditState 0 the switch of
 // switchToWorkCopy (workcopy.h), `from` the version of its own files taken before the edit read
 // them (editBaseOf of its FilePath); then EditState := 1.

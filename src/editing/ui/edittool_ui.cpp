@@ -249,6 +249,7 @@ bool VELMF::loadWholeTheme(MAPF& w, int slot, const std::function<void()>& loade
     // load ends, the selection goes back to what the user had, highlight and flags (which a project
     // saves) included, so that a delete takes what the user selected and nothing else.
     const QString flags = before.SelFlags;
+    const gis::ShapefileVersion flagsVersion = before.SelVersion;
     const VbArray<int32_t> selList = m1.SelList;
     const int32_t selCount = m1.SelCount, selFirst = m1.SelFirst;
     const VbArray<int32_t> jyoList = m1.JyoList;
@@ -259,6 +260,11 @@ bool VELMF::loadWholeTheme(MAPF& w, int slot, const std::function<void()>& loade
     w.Text1.setText(QString());
     w.Text1.setText(QStringLiteral("JYO"));
     const bool whole = expected && m1.VertexCount == *expected;
+    // The user's flags number the records loaded when the rebuild read the version they were set on:
+    // they go back numbering what became of those records, the files as the rewrite below wrote them
+    // (core::selFlagsWritten) or as they were read. Flags of another version go back as they were.
+    auto loadedVersion = [&] { return m1.ThemeTable(slot, w.ViewNo).SelVersion; };
+    const bool flagsOfLoad = flags.isEmpty() || flagsVersion == loadedVersion();
     // The rewrite from the buffer takes the highlight off with the theme's layer: the selection goes
     // back after it.
     if (whole && loaded) loaded();
@@ -278,7 +284,7 @@ bool VELMF::loadWholeTheme(MAPF& w, int slot, const std::function<void()>& loade
     m1.SelFirst = selFirst;
     m1.JyoList = jyoList;
     m1.JyoCount = jyoCount;
-    w.Selection_PutBack(flags);
+    w.Selection_PutBack(flags, flagsOfLoad ? loadedVersion() : flagsVersion);
     if (!whole) {
         cx.dialogs->MsgBox(kLoadRefused, ui::vbOKOnly | ui::vbExclamation);
         return false;

@@ -69,15 +69,18 @@ bool VELMF::POINT_MOV() {
             editing::tellRefusal(cx, walk.refusal);
             return;
         }
+        // The points moved are the selection's, by their numbers in the version it was found in.
+        if (!editing::walkedSelection(cx, site.view, walk)) return;
         // The moved points keep their rows: the rewrite leaves nothing out.
         editing::clearDelList(m1);
         if (!editing::rewriteWorkingCopy(site, "Point_DrawALL")) return;
         done = true;
         ThemeRecord& t = editing::currentTheme(m1, site.view);
-        // The moved points are the selection, and nothing else: flags of the working copy, which the
-        // theme is on from here.
+        // The moved points are the selection, and nothing else: flags of the records read, which
+        // number the working copy written from them, the theme's file from here.
         editing::switchToWorkingCopy(cx, t, from);
-        core::setSelFlags(cx.io, cx.programFolder, t, flags);
+        core::setSelFlags(t, flags, walk.version);
+        core::selFlagsWritten(cx.io, t, t.FilePath);
         m1.SelCount = 0;
         for (int32_t r : moved)
             if (r >= 1 && r <= walk.records && m1.SelCount <= m1.SelList.UBound()) m1.SelList(m1.SelCount++) = r;

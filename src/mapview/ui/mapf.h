@@ -223,9 +223,10 @@ public:
     // which the rebuild sets back to 0).
     void Sel_Mask();
     // The current theme's selection as it was before a step that selected otherwise and was then
-    // refused: its flags (empty: no selection), the scratch copy and the selection layer drawn from
-    // them. SelList and SelCount are the caller's to put back, before this.
-    void Selection_PutBack(const QString& flags);
+    // refused: its flags (empty: no selection) numbering the files of that version, the scratch copy
+    // and the selection layer drawn from them. SelList and SelCount are the caller's to put back,
+    // before this.
+    void Selection_PutBack(const QString& flags, const gis::ShapefileVersion& version);
     // The current theme's selection layer made to show its flags: taken off the map when nothing is
     // flagged or the theme is off the map, made anew when it shows other flags, lies below the
     // theme or is missing while the theme is on the map. It runs once every procedure is over (and
@@ -239,6 +240,13 @@ public:
     // A selection of that many records is more than SelList holds: the user is told how many can be
     // selected, and the caller changes nothing.
     bool tooManyToSelect(int64_t records);
+    // The version of the current theme's files whose records a layer of them holds, the layer that
+    // read `layerFile` in `layerVersion` (what a search of it found, what it counts): that version.
+    // A layer of the working copy that an edit wrote before the theme went onto it (a point move
+    // waiting for its target) holds the theme's records as they are (mapview::ThemeLayers::build),
+    // of no version of the theme's files: for it, the files as they are when its records are taken.
+    gis::ShapefileVersion foundIn(const QString& layerFile, const gis::ShapefileVersion& layerVersion);
+    gis::ShapefileVersion foundIn(const gis::MapLayer& layer);
     // Selects every feature of the current theme.
     void ALL_Select();
     // Draws one shape on top of the map until the next redraw, with a new symbol of that colour and
@@ -415,8 +423,11 @@ private:
     bool shapeEditRefused();
     void bearingReadout(double ax, double ay, double bx, double by);
     void identifyReadout(const gis::Point& p);
-    // The current theme's new flags, with their scratch file.
-    void storeFlags(const QString& flags);
+    // The current theme's new flags, numbering the files of version `found` (core::setSelFlags),
+    // with their scratch file. False when the files are another version by now (another program
+    // wrote them after the records were found): the selection is dropped then and the user told, as
+    // before any procedure (mapview::ui::followDisk), and no highlight is to be drawn from it.
+    bool storeFlags(const QString& flags, const gis::ShapefileVersion& found);
     // The row count of the theme's table when its rows are the shapefile's records one for one;
     // otherwise the user is told why it cannot be selected by number, and nothing is returned.
     std::optional<int32_t> numberedRows(const QString& shpPath);

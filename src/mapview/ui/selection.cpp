@@ -16,7 +16,9 @@
 #include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/maplayer.h"
+#include "platform/map/shapefile.h"
 #include "platform/vb/error.h"
+#include "platform/vb/paths.h"
 #include "platform/vb/screen.h"
 #include "platform/vb/text.h"
 #include "selection/sellayer.h"
@@ -215,6 +217,11 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
         SelRecs.reset();
         const std::vector<int> ids = rs.ids();
         if (tooManyToSelect(int64_t(m1.SelCount) + int64_t(ids.size()))) return;
+        // The records of the layer searched, as it read its files: the map may hold another layer of
+        // them by now, and the files another version. Added to a selection kept, of that version too.
+        const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
+        const gis::ShapefileVersion searched = foundIn(rs.file(), rs.version());
+        const gis::ShapefileVersion found = m1.SelCount > 0 ? core::keptWith(theme, searched) : searched;
         VbArray<int32_t> selList = m1.SelList;
         VbArray<int32_t> jyoList = m1.JyoList;
         jyoList.ReDimPreserve(int64_t(ids.size()) + m1.SelCount);
@@ -224,8 +231,7 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
             jyoList(count) = id + 1;
             ++count;
         }
-        const std::optional<int32_t> tableRows =
-            numberedRows(core::themeShapefile(cx.programFolder, m1.ThemeTable(currentSlot(), ViewNo)));
+        const std::optional<int32_t> tableRows = numberedRows(core::themeShapefile(cx.programFolder, theme));
         if (!tableRows) return;
         const QString flags = selection::FlagsText(selList, count, *tableRows);
 
@@ -252,7 +258,7 @@ void MAPF::Sel_Draw(gis::Recordset records, int32_t color, bool outline) {
         m1.JyoList = std::move(jyoList);
         m1.JyoCount += count - m1.SelCount;
         m1.SelCount = count;
-        storeFlags(flags);
+        if (!storeFlags(flags, found)) return;
         if (m1.SelDrawMode == 1) {
             rebuildSelLayer();
             return;
@@ -272,8 +278,12 @@ void MAPF::Sel_Mask() {
     const bool everyRecord = m1.JyoMode == 2;
     if (everyRecord) m1.JyoMode = 0;
     vb::trapSilently("Sel_Mask", [&] {
-        const QString path = core::themeShapefile(cx.programFolder, m1.ThemeTable(currentSlot(), ViewNo));
+        const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
+        const QString path = core::themeShapefile(cx.programFolder, theme);
         if (core::File_Chk(path, cx.io) == 0) return;
+        // The files as they are before their table is counted; the record list numbers the records
+        // of the theme's selection, whose flags it came with.
+        const gis::ShapefileVersion counted = core::themeFilesVersion(cx.io, cx.programFolder, theme);
         const std::optional<int32_t> rows = numberedRows(path);
         if (!rows) return;
         const int32_t tableRows = *rows;
@@ -288,8 +298,8 @@ void MAPF::Sel_Mask() {
         for (int32_t k = 0; k < m1.JyoCount; ++k) m1.SelList(k) = m1.JyoList(k);
         m1.SelCount = m1.JyoCount;
         const QString flags = selection::FlagsText(m1.SelList, m1.SelCount, tableRows);
-        storeFlags(flags);
         SelRecs.reset();
+        if (!storeFlags(flags, everyRecord ? counted : core::keptWith(theme, counted))) return;
         if (m1.SelDrawMode == 1) {
             rebuildSelLayer();
         } else {
@@ -303,7 +313,8 @@ void MAPF::ALL_Select() {
     VELMM1& m1 = cx.m1;
     if (!vb::trapSilently("ALL_Select", [&] {
             const ThemeRecord& theme = m1.ThemeTable(currentSlot(), ViewNo);
-            const int32_t n = themeLayer(Map1->Layers(), theme.ThemeName).featureCount();
+            const gis::MapLayer& layer = themeLayer(Map1->Layers(), theme.ThemeName);
+            const int32_t n = layer.featureCount();
             if (n < 1) return;
             if (tooManyToSelect(n)) return;
             m1.SelCount = 0;
@@ -314,10 +325,19 @@ void MAPF::ALL_Select() {
                 m1.JyoList(m1.JyoCount++) = j;
             }
             const QString flags = selection::FlagsText(m1.SelList, m1.SelCount, n, '1');
-            storeFlags(flags);
-            rebuildSelLayer();
+            if (storeFlags(flags, foundIn(layer))) rebuildSelLayer();
         }))
         setMousePointer(gis::PointerArrow);
+}
+
+gis::ShapefileVersion MAPF::foundIn(const QString& layerFile, const gis::ShapefileVersion& layerVersion) {
+    const ThemeRecord& theme = cx.m1.ThemeTable(currentSlot(), ViewNo);
+    if (vb::sameFile(layerFile, core::themeShapefile(cx.programFolder, theme), cx.io)) return layerVersion;
+    return core::themeFilesVersion(cx.io, cx.programFolder, theme);
+}
+
+gis::ShapefileVersion MAPF::foundIn(const gis::MapLayer& layer) {
+    return foundIn(layer.data() ? layer.data()->path() : QString(), layer.version());
 }
 
 bool MAPF::tooManyToSelect(int64_t records) {
@@ -357,20 +377,20 @@ void MAPF::Highlight_Follow() {
     if (done) highlightFollowed_ = std::move(mark);
 }
 
-void MAPF::Selection_PutBack(const QString& flags) {
+void MAPF::Selection_PutBack(const QString& flags, const gis::ShapefileVersion& version) {
     vb::trapSilently("Selection_PutBack", [&] {
-        storeFlags(flags);
-        if (flags.isEmpty()) LayReDraw2();
-        else rebuildSelLayer();
+        if (storeFlags(flags, version) && !flags.isEmpty()) rebuildSelLayer();
+        else LayReDraw2();
     });
 }
 
 // The new flags of the current theme, with the scratch copy the program keeps of them. The
 // selection list was set with them: it is this theme's now.
-void MAPF::storeFlags(const QString& flags) {
+bool MAPF::storeFlags(const QString& flags, const gis::ShapefileVersion& found) {
     selection::WriteFlagsScratch(cx.m1, cx.io, cx.programFolder, flags);
-    core::setSelFlags(cx.io, cx.programFolder, cx.m1.ThemeTable(currentSlot(), ViewNo), flags);
+    core::setSelFlags(cx.m1.ThemeTable(currentSlot(), ViewNo), flags, found);
     if (cx.mainWindow) cx.mainWindow->SelList_Own(ViewNo, currentSlot());
+    return !mapview::ui::followDisk(cx, ViewNo, currentSlot());
 }
 
 // The layer steps: the selection layer's shapefile from the flagged records, then its table and map

@@ -25,6 +25,10 @@ void FeatureRecordset::MoveNext() {
     ++pos_;
 }
 
+QString FeatureRecordset::file() const { return data_ ? data_->path() : QString(); }
+
+ShapefileVersion FeatureRecordset::version() const { return data_ ? data_->version() : ShapefileVersion{}; }
+
 int FeatureRecordset::FieldCount() const {
     const AttributeTable* t = data_ ? data_->attributes() : nullptr;
     return 2 + (t ? t->fieldCount() : 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/map/shapes.h"
+#include "platform/map/shapeversion.h"
 
 namespace gis {
 
@@ -75,6 +76,10 @@ public:
 
     // The 0-based record numbers of the features, ascending.
     const std::vector<int>& ids() const { return ids_; }
+    // The shapefile whose records these are (LayerData::path), and the version of its files as the
+    // layer searched read them (LayerData::version), whatever the layer of the map holds by now.
+    QString file() const;
+    ShapefileVersion version() const;
 
 private:
     std::shared_ptr<const LayerData> data_;

@@ -32,14 +32,16 @@ namespace {
 
 const QString ProjectFilter = QStringLiteral("All files(*.*)|*.*|VPJ files (*.VPJ)|*.VPJ");
 
-// Why a project's flags cannot number the theme's files as they are now; empty when they can. A
-// project file holds no version of the files: a save stores flags only while they number the files
-// on disk then, so they number files that are as the save found them. Not files that cannot be read
-// now (not there, or without their index): nothing tells what the files put there later will hold.
-// Not files written since the project was (`written`, its last write, 0 when unknown): another
-// program's rewrite, or an edit saved after it, may have renumbered their records. Nor files that
-// hold another count of records than the flags.
-QString flagsDroppedText(vb::Io& io, const QString& shp, const QString& flags, int64_t written) {
+// Why a project's flags cannot number the theme's files, of version `files` as they were looked at
+// before this reads them; empty when they can. A project file holds no version of the files: a save
+// stores flags only while they number the files on disk then, so they number files that are as the
+// save found them. Not files that cannot be read now (not there, or without their index): nothing
+// tells what the files put there later will hold. Not files written since the project was
+// (`written`, its last write, 0 when unknown): another program's rewrite, or an edit saved after
+// it, may have renumbered their records. Nor files that hold another count of records than the
+// flags.
+QString flagsDroppedText(vb::Io& io, const QString& shp, const gis::ShapefileVersion& files, const QString& flags,
+                         int64_t written) {
     const std::optional<int64_t> records = selection::IndexedRecords(io, shp);
     if (!records || gis::shapefileFiles(shp, io).shp.isEmpty())
         return QStringLiteral("テーマのファイルが読み込めないため、選択を解除しました：\n") + vb::displayPath(shp);
@@ -47,7 +49,6 @@ QString flagsDroppedText(vb::Io& io, const QString& shp, const QString& flags, i
         QStringLiteral("プロジェクトの保存後にファイルが書き換えられたため、選択を解除しました：\n") + vb::displayPath(shp);
     if (*records != flags.size()) return rewritten;
     if (written == 0) return {};
-    const gis::ShapefileVersion files = gis::ShapefileVersion::of(shp, io);
     const bool since = std::any_of(files.files.cbegin(), files.files.cend(),
                                    [&](const vb::Io::Stat::Version& v) { return v.known() && v.modifiedNs > written; });
     return since ? rewritten : QString();
@@ -185,14 +186,18 @@ void VELMF::openProjectFile(const QString& path) {
                 core::ThemeListed(m1, cx.io, cx.programFolder, k, t);
                 ThemeRecord& theme = m1.ThemeTable(t, k);
                 const QString shp = core::themeShapefile(cx.programFolder, theme);
+                // The flags number the files as they are looked at here, before their records are
+                // counted: a write after that is one since the flags were taken on.
+                const gis::ShapefileVersion files =
+                    theme.SelFlags.isEmpty() ? gis::ShapefileVersion{} : gis::ShapefileVersion::of(shp, cx.io);
                 const QString dropped =
-                    theme.SelFlags.isEmpty() ? QString() : flagsDroppedText(cx.io, shp, theme.SelFlags, written);
+                    theme.SelFlags.isEmpty() ? QString() : flagsDroppedText(cx.io, shp, files, theme.SelFlags, written);
                 if (!dropped.isEmpty()) {
                     const bool selected = theme.SelFlags.contains(u'1');
                     theme.SelFlags.clear();
                     if (selected) cx.dialogs->MsgBox(dropped, ui::vbOKOnly | ui::vbInformation);
                 }
-                core::setSelFlags(cx.io, cx.programFolder, theme, theme.SelFlags);
+                core::setSelFlags(theme, theme.SelFlags, files);
             }
             SSTab1->setCurrentIndex(k - 1);
             MdiArea->setActiveSubWindow(w);

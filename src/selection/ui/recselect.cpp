@@ -3,10 +3,13 @@
 // selection/recselect.h; here the theme, the controls and the writers that take the result.
 #include <QProgressBar>
 
+#include <algorithm>
+
 #include "core/names.h"
 #include "core/selflags.h"
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/dao.h"
 #include "platform/map/maplayer.h"
@@ -83,6 +86,15 @@ void tellSkipped(AppContext& cx, const WalkReport& report) {
 
 int16_t kindCode(int16_t shapeKind) { return static_cast<int16_t>(shapeKind + 1); }
 
+// The current theme's flags, found in its files of version `found` (core::setSelFlags). False when
+// the files are another version by now (another program wrote them after the walk read them): the
+// selection is dropped then and the user told, as before any procedure (mapview::ui::followDisk),
+// and nothing is to be drawn from it.
+bool takeFlags(MAPF& w, ThemeRecord& t, QString flags, const gis::ShapefileVersion& found) {
+    core::setSelFlags(t, std::move(flags), found);
+    return !mapview::ui::followDisk(w.cx, w.ViewNo, w.cx.m1.CurTheme(w.ViewNo) - 1);
+}
+
 // The selection layer of the theme's kind from the buffer.
 void drawSelectionLayer(MAPF& w, int16_t shapeKind) {
     switch (shapeKind) {
@@ -145,6 +157,11 @@ void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
         std::vector<int32_t> ids;
         if (kind == 2)
             for (int k = 0; k <= 3; ++k) ids.push_back(m1.IdenIds(k));
+        // The walk takes records by numbers found elsewhere too: the corner features the map's layer
+        // gave, and the selection it adds to.
+        const bool cornersFound = std::any_of(ids.begin(), ids.end(), [](int32_t id) { return id != 0; });
+        const gis::ShapefileVersion cornersFrom = cornersFound ? w.foundIn(*themeLayer(w)) : gis::ShapefileVersion{};
+        const bool addsToSelection = m1.SelCount > 0;
         GatherOptions o;
         o.shapeKind = kind;
         o.selection = SelectionUpdate::Add;
@@ -152,7 +169,9 @@ void rectangleSelection(MAPF& w, int16_t kind, const char* where) {
         QString flags;
         const WalkReport report = selection::gatherRecords(m1, path, o, selection::rectangleTaker(m1, rect, kind, ids),
                                                            &flags, cx.io, bar.progress());
-        core::setSelFlags(cx.io, cx.programFolder, t, std::move(flags));
+        gis::ShapefileVersion found = addsToSelection ? core::keptWith(t, report.version) : report.version;
+        if (cornersFound) found = core::jointVersion(cornersFrom, found);
+        if (!takeFlags(w, t, std::move(flags), found)) return;
         tellSkipped(cx, report);
         if (report.taken == 0) {
             w.LayReDraw2();
@@ -181,10 +200,13 @@ void listSelection(MAPF& w, int16_t kind, VELMF* main, const char* where) {
         o.selection = SelectionUpdate::Replace;
         o.layout = main ? PartLayout::FeaturePerPart : PartLayout::OneFeature;
         const QString path = core::themeShapefile(cx.programFolder, t);
+        // The record list numbers the records of the theme's selection, whose flags it came with;
+        // every record (JyoMode 2) is a number of no selection.
+        const bool everyRecord = m1.JyoMode == 2;
         QString flags;
-        const WalkReport report = selection::gatherRecords(m1, path, o, selection::listTaker(numbers, m1.JyoMode == 2),
+        const WalkReport report = selection::gatherRecords(m1, path, o, selection::listTaker(numbers, everyRecord),
                                                            &flags, cx.io, bar.progress());
-        core::setSelFlags(cx.io, cx.programFolder, t, std::move(flags));
+        if (!takeFlags(w, t, std::move(flags), everyRecord ? report.version : core::keptWith(t, report.version))) return;
         tellSkipped(cx, report);
         // A point theme gets its (possibly empty) layer; a line or polygon theme only a taken record's.
         if (kind != 0 && report.taken == 0) return;
@@ -351,10 +373,12 @@ void MAPF::Detl_MakeP() {
         o.selection = SelectionUpdate::Replace;
         o.layout = PartLayout::FeaturePerPart;
         const QString path = core::themeShapefile(cx.programFolder, t);
+        // The record clicked is the one the map's layer gave.
+        const gis::ShapefileVersion clickedIn = foundIn(*themeLayer(*this));
         QString flags;
         const WalkReport report = selection::gatherRecords(m1, path, o, selection::listTaker({m1.IdenIds(0)}, false),
                                                            &flags, cx.io, bar.progress());
-        core::setSelFlags(cx.io, cx.programFolder, t, std::move(flags));
+        if (!takeFlags(*this, t, std::move(flags), core::jointVersion(clickedIn, report.version))) return;
         tellSkipped(cx, report);
         if (report.taken == 0) return;
         deliverSelection(*this, t, path, report.featureRecords);

@@ -540,7 +540,7 @@ TEST_F(EditOpsMapTest, TheMapWindowsDeleteCopies) {
     auto selectRecords = [&](ThemeRecord& t, std::initializer_list<int32_t> records, const QString& flags) {
         m.SelCount = 0;
         for (int32_t r : records) m.SelList(m.SelCount++) = r;
-        t.SelFlags = flags;
+        setFlags(t, flags);
     };
     auto listedNow = [&] {
         std::vector<int32_t> out;

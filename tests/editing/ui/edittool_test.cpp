@@ -496,8 +496,9 @@ TEST_F(EditToolTest, ASelectionMadeWhileDigitisingCostsNoFeature) {
     } selections[] = {
         {"a search result of one record",
          [&] {
-             t.SelFlags = QString(177, u'0');
-             t.SelFlags[4] = u'1';
+             QString flags(177, u'0');
+             flags[4] = u'1';
+             setFlags(t, flags);
              m1().JyoList.ReDim(0, 177);
              m1().JyoList(0) = 5;
              m1().JyoCount = 1;

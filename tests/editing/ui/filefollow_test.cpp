@@ -5,10 +5,12 @@
 // points are told apart by their NAME as GDAL's ogrinfo reads the files.
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <unistd.h>
 
 #include "attributes/ui/subf3.h"
+#include "attributes/ui/subf7.h"
 #include "mapview/themelayer.h"
 #include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapview_fixture.h"
@@ -18,6 +20,7 @@
 #include "project/vpj.h"
 #include "shpwrite/ogrcheck.h"
 #include "support/app.h"
+#include "support/landsio.h"
 
 using namespace mapviewtest;
 
@@ -25,6 +28,10 @@ namespace {
 
 class FileFollowTest : public MapViewTest {
 protected:
+    FileFollowTest() = default;
+    // The program on the disk through a wrapper of it; io outlives the test.
+    explicit FileFollowTest(vb::ForwardingIo& io) : MapViewTest(io) {}
+
     void SetUp() override {
         if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
         real = data_.path() + QStringLiteral("/data");
@@ -472,6 +479,183 @@ TEST_F(FileFollowTest, AFileRenamedBehindALinkOrGivenASecondNameIsTheVersionTheL
         selectAround(w, 40, 40);
         EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join(u'\n').toStdString();
         EXPECT_EQ(theme(w).SelFlags, "00010");
+        closeView(w.ViewNo);
+    }
+}
+
+// The disk, where another program's write of the theme's file lands while a procedure runs.
+vtest::LandsIo& landsIo() {
+    static vtest::LandsIo io;
+    return io;
+}
+
+class RewriteLands : public FileFollowTest {
+protected:
+    using Call = vtest::LandsIo::Call;
+    RewriteLands() : FileFollowTest(landsIo()) {}
+    void TearDown() override {
+        landsIo().lands = nullptr;
+        landsIo().at = nullptr;
+    }
+
+    // The other program's write, without N2: record 3 is N4 from then on.
+    void arm() {
+        landed = false;
+        landsIo().lands = [this] {
+            writePoints({1, 3, 4, 5});
+            landed = true;
+        };
+    }
+    // The write lands at the nth call of that kind on the file.
+    void landAt(Call call, const QString& file, int nth = 1) {
+        arm();
+        landsIo().at = [call, file, nth, seen = 0](Call c, const QString& path) mutable {
+            return c == call && path == file && ++seen == nth;
+        };
+    }
+    // The theme's file of that extension.
+    QString ownFile(const char* ext) const { return real + QStringLiteral("/pnt") + QLatin1String(ext); }
+    // The next time the program lets pending events run, `then` (the write lands then unless it
+    // stages it later).
+    void whenEventsRun(const std::function<void()>& then) {
+        QTimer::singleShot(0, main.get(), then);
+    }
+    void landWhenEventsRun() {
+        arm();
+        whenEventsRun([] { std::exchange(landsIo().lands, nullptr)(); });
+    }
+    // 条件検索 of N3 as the new selection.
+    void searchN3() {
+        SUBF7* d = main->CondSearch;
+        ASSERT_NE(d, nullptr);
+        d->Text1->setText(QStringLiteral("NAME = N3"));
+        d->Command3[0]->click();
+        QApplication::processEvents();
+    }
+
+    bool landed = false;
+};
+
+// N3 (record 3) selected while another program writes the file anew without N2, its write landing
+// after the records were found and before the flags are taken on: by a rectangle, after the search
+// on the map's layer (as the table is counted); by a condition search, while it lets events run;
+// by the rebuild from the record list ("JYO") of a rectangle's selection, as it counts the table;
+// by the record-reading rebuild from the record list, or a click read from the file, once the
+// records are read. Or every record selected (select all), the write landing as the flags' scratch
+// copy is written. The flags number the records of the file as it was found, another version than
+// the file's now: the selection goes at once, the user is told, and nothing is highlighted; 削除
+// then finds nothing selected and deletes nothing, and the file stays as the other program wrote
+// it. Before, each took on the version of the file as it was once it was done: N4 was highlighted
+// (record 3 of the file now), and 削除 took it (or every point).
+TEST_F(RewriteLands, ASelectionNumbersTheRecordsItWasFoundIn) {
+    enum class Select { Rectangle, All, Search, RecordList, RecordListRead, Click };
+    const struct {
+        const char* what;
+        Select select;
+        std::function<void()> stage;
+    } cases[] = {
+        {"a rectangle: once the map's layer was searched", Select::Rectangle,
+         [&] { landAt(Call::OpenForReading, ownFile(".dbf")); }},
+        {"select all: as the flags' scratch copy is written", Select::All,
+         [&] { landAt(Call::OpenForWriting, tc.file(QStringLiteral("TEMPTXT.TXT"))); }},
+        {"a condition search: while it lets events run", Select::Search, [&] { landWhenEventsRun(); }},
+        {"the rebuild from the record list: as it counts the table", Select::RecordList,
+         [&] { landAt(Call::OpenForReading, ownFile(".dbf")); }},
+        // The .shp is let go once its header was read and once its records were.
+        {"the record-reading rebuild from the record list: once it read the records", Select::RecordListRead,
+         [&] { landAt(Call::ReadDone, ownFile(".shp"), 2); }},
+        {"a click read from the file: once it read the records", Select::Click,
+         [&] { landAt(Call::ReadDone, ownFile(".shp"), 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePoints({1, 2, 3, 4, 5});
+        dialogs().clear();
+        MAPF& w = viewOf(QStringLiteral("pnt"), own);
+        editToolbarOn();
+        const bool search = c.select == Select::Search;
+        if (search) main->Mnu_Theme(4);  // テーマ → 条件検索
+        // The rebuilds from the record list start from the rectangle's selection of N3.
+        if (c.select == Select::RecordList || c.select == Select::RecordListRead) {
+            selectAround(w, 30, 30);
+            ASSERT_EQ(m1().JyoCount, 1);
+            m1().JyoMode = 1;
+        }
+        dialogs().answerMsgBox(ui::vbOK);
+        c.stage();
+        switch (c.select) {
+        case Select::Rectangle: selectAround(w, 30, 30); break;
+        case Select::All: w.Text1.setText(QStringLiteral("ALLSEL")); break;
+        case Select::Search: searchN3(); break;
+        case Select::RecordList:
+            w.Text1.setText(QStringLiteral("JYO"));
+            break;
+        case Select::RecordListRead: w.Detl_Make3Jyo(); break;
+        case Select::Click:
+            m1().SelRect(0) = m1().SelRect(1) = 30;
+            m1().SelRect(2) = m1().SelRect(3) = 30;
+            w.Select_hantei2();
+            break;
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(landed) << "the other program's write did not land";
+        ASSERT_EQ(names(own, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+        EXPECT_EQ(dialogs().messages(), QStringList{mapview::ui::changedOnDiskText(own)});
+        EXPECT_EQ(theme(w).SelFlags, "");
+        EXPECT_TRUE(highlighted(w, 0).isEmpty());
+
+        dialogs().answerMsgBox(ui::vbOK);
+        deleteSelected();
+        EXPECT_EQ(dialogs().messages().value(1), QStringLiteral("選択状態のフューチャーがありません"));
+        EXPECT_EQ(theme(w).EditState, 0);
+        EXPECT_EQ(names(own, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+        if (search) main->CondSearch->close();
+        closeView(w.ViewNo);
+    }
+}
+
+// N3 (record 3) selected; another program writes the file anew without N2 after the command has
+// checked the selection against the file: while 削除 lets events run, or while it reads the file,
+// or while the point move (移動) lets events run once its target is pressed. The command reads the
+// file to act on, finds it is not the version the selection was found in, and acts on nothing: the
+// selection is dropped and the user told once, the theme stays out of edit, and the file stays as
+// the other program wrote it. Before, the delete took N4, record 3 of the file now, and the move
+// moved N4.
+TEST_F(RewriteLands, AnEditActsOnlyOnTheFilesItsSelectionWasFoundIn) {
+    const struct {
+        const char* what;
+        bool moves;  // 移動 to the press, else 削除
+        std::function<void()> stage;
+    } cases[] = {
+        {"削除, while it lets events run", false, [&] { landWhenEventsRun(); }},
+        {"削除, while it reads the file", false,
+         [&] { whenEventsRun([&] { landAt(Call::OpenForReading, ownFile(".shp")); }); }},
+        {"移動, while it lets events run", true, [&] { landWhenEventsRun(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePoints({1, 2, 3, 4, 5});
+        dialogs().clear();
+        MAPF& w = viewOf(QStringLiteral("pnt"), own);
+        selectAround(w, 30, 30);
+        ASSERT_EQ(theme(w).SelFlags, "00100");
+        editToolbarOn();
+        if (c.moves) {
+            QTest::mouseClick(&(*main->CMBTN3)(1), Qt::LeftButton);
+            ASSERT_EQ(w.Text1.Text(), "XY");
+        }
+
+        c.stage();
+        dialogs().answerMsgBox(ui::vbOK);
+        if (c.moves) clickOnMap(w, pixelOf(w, 5, 55));
+        else QTest::mouseClick(&(*main->CMBTN3)(2), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(landed) << "the other program's write did not land";
+        EXPECT_EQ(dialogs().messages(), QStringList{mapview::ui::changedOnDiskText(own)});
+        EXPECT_EQ(theme(w).EditState, 0);
+        EXPECT_EQ(theme(w).SelFlags, "");
+        EXPECT_TRUE(highlighted(w, 0).isEmpty());
+        EXPECT_EQ(names(own, 4), (QStringList{"N1", "N3", "N4", "N5"}));
         closeView(w.ViewNo);
     }
 }

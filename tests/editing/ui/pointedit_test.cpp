@@ -646,7 +646,8 @@ TEST_F(PointEditTest, ASelectionRefusedLeavesTheSelectionAsItWas) {
     vtest::procedureOver();
     ASSERT_EQ(dialogs().messages(), QStringList{mapview::changedOnDiskText(own)});
     ASSERT_TRUE(selectionIs("", {}));
-    w->Selection_PutBack(QStringLiteral("01000"));
+    w->Selection_PutBack(QStringLiteral("01000"),
+                         core::themeFilesVersion(ctx().io, ctx().programFolder, theme()));
     vtest::procedureOver();
     ASSERT_TRUE(selectionIs("01000", {"N2"}));
 
