@@ -17,6 +17,7 @@
 #include "core/themefiles.h"
 #include "core/ui/subf5.h"
 #include "core/ui/velmf.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/shapeversion.h"
 #include "platform/map/widget/mapcontrol.h"
@@ -133,8 +134,9 @@ void VELMF::RED_Proj() {
 }
 
 void VELMF::openProject(const QString& path) {
-    // What the views and maps were given stays when a step fails; nothing escapes the command.
-    vb::trapSilently("RED_Proj", [&] { openProjectFile(path); });
+    // What the views and maps were given stays when a step fails; nothing escapes the command. The
+    // other layers of each file read follow the reads once, when every view is filled.
+    vb::trapSilently("RED_Proj", [&] { mapview::ui::followReadsTogether(cx, [&] { openProjectFile(path); }); });
 }
 
 void VELMF::openProjectFile(const QString& path) {
