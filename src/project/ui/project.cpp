@@ -183,8 +183,11 @@ void VELMF::openProjectFile(const QString& path) {
             w->Tag = named.record.ViewName;
             w->Map1->setBackColor(static_cast<gis::ColorRef>(view.record.BackColor));
             project::applyView(named, k, m1);
+            // SPTEMP and the folders of the themes looked at once for the view's themes.
+            const core::ScratchNames inWorkFolder(m1, cx.io, cx.programFolder,
+                                                  QString::fromUtf16(core::WorkFolderName));
             for (int t = 0; t < m1.ThemeCount(k); ++t) {
-                core::ThemeListed(m1, cx.io, cx.programFolder, k, t);
+                core::ThemeListed(m1, cx.io, cx.programFolder, k, t, &inWorkFolder);
                 ThemeRecord& theme = m1.ThemeTable(t, k);
                 const QString shp = core::themeShapefile(cx.programFolder, theme);
                 const QString dropped =

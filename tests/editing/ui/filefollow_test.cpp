@@ -491,8 +491,9 @@ vb::CountingIo& countingIo() {
     return io;
 }
 
-// Projects of point themes over two views, each theme a file of its own (a copy of one file of the
-// five points), every theme shown, opened through the main window on the counting disk.
+// Projects of point themes over two views, each theme a file of its own in a folder of its own (a
+// copy of one file of the five points), every theme shown, opened through the main window on the
+// counting disk.
 class ReadCostTest : public MapViewTest {
 protected:
     ReadCostTest() : MapViewTest(countingIo()) {}
@@ -513,7 +514,9 @@ protected:
             view.record.ViewName = QStringLiteral("View%1").arg(v + 1);
             view.extent = {60, 0, 0, 60};
             for (int k = v * count / 2; k < (v + 1) * count / 2; ++k) {
-                const QString base = data_.path() + QStringLiteral("/p%1").arg(k);
+                const QString folder = data_.path() + QStringLiteral("/d%1").arg(k);
+                EXPECT_TRUE(QDir().mkpath(folder));
+                const QString base = folder + QStringLiteral("/p%1").arg(k);
                 for (const char* ext : {".shp", ".shx", ".dbf"}) {
                     const QString file = base + QLatin1String(ext);
                     if (!QFile::exists(file)) EXPECT_TRUE(QFile::copy(core::File_Base(points) + QLatin1String(ext), file));
@@ -548,7 +551,8 @@ protected:
 // when a project is opened, when すべてのテーマ表示 shows view 1's themes again and when a zoom brings
 // view 1's themes back into their scale range: with 6, 12 and 18 themes over two views, each further
 // six themes cost the same calls. Before, each read looked at the files of every other layer in
-// every view (for a rewrite of its file): the calls grew with the square of the themes.
+// every view (for a rewrite of its file), and at an open each theme listed looked at the folder of
+// every theme (for the name of its working copy): the calls grew with the square of the themes.
 TEST_F(ReadCostTest, TheCallsOfTheReadsOfManyThemesGrowInProportionToThem) {
     enum class Reads { ProjectOpened, AllThemesShown, BackInScaleRange };
     const struct {
@@ -565,9 +569,11 @@ TEST_F(ReadCostTest, TheCallsOfTheReadsOfManyThemesGrowInProportionToThem) {
         for (const int count : {6, 12, 18}) {
             const QString project = projectOf(count);
             if (c.reads == Reads::ProjectOpened) {
-                // Each open on a new project (新規), with no view to close.
+                // Each open on a new project (新規), with no view to close, and the run's record of
+                // its themes' files (which the names of the working copies look at) as at its start.
                 main->New_Proj();
                 vtest::procedureOver();
+                m1().ThemeFilesSeen.clear();
                 calls.push_back(callsOf([&] { open(project); }));
                 ASSERT_EQ(m1().ThemeCount(2), count / 2);
                 const QString last = QStringLiteral("p%1").arg(count - 1);
