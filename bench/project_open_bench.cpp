@@ -5,10 +5,10 @@
 //
 // It prints the processor time of the larger open beside the smaller's (the time the program worked,
 // whatever else the machine ran), with their ratio (goal: at most 4.6, judged at the full size
-// only), and the calls that reached the file system through the program's
-// Io in each open, with their ratio: an open costs each theme a like number of calls, whatever the
-// other themes, so four times the themes take at most 4.4 times the calls (what an open costs
-// whatever its size makes it less than 4). A goal missed fails the run; the calls' at every size.
+// only), and the calls that reached the file system through the program's Io in each open, with
+// their ratio: an open costs each theme a like number of calls, whatever the other themes, so four
+// times the themes take at most 4.4 times the calls (what an open costs whatever its size makes it
+// less than 4). A goal missed fails the run; the calls' at every size.
 #include <shapefil.h>
 
 #include <QApplication>
@@ -110,7 +110,7 @@ double open(mapbench::Program& program, vb::CountingIo& io, Open& o, BenchCheck&
     QApplication::processEvents();
     const double seconds = processorSeconds() - start;
     o.calls.push_back(static_cast<double>(io.calls - before));
-    // Every view made, every theme listed and its layer on its map.
+    // Every view made with its themes, and each theme's layer on its map.
     VELMM1& m1 = program.m1();
     if (m1.ViewCount != o.views) check.fail("the open did not make every view");
     for (int16_t v = 1; v <= m1.ViewCount; ++v) {
