@@ -49,6 +49,7 @@ struct AppContext {
     // (mapview::ThemeLayers::build, the theme in slot `slot` of view v), while the main window
     // exists: every other layer and selection of those files in every view follows what was read,
     // and the user is told once of the selections that went, the theme's own among them when the
-    // build `dropped` it (mapview::ui::followRead). Without it the build tells of its own.
-    void (*themeFilesRead)(AppContext& cx, int16_t v, int slot, const QString& shpPath, bool dropped) = nullptr;
+    // build `dropped` it (mapview::ui::followRead; mapview::ui::followReadsTogether gathers them
+    // for one follow at the end of a procedure that reads many). Without it the build tells of its own.
+    std::function<void(AppContext& cx, int16_t v, int slot, const QString& shpPath, bool dropped)> themeFilesRead;
 };

@@ -75,17 +75,20 @@ QString firstFree(const QString& name, const std::function<bool(const QString&)>
 
 }  // namespace
 
-void ThemeListed(VELMM1& m1, vb::Io& io, const QString& programFolder, int16_t v, int slot) {
+void ThemeListed(VELMM1& m1, vb::Io& io, const QString& programFolder, int16_t v, int slot,
+                 const ScratchNames* inWorkFolder) {
     ThemeRecord& own = m1.ThemeTable(slot, v);
     noteThemeFiles(m1, own);
     // Under edit the working copy is in use under its name.
     if (own.EditState != 0 || own.WorkName.isEmpty()) return;
     own.WorkCopy.clear();
-    const ScratchNames inWorkFolder(m1, io, programFolder, QString::fromUtf16(WorkFolderName));
+    std::optional<ScratchNames> read;
+    const ScratchNames& scratch =
+        inWorkFolder ? *inWorkFolder : read.emplace(m1, io, programFolder, QString::fromUtf16(WorkFolderName));
     const QString name = firstFree(own.WorkName, [&](const QString& candidate) {
         for (const char16_t* fixed : WorkFolderScratchNames)
             if (sameName(candidate, QString::fromUtf16(fixed))) return true;
-        return inWorkFolder.isTaken(candidate) ||
+        return scratch.isTaken(candidate) ||
                anyTheme(m1, [&](const ThemeRecord& t) { return &t != &own && sameName(WorkCopyName(t), candidate); });
     });
     if (name != own.WorkName) own.WorkCopy = name;

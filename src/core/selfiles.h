@@ -23,6 +23,8 @@ struct VELMM1;
 
 namespace core {
 
+class ScratchNames;
+
 // The names of the temporary layers the program puts on a map and removes again by name: the edited
 // line and its vertices, the rubber band, the all-points layer, the markers and the scratch layers of
 // the save commands.
@@ -73,8 +75,11 @@ QString WorkCopyName(const ThemeRecord& t);
 // program writes into SPTEMP itself (WorkFolderScratchNames), another listed theme's working copy,
 // the base name of a file a theme reads there (ThemeFilesIn SPTEMP), or the base name of a file
 // there that the program did not make (SPTEMP a link to a folder of the user's). Compared without
-// regard to case, as the files are found.
-void ThemeListed(VELMM1& m1, vb::Io& io, const QString& programFolder, int16_t v, int slot);
+// regard to case, as the files are found. `inWorkFolder`, when given, is SPTEMP's ScratchNames read
+// for a procedure that lists many themes at once (the themes of a view opened), so that SPTEMP and
+// the folders of the themes are looked at once for them all rather than once for each.
+void ThemeListed(VELMM1& m1, vb::Io& io, const QString& programFolder, int16_t v, int slot,
+                 const ScratchNames* inWorkFolder = nullptr);
 
 // The names under which the program writes scratch files in its folder (sub empty) or in a folder of
 // it ("temp", "SPTEMP"), the folder read once: `name` itself, or `name` followed by "_" and the first number

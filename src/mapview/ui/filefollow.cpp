@@ -1,6 +1,9 @@
 #include "mapview/ui/filefollow.h"
 
+#include <QHash>
 #include <QScopedValueRollback>
+#include <algorithm>
+#include <vector>
 
 #include "attributes/ui/subf3.h"
 #include "core/appcontext.h"
@@ -23,7 +26,7 @@ constexpr int16_t ImageKind = 4;
 // Whether the theme's layer shows the shapefile of that base: one of the three files is one file
 // with the theme's, whatever path each is reached by.
 bool readsFile(AppContext& cx, const ThemeRecord& t, const QString& base) {
-    if (t.ThemeName.isEmpty() || t.ShapeKind == ImageKind) return false;
+    if (base.isEmpty() || t.ThemeName.isEmpty() || t.ShapeKind == ImageKind) return false;
     const QString own = core::File_Base(core::themeShapefile(cx.programFolder, t));
     if (own.isEmpty()) return false;
     for (const char* ext : {".shp", ".dbf", ".shx"})
@@ -64,15 +67,16 @@ void rebuildLayer(AppContext& cx, int16_t v, int slot) {
 // (AppContext::themeFilesRead): the loop that builds them takes every theme of the file itself.
 using ReadHook = decltype(AppContext::themeFilesRead);
 
-// Every theme of the file of that base in every view, but the one in slot `skipSlot` of view
-// `skipView` (none when that is 0), follows the files as they are on disk now: a selection whose
-// flags number another version is dropped, a layer read from another version is built anew, and the
-// theme's attribute windows follow its table. True when a selection with a feature selected went.
-// A theme is compared with the file by its path only when it has something to follow.
-bool followRewrite(AppContext& cx, const QString& base, int16_t skipView, int skipSlot) {
+// Every theme in every view, but the one in slot `skipSlot` of view `skipView` (none when that is
+// 0), that reads the file of one of those bases follows the files as they are on disk now: a
+// selection whose flags number another version is dropped, a layer read from another version is
+// built anew, and the theme's attribute windows follow its table. For each base, whether a selection
+// with a feature selected went. A theme is compared with the files by its path only when it has
+// something to follow; one walk over the themes takes every base.
+std::vector<bool> followRewrite(AppContext& cx, const QStringList& bases, int16_t skipView, int skipSlot) {
     VELMM1& m1 = cx.m1;
     const QScopedValueRollback<ReadHook> quiet(cx.themeFilesRead, nullptr);
-    bool dropped = false;
+    std::vector<bool> dropped(static_cast<size_t>(bases.size()), false);
     for (int16_t v = 1; v <= m1.ThemeTable.UBound2(); ++v) {
         MAPF* w = MAPF::ofView(m1, v);
         for (int slot = 0; slot < m1.ThemeCount(v); ++slot) {
@@ -80,9 +84,13 @@ bool followRewrite(AppContext& cx, const QString& base, int16_t skipView, int sk
             const ThemeRecord& t = m1.ThemeTable(slot, v);
             const bool staleLayer = w && ThemeLayers(m1, v, w->Map1->Layers()).changedOnDisk(slot);
             const bool staleFlags = !core::selFlagsOnDisk(cx.io, cx.programFolder, t);
-            if ((!staleLayer && !staleFlags) || !readsFile(cx, t, base)) continue;
+            if (!staleLayer && !staleFlags) continue;
+            const auto of =
+                std::find_if(bases.cbegin(), bases.cend(), [&](const QString& b) { return readsFile(cx, t, b); });
+            if (of == bases.cend()) continue;
             if (staleFlags) {
-                dropped = t.SelFlags.contains(u'1') || dropped;
+                const auto k = static_cast<size_t>(of - bases.cbegin());
+                dropped[k] = t.SelFlags.contains(u'1') || dropped[k];
                 dropThemeSelection(cx, v, slot);
             }
             if (staleLayer) rebuildLayer(cx, v, slot);
@@ -97,6 +105,36 @@ bool followRewrite(AppContext& cx, const QString& base, int16_t skipView, int sk
 void tellDropped(AppContext& cx, const QString& shpPath) {
     if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QString());
     tellSelectionDropped(cx, shpPath);
+}
+
+// A read of a theme's own files at shpPath, the theme's selection dropped by it when `dropped`.
+struct Read {
+    QString shpPath;
+    bool dropped = false;
+};
+
+// Every other theme of the files read, in every view, follows them (followRewrite, which skips the
+// theme in slot `skipSlot` of view `skipView`, none when that is 0), and the user is told once for
+// each file whose selections went, named as its first read reached it.
+void followReads(AppContext& cx, const std::vector<Read>& reads, int16_t skipView, int skipSlot) {
+    if (reads.empty()) return;
+    QStringList bases, named;
+    std::vector<bool> dropped;
+    QHash<QString, size_t> at;
+    for (const Read& r : reads) {
+        const QString base = core::File_Base(r.shpPath);
+        auto k = at.constFind(base);
+        if (k == at.constEnd()) {
+            k = at.insert(base, dropped.size());
+            bases << base;
+            named << r.shpPath;
+            dropped.push_back(false);
+        }
+        if (r.dropped) dropped[*k] = true;
+    }
+    const std::vector<bool> went = followRewrite(cx, bases, skipView, skipSlot);
+    for (size_t k = 0; k < dropped.size(); ++k)
+        if (dropped[k] || went[k]) tellDropped(cx, named[static_cast<qsizetype>(k)]);
 }
 
 }  // namespace
@@ -128,15 +166,29 @@ bool followDisk(AppContext& cx, int16_t v, int slot) {
     if (!ThemeLayers(m1, v, w->Map1->Layers()).changedOnDisk(slot) && core::selFlagsOnDisk(cx.io, cx.programFolder, t))
         return false;
     const bool selected = t.SelFlags.contains(u'1');
-    const QString shp = core::themeShapefile(cx.programFolder, t);
-    if (followRewrite(cx, core::File_Base(shp), 0, -1)) tellDropped(cx, shp);
+    followReads(cx, {{core::themeShapefile(cx.programFolder, t)}}, 0, -1);
     return selected && !m1.ThemeTable(slot, v).SelFlags.contains(u'1');
 }
 
 void followRead(AppContext& cx, int16_t v, int slot, const QString& shpPath, bool dropped) {
-    const QString base = core::File_Base(shpPath);
-    if (!base.isEmpty() && followRewrite(cx, base, v, slot)) dropped = true;
-    if (dropped) tellDropped(cx, shpPath);
+    followReads(cx, {{shpPath, dropped}}, v, slot);
+}
+
+void followReadsTogether(AppContext& cx, const std::function<void()>& reads) {
+    // Nothing follows the reads here (no main window, or a follow building its layers anew).
+    if (!cx.themeFilesRead) return reads();
+    std::vector<Read> gathered;
+    try {
+        const QScopedValueRollback<ReadHook> gather(
+            cx.themeFilesRead, [&gathered](AppContext&, int16_t, int, const QString& shpPath, bool dropped) {
+                gathered.push_back({shpPath, dropped});
+            });
+        reads();
+    } catch (...) {
+        followReads(cx, gathered, 0, -1);
+        throw;
+    }
+    followReads(cx, gathered, 0, -1);
 }
 
 }  // namespace mapview::ui

@@ -6,6 +6,7 @@
 // dropped: record k of the new file is another feature than record k of the old one.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "mapview/themelayer.h"
 
@@ -41,6 +42,14 @@ bool followDisk(AppContext& cx, int16_t v, int slot);
 // follows them too, as followDisk does, and the user is told once of all the selections that went.
 // The main window sets it as the context's AppContext::themeFilesRead.
 void followRead(AppContext& cx, int16_t v, int slot, const QString& shpPath, bool dropped);
+
+// Runs `reads`, a procedure that reads the layers of many themes in turn (a project opened, every
+// theme shown, the themes a zoom brings back into their scale range), and follows its reads
+// together once it is over, or once an error ends it: what followRead does for each read, with one
+// look at every theme for them all. So each read costs the file system its own theme's files
+// alone, not a look at every other layer's, and the procedure calls in proportion to its themes.
+// The user is told once for each file whose selections went.
+void followReadsTogether(AppContext& cx, const std::function<void()>& reads);
 
 // The message of a selection dropped because the file changed on disk.
 using mapview::changedOnDiskText;

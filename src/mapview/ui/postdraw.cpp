@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "mapview/scale.h"
+#include "mapview/ui/filefollow.h"
 #include "platform/vb/error.h"
 #include "platform/vb/text.h"
 
@@ -27,14 +28,17 @@ void MAPF::Map_PostDraw(int index) {
         // The layer procedures are handed the slot: the current theme stays as the user chose it.
         // Their redraws are held until this draw is done, and the map draws again only when its
         // layers changed. A layer put back leaves the extent that the readout was taken from: on a
-        // map that it found empty, its own extent could lie outside its range again.
-        for (int i = 0; i < count; ++i) {
-            switch (mapview::ScaleRangeAction(m1.ThemeTable(i, v), readout)) {
-            case mapview::RangeAction::Show: LayDraw(i); break;
-            case mapview::RangeAction::Hide: LayReDraw(i); break;
-            case mapview::RangeAction::Leave: break;
+        // map that it found empty, its own extent could lie outside its range again. The other
+        // layers of the files read follow them once every theme is in or out.
+        mapview::ui::followReadsTogether(cx, [&] {
+            for (int i = 0; i < count; ++i) {
+                switch (mapview::ScaleRangeAction(m1.ThemeTable(i, v), readout)) {
+                case mapview::RangeAction::Show: LayDraw(i); break;
+                case mapview::RangeAction::Hide: LayReDraw(i); break;
+                case mapview::RangeAction::Leave: break;
+                }
             }
-        }
+        });
         // The result leaves SelRecs before it is drawn, so that one that fails to draw is not
         // appended again at every later redraw.
         if (SelRecs) {

@@ -17,6 +17,7 @@
 #include "core/themefiles.h"
 #include "core/ui/subf5.h"
 #include "core/ui/velmf.h"
+#include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/shapeversion.h"
 #include "platform/map/widget/mapcontrol.h"
@@ -134,8 +135,9 @@ void VELMF::RED_Proj() {
 }
 
 void VELMF::openProject(const QString& path) {
-    // What the views and maps were given stays when a step fails; nothing escapes the command.
-    vb::trapSilently("RED_Proj", [&] { openProjectFile(path); });
+    // What the views and maps were given stays when a step fails; nothing escapes the command. The
+    // other layers of each file read follow the reads once, when every view is filled.
+    vb::trapSilently("RED_Proj", [&] { mapview::ui::followReadsTogether(cx, [&] { openProjectFile(path); }); });
 }
 
 void VELMF::openProjectFile(const QString& path) {
@@ -182,8 +184,11 @@ void VELMF::openProjectFile(const QString& path) {
             w->Tag = named.record.ViewName;
             w->Map1->setBackColor(static_cast<gis::ColorRef>(view.record.BackColor));
             project::applyView(named, k, m1);
+            // SPTEMP and the folders of the themes looked at once for the view's themes.
+            const core::ScratchNames inWorkFolder(m1, cx.io, cx.programFolder,
+                                                  QString::fromUtf16(core::WorkFolderName));
             for (int t = 0; t < m1.ThemeCount(k); ++t) {
-                core::ThemeListed(m1, cx.io, cx.programFolder, k, t);
+                core::ThemeListed(m1, cx.io, cx.programFolder, k, t, &inWorkFolder);
                 ThemeRecord& theme = m1.ThemeTable(t, k);
                 const QString shp = core::themeShapefile(cx.programFolder, theme);
                 // The flags number the files as they are looked at here, before their records are

@@ -12,6 +12,7 @@
 #include "core/ui/velmf.h"
 #include "mapview/ui/mapf.h"
 #include "mapview/themelayer.h"
+#include "mapview/ui/filefollow.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/widget/mapcontrol.h"
 #include "platform/vb/error.h"
@@ -119,13 +120,16 @@ void VELMF::ALL_Theme() {
         gis::MapControl* map = viewMap(*this, v);
         if (!map) return;
         map->setVisible(false);
-        for (int16_t s = 0; s < m1.ThemeCount(v); ++s) {
-            if (m1.ThemeTable(s, v).Shown != 0) continue;
-            // Shown only once the layer is on the map: a theme that cannot be drawn stays hidden.
-            m1.CurTheme(v) = static_cast<int16_t>(s + 1);
-            LayDraw(gis::Layers::BringsExtent);
-            LayLstDraw();
-        }
+        // The other layers of the files read follow them once every theme is shown.
+        mapview::ui::followReadsTogether(cx, [&] {
+            for (int16_t s = 0; s < m1.ThemeCount(v); ++s) {
+                if (m1.ThemeTable(s, v).Shown != 0) continue;
+                // Shown only once the layer is on the map: a theme that cannot be drawn stays hidden.
+                m1.CurTheme(v) = static_cast<int16_t>(s + 1);
+                LayDraw(gis::Layers::BringsExtent);
+                LayLstDraw();
+            }
+        });
         map->setVisible(true);
     });
 }

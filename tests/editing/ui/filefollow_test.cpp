@@ -2,12 +2,15 @@
 // two views, once from its folder and once through a symbolic link to that folder, or in one view
 // while another program writes it: after the file is written, a rectangle drawn around a point
 // selects that point as the file holds it now, and the delete takes that point and no other. The
-// points are told apart by their NAME as GDAL's ogrinfo reads the files.
+// points are told apart by their NAME as GDAL's ogrinfo reads the files. And what that follow costs
+// the procedures that read the layers of many themes: calls in proportion to the themes.
 #include <QDir>
 #include <QFile>
 #include <QTimer>
 
 #include <unistd.h>
+
+#include <functional>
 
 #include "attributes/ui/subf3.h"
 #include "attributes/ui/subf7.h"
@@ -18,6 +21,7 @@
 #include "platform/ui/commandbuttons.h"
 #include "platform/ui/dbgrid.h"
 #include "project/vpj.h"
+#include "project/samples.h"
 #include "shpwrite/ogrcheck.h"
 #include "support/app.h"
 #include "support/landsio.h"
@@ -220,20 +224,22 @@ TEST_F(FileFollowTest, ADeleteOfASelectionOfRecordsAFileNoLongerHoldsDeletesNoth
 
 // Two views of one file of squares about N1 … N5, N3 selected in view 2 (the status bar reads out
 // its area, centroid and perimeter), in one case N5 in view 1 too. Another program writes the file
-// anew without N2, and one view reads it again: the theme shown again in view 1, or in view 2 (each
-// hidden before the write), or a rectangle in view 1. Every view's layer of the file is read anew
+// anew without N2, and one view reads it again: the theme shown again in view 1, alone or with
+// すべてのテーマ表示 (which follows its reads together), or in view 2 (each hidden before the write),
+// or a rectangle in view 1. Every view's layer of the file is read anew
 // (4 features), each selection of the old records is dropped, the user is told once, and the
 // readout of the selection goes with it. Before, the view that did not read went on drawing the
 // old records with the old highlight (record 3 is N4 now); a rectangle in view 1 dropped view 2's
 // selection without a word; and the readout stayed.
 TEST_F(FileFollowTest, ARereadInOneViewIsFollowedByEveryViewOfTheFile) {
-    enum class Reread { ShownInOne, ShownInTwo, RectangleInOne };
+    enum class Reread { ShownInOne, AllShownInOne, ShownInTwo, RectangleInOne };
     const struct {
         const char* what;
         Reread reread;
         bool oneSelects;  // N5 selected in view 1 as well
     } cases[] = {
         {"the theme shown again in view 1", Reread::ShownInOne, true},
+        {"every theme shown again in view 1", Reread::AllShownInOne, true},
         {"the theme shown again in view 2", Reread::ShownInTwo, false},
         {"a rectangle in view 1", Reread::RectangleInOne, false},
     };
@@ -267,6 +273,9 @@ TEST_F(FileFollowTest, ARereadInOneViewIsFollowedByEveryViewOfTheFile) {
         if (c.reread == Reread::RectangleInOne) {
             activate(one);
             selectAround(one, 40, 40);
+        } else if (c.reread == Reread::AllShownInOne) {
+            main->ThemeTool_Click(4);
+            vtest::procedureOver();
         } else {
             main->ThemePop_Hidden(1);
             vtest::procedureOver();
@@ -657,6 +666,129 @@ TEST_F(RewriteLands, AnEditActsOnlyOnTheFilesItsSelectionWasFoundIn) {
         EXPECT_TRUE(highlighted(w, 0).isEmpty());
         EXPECT_EQ(names(own, 4), (QStringList{"N1", "N3", "N4", "N5"}));
         closeView(w.ViewNo);
+    }
+}
+
+// The disk for the whole test program, the calls that reach it counted.
+vb::CountingIo& countingIo() {
+    static vb::CountingIo io(vb::Io::disk());
+    return io;
+}
+
+// Projects of point themes over two views, each theme a file of its own in a folder of its own (a
+// copy of one file of the five points), every theme shown, opened through the main window on the
+// counting disk.
+class ReadCostTest : public MapViewTest {
+protected:
+    ReadCostTest() : MapViewTest(countingIo()) {}
+    void SetUp() override {
+        if (!haveOgr()) GTEST_SKIP() << "GDAL's ogr2ogr is not installed";
+        points = shapefile(QStringLiteral("points"),
+                           {"POINT (10 10)", "POINT (20 20)", "POINT (30 30)", "POINT (40 40)", "POINT (50 50)"});
+    }
+
+    // The project of `count` themes, half in each view; its path.
+    QString projectOf(int count) {
+        project::Project p;
+        p.ProjName = QStringLiteral("p%1").arg(count);
+        p.mainWindow = {0, 0, 12000, 9000};
+        for (int v = 0; v < 2; ++v) {
+            project::View& view = p.views.emplace_back();
+            view.window = {v * 600, v * 600, 6000, 4800};
+            view.record.ViewName = QStringLiteral("View%1").arg(v + 1);
+            view.extent = {60, 0, 0, 60};
+            for (int k = v * count / 2; k < (v + 1) * count / 2; ++k) {
+                const QString folder = data_.path() + QStringLiteral("/d%1").arg(k);
+                EXPECT_TRUE(QDir().mkpath(folder));
+                const QString base = folder + QStringLiteral("/p%1").arg(k);
+                for (const char* ext : {".shp", ".shx", ".dbf"}) {
+                    const QString file = base + QLatin1String(ext);
+                    if (!QFile::exists(file)) EXPECT_TRUE(QFile::copy(core::File_Base(points) + QLatin1String(ext), file));
+                }
+                ThemeRecord t = projtest::theme(0, QStringLiteral("p%1").arg(k), QStringLiteral("p%1").arg(k),
+                                                base + QStringLiteral(".shp"), QStringLiteral("TMPS%1").arg(k + 1));
+                projtest::symbol(t, 0xFF, 4, 0, 1);
+                view.themes.push_back(t);
+            }
+        }
+        const QString path = data_.path() + QStringLiteral("/p%1.VPJ").arg(count);
+        project::write(vb::Io::disk(), path, p);
+        return path;
+    }
+    void open(const QString& project) {
+        main->openProject(project);
+        vtest::procedureOver();
+        ASSERT_EQ(m1().ViewCount, 2);
+    }
+    // The calls that reach the file system while `step` runs and its procedure ends.
+    static int64_t callsOf(const std::function<void()>& step) {
+        const int64_t before = countingIo().calls;
+        step();
+        vtest::procedureOver();
+        return countingIo().calls - before;
+    }
+
+    QString points;
+};
+
+// Each theme's layer read costs the file system a like number of calls, whatever the other themes,
+// when a project is opened, when すべてのテーマ表示 shows view 1's themes again and when a zoom brings
+// view 1's themes back into their scale range: with 6, 12 and 18 themes over two views, each further
+// six themes cost the same calls. Before, each read looked at the files of every other layer in
+// every view (for a rewrite of its file), and at an open each theme listed looked at the folder of
+// every theme (for the name of its working copy): the calls grew with the square of the themes.
+TEST_F(ReadCostTest, TheCallsOfTheReadsOfManyThemesGrowInProportionToThem) {
+    enum class Reads { ProjectOpened, AllThemesShown, BackInScaleRange };
+    const struct {
+        const char* what;
+        Reads reads;
+    } cases[] = {
+        {"a project opened", Reads::ProjectOpened},
+        {"すべてのテーマ表示", Reads::AllThemesShown},
+        {"a zoom back into the themes' scale range", Reads::BackInScaleRange},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int64_t> calls;
+        for (const int count : {6, 12, 18}) {
+            const QString project = projectOf(count);
+            if (c.reads == Reads::ProjectOpened) {
+                // Each open on a new project (新規), with no view to close, and the run's record of
+                // its themes' files (which the names of the working copies look at) as at its start.
+                main->New_Proj();
+                vtest::procedureOver();
+                m1().ThemeFilesSeen.clear();
+                calls.push_back(callsOf([&] { open(project); }));
+                ASSERT_EQ(m1().ThemeCount(2), count / 2);
+                const QString last = QStringLiteral("p%1").arg(count - 1);
+                ASSERT_TRUE(mapview::ThemeLayers::layerOf(window(2).Map1->Layers(), last));
+                continue;
+            }
+            open(project);
+            MAPF& w = window(1);
+            main->SSTab1->setCurrentIndex(0);
+            vtest::procedureOver();
+            if (c.reads == Reads::AllThemesShown) {
+                main->ALLDEL_Theme();
+                vtest::procedureOver();
+                ASSERT_EQ(w.Map1->Layers().Count(), 0);
+                calls.push_back(callsOf([&] { main->ALL_Theme(); }));
+            } else {
+                const double readout = w.SIKU->text().toDouble();
+                ASSERT_GT(readout, 0);
+                for (int s = 0; s < m1().ThemeCount(1); ++s) {
+                    m1().ThemeTable(s, 1).MinScale = readout * 2;
+                    m1().ThemeTable(s, 1).MaxScale = readout / 2;
+                }
+                w.Map1->setExtent(gis::Rectangle(-300, -300, 360, 360));
+                vtest::procedureOver();
+                ASSERT_EQ(w.Map1->Layers().Count(), 0);
+                calls.push_back(callsOf([&] { w.Map1->setExtent(gis::Rectangle(0, 0, 60, 60)); }));
+            }
+            ASSERT_EQ(w.Map1->Layers().Count(), count / 2);
+        }
+        EXPECT_EQ(calls[2] - calls[1], calls[1] - calls[0])
+            << calls[0] << ", " << calls[1] << ", " << calls[2] << " calls";
     }
 }
 
