@@ -89,18 +89,19 @@ struct CleanRun {
     int calls = 0;
     int commit = 0;
 };
+// The changing call of a traced replace that writes its committed journal (the third rename onto it).
+int commitCall(const FaultIo& counting, const QString& journal) {
+    for (int i = 0, renames = 0; i < counting.trace.size(); ++i)
+        if (counting.trace[i].startsWith("rename") && counting.trace[i].endsWith("-> " + journal) && ++renames == 3)
+            return i + 1;
+    return 0;
+}
 CleanRun countCalls(vb::Io& base, const Files& f, bool links = true, int64_t names = 0) {
     FaultIo counting(base);
     counting.links = links;
     counting.names = names;
     editing::replaceFiles(counting, f.journal, editing::shapefileTriple(f.work, f.target));
-    CleanRun r{counting.calls, 0};
-    int journalRenames = 0;
-    for (int i = 0; i < counting.trace.size(); ++i)
-        if (counting.trace[i].startsWith("rename") && counting.trace[i].endsWith("-> " + f.journal) &&
-            ++journalRenames == 3)
-            r.commit = i + 1;
-    return r;
+    return {counting.calls, commitCall(counting, f.journal)};
 }
 
 TEST(EndEditReplace, ReplacesAllThreeAndLeavesNothingBehind) {
@@ -382,11 +383,7 @@ TEST_P(EndEditKill, AtEveryChangingCallNoFileIsMissingAndTheNextStartOrOpenGives
     FaultIo counting(tc.context().io);
     replace(counting);
     const int calls = counting.calls;
-    int commit = 0;
-    for (int i = 0, renames = 0; i < counting.trace.size() && !commit; ++i)
-        if (counting.trace[i].startsWith("rename") && counting.trace[i].endsWith("-> " + editing::journalPath(tc.path())) &&
-            ++renames == 3)
-            commit = i + 1;
+    const int commit = commitCall(counting, editing::journalPath(tc.path()));
     ASSERT_GT(commit, 0);
     // The backups are second names of the old files, not copies of them; a file of two names is
     // copied, and takes its new bytes in place.
@@ -437,11 +434,7 @@ TEST_P(EndEditKill, AnotherProgramsWriteAfterAKillStaysAndTheSaveIsUndoneAroundI
     FaultIo counting(tc.context().io);
     replace(counting);
     const int calls = counting.calls;
-    int commit = 0;
-    for (int i = 0, renames = 0; i < counting.trace.size() && !commit; ++i)
-        if (counting.trace[i].startsWith("rename") && counting.trace[i].endsWith("-> " + editing::journalPath(tc.path())) &&
-            ++renames == 3)
-            commit = i + 1;
+    const int commit = commitCall(counting, editing::journalPath(tc.path()));
     for (const auto& c : cases) {
         for (int k = 1; k <= calls; ++k) {
             SCOPED_TRACE(QStringLiteral("%1, killed at %2 (call %3 of %4)")
