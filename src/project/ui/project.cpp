@@ -193,14 +193,15 @@ void VELMF::openProjectFile(const QString& path) {
                 const QString shp = core::themeShapefile(cx.programFolder, theme);
                 // The flags number the files as they are looked at here, before their records are
                 // counted: a write after that is one since the flags were taken on.
-                const gis::ShapefileVersion files =
-                    theme.SelFlags.isEmpty() ? gis::ShapefileVersion{} : gis::ShapefileVersion::of(shp, cx.io);
-                const QString dropped =
-                    theme.SelFlags.isEmpty() ? QString() : flagsDroppedText(cx.io, shp, files, theme.SelFlags, written);
-                if (!dropped.isEmpty()) {
-                    const bool selected = theme.SelFlags.contains(u'1');
-                    theme.SelFlags.clear();
-                    if (selected) cx.dialogs->MsgBox(dropped, ui::vbOKOnly | ui::vbInformation);
+                gis::ShapefileVersion files;
+                if (!theme.SelFlags.isEmpty()) {
+                    files = gis::ShapefileVersion::of(shp, cx.io);
+                    if (const QString dropped = flagsDroppedText(cx.io, shp, files, theme.SelFlags, written);
+                        !dropped.isEmpty()) {
+                        const bool selected = theme.SelFlags.contains(u'1');
+                        theme.SelFlags.clear();
+                        if (selected) cx.dialogs->MsgBox(dropped, ui::vbOKOnly | ui::vbInformation);
+                    }
                 }
                 core::setSelFlags(theme, theme.SelFlags, files);
             }
