@@ -34,7 +34,8 @@ struct AppContext {
     std::shared_ptr<ui::Dialogs> dialogs;  // its refusesTarget refuses a file in SPTEMP (set by the constructor)
     VELMM1 m1;              // the core module's shared state
     // The Io every file of the program goes through: the one given, with the program's list of its
-    // own files (in m1) kept true to what it writes (core/madefiles.h).
+    // own files (in m1) kept true to what it writes (core/madefiles.h), and nothing written into
+    // SPTEMP while another run holds it (ProgramFolder::holdWorkFolder).
     core::MadeIo madeIo;
     vb::Io& io;
     VELMF* mainWindow = nullptr;

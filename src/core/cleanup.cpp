@@ -49,6 +49,8 @@ bool Delete_SelFiles(AppContext& cx, const QStringList& themeFiles) {
 }
 
 bool TEMPDEL(AppContext& cx) {
+    // A SPTEMP made after the start that another run took first is that run's to empty.
+    if (!cx.folder.holdWorkFolder().isEmpty()) return true;
     bool ok = true;
     const QString sptemp = cx.io.resolve(cx.folder.workFolder());
     if (isRealFolder(cx.io, sptemp)) {

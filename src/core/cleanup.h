@@ -22,7 +22,8 @@ bool Delete_SelFiles(AppContext& cx, const QStringList& themeFiles = {});
 // and the lock file of the run's hold (core::LockFileName), which is never removed.
 // Only a folder of the program folder's own is emptied: where SPTEMP is a symbolic link, the folder
 // it leads to is someone else's, and only the files the program made there went (Delete_SelFiles).
-// False when an entry could not be deleted.
+// Nor is a SPTEMP made after the start that another run holds (ProgramFolder::holdWorkFolder): the
+// hold is asked first, and a refusal leaves it as it is. False when an entry could not be deleted.
 bool TEMPDEL(AppContext& cx);
 
 // The clean-up of the main window's unload: the files the program made (Delete_SelFiles), TEMPDEL,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/programfolder.h"
 #include "core/selfiles.h"
 #include "core/velmm1.h"
 #include "platform/vb/error.h"
@@ -135,9 +136,13 @@ QList<MadeFile> readList(vb::Io& io, const QString& programFolder) {
     return entries;
 }
 
+// Whether the run may use SPTEMP: its hold on it taken, or nothing to hold (ProgramFolder::holdWorkFolder).
+bool workFolderHeld(VELMM1& m1) { return !m1.WorkFolderHold || m1.WorkFolderHold->holdWorkFolder().isEmpty(); }
+
+// The list as the run knows it. One in a SPTEMP that another run holds is that run's: not read.
 QList<MadeFile>& madeList(VELMM1& m1, vb::Io& io, const QString& programFolder) {
     if (!m1.MadeFilesRead) {
-        m1.MadeFiles = readList(io, programFolder);
+        if (workFolderHeld(m1)) m1.MadeFiles = readList(io, programFolder);
         m1.MadeFilesRead = true;
     }
     return m1.MadeFiles;
@@ -182,6 +187,7 @@ void writeList(vb::Io& io, const QString& programFolder, const QByteArray& lines
 // The list file brought up to the entries. A list that cannot be written (no SPTEMP) leaves the
 // entries known to this run alone; the list is written whole at the next change that can write it.
 void saveList(VELMM1& m1, vb::Io& io, const QString& programFolder) {
+    if (!workFolderHeld(m1)) return;
     vb::trapSilently("MadeList", [&] { writeList(io, programFolder, linesOf(m1.MadeFiles)); });
 }
 
@@ -295,9 +301,10 @@ bool writes(const char* mode) { return mode && (mode[0] == 'w' || mode[0] == 'a'
 
 }  // namespace
 
-MadeIo::MadeIo(VELMM1& m1, QString programFolder, vb::Io& inner)
+MadeIo::MadeIo(VELMM1& m1, QString programFolder, vb::Io& inner, ProgramFolder* hold)
     : ForwardingIo(inner), m1_(m1), folder_(std::move(programFolder)) {
     m1_.MadeFilesKept = true;
+    m1_.WorkFolderHold = hold;
 }
 
 MadeIo* MadeIo::of(vb::Io& io) { return dynamic_cast<MadeIo*>(&io); }
@@ -314,6 +321,7 @@ MadeIo::Write MadeIo::admit(const QString& name, const QString& path) {
     QList<MadeFile>& made = madeList(m1_, inner_, folder_);
     MadeFile* e = entryNamed(made, name);
     if (!inWorkFolder(name)) return e ? Write::Tracked : Write::Untracked;
+    if (!workFolderHeld(m1_)) return Write::NotHeld;
     // SPTEMP's own folder holds nothing of the user's, but one that a link leads to may.
     const vb::Io::Stat st = inner_.stat(path);
     if (present(st) && !(e && isEntrysFile(*e, st))) {
@@ -337,8 +345,8 @@ std::unique_ptr<vb::IoFile> MadeIo::open(const QString& path, const char* mode) 
     if (!writes(mode)) return inner_.open(path, mode);
     const QString name = nameOf(path);
     const Write w = admit(name, path);
-    if (w == Write::Refused) {
-        errno = EEXIST;
+    if (w == Write::Refused || w == Write::NotHeld) {
+        errno = w == Write::Refused ? EEXIST : EBUSY;
         return nullptr;
     }
     auto f = inner_.open(path, mode);
@@ -358,8 +366,8 @@ bool MadeIo::remove(const QString& path) {
 bool MadeIo::rename(const QString& from, const QString& to) {
     const QString toName = nameOf(to), fromName = nameOf(from);
     const Write w = admit(toName, to);
-    if (w == Write::Refused) {
-        errno = EEXIST;
+    if (w == Write::Refused || w == Write::NotHeld) {
+        errno = w == Write::Refused ? EEXIST : EBUSY;
         return false;
     }
     const vb::Io::Stat moving = inner_.stat(from);

@@ -43,6 +43,8 @@ struct VELMM1;
 
 namespace core {
 
+class ProgramFolder;
+
 // The list's file in SPTEMP: MadeListHeader, then one line for each file: the name, a tab, and the
 // file's device, inode, size in bytes and time of last write (nanoseconds since 1970) in decimal,
 // separated by blanks. A file under the name that does not begin with the header is not the
@@ -81,9 +83,14 @@ bool DeleteMade(VELMM1& m1, vb::Io& io, const QString& programFolder, const std:
 // or renames away is forgotten, its name staying noted for the run. What it writes into SPTEMP it
 // notes itself. It refuses (EEXIST) to write over a file that the program did not make in SPTEMP
 // where SPTEMP is not a folder of the program folder's own but a symbolic link to another.
+//
+// Given the run's hold on the program folder, it asks for the hold of SPTEMP
+// (ProgramFolder::holdWorkFolder) before it writes or renames a file into it, and before the list is
+// read or written: where another run holds SPTEMP (one made after the start, that a second program
+// folder's SPTEMP leads to), the write is refused (EBUSY) and the run keeps its list to itself.
 class MadeIo : public vb::ForwardingIo {
 public:
-    MadeIo(VELMM1& m1, QString programFolder, vb::Io& inner);
+    MadeIo(VELMM1& m1, QString programFolder, vb::Io& inner, ProgramFolder* hold = nullptr);
 
     // The MadeIo the Io is, nullptr for any other.
     static MadeIo* of(vb::Io& io);
@@ -100,7 +107,7 @@ public:
     void written(const QString& name, const QString& path);
 
 private:
-    enum class Write { Untracked, Tracked, Refused };
+    enum class Write { Untracked, Tracked, Refused, NotHeld };
     // The name on the list (or, in SPTEMP, that may be listed) of a path in the program folder;
     // empty for any other path.
     QString nameOf(const QString& path) const;

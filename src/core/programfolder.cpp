@@ -29,20 +29,27 @@ ProgramFolder::~ProgramFolder() = default;
 
 QString ProgramFolder::take() {
     if (held()) return {};
-    const QString lockFile = QString::fromUtf16(LockFileName);
     vb::FolderLock program, work;
-    if (QString refused = refusal(program.take(path_, lockFile), program, path_); !refused.isEmpty()) return refused;
-    // The working folder as the exit empties it; not where SPTEMP is the program folder itself (a
-    // second lock of one folder would find the first), nor where there is no folder to empty.
-    const QString workFolder = io_.resolve(this->workFolder());
-    const vb::Io::Stat st = io_.stat(workFolder);
-    if (st.kind == vb::Io::Kind::Folder && !st.version.sameFile(io_.stat(path_).version)) {
-        if (QString refused = refusal(work.take(workFolder, lockFile), work, workFolder); !refused.isEmpty())
-            return refused;
-    }
+    if (QString refused = refusal(program.take(path_, QString::fromUtf16(LockFileName)), program, path_); !refused.isEmpty())
+        return refused;
+    if (QString refused = takeWorkFolder(work); !refused.isEmpty()) return refused;
     programLock_ = std::move(program);
     workLock_ = std::move(work);
     return {};
+}
+
+QString ProgramFolder::holdWorkFolder() {
+    if (!held() || workLock_.held()) return {};
+    return takeWorkFolder(workLock_);
+}
+
+QString ProgramFolder::takeWorkFolder(vb::FolderLock& work) {
+    // The working folder as the exit empties it; not where SPTEMP is the program folder itself (a
+    // second lock of one folder would find the first), nor where there is no folder to empty (yet).
+    const QString workFolder = io_.resolve(this->workFolder());
+    const vb::Io::Stat st = io_.stat(workFolder);
+    if (st.kind != vb::Io::Kind::Folder || st.version.sameFile(io_.stat(path_).version)) return {};
+    return refusal(work.take(workFolder, QString::fromUtf16(LockFileName)), work, workFolder);
 }
 
 bool ProgramFolder::held() const { return programLock_.held(); }

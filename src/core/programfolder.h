@@ -14,7 +14,10 @@
 // The run holds its working folder too, where that is a folder other than the program folder (a
 // symbolic link SPTEMP leads to its target): the exit empties it, so two program folders whose
 // SPTEMP is one folder never run at once. The lock file lies in SPTEMP as well, and the exit leaves
-// it there (core::TEMPDEL).
+// it there (core::TEMPDEL). A SPTEMP made after the start (by the user, by an installer) is held
+// from its first use (holdWorkFolder): every write into it and the list of the files the program
+// made ask for the hold through the program's Io (core::MadeIo), and so does the exit before it
+// empties it. Where another run holds it by then, this run neither writes there nor empties it.
 //
 // Every reader and writer of the folder asks the hold where its files lie (the working folder, the
 // list, the journal, a file beside the program), and whether a path lies in the working folder.
@@ -49,6 +52,11 @@ public:
     QString take();
     // Whether this run holds the folder.
     bool held() const;
+    // The hold of the working folder asked before it is used: taken when SPTEMP has become a folder
+    // other than the program folder since the start. Empty when the run may use it (held, nothing to
+    // hold, or a program folder this object never took); else what the user is told, as by take(),
+    // and nothing may be written into SPTEMP or removed from it.
+    QString holdWorkFolder();
 
     // The folder as given.
     const QString& path() const { return path_; }
@@ -69,6 +77,9 @@ public:
     QString workFolderRefusal(const QString& path, WorkFolderUse use = WorkFolderUse::Theme) const;
 
 private:
+    // Takes the working folder into work where there is one to hold; the refusal, as take() tells it.
+    QString takeWorkFolder(vb::FolderLock& work);
+
     QString path_;
     vb::Io& io_;
     vb::FolderLock programLock_, workLock_;

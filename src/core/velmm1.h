@@ -23,6 +23,9 @@ class SUBF3;  // an attribute table window (attributes/)
 namespace gis {
 class Polygon;  // a map-control polygon (platform/map/)
 }
+namespace core {
+class ProgramFolder;  // the run's hold on its program folder (core/programfolder.h)
+}
 
 // A shapefile as the program last wrote or walked it: its .shp (as spelled on disk), the version of
 // that file then (vb::Io::Stat) and its record count. While the file is still that version, its
@@ -236,6 +239,9 @@ struct VELMM1 {
     // A MadeIo records the files as they are written (the program's own state always has one); a
     // state without one knows the program's files by their names alone.
     bool MadeFilesKept = false;
+    // The run's hold, whose working folder the MadeIo asks for before it writes there or reads or
+    // writes the list (ProgramFolder::holdWorkFolder); none for a state without a hold.
+    core::ProgramFolder* WorkFolderHold = nullptr;
     int16_t SelDrawMode = 0;
     QString IniDrive, IniFolder, BlockFolder;
     QString CommandLine;                    // the start-up's command-line file: the project opened at start

@@ -196,7 +196,10 @@ QString workNameRefusal(const ThemeRecord& t) {
 }  // namespace
 
 bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
-    if (t.EditState == 2) {
+    // The working folder, made after the start and held by another run by now, takes no working copy.
+    if (const QString held = cx.folder.holdWorkFolder(); !held.isEmpty()) {
+        cx.dialogs->MsgBox(held, ui::vbOKOnly | ui::vbExclamation);
+    } else if (t.EditState == 2) {
         cx.dialogs->MsgBox(QStringLiteral("テーブル編集中のテーマです、図形の編集は出来ません"), ui::vbOKOnly);
     } else {
         const QString shp = core::themeShapefile(cx.programFolder, t);

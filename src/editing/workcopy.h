@@ -43,7 +43,9 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 // short: its header counts more rows than it holds), or whose table has other rows than its
 // shapefile has records: every rewrite writes the rows again, row k beside record k. Nor does a
 // theme whose working copy's name, with what a write adds to it, would be longer than a file name
-// may be: the refusal names the theme's own file, not the working copy it could not write.
+// may be: the refusal names the theme's own file, not the working copy it could not write. Nor does
+// any theme while another run holds SPTEMP (one made after the start: ProgramFolder::holdWorkFolder,
+// whose refusal is told).
 // True, with the message told (why the edit is refused, nothing else: nothing was written), for
 // such a theme; the caller then starts nothing, and the delete list and the paste queue are
 // emptied.

@@ -60,6 +60,7 @@ QString osCauseText(int errnoValue) {
     case EOPNOTSUPP:
     case ENOSYS: return QStringLiteral("この場所（ファイルシステム）はこの操作に対応していません");
     case EAGAIN: return QStringLiteral("一時的に使えません。もう一度お試しください");
+    case EBUSY: return QStringLiteral("ほかのプログラムが使用中です");
     case 0: return QStringLiteral("ファイルを操作できませんでした");
     default: return QStringLiteral("ファイルを操作できませんでした（エラー番号 %1）").arg(errnoValue);
     }

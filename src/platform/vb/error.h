@@ -114,6 +114,7 @@ QString standardText(int number);
 //   ENOLCK                 この場所ではロックを使えません
 //   EOPNOTSUPP, ENOSYS     この場所（ファイルシステム）はこの操作に対応していません
 //   EAGAIN                 一時的に使えません。もう一度お試しください
+//   EBUSY                  ほかのプログラムが使用中です
 //   any other, 0 included  ファイルを操作できませんでした（エラー番号 n）, without the number for 0
 //
 // errnoValue is what the failing call left in errno (the Io interface sets it on the disk and in

@@ -86,12 +86,21 @@ FolderLock::Outcome FolderLock::take(const QString& folder, const QString& lockF
     for (int tries = 0;; ++tries) {
         if (tries == LockFileTries) return fail(EAGAIN, lockPath);
         fileFd_ = ::openat(folderFd_, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fileFd_ < 0) return fail(errno, lockPath);
-        const int fileError = lockExclusive(fileFd_);
+        // A lock file this process may not write (one another account left in a folder the two use
+        // in turn, or one on a read-only disk) is locked as it can be read: a lock needs no write
+        // permission. Where it cannot be read either, or is missing, the cause is the first open's.
+        const int writeError = fileFd_ < 0 ? errno : 0;
+        if (writeError == EACCES || writeError == EPERM || writeError == EROFS)
+            fileFd_ = ::openat(folderFd_, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fileFd_ < 0) return fail(writeError, lockPath);
+        int fileError = lockExclusive(fileFd_);
         if (fileError == EWOULDBLOCK) {
             release();
             return Outcome::Taken;
         }
+        // A network file system that locks only a file open for writing (EBADF) fails for the first
+        // open's cause.
+        if (fileError == EBADF && writeError != 0) fileError = writeError;
         if (fileError != 0) {
             if (!cannotLock(fileError) || folderError != 0) return fail(fileError, lockPath);
             closeFd(fileFd_);  // the folder's lock holds alone

@@ -12,6 +12,8 @@
 //   this one to the server (NFS turns it into a lock on the whole file there), so processes on two
 //   machines that share the folder see each other. The file carries nothing, and is never removed:
 //   removing it while it is locked would let the next process create a fresh one and lock that.
+//   One the process may not write (another account's, or one on a read-only disk) is locked as it
+//   can be read.
 // Where the file system cannot lock one of the two (ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL) the other
 // holds alone; where it can lock neither, the hold fails with that cause. Every descriptor is opened
 // close-on-exec, so that a program started by the process does not keep the hold after it ends.

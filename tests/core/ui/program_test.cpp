@@ -25,6 +25,9 @@
 #include <map>
 #include <optional>
 #include <csignal>
+#include <functional>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +38,7 @@
 #include "core/ui/startup.h"
 #include "core/ui/velmf.h"
 #include "editing/endedit.h"
+#include "editing/workcopy.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "support/context.h"
@@ -219,23 +223,42 @@ TEST(ProgramFolder, ASecondStartFromTheSameFolderEndsAndTouchesNothing) {
 }
 
 // A run in a process of its own that takes the program folder and holds it until it is killed
-// (SIGKILL): nothing of its exit runs, whatever it made stays as it was.
+// (SIGKILL): nothing of its exit runs, whatever it made stays as it was. A run that is refused ends
+// there, and its refusal is kept. The run of another account is, where the test runs as root, that
+// of the account "nobody", which may not write the files the test made.
 class HoldingRun {
 public:
-    explicit HoldingRun(const QString& folder) {
+    explicit HoldingRun(const QString& folder, bool anotherAccount = false) {
         int ready[2];
         if (::pipe(ready) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             ::close(ready[0]);
+            constexpr uid_t nobody = 65534;
+            if (anotherAccount && ::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+                _exit(1);
             core::ProgramFolder hold(folder, vb::Io::disk());
-            const char took = hold.take().isEmpty() ? 'y' : 'n';
+            const QByteArray refused = hold.take().toUtf8();
+            const char took = refused.isEmpty() ? 'y' : 'n';
             if (::write(ready[1], &took, 1) != 1) _exit(1);
+            for (qsizetype at = 0; at < refused.size();) {
+                const ssize_t n = ::write(ready[1], refused.constData() + at, refused.size() - at);
+                if (n <= 0) _exit(1);
+                at += n;
+            }
+            if (!refused.isEmpty()) _exit(0);
             for (;;) ::pause();
         }
         ::close(ready[1]);
         char took = 0;
         holds_ = pid_ > 0 && ::read(ready[0], &took, 1) == 1 && took == 'y';
+        if (took == 'n') {
+            QByteArray refused;
+            char buffer[256];
+            for (ssize_t n; (n = ::read(ready[0], buffer, sizeof buffer)) > 0;) refused.append(buffer, n);
+            refusal_ = QString::fromUtf8(refused);
+        }
         ::close(ready[0]);
     }
     ~HoldingRun() { kill(); }
@@ -243,6 +266,8 @@ public:
     HoldingRun& operator=(const HoldingRun&) = delete;
 
     bool holds() const { return holds_; }
+    // What the run was told when it was refused.
+    const QString& refusal() const { return refusal_; }
     // True when the run ended by the kill.
     bool kill() {
         if (pid_ <= 0) return false;
@@ -256,6 +281,7 @@ public:
 private:
     pid_t pid_ = -1;
     bool holds_ = false;
+    QString refusal_;
 };
 
 // The lock files of the hold in the program folder and in its SPTEMP.
@@ -376,6 +402,94 @@ TEST(ProgramFolder, TwoProgramFoldersWithOneWorkFolderNeverRunAtOnce) {
     EXPECT_FALSE(first.exists("SPTEMP/edit.shp"));
     for (const auto& [lock, version] : kept) EXPECT_TRUE(vb::Io::disk().stat(lock).version.same(version)) << lock.toStdString();
     EXPECT_EQ(second.context().folder.take(), refused);
+}
+
+// A lock file that the account may not write (left by another account in a program folder that two
+// accounts use in turn, the file the other's and only readable to others) does not stop the start:
+// the run holds the folder all the same, and a second start beside it is told that the program runs
+// there. The lock files stay as they were.
+TEST(ProgramFolder, ALockFileTheAccountMayNotWriteDoesNotStopTheStart) {
+    vtest::TestContext tc;
+    // The lock files made by a run of the test's account that ended, the other account let read them.
+    ASSERT_EQ(core::ProgramFolder(tc.path(), vb::Io::disk()).take(), "");
+    const QStringList locks = lockFiles(tc.path());
+    ASSERT_EQ(locks.size(), 2);
+    for (const QString& folder : {tc.root(), tc.path(), tc.file("SPTEMP")})
+        ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0755), 0);
+    for (const QString& lock : locks) ASSERT_EQ(::chmod(lock.toLocal8Bit().constData(), 0444), 0);
+    const std::map<QString, QString> before = snapshot(tc.path());
+
+    HoldingRun run(tc.path(), true);
+    EXPECT_TRUE(run.holds()) << run.refusal().toStdString();
+    HoldingRun beside(tc.path(), true);
+    EXPECT_FALSE(beside.holds());
+    EXPECT_EQ(beside.refusal(), heldText(tc.path()));
+    EXPECT_EQ(tc.context().folder.take(), heldText(tc.path()));
+    EXPECT_EQ(snapshot(tc.path()), before);
+}
+
+// The program folder and another whose SPTEMP is a symbolic link to the first's, with no SPTEMP
+// when the first starts; the first run holds its folder. Its SPTEMP is made after.
+struct LateWorkFolder {
+    vtest::TestContext first, second;
+    LateWorkFolder() {
+        EXPECT_TRUE(QDir(first.file("SPTEMP")).removeRecursively());
+        EXPECT_TRUE(QDir(second.file("SPTEMP")).removeRecursively());
+        EXPECT_TRUE(QFile::link(first.file("SPTEMP"), second.file("SPTEMP")));
+        EXPECT_EQ(first.context().folder.take(), "");
+        EXPECT_TRUE(QDir().mkdir(first.file("SPTEMP")));
+    }
+};
+
+// A SPTEMP made after the start is held from the run's first use of it, whichever use comes first:
+// a second program folder whose SPTEMP leads to it is refused then, as at the start.
+TEST(ProgramFolder, AWorkFolderMadeAfterTheStartIsHeldFromItsFirstUse) {
+    const struct {
+        const char* what;
+        std::function<void(vtest::TestContext&)> use;
+    } cases[] = {
+        {"a working copy written", [](vtest::TestContext& tc) { tc.writeFile("SPTEMP/roads.shp", "a working copy"); }},
+        {"a file renamed into it",
+         [](vtest::TestContext& tc) {
+             tc.writeFile("roads.part", "a working copy");
+             EXPECT_TRUE(tc.context().io.rename(tc.file("roads.part"), tc.file("SPTEMP/roads.shp")));
+         }},
+        {"the list of the files the program made",
+         [](vtest::TestContext& tc) { core::NoteMade(tc.m1(), tc.context().io, tc.path(), {"DBTEMP.dbf"}); }},
+        {"the exit", [](vtest::TestContext& tc) { EXPECT_TRUE(core::Main_Unload_Files(tc.context())); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LateWorkFolder late;
+        c.use(late.first);
+        EXPECT_EQ(core::ProgramFolder(late.second.path(), vb::Io::disk()).take(), heldText(late.second.file("SPTEMP")));
+    }
+}
+
+// A SPTEMP made after the start that another run took first (its program folder's SPTEMP a link to
+// it) is that run's: this run writes nothing there and keeps its list of its files to itself, its
+// shape edit is refused with the reason told, and its exit removes its own files and leaves the
+// folder as the other run has it.
+TEST(ProgramFolder, ARunThatCouldNotHoldALateWorkFolderNeitherWritesThereNorEmptiesIt) {
+    LateWorkFolder late;
+    vtest::TestContext& first = late.first;
+    ASSERT_EQ(late.second.context().folder.take(), "");
+    late.second.writeFile("SPTEMP/edit.shp", "the second run's working copy");
+    const std::map<QString, QString> before = snapshot(first.file("SPTEMP"));
+    ASSERT_TRUE(before.count(first.file("SPTEMP/") + QString::fromUtf16(core::MadeListName)));
+
+    errno = 0;
+    EXPECT_EQ(first.context().io.open(first.file("SPTEMP/roads.shp"), "wb"), nullptr);
+    EXPECT_EQ(errno, EBUSY);
+    core::NoteMade(first.m1(), first.context().io, first.path(), {"DBTEMP.dbf"});
+    first.writeFile("DBTEMP.dbf", "the first run's table copy");
+    first.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(editing::refusesShapeEdit(first.context(), ThemeRecord{}));
+    EXPECT_EQ(first.dialogs().messages(), QStringList{heldText(first.file("SPTEMP"))});
+
+    EXPECT_TRUE(core::Main_Unload_Files(first.context()));
+    EXPECT_FALSE(first.exists("DBTEMP.dbf"));
+    EXPECT_EQ(snapshot(first.file("SPTEMP")), before);
 }
 
 // A folder that cannot be held is told, with the path and the cause the system gives; nothing is
