@@ -37,7 +37,8 @@ gis::ShapefileVersion keptWith(const ThemeRecord& t, const gis::ShapefileVersion
 // The theme's shapefile (themeShapefile), at shpPath, is one the program has written from records
 // whose numbers the theme's flags keep: a rewrite of its working copy under edit, the theme put onto
 // its working copy, the working copy saved over the theme's own files. The flags number those files
-// as they are now. Nothing without a selection.
+// as they are now, every record of them: records the write added after the ones they number are
+// not selected ('0' to the count the index of the files gives). Nothing without a selection.
 void selFlagsWritten(vb::Io& io, ThemeRecord& t, const QString& shpPath);
 
 // Whether the theme's flags number the records of the files of that version: true without a

@@ -411,6 +411,92 @@ TEST_F(ProjectTest, FlagsOfFilesNotFoundAtTheOpenAreDropped) {
     EXPECT_LT(w.Map1->Layers().indexOf(QStringLiteral("TMPS1")), 0);
 }
 
+// A selection kept across the end of an edit saved over the theme's own files (編集終了 → はい) is a
+// selection of the files as the program wrote them: the records the edit added are not selected. The
+// project saved then stores flags for every record of the file, and its open keeps them with nothing
+// said. Before, the flags counted only the records there before the edit, and the open took the file
+// for one another program had written since the project. A delete in the edit drops the selection
+// (its records are renumbered); one made afterwards is kept the same way. Another program's write
+// after the project's save still drops the selection and says so.
+struct KeptAcrossEditCase {
+    const char* what;
+    bool deleteN2;          // N2 selected and deleted first, in the same edit
+    double select;          // the point (select, select) chosen before 追加
+    const char* flags;      // the selection before 追加
+    const char* stored;     // the flags the project stores, the added point last
+    bool rewrittenSince;    // the theme's table written after the project
+    friend void PrintTo(const KeptAcrossEditCase& c, std::ostream* os) { *os << c.what; }
+};
+class KeptAcrossEdit : public ProjectTest, public ::testing::WithParamInterface<KeptAcrossEditCase> {};
+
+TEST_P(KeptAcrossEdit, ASelectionKeptAcrossAnEditsSaveOpensWithTheProject) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr is not installed";
+    const KeptAcrossEditCase& c = GetParam();
+    const QString own = viewOfFiveStations();
+    MAPF& w = window(1);
+    main->ThemeTool_Click(6);  // 図形編集: the edit toolbar of the point theme
+    ThemeRecord& theme = m1().ThemeTable(0, 1);
+    auto selectPoint = [&](double at) {
+        for (int i = 0; i < 2 && m1().MapToolMode(1) != 140; ++i) main->MapTool_Click(0);
+        ASSERT_EQ(m1().MapToolMode(1), 140);
+        vtest::dragOnMap(w, vtest::pixelOf(w, at - 3, at + 3), vtest::pixelOf(w, at + 3, at - 3));
+        QApplication::processEvents();
+    };
+    auto editButton = [&](int i) { QTest::mouseClick(&(*main->CMBTN3)(i), Qt::LeftButton); };
+    if (c.deleteN2) {
+        selectPoint(20);
+        editButton(2);  // 削除
+        ASSERT_EQ(theme.EditState, 1);
+        ASSERT_EQ(theme.SelFlags, "");
+    }
+    selectPoint(c.select);
+    ASSERT_EQ(theme.SelFlags, QLatin1String(c.flags));
+    editButton(0);  // 追加
+    vtest::clickOnMap(w, vtest::pixelOf(w, 5, 55));
+    QApplication::processEvents();
+    dialogs().answerMsgBox(ui::vbYes);
+    main->MnuTheme1[0]->trigger();  // 編集終了 → はい
+    QApplication::processEvents();
+    ASSERT_EQ(theme.EditState, 0);
+    ASSERT_EQ(theme.FilePath, own);
+    EXPECT_EQ(theme.SelFlags, QLatin1String(c.stored));
+    EXPECT_EQ(m1().SelCount, 1);
+    EXPECT_GE(w.Map1->Layers().indexOf(theme.SelLayer), 0);  // still highlighted
+
+    const QString path = outside(QStringLiteral("kept.VPJ"));
+    dialogs().answerFile(path);
+    main->WRT_Proj();  // 名前を付けて保存
+    ASSERT_EQ(m1().ReadErr, 0);
+    const project::ReadResult r = project::read(vb::Io::disk(), path);
+    ASSERT_TRUE(r.complete());
+    ASSERT_EQ(r.project.views.size(), 1u);
+    ASSERT_EQ(r.project.views[0].themes.size(), 1u);
+    EXPECT_EQ(r.project.views[0].themes[0].SelFlags, QLatin1String(c.stored));
+    if (c.rewrittenSince) {
+        QFile dbf(own.chopped(4) + QStringLiteral(".dbf"));
+        ASSERT_TRUE(dbf.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(dbf.setFileTime(QFileInfo(path).lastModified().addSecs(1), QFileDevice::FileModificationTime));
+    }
+
+    dialogs().clear();
+    if (c.rewrittenSince) dialogs().answerMsgBox(ui::vbOK);
+    openThroughDialog(path);
+    vtest::procedureOver();
+    const QString told = QStringLiteral("プロジェクトの保存後にファイルが書き換えられたため、選択を解除しました：\n") + own;
+    EXPECT_EQ(dialogs().messages(), c.rewrittenSince ? QStringList{told} : QStringList{});
+    ASSERT_EQ(m1().ThemeCount(1), 1);
+    EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, c.rewrittenSince ? QString() : QLatin1String(c.stored));
+    EXPECT_EQ(m1().SelCount, c.rewrittenSince ? 0 : 1);
+    EXPECT_EQ(window(1).Map1->Layers().indexOf(m1().ThemeTable(0, 1).SelLayer) >= 0, !c.rewrittenSince);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, KeptAcrossEdit,
+    ::testing::Values(KeptAcrossEditCase{"OnePointAdded", false, 30, "00100", "001000", false},
+                      KeptAcrossEditCase{"OneDeletedThenOneAdded", true, 40, "0010", "00100", false},
+                      KeptAcrossEditCase{"RewrittenByAnotherProgramAfterTheProject", false, 30, "00100", "001000", true}),
+    [](const ::testing::TestParamInfo<KeptAcrossEditCase>& info) { return std::string(info.param.what); });
+
 // A file name without an extension gives the project no name, and the save writes nothing: on every
 // path that reaches it (save through its dialog, save as, save over an opened file of such a name)
 // the user is told why, the project keeps its names, and it can be saved again under a good name.
