@@ -78,11 +78,11 @@ void afterReplace(vb::Io& io, const Companions& companions) {
         dbf::nameMemoFile(io, dbf::dbtBeside(io, companions.memoTable), companions.memoTable);
 }
 
-std::vector<UnfinishedSave> replaceTable(vb::Io& io, const QString& journal, const QString& tableDbf,
+std::vector<SettledSave> replaceTable(vb::Io& io, const QString& journal, const QString& tableDbf,
                                          const QString& targetBase) {
     const QString tableBase = chosenBase(tableDbf, QStringLiteral(".dbf"));
     const Companions companions = companionsFor(io, tableBase, targetBase, targetBase);
-    std::vector<UnfinishedSave> unfinished = replaceFiles(
+    std::vector<SettledSave> unfinished = replaceFiles(
         io, journal, withCompanions({{tableBase + QStringLiteral(".dbf"), targetBase + QStringLiteral(".dbf")}}, companions));
     afterReplace(io, companions);
     return unfinished;

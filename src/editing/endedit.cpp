@@ -1,10 +1,12 @@
 #include "editing/endedit.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <tuple>
 
 #include "core/appcontext.h"
 #include "core/madefiles.h"
@@ -26,13 +28,18 @@ const QString kNewTag = QStringLiteral(".~vln");
 const QString kBakTag = QStringLiteral(".~vlb");
 const QString kCopyTag = QStringLiteral(".~vlc");
 
-// What a file's bytes are: its size and a digest of its content. The same bytes read the same on any
-// mount of the medium and on any machine; a file's inode number is no part of it.
+constexpr int64_t kChunk = 1 << 20;
+
+// What a file's bytes are: its size and a digest of its content, and a digest of each whole chunk
+// (kChunk bytes) from its start, by which a file cut off while it was written is known as the first
+// part of them. The same bytes read the same on any mount of the medium and on any machine; a
+// file's inode number is no part of it.
 struct Bytes {
     int64_t size = -1;  // -1: no file
     QByteArray digest;  // hexadecimal
+    QList<QByteArray> chunks;
     bool known() const { return size >= 0; }
-    bool operator==(const Bytes&) const = default;
+    bool operator==(const Bytes& o) const { return size == o.size && digest == o.digest; }
 };
 
 class Digest {
@@ -40,18 +47,32 @@ public:
     void add(const char* data, int64_t n) {
         hash_.addData(QByteArrayView(data, n));
         size_ += n;
+        while (n > 0) {
+            const int64_t take = std::min(n, kChunk - inChunk_);
+            chunk_.addData(QByteArrayView(data, take));
+            inChunk_ += take;
+            data += take;
+            n -= take;
+            if (inChunk_ == kChunk) {
+                chunks_ << chunk_.result().toHex();
+                chunk_.reset();
+                inChunk_ = 0;
+            }
+        }
     }
-    Bytes result() const { return {size_, hash_.result().toHex()}; }
+    Bytes result() const { return {size_, hash_.result().toHex(), chunks_}; }
 
 private:
     QCryptographicHash hash_{QCryptographicHash::Blake2b_256};
-    int64_t size_ = 0;
+    QCryptographicHash chunk_{QCryptographicHash::Blake2s_128};
+    int64_t size_ = 0, inChunk_ = 0;
+    QList<QByteArray> chunks_;
 };
 
-constexpr int64_t kChunk = 1 << 20;
-
-// The bytes of a file as it is now, or of its first `limit` bytes; nothing when it cannot be read.
+// The bytes of a file as it is now, or of its first `limit` bytes; nothing when it cannot be read
+// (errno tells why).
 std::optional<Bytes> bytesOf(vb::Io& io, const QString& path, int64_t limit = -1) {
+    errno = 0;
     auto in = io.open(path, "rb");
     if (!in) return std::nullopt;
     Digest digest;
@@ -72,8 +93,7 @@ struct Entry {
     // A file of more than one name (a hard link in another folder): its bytes are replaced in place,
     // so that every name holds the save (writeInPlace).
     bool inPlace = false;
-    // The bytes of the target before the save (an existing one) and of its new file once written
-    // beside it.
+    // The bytes of the target before the save (an existing one) and the save's new bytes.
     Bytes old, fresh;
     QString newPath() const { return target + kNewTag; }
     QString backup() const { return target + kBakTag; }
@@ -83,42 +103,66 @@ struct Entry {
 constexpr const char* kStageWords[] = {"begin", "ready", "commit"};
 
 bool isFile(vb::Io& io, const QString& path) { return io.stat(path).kind == vb::Io::Kind::File; }
+// Something lies under the name (a file, a folder, a link that leads nowhere).
+bool present(vb::Io& io, const QString& path) {
+    const vb::Io::Stat st = io.stat(path);
+    return st.kind != vb::Io::Kind::None || st.link;
+}
+
+// A save's record: how far it came, which save it is (the same in the program's journal and in the
+// record beside the set), where the record beside the set lies (the program's journal), and its files.
+struct Journal {
+    SaveStage stage = SaveStage::Begin;
+    QByteArray id;
+    QString record;
+    std::vector<Entry> entries;
+};
 
 QByteArray bytesText(const Bytes& b) {
     return QByteArray::number(b.size) + ' ' + (b.known() ? b.digest : QByteArray("-"));
 }
 
-// The journal's text: the mark, the stage, then one line per file ("B", then 0 for a file new at the
+QByteArray pathText(const QString& path) { return vb::nativeName(path).toPercentEncoding(); }
+
+// The journal's text: the mark, the stage, the save's id ("I"), where the record beside the set
+// lies ("R", the program's journal only), then one line per file ("B", then 0 for a file new at the
 // target, 1 for one replaced by a rename, 2 for one written in place; the old file's and the new
-// file's size and digest, -1 and "-" for none (yet); the path as its bytes on the disk,
-// percent-encoded, so a name of any bytes (and of any line end) comes back the same), and "end".
-QByteArray journalText(const std::vector<Entry>& entries, SaveStage stage) {
-    QByteArray text = QByteArray(kMark) + '\n' + kStageWords[int(stage)] + '\n';
-    for (const Entry& e : entries)
+// file's size and digest, -1 and "-" for none; the digests of the new bytes' whole chunks, "-" for
+// none; the path as its bytes on the disk, percent-encoded, so a name of any bytes (and of any line
+// end) comes back the same), and "end". The record beside the set (`beside`: its folder) names the
+// files in that folder by their names alone, so that it holds wherever the medium is mounted.
+QByteArray journalText(const Journal& j, const QString& beside = {}) {
+    QByteArray text = QByteArray(kMark) + '\n' + kStageWords[int(j.stage)] + '\n';
+    if (!j.id.isEmpty()) text += "I " + j.id + '\n';
+    if (beside.isEmpty() && !j.record.isEmpty()) text += "R " + pathText(j.record) + '\n';
+    for (const Entry& e : j.entries) {
+        const bool inFolder = !beside.isEmpty() && vb::folderOf(e.target) == beside;
+        const QByteArray chunks = e.fresh.chunks.isEmpty() ? QByteArray("-") : e.fresh.chunks.join(',');
         text += QByteArray("B ") + (e.inPlace ? '2' : e.existed ? '1' : '0') + ' ' + bytesText(e.old) + ' ' +
-                bytesText(e.fresh) + ' ' + vb::nativeName(e.target).toPercentEncoding() + '\n';
+                bytesText(e.fresh) + ' ' + chunks + ' ' +
+                pathText(inFolder ? e.target.mid(e.target.lastIndexOf(u'/') + 1) : e.target) + '\n';
+    }
     text += "end\n";
     return text;
 }
 
-struct Journal {
-    SaveStage stage = SaveStage::Begin;
-    std::vector<Entry> entries;
-};
+bool isDigest(const QByteArray& d, int length) {
+    return d.size() == length && std::all_of(d.begin(), d.end(), [](char c) { return std::isxdigit(uchar(c)); });
+}
 
 std::optional<Bytes> parseBytes(const QByteArray& size, const QByteArray& digest) {
     bool ok = false;
     const int64_t n = size.toLongLong(&ok);
     if (!ok || n < -1) return std::nullopt;
     if (n == -1) return digest == "-" ? std::optional<Bytes>(Bytes{}) : std::nullopt;
-    if (digest.size() != 64 || !std::all_of(digest.begin(), digest.end(), [](char c) { return std::isxdigit(uchar(c)); }))
-        return std::nullopt;
-    return Bytes{n, digest};
+    if (!isDigest(digest, 64)) return std::nullopt;
+    return Bytes{n, digest, {}};
 }
 
-// A journal as journalText writes it; nothing for anything else (a journal is written whole or not
-// at all, so a partial one is not a journal of ours, nor is one of an earlier format).
-std::optional<Journal> parseJournal(const QByteArray& text) {
+// A journal as journalText writes it, its files named by their names alone taken in `folder`;
+// nothing for anything else (a journal is written whole or not at all, so a partial one is not a
+// journal of ours, nor is one of an earlier format).
+std::optional<Journal> parseJournal(const QByteArray& text, const QString& folder) {
     const QList<QByteArray> lines = text.split('\n');
     if (lines.size() < 4 || lines[0] != kMark) return std::nullopt;
     Journal j;
@@ -130,74 +174,169 @@ std::optional<Journal> parseJournal(const QByteArray& text) {
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const QByteArray& l = lines[i];
         if (l == "end") {
-            ended = true;
+            ended = i == lines.size() - 2 && lines.last().isEmpty();
             break;
         }
         const QList<QByteArray> fields = l.split(' ');
-        if (fields.size() != 7 || fields[0] != "B" || fields[1].size() != 1 || fields[1][0] < '0' || fields[1][0] > '2')
+        if (fields.size() == 2 && fields[0] == "I" && j.id.isEmpty() && j.entries.empty() && isDigest(fields[1], 32)) {
+            j.id = fields[1];
+            continue;
+        }
+        if (fields.size() == 2 && fields[0] == "R" && j.record.isEmpty() && j.entries.empty()) {
+            j.record = vb::fromNativeName(QByteArray::fromPercentEncoding(fields[1]));
+            if (!j.record.startsWith(u'/')) return std::nullopt;
+            continue;
+        }
+        if ((fields.size() != 7 && fields.size() != 8) || fields[0] != "B" || fields[1].size() != 1 ||
+            fields[1][0] < '0' || fields[1][0] > '2')
             return std::nullopt;
         Entry e;
         e.existed = fields[1][0] != '0';
         e.inPlace = fields[1][0] == '2';
         const std::optional<Bytes> old = parseBytes(fields[2], fields[3]), fresh = parseBytes(fields[4], fields[5]);
-        e.target = vb::fromNativeName(QByteArray::fromPercentEncoding(fields[6]));
-        if (!old || !fresh || e.target.isEmpty()) return std::nullopt;
+        QString path = vb::fromNativeName(QByteArray::fromPercentEncoding(fields.last()));
+        if (!old || !fresh || path.isEmpty() || path.contains(u'\0')) return std::nullopt;
+        // A name alone lies beside the record; a path into another folder is written whole.
+        if (!path.startsWith(u'/')) {
+            if (path.contains(u'/') || path == u"." || path == u".." || folder.isEmpty()) return std::nullopt;
+            path = vb::joinPath(folder, path);
+        }
+        e.target = path;
         e.old = *old;
         e.fresh = *fresh;
+        if (fields.size() == 8 && fields[6] != "-") {
+            for (const QByteArray& c : fields[6].split(',')) {
+                if (!isDigest(c, 32)) return std::nullopt;
+                e.fresh.chunks << c;
+            }
+            if (!e.fresh.known() || e.fresh.chunks.size() > e.fresh.size / kChunk) return std::nullopt;
+        }
         j.entries.push_back(e);
     }
-    if (!ended) return std::nullopt;
+    if (!ended || j.entries.empty()) return std::nullopt;
     return j;
 }
 
 // Copies source to target byte for byte, through to the device (below); the bytes written.
-Bytes copyThrough(vb::Io& io, const QString& source, const QString& target);
+// ---- what a run can see of a set, and what a crash left: judged by the bytes of each file
 
-// ---- what a crash left: judged by the bytes of each file
+// Why a file's folder cannot be reached now, or empty where it can.
+QString folderCause(vb::Io& io, const QString& path) {
+    const QString folder = vb::folderOf(path);
+    const vb::Io::Stat st = io.stat(folder);
+    if (st.kind == vb::Io::Kind::Folder) return {};
+    if (st.error) return vb::osCauseText(st.error);
+    return QStringLiteral("フォルダが見つかりません：%1").arg(vb::displayPath(folder));
+}
 
-// What lies under a name, by its bytes against the entry's old and new ones. Only a file of the size
-// of one of them is read.
-Holds holdsAt(vb::Io& io, const QString& path, const Entry& e) {
+const QString kAwayText = QStringLiteral("どのファイルも見つかりません（媒体が外されているか、ネットワークの場所がつながっていません）");
+
+// What lies under a name, by its bytes against the entry's old and new ones: only a file of the size
+// of one of them is read. Beside the target (`beside`: its new file's name), a file shorter than the
+// new bytes that is their first whole chunks (or empty) is the new file cut off while it was written.
+Holds holdsAt(vb::Io& io, const QString& path, const Entry& e, QString& cause, bool beside = false) {
     const vb::Io::Stat st = io.stat(path);
+    if (st.error) {
+        cause = vb::osCauseText(st.error);
+        return Holds::Unreadable;
+    }
     if (st.kind == vb::Io::Kind::None) return st.link ? Holds::Another : Holds::Nothing;
     if (st.kind != vb::Io::Kind::File) return Holds::Another;
     const bool maybeOld = e.old.known() && st.size == e.old.size, maybeNew = e.fresh.known() && st.size == e.fresh.size;
-    if (!maybeOld && !maybeNew) return Holds::Another;
+    const bool maybePart = beside && e.fresh.known() && st.size < e.fresh.size && st.size % kChunk == 0 &&
+                           st.size / kChunk <= e.fresh.chunks.size();
+    if (!maybeOld && !maybeNew && !maybePart) return Holds::Another;
+    if (maybePart && st.size == 0 && !maybeOld) return Holds::PartNew;
     const std::optional<Bytes> b = bytesOf(io, path);
-    if (!b) return Holds::Unreadable;
+    if (!b) {
+        cause = vb::osCauseText(errno ? errno : EIO);
+        return Holds::Unreadable;
+    }
     if (maybeOld && *b == e.old) return Holds::Old;
     if (maybeNew && *b == e.fresh) return Holds::New;
+    if (maybePart && b->chunks == e.fresh.chunks.mid(0, b->chunks.size())) return Holds::PartNew;
     return Holds::Another;
 }
 
-// A file written in place takes its new bytes from the first on: cut off, it holds the first part
-// of its new file, which stays beside it until the replace is over.
-Holds partOfNew(vb::Io& io, const Entry& e, Holds fresh) {
-    const vb::Io::Stat st = io.stat(e.target);
-    if (fresh != Holds::New || st.kind != vb::Io::Kind::File || st.size > e.fresh.size) return Holds::Another;
-    const std::optional<Bytes> target = bytesOf(io, e.target), part = bytesOf(io, e.newPath(), st.size);
-    if (!target || !part) return Holds::Unreadable;
-    return *target == *part ? Holds::PartNew : Holds::Another;
+// Whether the file at `path` holds the first part of the bytes of `whole` (all of them included):
+// a file written in place, or a copy, cut off while it took them.
+std::optional<bool> firstPartOf(vb::Io& io, const QString& path, const QString& whole, QString& cause) {
+    const vb::Io::Stat st = io.stat(path), w = io.stat(whole);
+    if (st.kind != vb::Io::Kind::File || w.kind != vb::Io::Kind::File || st.size > w.size) return false;
+    const std::optional<Bytes> part = bytesOf(io, path);
+    const std::optional<Bytes> head = part ? bytesOf(io, whole, st.size) : std::nullopt;
+    if (!part || !head) {
+        cause = vb::osCauseText(errno ? errno : EIO);
+        return std::nullopt;
+    }
+    return *part == *head;
 }
 
-// A target whose folder is not there now (a medium not mounted): the replace waits.
-bool folderThere(vb::Io& io, const Entry& e) { return io.stat(vb::folderOf(e.target)).kind == vb::Io::Kind::Folder; }
-
-// What each file of the replace holds now. Before its new files were complete (Begin) only what
-// lies at the targets counts: nothing else of the replace is whole.
-SaveFileState stateOf(vb::Io& io, const Entry& e, SaveStage stage) {
+// What each file of the replace holds now, and why one cannot be read (cause). Before its new files
+// were complete (Begin) the swap had not begun: a file under a backup's name is no backup of the
+// replace's.
+SaveFileState stateOf(vb::Io& io, const Entry& e, SaveStage stage, QString& cause) {
     SaveFileState s;
     s.existed = e.existed;
     s.same = e.existed && e.old == e.fresh;
-    if (!folderThere(io, e)) {
+    if (const QString away = folderCause(io, e.target); !away.isEmpty()) {
+        cause = away;
         s.target = Holds::Unreadable;
         return s;
     }
-    s.target = holdsAt(io, e.target, e);
-    if (stage == SaveStage::Begin) return s;
-    s.fresh = holdsAt(io, e.newPath(), e);
-    s.backup = holdsAt(io, e.backup(), e);
-    if (e.inPlace && s.target == Holds::Another) s.target = partOfNew(io, e, s.fresh);
+    s.target = holdsAt(io, e.target, e, cause);
+    s.fresh = holdsAt(io, e.newPath(), e, cause, true);
+    if (stage == SaveStage::Begin) {
+        s.backup = present(io, e.backup()) ? Holds::Another : Holds::Nothing;
+        s.copy = present(io, e.copying()) ? Holds::Another : Holds::Nothing;
+        return s;
+    }
+    s.backup = holdsAt(io, e.backup(), e, cause);
+    // A backup copied (where the file system has no second names) and cut off: the first part of the
+    // old bytes in place.
+    if (const vb::Io::Stat b = io.stat(e.backup()); s.backup == Holds::Another && !b.link && b.kind == vb::Io::Kind::File) {
+        if (b.size == 0) {
+            s.backup = Holds::PartOld;  // cut off before its first byte: nothing of anyone's is in it
+        } else if (s.target == Holds::Old) {
+            const std::optional<bool> part = firstPartOf(io, e.backup(), e.target, cause);
+            s.backup = !part ? Holds::Unreadable : *part ? Holds::PartOld : Holds::Another;
+        }
+    }
+    // A file written in place takes its new bytes (or, going back, its old ones) from the first on:
+    // cut off, it holds the first part of them, which lie whole beside it until the replace is over.
+    if (e.inPlace && s.target == Holds::Another) {
+        for (const auto& [holds, whole, from] :
+             {std::tuple{Holds::PartNew, e.newPath(), s.fresh}, std::tuple{Holds::PartOld, e.backup(), s.backup}}) {
+            if (from != (holds == Holds::PartNew ? Holds::New : Holds::Old)) continue;
+            const std::optional<bool> part = firstPartOf(io, e.target, whole, cause);
+            if (!part) {
+                s.target = Holds::Unreadable;
+                break;
+            }
+            if (*part) {
+                s.target = holds;
+                break;
+            }
+        }
+    }
+    // The copy of an in-place file's old bytes, cut off: the first part of the old bytes, in place
+    // or kept.
+    const vb::Io::Stat copy = io.stat(e.copying());
+    if (copy.error) {
+        cause = vb::osCauseText(copy.error);
+        s.copy = Holds::Unreadable;
+    } else if (copy.kind == vb::Io::Kind::None && !copy.link) {
+        s.copy = Holds::Nothing;
+    } else {
+        s.copy = Holds::Another;
+        const QString old = s.target == Holds::Old ? e.target : s.backup == Holds::Old ? e.backup() : QString();
+        if (!copy.link && copy.kind == vb::Io::Kind::File && (copy.size == 0 || holdsAt(io, e.copying(), e, cause) == Holds::Old)) {
+            s.copy = Holds::PartOld;
+        } else if (!old.isEmpty() && !copy.link && copy.kind == vb::Io::Kind::File) {
+            const std::optional<bool> part = firstPartOf(io, e.copying(), old, cause);
+            s.copy = !part ? Holds::Unreadable : *part ? Holds::PartOld : Holds::Another;
+        }
+    }
     return s;
 }
 
@@ -207,12 +346,14 @@ bool isOld(const SaveFileState& s, Holds h) { return h == Holds::Old || (s.same 
 bool isNew(const SaveFileState& s, Holds h) { return h == Holds::New || (s.same && h == Holds::Old); }
 // Another program's bytes at the target.
 bool another(const SaveFileState& s) { return s.target == Holds::Another; }
-// The save's new bytes at the target, whole or in part.
-bool holdsNew(const SaveFileState& s) { return isNew(s, s.target) || s.target == Holds::PartNew; }
 // The old file is there, in place or kept; a file new at the target has none to be put back.
 bool oldThere(const SaveFileState& s) { return !s.existed || isOld(s, s.target) || isOld(s, s.backup); }
 // The new file is there whole, in place or beside the target.
 bool newThere(const SaveFileState& s) { return isNew(s, s.target) || isNew(s, s.fresh); }
+// Nothing of the file is found under any of its names.
+bool noneFound(const SaveFileState& s) {
+    return s.target == Holds::Nothing && s.fresh == Holds::Nothing && s.backup == Holds::Nothing && s.copy == Holds::Nothing;
+}
 
 // A failed write raises with the system's cause as its text (read-only, no permission, disk full,
 // ...), which the end of editing tells the user after its message.
@@ -280,8 +421,8 @@ bool ownJournal(vb::Io& io, const QString& path) {
     return f && f->read(head.data(), head.size()) == head.size() && head == mark;
 }
 
-// What a process killed while it wrote the journal leaves: its temporary file beside the journal
-// (.ENDEDIT.JNL.<tag>.tmp), the journal's text or the first part of it. The journal it was to become
+// What a process killed while it wrote a journal leaves: its temporary file beside the journal
+// (.<name>.<tag>.tmp), the journal's text or the first part of it. The journal it was to become
 // was never in place, so it says nothing. Only a file that begins with the journal's mark, or an
 // empty one (cut off before its first byte: nothing is lost with it), goes; any other file of that
 // name is no temporary file of the program's, and stays.
@@ -300,9 +441,9 @@ void removeJournalTemporaries(vb::Io& io, const QString& journal) {
 
 std::optional<Journal> readJournal(vb::Io& io, const QString& path) {
     if (!ownJournal(io, path)) return std::nullopt;
-    const std::optional<QByteArray> text = vb::readFile(path, 1 << 20, io);
+    const std::optional<QByteArray> text = vb::readFile(path, 16 << 20, io);
     if (!text) return std::nullopt;
-    return parseJournal(*text);
+    return parseJournal(*text, vb::folderOf(path));
 }
 
 // The parts of a journal's name: <folder>/<stem><ext> ("ENDEDIT" and ".JNL").
@@ -347,76 +488,88 @@ QString journalFor(vb::Io& io, const QString& journal) {
     const JournalName name(journal);
     for (int n = 1;; ++n) {
         const QString aside = io.resolve(name.aside(n, true));
-        const vb::Io::Stat a = io.stat(aside), bad = io.stat(io.resolve(name.aside(n, false)));
-        if (!a.link && a.kind == vb::Io::Kind::None && !bad.link && bad.kind == vb::Io::Kind::None) return aside;
+        if (!present(io, aside) && !present(io, io.resolve(name.aside(n, false)))) return aside;
     }
 }
 
-UnfinishedSave accountOf(const QString& journal, const std::optional<Journal>& j) {
-    UnfinishedSave save{journal, {}, j.has_value()};
-    if (j)
-        for (const Entry& e : j->entries) save.targets << e.target;
-    return save;
-}
-
-// Sets the journal aside under the first free number, so that the journal's own name is free for the
-// next replace. What it names is given back; a journal that cannot be moved stops the replace with
-// that account.
-UnfinishedSave setAside(vb::Io& io, const QString& journal) {
-    const std::optional<Journal> j = readJournal(io, journal);
+// Sets a journal aside under the first free number (<stem><n>.BAD for one that cannot be read,
+// which nothing reads again), so that the journal's own name is free for the next replace. The
+// name it lies under now; a journal that cannot be moved stays where it is.
+QString setAside(vb::Io& io, const QString& journal, bool readable) {
     const JournalName name(journal);
-    QString aside;
     for (int n = 1;; ++n) {
-        aside = name.aside(n, j.has_value());
-        if (io.stat(io.resolve(name.aside(n, true))).kind == vb::Io::Kind::None &&
-            io.stat(io.resolve(name.aside(n, false))).kind == vb::Io::Kind::None)
-            break;
+        const QString aside = io.resolve(name.aside(n, readable));
+        if (present(io, io.resolve(name.aside(n, true))) || present(io, io.resolve(name.aside(n, false)))) continue;
+        if (!io.rename(journal, aside)) return journal;
+        io.syncFolder(name.folder);
+        return aside;
     }
-    if (!io.rename(journal, aside)) vb::raise(vb::err::PathFileAccess, unfinishedText(accountOf(journal, j)));
-    return accountOf(aside, j);
 }
 
-// A set-aside journal, not settled yet, that names one of the targets: the replace does not start,
-// and says why.
-void refuseUnfinished(vb::Io& io, const QString& journal, const std::vector<Entry>& entries) {
-    for (const QString& pending : asideJournals(io, journal)) {
-        if (recoverReplace(io, pending)) continue;
-        const std::optional<Journal> j = readJournal(io, pending);
-        if (!j) continue;
-        for (const Entry& old : j->entries)
-            for (const Entry& e : entries)
-                if (vb::sameFile(old.target, e.target, io))
-                    vb::raise(vb::err::PathFileAccess, unfinishedText(accountOf(pending, j)));
+// The record that travels with a set: beside its first file, named by that file's base
+// (<folder>/<base>.~vlj), so that any run that opens the set finds it, wherever the medium is
+// mounted.
+QString recordOf(const QString& file) {
+    const qsizetype slash = file.lastIndexOf(u'/'), dot = file.lastIndexOf(u'.');
+    return (dot > slash + 1 ? file.left(dot) : file) + QStringLiteral(".~vlj");
+}
+
+// Removes what a settled or finished save kept of its record, in turn, each name's removal made to
+// last; one that cannot go keeps those after it, for the next start to settle the save again.
+void dropRecords(vb::Io& io, const QStringList& records) {
+    for (const QString& r : records) {
+        if (!ownJournal(io, r)) continue;
+        if (!io.remove(r)) return;
+        io.syncFolder(vb::folderOf(r));
     }
+}
+
+// Makes the entries of each folder of the files last.
+void syncFolders(vb::Io& io, const std::vector<Entry>& entries, const QString& also = {}) {
+    QStringList folders;
+    if (!also.isEmpty()) folders << vb::folderOf(also);
+    for (const Entry& e : entries)
+        if (!folders.contains(vb::folderOf(e.target))) folders << vb::folderOf(e.target);
+    for (const QString& f : folders) io.syncFolder(f);
 }
 
 }  // namespace
 
-QString unfinishedText(const UnfinishedSave& save) {
-    if (!save.readable)
-        return QStringLiteral("前回の保存の記録が読めません：") + vb::displayPath(save.journal) +
-               QStringLiteral("\nその保存のファイルを確かめてください");
-    QStringList lines{QStringLiteral("前回の保存が終わっていません：")};
-    for (const QString& t : save.targets) lines << vb::displayPath(t);
-    lines << QStringLiteral("保存先が使えるようになった時に片付けます（記録：%1）").arg(vb::displayPath(save.journal));
+QString outOfReachText(vb::Io& io, const QStringList& files, bool setExpected) {
+    QString cause;
+    for (const QString& f : files) {
+        if (cause.isEmpty()) cause = folderCause(io, f);
+        if (const vb::Io::Stat st = io.stat(f); cause.isEmpty() && st.error) cause = vb::osCauseText(st.error);
+    }
+    if (cause.isEmpty() && setExpected &&
+        std::none_of(files.begin(), files.end(), [&](const QString& f) { return present(io, f); }))
+        cause = kAwayText;
+    if (cause.isEmpty()) return {};
+    QStringList lines{QStringLiteral("次のファイルに届きません：")};
+    for (const QString& f : files) lines << vb::displayPath(f);
+    lines << cause;
     return lines.join(u'\n');
 }
 
-SettleWay decideSettle(SaveStage stage, const std::vector<SaveFileState>& files) {
+SettleWay decideSettle(SaveStage stage, const std::vector<SaveFileState>& files, bool recordBeside) {
     const auto all = [&](auto pred) { return std::all_of(files.begin(), files.end(), pred); };
     const auto any = [&](auto pred) { return std::any_of(files.begin(), files.end(), pred); };
     if (any([](const SaveFileState& s) {
-            return s.target == Holds::Unreadable || s.fresh == Holds::Unreadable || s.backup == Holds::Unreadable;
+            return s.target == Holds::Unreadable || s.fresh == Holds::Unreadable || s.backup == Holds::Unreadable ||
+                   s.copy == Holds::Unreadable;
         }))
         return SettleWay::WaitAndTell;
+    // A set none of whose files is found, where its record is not beside them either, is out of
+    // reach (a medium away leaves its mount point empty), not gone.
+    if (!recordBeside && all(noneFound)) return SettleWay::WaitAndTell;
     // Before its new files were complete the replace touched no target; once they were all in place
     // it was whole, and whatever is not its new bytes now was written since.
     if (stage == SaveStage::Commit) return SettleWay::Forward;
     if (stage == SaveStage::Begin) return any(another) ? SettleWay::BackAroundAnother : SettleWay::Back;
+    // Around another program's file, each other file must get its old bytes again.
     if (any(another))
-        return all([](const SaveFileState& s) { return another(s) || !holdsNew(s) || oldThere(s); })
-                   ? SettleWay::BackAroundAnother
-                   : SettleWay::LeaveAndTell;
+        return all([](const SaveFileState& s) { return another(s) || oldThere(s); }) ? SettleWay::BackAroundAnother
+                                                                                     : SettleWay::LeaveAndTell;
     if (all(oldThere)) return SettleWay::Back;
     if (all(newThere)) return SettleWay::Forward;
     return SettleWay::LeaveAndTell;
@@ -427,6 +580,8 @@ namespace {
 // Each step of a settle, in turn; the first that fails gives the cause, and the journal stays for a
 // later start, which judges the files again by their bytes (every step leaves each file whole,
 // or a file written in place partly written with its old bytes kept, as the replace itself does).
+// Only a file whose bytes are the replace's goes: any other under one of its names is not the
+// replace's, and stays, named (left).
 class Steps {
 public:
     explicit Steps(vb::Io& io) : io_(io) {}
@@ -442,15 +597,22 @@ public:
             return false;
         }
     }
-    // What is left of the replace beside a target (its new file, the backup of a file written in
-    // place while it was copied, and its backup unless kept) goes.
-    bool removeLeftovers(const Entry& e, bool backup = true) {
-        bool done = remove(e.newPath());
-        done = remove(e.copying()) && done;
-        return (!backup || remove(e.backup())) && done;
+    // The file goes where its bytes are the replace's; else it stays, named.
+    bool leave(const QString& path, bool ours) {
+        if (ours) return remove(path);
+        if (present(io_, path) && !left.contains(path)) left << path;
+        return true;
+    }
+    // What is left of the replace beside a target: its new file (whole, or its first part), the copy
+    // of an in-place file's old bytes cut off, and its backup (old bytes) unless kept.
+    bool removeLeftovers(const Entry& e, const SaveFileState& s, bool backup = true) {
+        bool done = leave(e.newPath(), isNew(s, s.fresh) || s.fresh == Holds::PartNew);
+        done = leave(e.copying(), s.copy == Holds::PartOld) && done;
+        return (!backup || leave(e.backup(), isOld(s, s.backup) || s.backup == Holds::PartOld)) && done;
     }
     bool failed() const { return failed_; }
     const QString& cause() const { return cause_; }
+    QStringList left;
 
 private:
     bool check(bool ok) {
@@ -472,7 +634,7 @@ void putOld(Steps& steps, const Entry& e, const SaveFileState& s) {
     } else if (!isOld(s, s.target)) {
         if (!(e.inPlace ? steps.copy(e.backup(), e.target) : steps.rename(e.backup(), e.target))) return;
     }
-    steps.removeLeftovers(e);
+    steps.removeLeftovers(e, s);
 }
 
 // The way forward for one file: its new bytes in place where the target holds its old ones, nothing,
@@ -482,32 +644,38 @@ void putNew(Steps& steps, const Entry& e, const SaveFileState& s, SaveStage stag
     if (stage != SaveStage::Commit && !isNew(s, s.target)) {
         if (!(e.inPlace ? steps.copy(e.newPath(), e.target) : steps.rename(e.newPath(), e.target))) return;
     }
-    steps.removeLeftovers(e);
+    steps.removeLeftovers(e, s);
 }
 
 // Whose bytes a file holds, as the user is told.
 QString whoseText(Holds h) {
     switch (h) {
     case Holds::PartNew: return QStringLiteral("途中まで書き込まれた保存のファイル");
+    case Holds::PartOld: return QStringLiteral("途中まで書き込まれた保存前のファイル");
     case Holds::Old: return QStringLiteral("保存前のファイル");
     case Holds::New: return QStringLiteral("途中で止まった保存のファイル");
     case Holds::Another: return QStringLiteral("別のプログラムが書き換えたファイル");
-    default: return QStringLiteral("ファイルがありません");
+    case Holds::Unreadable: return QStringLiteral("読めないファイル");
+    case Holds::Nothing: break;
     }
+    return QStringLiteral("ファイルがありません");
 }
 
 // Settles the files of a replace cut off at that stage, the way decideSettle gives from what each
 // holds now. A settle that cannot be carried through (a folder not writable now) waits, with the cause.
-// Where only one way is allowed (the roll-back of a failed replace), any other waits.
-SettledSave settleEntries(vb::Io& io, const std::vector<Entry>& entries, SaveStage stage,
+// Where only one way is allowed (the roll-back of a failed replace), any other waits. The folders of
+// the files it changed are synced before it returns, so the record may go.
+SettledSave settleEntries(vb::Io& io, const std::vector<Entry>& entries, SaveStage stage, bool recordBeside,
                           std::optional<SettleWay> only = std::nullopt) {
     std::vector<SaveFileState> states;
     SettledSave save;
+    QString cause;
     for (const Entry& e : entries) {
-        states.push_back(stateOf(io, e, stage));
+        states.push_back(stateOf(io, e, stage, cause));
         save.targets << e.target;
     }
-    save.way = decideSettle(stage, states);
+    save.way = decideSettle(stage, states, recordBeside);
+    if (save.way == SettleWay::WaitAndTell) save.cause = cause.isEmpty() ? kAwayText : cause;
     if (only && save.way != *only) save.way = SettleWay::WaitAndTell;
     if (save.way == SettleWay::WaitAndTell) return save;
     Steps steps(io);
@@ -519,26 +687,24 @@ SettledSave settleEntries(vb::Io& io, const std::vector<Entry>& entries, SaveSta
         case SettleWay::BackAroundAnother:
             if (another(s)) {
                 // Another program's file stays as it is; the old bytes kept beside it stay too,
-                // unless they are a second name of that file itself. Before the new files were
-                // complete there was no backup of the replace's.
+                // unless they are a second name of that file itself.
                 save.changed << e.target;
-                steps.removeLeftovers(e, false);
-                if (stage != SaveStage::Begin && isFile(io, e.backup())) {
-                    if (io.stat(e.backup()).sameFileAs(io.stat(e.target))) steps.remove(e.backup());
-                    else save.kept << e.backup();
-                }
+                steps.removeLeftovers(e, s, false);
+                if (stage != SaveStage::Begin && io.stat(e.backup()).sameFileAs(io.stat(e.target))) steps.remove(e.backup());
+                else if (isOld(s, s.backup)) save.kept << e.backup();
+                else steps.leave(e.backup(), s.backup == Holds::PartOld);
                 break;
             }
             // Before the new files were complete no target was touched: only they go.
-            if (stage == SaveStage::Begin) steps.removeLeftovers(e, false);
+            if (stage == SaveStage::Begin) steps.removeLeftovers(e, s);
             else putOld(steps, e, s);
             if (save.way == SettleWay::BackAroundAnother) save.restored << e.target;
             break;
         case SettleWay::Forward: putNew(steps, e, s, stage); break;
         case SettleWay::LeaveAndTell:
-            // Nothing is moved; only the partial copy of a file written in place, which holds nothing
-            // whole, goes.
-            steps.remove(e.copying());
+            // Nothing is moved; only the copy of an in-place file's old bytes cut off, which holds
+            // nothing whole, goes.
+            steps.leave(e.copying(), s.copy == Holds::PartOld);
             save.whose << vb::displayPath(e.target) + u'：' + whoseText(s.target);
             for (const auto& [path, holds] : {std::pair{e.newPath(), s.fresh}, std::pair{e.backup(), s.backup}})
                 if (isFile(io, path)) save.kept << vb::displayPath(path) + u'（' + whoseText(holds) + u'）';
@@ -547,27 +713,87 @@ SettledSave settleEntries(vb::Io& io, const std::vector<Entry>& entries, SaveSta
         }
     }
     if (steps.failed()) {
-        SettledSave waits{SettleWay::WaitAndTell, {}, save.targets, {}, {}, {}, {}, steps.cause()};
+        SettledSave waits;
+        waits.way = SettleWay::WaitAndTell;
+        waits.targets = save.targets;
+        waits.cause = steps.cause();
         return waits;
+    }
+    save.foreign = steps.left;
+    syncFolders(io, entries);
+    return save;
+}
+
+// Every program's journal (the journal and those set aside beside it) of the save `id`.
+QStringList journalsOf(vb::Io& io, const QString& journal, const QByteArray& id) {
+    QStringList out;
+    if (id.isEmpty()) return out;
+    for (const QString& j : QStringList{io.resolve(journal)} + asideJournals(io, journal))
+        if (const std::optional<Journal> read = readJournal(io, j); read && read->id == id) out << j;
+    return out;
+}
+
+// A journal of the program's that cannot be read: set aside under a name nothing reads again, and
+// told where it lies, so the user can look at the files of the save it records.
+SettledSave unreadable(vb::Io& io, const QString& path, const QString& asideAs = {}) {
+    SettledSave save;
+    save.way = SettleWay::WaitAndTell;
+    save.readable = false;
+    if (asideAs.isEmpty()) {
+        save.journal = setAside(io, path, false);
+    } else {
+        save.journal = io.rename(path, asideAs) ? asideAs : path;
+        io.syncFolder(vb::folderOf(path));
     }
     return save;
 }
 
-// recoverReplace, and what it found: the replace settled, or waiting (its journal stays).
-std::optional<SettledSave> settle(vb::Io& io, const QString& journal) {
+// Settles the program's journal at `path`: the files as the bytes decide, and the record beside the
+// set, when it is that save's, read too (it may have come further). What it found; nothing where
+// there is no journal of the program's.
+std::optional<SettledSave> settleJournal(vb::Io& io, const QString& journal) {
     removeJournalTemporaries(io, journal);
     const QString path = io.resolve(journal);
-    const std::optional<Journal> j = readJournal(io, path);
-    if (!j) return std::nullopt;
-    SettledSave save = settleEntries(io, j->entries, j->stage);
+    if (!ownJournal(io, path)) return std::nullopt;
+    std::optional<Journal> j = readJournal(io, path);
+    if (!j) return unreadable(io, path);
+    QStringList records{path};
+    bool beside = false;
+    if (!j->record.isEmpty()) {
+        const QString record = io.resolve(j->record);
+        if (folderCause(io, record).isEmpty()) removeJournalTemporaries(io, record);
+        if (const std::optional<Journal> r = readJournal(io, record); r && r->id == j->id) {
+            beside = true;
+            records.prepend(record);
+            if (r->stage > j->stage) j->entries = r->entries, j->stage = r->stage;
+        }
+    }
+    SettledSave save = settleEntries(io, j->entries, j->stage, beside);
     save.journal = path;
-    if (save.settled()) io.remove(path);
+    if (save.settled()) dropRecords(io, records);
+    return save;
+}
+
+// Settles the record that lies beside a set (recordOf), whichever run wrote it and wherever the
+// medium was mounted then; the program's journals of the same save go with it.
+std::optional<SettledSave> settleRecord(vb::Io& io, const QString& record, const QString& journal) {
+    const QString path = io.resolve(record);
+    removeJournalTemporaries(io, path);
+    if (!ownJournal(io, path)) return std::nullopt;
+    const std::optional<Journal> j = readJournal(io, path);
+    if (!j) return unreadable(io, path, path + QStringLiteral(".BAD"));
+    SettledSave save = settleEntries(io, j->entries, j->stage, true);
+    save.journal = path;
+    if (save.settled()) dropRecords(io, QStringList{path} + journalsOf(io, journal, j->id));
     return save;
 }
 
 }  // namespace
 
 QString settledText(const SettledSave& save) {
+    if (!save.readable)
+        return QStringLiteral("前回の保存の記録が読めないため、その保存を片付けられませんでした：") +
+               vb::displayPath(save.journal) + QStringLiteral("\nその保存のファイルを確かめてください");
     QStringList lines;
     const auto paths = [&](const QStringList& files) {
         for (const QString& f : files) lines << vb::displayPath(f);
@@ -604,17 +830,24 @@ QString settledText(const SettledSave& save) {
         lines << QStringLiteral("前回の保存が終わっていません：");
         paths(save.targets);
         if (!save.cause.isEmpty()) lines << save.cause;
-        lines << QStringLiteral("保存先が使えるようになった時に片付けます（記録：%1）").arg(vb::displayPath(save.journal));
+        lines << QStringLiteral("保存先が使えるようになった時に片付けます（記録：%1）").arg(vb::displayPath(save.journal))
+              << QStringLiteral("保存先のファイルがもう無い場合は、この記録を削除すると片付けを終えます");
         break;
+    }
+    if (!save.foreign.isEmpty()) {
+        lines << QStringLiteral("次のファイルは保存のものではないため、そのままにしました：");
+        paths(save.foreign);
     }
     return lines.join(u'\n');
 }
 
-std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal) {
+std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal, const QString& opening) {
     std::vector<SettledSave> found;
-    if (auto save = settle(io, journal)) found.push_back(*save);
+    if (auto save = settleJournal(io, journal)) found.push_back(*save);
     for (const QString& pending : asideJournals(io, journal))
-        if (auto save = settle(io, pending)) found.push_back(*save);
+        if (auto save = settleJournal(io, pending)) found.push_back(*save);
+    if (!opening.isEmpty())
+        if (auto save = settleRecord(io, recordOf(opening), journal)) found.push_back(*save);
     return found;
 }
 
@@ -623,20 +856,28 @@ bool recoverAll(vb::Io& io, const QString& journal) {
     return std::any_of(found.begin(), found.end(), [](const SettledSave& s) { return s.settled(); });
 }
 
+void tellSettled(AppContext& cx, const std::vector<SettledSave>& saves) {
+    for (const SettledSave& save : saves)
+        cx.dialogs->MsgBox(settledText(save),
+                           ui::vbOKOnly | (save.way == SettleWay::Forward ? ui::vbInformation : ui::vbExclamation));
+}
+
 bool recoverPending(AppContext& cx, const QString& opening) {
     bool settled = false;
     const QString base = core::File_Base(opening);
-    for (const SettledSave& save : settleAll(cx.io, cx.folder.journal())) {
+    std::vector<SettledSave> told;
+    for (SettledSave& save : settleAll(cx.io, cx.folder.journal(), opening)) {
         settled = settled || save.settled();
-        // A replace that waits is told at start, and at the opening of a theme of its files.
-        if (!save.settled() && !opening.isEmpty() &&
+        // A replace that waits is told at start, and at the opening of a theme of its files; every
+        // settle, and a journal found unreadable (set aside then), is told where it is found.
+        if (save.readable && !save.settled() && !opening.isEmpty() &&
             std::none_of(save.targets.begin(), save.targets.end(), [&](const QString& t) {
                 return vb::sameFile(t, base + t.mid(t.lastIndexOf(u'.')), cx.io);
             }))
             continue;
-        cx.dialogs->MsgBox(settledText(save),
-                           ui::vbOKOnly | (save.way == SettleWay::Forward ? ui::vbInformation : ui::vbExclamation));
+        told.push_back(std::move(save));
     }
+    tellSettled(cx, told);
     return settled;
 }
 
@@ -656,29 +897,30 @@ QString chosenBase(const QString& chosen, const QString& ext) {
 }
 
 bool recoverReplace(vb::Io& io, const QString& journal) {
-    const std::optional<SettledSave> save = settle(io, journal);
+    const std::optional<SettledSave> save = settleJournal(io, journal);
     return save && save->settled();
 }
 
 namespace {
 
 // Files that an earlier settle left beside the targets and told the user of, and that no journal
-// names any more: old bytes kept beside a file another program wrote since (<target>.~vlb), or new
-// bytes that could not be put in place (<target>.~vln). They are the user's now: a replace neither
-// writes over nor removes them, and does not start while they lie there, naming them all; a backup
-// that is a second name of the target itself goes (nothing is lost), and so does the partial copy of
-// a file written in place, which holds nothing whole.
-void refuseKept(vb::Io& io, const std::vector<Entry>& entries) {
+// names any more: old bytes kept beside a file another program wrote since (<target>.~vlb), new
+// bytes that could not be put in place (<target>.~vln), the first part of a copy (<target>.~vlc), or
+// files of the user's under those names; and a file of the user's under the name of the set's record.
+// They are the user's now: a replace neither writes over nor removes them, and does not start while
+// they lie there, naming them all; a backup that is a second name of the target itself goes
+// (nothing is lost).
+void refuseKept(vb::Io& io, const std::vector<Entry>& entries, const QString& record) {
     QStringList old, fresh;
     for (const Entry& e : entries) {
-        if (isFile(io, e.copying())) io.remove(e.copying());
         const vb::Io::Stat b = io.stat(e.backup());
         if (b.kind != vb::Io::Kind::None || b.link) {
             if (!(!b.link && b.sameFileAs(io.stat(e.target)) && io.remove(e.backup()))) old << vb::displayPath(e.backup());
         }
-        const vb::Io::Stat n = io.stat(e.newPath());
-        if (n.kind != vb::Io::Kind::None || n.link) fresh << vb::displayPath(e.newPath());
+        for (const QString& path : {e.newPath(), e.copying()})
+            if (present(io, path)) fresh << vb::displayPath(path);
     }
+    if (present(io, record)) fresh << vb::displayPath(record);
     if (old.isEmpty() && fresh.isEmpty()) return;
     QStringList lines;
     if (!old.isEmpty()) lines << QStringLiteral("前回の保存の前のファイルが残っています：") << old;
@@ -687,11 +929,41 @@ void refuseKept(vb::Io& io, const std::vector<Entry>& entries) {
     vb::raise(vb::err::PathFileAccess, lines.join(u'\n'));
 }
 
+// A save waiting (set aside, or its record beside the set), not settled yet, that names one of the
+// targets: the replace does not start, and says why. Those settled on the way are found.
+void refuseUnfinished(vb::Io& io, const QString& journal, const std::vector<Entry>& entries, const QString& record,
+                      std::vector<SettledSave>& found) {
+    const auto names = [&](const SettledSave& s) {
+        return std::any_of(s.targets.begin(), s.targets.end(), [&](const QString& t) {
+            return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return vb::sameFile(t, e.target, io); });
+        });
+    };
+    for (const QString& pending : asideJournals(io, journal)) {
+        const std::optional<SettledSave> save = settleJournal(io, pending);
+        if (!save) continue;
+        if (save->settled() || !save->readable) found.push_back(*save);
+        else if (names(*save)) vb::raise(vb::err::PathFileAccess, settledText(*save));
+    }
+    if (const std::optional<SettledSave> save = settleRecord(io, record, journal)) {
+        if (save->readable && !save->settled()) vb::raise(vb::err::PathFileAccess, settledText(*save));
+        found.push_back(*save);
+    }
+}
+
+QByteArray newId() {
+    QByteArray id(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(id.data()), 4);
+    return id.toHex();
+}
+
 // The replace itself, once no journal stands in its way.
-void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files, const QStringList& lookIn) {
+void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files, const QStringList& lookIn,
+                std::vector<SettledSave>& found) {
     // Every source whole before any target is touched: a missing or empty working file never
-    // replaces a good one.
+    // replaces a good one. What its bytes are, so that a new file cut off while it is written beside
+    // its target is known as the replace's.
     std::vector<QString> sources;
+    std::vector<Bytes> sourceBytes;
     for (const ReplaceFile& f : files) {
         const QString s = io.resolve(f.source);
         const vb::Io::Stat st = io.stat(s);
@@ -699,24 +971,37 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
         sources.push_back(s);
     }
     std::vector<Entry> entries;
+    QStringList targets;
     for (const ReplaceFile& f : files) {
         Entry e;
         // The user's file: through a symbolic link under its name to the file it leads to, and the
         // link stays a link.
         e.target = vb::saveTarget(f.target, io);
+        targets << e.target;
+        entries.push_back(e);
+    }
+    // A target that cannot be reached now (its folder away, a read or permission error) is never
+    // taken for a file new at its place: nothing is written.
+    if (const QString away = outOfReachText(io, targets, false); !away.isEmpty()) vb::raise(vb::err::PathNotFound, away);
+    for (Entry& e : entries) {
         const vb::Io::Stat st = io.stat(e.target);
         if (st.kind == vb::Io::Kind::Folder) raiseWrite(EISDIR);
         if (st.kind != vb::Io::Kind::None && st.kind != vb::Io::Kind::File) vb::raise(vb::err::PathFileAccess);
         e.existed = st.kind == vb::Io::Kind::File;
-        entries.push_back(e);
     }
+    const QString record = recordOf(io.resolve(files.front().target));
     // A file of more than one name, another of which is a file of a set not saved whole, is left as it is.
     refuseSplitSets(io, files, lookIn);
     // Files of an earlier replace that is not settled yet are left as they are, backups and all.
-    refuseUnfinished(io, journal, entries);
-    refuseKept(io, entries);
+    refuseUnfinished(io, journal, entries, record, found);
+    refuseKept(io, entries, record);
     // What each old file's bytes are, so that a settle after a crash knows them on any mount.
-    for (Entry& e : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Entry& e = entries[i];
+        errno = 0;
+        const std::optional<Bytes> fresh = bytesOf(io, sources[i]);
+        if (!fresh) vb::raise(vb::err::PathFileAccess, vb::osCauseText(errno ? errno : EIO));
+        e.fresh = *fresh;
         if (!e.existed) continue;
         e.inPlace = io.stat(e.target).names > 1;
         errno = 0;
@@ -725,13 +1010,41 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
         e.old = *old;
     }
 
+    // The record of the save lies beside the set, so that any run that reaches the set settles it,
+    // and in the program folder, so that the next start knows of it while the set is out of reach.
+    // Each is written, and its folder synced, before the save goes on to the next stage. The
+    // program's journal comes first at the beginning, so that the start knows of everything the
+    // save may leave beside the set (the record's temporary file included); the record beside the
+    // set comes first after that, so that it is always the further of the two.
+    Journal j{SaveStage::Begin, newId(), record, entries};
     const QString own = journalFor(io, journal);
-    vb::writeOwnFileAtomic(own, journalText(entries, SaveStage::Begin), io);
-    SaveStage stage = SaveStage::Begin;
+    // The stage the record beside the set holds: from its commit on, the save is made.
+    SaveStage reached = SaveStage::Begin;
+    const auto writeOwn = [&] {
+        vb::writeOwnFileAtomic(own, journalText(j), io);
+        io.syncFolder(vb::folderOf(own));
+    };
+    const auto writeStage = [&](SaveStage stage) {
+        j.stage = stage;
+        j.entries = entries;
+        if (stage == SaveStage::Begin) writeOwn();
+        vb::writeOwnFileAtomic(record, journalText(j, vb::folderOf(record)), io);
+        io.syncFolder(vb::folderOf(record));
+        reached = stage;
+        if (stage == SaveStage::Begin) return;
+        try {
+            writeOwn();
+        } catch (const vb::Error&) {
+            // Once committed beside the set, the save stands whatever the program's journal says:
+            // any settle reads the record beside the set as the further one.
+            if (stage != SaveStage::Commit) throw;
+        }
+    };
     try {
+        writeStage(SaveStage::Begin);
         for (size_t i = 0; i < entries.size(); ++i) entries[i].fresh = copyThrough(io, sources[i], entries[i].newPath());
-        vb::writeOwnFileAtomic(own, journalText(entries, SaveStage::Ready), io);
-        stage = SaveStage::Ready;
+        syncFolders(io, entries);
+        writeStage(SaveStage::Ready);
         // The old file keeps its name until the new one takes it over in one rename: at no moment
         // is a target missing, for this program or any other reader. A file of more than one name
         // takes the new bytes in place instead, once its old ones are kept whole beside it.
@@ -744,38 +1057,46 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
             errno = 0;
             if (!io.rename(e.newPath(), e.target)) raiseWrite(errno);
         }
-        vb::writeOwnFileAtomic(own, journalText(entries, SaveStage::Commit), io);
+        syncFolders(io, entries);
+        writeStage(SaveStage::Commit);
     } catch (const vb::Error&) {
         // Back at once, as a start would go back; anything else is left to the next start, which
         // tells the user.
-        if (settleEntries(io, entries, stage, SettleWay::Back).settled()) io.remove(own);
+        if (settleEntries(io, entries, reached, true, SettleWay::Back).settled()) dropRecords(io, {record, own});
         throw;
     }
     // A backup that cannot go now goes at the next start: the committed journal stays for it.
     Steps steps(io);
-    for (const Entry& e : entries) steps.removeLeftovers(e);
-    if (!steps.failed()) io.remove(own);
+    for (const Entry& e : entries) {
+        for (const QString& path : {e.newPath(), e.copying()}) steps.remove(path);
+        steps.remove(e.backup());
+    }
+    if (steps.failed()) return;
+    syncFolders(io, entries);
+    dropRecords(io, {record, own});
 }
 
 }  // namespace
 
-std::vector<UnfinishedSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files,
-                                         const QStringList& lookIn) {
+std::vector<SettledSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files,
+                                      const QStringList& lookIn) {
     // A replace that an earlier run left half done is settled before a new one starts; one that
     // cannot be settled yet is set aside, and the user learns of it, whatever becomes of this one.
-    std::vector<UnfinishedSave> unfinished;
-    if (ownJournal(io, io.resolve(journal)) && !recoverReplace(io, journal))
-        unfinished.push_back(setAside(io, io.resolve(journal)));
+    std::vector<SettledSave> found;
+    if (std::optional<SettledSave> earlier = settleJournal(io, journal)) {
+        if (earlier->readable && !earlier->settled()) earlier->journal = setAside(io, earlier->journal, true);
+        found.push_back(*earlier);
+    }
     try {
-        replaceSet(io, journal, files, lookIn);
+        replaceSet(io, journal, files, lookIn, found);
     } catch (const vb::Error& e) {
         QString text = e.Description();
-        for (const UnfinishedSave& u : unfinished)
-            if (!text.contains(unfinishedText(u))) text += u'\n' + unfinishedText(u);
+        for (const SettledSave& s : found)
+            if (!text.contains(settledText(s))) text += u'\n' + settledText(s);
         if (text == e.Description()) throw;
         vb::raise(e.Number(), text);
     }
-    return unfinished;
+    return found;
 }
 
 }  // namespace editing

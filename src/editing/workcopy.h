@@ -84,7 +84,7 @@ bool needsClosingMark(const VELMM1& m1);
 // .shx and .dbf, replacing any there as one step, with the selection table's .cpg and the .prj of
 // the theme's own shapefile (companions.h). Returns the earlier saves that the replace found
 // unfinished (replaceFiles).
-std::vector<UnfinishedSave> exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase);
+std::vector<SettledSave> exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase);
 
 // Whether any of <base>.shp, .shx, .dbf is there (File_Chk).
 bool anyOfTriple(vb::Io& io, const QString& base);

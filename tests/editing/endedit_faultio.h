@@ -23,6 +23,7 @@ public:
     int failErrno = EIO;  // what the failing call leaves in errno
     int calls = 0;        // changing calls seen so far
     QStringList trace;    // what each one was ("rename a -> b", "write x", ...)
+    QStringList order;    // the changing calls and the folders synced ("sync f"), in the order made
 
     std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
         const bool writing = QByteArray(mode).contains('w') || QByteArray(mode).contains('a') ||
@@ -43,6 +44,10 @@ public:
         return false;
     }
     bool removeTree(const QString& folder) override { return step("removeTree " + folder) && inner_.removeTree(folder); }
+    bool syncFolder(const QString& folder) override {
+        order << "sync " + folder;
+        return inner_.syncFolder(folder);
+    }
     Stat stat(const QString& path) override {
         Stat st = inner_.stat(path);
         if (names && st.kind == Kind::File) st.names = names;
@@ -53,6 +58,7 @@ public:
     bool step(const QString& what) {
         ++calls;
         trace << what;
+        order << what;
         if (calls != at_) return true;
         if (mode_ == Mode::Kill) std::raise(SIGKILL);
         if (mode_ == Mode::Fail) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -89,11 +90,11 @@ struct CleanRun {
     int calls = 0;
     int commit = 0;
 };
-// The changing call of a traced replace that writes its committed journal (the third rename onto it).
-int commitCall(const FaultIo& counting, const QString& journal) {
+// The changing call of a traced replace that commits it: the third rename onto the save's record
+// beside the set (<base>.~vlj), which it writes before the program's journal at each stage.
+int commitCall(const FaultIo& counting, const QString& = {}) {
     for (int i = 0, renames = 0; i < counting.trace.size(); ++i)
-        if (counting.trace[i].startsWith("rename") && counting.trace[i].endsWith("-> " + journal) && ++renames == 3)
-            return i + 1;
+        if (counting.trace[i].startsWith("rename") && counting.trace[i].endsWith(".~vlj") && ++renames == 3) return i + 1;
     return 0;
 }
 CleanRun countCalls(vb::Io& base, const Files& f, bool links = true, int64_t names = 0) {
@@ -513,31 +514,44 @@ INSTANTIATE_TEST_SUITE_P(Files, EndEditKill, ::testing::Combine(::testing::Bool(
     return std::string(std::get<0>(info.param) ? "OfTwoNames" : "OfOneName") + (std::get<1>(info.param) ? "Remounted" : "");
 });
 
-// A journal that cannot be read (not ours, or cut short) is never guessed from: it is left alone by
-// the recovery, and the next replace sets it aside, byte for byte, under a name nothing reads again,
-// names it, and goes on.
-TEST(EndEditReplace, AJournalThatCannotBeReadIsSetAsideAndTheReplaceGoesOn) {
-    vb::MemoryIo io;
-    const Files f = layOut(io, "/p");
-    const QByteArray cut = "VelmsLt:ENDEDIT.JNL\nready\nF 1 0 0 0 0 0 0 0 0 0 0 0 0 %2Fp%2Fdata%2FROADS.SHP\n";  // no end line
-    io.put(f.journal, cut);
-    EXPECT_FALSE(editing::recoverReplace(io, f.journal));
-    EXPECT_TRUE(io.has(f.journal));
+// A journal that cannot be read (of an earlier format, or cut short) is never guessed from: the
+// start sets it aside, byte for byte, under a name nothing reads again, and tells where it lies; the
+// next replace goes on without a word.
+TEST(EndEditReplace, AJournalThatCannotBeReadIsToldAtTheStartAndSetAside) {
+    const QByteArray cuts[] = {
+        "VelmsLt:ENDEDIT.JNL\nready\nF 1 0 0 0 0 0 0 0 0 0 0 0 0 %2Fp%2Fdata%2FROADS.SHP\nend\n",  // an earlier format
+        "VelmsLt:ENDEDIT.JNL\nready\nB 1 3 " + QByteArray(64, 'a') + " 4 " + QByteArray(64, 'b') + " %2Fp%2Fa\n",  // no end
+        "VelmsLt:ENDEDIT.JNL\nready\nB 1 x " + QByteArray(64, 'a') + " 4 " + QByteArray(64, 'b') + " %2Fp%2Fa\nend\n",
+        "VelmsLt:ENDEDIT.JNL\nready\nB 1 3 " + QByteArray(63, 'a') + " 4 " + QByteArray(64, 'b') + " %2Fp%2Fa\nend\n",
+        "VelmsLt:ENDEDIT.JNL\nhalfway\nB 1 3 " + QByteArray(64, 'a') + " 4 " + QByteArray(64, 'b') + " %2Fp%2Fa\nend\n",
+    };
+    for (const QByteArray& cut : cuts) {
+        SCOPED_TRACE(cut.toStdString());
+        vb::MemoryIo io;
+        vtest::TestContext tc(io);
+        const Files f = layOut(io, tc.root());
+        io.put(editing::journalPath(tc.path()), cut);
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        EXPECT_FALSE(editing::recoverPending(tc.context()));
+        const QString aside = tc.path() + "/ENDEDIT1.BAD";
+        EXPECT_EQ(tc.dialogs().messages(),
+                  QStringList{"前回の保存の記録が読めないため、その保存を片付けられませんでした：" + aside +
+                              "\nその保存のファイルを確かめてください"});
+        EXPECT_EQ(io.get(aside), cut);
+        EXPECT_FALSE(io.has(editing::journalPath(tc.path())));
+        // Nothing reads it again: the next start and the next replace go on without a word.
+        EXPECT_FALSE(editing::recoverPending(tc.context()));
+        EXPECT_EQ(tc.dialogs().messages().size(), 1);
+        EXPECT_TRUE(editing::replaceFiles(io, editing::journalPath(tc.path()), editing::shapefileTriple(f.work, f.target)).empty());
+        EXPECT_EQ(contents(io, tc.root() + "/data"), expectedNew());
+        EXPECT_EQ(io.get(aside), cut);
+    }
+}
 
-    const std::vector<editing::UnfinishedSave> told =
-        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
-    EXPECT_EQ(contents(io, "/p/data"), expectedNew());
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_FALSE(told[0].readable);
-    EXPECT_EQ(told[0].journal, "/p/ENDEDIT1.BAD");
-    EXPECT_EQ(io.get("/p/ENDEDIT1.BAD"), cut);
-    EXPECT_FALSE(io.has(f.journal));
-    EXPECT_EQ(editing::unfinishedText(told[0]),
-              "前回の保存の記録が読めません：/p/ENDEDIT1.BAD\nその保存のファイルを確かめてください");
-    // Nothing reads it again: the next replace goes on without a word.
-    EXPECT_FALSE(editing::recoverAll(io, f.journal));
-    EXPECT_TRUE(editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target)).empty());
-    EXPECT_EQ(io.get("/p/ENDEDIT1.BAD"), cut);
+// What the user is told of a save that waits: its files, why, and where its record lies.
+QString waitText(const QStringList& targets, const QString& cause, const QString& journal) {
+    return "前回の保存が終わっていません：\n" + targets.join('\n') + '\n' + cause + "\n保存先が使えるようになった時に片付けます（記録：" +
+           journal + "）\n保存先のファイルがもう無い場合は、この記録を削除すると片付けを終えます";
 }
 
 // A journal whose files' folder is away (a medium not mounted) waits for a later start; the saves of
@@ -562,16 +576,15 @@ TEST(EndEditReplace, AJournalWhoseFolderIsNotThereWaitsAndOtherSavesGoOn) {
     EXPECT_FALSE(editing::recoverAll(io, f.journal));
     EXPECT_EQ(io.get(f.journal), journal);
 
-    std::vector<editing::UnfinishedSave> told =
+    std::vector<editing::SettledSave> told =
         editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
     EXPECT_EQ(contents(io, "/p/data"), expectedNew());
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].readable);
     EXPECT_EQ(told[0].journal, "/p/ENDEDIT1.JNL");
     EXPECT_EQ(told[0].targets, (QStringList{"/medium/roads.shp", "/medium/roads.dbf"}));
-    const QString account = editing::unfinishedText(told[0]);
-    EXPECT_EQ(account, "前回の保存が終わっていません：\n/medium/roads.shp\n/medium/roads.dbf\n"
-                       "保存先が使えるようになった時に片付けます（記録：/p/ENDEDIT1.JNL）");
+    const QString account = editing::settledText(told[0]);
+    EXPECT_EQ(account, waitText({"/medium/roads.shp", "/medium/roads.dbf"}, "フォルダが見つかりません：/medium", "/p/ENDEDIT1.JNL"));
     EXPECT_EQ(io.get("/p/ENDEDIT1.JNL"), journal);
     EXPECT_FALSE(io.has(f.journal));
 
@@ -579,9 +592,12 @@ TEST(EndEditReplace, AJournalWhoseFolderIsNotThereWaitsAndOtherSavesGoOn) {
     told = editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
     EXPECT_TRUE(told.empty());
 
-    // A save of the unfinished files is refused, and says why.
+    // A save of the unfinished files, out of reach, is refused before anything is written, and says why.
     const std::map<QString, QByteArray> before = contents(io, "/p");
-    EXPECT_EQ(failureOf(io, f.journal, editing::shapefileTriple(f.work, "/medium/roads")).second, account);
+    EXPECT_EQ(failureOf(io, f.journal, editing::shapefileTriple(f.work, "/medium/roads")),
+              std::make_pair(int(vb::err::PathNotFound),
+                             QString("次のファイルに届きません：\n/medium/roads.shp\n/medium/roads.shx\n/medium/roads.dbf\n"
+                                     "フォルダが見つかりません：/medium")));
     EXPECT_EQ(contents(io, "/p"), before);
 
     // Settled once the folder is back: the backups go back over the targets.
@@ -603,7 +619,7 @@ TEST(EndEditReplace, AFailureAfterSettingAJournalAsideTellsOfItToo) {
     EXPECT_EQ(failureOf(io, f.journal, editing::shapefileTriple(f.work, f.target)),
               std::make_pair(int(vb::err::FileNotFound),
                              "ファイルまたはフォルダが見つかりません\n" +
-                                 editing::unfinishedText({"/p/ENDEDIT1.JNL", {"/medium/roads.shp"}, true})));
+                                 waitText({"/medium/roads.shp"}, "フォルダが見つかりません：/medium", "/p/ENDEDIT1.JNL")));
     EXPECT_EQ(contents(io, "/p/data"), expectedOld());
     EXPECT_TRUE(io.has("/p/ENDEDIT1.JNL"));
 }
@@ -863,8 +879,30 @@ TEST(EndEditRecovery, TheStartsDecisionFromTheStatesOfTheFiles) {
         {"commit: another's file since", SaveStage::Commit, {{A, X, O}, {N, X, O}}, SettleWay::Forward},
         {"a target that cannot be read", SaveStage::Ready, {{U, N, X}, {O, N, X}}, SettleWay::WaitAndTell},
         {"a backup that cannot be read", SaveStage::Commit, {{N, X, U}, {N, X, O}}, SettleWay::WaitAndTell},
+        {"ready: another's table, a target missing with its old gone", SaveStage::Ready, {{X, N, X}, {A, N, O}},
+         SettleWay::LeaveAndTell},
+        {"ready: going back in place cut off, its old kept", SaveStage::Ready, {{Holds::PartOld, N, O}, {O, N, X}},
+         SettleWay::Back},
+        {"ready: a target missing from a folder that holds the others", SaveStage::Ready, {{X, X, X}, {N, X, O}},
+         SettleWay::LeaveAndTell},
     };
     for (const auto& c : cases) EXPECT_EQ(editing::decideSettle(c.stage, c.files), c.way) << c.what;
+    // A set none of whose files is found under any of its names (a medium away leaves its mount point
+    // empty) is out of reach at every stage, and waits; with the save's record beside them, the
+    // folder is there and the files are gone.
+    const struct {
+        SaveStage stage;
+        SettleWay beside;
+    } none[] = {{SaveStage::Begin, SettleWay::Back}, {SaveStage::Ready, SettleWay::LeaveAndTell}, {SaveStage::Commit, SettleWay::Forward}};
+    for (const auto& c : none) {
+        const std::vector<F> files{{X, X, X}, {X, X, X}};
+        EXPECT_EQ(editing::decideSettle(c.stage, files), SettleWay::WaitAndTell) << int(c.stage);
+        EXPECT_EQ(editing::decideSettle(c.stage, files, true), c.beside) << int(c.stage);
+        F copyLeft{X, X, X};
+        copyLeft.copy = Holds::PartOld;
+        EXPECT_NE(editing::decideSettle(c.stage, {copyLeft, {X, X, X}}), SettleWay::WaitAndTell) << int(c.stage);
+        EXPECT_EQ(editing::decideSettle(c.stage, {{X, X, X}, {X, X, U}}, true), SettleWay::WaitAndTell) << int(c.stage);
+    }
 }
 
 // A save that a kill cut off is settled at the next start by what its files' bytes are, and the
@@ -886,8 +924,15 @@ TEST(EndEditRecovery, ASaveCutOffIsSettledAtStartAndTold) {
          "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n%1/roads.shp\n%1/roads.dbf"},
         {"cut off after the commit", "commit", "no-", "no-", "new!", "new!",
          "前回の保存が途中で止まったため、残りを片付けて保存を終えました：\n%1/roads.shp\n%1/roads.dbf"},
-        {"cut off while the new files were written", "begin", "o--", "o-x", "old", "old",
-         "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n%1/roads.shp\n%1/roads.dbf"},
+        {"cut off while the new files were written, another's file under a new file's name", "begin", "o--", "o-x", "old", "old",
+         "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n%1/roads.shp\n%1/roads.dbf\n"
+         "次のファイルは保存のものではないため、そのままにしました：\n%1/roads.dbf.~vln"},
+        {"committed, the user's own files under the save's names", "commit", "nxx", "no-", "new!", "new!",
+         "前回の保存が途中で止まったため、残りを片付けて保存を終えました：\n%1/roads.shp\n%1/roads.dbf\n"
+         "次のファイルは保存のものではないため、そのままにしました：\n%1/roads.shp.~vln\n%1/roads.shp.~vlb"},
+        {"before the commit, the user's own files under the save's names", "ready", "oxx", "o-n", "old", "old",
+         "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n%1/roads.shp\n%1/roads.dbf\n"
+         "次のファイルは保存のものではないため、そのままにしました：\n%1/roads.shp.~vln\n%1/roads.shp.~vlb"},
         {"the table written since, before the commit", "ready", "no-", "xo-", "old", "oth",
          "前回の保存が途中で止まった後に、別のプログラムが次のファイルを書き換えているため、ファイルはそのままにしました：\n"
          "%1/roads.dbf\nほかのファイルは保存前に戻しました：\n%1/roads.shp\n保存前のファイルは次の名前で残してあります：\n"
@@ -992,9 +1037,8 @@ TEST(EndEditRecovery, ASaveThatCannotBeSettledNowIsToldAndWaits) {
     }
     memory.put(editing::journalPath(tc.path()), vtest::journalText("ready", files));
     const std::map<QString, QByteArray> before = contents(memory, data);
-    const QString waits = "前回の保存が終わっていません：\n" + data + "/roads.shp\n" + data + "/roads.shx\n" + data +
-                          "/roads.dbf\n読み取り専用の場所には書き込めません\n保存先が使えるようになった時に片付けます（記録：" +
-                          editing::journalPath(tc.path()) + "）";
+    const QString waits = waitText({data + "/roads.shp", data + "/roads.shx", data + "/roads.dbf"},
+                                   "読み取り専用の場所には書き込めません", editing::journalPath(tc.path()));
 
     tc.dialogs().answerMsgBox(ui::vbOK);
     EXPECT_FALSE(editing::recoverPending(tc.context()));
@@ -1017,3 +1061,160 @@ TEST(EndEditRecovery, ASaveThatCannotBeSettledNowIsToldAndWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names in a folder, hidden ones too.
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The replace of the theme at data/ROADS.* killed right before the changing call that `at` picks from
+// a clean run's trace.
+void killSave(vtest::TestContext& tc, const Files& f, const std::function<bool(const QString&)>& at) {
+    const QString journal = editing::journalPath(tc.path());
+    FaultIo counting(tc.context().io);
+    editing::replaceFiles(counting, journal, editing::shapefileTriple(f.work, f.target));
+    const auto call = std::find_if(counting.trace.begin(), counting.trace.end(), at);
+    ASSERT_NE(call, counting.trace.end());
+    layOut(vb::Io::disk(), tc.root());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FaultIo dying(tc.context().io, FaultIo::Mode::Kill, int(call - counting.trace.begin()) + 1);
+        try {
+            editing::replaceFiles(dying, journal, editing::shapefileTriple(f.work, f.target));
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
+
+}  // namespace
+
+// A save cut off on a medium, which is then pulled: its mount point stays, an empty folder. The start
+// does not take the files for gone: it waits, keeps its journal and tells why, as it does at each
+// opening of the theme. The medium back at its place, the next start settles the save; mounted at
+// another place instead, the theme's opening there settles it from the record that lies beside the
+// set, and the start no longer waits for it at the old place. Cut off before the save was committed
+// (the .shp in place, the .shx not yet) the set goes back; after it (the new files all in place, the
+// old ones not yet removed), forward. Either way one whole set, nothing left beside it.
+TEST(EndEditAway, ASaveCutOffOnAMediumAwayWaitsAndIsSettledWhereverTheSetIsNextOpened) {
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> at;
+        bool back;
+    } kills[] = {
+        {"the .shp in place, the .shx not yet", [](const QString& c) { return c.startsWith("rename") && c.contains("ROADS.SHX.~vln ->"); }, true},
+        {"the save's first removal", [](const QString& c) { return c.startsWith("remove"); }, false},
+    };
+    for (const auto& kill : kills) {
+        for (const bool samePlace : {true, false}) {
+            SCOPED_TRACE(std::string(kill.what) + (samePlace ? ", back at its place" : ", mounted elsewhere"));
+            vtest::TestContext tc;
+            const Files f = layOut(vb::Io::disk(), tc.root());
+            const std::map<QString, QByteArray> oldSet = contents(vb::Io::disk(), tc.root() + "/data");
+            std::map<QString, QByteArray> newSet;
+            for (int i = 0; i < 3; ++i) newSet["ROADS" + kExts[i].toUpper()] = *vb::readFile(f.work + kExts[i], 1 << 20);
+            ASSERT_NO_FATAL_FAILURE(killSave(tc, f, kill.at));
+            const QString data = tc.root() + "/data", stick = tc.root() + "/stick", journal = editing::journalPath(tc.path());
+            ASSERT_TRUE(QDir().rename(data, stick));
+            ASSERT_TRUE(QDir().mkdir(data));
+            const std::map<QString, QByteArray> onStick = contents(vb::Io::disk(), stick);
+
+            const QStringList targets{data + "/ROADS.SHP", data + "/ROADS.SHX", data + "/ROADS.DBF"};
+            const QString waits =
+                waitText(targets, "どのファイルも見つかりません（媒体が外されているか、ネットワークの場所がつながっていません）", journal);
+            tc.dialogs().answerMsgBox(ui::vbOK);
+            EXPECT_FALSE(editing::recoverPending(tc.context()));
+            tc.dialogs().answerMsgBox(ui::vbOK);
+            EXPECT_FALSE(editing::recoverPending(tc.context(), data + "/roads.shp"));
+            EXPECT_EQ(tc.dialogs().messages(), (QStringList{waits, waits}));
+            tc.dialogs().clear();
+            EXPECT_TRUE(QFile::exists(journal));
+            EXPECT_EQ(contents(vb::Io::disk(), stick), onStick);
+            EXPECT_TRUE(namesIn(data).isEmpty());
+
+            QString place = data;
+            if (samePlace) {
+                ASSERT_TRUE(QDir().rmdir(data));
+                ASSERT_TRUE(QDir().rename(stick, data));
+                tc.dialogs().answerMsgBox(ui::vbOK);
+                EXPECT_TRUE(editing::recoverPending(tc.context()));
+            } else {
+                place = tc.root() + "/media/user/STICK";
+                ASSERT_TRUE(QDir().mkpath(tc.root() + "/media/user"));
+                ASSERT_TRUE(QDir().rename(stick, place));
+                tc.dialogs().answerMsgBox(ui::vbOK);
+                EXPECT_TRUE(editing::recoverPending(tc.context(), place + "/roads.shp"));
+            }
+            QStringList told{kill.back ? "前回の保存が途中で止まったため、保存前のファイルに戻しました："
+                                       : "前回の保存が途中で止まったため、残りを片付けて保存を終えました："};
+            for (const QString& e : kExts) told << place + "/ROADS" + e.toUpper();
+            EXPECT_EQ(tc.dialogs().messages(), QStringList{told.join('\n')});
+            EXPECT_EQ(contents(vb::Io::disk(), place), kill.back ? oldSet : newSet);
+            EXPECT_FALSE(QFile::exists(journal));
+            // Settled once: the next start says nothing, wherever the medium is now.
+            tc.dialogs().clear();
+            EXPECT_FALSE(editing::recoverPending(tc.context()));
+            EXPECT_TRUE(tc.dialogs().messages().isEmpty());
+        }
+    }
+}
+
+// A save makes its renames last: before either of its records (the journal beside the program, the
+// record beside the set) takes its next stage, every name the save made, renamed or removed since is
+// synced in its folder, and the record's own folder is synced right after it is written; at the end,
+// nothing the save changed is left unsynced. Where the file system has no second names, and for a
+// file of two names written in place, the same.
+TEST(EndEditReplace, EveryFolderASaveChangedIsSyncedBeforeItsRecordMovesOn) {
+    const struct {
+        bool links;
+        int64_t names;
+    } modes[] = {{true, 0}, {false, 0}, {true, 2}};
+    for (const auto [links, names] : modes) {
+        SCOPED_TRACE(QStringLiteral("links %1, names %2").arg(links).arg(names).toStdString());
+        QTemporaryDir dir;
+        const Files f = layOut(vb::Io::disk(), dir.path());
+        FaultIo recording(vb::Io::disk());
+        recording.links = links;
+        recording.names = names;
+        editing::replaceFiles(recording, f.journal, editing::shapefileTriple(f.work, f.target));
+        std::map<QString, QStringList> unsynced;  // folder: the names changed in it since its last sync
+        const auto changed = [&](const QString& path) { unsynced[vb::folderOf(path)] << path; };
+        int stages = 0;
+        QString mustSync;
+        for (const QString& call : recording.order) {
+            SCOPED_TRACE(call.toStdString());
+            if (!mustSync.isEmpty()) {
+                EXPECT_EQ(call, "sync " + mustSync) << "a record's folder not synced right after it was written";
+                mustSync.clear();
+            }
+            const qsizetype space = call.indexOf(' ');
+            const QString verb = call.left(space), rest = call.mid(space + 1);
+            if (verb == "sync") {
+                unsynced.erase(rest);
+            } else if (verb == "open" || verb == "remove") {
+                changed(rest);
+            } else if (verb == "rename" || verb == "link") {
+                const QString from = rest.section(" -> ", 0, 0), to = rest.section(" -> ", 1);
+                if (verb == "rename") changed(from);
+                const bool record = to == f.journal || to.endsWith(".~vlj");
+                if (record) {
+                    ++stages;
+                    for (const auto& [folder, inFolder] : unsynced)
+                        for (const QString& name : inFolder)
+                            EXPECT_TRUE(name == from) << name.toStdString() << " not synced before " << to.toStdString();
+                    mustSync = vb::folderOf(to);
+                }
+                changed(to);
+            }
+        }
+        EXPECT_EQ(stages, 6);
+        EXPECT_TRUE(unsynced.empty()) << unsynced.begin()->second.join(' ').toStdString();
+    }
+}

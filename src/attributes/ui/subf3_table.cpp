@@ -167,14 +167,14 @@ bool SUBF3::writeBack() {
     dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")), work);
     // Written as every save of an edit is written (a link under the table's name stays a link, a
     // table of two names stays one file).
-    const std::vector<editing::UnfinishedSave> unfinished =
+    const std::vector<editing::SettledSave> unfinished =
         editing::replaceTable(cx.io, cx.folder.journal(), work, stem);
     editing::wroteOver(cx.io, *t, stem);
     // Every theme of the file, in any view, reads it anew; this one is shown again below.
     mapview::ui::followFile(cx, t->FilePath);
     Rebind();
     LayDraw();
-    editing::tellUnfinished(cx, unfinished);
+    editing::tellSettled(cx, unfinished);
     return true;
 }
 

@@ -87,10 +87,6 @@ void tellWriteFailed(AppContext& cx, const QString& cause) {
     cx.dialogs->MsgBox(writeFailedText(cause), ui::vbOKOnly);
 }
 
-void tellUnfinished(AppContext& cx, const std::vector<UnfinishedSave>& saves) {
-    for (const UnfinishedSave& s : saves) cx.dialogs->MsgBox(unfinishedText(s), ui::vbOKOnly | ui::vbExclamation);
-}
-
 QString notedCause(const QString& note) {
     const QString cause = note.section(u')', 1);
     return cause.isEmpty() ? vb::osCauseText(0) : cause;
@@ -150,7 +146,7 @@ bool VELMF::HENEND() {
     const bool created = edited.OrgPath.isEmpty();
     const QString own = created ? edited.FilePath : edited.OrgPath;
     if (!editing::mayWriteOver(cx, edited, editing::chosenBase(own, QStringLiteral(".shp")))) return false;
-    std::vector<editing::UnfinishedSave> unfinished;
+    std::vector<editing::SettledSave> unfinished;
     const bool saved = editing::reshowTheme(*this, [&] {
         ThemeRecord& t = m1.ThemeTable(slot, v);
         try {
@@ -174,7 +170,7 @@ bool VELMF::HENEND() {
         mapview::ui::followFile(cx, t.FilePath, &t);
         return true;
     });
-    editing::tellUnfinished(cx, unfinished);
+    editing::tellSettled(cx, unfinished);
     return saved;
 }
 
@@ -185,7 +181,7 @@ bool VELMF::HENEND2() {
     const int slot = m1.CurTheme(v) - 1;
     const std::optional<QString> base = editing::askSaveBase(cx, CmDlog1, editing::kShpFilter, QStringLiteral(".shp"));
     if (!base || !editing::mayWriteOver(cx, m1.ThemeTable(slot, v), *base)) return false;
-    std::vector<editing::UnfinishedSave> unfinished;
+    std::vector<editing::SettledSave> unfinished;
     const bool saved = editing::reshowTheme(*this, [&] {
         ThemeRecord& t = m1.ThemeTable(slot, v);
         try {
@@ -212,7 +208,7 @@ bool VELMF::HENEND2() {
         ThemePChg(t.ThemeName);
         return true;
     });
-    editing::tellUnfinished(cx, unfinished);
+    editing::tellSettled(cx, unfinished);
     return saved;
 }
 
@@ -225,7 +221,7 @@ void VELMF::CRT_SHP() {
     if (!base) return;
     setCursor(Qt::WaitCursor);
     vb::doEvents();
-    std::vector<editing::UnfinishedSave> unfinished;
+    std::vector<editing::SettledSave> unfinished;
     try {
         unfinished = editing::exportSelLayer(cx, t, *base);
     } catch (const vb::Error& e) {
@@ -237,7 +233,7 @@ void VELMF::CRT_SHP() {
     mapview::ui::followFile(cx, *base + QStringLiteral(".shp"));
     setCursor(Qt::ArrowCursor);
     vb::doEvents();
-    editing::tellUnfinished(cx, unfinished);
+    editing::tellSettled(cx, unfinished);
 }
 
 // The attribute window's save as: during a table edit the theme's own shapefile and index with the
@@ -261,14 +257,14 @@ void SUBF3::HENEND2() {
             {shapes + QStringLiteral(".shp"), *base + QStringLiteral(".shp")},
             {shapes + QStringLiteral(".shx"), *base + QStringLiteral(".shx")},
             {work + QStringLiteral(".dbf"), *base + QStringLiteral(".dbf")}};
-        const std::vector<editing::UnfinishedSave> unfinished =
+        const std::vector<editing::SettledSave> unfinished =
             editing::replaceFiles(cx.io, cx.folder.journal(), editing::withCompanions(files, companions),
                                   editing::themeFolders(cx.m1));
         editing::afterReplace(cx.io, companions);
         // Onto the theme's own files, the edit goes on from them as written.
         editing::wroteOver(cx.io, *t, *base);
         mapview::ui::followFile(cx, *base + QStringLiteral(".shp"));
-        editing::tellUnfinished(cx, unfinished);
+        editing::tellSettled(cx, unfinished);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND2");
         editing::tellWriteFailed(cx, e.Description());

@@ -72,9 +72,6 @@ inline QString writeFailedText(const QString& cause) { return kWriteFailed + u'\
 // of a theme's files (its working copy, the save at the end of its edit, an export) that fails says
 // so through here.
 void tellWriteFailed(AppContext& cx, const QString& cause);
-// Tells the user of each earlier save that a save found unfinished and set aside (which files, and
-// where), after that save.
-void tellUnfinished(AppContext& cx, const std::vector<UnfinishedSave>& saves);
 // The cause of a write that ended in its own silent trap, from the note the trap left
 // ("(POLY_DrawALL)" and the error's message, vb::endSilently): that message. Without a note the
 // write raised nothing but did not give what it should: the general cause.

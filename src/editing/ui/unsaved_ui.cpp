@@ -53,11 +53,11 @@ bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
         if (SUBF3* owner = tableEditWindow(cx.m1, e)) return owner->saveTableEdit();
         const QString own = core::File_Base(t.FilePath);
         if (!editing::mayWriteOver(cx, t, own)) return false;
-        const std::vector<editing::UnfinishedSave> unfinished = editing::replaceTable(
+        const std::vector<editing::SettledSave> unfinished = editing::replaceTable(
             cx.io, cx.folder.journal(), core::workCopyTable(cx.programFolder, t), own);
         t.EditState = 0;
         mapview::ui::followFile(cx, t.FilePath);
-        editing::tellUnfinished(cx, unfinished);
+        editing::tellSettled(cx, unfinished);
     } catch (const vb::Error& err) {
         vb::endSilently(err, "AskUnsavedEdits");
         editing::tellWriteFailed(cx, err.Description());

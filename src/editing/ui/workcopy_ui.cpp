@@ -26,7 +26,7 @@ void exportWithNotice(MAPF& w, const QString& base) {
     if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QStringLiteral("シェープファイル作成中です"));
     w.setMousePointer(gis::PointerHourglass);
     vb::doEvents();
-    std::vector<editing::UnfinishedSave> unfinished;
+    std::vector<editing::SettledSave> unfinished;
     try {
         unfinished = editing::exportSelLayer(cx, t, base);
     } catch (const vb::Error& e) {
@@ -38,7 +38,7 @@ void exportWithNotice(MAPF& w, const QString& base) {
     if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QString());
     w.setMousePointer(gis::PointerArrow);
     vb::doEvents();
-    editing::tellUnfinished(cx, unfinished);
+    editing::tellSettled(cx, unfinished);
 }
 
 }  // namespace

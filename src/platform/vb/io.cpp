@@ -112,9 +112,18 @@ public:
         Stat out;
         const QByteArray name = nativeName(path);
         struct stat st;
-        if (::lstat(name.constData(), &st) != 0) return out;
+        // A name that is not there (no entry, or a file on the way where a folder should be) is
+        // missing; any other failure leaves it out of reach.
+        const auto failed = [&] {
+            if (errno != ENOENT && errno != ENOTDIR) out.error = errno;
+            return out;
+        };
+        if (::lstat(name.constData(), &st) != 0) return failed();
         out.link = S_ISLNK(st.st_mode);
-        if (out.link && ::stat(name.constData(), &st) != 0) return out;  // a dangling link leads nowhere
+        if (out.link && ::stat(name.constData(), &st) != 0) {
+            if (errno == ENOENT || errno == ELOOP) return out;  // a dangling link leads nowhere
+            return failed();
+        }
         if (S_ISREG(st.st_mode)) {
             out.kind = Kind::File;
             out.size = static_cast<int64_t>(st.st_size);
@@ -140,6 +149,19 @@ public:
         ::closedir(dir);
         out.sort();
         return out;
+    }
+
+    bool syncFolder(const QString& folder) override {
+        const int fd = ::open(nativeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int result = ::fsync(fd);
+        // A file system that syncs no folder (some network and FUSE ones) keeps its entries as it does.
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EROFS || errno == EOPNOTSUPP)) result = 0;
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return result == 0;
     }
 
     bool removeTree(const QString& folder) override {

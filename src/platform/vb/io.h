@@ -78,10 +78,21 @@ public:
         // The names a file has (hard links, st_nlink): more than one where another folder or name
         // leads to the same file. 0 where the Io cannot tell.
         int64_t names = 0;
+        // Why nothing could be told of the path when that was not its absence (errno: EACCES, EIO,
+        // ESTALE, ...): the path is out of reach, not missing. 0 for a path that exists or that is
+        // not there.
+        int error = 0;
     };
     virtual Stat stat(const QString& path) = 0;
     // The names (not paths) of the entries of a folder, sorted; empty when it cannot be read.
     virtual QStringList list(const QString& folder) = 0;
+    // Makes the folder's entries as they are now (names made, renamed and removed in it) last through
+    // a power cut, as a flush makes a file's bytes last. True where the Io keeps nothing to sync, and
+    // where the file system syncs no folder of its own accord.
+    virtual bool syncFolder(const QString& folder) {
+        (void)folder;
+        return true;
+    }
     // Deletes a folder tree without following symbolic links and without entering other mounted file
     // systems; a link or a file given here is removed itself. True when nothing of it remains.
     virtual bool removeTree(const QString& folder) = 0;
@@ -110,6 +121,7 @@ public:
     QString canonical(const QString& path) override { return inner_.canonical(path); }
     Stat stat(const QString& path) override { return inner_.stat(path); }
     QStringList list(const QString& folder) override { return inner_.list(folder); }
+    bool syncFolder(const QString& folder) override { return inner_.syncFolder(folder); }
     bool removeTree(const QString& folder) override { return inner_.removeTree(folder); }
 
 protected:
@@ -174,6 +186,10 @@ public:
         ++calls;
         ++lists;
         return inner_.list(folder);
+    }
+    bool syncFolder(const QString& folder) override {
+        ++calls;
+        return inner_.syncFolder(folder);
     }
     bool removeTree(const QString& folder) override {
         ++calls;

@@ -172,8 +172,9 @@ TEST_F(EditToolTest, AnUnfinishedSaveElsewhereDoesNotStopTheEndOfEditing) {
     dialogs().answerMsgBox(ui::vbOK);
     EXPECT_TRUE(main->HENEND());
     EXPECT_EQ(dialogs().messages(),
-              QStringList{"前回の保存が終わっていません：\n" + gone + "\n保存先が使えるようになった時に片付けます（記録：" +
-                          tc.file("ENDEDIT1.JNL") + "）"});
+              QStringList{"前回の保存が終わっていません：\n" + gone + "\nフォルダが見つかりません：" + tc.root() +
+                          "/medium\n保存先が使えるようになった時に片付けます（記録：" + tc.file("ENDEDIT1.JNL") +
+                          "）\n保存先のファイルがもう無い場合は、この記録を削除すると片付けを終えます"});
     EXPECT_EQ(t.FilePath, own);
     shpwtest::readsClean(own, 177);
     EXPECT_FALSE(tc.exists("ENDEDIT.JNL"));

@@ -16,6 +16,7 @@
 
 #include "attributes/ui/subf3.h"
 #include "editing/editbase.h"
+#include "editing/endedit.h"
 #include "editing/linkedsets.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/ui/commandbuttons.h"
@@ -443,3 +444,41 @@ TEST_F(SavesOver, ASaveAsOntoANameOfAnotherSetsFileIsRefused) {
 }
 
 }  // namespace
+
+// The theme on a medium pulled while the edit is on (its mount point stays, an empty folder): 編集終了
+// → はい tells that the files cannot be reached, and why, never that another program wrote them;
+// nothing is written into the empty folder, no save is begun, and the edit goes on. The medium back,
+// the same answer saves.
+TEST_F(SavesOver, FilesOutOfReachAreToldSoAndNothingIsWritten) {
+    const QString stick = data_.path() + QStringLiteral("/stick"), own = stick + QStringLiteral("/pnt.shp");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    writePoints(own, {1, 2, 3, 4, 5});
+    show(own);
+    addPoint();
+    ASSERT_TRUE(QDir().rename(stick, stick + QStringLiteral(".away")));
+    ASSERT_TRUE(QDir().mkdir(stick));
+
+    dialogs().answerMsgBox(ui::vbYes);  // 編集内容を上書き保存しますか
+    dialogs().answerMsgBox(ui::vbOK);
+    main->Mnu_Theme(0);
+    vtest::procedureOver();
+    ASSERT_EQ(dialogs().messages().size(), 2);
+    QStringList files;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) files << stick + QStringLiteral("/pnt") + QLatin1String(ext);
+    EXPECT_EQ(dialogs().messages().last(),
+              "次のファイルに届きません：\n" + files.join('\n') +
+                  "\nどのファイルも見つかりません（媒体が外されているか、ネットワークの場所がつながっていません）\n"
+                  "媒体やネットワークの場所をつないでから、もう一度保存してください（編集は続きます。名前を付けて保存で別のファイルに保存できます）");
+    EXPECT_EQ(theme().EditState, 1);
+    EXPECT_TRUE(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QFile::exists(editing::journalPath(tc.path())));
+
+    ASSERT_TRUE(QDir().rmdir(stick));
+    ASSERT_TRUE(QDir().rename(stick + QStringLiteral(".away"), stick));
+    dialogs().answerMsgBox(ui::vbYes);
+    main->Mnu_Theme(0);
+    vtest::procedureOver();
+    EXPECT_EQ(dialogs().messages().size(), 3);
+    EXPECT_EQ(theme().EditState, 0);
+    EXPECT_EQ(names(own, 6), (QStringList{"N1", "N2", "N3", "N4", "N5", "(null)"}));
+}
