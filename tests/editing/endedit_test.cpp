@@ -1218,3 +1218,37 @@ TEST(EndEditReplace, EveryFolderASaveChangedIsSyncedBeforeItsRecordMovesOn) {
         EXPECT_TRUE(unsynced.empty()) << unsynced.begin()->second.join(' ').toStdString();
     }
 }
+
+// A save that waits (its folder read-only at the start) is settled inside the next save of another
+// theme once the folder can be written: that save gives it back to be told, as a start tells it. A
+// file of two names whose old bytes a settle was copying back into it when it was cut off holds
+// their first part: the next settle knows it as such and copies them again.
+TEST(EndEditRecovery, ASettleInsideALaterSaveIsToldAndACopyBackCutOffIsDoneAgain) {
+    vb::MemoryIo memory;
+    ReadOnlyIo io(memory);
+    vtest::TestContext tc(io);
+    const QString data = tc.root() + "/data";
+    memory.addFolder(data);
+    std::vector<vtest::JournalFile> files;
+    for (const char* ext : {".shp", ".dbf"}) {
+        const QString target = data + "/roads" + QLatin1String(ext);
+        memory.put(target, "ol");  // the first part of the old bytes, copied back in place
+        memory.put(target + ".~vlb", "old");
+        memory.put(target + ".~vln", "new!");
+        files.push_back({target, QByteArray("old"), QByteArray("new!"), '2'});
+    }
+    memory.put(editing::journalPath(tc.path()), vtest::journalText("ready", files));
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(editing::recoverPending(tc.context()));
+    ASSERT_EQ(tc.dialogs().messages().size(), 1);
+
+    io.readOnly = false;
+    const Files f = layOut(memory, tc.root() + "/other");
+    const std::vector<editing::SettledSave> found =
+        editing::replaceFiles(io, editing::journalPath(tc.path()), editing::shapefileTriple(f.work, f.target));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(editing::settledText(found[0]),
+              "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n" + data + "/roads.shp\n" + data + "/roads.dbf");
+    EXPECT_EQ(contents(memory, data), (std::map<QString, QByteArray>{{"roads.dbf", "old"}, {"roads.shp", "old"}}));
+    EXPECT_EQ(contents(memory, tc.root() + "/other/data"), expectedNew());
+}
