@@ -3,10 +3,15 @@
 // each write, flush and close of such a file, rename, link, remove), so that a test can make exactly the
 // k-th of them fail, or kill the process right before it (SIGKILL: nothing of the program runs
 // after it, as when the machine's owner ends it or it crashes).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QString>
 #include <QStringList>
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 #include "platform/vb/io.h"
@@ -88,5 +93,25 @@ private:
     Mode mode_;
     int at_;
 };
+
+// Runs `save` in a process of its own through a FaultIo over `io` that kills it right before its k-th
+// changing call; succeeds when the process ended so.
+inline ::testing::AssertionResult killedAt(vb::Io& io, int k, const std::function<void(vb::Io&)>& save) {
+    const pid_t child = fork();
+    if (child < 0) return ::testing::AssertionFailure() << "no fork";
+    if (child == 0) {
+        FaultIo dying(io, FaultIo::Mode::Kill, k);
+        try {
+            save(dying);
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return ::testing::AssertionFailure() << "no wait";
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) return ::testing::AssertionFailure() << "ended with " << status;
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace edittest

@@ -353,20 +353,7 @@ protected:
     QByteArray theme(int i) { return bytesOf(data + "/ROADS" + kExts[i].toUpper()); }
     // The replace run in a process of its own, killed right before its k-th changing call.
     void killedAt(int k) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            FaultIo dying(tc.context().io, FaultIo::Mode::Kill, k);
-            try {
-                replace(dying);
-            } catch (...) {
-                _exit(2);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        ASSERT_TRUE(edittest::killedAt(tc.context().io, k, [&](vb::Io& io) { replace(io); }));
     }
 
     vtest::TestContext tc;
@@ -1078,20 +1065,9 @@ void killSave(vtest::TestContext& tc, const Files& f, const std::function<bool(c
     const auto call = std::find_if(counting.trace.begin(), counting.trace.end(), at);
     ASSERT_NE(call, counting.trace.end());
     layOut(vb::Io::disk(), tc.root());
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        FaultIo dying(tc.context().io, FaultIo::Mode::Kill, int(call - counting.trace.begin()) + 1);
-        try {
-            editing::replaceFiles(dying, journal, editing::shapefileTriple(f.work, f.target));
-        } catch (...) {
-            _exit(2);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_TRUE(edittest::killedAt(tc.context().io, int(call - counting.trace.begin()) + 1, [&](vb::Io& io) {
+        editing::replaceFiles(io, journal, editing::shapefileTriple(f.work, f.target));
+    }));
 }
 
 }  // namespace
