@@ -54,7 +54,7 @@ public:
             data += take;
             n -= take;
             if (inChunk_ == kChunk) {
-                chunks_ << chunk_.result().toHex();
+                chunks_ << chunk_.result().toHex().left(32);
                 chunk_.reset();
                 inChunk_ = 0;
             }
@@ -64,7 +64,7 @@ public:
 
 private:
     QCryptographicHash hash_{QCryptographicHash::Blake2b_256};
-    QCryptographicHash chunk_{QCryptographicHash::Blake2s_128};
+    QCryptographicHash chunk_{QCryptographicHash::Blake2b_256};  // its first 128 bits kept
     int64_t size_ = 0, inChunk_ = 0;
     QList<QByteArray> chunks_;
 };
@@ -217,7 +217,6 @@ std::optional<Journal> parseJournal(const QByteArray& text, const QString& folde
     return j;
 }
 
-// Copies source to target byte for byte, through to the device (below); the bytes written.
 // ---- what a run can see of a set, and what a crash left: judged by the bytes of each file
 
 // Why a file's folder cannot be reached now, or empty where it can.
@@ -272,6 +271,19 @@ std::optional<bool> firstPartOf(vb::Io& io, const QString& path, const QString& 
     return *part == *head;
 }
 
+// A file the replace was copying old bytes into, cut off, as what it holds by its bytes (`holds`)
+// left it: empty (cut off before its first byte: nothing of anyone's is in it), or the first part of
+// the old bytes that lie whole at `old` (where they still do).
+Holds cutOffCopyOfOld(vb::Io& io, const QString& path, Holds holds, const QString& old, QString& cause) {
+    if (holds != Holds::Another) return holds;
+    const vb::Io::Stat st = io.stat(path);
+    if (st.link || st.kind != vb::Io::Kind::File) return holds;
+    if (st.size == 0) return Holds::PartOld;
+    if (old.isEmpty()) return holds;
+    const std::optional<bool> part = firstPartOf(io, path, old, cause);
+    return !part ? Holds::Unreadable : *part ? Holds::PartOld : Holds::Another;
+}
+
 // What each file of the replace holds now, and why one cannot be read (cause). Before its new files
 // were complete (Begin) the swap had not begun: a file under a backup's name is no backup of the
 // replace's.
@@ -291,17 +303,9 @@ SaveFileState stateOf(vb::Io& io, const Entry& e, SaveStage stage, QString& caus
         s.copy = present(io, e.copying()) ? Holds::Another : Holds::Nothing;
         return s;
     }
-    s.backup = holdsAt(io, e.backup(), e, cause);
-    // A backup copied (where the file system has no second names) and cut off: the first part of the
-    // old bytes in place.
-    if (const vb::Io::Stat b = io.stat(e.backup()); s.backup == Holds::Another && !b.link && b.kind == vb::Io::Kind::File) {
-        if (b.size == 0) {
-            s.backup = Holds::PartOld;  // cut off before its first byte: nothing of anyone's is in it
-        } else if (s.target == Holds::Old) {
-            const std::optional<bool> part = firstPartOf(io, e.backup(), e.target, cause);
-            s.backup = !part ? Holds::Unreadable : *part ? Holds::PartOld : Holds::Another;
-        }
-    }
+    // A backup copied (where the file system has no second names) and cut off.
+    s.backup = cutOffCopyOfOld(io, e.backup(), holdsAt(io, e.backup(), e, cause),
+                               s.target == Holds::Old ? e.target : QString(), cause);
     // A file written in place takes its new bytes (or, going back, its old ones) from the first on:
     // cut off, it holds the first part of them, which lie whole beside it until the replace is over.
     if (e.inPlace && s.target == Holds::Another) {
@@ -319,24 +323,11 @@ SaveFileState stateOf(vb::Io& io, const Entry& e, SaveStage stage, QString& caus
             }
         }
     }
-    // The copy of an in-place file's old bytes, cut off: the first part of the old bytes, in place
-    // or kept.
-    const vb::Io::Stat copy = io.stat(e.copying());
-    if (copy.error) {
-        cause = vb::osCauseText(copy.error);
-        s.copy = Holds::Unreadable;
-    } else if (copy.kind == vb::Io::Kind::None && !copy.link) {
-        s.copy = Holds::Nothing;
-    } else {
-        s.copy = Holds::Another;
-        const QString old = s.target == Holds::Old ? e.target : s.backup == Holds::Old ? e.backup() : QString();
-        if (!copy.link && copy.kind == vb::Io::Kind::File && (copy.size == 0 || holdsAt(io, e.copying(), e, cause) == Holds::Old)) {
-            s.copy = Holds::PartOld;
-        } else if (!old.isEmpty() && !copy.link && copy.kind == vb::Io::Kind::File) {
-            const std::optional<bool> part = firstPartOf(io, e.copying(), old, cause);
-            s.copy = !part ? Holds::Unreadable : *part ? Holds::PartOld : Holds::Another;
-        }
-    }
+    // The copy of an in-place file's old bytes, whole or cut off, before it was renamed to the backup.
+    Holds copy = holdsAt(io, e.copying(), e, cause);
+    if (copy == Holds::Old) copy = io.stat(e.copying()).link ? Holds::Another : Holds::PartOld;
+    s.copy = cutOffCopyOfOld(io, e.copying(), copy,
+                             s.target == Holds::Old ? e.target : s.backup == Holds::Old ? e.backup() : QString(), cause);
     return s;
 }
 
@@ -362,13 +353,13 @@ bool noneFound(const SaveFileState& s) {
 // A file to copy that is not there (or is empty: nothing of it can be saved).
 [[noreturn]] void raiseMissing() { vb::raise(vb::err::FileNotFound, vb::osCauseText(ENOENT)); }
 
-Bytes copyThrough(vb::Io& io, const QString& source, const QString& target) {
+// Copies source to target byte for byte, through to the device.
+void copyThrough(vb::Io& io, const QString& source, const QString& target) {
     errno = 0;
     auto in = io.open(source, "rb");
     if (!in) raiseMissing();
     auto out = io.open(target, "wb");
     if (!out) raiseWrite(errno);
-    Digest written;
     std::vector<char> buffer(kChunk);
     for (;;) {
         const int64_t n = in->read(buffer.data(), kChunk);
@@ -376,12 +367,10 @@ Bytes copyThrough(vb::Io& io, const QString& source, const QString& target) {
         if (n == 0) break;
         errno = 0;
         if (out->write(buffer.data(), n) != n) raiseWrite(errno ? errno : ENOSPC);
-        written.add(buffer.data(), n);
     }
     errno = 0;
     if (!out->flush()) raiseWrite(errno);
     if (!out->close()) raiseWrite(errno);
-    return written.result();
 }
 
 // The old file under its backup name as well: a second name of the same file where the file
@@ -778,8 +767,8 @@ std::optional<SettledSave> settleJournal(vb::Io& io, const QString& journal) {
 // medium was mounted then; the program's journals of the same save go with it.
 std::optional<SettledSave> settleRecord(vb::Io& io, const QString& record, const QString& journal) {
     const QString path = io.resolve(record);
-    removeJournalTemporaries(io, path);
     if (!ownJournal(io, path)) return std::nullopt;
+    removeJournalTemporaries(io, path);
     const std::optional<Journal> j = readJournal(io, path);
     if (!j) return unreadable(io, path, path + QStringLiteral(".BAD"));
     SettledSave save = settleEntries(io, j->entries, j->stage, true);
@@ -1042,7 +1031,8 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
     };
     try {
         writeStage(SaveStage::Begin);
-        for (size_t i = 0; i < entries.size(); ++i) entries[i].fresh = copyThrough(io, sources[i], entries[i].newPath());
+        // The working copy is the program's own: its bytes are those read above.
+        for (size_t i = 0; i < entries.size(); ++i) copyThrough(io, sources[i], entries[i].newPath());
         syncFolders(io, entries);
         writeStage(SaveStage::Ready);
         // The old file keeps its name until the new one takes it over in one rename: at no moment
