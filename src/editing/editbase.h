@@ -4,7 +4,8 @@
 // .shx or .dbf. A save of the edit over them would put the edit's version over what that program
 // wrote, without a word. So the edit notes where it starts (ThemeRecord::EditFrom) the version of the
 // three files: device, inode, size and time of the last write, so that a file renamed or reached by a
-// new link, its content unchanged, is the same version. Every write of the edit onto them (the end
+// new link, its content unchanged, is the same version, and so is a file of a medium mounted again
+// (gis::sameVersion). Every write of the edit onto them (the end
 // of the edit with はい, 名前を付けて保存 onto them, the exit's save, the table edit's write-back)
 // passes mayWriteOver first, which asks when they are no longer that version.
 #include <QString>

@@ -1,6 +1,7 @@
 // A theme's flags number the records of the version of its files they were set on, and no other:
 // flags set where the files could not be looked at (not there) number no files put there later,
-// and only an Io that tells no versions at all takes flags for the files whatever was written.
+// and only an Io that tells no versions at all takes flags for the files whatever was written. The
+// files' medium taken out and mounted again in between is no write.
 #include <gtest/gtest.h>
 
 #include "core/selflags.h"
@@ -8,6 +9,7 @@
 #include "platform/map/shapeversion.h"
 #include "platform/vb/io.h"
 #include "support/noversions.h"
+#include "support/remount.h"
 
 namespace {
 
@@ -25,25 +27,31 @@ TEST(SelFlags, FlagsNumberOnlyTheVersionTheyWereSetOn) {
         bool versions;      // the Io tells versions
         bool thereAtFirst;  // the files are there when the flags are set
         bool writtenSince;  // the files written anew after
+        bool remounted;     // the medium taken out and mounted again after
         bool number;
     } cases[] = {
-        {"set on the files, which stay as they were", true, true, false, true},
-        {"set on the files, written anew since", true, true, true, false},
-        {"set where no file was, the files put there since", true, false, true, false},
-        {"through an Io that tells no versions, written anew since", false, true, true, true},
-        {"through an Io that tells no versions, set where no file was", false, false, true, true},
+        {"set on the files, which stay as they were", true, true, false, false, true},
+        {"set on the files, written anew since", true, true, true, false, false},
+        {"set on the files, their medium mounted again since", true, true, false, true, true},
+        {"set on the files, written anew and their medium mounted again since", true, true, true, true, false},
+        {"set where no file was, the files put there since", true, false, true, false, false},
+        {"through an Io that tells no versions, written anew since", false, true, true, false, true},
+        {"through an Io that tells no versions, set where no file was", false, false, true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         vb::MemoryIo memory;
         vtest::NoVersionsIo unversioned(memory);  // the same files, telling no versions
-        vb::Io& io = c.versions ? static_cast<vb::Io&>(memory) : unversioned;
+        vtest::RemountIo medium(memory);           // the same files, on a medium mounted again
+        medium.mounts = 0;
+        vb::Io& io = c.versions ? static_cast<vb::Io&>(medium) : unversioned;
         ThemeRecord t;
         t.ThemeName = QStringLiteral("p");
         t.FilePath = Base + QStringLiteral(".shp");
         if (c.thereAtFirst) writeFiles(memory, "first");
         core::setSelFlags(t, QStringLiteral("00100"), core::themeFilesVersion(io, Folder, t));
         if (c.writtenSince) writeFiles(memory, "second");
+        if (c.remounted) medium.mounts = 1;
 
         EXPECT_EQ(core::selFlagsNumber(t, gis::ShapefileVersion::of(t.FilePath, io)), c.number);
         EXPECT_EQ(core::selFlagsOnDisk(io, Folder, t), c.number);

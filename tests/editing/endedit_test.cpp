@@ -29,6 +29,7 @@
 #include "support/context.h"
 #include "support/journal.h"
 #include "support/ogrshape.h"
+#include "support/remount.h"
 #include "themes/themetable.h"
 
 using edittest::FaultIo;
@@ -228,21 +229,6 @@ TEST(EndEditReplace, AFileNewAtTheTargetIsTakenAwayByTheRollBack) {
 // the files are one whole set, the old up to the committed journal and the new after it, byte for
 // byte (GDAL reads both sets with equal counts of shapes and rows), and nothing of the replace is
 // left in the data folder or the program folder.
-// A medium unplugged and mounted again: the same bytes, sizes and times, every file under another
-// device and inode number.
-class RemountIo : public vb::ForwardingIo {
-public:
-    using ForwardingIo::ForwardingIo;
-    Stat stat(const QString& path) override {
-        Stat st = inner_.stat(path);
-        if (st.version.known()) {
-            st.version.device += 7;
-            st.version.inode += 1000003;
-        }
-        return st;
-    }
-};
-
 // Run on files of one name and of two (a hard link in another folder), each settled on the disk as
 // the save left it, or after the medium was mounted again.
 class EndEditKill : public ::testing::TestWithParam<std::tuple<bool, bool>> {
@@ -333,7 +319,7 @@ protected:
         tc.m1().MadeFilesRead = false;
         const QString journal = editing::journalPath(tc.path());
         if (remounted()) {
-            RemountIo remount(tc.context().io);
+            vtest::RemountIo remount(tc.context().io);
             QStringList said;
             for (const editing::SettledSave& save : editing::settleAll(remount, journal)) said << editing::settledText(save);
             return said;

@@ -286,8 +286,13 @@ std::shared_ptr<LayerData> LayerData::open(const QString& shpPath, const QString
 }
 
 bool LayerData::filesChanged() const {
-    for (const ReadFile& f : read_)
-        if (!f.path.isEmpty() && !sameVersion(f.version, io_->stat(f.path).version)) return true;
+    // The very files read: the table reads on through the file it holds open, which a medium mounted
+    // again leaves dead though its bytes are the same.
+    for (const ReadFile& f : read_) {
+        if (f.path.isEmpty()) continue;
+        const vb::Io::Stat::Version now = io_->stat(f.path).version;
+        if ((f.version.known() || now.known()) && !f.version.same(now)) return true;
+    }
     return false;
 }
 

@@ -162,8 +162,8 @@ public:
     const QString& path() const { return shpPath_; }
 
     // Whether a file read here (the .shp, and the .shx and .dbf given to open) is no longer as it was
-    // when open looked at it: written, replaced or gone since (vb::Io::Stat::Version). One stat each;
-    // an Io that tells no versions tells no change.
+    // when open looked at it: written, replaced or gone since, or on a medium mounted again
+    // (vb::Io::Stat::Version::same). One stat each; an Io that tells no versions tells no change.
     bool filesChanged() const;
     // The version of the .shp, .shx and .dbf given to open, as each was just before it was read
     // (unknown for one not given): the version whose records these are, or an older one than that

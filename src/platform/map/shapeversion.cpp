@@ -30,7 +30,7 @@ ShapefileFiles shapefileFiles(const QString& path, vb::Io& io) {
 }
 
 bool sameVersion(const vb::Io::Stat::Version& a, const vb::Io::Stat::Version& b) {
-    return a.known() || b.known() ? a.same(b) : true;
+    return a.known() || b.known() ? a.sameBytes(b) : true;
 }
 
 bool ShapefileVersion::operator==(const ShapefileVersion& o) const {

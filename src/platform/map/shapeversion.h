@@ -17,8 +17,9 @@ struct ShapefileFiles {
 };
 ShapefileFiles shapefileFiles(const QString& path, vb::Io& io);
 
-// Whether two versions of a file are the same (vb::Io::Stat::Version::same), or both unknown: a file
-// that is not there, or an Io that tells no versions.
+// Whether two versions of a file hold the same bytes (vb::Io::Stat::Version::sameBytes: the medium
+// mounted again between them is no change), or both are unknown: a file that is not there, or an Io
+// that tells no versions.
 bool sameVersion(const vb::Io::Stat::Version& a, const vb::Io::Stat::Version& b);
 
 // The version of each of a shapefile's .shp, .shx and .dbf.

@@ -65,6 +65,16 @@ public:
                 return known() && device == o.device && inode == o.inode && bytes == o.bytes &&
                        modifiedNs == o.modifiedNs;
             }
+            // The same bytes, as far as versions tell: same(), or, on another device, the same size
+            // and time of the last write. A medium mounted again (a stick plugged back in, a share
+            // connected again) comes under another device number, and through FUSE numbers its files
+            // anew, while each file keeps its bytes and times; a write there moves the time as it
+            // does anywhere. Not for judging that a file is the very one seen before (before removing
+            // it, or reading on through a file held open): same() is for that.
+            bool sameBytes(const Version& o) const {
+                return same(o) || (known() && o.known() && device != o.device && bytes == o.bytes &&
+                                   modifiedNs == o.modifiedNs);
+            }
             // One file (or one folder), whatever its content: the same device and inode, both known.
             bool sameFile(const Version& o) const {
                 return known() && o.known() && device == o.device && inode == o.inode;

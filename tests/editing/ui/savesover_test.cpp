@@ -22,6 +22,7 @@
 #include "platform/ui/commandbuttons.h"
 #include "shpwrite/ogrcheck.h"
 #include "support/app.h"
+#include "support/remount.h"
 
 using namespace mapviewtest;
 
@@ -443,13 +444,26 @@ TEST_F(SavesOver, ASaveAsOntoANameOfAnotherSetsFileIsRefused) {
     EXPECT_EQ(names(own, 5), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
 }
 
+// The program on the disk, the medium of the test's files mounted again as often as a test says.
+vtest::RemountIo& stickIo() {
+    static vtest::RemountIo io(vb::Io::disk());
+    return io;
+}
+
+class OnAStick : public SavesOver {
+protected:
+    OnAStick() : SavesOver(stickIo()) { stickIo().mounts = 0; }
+    void TearDown() override { stickIo().mounts = 0; }
+};
+
 }  // namespace
 
 // The theme on a medium pulled while the edit is on (its mount point stays, an empty folder): 編集終了
 // → はい tells that the files cannot be reached, and why, never that another program wrote them;
 // nothing is written into the empty folder, no save is begun, and the edit goes on. The medium back,
-// the same answer saves.
-TEST_F(SavesOver, FilesOutOfReachAreToldSoAndNothingIsWritten) {
+// mounted again (its files under another device and inode), the same answer saves, with no word of
+// another program's write; a write that did happen while the medium was away is still asked about.
+TEST_F(OnAStick, FilesOutOfReachAreToldSoAndNothingIsWritten) {
     const QString stick = data_.path() + QStringLiteral("/stick"), own = stick + QStringLiteral("/pnt.shp");
     ASSERT_TRUE(QDir().mkpath(stick));
     writePoints(own, {1, 2, 3, 4, 5});
@@ -475,10 +489,24 @@ TEST_F(SavesOver, FilesOutOfReachAreToldSoAndNothingIsWritten) {
 
     ASSERT_TRUE(QDir().rmdir(stick));
     ASSERT_TRUE(QDir().rename(stick + QStringLiteral(".away"), stick));
+    stickIo().mounts = 1;
     dialogs().answerMsgBox(ui::vbYes);
     main->Mnu_Theme(0);
     vtest::procedureOver();
-    EXPECT_EQ(dialogs().messages().size(), 3);
+    EXPECT_EQ(dialogs().messages().size(), 3) << dialogs().messages().join(" | ").toStdString();
     EXPECT_EQ(theme().EditState, 0);
     EXPECT_EQ(names(own, 6), (QStringList{"N1", "N2", "N3", "N4", "N5", "(null)"}));
+
+    // Away again during the next edit, written by another program there, and mounted again.
+    addPoint();
+    writePoints(own, {1, 2}, 'M');
+    stickIo().mounts = 2;
+    dialogs().answerMsgBox(ui::vbYes);  // 編集内容を上書き保存しますか
+    dialogs().answerMsgBox(ui::vbNo);   // 書き換えられています: いいえ
+    main->Mnu_Theme(0);
+    vtest::procedureOver();
+    ASSERT_EQ(dialogs().messages().size(), 5);
+    EXPECT_EQ(dialogs().messages().last(), editing::changedSinceEditText(files));
+    EXPECT_EQ(theme().EditState, 1);
+    EXPECT_EQ(names(own, 2), (QStringList{"M1", "M2"}));
 }
