@@ -3,6 +3,7 @@
 // windows of one running program. main() makes one; every test fixture makes its own. Nothing of
 // the system lives in globals, so two contexts in one process never see each other.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,4 +54,9 @@ struct AppContext {
     // build `dropped` it (mapview::ui::followRead; mapview::ui::followReadsTogether gathers them
     // for one follow at the end of a procedure that reads many). Without it the build tells of its own.
     std::function<void(AppContext& cx, int16_t v, int slot, const QString& shpPath, bool dropped)> themeFilesRead;
+    // The cut-off saves that wait, told at the opening of a theme of their files during the procedure
+    // under way (editing::recoverPending, their texts): a command that reads a theme's files twice (a
+    // project's open puts the theme in its view, then reads its layer) tells each once. The main
+    // window empties it at the end of every procedure.
+    QStringList waitsTold;
 };

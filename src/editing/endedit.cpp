@@ -857,13 +857,18 @@ bool recoverPending(AppContext& cx, const QString& opening) {
     std::vector<SettledSave> told;
     for (SettledSave& save : settleAll(cx.io, cx.folder.journal(), opening)) {
         settled = settled || save.settled();
-        // A replace that waits is told at start, and at the opening of a theme of its files; every
-        // settle, and a journal found unreadable (set aside then), is told where it is found.
-        if (save.readable && !save.settled() && !opening.isEmpty() &&
-            std::none_of(save.targets.begin(), save.targets.end(), [&](const QString& t) {
-                return vb::sameFile(t, base + t.mid(t.lastIndexOf(u'.')), cx.io);
-            }))
-            continue;
+        // A replace that waits is told at start, and at the opening of a theme of its files, once
+        // a command; every settle, and a journal found unreadable (set aside then), is told where
+        // it is found.
+        if (save.readable && !save.settled() && !opening.isEmpty()) {
+            if (std::none_of(save.targets.begin(), save.targets.end(), [&](const QString& t) {
+                    return vb::sameFile(t, base + t.mid(t.lastIndexOf(u'.')), cx.io);
+                }))
+                continue;
+            const QString text = settledText(save);
+            if (cx.waitsTold.contains(text)) continue;
+            cx.waitsTold << text;
+        }
         told.push_back(std::move(save));
     }
     tellSettled(cx, told);

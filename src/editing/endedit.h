@@ -160,7 +160,8 @@ QString outOfReachText(vb::Io& io, const QStringList& files, bool setExpected);
 // mounted, or a folder not writable, at start kept waiting are settled once the files can be
 // written again. Each replace settled is told (settledText): the user who answered はい to a save that
 // a kill or a crash cut off learns whether the files hold it. A replace that waits is told at start,
-// and at the opening of a theme of its files. True when a replace was settled.
+// and at the opening of a theme of its files, once a command (AppContext::waitsTold). True when a
+// replace was settled.
 bool recoverPending(AppContext& cx, const QString& opening = {});
 
 // Replaces the targets by copies of the sources as one step (see above). Every source is tested

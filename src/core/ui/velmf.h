@@ -563,6 +563,8 @@ private:
     };
     std::optional<ToolbarsShown> toolbarsShown_;
     std::unique_ptr<ui::AtProcedureEnd> toolbarsFollow_;
+    // AppContext::waitsTold emptied once every procedure is over.
+    std::unique_ptr<ui::AtProcedureEnd> waitsForgotten_;
     // Lists_Follow once every procedure is over; the window's first member to go.
     std::unique_ptr<ui::AtProcedureEnd> selectionFollows_;
     // TreeHighlight_Follow once every procedure is over.

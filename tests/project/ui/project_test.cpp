@@ -16,6 +16,7 @@
 #include "platform/ui/commandbuttons.h"
 #include "project/ui/project_fixture.h"
 #include "support/app.h"
+#include "support/journal.h"
 #include "project/vpjstate.h"
 
 using projuitest::Opened;
@@ -409,6 +410,43 @@ TEST_F(ProjectTest, FlagsOfFilesNotFoundAtTheOpenAreDropped) {
     EXPECT_EQ(m1().ThemeTable(0, 1).SelFlags, "");
     EXPECT_EQ(m1().SelCount, 0);
     EXPECT_LT(w.Map1->Layers().indexOf(QStringLiteral("TMPS1")), 0);
+}
+
+// A project naming a theme whose save a kill cut off, its medium away (the folder there, empty): the
+// open tells once that the save waits, though it reads the theme's files twice (the theme put in
+// its view, then its layer), and then that the files are not found. A later command that reads them
+// tells it again.
+TEST_F(ProjectTest, ASaveThatWaitsIsToldOnceACommandThatOpensItsTheme) {
+    const QString stick = outside(QStringLiteral("stick")), shp = stick + QStringLiteral("/pts.shp");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    QStringList targets;
+    std::vector<vtest::JournalFile> files;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        targets << stick + QStringLiteral("/pts") + QLatin1String(ext);
+        files.push_back({targets.last(), QByteArray("old"), QByteArray("new!")});
+    }
+    tc.writeFile(QStringLiteral("ENDEDIT.JNL"), vtest::journalText("ready", files));
+    const QString waits = QStringLiteral("前回の保存が終わっていません：\n") + targets.join(u'\n') +
+                          QStringLiteral("\nどのファイルも見つかりません（媒体が外されているか、ネットワークの場所がつながっていません）"
+                                         "\n保存先が使えるようになった時に片付けます（記録：") +
+                          tc.file(QStringLiteral("ENDEDIT.JNL")) +
+                          QStringLiteral("）\n保存先のファイルがもう無い場合は、この記録を削除すると片付けを終えます");
+    const QString path = outside(QStringLiteral("stick.VPJ"));
+    project::write(vb::Io::disk(), path,
+                   shownAlone(projtest::theme(0, QStringLiteral("pts"), QStringLiteral("pts"), shp), 70));
+
+    dialogs().answerMsgBox(ui::vbOK);
+    dialogs().answerMsgBox(ui::vbOK);
+    openThroughDialog(path);
+    vtest::procedureOver();
+    EXPECT_EQ(dialogs().messages(), (QStringList{waits, QStringLiteral("テーマのファイルが見つかりません：\n") + shp}));
+
+    dialogs().clear();
+    dialogs().answerMsgBox(ui::vbOK);
+    window(1).LayDraw(0);
+    vtest::procedureOver();
+    EXPECT_EQ(dialogs().messages(), QStringList{waits});
+    EXPECT_TRUE(tc.exists(QStringLiteral("ENDEDIT.JNL")));
 }
 
 // A selection kept across the end of an edit saved over the theme's own files (編集終了 → はい) is a
