@@ -1,10 +1,12 @@
 #include "editing/endedit.h"
 
 #include <QCryptographicHash>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <optional>
 #include <tuple>
 
@@ -42,49 +44,59 @@ struct Bytes {
     bool operator==(const Bytes& o) const { return size == o.size && digest == o.digest; }
 };
 
-class Digest {
-public:
-    void add(const char* data, int64_t n) {
-        hash_.addData(QByteArrayView(data, n));
-        size_ += n;
-        while (n > 0) {
-            const int64_t take = std::min(n, kChunk - inChunk_);
-            chunk_.addData(QByteArrayView(data, take));
-            inChunk_ += take;
-            data += take;
-            n -= take;
-            if (inChunk_ == kChunk) {
-                chunks_ << chunk_.result().toHex().left(32);
-                chunk_.reset();
-                inChunk_ = 0;
-            }
-        }
+// Reads up to `size` bytes, as many as there are; -1 on a read error.
+int64_t readFull(vb::IoFile& in, char* buffer, int64_t size) {
+    int64_t got = 0;
+    while (got < size) {
+        const int64_t n = in.read(buffer + got, size - got);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += n;
     }
-    Bytes result() const { return {size_, hash_.result().toHex(), chunks_}; }
-
-private:
-    QCryptographicHash hash_{QCryptographicHash::Blake2b_256};
-    QCryptographicHash chunk_{QCryptographicHash::Blake2b_256};  // its first 128 bits kept
-    int64_t size_ = 0, inChunk_ = 0;
-    QList<QByteArray> chunks_;
-};
+    return got;
+}
 
 // The bytes of a file as it is now, or of its first `limit` bytes; nothing when it cannot be read
-// (errno tells why).
+// (errno tells why). Each chunk is hashed on its own (BLAKE2b-256), several chunks at once on as many
+// threads as the machine runs; the digest of the whole is that of the chunks' digests in turn and the
+// size, so a file is read once and hashed once. The file is read on the calling thread alone.
 std::optional<Bytes> bytesOf(vb::Io& io, const QString& path, int64_t limit = -1) {
     errno = 0;
     auto in = io.open(path, "rb");
     if (!in) return std::nullopt;
-    Digest digest;
-    std::vector<char> buffer(kChunk);
+    const auto chunkDigest = [](const std::vector<char>& data, int64_t n) {
+        return QCryptographicHash::hash(QByteArrayView(data.data(), n), QCryptographicHash::Blake2b_256);
+    };
+    const int batch = std::max(1, QThread::idealThreadCount());
+    std::vector<std::vector<char>> buffers(batch, std::vector<char>(kChunk));
+    QCryptographicHash whole(QCryptographicHash::Blake2b_256);
+    Bytes out{0, {}, {}};
     for (int64_t left = limit < 0 ? INT64_MAX : limit; left > 0;) {
-        const int64_t n = in->read(buffer.data(), std::min(kChunk, left));
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        digest.add(buffer.data(), n);
-        left -= n;
+        std::vector<int64_t> lengths;
+        while (int(lengths.size()) < batch && left > 0) {
+            const int64_t n = readFull(*in, buffers[lengths.size()].data(), std::min(kChunk, left));
+            if (n < 0) return std::nullopt;
+            if (n == 0) break;
+            lengths.push_back(n);
+            left -= n;
+            if (n < kChunk) left = 0;  // the end of the file, or of the limit
+        }
+        if (lengths.empty()) break;
+        std::vector<std::future<QByteArray>> others;
+        for (size_t i = 1; i < lengths.size(); ++i)
+            others.push_back(std::async(std::launch::async, chunkDigest, std::cref(buffers[i]), lengths[i]));
+        std::vector<QByteArray> digests{chunkDigest(buffers[0], lengths[0])};
+        for (std::future<QByteArray>& d : others) digests.push_back(d.get());
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            whole.addData(digests[i]);
+            out.size += lengths[i];
+            // Of a whole chunk, its first 128 bits are kept.
+            if (lengths[i] == kChunk) out.chunks << digests[i].toHex().left(32);
+        }
     }
-    return digest.result();
+    whole.addData(QByteArray::number(out.size));
+    out.digest = whole.result().toHex();
+    return out;
 }
 
 struct Entry {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1213,4 +1214,99 @@ TEST(EndEditRecovery, ASettleInsideALaterSaveIsToldAndACopyBackCutOffIsDoneAgain
               "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n" + data + "/roads.shp\n" + data + "/roads.dbf");
     EXPECT_EQ(contents(memory, data), (std::map<QString, QByteArray>{{"roads.dbf", "old"}, {"roads.shp", "old"}}));
     EXPECT_EQ(contents(memory, tc.root() + "/other/data"), expectedNew());
+}
+
+// Files of more MiB than the save hashes at once (each MiB on a thread of its own, as many at once as
+// the machine runs): a save killed while it wrote the new .shp beside its target leaves that file's
+// first MiBs, which the start knows as the save's by their digests and removes; a file of that size
+// under the same name whose bytes are not the save's is named and stays. Killed with the .shp in place
+// and the .shx not yet, the new .shp and its old bytes kept beside it are each known whole, and the set
+// goes back.
+TEST(EndEditKill, FilesOfManyMiBAreKnownByTheirBytes) {
+    const qsizetype mib = 1 << 20, big = (QThread::idealThreadCount() + 2) * mib + 12345;
+    const auto bytes = [](qsizetype n, uint seed) {
+        QByteArray b(n, '\0');
+        for (qsizetype i = 0; i < n; ++i) b[i] = char((uint(i) * 2654435761u + seed) >> 13);
+        return b;
+    };
+    const QByteArray oldShp = bytes(big - 3 * mib - 7, 1), newShp = bytes(big, 2), other = bytes(4 * mib, 3);
+    const struct {
+        const char* what;
+        const char* call;  // the call killed, of a clean run's trace (%1: the data folder)
+        int nth;           // which of those calls
+        bool othersBytes;  // the file beside the .shp replaced by the user's after the kill
+    } cases[] = {
+        {"the new .shp cut off after 4 MiB", "write %1/roads.shp.~vln", 5, false},
+        {"the user's file of 4 MiB beside", "write %1/roads.shp.~vln", 5, true},
+        {"the .shp in place, the .shx not yet", "rename %1/roads.shx.~vln -> %1/roads.shx", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vtest::TestContext tc;
+        const QString work = tc.root() + "/SPTEMP/roads", data = tc.root() + "/data", journal = editing::journalPath(tc.path());
+        const auto layOutBig = [&] {
+            QDir(data).removeRecursively();
+            QDir().mkpath(data);
+            QDir().mkpath(tc.root() + "/SPTEMP");
+            for (const auto& [path, content] : {std::pair{work + ".shp", newShp}, {work + ".shx", bytes(300, 4)},
+                                                {work + ".dbf", bytes(500, 5)}, {data + "/roads.shp", oldShp},
+                                                {data + "/roads.shx", bytes(200, 6)}, {data + "/roads.dbf", bytes(400, 7)}})
+                vb::writeFileAtomic(path, content);
+        };
+        const auto filesIn = [&] {
+            std::map<QString, QByteArray> out;
+            for (const QString& name : namesIn(data)) out[name] = vb::readFile(data + "/" + name, 64 * mib).value_or("?");
+            return out;
+        };
+        const auto save = [&](vb::Io& io) { editing::replaceFiles(io, journal, editing::shapefileTriple(work, data + "/roads")); };
+        layOutBig();
+        const std::map<QString, QByteArray> oldSet = filesIn();
+        FaultIo counting(vb::Io::disk());
+        save(counting);
+        const QString call = QString::fromUtf8(c.call).replace("%1", data);
+        int at = 0;
+        for (int i = 0, seen = 0; i < counting.trace.size() && !at; ++i)
+            if (counting.trace[i] == call && ++seen == c.nth) at = i + 1;
+        ASSERT_GT(at, 0);
+        layOutBig();
+        ASSERT_TRUE(edittest::killedAt(vb::Io::disk(), at, save));
+        if (c.othersBytes) vb::writeFileAtomic(data + "/roads.shp.~vln", other);
+        else if (c.nth == 5) EXPECT_EQ(QFileInfo(data + "/roads.shp.~vln").size(), 4 * mib);
+
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        EXPECT_TRUE(editing::recoverPending(tc.context()));
+        QStringList told{"前回の保存が途中で止まったため、保存前のファイルに戻しました："};
+        for (const char* ext : {".shp", ".shx", ".dbf"}) told << data + "/roads" + ext;
+        if (c.othersBytes) told << "次のファイルは保存のものではないため、そのままにしました：" << data + "/roads.shp.~vln";
+        EXPECT_EQ(tc.dialogs().messages(), QStringList{told.join('\n')});
+        std::map<QString, QByteArray> expected = oldSet;
+        if (c.othersBytes) expected["roads.shp.~vln"] = other;
+        EXPECT_EQ(filesIn(), expected);
+        EXPECT_FALSE(QFile::exists(journal));
+    }
+    // The same states laid out by hand under a record whose digests are made apart from the program's
+    // (support/journal.h): the program knows files of many MiB by the digests as defined.
+    const struct {
+        const char* stage;
+        QByteArray target, beside, kept;  // the .shp, its new file beside it, its old bytes kept
+    } laid[] = {
+        {"begin", oldShp, newShp.left(4 * mib), {}},
+        {"ready", newShp, {}, oldShp},
+    };
+    for (const auto& c : laid) {
+        SCOPED_TRACE(c.stage);
+        vb::MemoryIo io;
+        vtest::TestContext tc(io);
+        const QString data = tc.root() + "/data", shp = data + "/roads.shp";
+        io.addFolder(data);
+        for (const auto& [path, content] : {std::pair{shp, c.target}, {shp + ".~vln", c.beside}, {shp + ".~vlb", c.kept}})
+            if (!content.isNull()) io.put(path, content);
+        io.put(editing::journalPath(tc.path()), vtest::journalText(c.stage, {{shp, oldShp, newShp}}));
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        EXPECT_TRUE(editing::recoverPending(tc.context()));
+        EXPECT_EQ(tc.dialogs().messages(), QStringList{"前回の保存が途中で止まったため、保存前のファイルに戻しました：\n" + shp});
+        EXPECT_EQ(io.get(shp), oldShp);
+        EXPECT_FALSE(io.has(shp + ".~vln"));
+        EXPECT_FALSE(io.has(shp + ".~vlb"));
+    }
 }
