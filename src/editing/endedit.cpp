@@ -60,16 +60,33 @@ int64_t readFull(vb::IoFile& in, char* buffer, int64_t size) {
 // (errno tells why). Each chunk is hashed on its own (BLAKE2b-256), several chunks at once on as many
 // threads as the machine runs; the digest of the whole is that of the chunks' digests in turn and the
 // size, so a file is read once and hashed once. The file is read on the calling thread alone.
-std::optional<Bytes> bytesOf(vb::Io& io, const QString& path, int64_t limit = -1) {
+// `whole`: the digest of the content in one run (BLAKE2b-256), and no chunks, as the records of the
+// earlier version of the program hold it.
+std::optional<Bytes> bytesOf(vb::Io& io, const QString& path, int64_t limit = -1, bool whole = false) {
     errno = 0;
     auto in = io.open(path, "rb");
     if (!in) return std::nullopt;
+    if (whole) {
+        QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+        std::vector<char> buffer(kChunk);
+        Bytes out{0, {}, {}};
+        for (int64_t left = limit < 0 ? INT64_MAX : limit; left > 0;) {
+            const int64_t n = in->read(buffer.data(), std::min(kChunk, left));
+            if (n < 0) return std::nullopt;
+            if (n == 0) break;
+            hash.addData(QByteArrayView(buffer.data(), n));
+            out.size += n;
+            left -= n;
+        }
+        out.digest = hash.result().toHex();
+        return out;
+    }
     const auto chunkDigest = [](const std::vector<char>& data, int64_t n) {
         return QCryptographicHash::hash(QByteArrayView(data.data(), n), QCryptographicHash::Blake2b_256);
     };
     const int batch = std::max(1, QThread::idealThreadCount());
     std::vector<std::vector<char>> buffers(batch, std::vector<char>(kChunk));
-    QCryptographicHash whole(QCryptographicHash::Blake2b_256);
+    QCryptographicHash ofChunks(QCryptographicHash::Blake2b_256);
     Bytes out{0, {}, {}};
     for (int64_t left = limit < 0 ? INT64_MAX : limit; left > 0;) {
         std::vector<int64_t> lengths;
@@ -88,14 +105,14 @@ std::optional<Bytes> bytesOf(vb::Io& io, const QString& path, int64_t limit = -1
         std::vector<QByteArray> digests{chunkDigest(buffers[0], lengths[0])};
         for (std::future<QByteArray>& d : others) digests.push_back(d.get());
         for (size_t i = 0; i < lengths.size(); ++i) {
-            whole.addData(digests[i]);
+            ofChunks.addData(digests[i]);
             out.size += lengths[i];
             // Of a whole chunk, its first 128 bits are kept.
             if (lengths[i] == kChunk) out.chunks << digests[i].toHex().left(32);
         }
     }
-    whole.addData(QByteArray::number(out.size));
-    out.digest = whole.result().toHex();
+    ofChunks.addData(QByteArray::number(out.size));
+    out.digest = ofChunks.result().toHex();
     return out;
 }
 
@@ -105,6 +122,9 @@ struct Entry {
     // A file of more than one name (a hard link in another folder): its bytes are replaced in place,
     // so that every name holds the save (writeInPlace).
     bool inPlace = false;
+    // Of a record of the earlier version of the program (it names no save id): its digests are of the
+    // whole content in one run (bytesOf).
+    bool wholeDigests = false;
     // The bytes of the target before the save (an existing one) and the save's new bytes.
     Bytes old, fresh;
     QString newPath() const { return target + kNewTag; }
@@ -226,6 +246,8 @@ std::optional<Journal> parseJournal(const QByteArray& text, const QString& folde
         j.entries.push_back(e);
     }
     if (!ended || j.entries.empty()) return std::nullopt;
+    if (j.id.isEmpty())
+        for (Entry& e : j.entries) e.wholeDigests = true;
     return j;
 }
 
@@ -258,7 +280,7 @@ Holds holdsAt(vb::Io& io, const QString& path, const Entry& e, QString& cause, b
                            st.size / kChunk <= e.fresh.chunks.size();
     if (!maybeOld && !maybeNew && !maybePart) return Holds::Another;
     if (maybePart && st.size == 0 && !maybeOld) return Holds::PartNew;
-    const std::optional<Bytes> b = bytesOf(io, path);
+    const std::optional<Bytes> b = bytesOf(io, path, -1, e.wholeDigests);
     if (!b) {
         cause = vb::osCauseText(errno ? errno : EIO);
         return Holds::Unreadable;
