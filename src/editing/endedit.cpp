@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <future>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -66,32 +67,18 @@ std::optional<Bytes> bytesOf(vb::Io& io, const QString& path, int64_t limit = -1
     errno = 0;
     auto in = io.open(path, "rb");
     if (!in) return std::nullopt;
-    if (whole) {
-        QCryptographicHash hash(QCryptographicHash::Blake2b_256);
-        std::vector<char> buffer(kChunk);
-        Bytes out{0, {}, {}};
-        for (int64_t left = limit < 0 ? INT64_MAX : limit; left > 0;) {
-            const int64_t n = in->read(buffer.data(), std::min(kChunk, left));
-            if (n < 0) return std::nullopt;
-            if (n == 0) break;
-            hash.addData(QByteArrayView(buffer.data(), n));
-            out.size += n;
-            left -= n;
-        }
-        out.digest = hash.result().toHex();
-        return out;
-    }
-    const auto chunkDigest = [](const std::vector<char>& data, int64_t n) {
-        return QCryptographicHash::hash(QByteArrayView(data.data(), n), QCryptographicHash::Blake2b_256);
+    const auto chunkDigest = [](const char* data, int64_t n) {
+        return QCryptographicHash::hash(QByteArrayView(data, n), QCryptographicHash::Blake2b_256);
     };
-    const int batch = std::max(1, QThread::idealThreadCount());
-    std::vector<std::vector<char>> buffers(batch, std::vector<char>(kChunk));
-    QCryptographicHash ofChunks(QCryptographicHash::Blake2b_256);
+    const size_t batch = whole ? 1 : std::max(1, QThread::idealThreadCount());
+    std::vector<std::unique_ptr<char[]>> buffers;  // made when first needed: a small file takes one
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     Bytes out{0, {}, {}};
     for (int64_t left = limit < 0 ? INT64_MAX : limit; left > 0;) {
         std::vector<int64_t> lengths;
-        while (int(lengths.size()) < batch && left > 0) {
-            const int64_t n = readFull(*in, buffers[lengths.size()].data(), std::min(kChunk, left));
+        while (lengths.size() < batch && left > 0) {
+            if (lengths.size() == buffers.size()) buffers.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
+            const int64_t n = readFull(*in, buffers[lengths.size()].get(), std::min(kChunk, left));
             if (n < 0) return std::nullopt;
             if (n == 0) break;
             lengths.push_back(n);
@@ -99,20 +86,25 @@ std::optional<Bytes> bytesOf(vb::Io& io, const QString& path, int64_t limit = -1
             if (n < kChunk) left = 0;  // the end of the file, or of the limit
         }
         if (lengths.empty()) break;
+        if (whole) {
+            hash.addData(QByteArrayView(buffers[0].get(), lengths[0]));
+            out.size += lengths[0];
+            continue;
+        }
         std::vector<std::future<QByteArray>> others;
         for (size_t i = 1; i < lengths.size(); ++i)
-            others.push_back(std::async(std::launch::async, chunkDigest, std::cref(buffers[i]), lengths[i]));
-        std::vector<QByteArray> digests{chunkDigest(buffers[0], lengths[0])};
+            others.push_back(std::async(std::launch::async, chunkDigest, buffers[i].get(), lengths[i]));
+        std::vector<QByteArray> digests{chunkDigest(buffers[0].get(), lengths[0])};
         for (std::future<QByteArray>& d : others) digests.push_back(d.get());
         for (size_t i = 0; i < lengths.size(); ++i) {
-            ofChunks.addData(digests[i]);
+            hash.addData(digests[i]);
             out.size += lengths[i];
             // Of a whole chunk, its first 128 bits are kept.
             if (lengths[i] == kChunk) out.chunks << digests[i].toHex().left(32);
         }
     }
-    ofChunks.addData(QByteArray::number(out.size));
-    out.digest = ofChunks.result().toHex();
+    if (!whole) hash.addData(QByteArray::number(out.size));
+    out.digest = hash.result().toHex();
     return out;
 }
 
