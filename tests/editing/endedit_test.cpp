@@ -1286,20 +1286,20 @@ TEST(EndEditKill, FilesOfManyMiBAreKnownByTheirBytes) {
     }
     // The same states laid out by hand under a record whose digests are made apart from the program's
     // (support/journal.h): the program knows files of many MiB by the digests as defined, of this
-    // version's records (with a save id) and of the earlier version's (none, digests of the whole
-    // content, no MiB's; a file cut off beside its target is not known as the save's there).
+    // version's records (with a save id) and of the earlier version's (none: digests of the whole
+    // content, no MiB's).
     const struct {
         const char* stage;
-        QByteArray id;
+        bool earlier;                     // a record of the earlier version
         QByteArray target, beside, kept;  // the .shp, its new file beside it, its old bytes kept
     } laid[] = {
-        {"begin", "this version", oldShp, newShp.left(4 * mib), {}},
-        {"ready", "this version", newShp, {}, oldShp},
-        {"ready", {}, newShp, {}, oldShp},
-        {"begin", {}, oldShp, newShp, {}},
+        {"begin", false, oldShp, newShp.left(4 * mib), {}},
+        {"ready", false, newShp, {}, oldShp},
+        {"ready", true, newShp, {}, oldShp},
+        {"begin", true, oldShp, newShp, {}},
     };
     for (const auto& c : laid) {
-        SCOPED_TRACE(std::string(c.stage) + (c.id.isEmpty() ? ", the earlier version's record" : ""));
+        SCOPED_TRACE(std::string(c.stage) + (c.earlier ? ", the earlier version's record" : ""));
         vb::MemoryIo io;
         vtest::TestContext tc(io);
         const QString data = tc.root() + "/data", shp = data + "/roads.shp";
@@ -1307,7 +1307,7 @@ TEST(EndEditKill, FilesOfManyMiBAreKnownByTheirBytes) {
         for (const auto& [path, content] : {std::pair{shp, c.target}, {shp + ".~vln", c.beside}, {shp + ".~vlb", c.kept}})
             if (!content.isNull()) io.put(path, content);
         io.put(editing::journalPath(tc.path()),
-               vtest::journalText(c.stage, {{shp, oldShp, newShp}}, c.id.isEmpty() ? QByteArray() : QByteArray(32, 'a')));
+               vtest::journalText(c.stage, {{shp, oldShp, newShp}}, c.earlier ? QByteArray() : QByteArray(32, 'a')));
         tc.dialogs().answerMsgBox(ui::vbOK);
         EXPECT_TRUE(editing::recoverPending(tc.context()));
         EXPECT_EQ(tc.dialogs().messages(), QStringList{"前回の保存が途中で止まったため、保存前のファイルに戻しました：\n" + shp});
