@@ -1,14 +1,15 @@
 #include "editing/endedit.h"
 
 #include <QCryptographicHash>
-#include <QThread>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <tuple>
 
 #include "core/appcontext.h"
@@ -92,8 +93,14 @@ std::optional<Bytes> bytesOf(vb::Io& io, const QString& path, int64_t limit = -1
             continue;
         }
         std::vector<std::future<QByteArray>> others;
-        for (size_t i = 1; i < lengths.size(); ++i)
-            others.push_back(std::async(std::launch::async, chunkDigest, buffers[i].get(), lengths[i]));
+        for (size_t i = 1; i < lengths.size(); ++i) {
+            try {
+                others.push_back(std::async(std::launch::async, chunkDigest, buffers[i].get(), lengths[i]));
+            } catch (const std::system_error&) {
+                // No thread to be had now: the chunk is hashed here, in turn.
+                others.push_back(std::async(std::launch::deferred, chunkDigest, buffers[i].get(), lengths[i]));
+            }
+        }
         std::vector<QByteArray> digests{chunkDigest(buffers[0].get(), lengths[0])};
         for (std::future<QByteArray>& d : others) digests.push_back(d.get());
         for (size_t i = 0; i < lengths.size(); ++i) {
