@@ -321,12 +321,18 @@ MadeIo::Write MadeIo::admit(const QString& name, const QString& path) {
     QList<MadeFile>& made = madeList(m1_, inner_, folder_);
     MadeFile* e = entryNamed(made, name);
     if (!inWorkFolder(name)) return e ? Write::Tracked : Write::Untracked;
-    if (!workFolderHeld(m1_)) return Write::NotHeld;
+    if (!workFolderHeld(m1_)) {
+        errno = EBUSY;
+        return Write::Refused;
+    }
     // SPTEMP's own folder holds nothing of the user's, but one that a link leads to may.
     const vb::Io::Stat st = inner_.stat(path);
     if (present(st) && !(e && isEntrysFile(*e, st))) {
         const vb::Io::Stat folder = inner_.stat(inner_.resolve(WorkFolder(folder_)));
-        if (folder.link || folder.kind != vb::Io::Kind::Folder) return Write::Refused;
+        if (folder.link || folder.kind != vb::Io::Kind::Folder) {
+            errno = EEXIST;
+            return Write::Refused;
+        }
     }
     if (!e) made << MadeFile{name, {}};
     return Write::Tracked;
@@ -345,10 +351,7 @@ std::unique_ptr<vb::IoFile> MadeIo::open(const QString& path, const char* mode) 
     if (!writes(mode)) return inner_.open(path, mode);
     const QString name = nameOf(path);
     const Write w = admit(name, path);
-    if (w == Write::Refused || w == Write::NotHeld) {
-        errno = w == Write::Refused ? EEXIST : EBUSY;
-        return nullptr;
-    }
+    if (w == Write::Refused) return nullptr;
     auto f = inner_.open(path, mode);
     if (!f || w == Write::Untracked) return f;
     return std::make_unique<RecordedFile>(std::move(f), *this, name, path);
@@ -366,10 +369,7 @@ bool MadeIo::remove(const QString& path) {
 bool MadeIo::rename(const QString& from, const QString& to) {
     const QString toName = nameOf(to), fromName = nameOf(from);
     const Write w = admit(toName, to);
-    if (w == Write::Refused || w == Write::NotHeld) {
-        errno = w == Write::Refused ? EEXIST : EBUSY;
-        return false;
-    }
+    if (w == Write::Refused) return false;
     const vb::Io::Stat moving = inner_.stat(from);
     MadeFile* source = fromName.isEmpty() ? nullptr : entryNamed(m1_.MadeFiles, fromName);
     const bool movesOurs = source && !sameName(fromName, toName) && isEntrysFile(*source, moving);

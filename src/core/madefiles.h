@@ -107,10 +107,13 @@ public:
     void written(const QString& name, const QString& path);
 
 private:
-    enum class Write { Untracked, Tracked, Refused, NotHeld };
+    enum class Write { Untracked, Tracked, Refused };
     // The name on the list (or, in SPTEMP, that may be listed) of a path in the program folder;
     // empty for any other path.
     QString nameOf(const QString& path) const;
+    // Whether a write under the name may go on, and whether it is noted; a refusal leaves its cause in
+    // errno (EEXIST: a file not the program's in a SPTEMP that is not its own; EBUSY: a SPTEMP that
+    // another run holds).
     Write admit(const QString& name, const QString& path);
 
     VELMM1& m1_;
