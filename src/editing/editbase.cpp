@@ -37,13 +37,14 @@ void noteEditFrom(vb::Io& io, ThemeRecord& t, const QString& shpPath) { t.EditFr
 
 bool mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase) {
     if (t.EditFrom.base.isEmpty() || !isOwn(cx.io, t, targetBase)) return true;
+    QStringList paths, own;
+    for (size_t i = 0; i < t.EditFrom.files.size(); ++i) {
+        paths << cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
+        if (t.EditFrom.files[i].known()) own << paths.last();
+    }
     // Files that cannot be reached now (a medium pulled, a share gone) were not written by anyone:
-    // nothing is written, and the edit goes on.
-    // Only the files that were there when the edit began are looked for (a theme created new may
-    // have none yet).
-    QStringList own;
-    for (size_t i = 0; i < t.EditFrom.files.size(); ++i)
-        if (t.EditFrom.files[i].known()) own << cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
+    // nothing is written, and the edit goes on. Only the files that were there when the edit began
+    // are looked for (a theme created new may have none yet).
     if (const QString away = own.isEmpty() ? QString() : outOfReachText(cx.io, own, true); !away.isEmpty()) {
         cx.dialogs->MsgBox(away + QStringLiteral("\n媒体やネットワークの場所をつないでから、もう一度保存してください"
                                                  "（編集は続きます。名前を付けて保存で別のファイルに保存できます）"),
@@ -51,10 +52,8 @@ bool mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBas
         return false;
     }
     QStringList changed;
-    for (size_t i = 0; i < t.EditFrom.files.size(); ++i) {
-        const QString path = cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
-        if (!gis::sameVersion(t.EditFrom.files[i], versionOf(cx.io, path))) changed << path;
-    }
+    for (size_t i = 0; i < t.EditFrom.files.size(); ++i)
+        if (!gis::sameVersion(t.EditFrom.files[i], versionOf(cx.io, paths[i]))) changed << paths[i];
     if (changed.isEmpty()) return true;
     return cx.dialogs->MsgBox(changedSinceEditText(changed), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
                               QStringLiteral("ファイル上書き確認")) == ui::vbYes;
