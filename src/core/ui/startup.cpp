@@ -18,6 +18,26 @@
 #include "platform/ui/exitwhenshown.h"
 #include "platform/vb/screen.h"
 
+namespace {
+
+// Qt's Japanese translation as installed. Qt 6 asks for the words of a file dialog's type column
+// (フォルダ, ドライブ, ショートカット…) under the icon provider's name; this version of the
+// translation still keeps them under the file dialog's, where Qt 5 asked for them.
+class QtJapanese : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (text.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            text = QTranslator::translate("QFileDialog", sourceText, nullptr, n);
+        return text;
+    }
+};
+
+}  // namespace
+
 bool useJapanese(QCoreApplication& app) {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     // The application object took the environment's locale for the C library; numbers read and
@@ -25,7 +45,7 @@ bool useJapanese(QCoreApplication& app) {
     std::setlocale(LC_NUMERIC, "C");
     const QString name = QStringLiteral("qtbase_ja");
     if (app.findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly)) return true;
-    auto* translator = new QTranslator(&app);
+    auto* translator = new QtJapanese(&app);
     translator->setObjectName(name);
     if (!translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;

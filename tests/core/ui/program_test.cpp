@@ -5,6 +5,7 @@
 // without touching anything there.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
 #include <QLabel>
@@ -12,14 +13,17 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
+#include <QtCore/qtestsupport_core.h>
 #include <clocale>
 #include <cstring>
 #include <map>
@@ -39,6 +43,7 @@
 #include "core/ui/velmf.h"
 #include "editing/endedit.h"
 #include "editing/workcopy.h"
+#include "platform/ui/qtdialogs.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "support/context.h"
@@ -152,6 +157,42 @@ TEST(Program, QtDialogsSpeakJapanese) {
     for (QWidget* child : colour.findChildren<QWidget*>())
         if (auto* label = qobject_cast<QLabel*>(child)) labels << label->text();
     EXPECT_TRUE(labels.join('|').contains("基本カラー")) << labels.join('|').toStdString();
+}
+
+// The file dialogs' type column: the words Qt gives for what is not a file of a known kind are
+// Japanese too, though Qt's translation keeps them under the file dialog's name of an older version.
+TEST(Program, FileDialogTypesSpeakJapanese) {
+    RestoreLanguage restore;
+    ASSERT_TRUE(useJapanese(*qApp));
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("roads"));
+    ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("link")));
+    const struct {
+        QString path;
+        QString type;
+    } cases[] = {
+        {"/", "ドライブ"},
+        {dir.filePath("roads"), "フォルダ"},
+        {dir.filePath("link"), "ショートカット"},  // a link to nothing
+    };
+    QFileIconProvider provider;
+    for (const auto& c : cases) EXPECT_EQ(provider.type(QFileInfo(c.path)), c.type) << c.path.toStdString();
+    // As the user sees it: the folder's row of a file dialog.
+    ui::CommonDialog cd;
+    cd.InitDir = dir.path();
+    auto fd = ui::buildFileDialog(ui::CommonDialogKind::Open, cd);
+    fd->show();
+    auto* view = fd->findChild<QAbstractItemView*>("treeView");
+    ASSERT_NE(view, nullptr);
+    QString type;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r)
+            if (view->model()->index(r, 0, root).data().toString() == "roads")
+                type = view->model()->index(r, 2, root).data().toString();
+        return !type.isEmpty();
+    }, 3000));
+    EXPECT_EQ(type, "フォルダ");
 }
 
 TEST(Program, MissingTemplateEndsBeforeAnyWindow) {
