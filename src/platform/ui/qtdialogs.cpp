@@ -53,16 +53,22 @@ int resultOf(QMessageBox::StandardButton b) {
     }
 }
 
-// The file list of a file dialog with its dates in the dialog's language. Qt's file model writes
-// them in the system locale, the one the environment names, whatever language the program speaks.
-class DatesInDialogLanguage : public QIdentityProxyModel {
+// The file list of a file dialog with its sizes and dates in the dialog's language. Qt's file model
+// writes them in the system locale, the one the environment names, whatever language the program
+// speaks ("5 bytes").
+class ListInDialogLanguage : public QIdentityProxyModel {
 public:
-    DatesInDialogLanguage(const QLocale& locale, QObject* parent) : QIdentityProxyModel(parent), locale_(locale) {}
+    ListInDialogLanguage(const QLocale& locale, QObject* parent) : QIdentityProxyModel(parent), locale_(locale) {}
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role == Qt::DisplayRole && index.column() == DateColumn) {
-            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
-                const QDateTime modified = files->lastModified(mapToSource(index));
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && files) {
+            const QModelIndex file = mapToSource(index);
+            // A folder's size stays blank.
+            if (index.column() == SizeColumn && !files->isDir(file))
+                return locale_.formattedDataSize(files->size(file));
+            if (index.column() == DateColumn) {
+                const QDateTime modified = files->lastModified(file);
                 if (modified.isValid()) return locale_.toString(modified, QLocale::ShortFormat);
             }
         }
@@ -70,7 +76,7 @@ public:
     }
 
 private:
-    static constexpr int DateColumn = 3;  // name, size, type, date modified
+    static constexpr int SizeColumn = 1, DateColumn = 3;  // name, size, type, date modified
     QLocale locale_;
 };
 
@@ -157,9 +163,10 @@ std::unique_ptr<QFileDialog> buildFileDialog(CommonDialogKind kind, const Common
     auto fd = std::make_unique<QFileDialog>(parent);
     // Qt's own dialog: it lists and matches names without regard to case, as the system expects.
     fd->setOption(QFileDialog::DontUseNativeDialog, true);
-    // Japanese throughout: its texts come from the program's translations, its dates from here.
+    // Japanese throughout: its texts come from the program's translations, its sizes and dates from
+    // here.
     fd->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-    fd->setProxyModel(new DatesInDialogLanguage(fd->locale(), fd.get()));
+    fd->setProxyModel(new ListInDialogLanguage(fd->locale(), fd.get()));
     fd->setOption(QFileDialog::HideNameFilterDetails, true);
     fd->setFilter(fd->filter() & ~QDir::CaseSensitive);
     if (!dialog.DialogTitle.isEmpty()) fd->setWindowTitle(dialog.DialogTitle);

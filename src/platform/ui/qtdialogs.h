@@ -34,7 +34,7 @@ QStringList qtNameFilters(const CommonDialog& dialog);
 // folder (InitDir, else the folder of FileName) and the preset file name. The open dialog accepts a
 // name that does not exist unless cdlOFNFileMustExist is set; the save dialog asks before replacing
 // only with cdlOFNOverwritePrompt. No extension is appended to a typed name. The dialog speaks
-// Japanese: its locale is Japanese and its file list gives the dates in it.
+// Japanese: its locale is Japanese and its file list gives the sizes and dates in it.
 std::unique_ptr<QFileDialog> buildFileDialog(CommonDialogKind kind, const CommonDialog& dialog,
                                              QWidget* parent = nullptr);
 // After an accepted file dialog: FileName (full path) and FilterIndex (1-based).

@@ -206,11 +206,13 @@ TEST_F(QtDialogsTest, FileDialogListsPatternsWithoutRegardToCase) {
     fd->hide();
 }
 
-// The file list gives its dates in Japanese, whatever locale the environment names.
-TEST_F(QtDialogsTest, FileDialogShowsDatesInJapanese) {
+// The file list gives its sizes and dates in Japanese, whatever locale the environment names.
+TEST_F(QtDialogsTest, FileDialogShowsDatesAndSizesInJapanese) {
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("roads.shp")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write("12345"), 5);
+    ASSERT_TRUE(f.flush());  // before the time is set
     const QDateTime modified(QDate(2021, 3, 4), QTime(17, 6));
     ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
     f.close();
@@ -222,16 +224,19 @@ TEST_F(QtDialogsTest, FileDialogShowsDatesInJapanese) {
     fd->show();
     auto* view = fd->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
     ASSERT_NE(view, nullptr);
-    QString date;
+    QString date, size;
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const QModelIndex root = view->rootIndex();
         for (int r = 0; r < view->model()->rowCount(root); ++r) {
-            if (view->model()->index(r, 0, root).data().toString() == QLatin1String("roads.shp"))
+            if (view->model()->index(r, 0, root).data().toString() == QLatin1String("roads.shp")) {
+                size = view->model()->index(r, 1, root).data().toString();
                 date = view->model()->index(r, 3, root).data().toString();
+            }
         }
         return !date.isEmpty();
     }, 3000));
     EXPECT_EQ(date, QStringLiteral("2021/03/04 17:06")) << date.toStdString();
+    EXPECT_EQ(size, QStringLiteral("5 バイト")) << size.toStdString();
     fd->hide();
 }
 
