@@ -35,6 +35,13 @@ EditBase editBaseOf(vb::Io& io, const QString& shpPath) {
 
 void noteEditFrom(vb::Io& io, ThemeRecord& t, const QString& shpPath) { t.EditFrom = editBaseOf(io, shpPath); }
 
+bool ownFilesAsEditBegan(vb::Io& io, const ThemeRecord& t) {
+    if (t.EditFrom.base.isEmpty()) return false;
+    for (size_t i = 0; i < t.EditFrom.files.size(); ++i)
+        if (!gis::sameVersion(t.EditFrom.files[i], versionOf(io, t.EditFrom.base + QLatin1String(kExts[i])))) return false;
+    return true;
+}
+
 bool mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase) {
     if (t.EditFrom.base.isEmpty() || !isOwn(cx.io, t, targetBase)) return true;
     QStringList paths, own;

@@ -28,6 +28,12 @@ EditBase editBaseOf(vb::Io& io, const QString& shpPath);
 // or a table edit starts before it reads the files.
 void noteEditFrom(vb::Io& io, ThemeRecord& t, const QString& shpPath);
 
+// Whether the theme's own files (the .shp, .shx and .dbf its edit began from, t.EditFrom) are still
+// the version they were then, each of the three (gis::sameVersion); false while nothing is noted.
+// Records are numbered within one version: flags set on the edit's records number the own file's
+// records only while it is that version.
+bool ownFilesAsEditBegan(vb::Io& io, const ThemeRecord& t);
+
 // The question before the edit of t writes the shapefile at targetBase (<targetBase>.shp, .shx,
 // .dbf): true, unasked, when those are not the theme's own files or are still the version its edit
 // began from (or nothing was noted); else the question names the files changed since, and true is

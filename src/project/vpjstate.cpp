@@ -7,6 +7,7 @@
 
 #include "core/selfiles.h"
 #include "core/selflags.h"
+#include "editing/editbase.h"
 
 namespace project {
 namespace {
@@ -87,7 +88,9 @@ Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<V
             if (theme.ThemeName.isEmpty()) break;
             if (!core::selFlagsOnDisk(io, programFolder, theme)) theme.SelFlags.clear();
             if (theme.EditState == 1) {
-                if (theme.OwnRecordsKept < 0) theme.SelFlags.clear();
+                // The working copy's record k is record k of the own file only while the edit kept
+                // the records one for one and nobody else wrote the own file since the edit began.
+                if (theme.OwnRecordsKept < 0 || !editing::ownFilesAsEditBegan(io, theme)) theme.SelFlags.clear();
                 if (!theme.OrgPath.isEmpty()) theme.FilePath = theme.OrgPath;
             }
             theme.EditState = 0;

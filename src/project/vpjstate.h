@@ -44,9 +44,11 @@ struct ViewWindow {
 // file (OrgPath) as FilePath: the working copy it is drawn from does not outlive the run. Its
 // SelFlags number the working copy's records: they are written only while the edit has kept that
 // file's records one for one in the working copy (OwnRecordsKept, which the edit's writes keep; a
-// point or vertex moved keeps it). After an add, a paste, a delete or any other change of the
-// records the theme is written without a selection, never with flags that would select other
-// records of its own file; so is a theme created new, which has no file of its own yet.
+// point or vertex moved keeps it), and while the own file is still the version the edit began from
+// (editing::ownFilesAsEditBegan: another program may have written it anew since, its records in
+// another order). After an add, a paste, a delete or any other change of the records the theme is
+// written without a selection, never with flags that would select other records of its own file; so
+// is a theme created new, which has no file of its own yet.
 Project fromState(const VELMM1& m1, const Place& mainWindow, const std::vector<ViewWindow>& tabs, vb::Io& io,
                   const QString& programFolder);
 

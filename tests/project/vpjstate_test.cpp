@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "editing/editbase.h"
 #include "platform/vb/io.h"
 #include "project/vpjstate.h"
 #include "samples.h"
@@ -131,19 +132,24 @@ TEST(VpjState, SaveTakesTheSlotsAndTheFilesOfThemesUnderEdit) {
 }
 
 // A theme under shape edit selects records of its working copy. Its flags are saved with its own
-// file only while the edit has kept that file's records one for one in the working copy; after a
-// change of the records, and for a theme created new, whose file is not there yet, the theme is saved
-// without a selection. Themes out of shape edit keep their flags.
+// file only while the edit has kept that file's records one for one in the working copy and the file
+// is still the version the edit began from; after a change of the records, after another program's
+// write of any of the own file's .shp, .shx and .dbf, and for a theme created new, whose file is not
+// there yet, the theme is saved without a selection. Themes out of shape edit keep their flags.
 TEST(VpjState, FlagsOfAThemeUnderEditAreSavedOnlyWhileTheyNumberItsOwnFile) {
     struct Case {
         const char* what;
         int64_t ownRecordsKept;
-        bool created;  // a theme created new: no OrgPath
+        bool created;             // a theme created new: no OrgPath
+        const char* writtenSince;  // the own file's extension another program wrote after the edit began
         bool kept;
     } cases[] = {
-        {"the file's five records one for one", 5, false, true},
-        {"records added, deleted or reordered", -1, false, false},
-        {"created new", -1, true, false},
+        {"the file's five records one for one", 5, false, nullptr, true},
+        {"records added, deleted or reordered", -1, false, nullptr, false},
+        {"created new", -1, true, nullptr, false},
+        {"the .shp written anew by another program", 5, false, ".shp", false},
+        {"the .shx written anew by another program", 5, false, ".shx", false},
+        {"the .dbf written anew by another program", 5, false, ".dbf", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,6 +172,10 @@ TEST(VpjState, FlagsOfAThemeUnderEditAreSavedOnlyWhileTheyNumberItsOwnFile) {
         m1->ThemeTable(2, 1) = table;
 
         vb::MemoryIo io;
+        for (const char* ext : {".shp", ".shx", ".dbf"}) io.put(QStringLiteral("/d/pts") + QLatin1String(ext), "own");
+        // Where the edit began, as its start notes it.
+        if (!c.created) editing::noteEditFrom(io, m1->ThemeTable(0, 1), QStringLiteral("/d/pts.shp"));
+        if (c.writtenSince) io.put(QStringLiteral("/d/pts") + QLatin1String(c.writtenSince), "own");
         const Project p = fromState(*m1, {}, {{1, {}, {}, 0, 0}}, io, QStringLiteral("/prog"));
         ASSERT_EQ(p.views.at(0).themes.size(), 3u);
         EXPECT_EQ(p.views[0].themes[0].FilePath, c.created ? "/d/new/pts.shp" : "/d/pts.shp");

@@ -657,13 +657,15 @@ TEST_F(ProjectTest, SaveRefusesTextsItCannotWriteAndTakesOwnFiles) {
 // a point moved, the project selects N3, and the map highlights it once the project is opened again
 // (the edit let go with いいえ). After a point added or deleted the flags would number other records
 // of the own file (after 削除 of N2 record 3 is N4): the project selects nothing, and nothing is
-// highlighted.
+// highlighted. So it is after another program wrote the own file anew during the edit, the same
+// points in another order (N1 N2 N4 N3 N5: record 3 is N4), though the moved point kept the records.
 enum class UnderEdit { AddBegun, PointMoved, PointAdded, PointDeleted };
 struct UnderEditCase {
     const char* what;
     UnderEdit edit;
     const char* flags;  // the working copy's flags with N3 selected
     bool kept;
+    bool rewritten = false;  // the own file written anew by another program before the project's save
     friend void PrintTo(const UnderEditCase& c, std::ostream* os) { *os << c.what; }
 };
 class SavedUnderEdit : public ProjectTest, public ::testing::WithParamInterface<UnderEditCase> {
@@ -727,6 +729,11 @@ TEST_P(SavedUnderEdit, TheSelectionIsSavedOnlyWhileItNumbersTheThemesOwnRecords)
     search("N3");
     ASSERT_EQ(t->SelFlags, c.flags);
     ASSERT_TRUE(highlightedAt(*w, 30, 30));
+    if (c.rewritten)
+        ASSERT_TRUE(vtest::ogrShapefile(own,
+                                        "WKT,NAME\n\"POINT (10 10)\",N1\n\"POINT (20 20)\",N2\n\"POINT (40 40)\",N4\n"
+                                        "\"POINT (30 30)\",N3\n\"POINT (50 50)\",N5\n",
+                                        {QStringLiteral("-overwrite")}));
 
     const QString path = outside(QStringLiteral("編集中.VPJ"));
     dialogs().answerFile(path);
@@ -758,7 +765,9 @@ INSTANTIATE_TEST_SUITE_P(Edits, SavedUnderEdit,
                          ::testing::Values(UnderEditCase{"AddBegun", UnderEdit::AddBegun, "00100", true},
                                            UnderEditCase{"PointMoved", UnderEdit::PointMoved, "00100", true},
                                            UnderEditCase{"PointAdded", UnderEdit::PointAdded, "001000", false},
-                                           UnderEditCase{"PointDeleted", UnderEdit::PointDeleted, "0100", false}),
+                                           UnderEditCase{"PointDeleted", UnderEdit::PointDeleted, "0100", false},
+                                           UnderEditCase{"PointMovedThenRewrittenByAnotherProgram", UnderEdit::PointMoved,
+                                                         "00100", false, true}),
                          [](const ::testing::TestParamInfo<UnderEditCase>& info) { return std::string(info.param.what); });
 
 // Views made, closed and made again carry names that an open could mistake for one another: each
