@@ -193,22 +193,34 @@ QString workNameRefusal(const ThemeRecord& t) {
         .arg(vb::displayPath(core::ownFile(t)), QString::fromUtf16(core::WorkFolderName));
 }
 
+// The refusal of a shape edit for what the theme is (refusesShapeEdit), told; false for a theme that
+// may be edited.
+bool refusesTheme(AppContext& cx, const ThemeRecord& t) {
+    if (t.EditState == 2) {
+        cx.dialogs->MsgBox(QStringLiteral("テーブル編集中のテーマです、図形の編集は出来ません"), ui::vbOKOnly);
+        return true;
+    }
+    const QString shp = core::themeShapefile(cx.programFolder, t);
+    QString refusal = workNameRefusal(t);
+    if (refusal.isEmpty()) refusal = writeBackRefusal(cx.io, shp, t.ShapeKind, cx.m1.WorkCopyKnown);
+    if (refusal.isEmpty()) refusal = tableRefusal(cx.io, shp, core::themeTable(cx.programFolder, t));
+    if (refusal.isEmpty()) return false;
+    cx.dialogs->MsgBox(refusal, ui::vbOKOnly | ui::vbExclamation);
+    return true;
+}
+
 }  // namespace
 
-bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
+bool refusesHeldWorkFolder(AppContext& cx) {
     // The working folder, made after the start and held by another run by now, takes no working copy.
-    if (const QString held = cx.folder.holdWorkFolder(); !held.isEmpty()) {
-        cx.dialogs->MsgBox(held, ui::vbOKOnly | ui::vbExclamation);
-    } else if (t.EditState == 2) {
-        cx.dialogs->MsgBox(QStringLiteral("テーブル編集中のテーマです、図形の編集は出来ません"), ui::vbOKOnly);
-    } else {
-        const QString shp = core::themeShapefile(cx.programFolder, t);
-        QString refusal = workNameRefusal(t);
-        if (refusal.isEmpty()) refusal = writeBackRefusal(cx.io, shp, t.ShapeKind, cx.m1.WorkCopyKnown);
-        if (refusal.isEmpty()) refusal = tableRefusal(cx.io, shp, core::themeTable(cx.programFolder, t));
-        if (refusal.isEmpty()) return false;
-        cx.dialogs->MsgBox(refusal, ui::vbOKOnly | ui::vbExclamation);
-    }
+    const QString held = cx.folder.holdWorkFolder();
+    if (held.isEmpty()) return false;
+    cx.dialogs->MsgBox(held, ui::vbOKOnly | ui::vbExclamation);
+    return true;
+}
+
+bool refusesShapeEdit(AppContext& cx, const ThemeRecord& t) {
+    if (!refusesHeldWorkFolder(cx) && !refusesTheme(cx, t)) return false;
     // What was listed or queued for the edit is not left for a later rewrite of any theme.
     clearDelList(cx.m1);
     clearPaste(cx.m1);

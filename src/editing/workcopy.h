@@ -27,6 +27,12 @@ QString workBase(const AppContext& cx, const ThemeRecord& t);
 // one working copy, so an edit of this record must not start.
 bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 
+// The check that every edit, of shapes or of a table, passes where it begins, before anything is
+// written into SPTEMP: true, with the refusal told (ProgramFolder::holdWorkFolder: the SPTEMP made
+// after the start is another run's), when the run may not use its working folder; the caller then
+// starts nothing.
+bool refusesHeldWorkFolder(AppContext& cx);
+
 // The check that every shape edit passes where it begins (each command of the edit toolbar, the
 // theme menu's paste, each press of an edit tool on the map), before anything of the theme is
 // loaded or written. A theme in table edit takes no shape edit: its working copy's table is the
@@ -44,8 +50,7 @@ bool workCopyTaken(const VELMM1& m1, int16_t v, int slot);
 // shapefile has records: every rewrite writes the rows again, row k beside record k. Nor does a
 // theme whose working copy's name, with what a write adds to it, would be longer than a file name
 // may be: the refusal names the theme's own file, not the working copy it could not write. Nor does
-// any theme while another run holds SPTEMP (one made after the start: ProgramFolder::holdWorkFolder,
-// whose refusal is told).
+// any theme while another run holds SPTEMP (refusesHeldWorkFolder).
 // True, with the message told (why the edit is refused, nothing else: nothing was written), for
 // such a theme; the caller then starts nothing, and the delete list and the paste queue are
 // emptied.

@@ -140,10 +140,8 @@ public:
     // `slot`.
     bool carriesTableEdit(int16_t view, int slot) const;
     // The table edit this window carries written back as "編集内容を保存" writes it, then ended as
-    // "編集を終了" ends it, without a question of its own (the one who closes the edit asked). A
-    // failure raises its error; the window then shows its copy again and the edit goes on. False,
-    // with nothing written and the edit going on, when the theme's files changed since the edit
-    // began and the user declined to write over them (editing::mayWriteOver).
+    // "編集を終了" ends it, without a question of its own (the one who closes the edit asked). False,
+    // with the edit going on, where writeBack wrote nothing.
     bool saveTableEdit();
     // The table menu's save as (editing/): the edited theme's files under a name chosen in the save
     // dialog.
@@ -190,9 +188,10 @@ private:
     void Release();
     void Rebind();
     // The table edit's save: the map drops its search, the theme's layers go, the copy goes through
-    // the working table over the theme's own table, and the layer comes back. False, with nothing
-    // done, when the user declines to write over a table changed since the edit began
-    // (editing::mayWriteOver); the edit then goes on.
+    // the working table over the theme's own table, and the layer comes back. False, the edit going
+    // on: when the user declines to write over a table changed since the edit began
+    // (editing::mayWriteOver), nothing written; when the write fails, told (editing::tellWriteFailed)
+    // and the window showing its copy again.
     bool writeBack();
     // The menus, buttons and grid of a window out of table edit, and the theme's EditState 0.
     void endTableEdit(ThemeRecord& t);

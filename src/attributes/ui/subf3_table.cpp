@@ -13,6 +13,7 @@
 #include "core/ui/velmf.h"
 #include "editing/companions.h"
 #include "editing/editbase.h"
+#include "editing/workcopy.h"
 #include "editing/ui/endedit_ui.h"
 #include "mapview/themelayer.h"
 #include "mapview/ui/filefollow.h"
@@ -163,12 +164,20 @@ bool SUBF3::writeBack() {
     const gis::MapControl::DrawsHeld oneDraw(w ? w->Map1 : nullptr);
     Layer_Del2(t->ThemeName);
     Release();
-    const QString work = core::workCopyTable(cx.programFolder, *t);
-    dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")), work);
-    // Written as every save of an edit is written (a link under the table's name stays a link, a
-    // table of two names stays one file).
-    const std::vector<editing::SettledSave> unfinished =
-        editing::replaceTable(cx.io, cx.folder.journal(), work, stem);
+    std::vector<editing::SettledSave> unfinished;
+    try {
+        const QString work = core::workCopyTable(cx.programFolder, *t);
+        dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")), work);
+        // Written as every save of an edit is written (a link under the table's name stays a link, a
+        // table of two names stays one file).
+        unfinished = editing::replaceTable(cx.io, cx.folder.journal(), work, stem);
+    } catch (const vb::Error& e) {
+        // The rows stay in the window's copy, shown again for the edit to go on.
+        vb::trapSilently("writeBack", [&] { Rebind(); });
+        LayDraw();
+        editing::tellWriteFailed(cx, e.Description());
+        return false;
+    }
     editing::wroteOver(cx.io, *t, stem);
     // Every theme of the file, in any view, reads it anew; this one is shown again below.
     mapview::ui::followFile(cx, t->FilePath);
@@ -198,14 +207,7 @@ bool SUBF3::carriesTableEdit(int16_t view, int slot) const {
 bool SUBF3::saveTableEdit() {
     ThemeRecord* t = ownTheme();
     if (!t) return true;
-    try {
-        if (!writeBack()) return false;
-    } catch (const vb::Error&) {
-        // The rows stay in the window's copy, shown again for the edit to go on.
-        vb::trapSilently("saveTableEdit", [&] { Rebind(); });
-        LayDraw();
-        throw;
-    }
+    if (!writeBack()) return false;
     endTableEdit(*t);
     return true;
 }
@@ -218,6 +220,8 @@ void SUBF3::Tbl_Menu(int16_t index) {
         const int style = ui::vbYesNoCancel + ui::vbQuestion + ui::vbDefaultButton2;
         switch (index) {
         case 0: {
+            // The working table goes into SPTEMP: none while another run holds it.
+            if (editing::refusesHeldWorkFolder(cx)) return;
             // A theme whose shapes are under edit has its table in the shape edit's working copy.
             if (t->EditState != 0) {
                 cx.dialogs->MsgBox(QStringLiteral("編集中のテーマです、テーブルの編集は出来ません"), ui::vbOKOnly);
@@ -230,15 +234,21 @@ void SUBF3::Tbl_Menu(int16_t index) {
             }
             // The edit starts from the theme's rows as they are now.
             followTheme();
+            const QString stem = t->FilePath.left(t->FilePath.size() - 4);
+            editing::noteEditFrom(cx.io, *t, t->FilePath);
+            try {
+                dbf::copyTable(cx.io, stem + QStringLiteral(".dbf"), core::workCopyTable(cx.programFolder, *t));
+            } catch (const vb::Error& e) {
+                // No working table, no edit.
+                editing::tellWriteFailed(cx, e.Description());
+                return;
+            }
             MnuTbl1[0]->setVisible(false);
             for (int i : {1, 2, 3}) MnuTbl1[i]->setVisible(true);
             t->EditState = 2;
             TableEditOwner = true;
             (*Tool1)(8).setEnabled(true);
             TDBGrid1->setItalic(false);
-            const QString stem = t->FilePath.left(t->FilePath.size() - 4);
-            editing::noteEditFrom(cx.io, *t, t->FilePath);
-            dbf::copyTable(cx.io, stem + QStringLiteral(".dbf"), core::workCopyTable(cx.programFolder, *t));
             (*Tool1)(5).setEnabled(true);
             MnuFld1[4]->setEnabled(true);
             break;

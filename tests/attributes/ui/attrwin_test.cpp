@@ -8,6 +8,7 @@
 
 #include "attr_fixture.h"
 #include "attributes/codingsheet.h"
+#include "editing/workcopy.h"
 #include "platform/dbf/dao.h"
 #include "platform/map/maplayer.h"
 #include "platform/map/renderers.h"
@@ -344,6 +345,88 @@ TEST_F(AttrTest, ATableEditCannotStartWhileTheShapesAreUnderEdit) {
     EXPECT_EQ(theme->EditState, 1);
     EXPECT_FALSE(w.TableEditOwner);
     EXPECT_FALSE(tc.exists("SPTEMP/ctry.dbf"));
+}
+
+// A SPTEMP made after the start that a run of another program folder took first (its SPTEMP a link
+// to it) is that run's: the table edit is refused where it begins, told as the shape edit is told,
+// and nothing starts.
+TEST_F(AttrTest, ATableEditCannotStartInAWorkingFolderAnotherRunHolds) {
+    SUBF3& w = openWindow();
+    const QString work = tc.file("SPTEMP");
+    ASSERT_TRUE(QDir(work).removeRecursively());
+    ASSERT_EQ(ctx().folder.take(), "");
+    ASSERT_TRUE(QDir().mkdir(work));
+    vtest::TestContext other;
+    ASSERT_TRUE(QDir(other.file("SPTEMP")).removeRecursively());
+    ASSERT_TRUE(QFile::link(work, other.file("SPTEMP")));
+    ASSERT_EQ(other.context().folder.take(), "");
+
+    dialogs().answerMsgBox(ui::vbOK);
+    w.Tbl_Menu(0);
+    const QString held = "このフォルダの VelmsLt は既に実行中です：\n" + work + "\n実行中の VelmsLt をお使いください。";
+    ASSERT_EQ(dialogs().messages(), QStringList{held});
+    EXPECT_EQ(dialogs().shown().back().message.style, ui::vbOKOnly | ui::vbExclamation);
+    EXPECT_EQ(theme->EditState, 0);
+    EXPECT_FALSE(w.TableEditOwner);
+    EXPECT_FALSE(w.MnuTbl1[1]->isVisible());  // 編集を終了
+    EXPECT_FALSE(tc.exists("SPTEMP/ctry.dbf"));
+
+    // The shape edit's refusal is the same.
+    dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(editing::refusesShapeEdit(ctx(), *theme));
+    EXPECT_EQ(dialogs().messages(), (QStringList{held, held}));
+}
+
+// A table edit's write that fails is told, with its cause, and nothing is taken for done: a start
+// whose working table cannot be written starts no edit; a save (編集の終了 → はい, or 編集内容を保存)
+// that cannot replace the theme's table leaves the edit on, the rows shown again and the theme's
+// layer back on the map.
+TEST_F(AttrTest, ATableEditsWriteThatFailsIsToldAndTheEditGoesOn) {
+    const struct {
+        const char* what;
+        int16_t command;  // 0 the start, 1 the end, 2 the save
+    } cases[] = {{"the start", 0}, {"編集の終了", 1}, {"編集内容を保存", 2}};
+    const QString ownDbf = data_.filePath("ctry.dbf");
+    const QByteArray own = mapviewtest::bytes(ownDbf);
+    SUBF3& w = openWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs().clear();
+        if (c.command == 0) {
+            ASSERT_TRUE(QDir().mkdir(tc.file("SPTEMP/ctry.dbf")));
+        } else {
+            w.Tbl_Menu(0);
+            ASSERT_EQ(theme->EditState, 2);
+            // The theme's table, a folder now: nothing may replace it.
+            ASSERT_TRUE(QFile::remove(ownDbf));
+            ASSERT_TRUE(QDir().mkdir(ownDbf));
+            dialogs().answerMsgBox(ui::vbYes);  // 編集内容を保存しますか
+            dialogs().answerMsgBox(ui::vbYes);  // 編集を始めた後に…書き換えられています → 上書き
+        }
+        dialogs().answerMsgBox(ui::vbOK);
+        w.Tbl_Menu(c.command);
+        ASSERT_FALSE(dialogs().messages().isEmpty());
+        EXPECT_EQ(dialogs().messages().last(), "ファイルの書き込みに失敗しました\nファイルではなくフォルダです");
+        EXPECT_EQ(theme->EditState, c.command == 0 ? 0 : 2);
+        EXPECT_EQ(w.TableEditOwner, c.command != 0);
+        EXPECT_EQ(w.MnuTbl1[1]->isVisible(), c.command != 0);  // 編集を終了
+        ASSERT_NE(w.TDBGrid1->gridModel(), nullptr);
+        EXPECT_EQ(w.TDBGrid1->gridModel()->rowCount(), 177);
+        EXPECT_TRUE(layerNames(1).contains(QStringLiteral("ctry")));
+
+        // As before the case: no edit, the theme's own table in place.
+        if (c.command == 0) {
+            ASSERT_TRUE(QDir().rmdir(tc.file("SPTEMP/ctry.dbf")));
+        } else {
+            ASSERT_TRUE(QDir().rmdir(ownDbf));
+            QFile restore(ownDbf);
+            ASSERT_TRUE(restore.open(QIODevice::WriteOnly) && restore.write(own) == own.size());
+            restore.close();
+            dialogs().answerMsgBox(ui::vbNo);
+            w.Tbl_Menu(1);
+            ASSERT_EQ(theme->EditState, 0);
+        }
+    }
 }
 
 TEST_F(AttrTest, LayerRemovalNotesTheExtentAndTakesTheSelectionLayerToo) {
