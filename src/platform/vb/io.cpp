@@ -20,6 +20,18 @@
 namespace vb {
 namespace {
 
+// The mount a path leads into (links followed), as the kernel numbers it: the number no other mount
+// gets while the system runs where the kernel gives it (Linux 6.8), else the mount's present number,
+// which a mount made after this one was unmounted may take again. 0 where the kernel tells neither.
+#ifndef STATX_MNT_ID_UNIQUE
+#define STATX_MNT_ID_UNIQUE 0x00004000U
+#endif
+uint64_t mountOf(const QByteArray& name) {
+    struct statx sx;
+    if (::statx(AT_FDCWD, name.constData(), AT_NO_AUTOMOUNT, STATX_MNT_ID | STATX_MNT_ID_UNIQUE, &sx) != 0) return 0;
+    return (sx.stx_mask & (STATX_MNT_ID | STATX_MNT_ID_UNIQUE)) != 0 ? sx.stx_mnt_id : 0;
+}
+
 class DiskFile : public IoFile {
 public:
     explicit DiskFile(FILE* f) : f_(f) {}
@@ -128,7 +140,7 @@ public:
             out.kind = Kind::File;
             out.size = static_cast<int64_t>(st.st_size);
             out.version = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), out.size,
-                           int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+                           int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, mountOf(name)};
             out.names = static_cast<int64_t>(st.st_nlink);
         } else {
             out.kind = S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
@@ -400,7 +412,7 @@ Io::Stat MemoryIo::stat(const QString& path) {
         out.kind = Kind::File;
         out.size = it->second.size();
         const State::Stamp& stamp = state_->stamps[path];
-        out.version = {1, stamp.inode, out.size, stamp.written};
+        out.version = {1, stamp.inode, out.size, stamp.written, 1};  // one device, mounted once
         out.names = 1;  // a link here copies the bytes
         return out;
     }

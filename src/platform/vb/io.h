@@ -60,19 +60,25 @@ public:
         struct Version {
             uint64_t device = 0, inode = 0;
             int64_t bytes = 0, modifiedNs = 0;
+            // The number of the mount the file was reached through: two numbers that differ are two
+            // mounts (a medium mounted again), while one number may, on an older kernel, be a mount
+            // made after another was unmounted. 0 where the Io cannot tell.
+            uint64_t mount = 0;
             bool known() const { return inode != 0 || modifiedNs != 0; }
             bool same(const Version& o) const {
                 return known() && device == o.device && inode == o.inode && bytes == o.bytes &&
                        modifiedNs == o.modifiedNs;
             }
-            // The same bytes, as far as versions tell: same(), or, on another device, the same size
+            // The same bytes, as far as versions tell: same(), or, on another mount, the same size
             // and time of the last write. A medium mounted again (a stick plugged back in, a share
-            // connected again) comes under another device number, and through FUSE numbers its files
-            // anew, while each file keeps its bytes and times; a write there moves the time as it
-            // does anywhere. Not for judging that a file is the very one seen before (before removing
-            // it, or reading on through a file held open): same() is for that.
+            // connected again) comes under another device number, or, through FUSE, under the same
+            // device number in another mount, and FUSE numbers its files anew, while each file keeps
+            // its bytes and times; a write there moves the time as it does anywhere. A file replaced
+            // on the same mount is another version. Not for judging that a file is the very one seen
+            // before (before removing it, or reading on through a file held open): same() is for that.
             bool sameBytes(const Version& o) const {
-                return same(o) || (known() && o.known() && device != o.device && bytes == o.bytes &&
+                const bool anotherMount = device != o.device || (mount != 0 && o.mount != 0 && mount != o.mount);
+                return same(o) || (known() && o.known() && anotherMount && bytes == o.bytes &&
                                    modifiedNs == o.modifiedNs);
             }
             // One file (or one folder), whatever its content: the same device and inode, both known.

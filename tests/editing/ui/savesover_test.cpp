@@ -450,9 +450,14 @@ vtest::RemountIo& stickIo() {
     return io;
 }
 
-class OnAStick : public SavesOver {
+// The medium mounted again under another device number, or (true) under the same one in another
+// mount, as FUSE mounts it.
+class OnAStick : public SavesOver, public ::testing::WithParamInterface<bool> {
 protected:
-    OnAStick() : SavesOver(stickIo()) { stickIo().mounts = 0; }
+    OnAStick() : SavesOver(stickIo()) {
+        stickIo().mounts = 0;
+        stickIo().sameDevice = GetParam();
+    }
     void TearDown() override { stickIo().mounts = 0; }
 };
 
@@ -461,9 +466,10 @@ protected:
 // The theme on a medium pulled while the edit is on (its mount point stays, an empty folder): 編集終了
 // → はい tells that the files cannot be reached, and why, never that another program wrote them;
 // nothing is written into the empty folder, no save is begun, and the edit goes on. The medium back,
-// mounted again (its files under another device and inode), the same answer saves, with no word of
-// another program's write; a write that did happen while the medium was away is still asked about.
-TEST_F(OnAStick, FilesOutOfReachAreToldSoAndNothingIsWritten) {
+// mounted again (its files under another inode, and another device or mount), the same answer saves,
+// with no word of another program's write; a write that did happen while the medium was away is still
+// asked about.
+TEST_P(OnAStick, FilesOutOfReachAreToldSoAndNothingIsWritten) {
     const QString stick = data_.path() + QStringLiteral("/stick"), own = stick + QStringLiteral("/pnt.shp");
     ASSERT_TRUE(QDir().mkpath(stick));
     writePoints(own, {1, 2, 3, 4, 5});
@@ -510,3 +516,6 @@ TEST_F(OnAStick, FilesOutOfReachAreToldSoAndNothingIsWritten) {
     EXPECT_EQ(theme().EditState, 1);
     EXPECT_EQ(names(own, 2), (QStringList{"M1", "M2"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Remounts, OnAStick, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "SameDevice" : "OtherDevice"; });
