@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,24 @@ FILE* openForWriting(const QByteArray& name, const char* mode) {
     }
     return f;
 }
+
+// The disk's hold: an open lock file, locked. Let go, the file goes while it is empty and still the
+// file under its name, then the lock with the descriptor.
+class DiskHold : public Io::Hold {
+public:
+    DiskHold(int fd, QByteArray name) : fd_(fd), name_(std::move(name)) {}
+    ~DiskHold() override {
+        struct stat opened, named;
+        if (fd_ >= 0 && ::fstat(fd_, &opened) == 0 && opened.st_size == 0 && ::lstat(name_.constData(), &named) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlink(name_.constData());
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    int fd_;
+    QByteArray name_;
+};
 
 class DiskIo : public Io {
 public:
@@ -163,6 +182,42 @@ public:
         return out;
     }
 
+    std::unique_ptr<Hold> hold(const QString& path) override {
+        const QByteArray name = nativeName(path);
+        for (int tries = 0; tries < 16; ++tries) {
+            int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+            const int writeError = fd < 0 ? errno : 0;
+            // One this process may not write (another account's, a read-only disk) is locked as it
+            // can be read: a lock needs no write permission.
+            if (writeError == EACCES || writeError == EPERM || writeError == EROFS)
+                fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0) {
+                errno = writeError ? writeError : errno;
+                return nullptr;
+            }
+            int locked = 0;
+            while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+            }
+            if (locked != 0) {
+                const int error = errno;
+                // A file system that locks nothing: nobody is told apart there, the hold is had.
+                if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL)
+                    return std::make_unique<DiskHold>(fd, name);
+                ::close(fd);
+                errno = error == EBADF && writeError ? writeError : error;
+                return nullptr;
+            }
+            // A process that opened the name before it was removed holds a file no longer under it:
+            // the lock counts only on the file under the name.
+            struct stat opened, named;
+            if (::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
+                named.st_ino == opened.st_ino)
+                return std::make_unique<DiskHold>(fd, name);
+            ::close(fd);
+        }
+        errno = EAGAIN;
+        return nullptr;
+    }
     bool syncFolder(const QString& folder) override {
         const int fd = ::open(nativeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -195,6 +250,8 @@ public:
 
 QString Io::canonical(const QString& path) { return QDir::cleanPath(resolve(path)); }
 
+std::unique_ptr<Io::Hold> Io::hold(const QString&) { return std::make_unique<Hold>(); }
+
 bool Io::link(const QString&, const QString&) {
     errno = ENOTSUP;
     return false;
@@ -218,6 +275,7 @@ struct MemoryIo::State {
     };
     std::map<QString, Stamp> stamps;
     uint64_t lastInode = 0;
+    std::set<QString> holds;  // lower case
     int64_t clock = 0;
     void touch(const QString& path) {
         Stamp& s = stamps[path];
@@ -451,5 +509,34 @@ bool MemoryIo::removeTree(const QString& folder) {
         it = (*it == base || it->startsWith(prefix)) ? state_->folders.erase(it) : std::next(it);
     return true;
 }
+
+}  // namespace vb
+
+namespace vb {
+
+namespace {
+
+class MemoryHold : public Io::Hold {
+public:
+    MemoryHold(std::shared_ptr<MemoryIo::State> state, QString name) : state_(std::move(state)), name_(std::move(name)) {}
+    ~MemoryHold() override;
+
+private:
+    std::shared_ptr<MemoryIo::State> state_;
+    QString name_;
+};
+
+}  // namespace
+
+std::unique_ptr<Io::Hold> MemoryIo::hold(const QString& path) {
+    const QString name = path.toLower();
+    if (!state_->holds.insert(name).second) {
+        errno = EWOULDBLOCK;
+        return nullptr;
+    }
+    return std::make_unique<MemoryHold>(state_, name);
+}
+
+MemoryHold::~MemoryHold() { state_->holds.erase(name_); }
 
 }  // namespace vb

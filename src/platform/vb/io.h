@@ -113,6 +113,23 @@ public:
     // systems; a link or a file given here is removed itself. True when nothing of it remains.
     virtual bool removeTree(const QString& folder) = 0;
 
+    // A hold a process keeps on what a lock file stands for (a set of files it is saving) while it
+    // works on it: the system keeps it for the process, and a kill, a crash or a power cut lets it
+    // go. Let go when the object goes.
+    class Hold {
+    public:
+        virtual ~Hold() = default;
+    };
+    // Takes the hold of the lock file at `path`: nullptr where another process, or another hold in
+    // this one, has it (errno EWOULDBLOCK), or where it cannot be taken (errno the system's cause).
+    // On the disk, the lock file is made where it is missing (a symbolic link under its name is not
+    // followed), locked with flock, and checked to be the file under the name once locked; one that
+    // cannot be written is locked as it can be read; where the file system locks nothing, the hold
+    // is had without a lock. Let go, the lock file goes while it is still empty and under its name:
+    // a lock file that a killed process left is removed by the next hold of it. An Io without holds
+    // gives every hold asked for.
+    virtual std::unique_ptr<Hold> hold(const QString& path);
+
     // Whether a file opened through this Io may be flushed on another thread while this thread goes
     // on with other files (the disk's may; the test implementations keep to one thread).
     virtual bool flushesConcurrently() const { return false; }
@@ -139,6 +156,7 @@ public:
     QStringList list(const QString& folder) override { return inner_.list(folder); }
     bool syncFolder(const QString& folder) override { return inner_.syncFolder(folder); }
     bool removeTree(const QString& folder) override { return inner_.removeTree(folder); }
+    std::unique_ptr<Hold> hold(const QString& path) override { return inner_.hold(path); }
 
 protected:
     Io& inner_;
@@ -240,6 +258,8 @@ public:
     Stat stat(const QString& path) override;
     QStringList list(const QString& folder) override;
     bool removeTree(const QString& folder) override;
+    // One hold a name (matched without regard to case) at a time, as the disk's; no lock file is made.
+    std::unique_ptr<Hold> hold(const QString& path) override;
 
     struct State;  // shared with the open files
 
