@@ -4,6 +4,7 @@
 // the system lives in globals, so two contexts in one process never see each other.
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,4 +60,12 @@ struct AppContext {
     // project's open puts the theme in its view, then reads its layer) tells each once. The main
     // window empties it at the end of every procedure.
     QStringList waitsTold;
+    // How long the opening of a theme, a start or a save waits for another run's save of the same
+    // files to end, before it tells that the files are being saved and leaves them.
+    std::chrono::milliseconds saveWait{5000};
+    // The saves found and told while an editing::TellTogether lives (a project's open): their texts,
+    // told in one box once the outermost ends, and whether one of them is a warning.
+    int tellingTogether = 0;
+    QStringList toldTogether;
+    bool togetherWarns = false;
 };

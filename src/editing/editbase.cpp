@@ -42,20 +42,25 @@ bool ownFilesAsEditBegan(vb::Io& io, const ThemeRecord& t) {
     return true;
 }
 
+QStringList filesAsEditBegan(vb::Io& io, const ThemeRecord& t, const QString& targetBase) {
+    QStringList own;
+    if (t.EditFrom.base.isEmpty() || !isOwn(io, t, targetBase)) return own;
+    for (size_t i = 0; i < t.EditFrom.files.size(); ++i)
+        if (t.EditFrom.files[i].known()) own << io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
+    return own;
+}
+
 bool mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase) {
     if (t.EditFrom.base.isEmpty() || !isOwn(cx.io, t, targetBase)) return true;
-    QStringList paths, own;
-    for (size_t i = 0; i < t.EditFrom.files.size(); ++i) {
-        paths << cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
-        if (t.EditFrom.files[i].known()) own << paths.last();
-    }
+    QStringList paths;
+    for (size_t i = 0; i < t.EditFrom.files.size(); ++i) paths << cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
+    const QStringList own = filesAsEditBegan(cx.io, t, targetBase);
     // Files that cannot be reached now (a medium pulled, a share gone) were not written by anyone:
     // nothing is written, and the edit goes on. Only the files that were there when the edit began
-    // are looked for (a theme created new may have none yet).
-    if (const QString away = own.isEmpty() ? QString() : outOfReachText(cx.io, own, true); !away.isEmpty()) {
-        cx.dialogs->MsgBox(away + QStringLiteral("\n媒体やネットワークの場所をつないでから、もう一度保存してください"
-                                                 "（編集は続きます。名前を付けて保存で別のファイルに保存できます）"),
-                           ui::vbOKOnly | ui::vbExclamation);
+    // are looked for (a theme created new may have none yet). The save looks again at the write
+    // itself (replaceFiles' `expected`): the medium may go while the question below is up.
+    if (const QString away = own.isEmpty() ? QString() : unreachedSaveText(cx.io, own); !away.isEmpty()) {
+        cx.dialogs->MsgBox(away, ui::vbOKOnly | ui::vbExclamation);
         return false;
     }
     QStringList changed;

@@ -34,6 +34,11 @@ void noteEditFrom(vb::Io& io, ThemeRecord& t, const QString& shpPath);
 // records only while it is that version.
 bool ownFilesAsEditBegan(vb::Io& io, const ThemeRecord& t);
 
+// The theme's own files that were there when its edit began (t.EditFrom), where targetBase names
+// them: the files that a save onto them expects within reach at its write (replaceFiles' `expected`);
+// empty for other files, or where nothing was noted.
+QStringList filesAsEditBegan(vb::Io& io, const ThemeRecord& t, const QString& targetBase);
+
 // The question before the edit of t writes the shapefile at targetBase (<targetBase>.shp, .shx,
 // .dbf): true, unasked, when those are not the theme's own files or are still the version its edit
 // began from (or nothing was noted); else the question names the files changed since, and true is

@@ -1,69 +1,33 @@
 #pragma once
-// Saving an edit back: a shapefile's three files (.shp, .shx, .dbf) replaced as one step.
+// Saving an edit back: a shapefile's files (.shp, .shx, .dbf, and the .cpg, .dbt and .prj carried
+// with them) replaced as one step, and the settle of a save that a crash or a kill cut off. The
+// engine stands in src/editing/save/, each file with its part of the contract at its head:
+//   - bytes.h: what a file's bytes are (size, digests of the whole and of each MiB), and the copy;
+//   - record.h: the save's record, beside its set and in the program folder; the set it speaks for,
+//     checked once at reading; its hold, which a save keeps for its whole time;
+//   - judge.h: what a run can see of each file of a set, by its bytes (decideSettle below takes it);
+//   - settle.h: the steps of a settle, under the set's hold;
+//   - replace.cpp: the save itself; tell.cpp: what the user is told, and the doors that settle.
 //
 // The new files are first copied beside their targets under temporary names (<target>.~vln). Only
-// when all three are complete does the swap begin: each existing target gets a second name, its
-// backup (<target>.~vlb, a hard link, or a copy where the file system has no links), and the new
-// file is renamed over it. So a target is never missing, for this program or any other reader:
-// until the rename it is the old file, from then on the new one. A journal in the program folder
-// ("ENDEDIT.JNL", written whole or not at all) names every file of the swap and what its bytes are
-// (the size and a digest of the content of the old file and, once written, of the new one) before
-// the first new file is written; it is written again once the new files are all complete beside
-// their targets, before the first target is touched, and marked committed once all the new files are
-// in place; only then do the backups go.
-//
-// A start (and each opening of a theme) settles a replace that a crash cut off by what the bytes of
-// its files are, never by what the file system numbers them: a medium unplugged and mounted again,
-// or another machine, hands out other inode numbers for the same bytes. Each file of the set holds
-// the save's new bytes (in place, beside under the new file's name, or partly written into a file of
-// more than one name), its old bytes (in place, or kept under the backup's name), another program's
-// bytes, nothing, or cannot be read now. From those states and the journal's stage, one decision for
-// the whole set (decideSettle):
-//   - back: every old file is there (in place or kept): each target gets its old bytes again;
-//   - forward: the new files are all in place (a committed journal), or every new file is whole and
-//     some old one is gone: each target gets the new bytes;
-//   - back around another's file: another program wrote a file of the set since: that file stays as
-//     it is, every other file that holds the save's new bytes gets its old bytes back;
-//   - leave and tell: the save's new bytes cannot be undone for want of the old ones, nor finished
-//     for want of the new ones: nothing is moved, and the user is told which file holds whose bytes
-//     and every file left beside them;
-//   - wait and tell: a file cannot be read or its folder is not there, or the folder cannot be
-//     written now: the journal waits for a later start, and the user is told at the start and
-//     whenever a theme of those files is opened.
-// The program never writes over another's bytes: what it puts in place is its own, old or new.
-// A journal is the program's by its mark, its first line ("VelmsLt:ENDEDIT.JNL"), and so are its
-// temporary files; a file under a journal's name without it is the user's, never read, written over
-// or removed.
-// A target with more than one name (a hard link in another folder) stays one file: a rename over one
-// name would leave the others on the old file. Its old bytes go whole under its backup name first
-// (a copy), and then its new bytes into the file itself, so that every name holds the save. For that
-// moment the file is read partly written; it is never missing.
-// A target name that is a symbolic link is written where the link leads, and the link stays; one
-// that leads nowhere (a dangling link, a loop) is refused with a message that names it.
+// when all are complete does the swap begin: each existing target gets a second name, its backup
+// (<target>.~vlb, a hard link, or a copy where the file system has no links), and the new file is
+// renamed over it. So a target is never missing, for this program or any other reader. A target
+// with more than one name (a hard link in another folder) stays one file: its old bytes go whole
+// under its backup name first (a copy, <target>.~vlc until complete), then its new bytes into the
+// file itself. A target name that is a symbolic link is written where the link leads, and the link
+// stays; one that leads nowhere (a dangling link, a loop) is refused with a message that names it.
 // A failure inside the program rolls back at once and raises the error.
 //
-// The record of a save travels with its set: a copy of the journal lies beside the set's first file
-// (<folder>/<base>.~vlj, its files named by their names alone), so that a run that opens the set, on
-// any machine and wherever the medium is mounted, settles a save that a crash cut off; the journal
-// in the program folder lets the next start know of it while the set is out of reach. A run that
-// cannot reach a set's files (their folder away or unreadable, or none of them, nor the record, in
-// their folder: a medium away leaves its mount point empty) waits for them, and tells; it never takes
-// them for gone. Each folder whose entries a save or a settle changed is synced before the journal
-// moves to its next stage, and the journal's folder after each stage is written.
-//
-// A journal that cannot be settled yet does not stop the saves of other files: the next replace
-// sets it aside beside the journal ("ENDEDIT1.JNL", "ENDEDIT2.JNL", ...) and tells its caller, who
-// tells the user which save is unfinished and where. One that cannot be read is set aside where it
-// is found ("ENDEDIT1.BAD"; a record beside a set as "<base>.~vlj.BAD"), which nothing reads again,
-// so nothing is guessed from it, and told then. A set-aside journal is settled like the journal
-// itself, at start, at an opening and at each replace; until then a replace of any file it names is
-// refused with the same account. Only a file whose bytes are the save's (its new bytes, whole or
-// their first part; its old ones, whole or their first part) is ever removed by a settle: any other
-// file under one of the save's names is the user's, stays, and is named. Files that a settle left
-// beside their targets (old bytes kept, or new bytes that could not be put in place, or the user's
-// own) are the user's: a replace of that set is refused while they lie there, naming them all.
+// A start, each opening of a theme and each later save settle a save that a crash cut off by what
+// the bytes of its files are, never by what the file system numbers them, and only while no run is
+// saving that set: back, forward, back around another program's file, leave and tell, or wait and
+// tell (decideSettle). The program never writes over another's bytes, and removes only files whose
+// bytes are the save's. Files that a settle left beside the targets are the user's: a save of that
+// set is refused while they lie there, naming them all.
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <vector>
 
 #include "platform/vb/io.h"
@@ -80,6 +44,10 @@ struct ReplaceFile {
 
 // The journal of the program folder.
 QString journalPath(const QString& programFolder);
+
+// How long a door waits for another run's save of a set to end before it tells that the set is
+// being saved, and leaves it (AppContext::saveWait for the program's commands).
+inline constexpr std::chrono::milliseconds kSaveWait{5000};
 
 
 // The three files of a shapefile base: <from>.shp, .shx, .dbf over <to>.shp, .shx, .dbf.
@@ -129,13 +97,15 @@ SettleWay decideSettle(SaveStage stage, const std::vector<SaveFileState>& files,
 //   - foreign: files under the save's names whose bytes are not the save's: they stay;
 //   - cause: why a waiting replace could not be settled now (the system's cause, a folder away, or
 //     none of its files found);
-//   - readable: false for a journal that could not be read (set aside, nothing settled).
+//   - readable: false for a journal that could not be read (set aside, nothing settled);
+//   - saving: another run holds the set, saving it now (a wait: nothing of it was touched).
 struct SettledSave {
     SettleWay way = SettleWay::Back;
     QString journal;
     QStringList targets, changed, restored, whose, kept, foreign;
     QString cause;
     bool readable = true;
+    bool saving = false;
     bool settled() const { return readable && way != SettleWay::WaitAndTell; }
 };
 
@@ -144,25 +114,49 @@ struct SettledSave {
 QString settledText(const SettledSave& save);
 
 // recoverAll, and what it found, in the order found: every replace settled, and every one that waits;
-// with `opening` (a file of a set), the record beside that set too.
-std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal, const QString& opening = {});
+// with `opening` (a file of a set), the record beside that set too. A set another run holds is
+// waited for up to `wait`.
+std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal, const QString& opening = {},
+                                   std::chrono::milliseconds wait = kSaveWait);
 
-// Tells the user of each save found (settledText).
+// Tells the user of each save found (settledText): in a box of its own, or, inside a TellTogether,
+// all in one box once the outermost ends.
 void tellSettled(AppContext& cx, const std::vector<SettledSave>& saves);
+
+// While one lives, the saves a command finds are told together, once (a project's open, which
+// opens each of its themes).
+class TellTogether {
+public:
+    explicit TellTogether(AppContext& cx);
+    ~TellTogether();
+    TellTogether(const TellTogether&) = delete;
+    TellTogether& operator=(const TellTogether&) = delete;
+
+private:
+    AppContext& cx_;
+};
 
 // Empty when every file can be reached now; else what the user is told: the files, and why (their
 // folder not there, a read or permission error, or, for a set expected there (setExpected), none of
 // its files in their folder).
 QString outOfReachText(vb::Io& io, const QStringList& files, bool setExpected);
+// The same for a save onto the files of a theme that had them (setExpected), and what the user may
+// do: empty when they can be reached.
+QString unreachedSaveText(vb::Io& io, const QStringList& files);
 
 // settleAll on the program folder's journal: at start (opening empty), and before a theme's files
 // are opened (opening: the theme's .shp, whose set's record beside it is settled too), so that the leftovers of a replace that a medium not
 // mounted, or a folder not writable, at start kept waiting are settled once the files can be
 // written again. Each replace settled is told (settledText): the user who answered はい to a save that
 // a kill or a crash cut off learns whether the files hold it. A replace that waits is told at start,
-// and at the opening of a theme of its files, once a command (AppContext::waitsTold). True when a
-// replace was settled.
-bool recoverPending(AppContext& cx, const QString& opening = {});
+// and at the opening of a theme of its files, once a command (AppContext::waitsTold). Whether a
+// replace was settled (true as a whole), and whether another run is saving the opened files now,
+// after a short wait (AppContext::saveWait): told, and nothing of them may be read.
+struct Pending {
+    bool settled = false, saving = false;
+    explicit operator bool() const { return settled; }
+};
+Pending recoverPending(AppContext& cx, const QString& opening = {});
 
 // Replaces the targets by copies of the sources as one step (see above). Every source is tested
 // first (present and not empty, else FileNotFound); a target that is its own source is copied all
@@ -177,8 +171,13 @@ bool recoverPending(AppContext& cx, const QString& opening = {});
 // is refused before anything is written (linkedsets.h); lookIn names the folders where those names
 // are looked for besides the targets' own. Returns the earlier saves that this replace settled, or
 // found unfinished and set aside, for the user to be told (settledText): each, once.
+// `expected`: the files of the set that were there when the edit began; where none of them is found
+// at the write (a medium pulled while a question was up leaves an empty mount point), the save is
+// refused (PathNotFound, outOfReachText) and nothing is written. A set that another run is saving
+// is waited for up to `wait`, and else refused, saying so.
 std::vector<SettledSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files,
-                                         const QStringList& lookIn = {});
+                                      const QStringList& lookIn = {}, const QStringList& expected = {},
+                                      std::chrono::milliseconds wait = kSaveWait);
 
 // The base of a file name chosen in a save dialog: the name less its extension when it ends with
 // `ext` (".shp", ".dbf"; compared without regard to case), else the whole name.

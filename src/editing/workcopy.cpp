@@ -320,7 +320,7 @@ std::vector<SettledSave> exportSelLayer(AppContext& cx, const ThemeRecord& t, co
         companionsFor(cx.io, source, own.isEmpty() ? QString() : core::File_Base(own), targetBase);
     std::vector<SettledSave> unfinished =
         replaceFiles(cx.io, cx.folder.journal(), withCompanions(shapefileTriple(source, targetBase), companions),
-                     themeFolders(cx.m1));
+                     themeFolders(cx.m1), {}, cx.saveWait);
     afterReplace(cx.io, companions);
     return unfinished;
 }

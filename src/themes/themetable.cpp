@@ -190,8 +190,8 @@ Insertion Read_Layer2(AppContext& cx, int16_t v, const QString& path, bool progr
     if (shapefile) {
         rec.ThemeName = newThemeName(m1, v, base);
         // A save of these files that a crash cut off is settled before they are read, or told while
-        // it waits.
-        editing::recoverPending(cx, path);
+        // it waits; files another run is saving now are not read (told).
+        if (editing::recoverPending(cx, path).saving) return refused(InsertResult::Unreadable);
         Probe p;
         try {
             p = probeShapefile(cx.io, path, rec.ThemeName);

@@ -29,6 +29,9 @@ public:
     int calls = 0;        // changing calls seen so far
     QStringList trace;    // what each one was ("rename a -> b", "write x", ...)
     QStringList order;    // the changing calls and the folders synced ("sync f"), in the order made
+    // Called right before each changing call and each folder's sync, with what it is: a save held
+    // there while something else runs (another run of the program).
+    std::function<void(const QString& what)> before;
 
     std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
         const bool writing = QByteArray(mode).contains('w') || QByteArray(mode).contains('a') ||
@@ -50,6 +53,7 @@ public:
     }
     bool removeTree(const QString& folder) override { return step("removeTree " + folder) && inner_.removeTree(folder); }
     bool syncFolder(const QString& folder) override {
+        if (before) before("sync " + folder);
         order << "sync " + folder;
         return inner_.syncFolder(folder);
     }
@@ -61,6 +65,7 @@ public:
 
     // False when this call is the one to fail; never returns when it is the one to die at.
     bool step(const QString& what) {
+        if (before) before(what);
         ++calls;
         trace << what;
         order << what;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -482,6 +483,75 @@ TEST_P(EndEditKill, TheBackupsRemovedAfterAKillTheStartStillGivesOneWholeSet) {
         EXPECT_EQ(entries(tc.path()), programEntries);
         EXPECT_EQ(said, journal ? QStringList{told(old)} : QStringList{});
     }
+}
+
+// Another run of the program (another program folder) while the save is held right before each of
+// its changing calls and folder syncs in turn: it opens the theme, saves its own edit onto it, and
+// starts with a journal of its own that names the set (a save of its that a crash cut off once its
+// files were all in place). While the save holds the set, none of these touches a file of the data
+// folder, and each says that another run is saving the files (the opening and the start) or refuses
+// (the save). Where the save does not hold the set (its journal being written before it takes it, or
+// dropped after), the opening and the start find nothing of it. Every time the save ends whole as its
+// edit, with nothing beside.
+TEST_P(EndEditKill, AnotherRunLeavesASaveThatIsRunningAlone) {
+    if (remounted()) GTEST_SKIP() << "two runs on the disk as it is";
+    QTemporaryDir otherRun;
+    const QString journal = otherRun.filePath("ENDEDIT.JNL"), work = otherRun.filePath("work"), shp = target + ".shp";
+    std::vector<vtest::JournalFile> itsSave;
+    for (int i = 0; i < 3; ++i) {
+        put(work + kExts[i], oldSet[i]);
+        itsSave.push_back({data + "/ROADS" + kExts[i].toUpper(), QByteArray("before"), oldSet[i]});
+    }
+    const QByteArray itsJournal = vtest::journalText("commit", itsSave, QByteArray(32, 'c'));
+    const auto noWait = std::chrono::milliseconds(0);
+    const auto folder = [&] {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : entries(data)) out[name] = bytesOf(data + "/" + name);
+        return out;
+    };
+    int held = 0;
+    for (int k = 1;; ++k) {
+        layOut();
+        put(journal, itsJournal);
+        FaultIo io(tc.context().io);
+        int at = 0;
+        io.before = [&](const QString& what) {
+            if (++at != k) return;
+            SCOPED_TRACE(("the save held at " + what).toStdString());
+            // Whether the save holds its set now (a hold taken, and let go at once, where it does not).
+            const bool holds = vb::Io::disk().hold(data + "/ROADS.~vlk") == nullptr;
+            held += holds;
+            const std::map<QString, QByteArray> before = folder();
+            const std::vector<editing::SettledSave> opened = editing::settleAll(vb::Io::disk(), journal, shp, noWait);
+            const std::vector<editing::SettledSave> started = editing::settleAll(vb::Io::disk(), journal, {}, noWait);
+            if (!holds) return;
+            QString refused;
+            try {
+                editing::replaceFiles(vb::Io::disk(), journal, editing::shapefileTriple(work, target), {}, {}, noWait);
+            } catch (const vb::Error& e) {
+                refused = e.Description();
+            }
+            EXPECT_EQ(folder(), before);
+            const auto saving = [&](const std::vector<editing::SettledSave>& found) {
+                return !found.empty() && std::all_of(found.begin(), found.end(), [](const editing::SettledSave& s) {
+                    return s.saving && !s.settled();
+                });
+            };
+            EXPECT_TRUE(saving(opened));
+            EXPECT_TRUE(saving(started));
+            EXPECT_TRUE(refused.startsWith("別の VelmsLt が次のファイルを保存しているため、保存が終わるまで何もしません：\n" + data))
+                << refused.toStdString();
+        };
+        replace(io);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(theme(i), newSet[i]) << "held at call " << k << ": " << kExts[i].toStdString();
+            EXPECT_TRUE(oneFile(i)) << kExts[i].toStdString();
+        }
+        EXPECT_EQ(entries(data), QStringList({"ROADS.DBF", "ROADS.SHP", "ROADS.SHX"})) << "held at call " << k;
+        EXPECT_EQ(entries(tc.path()), programEntries) << "held at call " << k;
+        if (at < k) break;
+    }
+    EXPECT_GT(held, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, EndEditKill, ::testing::Combine(::testing::Bool(), ::testing::Bool()), [](const auto& info) {

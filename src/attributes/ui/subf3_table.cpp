@@ -170,7 +170,8 @@ bool SUBF3::writeBack() {
         dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")), work);
         // Written as every save of an edit is written (a link under the table's name stays a link, a
         // table of two names stays one file).
-        unfinished = editing::replaceTable(cx.io, cx.folder.journal(), work, stem);
+        unfinished = editing::replaceTable(cx.io, cx.folder.journal(), work, stem,
+                                           editing::filesAsEditBegan(cx.io, *t, stem), cx.saveWait);
     } catch (const vb::Error& e) {
         // The rows stay in the window's copy, shown again for the edit to go on.
         vb::trapSilently("writeBack", [&] { Rebind(); });

@@ -156,7 +156,8 @@ bool VELMF::HENEND() {
                 editing::companionsFor(cx.io, work, created ? QString() : target, target);
             unfinished = editing::replaceFiles(cx.io, cx.folder.journal(),
                                                editing::withCompanions(editing::shapefileTriple(work, target), companions),
-                                               editing::themeFolders(m1));
+                                               editing::themeFolders(m1), editing::filesAsEditBegan(cx.io, t, target),
+                                               cx.saveWait);
             editing::afterReplace(cx.io, companions);
         } catch (const vb::Error& e) {
             // The theme's own files are as they were.
@@ -192,7 +193,8 @@ bool VELMF::HENEND2() {
                 cx.io, work, t.OrgPath.isEmpty() ? QString() : core::File_Base(t.OrgPath), *base);
             unfinished = editing::replaceFiles(cx.io, cx.folder.journal(),
                                                editing::withCompanions(editing::shapefileTriple(work, *base), companions),
-                                               editing::themeFolders(m1));
+                                               editing::themeFolders(m1), editing::filesAsEditBegan(cx.io, t, *base),
+                                               cx.saveWait);
             editing::afterReplace(cx.io, companions);
         } catch (const vb::Error& e) {
             // Nothing reached the chosen name.
@@ -259,7 +261,7 @@ void SUBF3::HENEND2() {
             {work + QStringLiteral(".dbf"), *base + QStringLiteral(".dbf")}};
         const std::vector<editing::SettledSave> unfinished =
             editing::replaceFiles(cx.io, cx.folder.journal(), editing::withCompanions(files, companions),
-                                  editing::themeFolders(cx.m1));
+                                  editing::themeFolders(cx.m1), editing::filesAsEditBegan(cx.io, *t, *base), cx.saveWait);
         editing::afterReplace(cx.io, companions);
         // Onto the theme's own files, the edit goes on from them as written.
         editing::wroteOver(cx.io, *t, *base);

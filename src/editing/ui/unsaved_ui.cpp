@@ -53,8 +53,9 @@ bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
         if (SUBF3* owner = tableEditWindow(cx.m1, e)) return owner->saveTableEdit();
         const QString own = core::File_Base(t.FilePath);
         if (!editing::mayWriteOver(cx, t, own)) return false;
-        const std::vector<editing::SettledSave> unfinished = editing::replaceTable(
-            cx.io, cx.folder.journal(), core::workCopyTable(cx.programFolder, t), own);
+        const std::vector<editing::SettledSave> unfinished =
+            editing::replaceTable(cx.io, cx.folder.journal(), core::workCopyTable(cx.programFolder, t), own,
+                                  editing::filesAsEditBegan(cx.io, t, own), cx.saveWait);
         t.EditState = 0;
         mapview::ui::followFile(cx, t.FilePath);
         editing::tellSettled(cx, unfinished);

@@ -37,8 +37,11 @@ void MAPF::LayDraw(int slot, gis::Layers::ExtentRule rule) {
     if (Map1->Layers().indexOf(theme->ThemeName) >= 0) return;
     try {
         // A save of the theme's files that a crash cut off is settled before they are read, or told
-        // while it waits.
-        editing::recoverPending(cx, core::themeShapefile(cx.programFolder, *theme));
+        // while it waits; files another run is saving now are not read (told).
+        if (editing::recoverPending(cx, core::themeShapefile(cx.programFolder, *theme)).saving) {
+            Map1->Refresh();
+            return;
+        }
         mapview::ThemeLayers(cx, ViewNo, Map1->Layers()).put(slot, {}, rule);
         themes::ui::markShown(cx, ViewNo, slot);
         Map1->Refresh();

@@ -53,6 +53,7 @@ int ScriptedDialogs::msgBox(const MessageBox& box) {
     Shown s{Shown::Message, box, {}, {}, {}};
     if (s.message.title.isEmpty()) s.message.title = defaultTitle;
     shown_.push_back(s);
+    if (whileShown) whileShown(box);
     if (msg_.empty()) {
         unscripted(QStringLiteral("unscripted message box \"%1\" (title \"%2\")").arg(box.text, s.message.title));
         return cancelAnswer(box.style);

@@ -60,6 +60,9 @@ public:
     static bool fitsButtons(int style, int answer);
 
     std::function<void(const QString& what)> onUnscripted;
+    // Called as each message box is shown, before it is answered: what goes on while a question is
+    // up (a medium pulled).
+    std::function<void(const MessageBox& box)> whileShown;
 
 private:
     void unscripted(const QString& what);

@@ -17,6 +17,7 @@
 #include "core/themefiles.h"
 #include "core/ui/subf5.h"
 #include "core/ui/velmf.h"
+#include "editing/endedit.h"
 #include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/map/shapeversion.h"
@@ -142,6 +143,8 @@ void VELMF::openProject(const QString& path) {
 
 void VELMF::openProjectFile(const QString& path) {
     VELMM1& m1 = cx.m1;
+    // The saves found beside its themes' files are told together, once the project is open.
+    const editing::TellTogether together(cx);
     const int64_t written = cx.io.stat(cx.io.resolve(path)).version.modifiedNs;
     project::ReadResult r = project::read(cx.io, path);
     if (!clearProject()) return;

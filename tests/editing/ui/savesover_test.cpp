@@ -515,6 +515,26 @@ TEST_P(OnAStick, FilesOutOfReachAreToldSoAndNothingIsWritten) {
     EXPECT_EQ(dialogs().messages().last(), editing::changedSinceEditText(files));
     EXPECT_EQ(theme().EditState, 1);
     EXPECT_EQ(names(own, 2), (QStringList{"M1", "M2"}));
+
+    // Pulled while that question is up, and はい: the files are looked for at the write itself, told
+    // out of reach, and nothing is written under the empty mount point; the edit goes on.
+    dialogs().whileShown = [&](const ui::MessageBox& box) {
+        if (!box.text.startsWith(QStringLiteral("編集を始めた後に"))) return;
+        ASSERT_TRUE(QDir().rename(stick, stick + QStringLiteral(".away")));
+        ASSERT_TRUE(QDir().mkdir(stick));
+    };
+    dialogs().answerMsgBox(ui::vbYes);  // 編集内容を上書き保存しますか
+    dialogs().answerMsgBox(ui::vbYes);  // 書き換えられています: はい
+    dialogs().answerMsgBox(ui::vbOK);
+    main->Mnu_Theme(0);
+    vtest::procedureOver();
+    dialogs().whileShown = nullptr;
+    ASSERT_EQ(dialogs().messages().size(), 8);
+    EXPECT_EQ(dialogs().messages().last(),
+              QStringLiteral("ファイルの書き込みに失敗しました\n") + editing::unreachedSaveText(vb::Io::disk(), files));
+    EXPECT_EQ(theme().EditState, 1);
+    EXPECT_TRUE(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QFile::exists(editing::journalPath(tc.path())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Remounts, OnAStick, ::testing::Bool(),

@@ -413,9 +413,9 @@ TEST_F(ProjectTest, FlagsOfFilesNotFoundAtTheOpenAreDropped) {
 }
 
 // A project naming a theme whose save a kill cut off, its medium away (the folder there, empty): the
-// open tells once that the save waits, though it reads the theme's files twice (the theme put in
-// its view, then its layer), and then that the files are not found. A later command that reads them
-// tells it again.
+// open tells that the files are not found, and once it is over that the save waits, once, though it
+// reads the theme's files twice (the theme put in its view, then its layer). A later command that
+// reads them tells it again.
 TEST_F(ProjectTest, ASaveThatWaitsIsToldOnceACommandThatOpensItsTheme) {
     const QString stick = outside(QStringLiteral("stick")), shp = stick + QStringLiteral("/pts.shp");
     ASSERT_TRUE(QDir().mkpath(stick));
@@ -439,7 +439,8 @@ TEST_F(ProjectTest, ASaveThatWaitsIsToldOnceACommandThatOpensItsTheme) {
     dialogs().answerMsgBox(ui::vbOK);
     openThroughDialog(path);
     vtest::procedureOver();
-    EXPECT_EQ(dialogs().messages(), (QStringList{waits, QStringLiteral("テーマのファイルが見つかりません：\n") + shp}));
+    // The saves the open found are told together once it is over.
+    EXPECT_EQ(dialogs().messages(), (QStringList{QStringLiteral("テーマのファイルが見つかりません：\n") + shp, waits}));
 
     dialogs().clear();
     dialogs().answerMsgBox(ui::vbOK);

@@ -1,0 +1,288 @@
+// A save's record speaks only for its own set, and only while no run is saving that set: a record
+// beside a set that names anything but the set's own files is set aside, told, and acted on in
+// nothing; a set another run holds is neither read nor touched by an opening, a start or a save;
+// what a settle keeps beside the user's files is kept under a free name; a settle that cannot remove
+// its record waits.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <map>
+
+#include "editing/endedit.h"
+#include "platform/vb/error.h"
+#include "platform/vb/paths.h"
+#include "shpwrite/ogrcheck.h"
+#include "support/context.h"
+#include "support/ogrshape.h"
+#include "support/journal.h"
+#include "themes/themetable.h"
+
+namespace {
+
+QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(vb::folderOf(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+std::map<QString, QByteArray> filesOf(const QString& folder) {
+    std::map<QString, QByteArray> out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        out[name] = read(folder + "/" + name);
+    return out;
+}
+
+const QByteArray kId(32, 'f');
+const QString kUnreadable = QStringLiteral("前回の保存の記録が読めないため、その保存を片付けられませんでした：");
+
+// A record beside data/pts.shp whose files reach outside its set, of each form: a path into another
+// folder, another theme's file in the folder, a name through "..", a name that is no file of a set, a
+// name given twice, a line of where the record beside the set lies (the program's journal's alone),
+// and a record of the earlier version's form (no save id: it wrote none beside a set), with and
+// without the digests of each MiB. Each names, as a file the save made at the target, a file of the
+// user's with its bytes: before, the opening removed it. Now the record is set aside under a name
+// that is free (the user's own notes lie under the first one), told, and nothing is removed.
+TEST(SaveRecord, ARecordBesideASetSpeaksForThatSetAlone) {
+    struct Case {
+        const char* what;
+        QString named;      // the file the record names, relative to the test's root
+        QString written;    // as the record writes it ("" the path itself)
+        bool earlier = false;
+        QByteArray extra;   // a line put before the files' lines
+        bool twice = false;
+    };
+    const Case cases[] = {
+        {"a path into another folder", "thesis.txt", "", false, {}, false},
+        {"another theme's file in the folder", "data/roads.shp", "roads.shp", false, {}, false},
+        {"a name through ..", "other/pts.shp", "../other/pts.shp", false, {}, false},
+        {"a name that is no file of a set", "data/pts.txt", "pts.txt", false, {}, false},
+        {"the set's file given twice", "data/pts.dbf", "pts.dbf", false, {}, true},
+        {"where the record beside the set lies", "data/pts.shx", "pts.shx", false, "R %2Fx%2Fpts.~vlj\n", false},
+        {"the earlier version's form", "data/pts.shx", "pts.shx", true, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vtest::TestContext tc;
+        const QString data = tc.root() + "/data", shp = data + "/pts.shp", named = tc.root() + "/" + c.named;
+        for (const char* ext : {".shp", ".shx", ".dbf"}) write(data + "/pts" + QLatin1String(ext), QByteArray("pts") + ext);
+        write(named, "the user's own file");
+        write(data + "/pts.~vlj.BAD", "the user's notes");
+        std::vector<vtest::JournalFile> files{{c.written.isEmpty() ? named : c.written, std::nullopt, QByteArray("the user's own file"), '0'}};
+        if (c.twice) files.push_back(files.front());
+        QByteArray text = vtest::journalText("ready", files, c.earlier ? QByteArray() : kId);
+        if (!c.extra.isEmpty()) text.replace("\nB ", "\n" + c.extra + "B ");
+        write(data + "/pts.~vlj", text);
+        const std::map<QString, QByteArray> before = filesOf(data);
+
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        EXPECT_FALSE(editing::recoverPending(tc.context(), shp));
+        EXPECT_EQ(tc.dialogs().messages(),
+                  QStringList{kUnreadable + data + "/pts.~vlj2.BAD\nその保存のファイルを確かめてください"});
+        EXPECT_EQ(read(named), "the user's own file");
+        EXPECT_EQ(read(data + "/pts.~vlj.BAD"), "the user's notes");
+        EXPECT_EQ(read(data + "/pts.~vlj2.BAD"), text);
+        std::map<QString, QByteArray> after = before;
+        after.erase("pts.~vlj");
+        after["pts.~vlj2.BAD"] = text;
+        EXPECT_EQ(filesOf(data), after);
+    }
+}
+
+// A set another run is saving (it holds the set's lock beside it, here a second hold in this process):
+// the opening of its theme waits a short time, then tells so and reads nothing of it, the record and
+// the new files beside it untouched; a save onto it is refused, saying so, and writes nothing; a
+// start whose own journal names it keeps that journal. Once the other run lets it go, the opening
+// settles the save the record tells of, and reads the theme.
+TEST(SaveRecord, ASetAnotherRunIsSavingIsNeitherReadNorTouched) {
+    if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogr2ogr is not installed";
+    vtest::TestContext tc;
+    tc.context().saveWait = std::chrono::milliseconds(60);
+    const QString data = tc.root() + "/data", base = data + "/pts", shp = base + ".shp", sets = tc.root() + "/sets";
+    ASSERT_TRUE(QDir().mkpath(sets));
+    ASSERT_TRUE(vtest::ogrShapefile(sets + "/old.shp", "WKT,NAME\n\"POINT (1 1)\",N1\n"));
+    ASSERT_TRUE(vtest::ogrShapefile(sets + "/new.shp", "WKT,NAME\n\"POINT (1 1)\",N1\n\"POINT (2 2)\",N2\n"));
+    std::vector<vtest::JournalFile> files, own;
+    QStringList all;
+    std::map<QString, QByteArray> old;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        const QString target = base + QLatin1String(ext);
+        all << target;
+        old["pts" + QString::fromLatin1(ext)] = read(sets + "/old" + QLatin1String(ext));
+        write(target, read(sets + "/old" + QLatin1String(ext)));
+        write(target + ".~vln", read(sets + "/new" + QLatin1String(ext)));
+        files.push_back({"pts" + QString::fromLatin1(ext), read(sets + "/old" + QLatin1String(ext)), read(sets + "/new" + QLatin1String(ext))});
+        own.push_back({target, files.back().old, files.back().fresh});
+    }
+    write(base + ".~vlj", vtest::journalText("ready", files, kId));
+    write(editing::journalPath(tc.path()), vtest::journalText("ready", own, kId));
+    auto running = vb::Io::disk().hold(base + ".~vlk");
+    ASSERT_TRUE(running);
+    const std::map<QString, QByteArray> before = filesOf(data);
+    const QString saving = "別の VelmsLt が次のファイルを保存しているため、保存が終わるまで何もしません：\n";
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    const themes::Insertion added = themes::Read_Layer2(tc.context(), 1, shp);
+    EXPECT_FALSE(added.added());
+    EXPECT_EQ(tc.dialogs().messages(),
+              QStringList{saving + all.join('\n') + "\nこのファイルの前回の保存の記録は、その保存が終わった後に片付けます（記録：" +
+                          editing::journalPath(tc.path()) + "）"});
+    EXPECT_EQ(filesOf(data), before);
+    EXPECT_EQ(tc.m1().ThemeCount(1), 0);
+
+    try {
+        editing::replaceFiles(tc.context().io, editing::journalPath(tc.path()),
+                              editing::shapefileTriple(sets + "/new", base), {}, {}, tc.context().saveWait);
+        ADD_FAILURE() << "saved onto a set another run is saving";
+    } catch (const vb::Error& e) {
+        EXPECT_TRUE(e.Description().startsWith(saving + all.join('\n'))) << e.Description().toStdString();
+    }
+    EXPECT_EQ(filesOf(data), before);
+
+    running.reset();
+    tc.dialogs().clear();
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(themes::Read_Layer2(tc.context(), 1, shp).added());
+    EXPECT_EQ(tc.dialogs().messages(), QStringList{"前回の保存が途中で止まったため、保存前のファイルに戻しました：\n" + all.join('\n')});
+    EXPECT_EQ(filesOf(data), old);
+    EXPECT_EQ(QDir(tc.path()).entryList({"ENDEDIT*"}), QStringList{});
+}
+
+// A save whose theme had files none of which is found at the write (a medium pulled while a question
+// was up leaves its mount point an empty folder): refused, telling that the files cannot be reached,
+// and nothing at all is written into the empty folder: no record, no lock, no file new at its place.
+TEST(SaveRecord, AThemesFilesFoundNowhereAtTheWriteAreNeverTakenForNewOnes) {
+    vtest::TestContext tc;
+    const QString stick = tc.root() + "/stick", base = stick + "/pts", work = tc.root() + "/work";
+    QStringList expected;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        write(work + QLatin1String(ext), QByteArray("new") + ext);
+        expected << base + QLatin1String(ext);
+    }
+    ASSERT_TRUE(QDir().mkpath(stick));
+    try {
+        editing::replaceFiles(tc.context().io, editing::journalPath(tc.path()), editing::shapefileTriple(work, base), {},
+                              expected);
+        ADD_FAILURE() << "saved into an empty mount point";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::err::PathNotFound);
+        EXPECT_EQ(e.Description(), editing::unreachedSaveText(tc.context().io, expected));
+    }
+    EXPECT_TRUE(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(QDir(tc.path()).entryList({"ENDEDIT*"}), QStringList{});
+}
+
+// A file of two names, written in place: the save cut off once the old bytes were copied whole beside
+// it (<target>.~vlc) and before the copy took the backup's name; another program then wrote the file.
+// The settle goes back around that program's file, and the whole copy of the old bytes is kept as the
+// backup would be, and named: before, it was taken for a copy cut off and removed.
+TEST(SaveRecord, AWholeCopyOfTheOldBytesIsKeptBesideAnothersFile) {
+    vb::MemoryIo io;
+    vtest::TestContext tc(io);
+    const QString data = tc.root() + "/data", shp = data + "/roads.shp";
+    io.addFolder(data);
+    std::vector<vtest::JournalFile> files{{shp, QByteArray("old shapes"), QByteArray("new shapes!"), '2'}};
+    for (const char* ext : {".shx", ".dbf"}) {
+        const QString target = data + "/roads" + QLatin1String(ext);
+        io.put(target, QByteArray("old") + ext);
+        io.put(target + ".~vln", QByteArray("new!") + ext);
+        files.push_back({target, QByteArray("old") + ext, QByteArray("new!") + ext});
+    }
+    io.put(shp, "another program's shapes");
+    io.put(shp + ".~vln", "new shapes!");
+    io.put(shp + ".~vlc", "old shapes");
+    io.put(editing::journalPath(tc.path()), vtest::journalText("ready", files, kId));
+
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(editing::recoverPending(tc.context()));
+    EXPECT_EQ(tc.dialogs().messages(),
+              QStringList{"前回の保存が途中で止まった後に、別のプログラムが次のファイルを書き換えているため、ファイルはそのままにしました：\n" +
+                          shp + "\nほかのファイルは保存前に戻しました：\n" + data + "/roads.shx\n" + data +
+                          "/roads.dbf\n保存前のファイルは次の名前で残してあります：\n" + shp + ".~vlb"});
+    EXPECT_EQ(io.get(shp), "another program's shapes");
+    EXPECT_EQ(io.get(shp + ".~vlb"), "old shapes");
+    EXPECT_FALSE(io.has(shp + ".~vlc"));
+    EXPECT_EQ(io.get(data + "/roads.dbf"), "old.dbf");
+}
+
+// A settle that needs no step (the files already back), on a medium now read-only (a write-protect
+// switch): its record cannot go, so it waits, told with the cause, at every start, never told as
+// done while nothing is done; once the medium can be written, the next start ends it.
+class ReadOnly : public vb::ForwardingIo {
+public:
+    using ForwardingIo::ForwardingIo;
+    bool readOnly = true;
+    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
+        if (readOnly && QByteArray(mode) != "rb") return refuse<std::unique_ptr<vb::IoFile>>();
+        return inner_.open(path, mode);
+    }
+    bool remove(const QString& path) override { return readOnly ? refuse<bool>() : inner_.remove(path); }
+    bool rename(const QString& from, const QString& to) override { return readOnly ? refuse<bool>() : inner_.rename(from, to); }
+
+private:
+    template <typename T>
+    T refuse() {
+        errno = EROFS;
+        return T{};
+    }
+};
+
+TEST(SaveRecord, ARecordThatCannotGoWaits) {
+    vb::MemoryIo memory;
+    ReadOnly io(memory);
+    vtest::TestContext tc(io);
+    const QString data = tc.root() + "/data", journal = editing::journalPath(tc.path());
+    memory.addFolder(data);
+    std::vector<vtest::JournalFile> files;
+    QStringList targets;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        targets << data + "/roads" + QLatin1String(ext);
+        memory.put(targets.last(), "old");
+        files.push_back({targets.last(), QByteArray("old"), QByteArray("new!")});
+    }
+    memory.put(journal, vtest::journalText("ready", files, kId));
+    const QString waits = "前回の保存が終わっていません：\n" + targets.join('\n') +
+                          "\n読み取り専用の場所には書き込めません\n保存先が使えるようになった時に片付けます（記録：" + journal +
+                          "）\n保存先のファイルがもう無い場合は、この記録を削除すると片付けを終えます";
+    for (int start = 0; start < 2; ++start) {
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        EXPECT_FALSE(editing::recoverPending(tc.context()));
+    }
+    EXPECT_EQ(tc.dialogs().messages(), (QStringList{waits, waits}));
+    EXPECT_TRUE(memory.has(journal));
+    io.readOnly = false;
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(editing::recoverPending(tc.context()));
+    EXPECT_EQ(tc.dialogs().messages().last(), "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n" + targets.join('\n'));
+    EXPECT_FALSE(memory.has(journal));
+}
+
+// The saves that one command finds (a project's open, which opens each of its themes) are told
+// together, in one box, once the command is over; outside it, each in a box of its own.
+TEST(SaveRecord, TheSavesOneCommandFindsAreToldTogether) {
+    vb::MemoryIo io;
+    vtest::TestContext tc(io);
+    QStringList told;
+    {
+        const editing::TellTogether together(tc.context());
+        for (const char* name : {"a", "b"}) {
+            const QString data = tc.root() + "/" + name, shp = data + "/roads.shp";
+            io.addFolder(data);
+            io.put(shp, "new!");
+            io.put(data + "/roads.~vlj", vtest::journalText("commit", {{"roads.shp", QByteArray("old"), QByteArray("new!")}}, kId));
+            EXPECT_TRUE(editing::recoverPending(tc.context(), shp));
+            told << "前回の保存が途中で止まったため、残りを片付けて保存を終えました：\n" + shp;
+        }
+        EXPECT_TRUE(tc.dialogs().messages().isEmpty());
+        tc.dialogs().answerMsgBox(ui::vbOK);
+    }
+    EXPECT_EQ(tc.dialogs().messages(), QStringList{told.join("\n\n")});
+}
+
+}  // namespace
