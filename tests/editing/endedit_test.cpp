@@ -1063,6 +1063,39 @@ private:
     }
 };
 
+// A settle that needs no step (the files already back), on a medium now read-only (a write-protect
+// switch): its record cannot go, so it waits, told with the cause, at every start, never told as
+// done while nothing is done; once the medium can be written, the next start ends it.
+TEST(EndEditRecovery, ASettleWhoseRecordCannotGoWaits) {
+    vb::MemoryIo memory;
+    ReadOnlyIo io(memory);
+    vtest::TestContext tc(io);
+    const QString data = tc.root() + "/data", journal = editing::journalPath(tc.path());
+    memory.addFolder(data);
+    std::vector<vtest::JournalFile> files;
+    QStringList targets;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        targets << data + "/roads" + QLatin1String(ext);
+        memory.put(targets.last(), "old");
+        files.push_back({targets.last(), QByteArray("old"), QByteArray("new!")});
+    }
+    memory.put(journal, vtest::journalText("ready", files, QByteArray(32, 'f')));
+    const QString waits = "前回の保存が終わっていません：\n" + targets.join('\n') +
+                          "\n読み取り専用の場所には書き込めません\n保存先が使えるようになった時に片付けます（記録：" + journal +
+                          "）\n保存先のファイルがもう無い場合は、この記録を削除すると片付けを終えます";
+    for (int start = 0; start < 2; ++start) {
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        EXPECT_FALSE(editing::recoverPending(tc.context()));
+    }
+    EXPECT_EQ(tc.dialogs().messages(), (QStringList{waits, waits}));
+    EXPECT_TRUE(memory.has(journal));
+    io.readOnly = false;
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(editing::recoverPending(tc.context()));
+    EXPECT_EQ(tc.dialogs().messages().last(), "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n" + targets.join('\n'));
+    EXPECT_FALSE(memory.has(journal));
+}
+
 // A cut-off save whose files cannot be written now (their folder read-only) waits, and the user is
 // told at the start, with the system's cause, and again whenever a theme of its files is opened (not
 // at the opening of another theme); nothing is moved. Once the folder can be written, the next start

@@ -1,8 +1,8 @@
 // A save's record speaks only for its own set, and only while no run is saving that set: a record
 // beside a set that names anything but the set's own files is set aside, told, and acted on in
 // nothing; a set another run holds is neither read nor touched by an opening, a start or a save;
-// what a settle keeps beside the user's files is kept under a free name; a settle that cannot remove
-// its record waits.
+// what a settle keeps beside the user's files is kept under a free name; the saves one command finds
+// are told together.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -209,58 +209,6 @@ TEST(SaveRecord, AWholeCopyOfTheOldBytesIsKeptBesideAnothersFile) {
     EXPECT_EQ(io.get(shp + ".~vlb"), "old shapes");
     EXPECT_FALSE(io.has(shp + ".~vlc"));
     EXPECT_EQ(io.get(data + "/roads.dbf"), "old.dbf");
-}
-
-// A settle that needs no step (the files already back), on a medium now read-only (a write-protect
-// switch): its record cannot go, so it waits, told with the cause, at every start, never told as
-// done while nothing is done; once the medium can be written, the next start ends it.
-class ReadOnly : public vb::ForwardingIo {
-public:
-    using ForwardingIo::ForwardingIo;
-    bool readOnly = true;
-    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override {
-        if (readOnly && QByteArray(mode) != "rb") return refuse<std::unique_ptr<vb::IoFile>>();
-        return inner_.open(path, mode);
-    }
-    bool remove(const QString& path) override { return readOnly ? refuse<bool>() : inner_.remove(path); }
-    bool rename(const QString& from, const QString& to) override { return readOnly ? refuse<bool>() : inner_.rename(from, to); }
-
-private:
-    template <typename T>
-    T refuse() {
-        errno = EROFS;
-        return T{};
-    }
-};
-
-TEST(SaveRecord, ARecordThatCannotGoWaits) {
-    vb::MemoryIo memory;
-    ReadOnly io(memory);
-    vtest::TestContext tc(io);
-    const QString data = tc.root() + "/data", journal = editing::journalPath(tc.path());
-    memory.addFolder(data);
-    std::vector<vtest::JournalFile> files;
-    QStringList targets;
-    for (const char* ext : {".shp", ".shx", ".dbf"}) {
-        targets << data + "/roads" + QLatin1String(ext);
-        memory.put(targets.last(), "old");
-        files.push_back({targets.last(), QByteArray("old"), QByteArray("new!")});
-    }
-    memory.put(journal, vtest::journalText("ready", files, kId));
-    const QString waits = "前回の保存が終わっていません：\n" + targets.join('\n') +
-                          "\n読み取り専用の場所には書き込めません\n保存先が使えるようになった時に片付けます（記録：" + journal +
-                          "）\n保存先のファイルがもう無い場合は、この記録を削除すると片付けを終えます";
-    for (int start = 0; start < 2; ++start) {
-        tc.dialogs().answerMsgBox(ui::vbOK);
-        EXPECT_FALSE(editing::recoverPending(tc.context()));
-    }
-    EXPECT_EQ(tc.dialogs().messages(), (QStringList{waits, waits}));
-    EXPECT_TRUE(memory.has(journal));
-    io.readOnly = false;
-    tc.dialogs().answerMsgBox(ui::vbOK);
-    EXPECT_TRUE(editing::recoverPending(tc.context()));
-    EXPECT_EQ(tc.dialogs().messages().last(), "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n" + targets.join('\n'));
-    EXPECT_FALSE(memory.has(journal));
 }
 
 // The saves that one command finds (a project's open, which opens each of its themes) are told
