@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "editing/save/judge.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 
@@ -20,11 +21,6 @@ constexpr const char* kStageWords[] = {"begin", "ready", "commit"};
 // system.
 constexpr const char* kSetExts[] = {".shp", ".shx", ".dbf", ".cpg", ".dbt", ".prj"};
 const QString kRecordTag = QStringLiteral(".~vlj");
-
-bool present(vb::Io& io, const QString& path) {
-    const vb::Io::Stat st = io.stat(path);
-    return st.kind != vb::Io::Kind::None || st.link;
-}
 
 QString nameOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 

@@ -82,11 +82,10 @@ QStringList targetsOf(const Record& r) {
 // Whether two paths name one record (the record a caller holds the set of already).
 bool sameRecord(const QString& a, const QString& b) { return !b.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// The settle of a record, ended: where it settled, its records go (a record that cannot go is a wait,
-// with the system's cause, for a later run to settle again).
-// The record beside the set goes under the hold; the hold is let go (its lock file with it), and
-// then the program's journals go: a kill on the way leaves a journal for the next start, never a
-// lock file that no record names.
+// The settle of a record, ended: where it settled, its records go, a record that cannot go making it a
+// wait, with the system's cause, for a later run to settle again. The record beside the set goes under
+// the hold; the hold is let go (its lock file with it), and then the program's journals go: a kill on
+// the way leaves a journal for the next start, never a lock file that no record names.
 void dropOrWait(vb::Io& io, SettledSave& save, const QStringList& beside, const QStringList& journals, SetHold* hold) {
     if (!save.settled()) return;
     QString cause = dropRecords(io, beside);
@@ -247,8 +246,7 @@ void settleBeside(vb::Io& io, const QString& record, const QString& journal, std
             // Read, judged and told; nothing acted on where the set cannot be held.
             const std::optional<Record> r = readRecord(io, path, true);
             SettledSave save = r ? settleEntries(io, *r, true, SettleWay::WaitAndTell) : waiting({}, path, {});
-            if (save.way == SettleWay::WaitAndTell && save.cause.isEmpty()) save.cause = hold.cause();
-            if (!r || save.settled()) save = waiting(save.targets, path, hold.cause());
+            if (save.cause.isEmpty()) save.cause = hold.cause();
             save.journal = path;
             found.push_back(save);
             return;

@@ -82,8 +82,9 @@ std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal, const QSt
     if (!opening.isEmpty()) {
         const size_t before = found.size();
         settleBeside(io, setRecordOf(io, opening), journal, wait, found);
-        // A set another run is saving is told by the file opened, once: a journal of the program's
-        // that names it has told it already.
+        // A save of the set whose files are not known (another run saving it, a record that cannot be
+        // read and cannot be held) is told by the file opened; a set being saved, once: a journal of
+        // the program's that names it has told it already.
         const auto toldBefore = [&] {
             return std::any_of(found.begin(), found.begin() + std::ptrdiff_t(before), [&](const SettledSave& s) {
                 return s.saving && std::any_of(s.targets.begin(), s.targets.end(),
@@ -91,7 +92,7 @@ std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal, const QSt
             });
         };
         for (size_t i = before; i < found.size(); ++i)
-            if (found[i].saving && found[i].targets.isEmpty()) found[i].targets << opening;
+            if (found[i].targets.isEmpty()) found[i].targets << opening;
         if (found.size() > before && found.back().saving && toldBefore()) found.pop_back();
     }
     return found;
