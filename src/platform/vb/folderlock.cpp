@@ -37,6 +37,45 @@ constexpr int LockFileTries = 16;
 
 }  // namespace
 
+LockedFile lockFileAt(int dirFd, const QByteArray& name) {
+    for (int tries = 0; tries < LockFileTries; ++tries) {
+        int fd = ::openat(dirFd, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // A lock file this process may not write (one another account left in a folder the two use
+        // in turn, or one on a read-only disk) is locked as it can be read: a lock needs no write
+        // permission. Where it cannot be read either, or is missing, the cause is the first open's.
+        const int writeError = fd < 0 ? errno : 0;
+        if (writeError == EACCES || writeError == EPERM || writeError == EROFS)
+            fd = ::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return {-1, writeError};
+        int error = lockExclusive(fd);
+        if (error == EWOULDBLOCK) {
+            ::close(fd);
+            return {-1, EWOULDBLOCK};
+        }
+        // A network file system that locks only a file open for writing (EBADF) fails for the first
+        // open's cause.
+        if (error == EBADF && writeError != 0) error = writeError;
+        if (error != 0) {
+            if (cannotLock(error)) return {fd, error};
+            ::close(fd);
+            return {-1, error};
+        }
+        // A process that opened the name before it was removed or replaced holds a file no longer
+        // in the folder: the lock counts only on the file under the name.
+        struct stat opened, named;
+        if (::fstat(fd, &opened) != 0) {
+            error = errno;
+            ::close(fd);
+            return {-1, error};
+        }
+        if (::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
+            return {fd, 0};
+        ::close(fd);
+    }
+    return {-1, EAGAIN};
+}
+
 FolderLock::~FolderLock() { release(); }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
@@ -79,41 +118,20 @@ FolderLock::Outcome FolderLock::take(const QString& folder, const QString& lockF
     }
     if (folderError != 0 && !cannotLock(folderError)) return fail(folderError, folder);
 
-    // The lock file is opened in the folder just opened, whatever its path leads to by now. A
-    // symbolic link under its name is not followed: the lock is the folder's own file.
+    // The lock file is opened in the folder just opened, whatever its path leads to by now: the lock
+    // is the folder's own file.
     const QString lockPath = joinPath(folder, lockFileName);
-    const QByteArray name = nativeName(lockFileName);
-    for (int tries = 0;; ++tries) {
-        if (tries == LockFileTries) return fail(EAGAIN, lockPath);
-        fileFd_ = ::openat(folderFd_, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-        // A lock file this process may not write (one another account left in a folder the two use
-        // in turn, or one on a read-only disk) is locked as it can be read: a lock needs no write
-        // permission. Where it cannot be read either, or is missing, the cause is the first open's.
-        const int writeError = fileFd_ < 0 ? errno : 0;
-        if (writeError == EACCES || writeError == EPERM || writeError == EROFS)
-            fileFd_ = ::openat(folderFd_, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fileFd_ < 0) return fail(writeError, lockPath);
-        int fileError = lockExclusive(fileFd_);
-        if (fileError == EWOULDBLOCK) {
-            release();
-            return Outcome::Taken;
-        }
-        // A network file system that locks only a file open for writing (EBADF) fails for the first
-        // open's cause.
-        if (fileError == EBADF && writeError != 0) fileError = writeError;
-        if (fileError != 0) {
-            if (!cannotLock(fileError) || folderError != 0) return fail(fileError, lockPath);
-            closeFd(fileFd_);  // the folder's lock holds alone
-            return Outcome::Held;
-        }
-        // A process that opened the name before it was removed or replaced holds a file no longer
-        // in the folder: the lock counts only on the file under the name.
-        struct stat opened, named;
-        if (::fstat(fileFd_, &opened) != 0) return fail(errno, lockPath);
-        if (::fstatat(folderFd_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
-            named.st_ino == opened.st_ino)
-            break;
-        closeFd(fileFd_);
+    const LockedFile file = lockFileAt(folderFd_, nativeName(lockFileName));
+    if (file.fd < 0) {
+        if (file.error != EWOULDBLOCK) return fail(file.error, lockPath);
+        release();
+        return Outcome::Taken;
+    }
+    fileFd_ = file.fd;
+    if (file.error != 0) {
+        if (folderError != 0) return fail(file.error, lockPath);
+        closeFd(fileFd_);  // the folder's lock holds alone
+        return Outcome::Held;
     }
     if (folderError != 0) closeFd(folderFd_);  // the lock file's lock holds alone
     return Outcome::Held;

@@ -17,9 +17,26 @@
 // Where the file system cannot lock one of the two (ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL) the other
 // holds alone; where it can lock neither, the hold fails with that cause. Every descriptor is opened
 // close-on-exec, so that a program started by the process does not keep the hold after it ends.
+#include <QByteArray>
 #include <QString>
 
 namespace vb {
+
+// A lock file opened and locked with flock(LOCK_EX | LOCK_NB): `name` in the folder open at dirFd (an
+// absolute name with AT_FDCWD), made where it is missing, never through a symbolic link under its
+// name, opened as it can be read where this process may not write it, and locked only while it is the
+// file under the name (opened anew where the name was replaced between the open and the lock).
+//   - fd >= 0, error 0: locked;
+//   - fd >= 0, error set: open, but the file system locks nothing there (ENOLCK, EOPNOTSUPP, ENOSYS,
+//     EINVAL): the caller decides what that hold is worth;
+//   - fd < 0: error EWOULDBLOCK where another process (or another descriptor of this one) holds it,
+//     else the system's cause.
+// The descriptor is opened close-on-exec; the caller closes it.
+struct LockedFile {
+    int fd = -1;
+    int error = 0;
+};
+LockedFile lockFileAt(int dirFd, const QByteArray& name);
 
 class FolderLock {
 public:

@@ -12,10 +12,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/vb/folderlock.h"
 #include "platform/vb/paths.h"
 
 namespace vb {
@@ -184,39 +184,13 @@ public:
 
     std::unique_ptr<Hold> hold(const QString& path) override {
         const QByteArray name = nativeName(path);
-        for (int tries = 0; tries < 16; ++tries) {
-            int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-            const int writeError = fd < 0 ? errno : 0;
-            // One this process may not write (another account's, a read-only disk) is locked as it
-            // can be read: a lock needs no write permission.
-            if (writeError == EACCES || writeError == EPERM || writeError == EROFS)
-                fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-            if (fd < 0) {
-                errno = writeError ? writeError : errno;
-                return nullptr;
-            }
-            int locked = 0;
-            while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-            }
-            if (locked != 0) {
-                const int error = errno;
-                // A file system that locks nothing: nobody is told apart there, the hold is had.
-                if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL)
-                    return std::make_unique<DiskHold>(fd, name);
-                ::close(fd);
-                errno = error == EBADF && writeError ? writeError : error;
-                return nullptr;
-            }
-            // A process that opened the name before it was removed holds a file no longer under it:
-            // the lock counts only on the file under the name.
-            struct stat opened, named;
-            if (::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
-                named.st_ino == opened.st_ino)
-                return std::make_unique<DiskHold>(fd, name);
-            ::close(fd);
+        // A file system that locks nothing tells nobody apart there: the hold is had without a lock.
+        const LockedFile file = lockFileAt(AT_FDCWD, name);
+        if (file.fd < 0) {
+            errno = file.error;
+            return nullptr;
         }
-        errno = EAGAIN;
-        return nullptr;
+        return std::make_unique<DiskHold>(file.fd, name);
     }
     bool syncFolder(const QString& folder) override {
         const int fd = ::open(nativeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
