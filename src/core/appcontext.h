@@ -61,8 +61,8 @@ struct AppContext {
     // window empties it at the end of every procedure.
     QStringList waitsTold;
     // How long the opening of a theme, a start or a save waits for another run's save of the same
-    // files to end, before it tells that the files are being saved and leaves them.
-    std::chrono::milliseconds saveWait{5000};
+    // files to end, before it tells that the files are being saved and leaves them (editing::kSaveWait).
+    std::chrono::milliseconds saveWait;
     // The saves found and told while an editing::TellTogether lives (a project's open): their texts,
     // told in one box once the outermost ends, and whether one of them is a warning.
     int tellingTogether = 0;

@@ -31,6 +31,14 @@ QString setExt(const QString& name) {
     return {};
 }
 
+// Whether the file is one of the set of the record beside it: in its folder, of its base, with a
+// set's extension.
+bool ofSet(const QString& file, const QString& record) {
+    const QString name = nameOf(file), ext = setExt(name);
+    return vb::folderOf(file) == vb::folderOf(record) && !ext.isEmpty() &&
+           name.chopped(ext.size()).compare(nameOf(record).chopped(kRecordTag.size()), Qt::CaseInsensitive) == 0;
+}
+
 QByteArray bytesText(const Bytes& b) {
     return QByteArray::number(b.size) + ' ' + (b.known() ? b.digest : QByteArray("-"));
 }
@@ -98,10 +106,8 @@ std::optional<Record> parseRecord(const QByteArray& text, const QString& path, b
         if (beside) {
             // A name alone, of the record's own base with a set's extension.
             if (target.contains(u'/')) return std::nullopt;
-            const QString ext = setExt(target);
-            const QString base = nameOf(path).chopped(kRecordTag.size());
-            if (ext.isEmpty() || target.chopped(ext.size()).compare(base, Qt::CaseInsensitive) != 0) return std::nullopt;
             target = vb::joinPath(folder, target);
+            if (!ofSet(target, path)) return std::nullopt;
         } else if (!target.startsWith(u'/') || setExt(nameOf(target)).isEmpty() || target.contains(QLatin1String("/../")) ||
                    target.contains(QLatin1String("/./"))) {
             return std::nullopt;
@@ -171,12 +177,7 @@ QString Record::setRecord() const {
 
 bool Record::speaksBeside() const {
     const QString first = recordOf(entries.front().target);
-    const QString folder = vb::folderOf(first), base = nameOf(first).chopped(kRecordTag.size());
-    return std::all_of(entries.begin(), entries.end(), [&](const Entry& e) {
-        const QString name = nameOf(e.target), ext = setExt(name);
-        return vb::folderOf(e.target) == folder && !ext.isEmpty() &&
-               name.chopped(ext.size()).compare(base, Qt::CaseInsensitive) == 0;
-    });
+    return std::all_of(entries.begin(), entries.end(), [&](const Entry& e) { return ofSet(e.target, first); });
 }
 
 QByteArray Record::text(bool besideSet) const {
