@@ -12,6 +12,7 @@
 #include "core/madefiles.h"
 #include "core/programfolder.h"
 #include "core/velmm1.h"
+#include "editing/savewait.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/vb/io.h"
 
@@ -61,8 +62,10 @@ struct AppContext {
     // window empties it at the end of every procedure.
     QStringList waitsTold;
     // How long the opening of a theme, a start or a save waits for another run's save of the same
-    // files to end, before it tells that the files are being saved and leaves them (editing::kSaveWait).
-    std::chrono::milliseconds saveWait;
+    // files to end, before it tells that the files are being saved and leaves them: once a procedure,
+    // however many of its sets are held (editing::SaveWait; the main window begins it anew at the end
+    // of every procedure).
+    editing::SaveWait saveWait;
     // The saves found and told while an editing::TellTogether lives (a project's open): their texts,
     // told in one box once the outermost ends, and whether one of them is a warning.
     int tellingTogether = 0;

@@ -79,13 +79,12 @@ void afterReplace(vb::Io& io, const Companions& companions) {
 }
 
 std::vector<SettledSave> replaceTable(vb::Io& io, const QString& journal, const QString& tableDbf,
-                                      const QString& targetBase, const QStringList& expected,
-                                      std::chrono::milliseconds wait) {
+                                      const QString& targetBase, const Agreed& agreed, SaveWait wait) {
     const QString tableBase = chosenBase(tableDbf, QStringLiteral(".dbf"));
     const Companions companions = companionsFor(io, tableBase, targetBase, targetBase);
     std::vector<SettledSave> unfinished = replaceFiles(
         io, journal, withCompanions({{tableBase + QStringLiteral(".dbf"), targetBase + QStringLiteral(".dbf")}}, companions),
-        {}, expected, wait);
+        {}, agreed, wait);
     afterReplace(io, companions);
     return unfinished;
 }

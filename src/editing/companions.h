@@ -38,10 +38,10 @@ void afterReplace(vb::Io& io, const Companions& companions);
 
 // The table at tableDbf saved over the table of the shapefile at targetBase (<targetBase>.dbf) with
 // its code page and memo file, as one step (replaceFiles, then afterReplace; the target's .prj stays,
-// the shapes being its own): a table edit's write-back. `expected` and `wait` as replaceFiles takes
+// the shapes being its own): a table edit's write-back. `agreed` and `wait` as replaceFiles takes
 // them. Returns what replaceFiles returns.
 std::vector<SettledSave> replaceTable(vb::Io& io, const QString& journal, const QString& tableDbf,
-                                      const QString& targetBase, const QStringList& expected = {},
-                                      std::chrono::milliseconds wait = kSaveWait);
+                                      const QString& targetBase, const Agreed& agreed = {},
+                                      SaveWait wait = kSaveWait);
 
 }  // namespace editing

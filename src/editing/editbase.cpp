@@ -12,16 +12,20 @@ namespace {
 
 constexpr const char* kExts[] = {".shp", ".shx", ".dbf"};
 
-vb::Io::Stat::Version versionOf(vb::Io& io, const QString& path) {
-    const QString resolved = io.resolve(path);
-    const vb::Io::Stat st = io.stat(resolved);
-    return st.kind == vb::Io::Kind::File ? st.version : vb::Io::Stat::Version{};
-}
-
 bool isOwn(vb::Io& io, const ThemeRecord& t, const QString& targetBase) {
     for (const char* ext : kExts)
         if (vb::sameFile(targetBase + QLatin1String(ext), t.EditFrom.base + QLatin1String(ext), io)) return true;
     return false;
+}
+
+// The theme's own files that were there when its edit began, where targetBase names them: the
+// files that a save onto them expects within reach at its write.
+QStringList filesAsEditBegan(vb::Io& io, const ThemeRecord& t, const QString& targetBase) {
+    QStringList own;
+    if (t.EditFrom.base.isEmpty() || !isOwn(io, t, targetBase)) return own;
+    for (size_t i = 0; i < t.EditFrom.files.size(); ++i)
+        if (t.EditFrom.files[i].known()) own << io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
+    return own;
 }
 
 }  // namespace
@@ -30,6 +34,8 @@ EditBase editBaseOf(vb::Io& io, const QString& shpPath) {
     EditBase from;
     from.base = chosenBase(shpPath, QStringLiteral(".shp"));
     for (size_t i = 0; i < from.files.size(); ++i) from.files[i] = versionOf(io, from.base + QLatin1String(kExts[i]));
+    const vb::Io::Stat folder = io.stat(io.resolve(vb::folderOf(from.base)));
+    if (folder.kind == vb::Io::Kind::Folder) from.folderDevice = folder.version.device;
     return from;
 }
 
@@ -42,33 +48,54 @@ bool ownFilesAsEditBegan(vb::Io& io, const ThemeRecord& t) {
     return true;
 }
 
-QStringList filesAsEditBegan(vb::Io& io, const ThemeRecord& t, const QString& targetBase) {
-    QStringList own;
-    if (t.EditFrom.base.isEmpty() || !isOwn(io, t, targetBase)) return own;
-    for (size_t i = 0; i < t.EditFrom.files.size(); ++i)
-        if (t.EditFrom.files[i].known()) own << io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
-    return own;
-}
-
-bool mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase) {
-    if (t.EditFrom.base.isEmpty() || !isOwn(cx.io, t, targetBase)) return true;
-    QStringList paths;
-    for (size_t i = 0; i < t.EditFrom.files.size(); ++i) paths << cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
-    const QStringList own = filesAsEditBegan(cx.io, t, targetBase);
+std::optional<Agreed> mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase) {
+    Agreed agreed = Agreed::of(cx.io, targetBase);
+    if (t.EditFrom.base.isEmpty() || !isOwn(cx.io, t, targetBase)) return agreed;
+    for (qsizetype i = 0; i < agreed.files.size(); ++i) agreed.files[i] = cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
+    agreed = agreed.now(cx.io);
+    agreed.sinceEdit = true;
+    agreed.expected = filesAsEditBegan(cx.io, t, targetBase);
+    // A new theme's files are written on the medium its place was chosen on.
+    if (agreed.expected.isEmpty()) {
+        agreed.folder = vb::folderOf(t.EditFrom.base);
+        agreed.device = t.EditFrom.folderDevice;
+    }
     // Files that cannot be reached now (a medium pulled, a share gone) were not written by anyone:
     // nothing is written, and the edit goes on. Only the files that were there when the edit began
     // are looked for (a theme created new may have none yet). The save looks again at the write
-    // itself (replaceFiles' `expected`): the medium may go while the question below is up.
-    if (const QString away = own.isEmpty() ? QString() : unreachedSaveText(cx.io, own); !away.isEmpty()) {
+    // itself: the medium may go while the question below is up.
+    if (const QString away = awayText(cx.io, agreed); !away.isEmpty()) {
         cx.dialogs->MsgBox(away, ui::vbOKOnly | ui::vbExclamation);
-        return false;
+        return std::nullopt;
     }
     QStringList changed;
     for (size_t i = 0; i < t.EditFrom.files.size(); ++i)
-        if (!gis::sameVersion(t.EditFrom.files[i], versionOf(cx.io, paths[i]))) changed << paths[i];
-    if (changed.isEmpty()) return true;
-    return cx.dialogs->MsgBox(changedSinceEditText(changed), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
-                              QStringLiteral("ファイル上書き確認")) == ui::vbYes;
+        if (!gis::sameVersion(t.EditFrom.files[i], agreed.versions[i])) changed << agreed.files[i];
+    if (changed.isEmpty()) return agreed;
+    if (cx.dialogs->MsgBox(changedSinceEditText(changed), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
+                           QStringLiteral("ファイル上書き確認")) != ui::vbYes)
+        return std::nullopt;
+    return agreed;
+}
+
+bool saveAsAgreed(AppContext& cx, Agreed agreed, const std::function<void(const Agreed&)>& save) {
+    for (;;) {
+        try {
+            save(agreed);
+            return true;
+        } catch (const WrittenSince& e) {
+            tellSettled(cx, e.found);
+            // Asked of as they are now: the user's はい agrees to these versions.
+            const Agreed now = agreed.now(cx.io);
+            QStringList changed = agreed.changedIn(now);
+            if (changed.isEmpty()) changed = e.files;
+            const QString question = agreed.sinceEdit ? changedSinceEditText(changed) : changedSinceAskedText(changed);
+            if (cx.dialogs->MsgBox(question, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
+                                   QStringLiteral("ファイル上書き確認")) != ui::vbYes)
+                return false;
+            agreed.versions = now.versions;
+        }
+    }
 }
 
 void wroteOver(vb::Io& io, ThemeRecord& t, const QString& targetBase) {
@@ -80,6 +107,13 @@ QString changedSinceEditText(const QStringList& files) {
     for (const QString& f : files) lines << vb::displayPath(f);
     lines << QStringLiteral("編集内容で上書きしますか？")
           << QStringLiteral("（いいえ：上書きせずに編集を続けます。名前を付けて保存で別のファイルに保存できます）");
+    return lines.join(u'\n');
+}
+
+QString changedSinceAskedText(const QStringList& files) {
+    QStringList lines{QStringLiteral("上書きを確かめた後に、次のファイルが書き換えられています：")};
+    for (const QString& f : files) lines << vb::displayPath(f);
+    lines << QStringLiteral("上書きしますか？") << QStringLiteral("（いいえ：何も書き込みません）");
     return lines.join(u'\n');
 }
 

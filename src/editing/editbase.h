@@ -10,7 +10,10 @@
 // passes mayWriteOver first, which asks when they are no longer that version.
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
+#include "editing/endedit.h"
 #include "platform/vb/io.h"
 
 struct AppContext;
@@ -34,17 +37,22 @@ void noteEditFrom(vb::Io& io, ThemeRecord& t, const QString& shpPath);
 // records only while it is that version.
 bool ownFilesAsEditBegan(vb::Io& io, const ThemeRecord& t);
 
-// The theme's own files that were there when its edit began (t.EditFrom), where targetBase names
-// them: the files that a save onto them expects within reach at its write (replaceFiles' `expected`);
-// empty for other files, or where nothing was noted.
-QStringList filesAsEditBegan(vb::Io& io, const ThemeRecord& t, const QString& targetBase);
-
 // The question before the edit of t writes the shapefile at targetBase (<targetBase>.shp, .shx,
-// .dbf): true, unasked, when those are not the theme's own files or are still the version its edit
-// began from (or nothing was noted); else the question names the files changed since, and true is
-// the user's はい. False (いいえ): nothing is to be written, the edit goes on on its working copy,
-// from where the user can save it under another name.
-bool mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase);
+// .dbf), and what the user agreed to (Agreed): unasked, the files as they are now, when those are not
+// the theme's own files or are still the version its edit began from (or nothing was noted); else
+// the question names the files changed since, and the user's はい agrees to them as they were when
+// asked. Nothing (いいえ, or the files out of reach, told): nothing is to be written, the edit goes on
+// on its working copy, from where the user can save it under another name. The files of a theme that
+// had files are expected within reach at the write; a new theme's folder on the device it was chosen
+// on.
+std::optional<Agreed> mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase);
+
+// A save onto files the user agreed to write over: `save` runs with what was agreed. Where the save
+// finds, once it holds them, files that another run or program wrote since (WrittenSince), the user
+// is asked again, naming them (the question of mayWriteOver for an edit's own files); はい saves again
+// over them as they were when asked, いいえ writes nothing. What the save found of earlier saves on
+// the way is told. False: the user answered いいえ. Any other failure is raised.
+bool saveAsAgreed(AppContext& cx, Agreed agreed, const std::function<void(const Agreed&)>& save);
 
 // After the edit of t wrote the shapefile at targetBase and goes on: when that is the theme's own,
 // the edit goes on from the files as it wrote them.
@@ -52,5 +60,7 @@ void wroteOver(vb::Io& io, ThemeRecord& t, const QString& targetBase);
 
 // The question of mayWriteOver for the files changed (their paths).
 QString changedSinceEditText(const QStringList& files);
+// The question of saveAsAgreed for files other than an edit's own.
+QString changedSinceAskedText(const QStringList& files);
 
 }  // namespace editing

@@ -28,8 +28,11 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <memory>
 #include <vector>
 
+#include "editing/savewait.h"
+#include "platform/vb/error.h"
 #include "platform/vb/io.h"
 
 struct AppContext;
@@ -45,9 +48,39 @@ struct ReplaceFile {
 // The journal of the program folder.
 QString journalPath(const QString& programFolder);
 
-// How long a door waits for another run's save of a set to end before it tells that the set is
-// being saved, and leaves it (AppContext::saveWait for the program's commands).
-inline constexpr std::chrono::milliseconds kSaveWait{5000};
+// What the user agreed a save may write over: the version of each of the shapefile's files under the
+// names the save writes (none where no file lay there) as they were when the user was asked, or, where
+// nobody was asked, as the edit began. Once the save holds its set it compares them with what lies
+// there: files another run or program wrote since are not written over (WrittenSince), and the door
+// asks the user again (editing::saveAsAgreed).
+struct Agreed {
+    QStringList files;
+    std::vector<vb::Io::Stat::Version> versions;
+    // The files of a theme that had files (there when its edit began): a save finds one of them
+    // within reach at its write, or writes nothing (a medium pulled leaves its mount point empty).
+    QStringList expected;
+    // A new theme's folder: the device it lay on when its place was chosen (0: not noted). A save
+    // that finds it on another device (a medium pulled, its mount point left empty) writes nothing.
+    QString folder;
+    uint64_t device = 0;
+    // The files are the edit's own: asked of again as changed since the edit began.
+    bool sinceEdit = false;
+
+    // The shapefile's three files at `base` as they are now.
+    static Agreed of(vb::Io& io, const QString& base);
+    // The same files, as they are now.
+    Agreed now(vb::Io& io) const;
+    // The files whose version in `other` is not this one's.
+    QStringList changedIn(const Agreed& other) const;
+};
+
+// The version of the file under `path` (through a symbolic link), unknown where no file lies there.
+vb::Io::Stat::Version versionOf(vb::Io& io, const QString& path);
+
+// Empty where the save may reach its place as agreed; else what the user is told: the files, why, and
+// what the user may do (unreachedSaveText, or a new theme's folder now on another device).
+QString awayText(vb::Io& io, const Agreed& agreed);
+
 
 
 // The three files of a shapefile base: <from>.shp, .shx, .dbf over <to>.shp, .shx, .dbf.
@@ -109,15 +142,24 @@ struct SettledSave {
     bool settled() const { return readable && way != SettleWay::WaitAndTell; }
 };
 
+// A save that found, once it held its set, files written since the user agreed (their paths): nothing
+// was written. What it found of earlier saves on the way, for the user to be told.
+class WrittenSince : public vb::Error {
+public:
+    WrittenSince(const QStringList& files, std::vector<SettledSave> found);
+    QStringList files;
+    std::vector<SettledSave> found;
+};
+
 // What the user is told of a replace a recovery found: which files, and which way, or which files
 // another program wrote and where the old ones are, or which file holds whose bytes, or why it waits.
 QString settledText(const SettledSave& save);
 
 // recoverAll, and what it found, in the order found: every replace settled, and every one that waits;
-// with `opening` (a file of a set), the record beside that set too. A set another run holds is
-// waited for up to `wait`.
+// with `opening` (a file of a set), the record beside that set too. A set another run holds, with or
+// without a record beside it (a save running), is waited for (`wait`), and else told, untouched.
 std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal, const QString& opening = {},
-                                   std::chrono::milliseconds wait = kSaveWait);
+                                   SaveWait wait = kSaveWait);
 
 // Tells the user of each save found (settledText): in a box of its own, or, inside a TellTogether,
 // all in one box once the outermost ends.
@@ -171,13 +213,15 @@ Pending recoverPending(AppContext& cx, const QString& opening = {});
 // is refused before anything is written (linkedsets.h); lookIn names the folders where those names
 // are looked for besides the targets' own. Returns the earlier saves that this replace settled, or
 // found unfinished and set aside, for the user to be told (settledText): each, once.
-// `expected`: the files of the set that were there when the edit began; where none of them is found
-// at the write (a medium pulled while a question was up leaves an empty mount point), the save is
-// refused (PathNotFound, outOfReachText) and nothing is written. A set that another run is saving
-// is waited for up to `wait`, and else refused, saying so.
+// `agreed`: what the user agreed the save may write over (Agreed). Once the set is held, where none
+// of the files expected is found at the write (a medium pulled while a question was up leaves an
+// empty mount point), or a new theme's folder lies on another device, the save is refused
+// (PathNotFound, awayText) and nothing is written; where a file is not the version agreed to (another
+// run's save that this one waited for, another program's write), it raises WrittenSince and nothing
+// is written. A set that another run is saving is waited for (`wait`), and else refused, saying so.
 std::vector<SettledSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files,
-                                      const QStringList& lookIn = {}, const QStringList& expected = {},
-                                      std::chrono::milliseconds wait = kSaveWait);
+                                      const QStringList& lookIn = {}, const Agreed& agreed = {},
+                                      SaveWait wait = kSaveWait);
 
 // The base of a file name chosen in a save dialog: the name less its extension when it ends with
 // `ext` (".shp", ".dbf"; compared without regard to case), else the whole name.

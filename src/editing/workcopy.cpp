@@ -312,7 +312,8 @@ bool needsClosingMark(const VELMM1& m1) {
     return !mark;
 }
 
-std::vector<SettledSave> exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase) {
+std::vector<SettledSave> exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase,
+                                        const Agreed& agreed) {
     const QString source = vb::joinPath(cx.programFolder, t.SelLayer);
     // The selection table's code page, and the coordinate system of the theme's own shapefile.
     const QString own = t.EditState == 1 ? t.OrgPath : t.FilePath;
@@ -320,7 +321,7 @@ std::vector<SettledSave> exportSelLayer(AppContext& cx, const ThemeRecord& t, co
         companionsFor(cx.io, source, own.isEmpty() ? QString() : core::File_Base(own), targetBase);
     std::vector<SettledSave> unfinished =
         replaceFiles(cx.io, cx.folder.journal(), withCompanions(shapefileTriple(source, targetBase), companions),
-                     themeFolders(cx.m1), {}, cx.saveWait);
+                     themeFolders(cx.m1), agreed, cx.saveWait);
     afterReplace(cx.io, companions);
     return unfinished;
 }

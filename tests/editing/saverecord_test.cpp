@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <map>
+#include <thread>
 
+#include "editing/editbase.h"
 #include "editing/endedit.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -45,7 +48,8 @@ const QString kUnreadable = QStringLiteral("前回の保存の記録が読めな
 
 // A record beside data/pts.shp whose files reach outside its set, of each form: a path into another
 // folder, another theme's file in the folder, a name through "..", a name that is no file of a set, a
-// name given twice, a line of where the record beside the set lies (the program's journal's alone),
+// name given twice, another theme's name that differs from the set's in case alone (on a file
+// system that tells cases apart), a line of where the record beside the set lies (the program's journal's alone),
 // and a record of the earlier version's form (no save id: it wrote none beside a set), with and
 // without the digests of each MiB. Each names, as a file the save made at the target, a file of the
 // user's with its bytes: before, the opening removed it. Now the record is set aside under a name
@@ -64,6 +68,7 @@ TEST(SaveRecord, ARecordBesideASetSpeaksForThatSetAlone) {
         {"another theme's file in the folder", "data/roads.shp", "roads.shp", false, {}, false},
         {"a name through ..", "other/pts.shp", "../other/pts.shp", false, {}, false},
         {"a name that is no file of a set", "data/pts.txt", "pts.txt", false, {}, false},
+        {"another theme's name that differs in case alone", "data/PTS.shp", "PTS.shp", false, {}, false},
         {"the set's file given twice", "data/pts.dbf", "pts.dbf", false, {}, true},
         {"where the record beside the set lies", "data/pts.shx", "pts.shx", false, "R %2Fx%2Fpts.~vlj\n", false},
         {"the earlier version's form", "data/pts.shx", "pts.shx", true, {}, false},
@@ -168,7 +173,7 @@ TEST(SaveRecord, AThemesFilesFoundNowhereAtTheWriteAreNeverTakenForNewOnes) {
     ASSERT_TRUE(QDir().mkpath(stick));
     try {
         editing::replaceFiles(tc.context().io, editing::journalPath(tc.path()), editing::shapefileTriple(work, base), {},
-                              expected);
+                              editing::Agreed{.expected = expected});
         ADD_FAILURE() << "saved into an empty mount point";
     } catch (const vb::Error& e) {
         EXPECT_EQ(e.Number(), vb::err::PathNotFound);
@@ -231,6 +236,149 @@ TEST(SaveRecord, TheSavesOneCommandFindsAreToldTogether) {
         tc.dialogs().answerMsgBox(ui::vbOK);
     }
     EXPECT_EQ(tc.dialogs().messages(), QStringList{told.join("\n\n")});
+}
+
+// Another run's save of the set while this one waits for it (that run's hold, here a second hold in
+// this process): the other run writes its save in, by renames as a save does, and lets the set go
+// once this save has written its journal and waits for the hold. This save then holds the set and
+// finds files that are not the version the user agreed to write over: it writes nothing, and says
+// which; the other run's save stays whole, and nothing is left beside the set or in the program
+// folder. Asked again (saveAsAgreed), いいえ keeps the other run's save, はい writes over the files
+// as they were when asked. Before, the save measured the files again and wrote over that run's save
+// without a word.
+TEST(SaveRecord, ASaveThatWaitedForAnotherRunsSaveWritesOnlyOverWhatWasAgreed) {
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer == ui::vbYes ? "はい" : "いいえ");
+        vtest::TestContext tc;
+        const QString data = tc.root() + "/data", base = data + "/pts", theirs = tc.root() + "/theirs",
+                      work = tc.root() + "/work";
+        QStringList all;
+        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+            all << base + QLatin1String(ext);
+            write(base + QLatin1String(ext), QByteArray("old") + ext);
+            write(theirs + QLatin1String(ext), QByteArray("the other run's save") + ext);
+            write(work + QLatin1String(ext), QByteArray("this run's edit") + ext);
+        }
+        const editing::Agreed agreed = editing::Agreed::of(tc.context().io, base);
+        auto running = vb::Io::disk().hold(base + ".~vlk");
+        ASSERT_TRUE(running);
+        const QString journal = editing::journalPath(tc.path());
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            while (!QFile::exists(journal) && !done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (const char* ext : {".shp", ".shx", ".dbf"})
+                ::rename(QFile::encodeName(theirs + QLatin1String(ext)).constData(),
+                         QFile::encodeName(base + QLatin1String(ext)).constData());
+            running.reset();
+        });
+        bool saved = false;
+        try {
+            editing::replaceFiles(tc.context().io, journal, editing::shapefileTriple(work, base), {}, agreed);
+            saved = true;
+        } catch (const editing::WrittenSince& e) {
+            EXPECT_EQ(e.files, all);
+        } catch (const vb::Error& e) {
+            ADD_FAILURE() << e.Description().toStdString();
+        }
+        done = true;
+        other.join();
+        EXPECT_FALSE(saved) << "written over the other run's save";
+        std::map<QString, QByteArray> theirsNow;
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            theirsNow["pts" + QString::fromLatin1(ext)] = QByteArray("the other run's save") + ext;
+        EXPECT_EQ(filesOf(data), theirsNow);
+        EXPECT_EQ(QDir(tc.path()).entryList({"ENDEDIT*"}), QStringList{});
+
+        // Asked again: the question names the files, and the answer stands.
+        tc.dialogs().answerMsgBox(answer);
+        const bool wrote = editing::saveAsAgreed(tc.context(), agreed, [&](const editing::Agreed& a) {
+            editing::replaceFiles(tc.context().io, journal, editing::shapefileTriple(work, base), {}, a);
+        });
+        EXPECT_EQ(tc.dialogs().messages(), QStringList{editing::changedSinceAskedText(all)});
+        EXPECT_EQ(wrote, answer == ui::vbYes);
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            EXPECT_EQ(read(base + QLatin1String(ext)),
+                      (answer == ui::vbYes ? QByteArray("this run's edit") : QByteArray("the other run's save")) + ext);
+        EXPECT_EQ(filesOf(data).size(), 3u);
+    }
+}
+
+// A set another run holds before its record lies beside it (its save under way, the record not yet
+// written): the opening of its theme waits, then tells, naming every file of the set, and reads
+// nothing; once the set is let go, the theme is added. Before, the opening read the set at once.
+TEST(SaveRecord, ASetHeldWithNoRecordBesideItIsASaveRunning) {
+    if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogr2ogr is not installed";
+    vtest::TestContext tc;
+    tc.context().saveWait = std::chrono::milliseconds(60);
+    const QString data = tc.root() + "/data", base = data + "/pts", shp = base + ".shp";
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(vtest::ogrShapefile(shp, "WKT,NAME\n\"POINT (1 1)\",N1\n"));
+    QStringList all;
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg", ".dbt", ".prj"})
+        if (QFile::exists(base + QLatin1String(ext))) all << base + QLatin1String(ext);
+    auto running = vb::Io::disk().hold(base + ".~vlk");
+    ASSERT_TRUE(running);
+    const std::map<QString, QByteArray> before = filesOf(data);
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(themes::Read_Layer2(tc.context(), 1, shp).added());
+    EXPECT_EQ(tc.dialogs().messages(),
+              QStringList{"別の VelmsLt が次のファイルを保存しているため、保存が終わるまで何もしません：\n" + all.join('\n')});
+    EXPECT_EQ(filesOf(data), before);
+    EXPECT_EQ(tc.m1().ThemeCount(1), 0);
+
+    running.reset();
+    tc.dialogs().clear();
+    tc.context().saveWait.anew();
+    EXPECT_TRUE(themes::Read_Layer2(tc.context(), 1, shp).added());
+    EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join(" | ").toStdString();
+}
+
+// A command waits for other runs' saves once in all: its first wait begins the whole time, each later
+// wait of it ends when that one does, and a set found held at the end of a wait is not waited for
+// again (a draw of its theme tries it and goes on) until it is found free. A new command waits anew.
+TEST(SaveRecord, ACommandWaitsForOtherRunsSavesOnce) {
+    const editing::SaveWait wait(std::chrono::milliseconds(60000));
+    const auto first = wait.until("/a/x.~vlj");
+    EXPECT_GT(first, std::chrono::steady_clock::now() + std::chrono::milliseconds(50000));
+    EXPECT_EQ(wait.until("/b/y.~vlj"), first);
+    const editing::SaveWait copy = wait;  // the command's wait, handed on
+    EXPECT_EQ(copy.until("/c/z.~vlj"), first);
+    wait.found("/a/x.~vlj", true);
+    wait.anew();
+    EXPECT_LE(copy.until("/a/x.~vlj"), std::chrono::steady_clock::now());
+    EXPECT_GT(copy.until("/b/y.~vlj"), first);
+    wait.found("/a/x.~vlj", false);
+    wait.anew();
+    EXPECT_GT(copy.until("/a/x.~vlj"), std::chrono::steady_clock::now() + std::chrono::milliseconds(50000));
+}
+
+// Twenty sets another run holds, opened by one command: told in one box, naming each. The other run
+// lets them go: the next command finds them free.
+TEST(SaveRecord, ManySetsHeldInOneCommandAreToldOnce) {
+    vtest::TestContext tc;
+    tc.context().saveWait = std::chrono::milliseconds(100);
+    std::vector<std::unique_ptr<vb::Io::Hold>> holds;
+    QStringList told;
+    {
+        const editing::TellTogether together(tc.context());
+        for (int i = 0; i < 20; ++i) {
+            const QString base = tc.root() + QStringLiteral("/d%1/pts").arg(i);
+            for (const char* ext : {".shp", ".shx", ".dbf"}) write(base + QLatin1String(ext), QByteArray("pts") + ext);
+            holds.push_back(vb::Io::disk().hold(base + ".~vlk"));
+            ASSERT_TRUE(holds.back());
+            EXPECT_TRUE(editing::recoverPending(tc.context(), base + ".shp").saving);
+            told << "別の VelmsLt が次のファイルを保存しているため、保存が終わるまで何もしません：\n" + base + ".shp\n" +
+                        base + ".shx\n" + base + ".dbf";
+        }
+        tc.dialogs().answerMsgBox(ui::vbOK);
+    }
+    EXPECT_EQ(tc.dialogs().messages(), QStringList{told.join("\n\n")});
+    holds.clear();
+    tc.dialogs().clear();
+    tc.context().saveWait.anew();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(editing::recoverPending(tc.context(), tc.root() + QStringLiteral("/d%1/pts.shp").arg(i)).saving);
+    EXPECT_TRUE(tc.dialogs().messages().isEmpty());
 }
 
 }  // namespace

@@ -154,7 +154,8 @@ bool SUBF3::writeBack() {
     // A table edit never runs beside a shape edit of its theme (it cannot start during one), so the
     // theme's own shapes stay as they are; only its table goes back.
     const QString stem = t->FilePath.left(t->FilePath.size() - 4);
-    if (!editing::mayWriteOver(cx, *t, stem)) return false;
+    const std::optional<editing::Agreed> agreed = editing::mayWriteOver(cx, *t, stem);
+    if (!agreed) return false;
     VELMM1& m1 = cx.m1;
     const int16_t v = Theme.site(m1)->view;
     MAPF* w = m1.ViewWindows.allocated() && v - 1 <= m1.ViewWindows.UBound() ? m1.ViewWindows(v - 1) : nullptr;
@@ -164,21 +165,28 @@ bool SUBF3::writeBack() {
     const gis::MapControl::DrawsHeld oneDraw(w ? w->Map1 : nullptr);
     Layer_Del2(t->ThemeName);
     Release();
+    // The rows stay in the window's copy, shown again for the edit to go on.
+    const auto goesOn = [&] {
+        vb::trapSilently("writeBack", [&] { Rebind(); });
+        LayDraw();
+        return false;
+    };
     std::vector<editing::SettledSave> unfinished;
+    bool saved = false;
     try {
         const QString work = core::workCopyTable(cx.programFolder, *t);
         dbf::copyTable(cx.io, cx.path(TblName + QStringLiteral(".dbf")), work);
         // Written as every save of an edit is written (a link under the table's name stays a link, a
         // table of two names stays one file).
-        unfinished = editing::replaceTable(cx.io, cx.folder.journal(), work, stem,
-                                           editing::filesAsEditBegan(cx.io, *t, stem), cx.saveWait);
+        saved = editing::saveAsAgreed(cx, *agreed, [&](const editing::Agreed& a) {
+            unfinished = editing::replaceTable(cx.io, cx.folder.journal(), work, stem, a, cx.saveWait);
+        });
     } catch (const vb::Error& e) {
-        // The rows stay in the window's copy, shown again for the edit to go on.
-        vb::trapSilently("writeBack", [&] { Rebind(); });
-        LayDraw();
+        goesOn();
         editing::tellWriteFailed(cx, e.Description());
         return false;
     }
+    if (!saved) return goesOn();
     editing::wroteOver(cx.io, *t, stem);
     // Every theme of the file, in any view, reads it anew; this one is shown again below.
     mapview::ui::followFile(cx, t->FilePath);

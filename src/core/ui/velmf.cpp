@@ -76,8 +76,12 @@ VELMF::VELMF(AppContext& context, QWidget* parent) : QMainWindow(parent), cx(con
     selectionFollows_ = std::make_unique<ui::AtProcedureEnd>([this] { Lists_Follow(); });
     // The toolbars show the active view's modes, whatever changed them.
     toolbarsFollow_ = std::make_unique<ui::AtProcedureEnd>([this] { Toolbars_Follow(); });
-    // A save that waits is told again at the next command that opens a theme of its files.
-    waitsForgotten_ = std::make_unique<ui::AtProcedureEnd>([this] { cx.waitsTold.clear(); });
+    // A save that waits is told again at the next command that opens a theme of its files, and the
+    // next command waits for other runs' saves once again.
+    waitsForgotten_ = std::make_unique<ui::AtProcedureEnd>([this] {
+        cx.waitsTold.clear();
+        cx.saveWait.anew();
+    });
 }
 
 VELMF::~VELMF() {

@@ -563,7 +563,7 @@ private:
     };
     std::optional<ToolbarsShown> toolbarsShown_;
     std::unique_ptr<ui::AtProcedureEnd> toolbarsFollow_;
-    // AppContext::waitsTold emptied once every procedure is over.
+    // AppContext::waitsTold emptied, and AppContext::saveWait begun anew, once every procedure is over.
     std::unique_ptr<ui::AtProcedureEnd> waitsForgotten_;
     // Lists_Follow once every procedure is over; the window's first member to go.
     std::unique_ptr<ui::AtProcedureEnd> selectionFollows_;

@@ -32,11 +32,24 @@ QString setExt(const QString& name) {
 }
 
 // Whether the file is one of the set of the record beside it: in its folder, of its base, with a
-// set's extension.
-bool ofSet(const QString& file, const QString& record) {
+// set's extension; its base compared as the folder's file system compares names (`cs`).
+bool ofSet(const QString& file, const QString& record, Qt::CaseSensitivity cs) {
     const QString name = nameOf(file), ext = setExt(name);
     return vb::folderOf(file) == vb::folderOf(record) && !ext.isEmpty() &&
-           name.chopped(ext.size()).compare(nameOf(record).chopped(kRecordTag.size()), Qt::CaseInsensitive) == 0;
+           name.chopped(ext.size()).compare(nameOf(record).chopped(kRecordTag.size()), cs) == 0;
+}
+
+// How the file system of the folder of `path`, a file there, compares names: without regard to case
+// where the name in another case leads to the same file (FAT, exFAT, a Windows share).
+Qt::CaseSensitivity namesIn(vb::Io& io, const QString& path) {
+    const QString name = nameOf(path);
+    QString other = name;
+    for (QChar& c : other) c = c.isUpper() ? c.toLower() : c.toUpper();
+    if (other == name) return Qt::CaseSensitive;
+    const vb::Io::Stat st = io.stat(path);
+    return st.kind == vb::Io::Kind::File && !st.link && st.sameFileAs(io.stat(vb::joinPath(vb::folderOf(path), other)))
+               ? Qt::CaseInsensitive
+               : Qt::CaseSensitive;
 }
 
 QByteArray bytesText(const Bytes& b) {
@@ -60,7 +73,7 @@ std::optional<Bytes> parseBytes(const QByteArray& size, const QByteArray& digest
 
 // A record as Record::text writes it, lying at `path`; nothing for anything else (a record is written
 // whole or not at all, so a partial one is not a record of ours, nor is one of an earlier format).
-std::optional<Record> parseRecord(const QByteArray& text, const QString& path, bool beside) {
+std::optional<Record> parseRecord(const QByteArray& text, const QString& path, bool beside, Qt::CaseSensitivity cs) {
     const QList<QByteArray> lines = text.split('\n');
     if (lines.size() < 4 || lines[0] != kMark) return std::nullopt;
     Record r;
@@ -107,7 +120,7 @@ std::optional<Record> parseRecord(const QByteArray& text, const QString& path, b
             // A name alone, of the record's own base with a set's extension.
             if (target.contains(u'/')) return std::nullopt;
             target = vb::joinPath(folder, target);
-            if (!ofSet(target, path)) return std::nullopt;
+            if (!ofSet(target, path, cs)) return std::nullopt;
         } else if (!target.startsWith(u'/') || setExt(nameOf(target)).isEmpty() || target.contains(QLatin1String("/../")) ||
                    target.contains(QLatin1String("/./"))) {
             return std::nullopt;
@@ -175,9 +188,10 @@ QString Record::setRecord() const {
     return record.isEmpty() ? recordOf(entries.front().target) : record;
 }
 
-bool Record::speaksBeside() const {
+bool Record::speaksBeside(vb::Io& io) const {
     const QString first = recordOf(entries.front().target);
-    return std::all_of(entries.begin(), entries.end(), [&](const Entry& e) { return ofSet(e.target, first); });
+    const Qt::CaseSensitivity cs = namesIn(io, entries.front().target);
+    return std::all_of(entries.begin(), entries.end(), [&](const Entry& e) { return ofSet(e.target, first, cs); });
 }
 
 QByteArray Record::text(bool besideSet) const {
@@ -206,7 +220,7 @@ std::optional<Record> readRecord(vb::Io& io, const QString& path, bool beside) {
     if (!ownRecord(io, path)) return std::nullopt;
     const std::optional<QByteArray> text = vb::readFile(path, 16 << 20, io);
     if (!text) return std::nullopt;
-    return parseRecord(*text, path, beside);
+    return parseRecord(*text, path, beside, beside ? namesIn(io, path) : Qt::CaseSensitive);
 }
 
 void removeTemporaries(vb::Io& io, const QString& record) {
@@ -265,7 +279,12 @@ QString setAside(vb::Io& io, const QString& path, bool readable) {
             taken = present(io, io.resolve(name.aside(n, true))) || present(io, io.resolve(name.aside(n, false)));
         }
         if (taken) continue;
-        if (!io.rename(path, aside)) return path;
+        // A file made under the name since it was looked at stays: the next name is tried.
+        errno = 0;
+        if (!io.renameNoReplace(path, aside)) {
+            if (errno == EEXIST) continue;
+            return path;
+        }
         io.syncFolder(name.folder);
         return aside;
     }
@@ -281,14 +300,15 @@ QString dropRecords(vb::Io& io, const QStringList& records) {
     return {};
 }
 
-SetHold SetHold::take(vb::Io& io, const QString& record, std::chrono::milliseconds wait) {
+SetHold SetHold::take(vb::Io& io, const QString& record, const SaveWait& wait) {
     SetHold h;
     const QString file = holdFileOf(record);
-    const auto until = std::chrono::steady_clock::now() + wait;
+    std::optional<std::chrono::steady_clock::time_point> until;
     for (;;) {
         errno = 0;
         h.hold_ = io.hold(file);
         if (h.hold_) {
+            wait.found(record, false);
             h.outcome_ = Outcome::Held;
             return h;
         }
@@ -299,12 +319,23 @@ SetHold SetHold::take(vb::Io& io, const QString& record, std::chrono::millisecon
             h.cause_ = vb::osCauseText(error);
             return h;
         }
-        if (std::chrono::steady_clock::now() >= until) {
+        if (!until) until = wait.until(record);
+        if (std::chrono::steady_clock::now() >= *until) {
+            wait.found(record, true);
             h.outcome_ = Outcome::Saving;
             return h;
         }
         QThread::msleep(50);
     }
+}
+
+QStringList setFilesOf(vb::Io& io, const QString& file) {
+    const qsizetype dot = file.lastIndexOf(u'.');
+    const QString base = dot > file.lastIndexOf(u'/') ? file.left(dot) : file;
+    QStringList out;
+    for (const char* ext : kSetExts)
+        if (const QString path = io.resolve(base + QLatin1String(ext)); isFile(io, path)) out << path;
+    return out;
 }
 
 QString savingText(const QStringList& files) {

@@ -71,9 +71,9 @@ struct Record {
     // The record beside the set that this one stands for: itself, or the one the journal names.
     QString setRecord() const;
     // Whether a record beside the set can name every file of the save: all in the folder of the
-    // first, under its base. A save whose files lie in several folders keeps its record in the
-    // program's journal alone.
-    bool speaksBeside() const;
+    // first, under its base (in the case the folder's file system tells apart). A save whose files
+    // lie in several folders keeps its record in the program's journal alone.
+    bool speaksBeside(vb::Io& io) const;
     // The record's text: the mark, the stage, the save's id ("I"), where the record beside the set
     // lies ("R", the program's journal only), then one line per file ("B", then 0 for a file new at
     // the target, 1 for one replaced by a rename, 2 for one written in place; the old file's and the
@@ -119,10 +119,11 @@ QString dropRecords(vb::Io& io, const QStringList& records);
 class SetHold {
 public:
     enum class Outcome { Held, Saving, Failed };
-    // Takes the hold of the set of `record` (its lock file beside it), trying again for up to `wait`
-    // while another run holds it: Saving where it still does then; Failed, with the system's cause,
-    // where it cannot be taken (a folder not writable, with no lock file in it: no save runs there).
-    static SetHold take(vb::Io& io, const QString& record, std::chrono::milliseconds wait);
+    // Takes the hold of the set of `record` (its lock file beside it), trying again while another run
+    // holds it, as long as `wait` gives (SaveWait): Saving where it still does then; Failed, with the
+    // system's cause, where it cannot be taken (a folder not writable, with no lock file in it: no
+    // save runs there).
+    static SetHold take(vb::Io& io, const QString& record, const SaveWait& wait);
     Outcome outcome() const { return outcome_; }
     bool held() const { return outcome_ == Outcome::Held; }
     const QString& cause() const { return cause_; }
@@ -136,6 +137,10 @@ private:
     int error_ = 0;
     std::unique_ptr<vb::Io::Hold> hold_;
 };
+
+// The files of the set of `file` that lie there (.shp, .shx, .dbf, .cpg, .dbt, .prj of its base, in
+// that order): what the user is told of a set whose save's own record is not known.
+QStringList setFilesOf(vb::Io& io, const QString& file);
 
 // What the user is told of a set that another run is saving now.
 QString savingText(const QStringList& files);

@@ -110,7 +110,7 @@ void writeInPlace(vb::Io& io, const Entry& e) {
 
 // The save itself, once no record stands in its way.
 void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files, const QStringList& lookIn,
-                const QStringList& expected, std::chrono::milliseconds wait, std::vector<SettledSave>& found) {
+                const Agreed& agreed, const SaveWait& wait, std::vector<SettledSave>& found) {
     // Every source whole before any target is touched: a missing or empty working file never
     // replaces a good one.
     std::vector<QString> sources;
@@ -131,13 +131,13 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
         j.entries.push_back(e);
     }
     std::vector<Entry>& entries = j.entries;
-    // A target that cannot be reached now (its folder away, a read or permission error), or a set
-    // that had files none of which is found (a medium pulled leaves its mount point an empty
-    // folder), is never taken for files new at their place: nothing is written.
+    // A target that cannot be reached now (its folder away, a read or permission error), a set that
+    // had files none of which is found, or a new theme's folder on another device (a medium pulled
+    // leaves its mount point an empty folder), is never taken for files new at their place: nothing
+    // is written.
     const auto refuseAway = [&] {
         if (const QString away = outOfReachText(io, targets, false); !away.isEmpty()) vb::raise(vb::err::PathNotFound, away);
-        if (const QString away = expected.isEmpty() ? QString() : unreachedSaveText(io, expected); !away.isEmpty())
-            vb::raise(vb::err::PathNotFound, away);
+        if (const QString away = awayText(io, agreed); !away.isEmpty()) vb::raise(vb::err::PathNotFound, away);
     };
     refuseAway();
     // What each old file's bytes are, so that a settle after a crash knows them on any mount, and
@@ -179,7 +179,7 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
     // its record in the program folder alone: a record beside a set names that set's files only.
     const QString record = recordOf(entries.front().target);
     j.id = newId();
-    const bool beside = j.speaksBeside();
+    const bool beside = j.speaksBeside(io);
     if (beside) j.record = record;
     const QString own = journalFor(io, journal);
     const auto writeOwn = [&] {
@@ -203,6 +203,10 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
         const size_t before = found.size();
         refuseUnfinished(io, journal, own, entries, record, found);
         refuseKept(io, entries, record);
+        // Only the version the user agreed to is written over: a file another run saved while this
+        // one waited for it, or another program wrote since the user was asked, is asked of again.
+        if (const QStringList changed = agreed.changedIn(agreed.now(io)); !changed.isEmpty())
+            throw WrittenSince(changed, {});
         // Files another run saved while this one waited, or that a settle on the way put back, are
         // measured again.
         bool moved = found.size() != before;
@@ -288,8 +292,7 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
 }  // namespace
 
 std::vector<SettledSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files,
-                                      const QStringList& lookIn, const QStringList& expected,
-                                      std::chrono::milliseconds wait) {
+                                      const QStringList& lookIn, const Agreed& agreed, SaveWait wait) {
     // A save that an earlier run left half done is settled before a new one starts; one that cannot
     // be settled yet is set aside, and the user learns of it, whatever becomes of this one.
     std::vector<SettledSave> found;
@@ -298,7 +301,10 @@ std::vector<SettledSave> replaceFiles(vb::Io& io, const QString& journal, const 
         found.push_back(*earlier);
     }
     try {
-        replaceSet(io, journal, files, lookIn, expected, wait, found);
+        replaceSet(io, journal, files, lookIn, agreed, wait, found);
+    } catch (WrittenSince& e) {
+        e.found.insert(e.found.begin(), found.begin(), found.end());
+        throw;
     } catch (const vb::Error& e) {
         QString text = e.Description();
         for (const SettledSave& s : found)

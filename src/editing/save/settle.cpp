@@ -180,7 +180,7 @@ SettledSave settleEntries(vb::Io& io, const Record& record, bool recordBeside, s
     return save;
 }
 
-std::optional<SettledSave> settleJournal(vb::Io& io, const QString& journal, std::chrono::milliseconds wait,
+std::optional<SettledSave> settleJournal(vb::Io& io, const QString& journal, const SaveWait& wait,
                                          std::vector<SettledSave>& others, const QString& heldSet) {
     removeTemporaries(io, journal);
     const QString path = io.resolve(journal);
@@ -226,23 +226,21 @@ std::optional<SettledSave> settleJournal(vb::Io& io, const QString& journal, std
     return save;
 }
 
-void settleBeside(vb::Io& io, const QString& record, const QString& journal, std::chrono::milliseconds wait,
+void settleBeside(vb::Io& io, const QString& record, const QString& journal, const SaveWait& wait,
                   std::vector<SettledSave>& found, const QString& heldSet) {
     const QString path = io.resolve(record);
     const bool mine = sameRecord(path, heldSet);
-    if (!ownRecord(io, path)) {
-        // A hold's lock file that a run killed after its record went: taken and let go, it goes.
-        if (!mine && present(io, holdFileOf(path))) SetHold::take(io, path, std::chrono::milliseconds(0));
-        return;
-    }
+    // Neither a record nor a hold's lock file beside the set: no save of it ran here.
+    if (!mine && !ownRecord(io, path) && !present(io, holdFileOf(path))) return;
     SetHold hold;
     if (!mine) {
+        // A set another run holds is a save running, whether or not its record lies beside it yet.
         hold = SetHold::take(io, path, wait);
         if (hold.outcome() == SetHold::Outcome::Saving) {
             found.push_back(waiting({}, path, {}, true));
             return;
         }
-        if (!hold.held()) {
+        if (!hold.held() && ownRecord(io, path)) {
             // Read, judged and told; nothing acted on where the set cannot be held.
             const std::optional<Record> r = readRecord(io, path, true);
             SettledSave save = r ? settleEntries(io, *r, true, SettleWay::WaitAndTell) : waiting({}, path, {});
@@ -252,6 +250,8 @@ void settleBeside(vb::Io& io, const QString& record, const QString& journal, std
             return;
         }
     }
+    // A hold's lock file that a run killed after its record went goes with the hold let go.
+    if (!ownRecord(io, path)) return;
     settleHeld(io, path, journal, found, mine ? nullptr : &hold);
 }
 

@@ -80,14 +80,14 @@ SettledSave settleEntries(vb::Io& io, const Record& record, bool recordBeside,
 // first, into `others`. `heldSet`: the record beside a set that the caller holds already (its own
 // save's). What it found of the journal's own save; nothing where there is no journal of the
 // program's there.
-std::optional<SettledSave> settleJournal(vb::Io& io, const QString& journal, std::chrono::milliseconds wait,
+std::optional<SettledSave> settleJournal(vb::Io& io, const QString& journal, const SaveWait& wait,
                                          std::vector<SettledSave>& others, const QString& heldSet = {});
 
 // Settles the record lying beside a set (record.h), whichever run wrote it and wherever the medium
 // was mounted then; the program's journals of the same save (beside `journal`) go with it. Where
 // no record lies there, a hold's lock file that a run killed left beside the set goes. What it found
 // goes into `found`.
-void settleBeside(vb::Io& io, const QString& record, const QString& journal, std::chrono::milliseconds wait,
+void settleBeside(vb::Io& io, const QString& record, const QString& journal, const SaveWait& wait,
                   std::vector<SettledSave>& found, const QString& heldSet = {});
 
 // Makes the entries of each folder of the files last.

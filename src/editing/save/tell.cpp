@@ -74,7 +74,7 @@ QString settledText(const SettledSave& save) {
 }
 
 std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal, const QString& opening,
-                                   std::chrono::milliseconds wait) {
+                                   SaveWait wait) {
     std::vector<SettledSave> found;
     if (auto save = settleJournal(io, journal, wait, found)) found.push_back(*save);
     for (const QString& pending : asideJournals(io, journal))
@@ -83,8 +83,8 @@ std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal, const QSt
         const size_t before = found.size();
         settleBeside(io, setRecordOf(io, opening), journal, wait, found);
         // A save of the set whose files are not known (another run saving it, a record that cannot be
-        // read and cannot be held) is told by the file opened; a set being saved, once: a journal of
-        // the program's that names it has told it already.
+        // read and cannot be held) is told by the set's files that lie there; a set being saved, once:
+        // a journal of the program's that names it has told it already.
         const auto toldBefore = [&] {
             return std::any_of(found.begin(), found.begin() + std::ptrdiff_t(before), [&](const SettledSave& s) {
                 return s.saving && std::any_of(s.targets.begin(), s.targets.end(),
@@ -92,7 +92,10 @@ std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal, const QSt
             });
         };
         for (size_t i = before; i < found.size(); ++i)
-            if (found[i].targets.isEmpty()) found[i].targets << opening;
+            if (found[i].targets.isEmpty()) {
+                found[i].targets = setFilesOf(io, opening);
+                if (found[i].targets.isEmpty()) found[i].targets << opening;
+            }
         if (found.size() > before && found.back().saving && toldBefore()) found.pop_back();
     }
     return found;

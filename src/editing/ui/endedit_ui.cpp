@@ -113,13 +113,20 @@ std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, con
 
 namespace {
 
+// A save the user declined once asked again (files written since): nothing was written, and the
+// edit goes on, on the working copy, as after a save that failed, without a word.
+bool declined(VELMF& w, ThemeRecord& t) {
+    w.setCursor(Qt::ArrowCursor);
+    t.EditState = 1;
+    return false;
+}
+
 // A save at the end of an edit that failed: told, and the edit goes on, on the working copy; the
 // theme is shown again as a theme under edit (its layer from the working copy, its node in the tree
 // marked so).
 bool saveFailed(VELMF& w, ThemeRecord& t, const vb::Error& e, const char* where) {
     vb::endSilently(e, where);
-    w.setCursor(Qt::ArrowCursor);
-    t.EditState = 1;
+    declined(w, t);
     editing::tellWriteFailed(w.cx, e.Description());
     return false;
 }
@@ -145,7 +152,9 @@ bool VELMF::HENEND() {
     const ThemeRecord& edited = m1.ThemeTable(slot, v);
     const bool created = edited.OrgPath.isEmpty();
     const QString own = created ? edited.FilePath : edited.OrgPath;
-    if (!editing::mayWriteOver(cx, edited, editing::chosenBase(own, QStringLiteral(".shp")))) return false;
+    const std::optional<editing::Agreed> agreed =
+        editing::mayWriteOver(cx, edited, editing::chosenBase(own, QStringLiteral(".shp")));
+    if (!agreed) return false;
     std::vector<editing::SettledSave> unfinished;
     const bool saved = editing::reshowTheme(*this, [&] {
         ThemeRecord& t = m1.ThemeTable(slot, v);
@@ -154,10 +163,12 @@ bool VELMF::HENEND() {
             const QString work = editing::workCopyToSave(cx, t);
             const editing::Companions companions =
                 editing::companionsFor(cx.io, work, created ? QString() : target, target);
-            unfinished = editing::replaceFiles(cx.io, cx.folder.journal(),
-                                               editing::withCompanions(editing::shapefileTriple(work, target), companions),
-                                               editing::themeFolders(m1), editing::filesAsEditBegan(cx.io, t, target),
-                                               cx.saveWait);
+            if (!editing::saveAsAgreed(cx, *agreed, [&](const editing::Agreed& a) {
+                    unfinished = editing::replaceFiles(
+                        cx.io, cx.folder.journal(), editing::withCompanions(editing::shapefileTriple(work, target), companions),
+                        editing::themeFolders(m1), a, cx.saveWait);
+                }))
+                return declined(*this, t);
             editing::afterReplace(cx.io, companions);
         } catch (const vb::Error& e) {
             // The theme's own files are as they were.
@@ -181,7 +192,9 @@ bool VELMF::HENEND2() {
     if (v < 1 || m1.CurTheme(v) < 1) return false;
     const int slot = m1.CurTheme(v) - 1;
     const std::optional<QString> base = editing::askSaveBase(cx, CmDlog1, editing::kShpFilter, QStringLiteral(".shp"));
-    if (!base || !editing::mayWriteOver(cx, m1.ThemeTable(slot, v), *base)) return false;
+    if (!base) return false;
+    const std::optional<editing::Agreed> agreed = editing::mayWriteOver(cx, m1.ThemeTable(slot, v), *base);
+    if (!agreed) return false;
     std::vector<editing::SettledSave> unfinished;
     const bool saved = editing::reshowTheme(*this, [&] {
         ThemeRecord& t = m1.ThemeTable(slot, v);
@@ -191,10 +204,12 @@ bool VELMF::HENEND2() {
             const QString work = editing::workCopyToSave(cx, t);
             const editing::Companions companions = editing::companionsFor(
                 cx.io, work, t.OrgPath.isEmpty() ? QString() : core::File_Base(t.OrgPath), *base);
-            unfinished = editing::replaceFiles(cx.io, cx.folder.journal(),
-                                               editing::withCompanions(editing::shapefileTriple(work, *base), companions),
-                                               editing::themeFolders(m1), editing::filesAsEditBegan(cx.io, t, *base),
-                                               cx.saveWait);
+            if (!editing::saveAsAgreed(cx, *agreed, [&](const editing::Agreed& a) {
+                    unfinished = editing::replaceFiles(
+                        cx.io, cx.folder.journal(), editing::withCompanions(editing::shapefileTriple(work, *base), companions),
+                        editing::themeFolders(m1), a, cx.saveWait);
+                }))
+                return declined(*this, t);
             editing::afterReplace(cx.io, companions);
         } catch (const vb::Error& e) {
             // Nothing reached the chosen name.
@@ -223,9 +238,14 @@ void VELMF::CRT_SHP() {
     if (!base) return;
     setCursor(Qt::WaitCursor);
     vb::doEvents();
+    // What lies under the name now is what the user agreed to write over.
+    const editing::Agreed agreed = editing::Agreed::of(cx.io, *base);
     std::vector<editing::SettledSave> unfinished;
     try {
-        unfinished = editing::exportSelLayer(cx, t, *base);
+        if (!editing::saveAsAgreed(cx, agreed, [&](const editing::Agreed& a) { unfinished = editing::exportSelLayer(cx, t, *base, a); })) {
+            setCursor(Qt::ArrowCursor);
+            return;
+        }
     } catch (const vb::Error& e) {
         vb::endSilently(e, "CRT_SHP");
         setCursor(Qt::ArrowCursor);
@@ -245,7 +265,9 @@ void SUBF3::HENEND2() {
     if (!t) return;
     ui::CommonDialog dialog;
     const std::optional<QString> base = editing::askSaveBase(cx, dialog, editing::kDbfFilter, QStringLiteral(".dbf"));
-    if (!base || !editing::mayWriteOver(cx, *t, *base)) return;
+    if (!base) return;
+    const std::optional<editing::Agreed> agreed = editing::mayWriteOver(cx, *t, *base);
+    if (!agreed) return;
     const QString work = editing::workBase(cx, *t);
     const QString shapes = t->EditState == 2 ? core::File_Base(t->FilePath) : work;
     try {
@@ -259,9 +281,12 @@ void SUBF3::HENEND2() {
             {shapes + QStringLiteral(".shp"), *base + QStringLiteral(".shp")},
             {shapes + QStringLiteral(".shx"), *base + QStringLiteral(".shx")},
             {work + QStringLiteral(".dbf"), *base + QStringLiteral(".dbf")}};
-        const std::vector<editing::SettledSave> unfinished =
-            editing::replaceFiles(cx.io, cx.folder.journal(), editing::withCompanions(files, companions),
-                                  editing::themeFolders(cx.m1), editing::filesAsEditBegan(cx.io, *t, *base), cx.saveWait);
+        std::vector<editing::SettledSave> unfinished;
+        if (!editing::saveAsAgreed(cx, *agreed, [&](const editing::Agreed& a) {
+                unfinished = editing::replaceFiles(cx.io, cx.folder.journal(), editing::withCompanions(files, companions),
+                                                   editing::themeFolders(cx.m1), a, cx.saveWait);
+            }))
+            return;
         editing::afterReplace(cx.io, companions);
         // Onto the theme's own files, the edit goes on from them as written.
         editing::wroteOver(cx.io, *t, *base);

@@ -52,10 +52,14 @@ bool saveTableEdit(VELMF& w, const editing::EditedTheme& e, ThemeRecord& t) {
     try {
         if (SUBF3* owner = tableEditWindow(cx.m1, e)) return owner->saveTableEdit();
         const QString own = core::File_Base(t.FilePath);
-        if (!editing::mayWriteOver(cx, t, own)) return false;
-        const std::vector<editing::SettledSave> unfinished =
-            editing::replaceTable(cx.io, cx.folder.journal(), core::workCopyTable(cx.programFolder, t), own,
-                                  editing::filesAsEditBegan(cx.io, t, own), cx.saveWait);
+        const std::optional<editing::Agreed> agreed = editing::mayWriteOver(cx, t, own);
+        if (!agreed) return false;
+        std::vector<editing::SettledSave> unfinished;
+        if (!editing::saveAsAgreed(cx, *agreed, [&](const editing::Agreed& a) {
+                unfinished = editing::replaceTable(cx.io, cx.folder.journal(), core::workCopyTable(cx.programFolder, t),
+                                                   own, a, cx.saveWait);
+            }))
+            return false;
         t.EditState = 0;
         mapview::ui::followFile(cx, t.FilePath);
         editing::tellSettled(cx, unfinished);

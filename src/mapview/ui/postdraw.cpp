@@ -4,6 +4,7 @@
 
 #include <QLabel>
 
+#include "editing/endedit.h"
 #include "mapview/scale.h"
 #include "mapview/ui/filefollow.h"
 #include "platform/vb/error.h"
@@ -29,7 +30,9 @@ void MAPF::Map_PostDraw(int index) {
         // Their redraws are held until this draw is done, and the map draws again only when its
         // layers changed. A layer put back leaves the extent that the readout was taken from: on a
         // map that it found empty, its own extent could lie outside its range again. The other
-        // layers of the files read follow them once every theme is in or out.
+        // layers of the files read follow them once every theme is in or out, and the saves found
+        // beside their files are told in one box.
+        const editing::TellTogether together(cx);
         mapview::ui::followReadsTogether(cx, [&] {
             for (int i = 0; i < count; ++i) {
                 switch (mapview::ScaleRangeAction(m1.ThemeTable(i, v), readout)) {

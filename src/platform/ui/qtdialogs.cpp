@@ -8,9 +8,13 @@
 #include <QGridLayout>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "platform/ui/printing.h"
 #include "platform/ui/windowfit.h"
@@ -86,6 +90,30 @@ bool cancelled(const CommonDialog& dialog) {
     return false;
 }
 
+// A text taller than the screen leaves room for scrolls in the box, so that the box and its buttons
+// stay on the screen (many saves told together, a long list of files).
+void scrollsWhenTall(QMessageBox& box, QGridLayout& grid, QWidget* parent) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!label || !screen) return;
+    const int room = screen->availableGeometry().height() / 2;
+    if (label->sizeHint().height() <= room) return;
+    const int at = grid.indexOf(label);
+    if (at < 0) return;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid.getItemPosition(at, &row, &column, &rows, &columns);
+    grid.removeWidget(label);
+    auto* scroll = new QScrollArea(&box);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(label);
+    scroll->setFixedHeight(room);
+    scroll->setMinimumWidth(std::min(label->sizeHint().width(), screen->availableGeometry().width() * 2 / 3) +
+                            scroll->verticalScrollBar()->sizeHint().width());
+    grid.addWidget(scroll, row, column, rows, columns);
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> buildMessageBox(const MessageBox& box, const QString& defaultTitle,
@@ -119,6 +147,7 @@ std::unique_ptr<QMessageBox> buildMessageBox(const MessageBox& box, const QStrin
     if (auto* grid = qobject_cast<QGridLayout*>(mb->layout())) {
         auto* caption = new QSpacerItem(captionWidth(*mb), 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
         grid->addItem(caption, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+        scrollsWhenTall(*mb, *grid, parent);
     }
     return mb;
 }

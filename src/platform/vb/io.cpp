@@ -117,6 +117,16 @@ public:
     bool link(const QString& existing, const QString& newName) override {
         return ::link(nativeName(existing).constData(), nativeName(newName).constData()) == 0;
     }
+    bool renameNoReplace(const QString& from, const QString& to) override {
+        const QByteArray f = nativeName(from), t = nativeName(to);
+        if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return true;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+        // A file system that cannot rename so: a second name, which is never made over another file,
+        // then the first name goes.
+        if (::link(f.constData(), t.constData()) == 0) return ::unlink(f.constData()) == 0;
+        if (errno == EEXIST) return false;
+        return Io::renameNoReplace(from, to);
+    }
     QString resolve(const QString& path) override { return resolvePath(path); }
     QString canonical(const QString& path) override {
         const QString resolved = resolvePath(path);
@@ -225,6 +235,15 @@ public:
 QString Io::canonical(const QString& path) { return QDir::cleanPath(resolve(path)); }
 
 std::unique_ptr<Io::Hold> Io::hold(const QString&) { return std::make_unique<Hold>(); }
+
+bool Io::renameNoReplace(const QString& from, const QString& to) {
+    const Stat st = stat(to);
+    if (st.kind != Kind::None || st.link) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from, to);
+}
 
 bool Io::link(const QString&, const QString&) {
     errno = ENOTSUP;

@@ -32,6 +32,10 @@ public:
     virtual bool remove(const QString& path) = 0;
     // Replaces an existing target.
     virtual bool rename(const QString& from, const QString& to) = 0;
+    // Renames onto a name nothing lies under, never over what lies there (errno EEXIST): on the disk
+    // in one step where the file system can (else through a second name, or, with neither, after a
+    // look at the name); here after a look at the name.
+    virtual bool renameNoReplace(const QString& from, const QString& to);
     // Gives an existing file a second name (a hard link): both names lead to the same file until one
     // of them is renamed over or removed. Fails when the new name is taken, and where the file system
     // has no such links (errno EPERM, ENOTSUP, ...), as an Io without them does.
@@ -149,6 +153,7 @@ public:
     std::unique_ptr<IoFile> open(const QString& path, const char* mode) override { return inner_.open(path, mode); }
     bool remove(const QString& path) override { return inner_.remove(path); }
     bool rename(const QString& from, const QString& to) override { return inner_.rename(from, to); }
+    bool renameNoReplace(const QString& from, const QString& to) override { return inner_.renameNoReplace(from, to); }
     bool link(const QString& existing, const QString& newName) override { return inner_.link(existing, newName); }
     QString resolve(const QString& path) override { return inner_.resolve(path); }
     QString canonical(const QString& path) override { return inner_.canonical(path); }

@@ -16,11 +16,13 @@
 #include "attributes/ui/subf7.h"
 #include "editing/ui/subf12.h"
 #include "editing/ui/subf16.h"
+#include "editing/endedit.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/map/maplayer.h"
 #include "platform/ui/commandbuttons.h"
 #include "platform/vb/cp932.h"
 #include "shpwrite/ogrcheck.h"
+#include "support/app.h"
 #include "support/modal.h"
 #include "support/scenario.h"
 
@@ -36,6 +38,10 @@ struct Memo {
 
 class NewThemeUi : public MapViewTest {
 protected:
+    NewThemeUi() = default;
+    // The program on the disk through a wrapper of it; io outlives the test.
+    explicit NewThemeUi(vb::ForwardingIo& io) : MapViewTest(io) {}
+
     void SetUp() override {
         if (!shpwtest::haveOgr()) GTEST_SKIP() << "GDAL's ogrinfo and ogr2ogr are not installed";
         w = &addView();
@@ -285,6 +291,65 @@ TEST_F(NewThemeUi, PolygonThemeOfThreePolygons) {
     auto layer = std::dynamic_pointer_cast<gis::MapLayer>(w->Map1->Layers().Item(w->Map1->Layers().indexOf("parcels")));
     ASSERT_TRUE(layer);
     EXPECT_EQ(QFileInfo(layer->File()).canonicalFilePath(), QFileInfo(out("parcels.shp")).canonicalFilePath());
+}
+
+// The program on the disk, where what lies under `pulled` is on another device than before: the
+// medium mounted there taken out, its mount point an empty folder of the device that holds it.
+struct PulledIo : vb::ForwardingIo {
+    using ForwardingIo::ForwardingIo;
+    QString pulled;
+    Stat stat(const QString& path) override {
+        Stat st = inner_.stat(path);
+        if (!pulled.isEmpty() && (path == pulled || path.startsWith(pulled + '/')) && st.version.known()) st.version.device += 7;
+        return st;
+    }
+};
+
+PulledIo& stickIo() {
+    static PulledIo io(vb::Io::disk());
+    return io;
+}
+
+class NewThemeOnAStick : public NewThemeUi {
+protected:
+    NewThemeOnAStick() : NewThemeUi(stickIo()) { stickIo().pulled.clear(); }
+    void TearDown() override { stickIo().pulled.clear(); }
+};
+
+// A new theme whose place was chosen on a medium that is pulled before its edit ends (the mount point
+// stays, an empty folder on another device): 編集終了 tells that its files cannot be reached there,
+// and what to do; nothing is written under the empty mount point, and the edit goes on. The medium
+// back, the same 編集終了 saves. Before, the files were written under the empty mount point, and
+// nothing was said.
+TEST_F(NewThemeOnAStick, ANewThemesFolderOnAPulledMediumIsNotWritten) {
+    const QString stick = out("stick");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    newTheme(1, stick + "/roads.shp");
+    startInput(0, 2);
+    trackClicksOnMap(*w, {{50, 50}, {150, 120}});
+    ASSERT_TRUE(QDir().rename(stick, stick + ".away"));
+    ASSERT_TRUE(QDir().mkdir(stick));
+    stickIo().pulled = stick;
+
+    main->View_No(main->ActiveViewName());
+    dialogs().answerMsgBox(ui::vbOK);
+    main->MnuTheme1.at(0)->trigger();
+    vtest::procedureOver();
+    ASSERT_EQ(dialogs().messages().size(), 1);
+    const QString told = dialogs().messages().last();
+    EXPECT_TRUE(told.startsWith("次のファイルに届きません：\n" + stick + "/roads.shp\n")) << told.toStdString();
+    EXPECT_TRUE(told.contains("保存先のフォルダが、場所を選んだ時の媒体にありません")) << told.toStdString();
+    EXPECT_EQ(current().EditState, 1);
+    EXPECT_TRUE(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QFile::exists(editing::journalPath(tc.path())));
+
+    ASSERT_TRUE(QDir().rmdir(stick));
+    ASSERT_TRUE(QDir().rename(stick + ".away", stick));
+    stickIo().pulled.clear();
+    dialogs().clear();
+    endEdit();
+    EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join(" | ").toStdString();
+    shpwtest::readsClean(stick + "/roads.shp", 1);
 }
 
 TEST_F(NewThemeUi, LineThemeThenCopyAndPasteFromTheThemeMenu) {

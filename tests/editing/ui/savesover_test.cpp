@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "attributes/ui/subf3.h"
@@ -79,6 +82,43 @@ protected:
         return *table;
     }
 
+    // Each door through which an edit writes the theme's own files: `save` queues the answers (the
+    // save's question, then `answer` to the question of files written since) and goes through it.
+    struct Door {
+        const char* name;
+        bool table;  // a table edit (else the point added)
+        std::function<void(const QString& own, int answer)> save;
+    };
+    std::vector<Door> doorsOfTheOwnFiles(SUBF3*& table) {
+        return {
+            {"編集終了 → はい", false,
+             [this](const QString&, int answer) {
+                 dialogs().answerMsgBox(ui::vbYes);
+                 dialogs().answerMsgBox(answer);
+                 main->Mnu_Theme(0);
+             }},
+            {"名前を付けて保存 onto its own files", false,
+             [this](const QString& own, int answer) {
+                 dialogs().answerFile(own);
+                 dialogs().answerMsgBox(ui::vbYes);  // 既に存在します、上書きしますか？
+                 dialogs().answerMsgBox(answer);
+                 main->Mnu_Theme(1);
+             }},
+            {"終了 → はい", false,
+             [this](const QString&, int answer) {
+                 dialogs().answerMsgBox(ui::vbYes);
+                 dialogs().answerMsgBox(answer);
+                 EXPECT_EQ(main->AskUnsavedEdits(0), answer == ui::vbYes);
+             }},
+            {"the table edit's 編集を終了 → はい", true,
+             [this, &table](const QString&, int answer) {
+                 dialogs().answerMsgBox(ui::vbYes);
+                 dialogs().answerMsgBox(answer);
+                 table->Tbl_Menu(1);
+             }},
+        };
+    }
+
     MAPF* w = nullptr;
 };
 
@@ -118,37 +158,7 @@ enum class Rewrite { Whole, TableOnly };
 // over the other program's files without a word.
 TEST_F(SavesOver, AnEditDoesNotWriteOverAnotherProgramsWriteUnasked) {
     SUBF3* table = nullptr;  // the attribute window of a table edit
-    const struct {
-        const char* name;
-        bool table;  // a table edit (else the point added)
-        std::function<void(const QString& own, int answer)> save;
-    } doors[] = {
-        {"編集終了 → はい", false,
-         [&](const QString&, int answer) {
-             dialogs().answerMsgBox(ui::vbYes);
-             dialogs().answerMsgBox(answer);
-             main->Mnu_Theme(0);
-         }},
-        {"名前を付けて保存 onto its own files", false,
-         [&](const QString& own, int answer) {
-             dialogs().answerFile(own);
-             dialogs().answerMsgBox(ui::vbYes);  // 既に存在します、上書きしますか？
-             dialogs().answerMsgBox(answer);
-             main->Mnu_Theme(1);
-         }},
-        {"終了 → はい", false,
-         [&](const QString&, int answer) {
-             dialogs().answerMsgBox(ui::vbYes);
-             dialogs().answerMsgBox(answer);
-             EXPECT_EQ(main->AskUnsavedEdits(0), answer == ui::vbYes);
-         }},
-        {"the table edit's 編集を終了 → はい", true,
-         [&](const QString&, int answer) {
-             dialogs().answerMsgBox(ui::vbYes);
-             dialogs().answerMsgBox(answer);
-             table->Tbl_Menu(1);
-         }},
-    };
+    const std::vector<Door> doors = doorsOfTheOwnFiles(table);
     int n = 0;
     for (const auto& door : doors) {
         for (const Rewrite rewrite : {Rewrite::Whole, Rewrite::TableOnly}) {
@@ -223,6 +233,80 @@ TEST_F(SavesOver, AnEditDoesNotWriteOverAnotherProgramsWriteUnasked) {
                 EXPECT_EQ(names(elsewhere, 6), (QStringList{"N1", "N2", "N3", "N4", "N5", "(null)"}));
                 EXPECT_EQ(names(own, int(theirs.size())), theirs);
             }
+        }
+    }
+}
+
+// Each door through which an edit writes the theme's own files, while another run saves them (that
+// run's hold on the set, here a second hold in this process): the save waits for it; the other run
+// writes its save in (the whole set, or the table alone under a table edit), by renames as a save
+// does, and lets the set go. The save then finds files the
+// user did not agree to write over: the question names them again. いいえ keeps the other run's save
+// and the edit goes on; はい writes the edit over it. Before, the save wrote over the other run's save
+// without a word.
+TEST_F(SavesOver, ASaveThatWaitedForAnotherRunsSaveAsksAgain) {
+    SUBF3* table = nullptr;
+    int n = 0;
+    for (const Door& door : doorsOfTheOwnFiles(table)) {
+        for (const int answer : {ui::vbNo, ui::vbYes}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromUtf8(door.name), answer == ui::vbYes ? "はい" : "いいえ").toStdString());
+            const QString folder = data_.path() + QStringLiteral("/run%1").arg(++n), own = folder + QStringLiteral("/pnt.shp");
+            QDir().mkpath(folder + QStringLiteral("/theirs"));
+            writePoints(own, {1, 2, 3, 4, 5});
+            // The other run's save: N2 gone, or under a table edit the names M1 … M5.
+            if (door.table) writePoints(folder + QStringLiteral("/theirs/pnt.shp"), {1, 2, 3, 4, 5}, 'M');
+            else writePoints(folder + QStringLiteral("/theirs/pnt.shp"), {1, 3, 4, 5});
+            const QStringList exts = door.table ? QStringList{".dbf"} : QStringList{".shp", ".shx", ".dbf"};
+            const QStringList theirs = door.table ? QStringList{"M1", "M2", "M3", "M4", "M5"} : QStringList{"N1", "N3", "N4", "N5"};
+            w = &addView();
+            show(own);
+            if (door.table) table = &beginTableEdit();
+            else addPoint();
+
+            auto running = vb::Io::disk().hold(folder + QStringLiteral("/pnt.~vlk"));
+            ASSERT_TRUE(running);
+            const QString journal = editing::journalPath(tc.path());
+            std::atomic<bool> over{false};
+            std::thread other([&] {
+                while (!QFile::exists(journal) && !over) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                for (const QString& ext : exts)
+                    ::rename(QFile::encodeName(folder + QStringLiteral("/theirs/pnt") + ext).constData(),
+                             QFile::encodeName(folder + QStringLiteral("/pnt") + ext).constData());
+                running.reset();
+            });
+            door.save(own, answer);
+            over = true;
+            other.join();
+            vtest::procedureOver();
+            QStringList changed;
+            for (const QString& ext : exts) changed << folder + QStringLiteral("/pnt") + ext;
+            EXPECT_EQ(dialogs().messages().last(), editing::changedSinceEditText(changed))
+                << dialogs().messages().join(" | ").toStdString();
+            EXPECT_TRUE(dialogs().allAnswered());
+            dialogs().clear();
+            EXPECT_FALSE(QFile::exists(journal));
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"pnt.dbf", "pnt.shp", "pnt.shx"}));
+            if (answer == ui::vbYes) {
+                EXPECT_EQ(theme().EditState, 0);
+                if (door.table) EXPECT_EQ(names(own, 5), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+                else EXPECT_EQ(names(own, 6), (QStringList{"N1", "N2", "N3", "N4", "N5", "(null)"}));
+                continue;
+            }
+            EXPECT_EQ(names(own, int(theirs.size())), theirs);
+            EXPECT_EQ(theme().EditState, door.table ? 2 : 1);
+            // The edit goes on, and ends: the table's unsaved, the shapes saved under another name.
+            if (door.table) {
+                dialogs().answerMsgBox(ui::vbNo);
+                table->Tbl_Menu(1);
+            } else {
+                dialogs().answerFile(folder + QStringLiteral("/theirs/saved.shp"));
+                main->Mnu_Theme(1);
+            }
+            vtest::procedureOver();
+            EXPECT_TRUE(dialogs().allAnswered());
+            dialogs().clear();
+            EXPECT_EQ(theme().EditState, 0);
+            EXPECT_EQ(names(own, int(theirs.size())), theirs);
         }
     }
 }

@@ -9,7 +9,10 @@
 #include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -101,6 +104,34 @@ TEST_F(QtDialogsTest, MessageBoxAnswers) {
             mb->button(c.click)->click();
         }
         EXPECT_EQ(messageBoxResult(*mb, c.style), c.answer) << c.style << " " << c.click;
+    }
+}
+
+// A text of many paragraphs (many saves told together) scrolls inside the box: the box and its OK
+// button stay on the screen, every line can be read, and a short text is shown as before. Before,
+// the box grew past the screen's edge and its OK lay below it.
+TEST_F(QtDialogsTest, AMessageTallerThanTheScreenScrollsInItsBox) {
+    QStringList paragraphs;
+    for (int i = 0; i < 40; ++i)
+        paragraphs << QStringLiteral("別の VelmsLt が次のファイルを保存しているため、保存が終わるまで何もしません：\n/data/d%1/pts.shp\n"
+                                     "/data/d%1/pts.shx\n/data/d%1/pts.dbf")
+                          .arg(i);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool tall : {true, false}) {
+        SCOPED_TRACE(tall ? "tall" : "short");
+        auto mb = buildMessageBox({tall ? paragraphs.join("\n\n") : paragraphs.front(), vbOKOnly | vbExclamation, {}},
+                                  QStringLiteral("VelmsLt"));
+        mb->show();
+        QApplication::processEvents();
+        EXPECT_LE(mb->frameGeometry().height(), screen.height());
+        auto* label = mb->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), tall ? paragraphs.join("\n\n") : paragraphs.front());
+        EXPECT_EQ(qobject_cast<QScrollArea*>(label->parentWidget() ? label->parentWidget()->parentWidget() : nullptr) != nullptr, tall);
+        QAbstractButton* ok = mb->button(QMessageBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_LE(ok->mapTo(mb.get(), QPoint(0, ok->height())).y(), mb->height());
+        mb->hide();
     }
 }
 

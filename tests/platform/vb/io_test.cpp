@@ -4,7 +4,10 @@
 // tells the mount of each file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/vb/io.h"
@@ -54,6 +57,49 @@ TEST(IoVersion, TheDiskTellsTheMountOfAFile) {
     const vb::Io::Stat proc = vb::Io::disk().stat(QStringLiteral("/proc/self/status"));
     ASSERT_EQ(proc.kind, vb::Io::Kind::File);
     EXPECT_NE(proc.version.mount, first.mount);
+}
+
+// A rename that must not replace: onto a free name it moves the file; onto a name under which a file,
+// a folder or a symbolic link lies it fails (EEXIST) and both stay as they were, on the disk and in
+// memory alike. What a record set aside lands on is never the user's file made there meanwhile.
+TEST(IoRename, ARenameThatMustNotReplaceLeavesWhatLiesThere) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    vb::MemoryIo memory;
+    for (vb::Io* io : {&vb::Io::disk(), static_cast<vb::Io*>(&memory)}) {
+        const bool disk = io == &vb::Io::disk();
+        SCOPED_TRACE(disk ? "disk" : "memory");
+        const QString root = disk ? dir.path() : QStringLiteral("/m"), from = root + "/rec.~vlj", to = root + "/rec.~vlj.BAD";
+        const auto put = [&](const QString& path, const QByteArray& bytes) {
+            auto f = io->open(path, "wb");
+            ASSERT_TRUE(f);
+            ASSERT_EQ(f->write(bytes.constData(), bytes.size()), bytes.size());
+            ASSERT_TRUE(f->close());
+        };
+        const auto get = [&](const QString& path) {
+            QByteArray out(64, '\0');
+            auto f = io->open(path, "rb");
+            if (!f) return QByteArray("(none)");
+            out.resize(f->read(out.data(), out.size()));
+            return out;
+        };
+        if (!disk) memory.addFolder(root);
+        put(from, "record");
+        put(to, "the user's notes");
+        errno = 0;
+        EXPECT_FALSE(io->renameNoReplace(from, to));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(get(from), "record");
+        EXPECT_EQ(get(to), "the user's notes");
+        if (disk) {
+            ASSERT_TRUE(QFile::link(to, root + "/link"));
+            EXPECT_FALSE(io->renameNoReplace(from, root + "/link"));
+            EXPECT_TRUE(QFileInfo(root + "/link").isSymLink());
+        }
+        EXPECT_TRUE(io->renameNoReplace(from, root + "/rec.~vlj2.BAD"));
+        EXPECT_EQ(get(root + "/rec.~vlj2.BAD"), "record");
+        EXPECT_EQ(io->stat(from).kind, vb::Io::Kind::None);
+    }
 }
 
 }  // namespace
