@@ -8,7 +8,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
@@ -17,9 +20,13 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSysInfo>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -193,6 +200,122 @@ TEST(Program, FileDialogTypesSpeakJapanese) {
         return !type.isEmpty();
     }, 3000));
     EXPECT_EQ(type, "フォルダ");
+}
+
+// A text left in English: nothing but ASCII, with a word of letters in it. "OK" is the Japanese
+// system's own caption.
+bool inEnglish(QString text) {
+    text.remove('&');
+    if (text == "OK") return false;
+    for (const QChar c : text)
+        if (c.unicode() > 0x7f) return false;
+    return text.contains(QRegularExpression("[A-Za-z]{2,}"));
+}
+
+// Every text the widgets of a window show or may show: captions, titles, tab names, tips and list
+// entries, each after the name of its widget. The printers and the paper sizes keep their own names
+// (the system's printers, A4, JIS B5, ANSI C).
+QStringList textsOf(const QWidget& window) {
+    QStringList texts;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        const QString name = w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName();
+        auto add = [&](const QString& text) {
+            if (!text.isEmpty()) texts << name + ": " + text;
+        };
+        add(w->windowTitle());
+        add(w->toolTip());
+        add(w->whatsThis());
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) add(button->text());
+        if (auto* label = qobject_cast<QLabel*>(w)) add(label->text());
+        if (auto* group = qobject_cast<QGroupBox*>(w)) add(group->title());
+        if (auto* line = qobject_cast<QLineEdit*>(w)) add(line->placeholderText());
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < tabs->count(); ++i) add(tabs->tabText(i));
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && name != "printers" && name != "pageSizeCombo")
+            for (int i = 0; i < combo->count(); ++i) add(combo->itemText(i));
+    }
+    return texts;
+}
+
+// The printer dialog as the program's 印刷 opens it, with its options open and its printer's
+// properties once shown: no text is left in English, though Qt's Japanese translation of this
+// version lacks the entries of the dialog's newer parts (the page list, double-sided printing, the
+// advanced properties); nor are the messages its checks may give.
+TEST(Program, PrintDialogSpeaksJapanese) {
+    RestoreLanguage restore;
+    ASSERT_TRUE(useJapanese(*qApp));
+    QTemporaryDir dir;
+    QPrinter printer;
+    printer.setOutputFileName(dir.filePath("sheet.pdf"));  // the PDF file, whatever printers there are
+    QPrintDialog dialog(&printer);
+    dialog.show();
+    QPushButton* options = nullptr;
+    for (auto* button : dialog.findChildren<QPushButton*>())
+        if (button->text().startsWith("オプション")) options = button;
+    ASSERT_NE(options, nullptr);
+    options->click();
+    auto* properties = dialog.findChild<QPushButton*>("properties");
+    ASSERT_NE(properties, nullptr);
+    // The properties open modally and stay the dialog's, closed.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        for (auto* shown : dialog.findChildren<QDialog*>())
+            if (shown->isVisible()) shown->reject();
+    });
+    properties->click();
+
+    // What the options and the properties showed in English.
+    const struct {
+        const char* widget;
+        QString (*shown)(QWidget*);
+        const char* english;
+    } known[] = {
+        {"pagesRadioButton", [](QWidget* w) { return qobject_cast<QAbstractButton*>(w)->text(); }, "Pages"},
+        {"pagesLineEdit", [](QWidget* w) { return w->toolTip(); }, "Specify pages or ranges separated by commas."},
+        {"duplex", [](QWidget* w) { return qobject_cast<QGroupBox*>(w)->title(); }, "Double Sided Printing"},
+        {"noDuplex", [](QWidget* w) { return qobject_cast<QAbstractButton*>(w)->text(); }, "Off"},
+        {"duplexLong", [](QWidget* w) { return qobject_cast<QAbstractButton*>(w)->text(); }, "Long side binding"},
+        {"duplexShort", [](QWidget* w) { return qobject_cast<QAbstractButton*>(w)->text(); }, "Short side binding"},
+        {"conflictsLabel", [](QWidget* w) { return qobject_cast<QLabel*>(w)->text(); }, "There are conflicts"},
+    };
+    for (const auto& k : known) {
+        auto* w = dialog.findChild<QWidget*>(k.widget);
+        ASSERT_NE(w, nullptr) << k.widget;
+        const QString text = k.shown(w);
+        EXPECT_FALSE(text.isEmpty()) << k.widget;
+        EXPECT_FALSE(text.startsWith(k.english) || inEnglish(text)) << k.widget << ": " << text.toStdString();
+    }
+    QStringList tabs;
+    for (auto* tabWidget : dialog.findChildren<QTabWidget*>())
+        for (int i = 0; i < tabWidget->count(); ++i) tabs << tabWidget->tabText(i);
+    EXPECT_FALSE(tabs.contains("Advanced")) << tabs.join('|').toStdString();
+
+    // And the general walk, through everything the dialog holds.
+    QStringList english;
+    for (const QString& text : textsOf(dialog))
+        if (inEnglish(text.section(": ", 1))) english << text;
+    EXPECT_TRUE(english.isEmpty()) << english.join('\n').toStdString();
+
+    // Qt's own texts of the messages on a wrong page list and on conflicting settings.
+    const struct {
+        const char* context;
+        const char* source;
+    } messages[] = {
+        {"QPrintDialog", "Invalid Pages Definition"},
+        {"QPrintDialog", "%1 does not follow the correct syntax. Please use ',' to separate ranges and pages, "
+                         "'-' to define ranges and make sure ranges do not intersect with each other."},
+        {"QPrintDialog", "Duplex Settings Conflicts"},
+        {"QPrintDialog", "There are conflicts in duplex settings. Do you want to fix them?"},
+        {"QPrintPropertiesDialog", "Page Setup Conflicts"},
+        {"QPrintPropertiesDialog", "There are conflicts in page setup options. Do you want to fix them?"},
+        {"QPrintPropertiesDialog", "Advanced Option Conflicts"},
+        {"QPrintPropertiesDialog", "There are conflicts in some advanced options. Do you want to fix them?"},
+    };
+    for (const auto& m : messages) {
+        const QString text = QCoreApplication::translate(m.context, m.source);
+        EXPECT_FALSE(inEnglish(text)) << m.context << ": " << text.toStdString();
+    }
+    // The words given in place of the missing entries keep the number in its place.
+    EXPECT_TRUE(QCoreApplication::translate("QPrintDialog", messages[1].source).contains("%1"));
 }
 
 TEST(Program, MissingTemplateEndsBeforeAnyWindow) {
