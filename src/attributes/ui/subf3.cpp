@@ -26,6 +26,7 @@
 #include "core/themefiles.h"
 #include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
+#include "editing/ui/endedit_ui.h"
 #include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"
 #include "platform/dbf/tablefiles.h"
@@ -410,12 +411,18 @@ void SUBF3::placeStepButtons(int top) {
 }
 
 void SUBF3::closeEvent(QCloseEvent* event) {
-    Tbl_Unload();
+    // A window whose table edit could not go back keeps its rows and stays open.
+    if (!Tbl_Unload()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 
-void SUBF3::Tbl_Unload() {
-    if (unloaded_) return;
+bool SUBF3::Tbl_Unload() {
+    if (unloaded_) return true;
+    // Set for the whole unload: a close that arrives while it lets events run is no second unload,
+    // and the window is no longer one to follow its theme or to name a copy.
     unloaded_ = true;
     vb::trapSilently("Tbl_Unload", [&] { Sel_Clear(); });
     try {
@@ -430,13 +437,32 @@ void SUBF3::Tbl_Unload() {
         vb::doEvents();
         TDBGrid1->Close();
         vb::doEvents();
-        // Only the table edit this window carries goes back, and only into its own theme.
-        const ThemeRecord* t = ownTheme();
-        if (TableEditOwner && t && t->EditState == 2) UWAGAKI();
     });
+    // Only the table edit this window carries goes back, and only into its own theme.
+    if (const ThemeRecord* t = ownTheme(); TableEditOwner && t && t->EditState == 2) {
+        try {
+            UWAGAKI();
+        } catch (const vb::Error& e) {
+            // When the program ends or a project closes every view, every edit was asked about first:
+            // a Yes saved this one (the window carries it no more), a No let it go, so the copy is of
+            // rows nobody keeps.
+            if (VELMF* main = mainWindow(); main && main->ClosingAllViews()) {
+                vb::endSilently(e, "Tbl_Unload");
+            } else {
+                // The edit's rows are in this window's copy only: the working table holds them as
+                // they were before, and a save of the edit would write that. The window keeps them,
+                // shown again, and stays open with its edit.
+                unloaded_ = false;
+                vb::trapSilently("Tbl_Unload", [&] { Rebind(); });
+                editing::tellWriteFailed(cx, e.Description());
+                return false;
+            }
+        }
+    }
     if (ownCopy_ && !TblName.isEmpty() &&
         !core::ThemeFilesIn(cx.m1, cx.io, TblFolder).contains(TblName, Qt::CaseInsensitive))
         core::RemoveMade(cx.m1, cx.io, cx.programFolder, dbf::tableFiles(TblName));
+    return true;
 }
 
 void SUBF3::UWAGAKI() {

@@ -103,7 +103,13 @@ public:
     // ---- the window (load, layout, unload) -----------------------------------------------------------
     void Tbl_Load();
     void Tbl_Resize();
-    void Tbl_Unload();
+    // The window's unload: its table let go, and the table edit it carries copied back into its
+    // theme's working table. False when that copy failed: told (editing::tellWriteFailed), the rows
+    // shown again and the window to stay open with its edit, so that no save of the edit takes the
+    // working table as it was before; at the program's end, where every edit was asked about first,
+    // the window goes all the same.
+    bool Tbl_Unload();
+    // Copies the window's copy over its theme's working table; raises when that fails.
     void UWAGAKI();
     void Tool_Dispatch(int16_t index);
     void Jump_Click(int16_t index);          // Command9(index): first (0) or last (1) record

@@ -30,6 +30,9 @@ inline const QString CountriesSql = QStringLiteral(
 
 class AttrTest : public mapviewtest::MapViewTest {
 protected:
+    AttrTest() = default;
+    // The context on the disk through a wrapper of it (a test's failing Io); io must outlive the test.
+    explicit AttrTest(vb::ForwardingIo& io) : MapViewTest(io) {}
     void SetUp() override {
         if (!ogr::available()) GTEST_SKIP() << "ogrinfo/ogr2ogr not installed";
         shp = data_.filePath(QStringLiteral("ctry.shp"));
