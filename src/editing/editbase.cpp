@@ -48,8 +48,9 @@ bool ownFilesAsEditBegan(vb::Io& io, const ThemeRecord& t) {
     return true;
 }
 
-std::optional<Agreed> mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase) {
-    Agreed agreed = Agreed::of(cx.io, targetBase);
+std::optional<Agreed> mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase,
+                                   const std::optional<Agreed>& asked) {
+    Agreed agreed = asked ? *asked : Agreed::of(cx.io, targetBase);
     if (t.EditFrom.base.isEmpty() || !isOwn(cx.io, t, targetBase)) return agreed;
     for (qsizetype i = 0; i < agreed.files.size(); ++i) agreed.files[i] = cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
     agreed = agreed.now(cx.io);

@@ -38,14 +38,16 @@ void noteEditFrom(vb::Io& io, ThemeRecord& t, const QString& shpPath);
 bool ownFilesAsEditBegan(vb::Io& io, const ThemeRecord& t);
 
 // The question before the edit of t writes the shapefile at targetBase (<targetBase>.shp, .shx,
-// .dbf), and what the user agreed to (Agreed): unasked, the files as they are now, when those are not
-// the theme's own files or are still the version its edit began from (or nothing was noted); else
+// .dbf), and what the user agreed to (Agreed): unasked, the files as they were when the user
+// confirmed the name (`asked`) or as they are now, when those are not the theme's own files or are
+// still the version its edit began from (or nothing was noted); else
 // the question names the files changed since, and the user's はい agrees to them as they were when
 // asked. Nothing (いいえ, or the files out of reach, told): nothing is to be written, the edit goes on
 // on its working copy, from where the user can save it under another name. The files of a theme that
 // had files are expected within reach at the write; a new theme's folder on the device it was chosen
 // on.
-std::optional<Agreed> mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase);
+std::optional<Agreed> mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase,
+                                   const std::optional<Agreed>& asked = std::nullopt);
 
 // A save onto files the user agreed to write over: `save` runs with what was agreed. Where the save
 // finds, once it holds them, files that another run or program wrote since (WrittenSince), the user

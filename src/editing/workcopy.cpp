@@ -312,16 +312,20 @@ bool needsClosingMark(const VELMM1& m1) {
     return !mark;
 }
 
-std::vector<SettledSave> exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase,
-                                        const Agreed& agreed) {
+std::optional<std::vector<SettledSave>> exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase,
+                                                       const Agreed& agreed) {
     const QString source = vb::joinPath(cx.programFolder, t.SelLayer);
     // The selection table's code page, and the coordinate system of the theme's own shapefile.
     const QString own = t.EditState == 1 ? t.OrgPath : t.FilePath;
     const Companions companions =
         companionsFor(cx.io, source, own.isEmpty() ? QString() : core::File_Base(own), targetBase);
-    std::vector<SettledSave> unfinished =
-        replaceFiles(cx.io, cx.folder.journal(), withCompanions(shapefileTriple(source, targetBase), companions),
-                     themeFolders(cx.m1), agreed, cx.saveWait);
+    std::vector<SettledSave> unfinished;
+    if (!saveAsAgreed(cx, agreed, [&](const Agreed& a) {
+            unfinished = replaceFiles(cx.io, cx.folder.journal(),
+                                      withCompanions(shapefileTriple(source, targetBase), companions), themeFolders(cx.m1),
+                                      a, cx.saveWait);
+        }))
+        return std::nullopt;
     afterReplace(cx.io, companions);
     return unfinished;
 }

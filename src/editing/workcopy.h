@@ -87,10 +87,10 @@ bool needsClosingMark(const VELMM1& m1);
 
 // The selection layer's files (<program folder>/<SelLayer>.shp, .shx, .dbf) saved as <base>.shp,
 // .shx and .dbf, replacing any there as one step, with the selection table's .cpg and the .prj of
-// the theme's own shapefile (companions.h), over what the user agreed to (replaceFiles). Returns the
-// earlier saves that the replace found unfinished.
-std::vector<SettledSave> exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase,
-                                        const Agreed& agreed = {});
+// the theme's own shapefile (companions.h), over what the user agreed to (saveAsAgreed). Returns the
+// earlier saves that the replace found unfinished; nothing where the user, asked again, declined.
+std::optional<std::vector<SettledSave>> exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase,
+                                                       const Agreed& agreed = {});
 
 // Whether any of <base>.shp, .shx, .dbf is there (File_Chk).
 bool anyOfTriple(vb::Io& io, const QString& base);

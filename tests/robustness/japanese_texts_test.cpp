@@ -140,7 +140,8 @@ const std::set<QString> kKept = {
 // Folders and files whose texts never reach a window of the program.
 bool outsideTheWindows(const QString& relative) {
     return relative.startsWith(QLatin1String("platform/dialogs/scripted.")) ||  // the tests' dialogs
-           relative.startsWith(QLatin1String("platform/com/regsvr/"));         // a command-line tool
+           relative.startsWith(QLatin1String("platform/com/regsvr/")) ||       // a command-line tool
+           relative == QLatin1String("core/ui/printwords.h");  // Qt's source texts, keys of its lookup
 }
 
 // A Qt style sheet: rules ("QFrame { ... }") or declarations of the properties the windows set.

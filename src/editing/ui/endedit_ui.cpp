@@ -92,8 +92,8 @@ QString notedCause(const QString& note) {
     return cause.isEmpty() ? vb::osCauseText(0) : cause;
 }
 
-std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, const QString& filter,
-                                   const QString& ext) {
+std::optional<SaveTarget> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, const QString& filter,
+                                      const QString& ext) {
     try {
         dialog.Filter = filter;
         dialog.FilterIndex = 2;
@@ -105,8 +105,9 @@ std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, con
     }
     const QString base = chosenBase(dialog.FileName, ext);
     if (base.isEmpty() || base.endsWith(u'/')) return std::nullopt;
+    Agreed agreed = Agreed::of(cx.io, base);
     if (!confirmReplace(cx, base)) return std::nullopt;
-    return base;
+    return SaveTarget{base, std::move(agreed)};
 }
 
 }  // namespace editing
@@ -191,9 +192,11 @@ bool VELMF::HENEND2() {
     const int16_t v = ActiveView();
     if (v < 1 || m1.CurTheme(v) < 1) return false;
     const int slot = m1.CurTheme(v) - 1;
-    const std::optional<QString> base = editing::askSaveBase(cx, CmDlog1, editing::kShpFilter, QStringLiteral(".shp"));
-    if (!base) return false;
-    const std::optional<editing::Agreed> agreed = editing::mayWriteOver(cx, m1.ThemeTable(slot, v), *base);
+    const std::optional<editing::SaveTarget> chosen =
+        editing::askSaveBase(cx, CmDlog1, editing::kShpFilter, QStringLiteral(".shp"));
+    if (!chosen) return false;
+    const QString& base = chosen->base;
+    const std::optional<editing::Agreed> agreed = editing::mayWriteOver(cx, m1.ThemeTable(slot, v), base, chosen->agreed);
     if (!agreed) return false;
     std::vector<editing::SettledSave> unfinished;
     const bool saved = editing::reshowTheme(*this, [&] {
@@ -203,10 +206,10 @@ bool VELMF::HENEND2() {
             // shapefile the edit started from (none for a theme created new).
             const QString work = editing::workCopyToSave(cx, t);
             const editing::Companions companions = editing::companionsFor(
-                cx.io, work, t.OrgPath.isEmpty() ? QString() : core::File_Base(t.OrgPath), *base);
+                cx.io, work, t.OrgPath.isEmpty() ? QString() : core::File_Base(t.OrgPath), base);
             if (!editing::saveAsAgreed(cx, *agreed, [&](const editing::Agreed& a) {
                     unfinished = editing::replaceFiles(
-                        cx.io, cx.folder.journal(), editing::withCompanions(editing::shapefileTriple(work, *base), companions),
+                        cx.io, cx.folder.journal(), editing::withCompanions(editing::shapefileTriple(work, base), companions),
                         editing::themeFolders(m1), a, cx.saveWait);
                 }))
                 return declined(*this, t);
@@ -215,7 +218,7 @@ bool VELMF::HENEND2() {
             // Nothing reached the chosen name.
             return saveFailed(*this, t, e, "HENEND2");
         }
-        const QString n = *base + QStringLiteral(".shp");
+        const QString n = base + QStringLiteral(".shp");
         t.OrgPath = n;
         t.WorkName = core::File_Name(n);
         themes::backOnOwnFile(m1, v, slot);
@@ -234,25 +237,27 @@ void VELMF::CRT_SHP() {
     const int16_t v = ActiveView();
     if (v < 1 || m1.CurTheme(v) < 1) return;
     const ThemeRecord t = m1.ThemeTable(m1.CurTheme(v) - 1, v);
-    const std::optional<QString> base = editing::askSaveBase(cx, CmDlog1, editing::kShpFilter, QStringLiteral(".shp"));
-    if (!base) return;
+    const std::optional<editing::SaveTarget> chosen =
+        editing::askSaveBase(cx, CmDlog1, editing::kShpFilter, QStringLiteral(".shp"));
+    if (!chosen) return;
+    const QString& base = chosen->base;
     setCursor(Qt::WaitCursor);
     vb::doEvents();
-    // What lies under the name now is what the user agreed to write over.
-    const editing::Agreed agreed = editing::Agreed::of(cx.io, *base);
     std::vector<editing::SettledSave> unfinished;
     try {
-        if (!editing::saveAsAgreed(cx, agreed, [&](const editing::Agreed& a) { unfinished = editing::exportSelLayer(cx, t, *base, a); })) {
+        const auto exported = editing::exportSelLayer(cx, t, base, chosen->agreed);
+        if (!exported) {
             setCursor(Qt::ArrowCursor);
             return;
         }
+        unfinished = *exported;
     } catch (const vb::Error& e) {
         vb::endSilently(e, "CRT_SHP");
         setCursor(Qt::ArrowCursor);
         editing::tellWriteFailed(cx, e.Description());
         return;
     }
-    mapview::ui::followFile(cx, *base + QStringLiteral(".shp"));
+    mapview::ui::followFile(cx, base + QStringLiteral(".shp"));
     setCursor(Qt::ArrowCursor);
     vb::doEvents();
     editing::tellSettled(cx, unfinished);
@@ -264,9 +269,11 @@ void SUBF3::HENEND2() {
     ThemeRecord* t = ownTheme();
     if (!t) return;
     ui::CommonDialog dialog;
-    const std::optional<QString> base = editing::askSaveBase(cx, dialog, editing::kDbfFilter, QStringLiteral(".dbf"));
-    if (!base) return;
-    const std::optional<editing::Agreed> agreed = editing::mayWriteOver(cx, *t, *base);
+    const std::optional<editing::SaveTarget> chosen =
+        editing::askSaveBase(cx, dialog, editing::kDbfFilter, QStringLiteral(".dbf"));
+    if (!chosen) return;
+    const QString& base = chosen->base;
+    const std::optional<editing::Agreed> agreed = editing::mayWriteOver(cx, *t, base, chosen->agreed);
     if (!agreed) return;
     const QString work = editing::workBase(cx, *t);
     const QString shapes = t->EditState == 2 ? core::File_Base(t->FilePath) : work;
@@ -276,11 +283,11 @@ void SUBF3::HENEND2() {
         const QString own = t->EditState == 2 ? core::File_Base(t->FilePath)
                             : t->OrgPath.isEmpty() ? QString()
                                                    : core::File_Base(t->OrgPath);
-        const editing::Companions companions = editing::companionsFor(cx.io, work, own, *base);
+        const editing::Companions companions = editing::companionsFor(cx.io, work, own, base);
         const std::vector<editing::ReplaceFile> files{
-            {shapes + QStringLiteral(".shp"), *base + QStringLiteral(".shp")},
-            {shapes + QStringLiteral(".shx"), *base + QStringLiteral(".shx")},
-            {work + QStringLiteral(".dbf"), *base + QStringLiteral(".dbf")}};
+            {shapes + QStringLiteral(".shp"), base + QStringLiteral(".shp")},
+            {shapes + QStringLiteral(".shx"), base + QStringLiteral(".shx")},
+            {work + QStringLiteral(".dbf"), base + QStringLiteral(".dbf")}};
         std::vector<editing::SettledSave> unfinished;
         if (!editing::saveAsAgreed(cx, *agreed, [&](const editing::Agreed& a) {
                 unfinished = editing::replaceFiles(cx.io, cx.folder.journal(), editing::withCompanions(files, companions),
@@ -289,8 +296,8 @@ void SUBF3::HENEND2() {
             return;
         editing::afterReplace(cx.io, companions);
         // Onto the theme's own files, the edit goes on from them as written.
-        editing::wroteOver(cx.io, *t, *base);
-        mapview::ui::followFile(cx, *base + QStringLiteral(".shp"));
+        editing::wroteOver(cx.io, *t, base);
+        mapview::ui::followFile(cx, base + QStringLiteral(".shp"));
         editing::tellSettled(cx, unfinished);
     } catch (const vb::Error& e) {
         vb::endSilently(e, "HENEND2");

@@ -22,8 +22,13 @@ namespace editing {
 // extension `ext` when it ends so, else the whole name. When any of the base's .shp, .shx and .dbf
 // is there the user is asked first; any answer but Yes says that the save was stopped. Nothing when
 // there is nothing to save to, or when the dialog refused a name in SPTEMP (ui::Dialogs::refusesTarget).
-std::optional<QString> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, const QString& filter,
-                                   const QString& ext);
+// With the base, what the user agreed to write over: its files as they were when asked.
+struct SaveTarget {
+    QString base;
+    Agreed agreed;
+};
+std::optional<SaveTarget> askSaveBase(AppContext& cx, ui::CommonDialog& dialog, const QString& filter,
+                                      const QString& ext);
 
 // The same question about a base given without dialog; true on Yes (or when none of the three is
 // there).

@@ -17,7 +17,7 @@ namespace {
 
 // The selection layer saved as <base>.shp, .shx and .dbf, with the notice in the main window's
 // status panel while it copies. A failure says so and leaves the notice and the pointer as they are.
-void exportWithNotice(MAPF& w, const QString& base) {
+void exportWithNotice(MAPF& w, const QString& base, const editing::Agreed& agreed) {
     AppContext& cx = w.cx;
     VELMM1& m1 = cx.m1;
     const int16_t v = cx.ActiveView();
@@ -28,7 +28,13 @@ void exportWithNotice(MAPF& w, const QString& base) {
     vb::doEvents();
     std::vector<editing::SettledSave> unfinished;
     try {
-        unfinished = editing::exportSelLayer(cx, t, base);
+        const auto exported = editing::exportSelLayer(cx, t, base, agreed);
+        if (!exported) {
+            if (cx.mainWindow) cx.mainWindow->setStatusPanel(4, QString());
+            w.setMousePointer(gis::PointerArrow);
+            return;
+        }
+        unfinished = *exported;
     } catch (const vb::Error& e) {
         vb::endSilently(e, "CRT_SHP");
         editing::tellWriteFailed(cx, e.Description());
@@ -52,15 +58,16 @@ void MAPF::HEN_START() {
 
 void MAPF::CRT_SHP() {
     ui::CommonDialog dialog;
-    const std::optional<QString> base = editing::askSaveBase(cx, dialog, editing::kShpFilter, QStringLiteral(".shp"));
-    if (!base) return;
-    exportWithNotice(*this, *base);
+    const std::optional<editing::SaveTarget> chosen =
+        editing::askSaveBase(cx, dialog, editing::kShpFilter, QStringLiteral(".shp"));
+    if (!chosen) return;
+    exportWithNotice(*this, chosen->base, chosen->agreed);
 }
 
 void MAPF::CRT_SHP2(QString& fileName) {
     const QString base = editing::chosenBase(fileName, QStringLiteral(".shp"));
     if (base.isEmpty() || base.endsWith(u'/')) return;
-    exportWithNotice(*this, base);
+    exportWithNotice(*this, base, editing::Agreed::of(cx.io, base));
 }
 
 void MAPF::ADDPOINT() {
