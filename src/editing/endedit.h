@@ -131,7 +131,9 @@ SettleWay decideSettle(SaveStage stage, const std::vector<SaveFileState>& files,
 //   - cause: why a waiting replace could not be settled now (the system's cause, a folder away, or
 //     none of its files found);
 //   - readable: false for a journal that could not be read (set aside, nothing settled);
-//   - saving: another run holds the set, saving it now (a wait: nothing of it was touched).
+//   - saving: another run holds the set, saving it now (a wait: nothing of it was touched);
+//   - blocked: no save of the set was found, but its lock file's name holds no plain file, which no
+//     run can hold the set by: cause names it and says what to do (a wait: told alone).
 struct SettledSave {
     SettleWay way = SettleWay::Back;
     QString journal;
@@ -139,6 +141,7 @@ struct SettledSave {
     QString cause;
     bool readable = true;
     bool saving = false;
+    bool blocked = false;
     bool settled() const { return readable && way != SettleWay::WaitAndTell; }
 };
 

@@ -14,14 +14,18 @@
 #include <map>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "editing/editbase.h"
 #include "editing/endedit.h"
+#include "editing/save/record.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "shpwrite/ogrcheck.h"
 #include "support/context.h"
 #include "support/ogrshape.h"
 #include "support/journal.h"
+#include "support/lockname.h"
 #include "themes/themetable.h"
 
 namespace {
@@ -379,6 +383,87 @@ TEST(SaveRecord, ManySetsHeldInOneCommandAreToldOnce) {
     for (int i = 0; i < 20; ++i)
         EXPECT_FALSE(editing::recoverPending(tc.context(), tc.root() + QStringLiteral("/d%1/pts.shp").arg(i)).saving);
     EXPECT_TRUE(tc.dialogs().messages().isEmpty());
+}
+
+// A set whose lock file's name (<base>.~vlk) holds something that is no file (vtest::lockNameForms):
+// nothing is locked through it, nothing under it is removed, and nothing waits on it. The set's hold
+// is refused, naming it and saying what to do; the opening of a theme of the set tells that, and,
+// where a save's record lies beside the set, that the save waits for it; a save of the set is refused
+// with that text and writes nothing. Before, a FIFO there was held and removed without a word, one
+// the account may not write made each of them wait for ever, and a link or a folder refused the save
+// with a cause that named no file. Each runs in a process of its own, the one for the FIFO the
+// account may not write as another account.
+TEST(SaveRecord, ALockFileNameHoldingNoFileIsToldAndKept) {
+    const auto noWait = std::chrono::milliseconds(0);
+    for (const vtest::LockNameForm& form : vtest::lockNameForms()) {
+        SCOPED_TRACE(form.what);
+        vtest::TestContext tc;
+        const QString data = tc.root() + "/data", base = data + "/pts", shp = base + ".shp", lock = base + ".~vlk";
+        const QString record = base + ".~vlj", work = tc.root() + "/work";
+        QStringList targets;
+        std::vector<vtest::JournalFile> files;
+        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+            write(base + QLatin1String(ext), QByteArray("old") + ext);
+            write(work + QLatin1String(ext), QByteArray("new") + ext);
+            targets << base + QLatin1String(ext);
+            files.push_back({"pts" + QString::fromLatin1(ext), QByteArray("old") + ext, QByteArray("new") + ext});
+        }
+        ASSERT_TRUE(vtest::makeLockName(form, lock));
+        // Another account reaches the set and writes its journal in the program folder.
+        ASSERT_EQ(::chmod(tc.root().toLocal8Bit().constData(), 0755), 0);
+        ASSERT_EQ(::chmod(tc.path().toLocal8Bit().constData(), 0777), 0);
+        // The set's folder as the system lists it, and the bytes of its files (a FIFO is never read).
+        const auto now = [&] {
+            QStringList out{QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(u' ')};
+            for (const QString& t : targets) out << QString::fromUtf8(read(t));
+            if (QFile::exists(record)) out << QString::fromUtf8(read(record));
+            return out << vtest::lockNameNow(lock);
+        };
+        const QString told = "保存中の印のファイルの名前に、ファイルでないもの（フォルダ、シンボリックリンクなど）があります：\n" + lock +
+                             "\n別の名前に移すか削除してから保存してください";
+        const auto opening = [&] {
+            tc.dialogs().answerMsgBox(ui::vbOK);
+            editing::recoverPending(tc.context(), shp);
+            return tc.dialogs().messages().join("\n\n");
+        };
+        const struct {
+            const char* door;
+            std::function<QString()> run;
+            QString told;
+            bool recordBeside = false;
+        } doors[] = {
+            {"the set's hold",
+             [&] {
+                 const editing::save::SetHold hold = editing::save::SetHold::take(tc.context().io, record, noWait);
+                 return hold.outcome() == editing::save::SetHold::Outcome::Failed ? hold.cause() : QStringLiteral("held");
+             },
+             told},
+            {"the opening of a theme of the set", opening, told},
+            {"a save of the set",
+             [&] {
+                 try {
+                     editing::replaceFiles(tc.context().io, editing::journalPath(tc.path()),
+                                           editing::shapefileTriple(work, base), {}, {}, noWait);
+                     return QStringLiteral("saved");
+                 } catch (const vb::Error& e) {
+                     return e.Description();
+                 }
+             },
+             told},
+            {"the opening of a theme of the set, a save's record beside it", opening,
+             "前回の保存が終わっていません：\n" + targets.join('\n') + '\n' + told + "\n保存先が使えるようになった時に片付けます（記録：" +
+                 record + "）\n保存先のファイルがもう無い場合は、この記録を削除すると片付けを終えます",
+             true},
+        };
+        for (const auto& d : doors) {
+            SCOPED_TRACE(d.door);
+            if (d.recordBeside) write(record, vtest::journalText("ready", files, kId));
+            const QStringList before = now();
+            EXPECT_EQ(vtest::inOwnProcess(d.run, form.anotherAccount), d.told);
+            EXPECT_EQ(now(), before);
+            EXPECT_EQ(QDir(tc.path()).entryList({"ENDEDIT*"}), QStringList{});
+        }
+    }
 }
 
 }  // namespace

@@ -164,6 +164,13 @@ struct RecordName {
     }
 };
 
+// What is told of a set's lock file whose name holds anything but a plain file.
+QString notAFileText(const QString& file) {
+    return QStringLiteral("保存中の印のファイルの名前に、ファイルでないもの（フォルダ、シンボリックリンクなど）があります：\n%1\n"
+                          "別の名前に移すか削除してから保存してください")
+        .arg(vb::displayPath(file));
+}
+
 }  // namespace
 
 QString Entry::newPath() const { return target + QStringLiteral(".~vln"); }
@@ -316,7 +323,9 @@ SetHold SetHold::take(vb::Io& io, const QString& record, const SaveWait& wait) {
         if (error != EWOULDBLOCK) {
             h.outcome_ = Outcome::Failed;
             h.error_ = error;
-            h.cause_ = vb::osCauseText(error);
+            const vb::Io::Stat st = io.stat(file);
+            h.notAFile_ = st.link || st.kind == vb::Io::Kind::Folder || st.kind == vb::Io::Kind::Other;
+            h.cause_ = h.notAFile_ ? notAFileText(file) : vb::osCauseText(error);
             return h;
         }
         if (!until) until = wait.until(record);
@@ -336,6 +345,11 @@ QStringList setFilesOf(vb::Io& io, const QString& file) {
     for (const char* ext : kSetExts)
         if (const QString path = io.resolve(base + QLatin1String(ext)); isFile(io, path)) out << path;
     return out;
+}
+
+void SetHold::raiseFailure() const {
+    if (notAFile_) vb::raise(vb::err::PathFileAccess, cause_);
+    raiseWrite(error_);
 }
 
 QString savingText(const QStringList& files) {

@@ -122,12 +122,17 @@ public:
     // Takes the hold of the set of `record` (its lock file beside it), trying again while another run
     // holds it, as long as `wait` gives (SaveWait): Saving where it still does then; Failed, with the
     // system's cause, where it cannot be taken (a folder not writable, with no lock file in it: no
-    // save runs there).
+    // save runs there). Where the lock file's name holds anything but a plain file (a folder, a
+    // symbolic link, a FIFO, a socket, a device), which no run holds a set by, and which stays as it
+    // is: Failed, notAFile(), and the cause names it and says what to do.
     static SetHold take(vb::Io& io, const QString& record, const SaveWait& wait);
     Outcome outcome() const { return outcome_; }
     bool held() const { return outcome_ == Outcome::Held; }
     const QString& cause() const { return cause_; }
     int error() const { return error_; }  // the system's error of a hold that failed
+    bool notAFile() const { return notAFile_; }
+    // Raises a failed hold as a save's error (PathFileAccess with the cause, or the system's error).
+    [[noreturn]] void raiseFailure() const;
     // Lets the set go before the object goes.
     void release() { hold_.reset(); }
 
@@ -135,6 +140,7 @@ private:
     Outcome outcome_ = Outcome::Failed;
     QString cause_;
     int error_ = 0;
+    bool notAFile_ = false;
     std::unique_ptr<vb::Io::Hold> hold_;
 };
 

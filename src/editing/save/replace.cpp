@@ -193,7 +193,7 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
         // short time, and else told.
         hold = SetHold::take(io, record, wait);
         if (hold.outcome() == SetHold::Outcome::Saving) vb::raise(vb::err::PathFileAccess, savingText(targets));
-        if (!hold.held()) raiseWrite(hold.error());
+        if (!hold.held()) hold.raiseFailure();
         // Reached once more, now that it is held: the medium may have gone while a question was up.
         refuseAway();
         // A file of more than one name, another of which is a file of a set not saved whole, is left

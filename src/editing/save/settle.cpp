@@ -240,6 +240,12 @@ void settleBeside(vb::Io& io, const QString& record, const QString& journal, con
             found.push_back(waiting({}, path, {}, true));
             return;
         }
+        // Anything but a plain file under the lock file's name stays, and is told.
+        if (hold.notAFile() && !ownRecord(io, path)) {
+            found.push_back(waiting({}, path, hold.cause()));
+            found.back().blocked = true;
+            return;
+        }
         if (!hold.held() && ownRecord(io, path)) {
             // Read, judged and told; nothing acted on where the set cannot be held.
             const std::optional<Record> r = readRecord(io, path, true);

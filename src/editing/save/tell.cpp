@@ -18,6 +18,7 @@ QString settledText(const SettledSave& save) {
     if (!save.readable)
         return QStringLiteral("前回の保存の記録が読めないため、その保存を片付けられませんでした：") +
                vb::displayPath(save.journal) + QStringLiteral("\nその保存のファイルを確かめてください");
+    if (save.blocked) return save.cause;
     // Another run is saving the set now: nothing of it was touched.
     if (save.saving) {
         QString text = savingText(save.targets);

@@ -53,6 +53,7 @@ QString osCauseText(int errnoValue) {
     case EISDIR: return QStringLiteral("ファイルではなくフォルダです");
     case EEXIST: return QStringLiteral("同じ名前のファイルが既にあります");
     case ELOOP: return QStringLiteral("シンボリックリンクをたどれません");
+    case ENXIO: return QStringLiteral("ファイルではなく、パイプ、ソケットまたはデバイスです");
     case EMFILE:
     case ENFILE: return QStringLiteral("開いているファイルが多すぎます");
     case ESTALE: return QStringLiteral("ネットワーク上のファイルまたはフォルダが無効になっています");

@@ -109,6 +109,7 @@ QString standardText(int number);
 //   EISDIR                 ファイルではなくフォルダです
 //   EEXIST                 同じ名前のファイルが既にあります
 //   ELOOP                  シンボリックリンクをたどれません
+//   ENXIO                  ファイルではなく、パイプ、ソケットまたはデバイスです
 //   EMFILE, ENFILE         開いているファイルが多すぎます
 //   ESTALE                 ネットワーク上のファイルまたはフォルダが無効になっています
 //   ENOLCK                 この場所ではロックを使えません

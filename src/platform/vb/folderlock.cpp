@@ -35,19 +35,39 @@ void closeFd(int& fd) {
 // Times the lock file is opened anew when its name was replaced between the open and the lock.
 constexpr int LockFileTries = 16;
 
+// The cause told of a lock file's name that holds no plain file: a symbolic link, a folder, or
+// anything else (a FIFO, a socket, a device).
+int notAFile(mode_t mode) { return S_ISLNK(mode) ? ELOOP : S_ISDIR(mode) ? EISDIR : ENXIO; }
+
 }  // namespace
 
 LockedFile lockFileAt(int dirFd, const QByteArray& name) {
+    // Never through a link, and never waiting: an open of a FIFO that took the name after the look
+    // below would wait for a writer (as it can be read) or a reader. A plain file's lock ignores
+    // O_NONBLOCK, and nothing is read from or written to it.
+    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     for (int tries = 0; tries < LockFileTries; ++tries) {
-        int fd = ::openat(dirFd, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // Anything but a plain file under the name is the user's: it is not even opened (a device's
+        // open may act), never locked, and never removed.
+        struct stat named;
+        if (::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(named.st_mode))
+            return {-1, notAFile(named.st_mode)};
+        int fd = ::openat(dirFd, name.constData(), O_RDWR | O_CREAT | flags, 0666);
         // A lock file this process may not write (one another account left in a folder the two use
         // in turn, or one on a read-only disk) is locked as it can be read: a lock needs no write
         // permission. Where it cannot be read either, or is missing, the cause is the first open's.
         const int writeError = fd < 0 ? errno : 0;
         if (writeError == EACCES || writeError == EPERM || writeError == EROFS)
-            fd = ::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            fd = ::openat(dirFd, name.constData(), O_RDONLY | flags);
         if (fd < 0) return {-1, writeError};
-        int error = lockExclusive(fd);
+        // What took the name between the look and the open is let go unlocked as well.
+        struct stat opened;
+        int error = ::fstat(fd, &opened) != 0 ? errno : S_ISREG(opened.st_mode) ? 0 : notAFile(opened.st_mode);
+        if (error != 0) {
+            ::close(fd);
+            return {-1, error};
+        }
+        error = lockExclusive(fd);
         if (error == EWOULDBLOCK) {
             ::close(fd);
             return {-1, EWOULDBLOCK};
@@ -62,12 +82,6 @@ LockedFile lockFileAt(int dirFd, const QByteArray& name) {
         }
         // A process that opened the name before it was removed or replaced holds a file no longer
         // in the folder: the lock counts only on the file under the name.
-        struct stat opened, named;
-        if (::fstat(fd, &opened) != 0) {
-            error = errno;
-            ::close(fd);
-            return {-1, error};
-        }
         if (::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
             named.st_ino == opened.st_ino)
             return {fd, 0};

@@ -13,7 +13,8 @@
 //   machines that share the folder see each other. The file carries nothing, and is never removed:
 //   removing it while it is locked would let the next process create a fresh one and lock that.
 //   One the process may not write (another account's, or one on a read-only disk) is locked as it
-//   can be read.
+//   can be read. Anything but a plain file under its name (a FIFO, a socket, a device, a folder, a
+//   symbolic link) fails the hold, naming it.
 // Where the file system cannot lock one of the two (ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL) the other
 // holds alone; where it can lock neither, the hold fails with that cause. Every descriptor is opened
 // close-on-exec, so that a program started by the process does not keep the hold after it ends.
@@ -23,14 +24,17 @@
 namespace vb {
 
 // A lock file opened and locked with flock(LOCK_EX | LOCK_NB): `name` in the folder open at dirFd (an
-// absolute name with AT_FDCWD), made where it is missing, never through a symbolic link under its
-// name, opened as it can be read where this process may not write it, and locked only while it is the
-// file under the name (opened anew where the name was replaced between the open and the lock).
+// absolute name with AT_FDCWD), made where it is missing, opened as it can be read where this process
+// may not write it, and locked only while it is the file under the name (opened anew where the name
+// was replaced between the open and the lock). Only a plain file is a lock file: the name is opened
+// without following a symbolic link and without waiting (O_NONBLOCK: a FIFO's open waits for its
+// other end), and anything else under it is neither opened (where it is seen first) nor locked.
 //   - fd >= 0, error 0: locked;
 //   - fd >= 0, error set: open, but the file system locks nothing there (ENOLCK, EOPNOTSUPP, ENOSYS,
 //     EINVAL): the caller decides what that hold is worth;
-//   - fd < 0: error EWOULDBLOCK where another process (or another descriptor of this one) holds it,
-//     else the system's cause.
+//   - fd < 0: error EWOULDBLOCK where another process (or another descriptor of this one) holds it;
+//     ELOOP, EISDIR or ENXIO where a symbolic link, a folder, or anything else that is no plain file
+//     (a FIFO, a socket, a device) stands under the name; else the system's cause.
 // The descriptor is opened close-on-exec; the caller closes it.
 struct LockedFile {
     int fd = -1;

@@ -84,15 +84,16 @@ FILE* openForWriting(const QByteArray& name, const char* mode) {
     return f;
 }
 
-// The disk's hold: an open lock file, locked. Let go, the file goes while it is empty and still the
-// file under its name, then the lock with the descriptor.
+// The disk's hold: an open lock file, locked. Let go, the file goes while it is a plain file, empty
+// and still the file under its name, then the lock with the descriptor.
 class DiskHold : public Io::Hold {
 public:
     DiskHold(int fd, QByteArray name) : fd_(fd), name_(std::move(name)) {}
     ~DiskHold() override {
         struct stat opened, named;
-        if (fd_ >= 0 && ::fstat(fd_, &opened) == 0 && opened.st_size == 0 && ::lstat(name_.constData(), &named) == 0 &&
-            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        if (fd_ >= 0 && ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size == 0 &&
+            ::lstat(name_.constData(), &named) == 0 && S_ISREG(named.st_mode) && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
             ::unlink(name_.constData());
         if (fd_ >= 0) ::close(fd_);
     }

@@ -126,12 +126,14 @@ public:
     };
     // Takes the hold of the lock file at `path`: nullptr where another process, or another hold in
     // this one, has it (errno EWOULDBLOCK), or where it cannot be taken (errno the system's cause).
-    // On the disk, the lock file is made where it is missing (a symbolic link under its name is not
-    // followed), locked with flock, and checked to be the file under the name once locked; one that
-    // cannot be written is locked as it can be read; where the file system locks nothing, the hold
-    // is had without a lock. Let go, the lock file goes while it is still empty and under its name:
-    // a lock file that a killed process left is removed by the next hold of it. An Io without holds
-    // gives every hold asked for.
+    // On the disk, the lock file is made where it is missing, locked with flock, and checked to be
+    // the file under the name once locked; one that cannot be written is locked as it can be read;
+    // where the file system locks nothing, the hold is had without a lock. Only a plain file is a
+    // lock file: a symbolic link, a folder, or a FIFO, a socket or a device under the name is never
+    // followed, waited on, locked or removed, and the hold fails (errno ELOOP, EISDIR, ENXIO:
+    // vb::lockFileAt). Let go, the lock file goes while it is still a plain file, empty and under
+    // its name: a lock file that a killed process left is removed by the next hold of it. An Io
+    // without holds gives every hold asked for.
     virtual std::unique_ptr<Hold> hold(const QString& path);
 
     // Whether a file opened through this Io may be flushed on another thread while this thread goes

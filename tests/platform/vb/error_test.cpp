@@ -53,6 +53,8 @@ TEST(OsCause, EachCauseHasItsJapaneseText) {
         {EOPNOTSUPP, "この場所（ファイルシステム）はこの操作に対応していません", vb::err::PathFileAccess},
         {ENOSYS, "この場所（ファイルシステム）はこの操作に対応していません", vb::err::PathFileAccess},
         {ELOOP, "シンボリックリンクをたどれません", vb::err::PathFileAccess},
+        // A FIFO, a socket or a device where a file is wanted (a lock file's name).
+        {ENXIO, "ファイルではなく、パイプ、ソケットまたはデバイスです", vb::err::PathFileAccess},
         {EMFILE, "開いているファイルが多すぎます", vb::err::PathFileAccess},
         {ESTALE, "ネットワーク上のファイルまたはフォルダが無効になっています", vb::err::PathFileAccess},
         {EAGAIN, "一時的に使えません。もう一度お試しください", vb::err::PathFileAccess},
