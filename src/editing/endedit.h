@@ -81,8 +81,6 @@ vb::Io::Stat::Version versionOf(vb::Io& io, const QString& path);
 // what the user may do (unreachedSaveText, or a new theme's folder now on another device).
 QString awayText(vb::Io& io, const Agreed& agreed);
 
-
-
 // The three files of a shapefile base: <from>.shp, .shx, .dbf over <to>.shp, .shx, .dbf.
 std::vector<ReplaceFile> shapefileTriple(const QString& fromBase, const QString& toBase);
 

@@ -1,8 +1,6 @@
 // What a save may write over, and how long a command waits for another run's save (endedit.h):
 // the versions the user agreed to, compared by the save once it holds its set (replace.cpp), and the
 // one wait of a command.
-#include <QDir>
-#include <algorithm>
 #include <optional>
 
 #include "editing/endedit.h"
