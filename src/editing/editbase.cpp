@@ -18,16 +18,6 @@ bool isOwn(vb::Io& io, const ThemeRecord& t, const QString& targetBase) {
     return false;
 }
 
-// The theme's own files that were there when its edit began, where targetBase names them: the
-// files that a save onto them expects within reach at its write.
-QStringList filesAsEditBegan(vb::Io& io, const ThemeRecord& t, const QString& targetBase) {
-    QStringList own;
-    if (t.EditFrom.base.isEmpty() || !isOwn(io, t, targetBase)) return own;
-    for (size_t i = 0; i < t.EditFrom.files.size(); ++i)
-        if (t.EditFrom.files[i].known()) own << io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
-    return own;
-}
-
 }  // namespace
 
 EditBase editBaseOf(vb::Io& io, const QString& shpPath) {
@@ -55,7 +45,9 @@ std::optional<Agreed> mayWriteOver(AppContext& cx, const ThemeRecord& t, const Q
     for (qsizetype i = 0; i < agreed.files.size(); ++i) agreed.files[i] = cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
     agreed = agreed.now(cx.io);
     agreed.sinceEdit = true;
-    agreed.expected = filesAsEditBegan(cx.io, t, targetBase);
+    // The files that were there when the edit began are expected within reach at the write.
+    for (size_t i = 0; i < t.EditFrom.files.size(); ++i)
+        if (t.EditFrom.files[i].known()) agreed.expected << agreed.files[qsizetype(i)];
     // A new theme's files are written on the medium its place was chosen on.
     if (agreed.expected.isEmpty()) {
         agreed.folder = vb::folderOf(t.EditFrom.base);

@@ -90,7 +90,7 @@ bool needsClosingMark(const VELMM1& m1);
 // the theme's own shapefile (companions.h), over what the user agreed to (saveAsAgreed). Returns the
 // earlier saves that the replace found unfinished; nothing where the user, asked again, declined.
 std::optional<std::vector<SettledSave>> exportSelLayer(AppContext& cx, const ThemeRecord& t, const QString& targetBase,
-                                                       const Agreed& agreed = {});
+                                                       const Agreed& agreed);
 
 // Whether any of <base>.shp, .shx, .dbf is there (File_Chk).
 bool anyOfTriple(vb::Io& io, const QString& base);

@@ -240,25 +240,26 @@ void settleBeside(vb::Io& io, const QString& record, const QString& journal, con
             found.push_back(waiting({}, path, {}, true));
             return;
         }
-        // Anything but a plain file under the lock file's name stays, and is told.
-        if (hold.notAFile() && !ownRecord(io, path)) {
-            found.push_back(waiting({}, path, hold.cause()));
-            found.back().blocked = true;
-            return;
-        }
-        if (!hold.held() && ownRecord(io, path)) {
+    }
+    // Whether a record lies beside the set, now that no other run is saving it.
+    const bool recorded = ownRecord(io, path);
+    if (!mine && !hold.held()) {
+        if (recorded) {
             // Read, judged and told; nothing acted on where the set cannot be held.
             const std::optional<Record> r = readRecord(io, path, true);
             SettledSave save = r ? settleEntries(io, *r, true, SettleWay::WaitAndTell) : waiting({}, path, {});
             if (save.cause.isEmpty()) save.cause = hold.cause();
             save.journal = path;
             found.push_back(save);
-            return;
+        } else if (hold.notAFile()) {
+            // Anything but a plain file under the lock file's name stays, and is told.
+            found.push_back(waiting({}, path, hold.cause()));
+            found.back().blocked = true;
         }
+        return;
     }
     // A hold's lock file that a run killed after its record went goes with the hold let go.
-    if (!ownRecord(io, path)) return;
-    settleHeld(io, path, journal, found, mine ? nullptr : &hold);
+    if (recorded) settleHeld(io, path, journal, found, mine ? nullptr : &hold);
 }
 
 void syncFolders(vb::Io& io, const std::vector<Entry>& entries) {
