@@ -2,6 +2,8 @@
 // the after-draw handling, repaints from the cache, extent assignment.
 #include "mapwidget_fixture.h"
 
+#include <utility>
+
 #include "platform/vb/error.h"
 
 using namespace maptest;
@@ -79,6 +81,31 @@ TEST_F(MapWidgetTest, ResizeDrawsAgainOnce) {
     QCoreApplication::processEvents();
     EXPECT_EQ(events, (std::vector<int>{0}));
     EXPECT_EQ(map->image().size(), QSize(300, 300));
+}
+
+// A handler that lets events run (a message box, a yield) while the map is resized: the draw under
+// way was begun at the old size, and is drawn once more at the new one before the refresh returns.
+TEST_F(MapWidgetTest, ResizeWhileAHandlerLetsEventsRunIsDrawnAtTheNewSize) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* child = new gis::MapControl(&window);
+    child->setGeometry(0, 0, 300, 150);
+    child->Layers().Add(namedLayer("A"));
+    window.show();
+    QCoreApplication::processEvents();
+    std::vector<int> got;
+    bool resized = false;
+    QObject::connect(child, &gis::MapControl::AfterLayerDraw, [&](int i, bool) {
+        got.push_back(i);
+        if (std::exchange(resized, true)) return;
+        child->resize(380, 250);
+        QCoreApplication::processEvents();
+    });
+    child->Refresh();
+    EXPECT_EQ(got, (std::vector<int>{0, 0}));
+    EXPECT_EQ(child->image().size(), QSize(380, 250));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got.size(), 2u);
 }
 
 // A handler in the manner of the scale-range step: on the top layer's event it switches layers

@@ -204,7 +204,13 @@ void MapControl::drawOnce() {
 }
 
 void MapControl::drawIfStale() {
-    if (!Visible() || drawing_) return;
+    if (!Visible()) return;
+    // A resize while a draw's handlers let events run: the draw under way was begun at the old size,
+    // and its cycle draws once more at the new one.
+    if (drawing_) {
+        redrawAsked_ = true;
+        return;
+    }
     if (!drawnOnce_ || cache_.size() != size()) Refresh();
 }
 
