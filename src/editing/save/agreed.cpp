@@ -1,35 +1,10 @@
-// What a save may write over, and how long a command waits for another run's save (endedit.h):
-// the versions the user agreed to, compared by the save once it holds its set (replace.cpp), and the
-// one wait of a command.
-#include <optional>
-
+// What a save may write over (endedit.h): the versions the user agreed to, compared by the save once
+// it holds its set (replace.cpp).
 #include "editing/endedit.h"
 #include "platform/map/shapeversion.h"
 #include "platform/vb/paths.h"
 
 namespace editing {
-
-struct SaveWait::State {
-    std::chrono::milliseconds whole;
-    std::optional<std::chrono::steady_clock::time_point> began;
-    QStringList held;
-};
-
-SaveWait::SaveWait(std::chrono::milliseconds whole) : state_(std::make_shared<State>(State{whole, {}, {}})) {}
-
-std::chrono::steady_clock::time_point SaveWait::until(const QString& record) const {
-    const auto now = std::chrono::steady_clock::now();
-    if (state_->held.contains(record)) return now;
-    if (!state_->began) state_->began = now;
-    return *state_->began + state_->whole;
-}
-
-void SaveWait::found(const QString& record, bool held) const {
-    if (!held) state_->held.removeAll(record);
-    else if (!state_->held.contains(record)) state_->held << record;
-}
-
-void SaveWait::anew() const { state_->began.reset(); }
 
 vb::Io::Stat::Version versionOf(vb::Io& io, const QString& path) {
     const vb::Io::Stat st = io.stat(io.resolve(path));
