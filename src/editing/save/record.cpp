@@ -339,8 +339,7 @@ SetHold SetHold::take(vb::Io& io, const QString& record, const SaveWait& wait) {
 }
 
 QStringList setFilesOf(vb::Io& io, const QString& file) {
-    const qsizetype dot = file.lastIndexOf(u'.');
-    const QString base = dot > file.lastIndexOf(u'/') ? file.left(dot) : file;
+    const QString base = recordOf(file).chopped(kRecordTag.size());
     QStringList out;
     for (const char* ext : kSetExts)
         if (const QString path = io.resolve(base + QLatin1String(ext)); isFile(io, path)) out << path;
