@@ -1,8 +1,14 @@
 #include "editing/companions.h"
 
+#include <QFileInfo>
+#include <QtEndian>
+#include <optional>
+
 #include "platform/dbf/table.h"
 #include "platform/dbf/tablefiles.h"
+#include "platform/vb/error.h"
 #include "platform/vb/paths.h"
+#include "selection/sellayer.h"
 
 namespace editing {
 
@@ -46,7 +52,29 @@ void add(vb::Io& io, Companions& c, QString source, const QString& targetBase, c
         if (!vb::sameFile(source, target, io)) c.carried.push_back({source, target});  // else its own
 }
 
+// The rows a table's header counts; none where it cannot be read.
+std::optional<int64_t> tableRows(vb::Io& io, const QString& dbfPath) {
+    const auto f = io.open(io.resolve(dbfPath), "rb");
+    char head[8];
+    if (!f || f->read(head, sizeof head) != int64_t(sizeof head)) return std::nullopt;
+    return qFromLittleEndian<quint32>(head + 4);
+}
+
 }  // namespace
+
+void requireTableFitsShapes(vb::Io& io, const QString& tableDbf, const QString& setBase) {
+    const QString shp = setBase + QStringLiteral(".shp");
+    const std::optional<int64_t> shapes = selection::IndexedRecords(io, shp);
+    if (!shapes || tableRows(io, setBase + QStringLiteral(".dbf")) != shapes) return;
+    const std::optional<int64_t> rows = tableRows(io, tableDbf);
+    if (!rows || rows == shapes) return;
+    vb::raise(vb::err::PathFileAccess,
+              QStringLiteral("属性テーブルの行数 %1 がシェープファイルの図形数 %2 と一致しないため、保存できません"
+                             "（編集を始めた後に、別のプログラムが図形を書き換えています）：%3")
+                  .arg(*rows)
+                  .arg(*shapes)
+                  .arg(QFileInfo(shp).fileName()));
+}
 
 Companions companionsFor(vb::Io& io, const QString& tableBase, const QString& prjBase, const QString& targetBase) {
     Companions c;
@@ -80,6 +108,7 @@ void afterReplace(vb::Io& io, const Companions& companions) {
 
 std::vector<SettledSave> replaceTable(vb::Io& io, const QString& journal, const QString& tableDbf,
                                       const QString& targetBase, const Agreed& agreed, SaveWait wait) {
+    requireTableFitsShapes(io, tableDbf, targetBase);
     const QString tableBase = chosenBase(tableDbf, QStringLiteral(".dbf"));
     const Companions companions = companionsFor(io, tableBase, targetBase, targetBase);
     std::vector<SettledSave> unfinished = replaceFiles(

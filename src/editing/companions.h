@@ -36,10 +36,17 @@ std::vector<ReplaceFile> withCompanions(std::vector<ReplaceFile> files, const Co
 // save itself has gone through, and it is no reason to report it failed.
 void afterReplace(vb::Io& io, const Companions& companions);
 
+// Raises, naming the rows and the shapes, when a table saved with the shapes of the set at setBase
+// would not fit them: the set's own table holds as many rows as its index holds shapes and the table
+// at tableDbf holds another number (another run or program rewrote the shapes since the table's edit
+// began). A set whose table did not fit its shapes already is saved as before.
+void requireTableFitsShapes(vb::Io& io, const QString& tableDbf, const QString& setBase);
+
 // The table at tableDbf saved over the table of the shapefile at targetBase (<targetBase>.dbf) with
 // its code page and memo file, as one step (replaceFiles, then afterReplace; the target's .prj stays,
 // the shapes being its own): a table edit's write-back. `agreed` and `wait` as replaceFiles takes
-// them. Returns what replaceFiles returns.
+// them. Returns what replaceFiles returns. A table that does not fit the set's shapes is refused
+// (requireTableFitsShapes), nothing written.
 std::vector<SettledSave> replaceTable(vb::Io& io, const QString& journal, const QString& tableDbf,
                                       const QString& targetBase, const Agreed& agreed = {},
                                       SaveWait wait = kSaveWait);

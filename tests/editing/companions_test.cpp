@@ -12,7 +12,10 @@
 
 #include "editing/companions.h"
 #include "editing/endedit.h"
+#include "platform/vb/error.h"
 #include "platform/vb/paths.h"
+#include "support/ogrshape.h"
+#include "support/tablerows.h"
 
 namespace {
 
@@ -90,6 +93,59 @@ TEST(Companions, GoWhereTheDataGoes) {
         for (const auto& [file, content] : c.before)
             if (QByteArray(content).startsWith("->") && QFileInfo::exists(at(file)))
                 EXPECT_TRUE(QFileInfo(at(file)).isSymLink()) << file;
+    }
+}
+
+// A table edit's table saved back over the theme's table goes only with the shapes it was read with:
+// where another run saved the theme with another number of shapes since (the user answered はい to
+// write over it), the save is refused, naming the counts, and the theme's files stay as that run
+// left them. A theme whose table never fitted its shapes is saved as before.
+TEST(TableSave, ATableThatNoLongerFitsTheShapesIsRefused) {
+    const QByteArray three = "WKT,NAME\nPOINT (1 1),a\nPOINT (2 2),b\nPOINT (3 3),c\n";
+    const QByteArray four = three + "POINT (4 4),d\n";
+    const struct {
+        const char* what;
+        QByteArray shapes;  // the theme's shapes at the save
+        QByteArray table;   // the theme's table at the save
+        bool saved;
+    } cases[] = {
+        {"shapes as the edit began", three, three, true},
+        {"another run saved four shapes", four, four, false},
+        {"a table that never fitted", four, three, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString theme = dir.filePath("data/pts"), work = dir.filePath("work/pts");
+        for (const char* folder : {"data", "work", "other"}) ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+        // The working table: the three rows of the edit, the first changed.
+        ASSERT_TRUE(vtest::ogrShapefile(work + ".shp", "WKT,NAME\nPOINT (1 1),x\nPOINT (2 2),b\nPOINT (3 3),c\n"));
+        ASSERT_TRUE(vtest::ogrShapefile(theme + ".shp", c.shapes));
+        if (c.table != c.shapes) {
+            ASSERT_TRUE(vtest::ogrShapefile(dir.filePath("other/pts.shp"), c.table));
+            QFile::remove(theme + ".dbf");
+            ASSERT_TRUE(QFile::copy(dir.filePath("other/pts.dbf"), theme + ".dbf"));
+        }
+        const QByteArray before = bytesOf(theme + ".dbf");
+        const QByteArray shapesBefore = bytesOf(theme + ".shp");
+        const QStringList filesBefore = QDir(dir.filePath("data")).entryList(QDir::Files);
+        const QString journal = dir.filePath("ENDEDIT.JNL");
+        if (c.saved) {
+            editing::replaceTable(vb::Io::disk(), journal, work + ".dbf", theme);
+            EXPECT_EQ(vtest::tableColumn(theme + ".dbf", "NAME"), (QVariantList{"x", "b", "c"}));
+        } else {
+            try {
+                editing::replaceTable(vb::Io::disk(), journal, work + ".dbf", theme);
+                ADD_FAILURE() << "saved";
+            } catch (const vb::Error& e) {
+                EXPECT_TRUE(e.Description().contains(u"行数 3 がシェープファイルの図形数 4 と一致しない")) << e.Description().toStdString();
+                EXPECT_TRUE(e.Description().contains(u"pts.shp")) << e.Description().toStdString();
+            }
+            EXPECT_EQ(bytesOf(theme + ".dbf"), before);
+            EXPECT_FALSE(QFile::exists(journal));
+        }
+        EXPECT_EQ(bytesOf(theme + ".shp"), shapesBefore);
+        EXPECT_EQ(QDir(dir.filePath("data")).entryList(QDir::Files), filesBefore) << "nothing beside the set";
     }
 }
 

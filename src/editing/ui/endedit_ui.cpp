@@ -290,6 +290,8 @@ void SUBF3::HENEND2() {
             {work + QStringLiteral(".dbf"), base + QStringLiteral(".dbf")}};
         std::vector<editing::SettledSave> unfinished;
         if (!editing::saveAsAgreed(cx, *agreed, [&](const editing::Agreed& a) {
+                // The table of a table edit goes out with the theme's shapes as they are now.
+                if (t->EditState == 2) editing::requireTableFitsShapes(cx.io, work + QStringLiteral(".dbf"), shapes);
                 unfinished = editing::replaceFiles(cx.io, cx.folder.journal(), editing::withCompanions(files, companions),
                                                    editing::themeFolders(cx.m1), a, cx.saveWait);
             }))

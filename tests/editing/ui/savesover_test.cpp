@@ -237,6 +237,43 @@ TEST_F(SavesOver, AnEditDoesNotWriteOverAnotherProgramsWriteUnasked) {
     }
 }
 
+// A table edit's save after another program saved the theme with another number of shapes: はい to
+// write over its files is refused, naming the counts, and the table edit goes on beside the other
+// program's files, whole; the attribute window's save under another name is refused alike (the
+// table would go out with shapes it does not fit). Before, each wrote five rows beside four shapes:
+// a set whose table the program itself then refuses to edit.
+TEST_F(SavesOver, ATableEditIsNotSavedBesideShapesItNoLongerFits) {
+    const QString folder = data_.path() + QStringLiteral("/fit");
+    QDir().mkpath(folder);
+    const QString own = folder + QStringLiteral("/pnt.shp");
+    writePoints(own, {1, 2, 3, 4, 5});
+    show(own);
+    SUBF3& table = beginTableEdit();
+    writePoints(own, {1, 3, 4, 5});
+    const QString refusal = QStringLiteral("属性テーブルの行数 5 がシェープファイルの図形数 4 と一致しないため、保存できません");
+
+    dialogs().answerMsgBox(ui::vbYes);  // 編集内容を保存しますか
+    dialogs().answerMsgBox(ui::vbYes);  // 編集を始めた後に、次のファイルが書き換えられています
+    dialogs().answerMsgBox(ui::vbOK);
+    table.Tbl_Menu(1);
+    vtest::procedureOver();
+    EXPECT_TRUE(dialogs().allAnswered());
+    EXPECT_TRUE(dialogs().messages().last().contains(refusal)) << dialogs().messages().join(" | ").toStdString();
+    EXPECT_EQ(theme().EditState, 2);
+    EXPECT_EQ(names(own, 4), (QStringList{"N1", "N3", "N4", "N5"}));
+    dialogs().clear();
+
+    dialogs().answerFile(folder + QStringLiteral("/saved.dbf"));
+    dialogs().answerMsgBox(ui::vbOK);
+    table.Tbl_Menu(3);
+    vtest::procedureOver();
+    EXPECT_TRUE(dialogs().allAnswered());
+    EXPECT_TRUE(dialogs().messages().last().contains(refusal)) << dialogs().messages().join(" | ").toStdString();
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/saved.dbf")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/saved.shp")));
+    EXPECT_EQ(theme().EditState, 2);
+}
+
 // Each door through which an edit writes the theme's own files, while another run saves them (that
 // run's hold on the set, here a second hold in this process): the save waits for it; the other run
 // writes its save in (the whole set, or the table alone under a table edit), by renames as a save
