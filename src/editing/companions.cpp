@@ -1,9 +1,9 @@
 #include "editing/companions.h"
 
 #include <QFileInfo>
-#include <QtEndian>
 #include <optional>
 
+#include "editing/workcopy.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tablefiles.h"
 #include "platform/vb/error.h"
@@ -50,14 +50,6 @@ void add(vb::Io& io, Companions& c, QString source, const QString& targetBase, c
     if (targets.isEmpty()) targets << dataBase + ext;
     for (const QString& target : targets)
         if (!vb::sameFile(source, target, io)) c.carried.push_back({source, target});  // else its own
-}
-
-// The rows a table's header counts; none where it cannot be read.
-std::optional<int64_t> tableRows(vb::Io& io, const QString& dbfPath) {
-    const auto f = io.open(io.resolve(dbfPath), "rb");
-    char head[8];
-    if (!f || f->read(head, sizeof head) != int64_t(sizeof head)) return std::nullopt;
-    return qFromLittleEndian<quint32>(head + 4);
 }
 
 }  // namespace

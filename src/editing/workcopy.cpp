@@ -363,14 +363,6 @@ std::optional<int64_t> recordCount(vb::Io& io, const QString& shpPath) {
     return records;
 }
 
-std::optional<int64_t> tableRows(vb::Io& io, const QString& dbfPath) {
-    auto f = io.open(io.resolve(dbfPath), "rb");
-    if (!f) return std::nullopt;
-    char header[12];
-    if (!readExactly(*f, header, 12)) return std::nullopt;
-    return static_cast<int64_t>(qFromLittleEndian<uint32_t>(header + 4));
-}
-
 // The .shx has an entry for each of `features` records, and the table as many rows.
 bool companionsHold(vb::Io& io, const QString& base, int64_t features) {
     const auto shx = io.stat(io.resolve(base + QStringLiteral(".shx")));
@@ -379,6 +371,14 @@ bool companionsHold(vb::Io& io, const QString& base, int64_t features) {
 }
 
 }  // namespace
+
+std::optional<int64_t> tableRows(vb::Io& io, const QString& dbfPath) {
+    auto f = io.open(io.resolve(dbfPath), "rb");
+    if (!f) return std::nullopt;
+    char header[12];
+    if (!readExactly(*f, header, 12)) return std::nullopt;
+    return static_cast<int64_t>(qFromLittleEndian<uint32_t>(header + 4));
+}
 
 bool workCopyHolds(vb::Io& io, const QString& base, int64_t features) {
     KnownShapefile unknown;

@@ -105,6 +105,9 @@ QString workCopyToSave(AppContext& cx, const ThemeRecord& t);
 
 namespace editing {
 
+// The rows a table's header counts; none where its header cannot be read.
+std::optional<int64_t> tableRows(vb::Io& io, const QString& dbfPath);
+
 // Whether the working copy at <base> holds exactly `features` shape records (walked by their
 // content lengths) and as many table rows: a rewrite that did not complete, or that lost or gained
 // features, gives false.
