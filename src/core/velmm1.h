@@ -52,7 +52,7 @@ struct MadeFile {
 struct EditBase {
     QString base;  // "" while nothing is noted
     std::array<vb::Io::Stat::Version, 3> files{};
-    uint64_t folderDevice = 0;  // the device the base's folder lay on (0: none there)
+    vb::Io::Stat::Version folder{};  // the base's folder then: its device, inode and mount (unknown: none there)
 };
 
 // One theme of a view, the fields in their declared order.

@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "core/velmm1.h"
 #include "editing/endedit.h"
+#include "editing/save/record.h"
 #include "platform/map/shapeversion.h"
 #include "platform/vb/paths.h"
 
@@ -25,7 +26,7 @@ EditBase editBaseOf(vb::Io& io, const QString& shpPath) {
     from.base = chosenBase(shpPath, QStringLiteral(".shp"));
     for (size_t i = 0; i < from.files.size(); ++i) from.files[i] = versionOf(io, from.base + QLatin1String(kExts[i]));
     const vb::Io::Stat folder = io.stat(io.resolve(vb::folderOf(from.base)));
-    if (folder.kind == vb::Io::Kind::Folder) from.folderDevice = folder.version.device;
+    if (folder.kind == vb::Io::Kind::Folder) from.folder = folder.version;
     return from;
 }
 
@@ -45,13 +46,16 @@ std::optional<Agreed> mayWriteOver(AppContext& cx, const ThemeRecord& t, const Q
     for (qsizetype i = 0; i < agreed.files.size(); ++i) agreed.files[i] = cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
     agreed = agreed.now(cx.io);
     agreed.sinceEdit = true;
-    // The files that were there when the edit began are expected within reach at the write.
-    for (size_t i = 0; i < t.EditFrom.files.size(); ++i)
-        if (t.EditFrom.files[i].known()) agreed.expected << agreed.files[qsizetype(i)];
-    // A new theme's files are written on the medium its place was chosen on.
-    if (agreed.expected.isEmpty()) {
+    // A name the user confirmed is agreed where it was confirmed: the files and the folder seen then.
+    // Else the files that were there when the edit began are expected within reach at the write,
+    // and a new theme's files are written on the mount, in the folder, its place was chosen in.
+    if (!asked) {
+        agreed.chosen = false;
+        agreed.expected.clear();
+        for (size_t i = 0; i < t.EditFrom.files.size(); ++i)
+            if (t.EditFrom.files[i].known()) agreed.expected << agreed.files[qsizetype(i)];
         agreed.folder = vb::folderOf(t.EditFrom.base);
-        agreed.device = t.EditFrom.folderDevice;
+        agreed.place = agreed.expected.isEmpty() ? t.EditFrom.folder : vb::Io::Stat::Version{};
     }
     // Files that cannot be reached now (a medium pulled, a share gone) were not written by anyone:
     // nothing is written, and the edit goes on. Only the files that were there when the edit began
@@ -61,6 +65,10 @@ std::optional<Agreed> mayWriteOver(AppContext& cx, const ThemeRecord& t, const Q
         cx.dialogs->MsgBox(away, ui::vbOKOnly | ui::vbExclamation);
         return std::nullopt;
     }
+    // A save of the set another run is making now ends first (the command's one wait): the question
+    // is asked once, of the whole set as that save left it, not of the files it has renamed so far.
+    save::SetHold::take(cx.io, save::recordOf(agreed.files.front()), cx.saveWait);
+    agreed = agreed.now(cx.io);
     QStringList changed;
     for (size_t i = 0; i < t.EditFrom.files.size(); ++i)
         if (!gis::sameVersion(t.EditFrom.files[i], agreed.versions[i])) changed << agreed.files[i];

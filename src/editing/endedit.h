@@ -56,17 +56,24 @@ QString journalPath(const QString& programFolder);
 struct Agreed {
     QStringList files;
     std::vector<vb::Io::Stat::Version> versions;
-    // The files of a theme that had files (there when its edit began): a save finds one of them
-    // within reach at its write, or writes nothing (a medium pulled leaves its mount point empty).
+    // The files expected within reach at the write: of a theme that had files, those there when its
+    // edit began, one of which the save must find (a medium pulled leaves its mount point empty); of
+    // a name the user confirmed (`chosen`), those that lay there then, every one of which it must
+    // find.
     QStringList expected;
-    // A new theme's folder: the device it lay on when its place was chosen (0: not noted). A save
-    // that finds it on another device (a medium pulled, its mount point left empty) writes nothing.
+    // The folder the files are written in, as it was when their place was chosen (a new theme's, or a
+    // name the user confirmed): its device, inode and mount (unknown: not noted). A save that finds
+    // another folder under its name (a medium pulled, its mount point left empty; a bind mount gone)
+    // or the folder on another mount writes nothing.
     QString folder;
-    uint64_t device = 0;
+    vb::Io::Stat::Version place;
+    // The place was confirmed by the user, under a name chosen for the save.
+    bool chosen = false;
     // The files are the edit's own: asked of again as changed since the edit began.
     bool sinceEdit = false;
 
-    // The shapefile's three files at `base` as they are now.
+    // The shapefile's three files at `base` as they are now, their folder, and those of them that lie
+    // there: a name the user confirms, agreed where it was confirmed.
     static Agreed of(vb::Io& io, const QString& base);
     // The same files, as they are now.
     Agreed now(vb::Io& io) const;

@@ -224,6 +224,32 @@ TEST(EndEditReplace, AFileNewAtTheTargetIsTakenAwayByTheRollBack) {
     }
 }
 
+// A disk that fills while the save writes: wherever the space runs out, part-way through a copy
+// (the first part of a table beside the set) or a record, the failure leaves the set as it was and
+// nothing of the save's beside it, and once there is room the next save goes through.
+TEST(EndEditReplace, ASaveCutOffForLackOfSpaceLeavesNothingOfItsOwn) {
+    int64_t room = 0;
+    for (bool saved = false; !saved; room += 61) {
+        SCOPED_TRACE(room);
+        ASSERT_LT(room, 1 << 20);
+        vb::MemoryIo io;
+        const Files f = layOut(io, "/p");
+        io.failWritesAfter(room);
+        try {
+            editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+            saved = true;
+        } catch (const vb::Error&) {
+            EXPECT_EQ(contents(io, "/p/data"), expectedOld());
+            EXPECT_FALSE(io.has(f.journal));
+            io.failWritesAfter(-1);
+            editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+        }
+        EXPECT_EQ(contents(io, "/p/data"), expectedNew());
+    }
+    // The copies themselves were cut off on the way, not the records alone.
+    EXPECT_GT(room, 1000);
+}
+
 // The kill test: real shapefiles (three polygons replaced by four), the replace run in a child
 // process on the disk that dies (SIGKILL) at the k-th changing call, for every k. Right after the
 // kill each of the three files is there, whole, the old one or the new one (the three together can

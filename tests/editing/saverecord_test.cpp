@@ -105,6 +105,102 @@ TEST(SaveRecord, ARecordBesideASetSpeaksForThatSetAlone) {
     }
 }
 
+// A stick of a file system that folds case, reached through FUSE (exFAT): any spelling of a name
+// finds the file there, the folder lists each under the spelling it was made with, and each spelling
+// looked up is numbered on its own.
+struct FoldingIo : vb::ForwardingIo {
+    FoldingIo() : ForwardingIo(vb::Io::disk()) {}
+    // The spelling a name is stored under: the one given where it exists so, else any other case.
+    QString stored(const QString& path) { return inner_.resolve(path); }
+    std::unique_ptr<vb::IoFile> open(const QString& path, const char* mode) override { return inner_.open(stored(path), mode); }
+    bool remove(const QString& path) override { return inner_.remove(stored(path)); }
+    bool rename(const QString& from, const QString& to) override { return inner_.rename(stored(from), stored(to)); }
+    bool renameNoReplace(const QString& from, const QString& to) override {
+        return inner_.renameNoReplace(stored(from), stored(to));
+    }
+    bool link(const QString& existing, const QString& newName) override {
+        return inner_.link(stored(existing), stored(newName));
+    }
+    // Every spelling of an existing name exists, as given.
+    QString resolve(const QString& path) override { return stat(path).kind != Kind::None ? path : inner_.resolve(path); }
+    QString canonical(const QString& path) override { return inner_.canonical(stored(path)); }
+    Stat stat(const QString& path) override {
+        const QString at = stored(path), name = path.section(u'/', -1);
+        Stat st = inner_.stat(at);
+        if (st.version.known() && at.section(u'/', -1) != name) st.version.inode += 1000003 + qHash(name);
+        return st;
+    }
+    QStringList list(const QString& folder) override { return inner_.list(stored(folder)); }
+    bool syncFolder(const QString& folder) override { return inner_.syncFolder(stored(folder)); }
+    std::unique_ptr<Hold> hold(const QString& path) override { return inner_.hold(stored(path)); }
+};
+
+// A save on such a stick by a run that opened the set as PTS.shp, killed after the new PTS.shp was
+// renamed in; the set opened by another run as pts.shp. The record the first run wrote, PTS.~vlj
+// naming PTS.shp, PTS.shx and PTS.dbf, is that set's record: settled, the set whole again, nothing of
+// the save beside it. Before, it was set aside as unreadable, and the stick kept the new .shp beside
+// the old .shx and .dbf.
+TEST(SaveRecord, ARecordReachedThroughOtherCaseNamesIsItsSetsOnAStickThatFoldsCase) {
+    FoldingIo io;
+    vtest::TestContext tc(io);
+    const QString stick = tc.root() + "/stick";
+    std::vector<vtest::JournalFile> files;
+    std::map<QString, QByteArray> old;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        const QByteArray was = QByteArray("old") + ext, now = QByteArray("the new one") + ext;
+        const QString stored = "pts" + QString::fromLatin1(ext), named = stick + "/PTS" + QString::fromLatin1(ext);
+        old[stored] = was;
+        write(stick + "/" + stored, QByteArray(ext) == ".shp" ? now : was);
+        write(QByteArray(ext) == ".shp" ? named + ".~vlb" : named + ".~vln", QByteArray(ext) == ".shp" ? was : now);
+        files.push_back({"PTS" + QString::fromLatin1(ext), was, now});
+    }
+    write(stick + "/PTS.~vlj", vtest::journalText("ready", files, kId));
+    ASSERT_EQ(io.stat(stick + "/pts.~vlj").kind, vb::Io::Kind::File);
+
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    EXPECT_TRUE(editing::recoverPending(tc.context(), stick + "/pts.shp"));
+    ASSERT_EQ(tc.dialogs().messages().size(), 1);
+    EXPECT_FALSE(tc.dialogs().messages().front().startsWith(kUnreadable)) << tc.dialogs().messages().front().toStdString();
+    EXPECT_EQ(filesOf(stick), old);
+}
+
+// A lock file held by a process that never lets it go (another run stuck, or a program that is no
+// run of VelmsLt): the save is refused after its wait, naming the lock file and what to do. A set
+// still held when a command's wait for it ended is not waited for again until a run finds it free;
+// an opening that finds it free, no record nor lock file beside it, lets the next command wait for it
+// again. Before, the refusal named the set alone, and the mark outlived a draw that found the set
+// free, so a later save was refused at once.
+TEST(SaveRecord, AHeldSetNamesItsLockFileAndASetFoundFreeIsWaitedForAgain) {
+    vtest::TestContext tc;
+    const QString data = tc.root() + "/data", base = data + "/pts", work = tc.root() + "/work/pts";
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        write(base + QLatin1String(ext), QByteArray("old") + ext);
+        write(work + QLatin1String(ext), QByteArray("new") + ext);
+    }
+    const QString journal = editing::journalPath(tc.path()), lock = base + ".~vlk";
+    auto stuck = vb::Io::disk().hold(lock);
+    ASSERT_TRUE(stuck);
+    QString refused;
+    try {
+        editing::replaceFiles(vb::Io::disk(), journal, editing::shapefileTriple(work, base), {}, {},
+                              editing::SaveWait(std::chrono::milliseconds(0)));
+    } catch (const vb::Error& e) {
+        refused = e.Description();
+    }
+    EXPECT_TRUE(refused.startsWith("別の VelmsLt が次のファイルを保存しているため、保存が終わるまで何もしません：\n" + base))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.endsWith("（VelmsLt 以外のプログラムが開いていることがあります）：" + lock)) << refused.toStdString();
+    EXPECT_EQ(read(base + ".shp"), "old.shp");
+
+    stuck.reset();
+    const editing::SaveWait wait(std::chrono::hours(1));
+    const QString key = editing::save::waitKey(vb::Io::disk(), base + ".~vlj");
+    wait.found(key, true);
+    ASSERT_LE(wait.until(key), std::chrono::steady_clock::now());
+    EXPECT_TRUE(editing::settleAll(vb::Io::disk(), journal, base + ".shp", wait).empty());
+    EXPECT_GT(wait.until(key), std::chrono::steady_clock::now() + std::chrono::minutes(30));
+}
+
 // A set another run is saving (it holds the set's lock beside it, here a second hold in this process):
 // the opening of its theme waits a short time, then tells so and reads nothing of it, the record and
 // the new files beside it untouched; a save onto it is refused, saying so, and writes nothing; a

@@ -14,7 +14,13 @@ vb::Io::Stat::Version versionOf(vb::Io& io, const QString& path) {
 Agreed Agreed::of(vb::Io& io, const QString& base) {
     Agreed a;
     for (const char* ext : {".shp", ".shx", ".dbf"}) a.files << base + QLatin1String(ext);
-    return a.now(io);
+    a = a.now(io);
+    for (size_t i = 0; i < a.versions.size(); ++i)
+        if (a.versions[i].known()) a.expected << a.files[qsizetype(i)];
+    a.folder = vb::folderOf(base);
+    if (const vb::Io::Stat st = io.stat(io.resolve(a.folder)); st.kind == vb::Io::Kind::Folder) a.place = st.version;
+    a.chosen = true;
+    return a;
 }
 
 Agreed Agreed::now(vb::Io& io) const {
@@ -33,21 +39,56 @@ QStringList Agreed::changedIn(const Agreed& other) const {
     return out;
 }
 
+namespace {
+
+// What the user may do where a save cannot reach its place: a save of an edit goes on editing; a save
+// under a name the user confirmed wrote nothing.
+QString reachAgainText(bool chosen) {
+    return QStringLiteral("媒体やネットワークの場所をつないでから、もう一度保存してください") +
+           (chosen ? QStringLiteral("（何も書き込んでいません）")
+                   : QStringLiteral("（編集は続きます。名前を付けて保存で別のファイルに保存できます）"));
+}
+
+}  // namespace
+
+QString unreachedSaveText(vb::Io& io, const QStringList& files) {
+    const QString away = outOfReachText(io, files, true);
+    return away.isEmpty() ? away : away + u'\n' + reachAgainText(false);
+}
+
 QString awayText(vb::Io& io, const Agreed& agreed) {
-    if (!agreed.expected.isEmpty()) return unreachedSaveText(io, agreed.expected);
-    if (agreed.device == 0) return {};
+    const QString then = reachAgainText(agreed.chosen);
+    if (agreed.chosen) {
+        // Every file that lay under the name confirmed is found there: a file gone since is no file
+        // rewritten, and the place it lay in is not taken for a place new files may go.
+        QStringList gone;
+        for (const QString& f : agreed.expected)
+            if (io.stat(io.resolve(f)).kind != vb::Io::Kind::File) gone << f;
+        if (!gone.isEmpty()) {
+            if (const QString away = outOfReachText(io, gone, false); !away.isEmpty()) return away + u'\n' + then;
+            QStringList lines{QStringLiteral("次のファイルに届きません：")};
+            for (const QString& f : gone) lines << vb::displayPath(f);
+            lines << QStringLiteral("上書きを確かめた時にあったファイルが見つかりません（媒体が外されているか、"
+                                    "ネットワークの場所がつながっていないか、移されたか削除されています）")
+                  << then;
+            return lines.join(u'\n');
+        }
+    } else if (!agreed.expected.isEmpty()) {
+        return unreachedSaveText(io, agreed.expected);
+    }
+    if (!agreed.place.known()) return {};
     const vb::Io::Stat st = io.stat(io.resolve(agreed.folder));
-    // A folder on another device than the one it was chosen on is a mount point left empty, or
-    // another medium mounted there: the files are not written under it. A folder not there at all is
-    // told by the save itself (outOfReachText).
-    if (st.kind != vb::Io::Kind::Folder || st.version.device == agreed.device) return {};
+    // Another folder under the name than the one chosen (a mount point left empty once its medium is
+    // out, another medium mounted there, a bind mount gone), or the folder reached through another
+    // mount: the files are not written under it. A folder not there at all is told by the save
+    // itself (outOfReachText).
+    if (st.kind != vb::Io::Kind::Folder || st.version.samePlace(agreed.place)) return {};
     QStringList lines{QStringLiteral("次のファイルに届きません：")};
     for (const QString& f : agreed.files) lines << vb::displayPath(f);
     lines << QStringLiteral("保存先のフォルダが、場所を選んだ時の媒体にありません（媒体が外されているか、"
                             "ネットワークの場所がつながっていません）：%1")
                  .arg(vb::displayPath(agreed.folder))
-          << QStringLiteral("媒体やネットワークの場所をつないでから、もう一度保存してください"
-                            "（編集は続きます。名前を付けて保存で別のファイルに保存できます）");
+          << then;
     return lines.join(u'\n');
 }
 

@@ -101,19 +101,39 @@ void copyThrough(vb::Io& io, const QString& source, const QString& target) {
     errno = 0;
     auto in = io.open(source, "rb");
     if (!in) raiseMissing();
+    // A file this copy makes is its own, known by what it was made as (its device and inode), not by
+    // its bytes: cut off (a full disk, a read error), it goes, whatever part of the bytes it took. A
+    // file that lay there already (a file written in place) is never taken away.
+    const vb::Io::Stat before = io.stat(target);
+    const bool makes = before.kind == vb::Io::Kind::None && !before.link;
     auto out = io.open(target, "wb");
     if (!out) raiseWrite(errno);
+    const vb::Io::Stat::Version made = makes ? io.stat(target).version : vb::Io::Stat::Version{};
+    const auto dropMade = [&] {
+        out.reset();
+        if (made.known() && io.stat(target).version.sameFile(made)) io.remove(target);
+    };
     std::vector<char> buffer(kChunk);
     for (;;) {
         const int64_t n = in->read(buffer.data(), kChunk);
-        if (n < 0) vb::raise(vb::err::PathFileAccess, vb::osCauseText(EIO));
+        if (n < 0) {
+            dropMade();
+            vb::raise(vb::err::PathFileAccess, vb::osCauseText(EIO));
+        }
         if (n == 0) break;
         errno = 0;
-        if (out->write(buffer.data(), n) != n) raiseWrite(errno ? errno : ENOSPC);
+        if (out->write(buffer.data(), n) != n) {
+            const int error = errno ? errno : ENOSPC;
+            dropMade();
+            raiseWrite(error);
+        }
     }
     errno = 0;
-    if (!out->flush()) raiseWrite(errno);
-    if (!out->close()) raiseWrite(errno);
+    if (!out->flush() || !out->close()) {
+        const int error = errno;
+        dropMade();
+        raiseWrite(error);
+    }
 }
 
 }  // namespace editing::save

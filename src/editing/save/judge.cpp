@@ -157,13 +157,6 @@ QString outOfReachText(vb::Io& io, const QStringList& files, bool setExpected) {
     return lines.join(u'\n');
 }
 
-QString unreachedSaveText(vb::Io& io, const QStringList& files) {
-    const QString away = outOfReachText(io, files, true);
-    if (away.isEmpty()) return away;
-    return away + QStringLiteral("\n媒体やネットワークの場所をつないでから、もう一度保存してください"
-                                 "（編集は続きます。名前を付けて保存で別のファイルに保存できます）");
-}
-
 SettleWay decideSettle(SaveStage stage, const std::vector<SaveFileState>& files, bool recordBeside) {
     const auto all = [&](auto pred) { return std::all_of(files.begin(), files.end(), pred); };
     const auto any = [&](auto pred) { return std::any_of(files.begin(), files.end(), pred); };

@@ -40,16 +40,20 @@ bool ofSet(const QString& file, const QString& record, Qt::CaseSensitivity cs) {
 }
 
 // How the file system of the folder of `path`, a file there, compares names: without regard to case
-// where the name in another case leads to the same file (FAT, exFAT, a Windows share).
+// where the name in another case leads to the same file (FAT, exFAT, a Windows share). A file system
+// through FUSE may number each name it is asked for on its own, so a name in the other case that
+// finds a file the folder does not list under that spelling is the same file too.
 Qt::CaseSensitivity namesIn(vb::Io& io, const QString& path) {
     const QString name = nameOf(path);
     QString other = name;
     for (QChar& c : other) c = c.isUpper() ? c.toLower() : c.toUpper();
     if (other == name) return Qt::CaseSensitive;
     const vb::Io::Stat st = io.stat(path);
-    return st.kind == vb::Io::Kind::File && !st.link && st.sameFileAs(io.stat(vb::joinPath(vb::folderOf(path), other)))
-               ? Qt::CaseInsensitive
-               : Qt::CaseSensitive;
+    if (st.kind != vb::Io::Kind::File || st.link) return Qt::CaseSensitive;
+    const QString folder = vb::folderOf(path);
+    const vb::Io::Stat found = io.stat(vb::joinPath(folder, other));
+    if (found.kind != vb::Io::Kind::File || found.link) return Qt::CaseSensitive;
+    return st.sameFileAs(found) || !io.list(folder).contains(other) ? Qt::CaseInsensitive : Qt::CaseSensitive;
 }
 
 QByteArray bytesText(const Bytes& b) {
@@ -307,15 +311,17 @@ QString dropRecords(vb::Io& io, const QStringList& records) {
     return {};
 }
 
+QString waitKey(vb::Io& io, const QString& record) { return io.canonical(record); }
+
 SetHold SetHold::take(vb::Io& io, const QString& record, const SaveWait& wait) {
     SetHold h;
-    const QString file = holdFileOf(record);
+    const QString file = holdFileOf(record), key = waitKey(io, record);
     std::optional<std::chrono::steady_clock::time_point> until;
     for (;;) {
         errno = 0;
         h.hold_ = io.hold(file);
         if (h.hold_) {
-            wait.found(record, false);
+            wait.found(key, false);
             h.outcome_ = Outcome::Held;
             return h;
         }
@@ -328,9 +334,9 @@ SetHold SetHold::take(vb::Io& io, const QString& record, const SaveWait& wait) {
             h.cause_ = h.notAFile_ ? notAFileText(file) : vb::osCauseText(error);
             return h;
         }
-        if (!until) until = wait.until(record);
+        if (!until) until = wait.until(key);
         if (std::chrono::steady_clock::now() >= *until) {
-            wait.found(record, true);
+            wait.found(key, true);
             h.outcome_ = Outcome::Saving;
             return h;
         }
@@ -355,6 +361,13 @@ QString savingText(const QStringList& files) {
     QStringList lines{QStringLiteral("別の VelmsLt が次のファイルを保存しているため、保存が終わるまで何もしません：")};
     for (const QString& f : files) lines << vb::displayPath(f);
     return lines.join(u'\n');
+}
+
+QString heldText(const QStringList& files, const QString& record) {
+    return savingText(files) +
+           QStringLiteral("\nしばらく待ってから、もう一度保存してください。保存が終わらないときは、次のロックファイルを開いている"
+                          "プログラムを終了してください（VelmsLt 以外のプログラムが開いていることがあります）：%1")
+               .arg(vb::displayPath(holdFileOf(record)));
 }
 
 }  // namespace editing::save

@@ -150,5 +150,11 @@ QStringList setFilesOf(vb::Io& io, const QString& file);
 
 // What the user is told of a set that another run is saving now.
 QString savingText(const QStringList& files);
+// The same, where a save of the set of `record` is refused for it: and what to do, naming the lock
+// file that is held (by another run, or by a program that is none).
+QString heldText(const QStringList& files, const QString& record);
+
+// What a command's wait (SaveWait) knows the set of `record` by, however its path is spelled.
+QString waitKey(vb::Io& io, const QString& record);
 
 }  // namespace editing::save

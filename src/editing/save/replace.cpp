@@ -192,7 +192,7 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
         // The set is this save's for its whole time; another run's save of it is waited for, a
         // short time, and else told.
         hold = SetHold::take(io, record, wait);
-        if (hold.outcome() == SetHold::Outcome::Saving) vb::raise(vb::err::PathFileAccess, savingText(targets));
+        if (hold.outcome() == SetHold::Outcome::Saving) vb::raise(vb::err::PathFileAccess, heldText(targets, record));
         if (!hold.held()) hold.raiseFailure();
         // Reached once more, now that it is held: the medium may have gone while a question was up.
         refuseAway();

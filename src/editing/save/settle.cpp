@@ -230,8 +230,12 @@ void settleBeside(vb::Io& io, const QString& record, const QString& journal, con
                   std::vector<SettledSave>& found, const QString& heldSet) {
     const QString path = io.resolve(record);
     const bool mine = sameRecord(path, heldSet);
-    // Neither a record nor a hold's lock file beside the set: no save of it ran here.
-    if (!mine && !ownRecord(io, path) && !present(io, holdFileOf(path))) return;
+    // Neither a record nor a hold's lock file beside the set: no save of it runs or ran here. The set
+    // is free, and a later command waits for a save of it again.
+    if (!mine && !ownRecord(io, path) && !present(io, holdFileOf(path))) {
+        wait.found(waitKey(io, path), false);
+        return;
+    }
     SetHold hold;
     if (!mine) {
         // A set another run holds is a save running, whether or not its record lies beside it yet.

@@ -174,8 +174,10 @@ public:
             out.names = static_cast<int64_t>(st.st_nlink);
         } else {
             out.kind = S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
-            // What the folder is: the same folder by whatever path it is reached.
-            if (out.kind == Kind::Folder) out.version = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), 0, 0};
+            // What the folder is: the same folder by whatever path it is reached, and the mount it
+            // was reached through.
+            if (out.kind == Kind::Folder)
+                out.version = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), 0, 0, mountOf(name)};
         }
         return out;
     }

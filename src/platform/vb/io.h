@@ -89,8 +89,14 @@ public:
             bool sameFile(const Version& o) const {
                 return known() && o.known() && device == o.device && inode == o.inode;
             }
+            // One folder reached through one mount: a place to write where the user chose it. A
+            // mount point left empty once its medium is taken out is another folder, and one bound
+            // elsewhere (a bind mount) another mount, though either may keep the device number.
+            bool samePlace(const Version& o) const {
+                return sameFile(o) && (mount == 0 || o.mount == 0 || mount == o.mount);
+            }
         };
-        Version version;  // of a file; of a folder, its device and inode alone
+        Version version;  // of a file; of a folder, its device, inode and mount alone
         // Both name one file (a hard link, a symbolic link, another spelling), whatever its content.
         bool sameFileAs(const Stat& o) const {
             return kind == Kind::File && o.kind == Kind::File && version.sameFile(o.version);

@@ -277,8 +277,9 @@ TEST_F(SavesOver, ATableEditIsNotSavedBesideShapesItNoLongerFits) {
 // Each door through which an edit writes the theme's own files, while another run saves them (that
 // run's hold on the set, here a second hold in this process): the save waits for it; the other run
 // writes its save in (the whole set, or the table alone under a table edit), by renames as a save
-// does, and lets the set go. The save then finds files the
-// user did not agree to write over: the question names them again. いいえ keeps the other run's save
+// does, and lets the set go. The door asks once, of the whole set as that save left it, and the
+// save finds no file the user did not agree to write over; a door that asked before the other run
+// wrote finds them at its save, and the question names them again. いいえ keeps the other run's save
 // and the edit goes on; はい writes the edit over it. Before, the save wrote over the other run's save
 // without a word.
 TEST_F(SavesOver, ASaveThatWaitedForAnotherRunsSaveAsksAgain) {
@@ -305,7 +306,9 @@ TEST_F(SavesOver, ASaveThatWaitedForAnotherRunsSaveAsksAgain) {
             const QString journal = editing::journalPath(tc.path());
             std::atomic<bool> over{false};
             std::thread other([&] {
-                while (!QFile::exists(journal) && !over) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                // Well inside the door's wait for the set, wherever the door waits: before its
+                // question, or in its save.
+                for (int i = 0; i < 20 && !over; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 for (const QString& ext : exts)
                     ::rename(QFile::encodeName(folder + QStringLiteral("/theirs/pnt") + ext).constData(),
                              QFile::encodeName(folder + QStringLiteral("/pnt") + ext).constData());
@@ -660,3 +663,99 @@ TEST_P(OnAStick, FilesOutOfReachAreToldSoAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Remounts, OnAStick, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "SameDevice" : "OtherDevice"; });
+
+// A name chosen on a stick where a set of that name lies: while 既に存在します、上書きしますか？ is
+// up, the stick is pulled (its mount point left an empty folder on the machine's own disk), or taken
+// out and mounted again. はい writes nothing: 次のファイルに届きません, nothing under the empty mount
+// point, the stick's set as it was, and the edit going on. A name confirmed again once the stick is
+// back is agreed anew, and saved. The same at each door that saves under a chosen name: the theme
+// menu's 名前を付けて保存, the attribute window's, and the selection's export. Before, the files were
+// written under the empty mount point, hidden there once the stick was back, and the edit ended as
+// saved; and a stick mounted again was taken for files rewritten since.
+TEST_P(OnAStick, ANameChosenOnAStickPulledWhileTheQuestionIsUpIsNotWritten) {
+    const QString stick = data_.path() + QStringLiteral("/stick"), own = data_.path() + QStringLiteral("/pnt.shp");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    writePoints(own, {1, 2, 3, 4, 5});
+    show(own);
+    const auto stickFiles = [&] {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            out[name] = bytes(stick + u'/' + name);
+        return out;
+    };
+    struct Door {
+        const char* name;
+        const char* ext;  // of the name chosen
+        std::function<void()> save;
+        bool edits;  // the door ends the edit once saved
+    };
+    SUBF3* table = nullptr;
+    const std::vector<Door> doors{
+        {"the attribute window's 名前を付けて保存", ".dbf", [&] { table->HENEND2(); }, false},
+        {"the selection's export", ".shp", [&] { w->CRT_SHP(); }, false},
+        {"名前を付けて保存", ".shp", [&] { main->Mnu_Theme(1); }, true},
+    };
+    QStringList points{"N1", "N2", "N3", "N4", "N5"};
+    int round = 0;
+    for (const Door& door : doors) {
+        for (const bool pulled : {true, false}) {
+            SCOPED_TRACE(std::string(door.name) + (pulled ? ", pulled" : ", mounted again"));
+            const QString chosen = stick + QStringLiteral("/onstick") + QString::number(++round);
+            stickIo().mounts = 0;
+            writePoints(chosen + QStringLiteral(".shp"), {7, 8});
+            const std::map<QString, QByteArray> before = stickFiles();
+            if (theme().EditState == 0) {
+                addPoint();
+                points << QStringLiteral("(null)");
+            }
+            if (QString(door.name).contains(QStringLiteral("attribute"))) {
+                main->ThemeTool_Click(5);
+                table = m1().AttrWindows(m1().AttrCount - 1);
+            }
+            if (QString(door.name).contains(QStringLiteral("selection"))) w->ALL_Select();
+            dialogs().clear();
+            dialogs().whileShown = [&](const ui::MessageBox& box) {
+                if (!box.text.startsWith(QStringLiteral("指定のSHPファイルが既に存在します"))) return;
+                if (pulled) {
+                    ASSERT_TRUE(QDir().rename(stick, stick + QStringLiteral(".away")));
+                    ASSERT_TRUE(QDir().mkdir(stick));
+                } else {
+                    stickIo().mounts = 1;
+                }
+            };
+            dialogs().answerFile(chosen + QLatin1String(door.ext));
+            dialogs().answerMsgBox(ui::vbYes);  // 既に存在します、上書きしますか？
+            dialogs().answerMsgBox(ui::vbOK);
+            door.save();
+            vtest::procedureOver();
+            dialogs().whileShown = nullptr;
+            EXPECT_TRUE(dialogs().allAnswered()) << dialogs().pending().toStdString();
+            ASSERT_FALSE(dialogs().messages().isEmpty());
+            const QString told = dialogs().messages().last();
+            EXPECT_TRUE(told.startsWith(QStringLiteral("ファイルの書き込みに失敗しました\n次のファイルに届きません：\n") + chosen))
+                << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("書き換えられています"))) << told.toStdString();
+            EXPECT_EQ(theme().EditState, 1);
+            EXPECT_FALSE(QFile::exists(editing::journalPath(tc.path())));
+            if (pulled) {
+                EXPECT_TRUE(stickFiles().empty());
+                ASSERT_TRUE(QDir().rmdir(stick));
+                ASSERT_TRUE(QDir().rename(stick + QStringLiteral(".away"), stick));
+            }
+            EXPECT_EQ(stickFiles(), before);
+
+            // The stick back (mounted again), the name confirmed again: saved there.
+            dialogs().clear();
+            dialogs().answerFile(chosen + QLatin1String(door.ext));
+            dialogs().answerMsgBox(ui::vbYes);
+            door.save();
+            vtest::procedureOver();
+            EXPECT_TRUE(dialogs().allAnswered()) << dialogs().pending().toStdString();
+            EXPECT_EQ(names(chosen + QStringLiteral(".shp"), int(points.size())), points);
+            EXPECT_EQ(theme().EditState, door.edits ? 0 : 1);
+            if (table) table->close();
+            table = nullptr;
+            vtest::procedureOver();
+        }
+    }
+}
