@@ -225,7 +225,9 @@ DxfDrawing parseDxf(const QByteArray& bytes) {
             bool closed = false;
             for (size_t g = k + 1; g < end; ++g)
                 if (groups[g].code == 70) closed = (flags(groups[g]) & 1) != 0;
-            // Its vertices follow as VERTEX entities up to SEQEND.
+            // Its vertices follow as VERTEX entities up to SEQEND. In a polyface mesh the face records
+            // (flag 128 without 64) come after the mesh's vertices: they name vertices by number and
+            // are no vertices themselves.
             k = end;
             bool ended = false;
             while (k < n && !ended) {
@@ -233,12 +235,16 @@ DxfDrawing parseDxf(const QByteArray& bytes) {
                 const size_t subEnd = entityEnd(k);
                 if (sameWord(sub, "VERTEX")) {
                     double x = 0, y = 0;
+                    int vertexFlags = 0;
                     for (size_t g = k + 1; g < subEnd; ++g) {
                         if (groups[g].code == 10) x = coordinate(groups[g]);
                         if (groups[g].code == 20) y = coordinate(groups[g]);
+                        if (groups[g].code == 70) vertexFlags = flags(groups[g]);
                     }
-                    line.xy.push_back(x);
-                    line.xy.push_back(y);
+                    if ((vertexFlags & 128) == 0 || (vertexFlags & 64) != 0) {
+                        line.xy.push_back(x);
+                        line.xy.push_back(y);
+                    }
                     k = subEnd;
                 } else if (sameWord(sub, "SEQEND")) {
                     ended = true;

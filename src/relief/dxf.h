@@ -6,7 +6,8 @@
 //
 // The drawing is read as what it is, a sequence of (group code line, value line) pairs, in LF or
 // CR LF files alike: a value is never taken for a group code, a label keeps its commas and a vertex
-// at X = 0 is a vertex like any other. A polyline is closed when bit 1 of its own group 70 is set.
+// at X = 0 is a vertex like any other. A polyline is closed when bit 1 of its own group 70 is set; a
+// polyface mesh is the line of its vertices, its face records (which name vertices) being none.
 // A file that is cut off, holds a group code that is not a whole number, or a coordinate that is not
 // a number raises vb::Error naming the line, before anything is written.
 #include <QByteArray>

@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <set>
+#include <utility>
+
 #include "../shpwrite/ogrcheck.h"
 #include "platform/vb/error.h"
 #include "relief/dxf.h"
@@ -175,6 +178,38 @@ TEST_F(DxfTest, CountriesAsPolylinesAndTextsEqualGdal) {
     const relief::DxfDrawing d = relief::readDxf(vb::Io::disk(), file("ne.dxf"));
     EXPECT_TRUE(d.skipped.empty()) << relief::dxfSkippedText(d).toStdString();
     convertAndCompare("ne.dxf", made.lines, made.labels);
+}
+
+// A polyface mesh (POLYLINE flag 64): its vertices (VERTEX flag 192), then its faces (flag 128), records
+// that name vertices by number and stand at the origin. The line is the mesh's vertices, the points
+// GDAL builds the faces of, and nothing of the face records.
+TEST_F(DxfTest, APolyfaceMeshIsItsVerticesWithoutItsFaceRecords) {
+    const QByteArray mesh =
+        "  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nPOLYLINE\n  8\n5\n 66\n1\n 10\n0.0\n 20\n0.0\n 70\n64\n 71\n4\n 72\n2\n"
+        "  0\nVERTEX\n  8\n5\n 10\n1.0\n 20\n1.0\n 70\n192\n"
+        "  0\nVERTEX\n  8\n5\n 10\n3.0\n 20\n1.0\n 70\n192\n"
+        "  0\nVERTEX\n  8\n5\n 10\n3.0\n 20\n2.0\n 70\n192\n"
+        "  0\nVERTEX\n  8\n5\n 10\n1.0\n 20\n2.0\n 70\n192\n"
+        "  0\nVERTEX\n  8\n5\n 10\n0.0\n 20\n0.0\n 70\n128\n 71\n1\n 72\n2\n 73\n3\n"
+        "  0\nVERTEX\n  8\n5\n 10\n0.0\n 20\n0.0\n 70\n128\n 71\n1\n 72\n3\n 73\n-4\n"
+        "  0\nSEQEND\n  8\n5\n  0\nENDSEC\n  0\nEOF\n";
+    const relief::DxfDrawing d = relief::parseDxf(mesh);
+    ASSERT_EQ(d.lines.size(), 1u);
+    EXPECT_EQ(d.lines[0].xy, (std::vector<double>{1, 1, 3, 1, 3, 2, 1, 2}));
+    EXPECT_EQ(d.lines[0].layerCode, 5);
+    EXPECT_TRUE(d.skipped.empty());
+
+    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
+    write("mesh.dxf", mesh);
+    const QString listing = run("ogrinfo", {"-al", "-q", file("mesh.dxf")}).out;
+    const qsizetype at = listing.indexOf(QStringLiteral("POLYHEDRALSURFACE Z"));
+    ASSERT_GE(at, 0) << listing.toStdString();
+    const std::vector<double> xyz = numbers(listing.mid(at, listing.indexOf(u'\n', at) - at));
+    std::set<std::pair<double, double>> faces, ours;
+    for (size_t i = 0; i + 2 < xyz.size(); i += 3) faces.emplace(xyz[i], xyz[i + 1]);
+    for (size_t i = 0; i + 1 < d.lines[0].xy.size(); i += 2) ours.emplace(d.lines[0].xy[i], d.lines[0].xy[i + 1]);
+    EXPECT_EQ(ours, faces);
 }
 
 // What GDAL writes for lines and labels, LWPOLYLINE and MTEXT, is passed over and counted.
