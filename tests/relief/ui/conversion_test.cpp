@@ -141,6 +141,42 @@ TEST_F(Conversion, DxfShapeWritesWhatGdalReadsFromTheDrawing) {
     }
 }
 
+// What the conversion passes over is told, by kind and count, once it is done: a drawing whose lines
+// are all LWPOLYLINE converts its label alone and then names the lines left out; one of nothing the
+// conversion reads says so, naming them too.
+TEST_F(Conversion, DxfShapeTellsWhatItLeftOut) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    addView();
+    const QByteArray lwpolylines =
+        "  0\r\nLWPOLYLINE\r\n  8\r\n1\r\n 90\r\n2\r\n 70\r\n0\r\n 10\r\n1\r\n 20\r\n1\r\n 10\r\n2\r\n 20\r\n2\r\n"
+        "  0\r\nLWPOLYLINE\r\n  8\r\n2\r\n 90\r\n2\r\n 70\r\n0\r\n 10\r\n3\r\n 20\r\n1\r\n 10\r\n4\r\n 20\r\n2\r\n";
+    const QByteArray head = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n", end = "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    const QString withLabel =
+        write("label.dxf", head + lwpolylines + "  0\r\nTEXT\r\n  8\r\n0\r\n 10\r\n1.5\r\n 20\r\n1.5\r\n  1\r\nA\r\n" + end);
+    const QString linesOnly = write("lines.dxf", head + lwpolylines + end);
+    const QString labels = tc.root() + "/label-labels.shp";
+
+    tc.dialogs().answerFile(withLabel);
+    tc.dialogs().answerFile(labels);
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    main->DXFSHAPE();
+    EXPECT_TRUE(tc.dialogs().allAnswered()) << tc.dialogs().pending().toStdString();
+    EXPECT_EQ(dialogTitles(), QStringList({"データベースの読込", "ラベルポイントシェープファイル保存(Point Shape)"}));
+    ASSERT_EQ(tc.dialogs().messages().size(), 1);
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains("LWPOLYLINE 2件")) << tc.dialogs().messages()[0].toStdString();
+    EXPECT_EQ(tc.dialogs().shown().back().kind, ui::ScriptedDialogs::Shown::Message);  // after the save
+    EXPECT_EQ(shpwtest::fieldValues(shpwtest::readsClean(labels, 1), "ラベル"), QStringList({"A"}));
+
+    tc.dialogs().clear();
+    tc.dialogs().answerFile(linesOnly);
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    main->DXFSHAPE();
+    EXPECT_EQ(dialogTitles(), QStringList({"データベースの読込"}));
+    ASSERT_EQ(tc.dialogs().messages().size(), 1);
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains("変換できる線")) << tc.dialogs().messages()[0].toStdString();
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains("LWPOLYLINE 2件")) << tc.dialogs().messages()[0].toStdString();
+}
+
 // Toukei_Grid through its dialog: the table's squares as the shapefile of its own name, square n for
 // row n, each the 1 km square VelmGeo gives for the code; an existing shapefile of that name goes only
 // when the user agrees.
