@@ -72,20 +72,6 @@ void DXFAddData(vb::Io& io, const QString& dbfPath, const DxfDrawing& drawing);
 void DXFCreateTabl2(vb::Io& io, const QString& dbfPath, const DxfDrawing& drawing);
 void DXFAddData2(vb::Io& io, const QString& dbfPath, const DxfDrawing& drawing);
 
-// What a conversion wrote.
-struct DxfWritten {
-    int64_t lines = 0, labels = 0;
-};
-
-// Writes the lines as <lineBase>.shp/.shx/.dbf (table: ID, 種別) and the labels as
-// <pointBase>.shp/.shx/.dbf (table: ID, ラベル, text of 40 bytes), each through the shapefile
-// converter with its generate text and scratch table in scratchFolder ("LINTEMP", "PNTTEMP"). An
-// output without features is not written (an empty base skips it too). Too many lines or labels
-// raise SubscriptOutOfRange (9) before anything is written; otherwise a failure leaves the files of
-// that output as they were.
-DxfWritten writeDxfShapes(vb::Io& io, const DxfDrawing& drawing, const QString& scratchFolder,
-                          const QString& lineBase, const QString& pointBase);
-
 // A short text of what was skipped ("3 INSERT, 1 CIRCLE"), empty when nothing was.
 QString dxfSkippedText(const DxfDrawing& drawing);
 
