@@ -1,7 +1,10 @@
 // The DXF conversion on a drawing of 100,000 entities (LINE, and POLYLINE of 2 to 12 vertices, on
-// numbered layers): read and written as a line shapefile with its table, against GDAL
-// in this process converting the same drawing into a shapefile as ogr2ogr does, the two in turn
-// (goal: at most 1). At the small size (ratio_reporter.h) 1,000 entities.
+// numbered layers), run as the user runs it in the main window (offscreen platform): the drawing
+// chosen in the open dialog, read from its CR LF copy (its lines end in LF alone) and saved through
+// the line save dialog as a shapefile with its table of layer codes; against GDAL in this process
+// converting the same drawing into a shapefile as ogr2ogr does, the two in turn (goal: at most 1).
+// The vertex buffer holds 1,000,000 entries, as the settings file may set it, so that the drawing
+// fits. At the small size (ratio_reporter.h) 1,000 entities.
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -9,10 +12,12 @@
 #include <random>
 #include <string>
 
+#include "core/settings.h"
+#include "core/velmm1.h"
 #include "gdal_reference.h"
-#include "platform/vb/io.h"
+#include "map_window_bench.h"
+#include "platform/ui/application.h"
 #include "ratio_reporter.h"
-#include "relief/dxf.h"
 
 namespace {
 
@@ -58,14 +63,31 @@ void writeDrawing() {
     if (f.open(QIODevice::WriteOnly)) f.write(out.data(), static_cast<qint64>(out.size()));
 }
 
+// The features of the shapefile at shp as GDAL reads them.
+long gdalFeatures(const QString& shp) {
+    const gdalref::Dataset ds(shp);
+    return ds.layer() ? static_cast<long>(OGR_L_GetFeatureCount(ds.layer(), TRUE)) : -1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
     writeDrawing();
+    mapbench::Program program;
+    program.addView(800, 600);
+    program.m1().VertexCapacity = 1000000;
+    core::Alloc_Vertex(*program.cx);
+    auto& dialogs = static_cast<ui::ScriptedDialogs&>(*program.cx->dialogs);
     const InTurn i = inTurn(
-        [](int) {
-            const relief::DxfDrawing d = relief::readDxf(vb::Io::disk(), path("in.dxf"));
-            relief::writeDxfShapes(vb::Io::disk(), d, workDir().path(), path("lines"), QString());
+        [&](int) {
+            dialogs.clear();
+            dialogs.answerFile(path("in.dxf"));
+            dialogs.answerFile(path("lines.shp"));
+            program.main->DXFSHAPE();
+            if (!dialogs.messages().isEmpty() || !dialogs.allAnswered())
+                benchFinding("the conversion said: " + dialogs.messages().join(u'\n').toStdString());
         },
         [](int) {
             for (const char* ext : {"shp", "shx", "dbf"}) QFile::remove(path("ogr.") + ext);
@@ -73,6 +95,8 @@ int main() {
                 benchFinding("GDAL failed to convert the drawing");
         },
         benchPairs(15));
+    if (gdalFeatures(path("lines.shp")) != kEntities || gdalFeatures(path("ogr.shp")) != kEntities)
+        benchFinding("the shapefiles do not hold a line an entity");
     printInTurn("DXF to shapefile, 100,000 entities", "GDAL", i, 1.0);
     return benchStatus();
 }

@@ -7,16 +7,13 @@
 #include <cmath>
 #include <string_view>
 
-#include "core/velmm1.h"
 #include "platform/dbf/dao.h"
 #include "platform/dbf/table.h"
-#include "platform/dbf/tablefiles.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "platform/vb/text.h"
 #include "relief/sem.h"
-#include "shpwrite/convert.h"
 #include "shpwrite/shptable.h"
 
 namespace relief {
@@ -225,7 +222,9 @@ DxfDrawing parseDxf(const QByteArray& bytes) {
             bool closed = false;
             for (size_t g = k + 1; g < end; ++g)
                 if (groups[g].code == 70) closed = (flags(groups[g]) & 1) != 0;
-            // Its vertices follow as VERTEX entities up to SEQEND.
+            // Its vertices follow as VERTEX entities up to SEQEND. In a polyface mesh the face records
+            // (flag 128 without 64) come after the mesh's vertices: they name vertices by number and
+            // are no vertices themselves.
             k = end;
             bool ended = false;
             while (k < n && !ended) {
@@ -233,12 +232,16 @@ DxfDrawing parseDxf(const QByteArray& bytes) {
                 const size_t subEnd = entityEnd(k);
                 if (sameWord(sub, "VERTEX")) {
                     double x = 0, y = 0;
+                    int vertexFlags = 0;
                     for (size_t g = k + 1; g < subEnd; ++g) {
                         if (groups[g].code == 10) x = coordinate(groups[g]);
                         if (groups[g].code == 20) y = coordinate(groups[g]);
+                        if (groups[g].code == 70) vertexFlags = flags(groups[g]);
                     }
-                    line.xy.push_back(x);
-                    line.xy.push_back(y);
+                    if ((vertexFlags & 128) == 0 || (vertexFlags & 64) != 0) {
+                        line.xy.push_back(x);
+                        line.xy.push_back(y);
+                    }
                     k = subEnd;
                 } else if (sameWord(sub, "SEQEND")) {
                     ended = true;
@@ -339,22 +342,14 @@ bool labelsNeedUtf8(const DxfDrawing& d) {
     return false;
 }
 
-QString labelText(const QString& text);
-
-// The generate text <scratch>/<name>.gen of the shapes, converted into <base> with the table that
-// makeTable builds in the scratch folder copied beside it.
-void convertWithTable(vb::Io& io, shpwrite::GenKind kind, const QString& scratchFolder, const QString& name,
-                      const QString& base, const std::vector<double>& x, const std::vector<double>& y,
-                      const std::function<void(const QString&)>& makeTable) {
-    const QString gen = vb::joinPath(scratchFolder, name + QStringLiteral(".gen"));
-    const QString table = vb::joinPath(scratchFolder, name + QStringLiteral(".dbf"));
-    shpwrite::printGen(io, gen, kind, x.data(), y.data(), static_cast<int64_t>(x.size()));
-    makeTable(table);
-    shpwrite::TableStep step;
-    step.kind = shpwrite::TableStep::CopyFrom;
-    step.source = table;
-    shpwrite::convertGen(io, kind, gen, base, step, shpwrite::Window::Main);
-    dbf::removeTable(io, table);
+// A label as the 40-byte text column holds it: cut at a whole character, counted in the bytes of
+// the table's code page (CP932, or UTF-8 for text that CP932 cannot hold).
+QString labelText(const QString& text) {
+    QString t = text;
+    const bool cp932 = vb::fromCp932(vb::toCp932(t)) == t;
+    auto bytes = [&] { return cp932 ? vb::cp932Length(t) : t.toUtf8().size(); };
+    while (bytes() > 40) t.chop(1);
+    return t;
 }
 
 }  // namespace
@@ -378,20 +373,6 @@ void DXFAddData2(vb::Io& io, const QString& dbfPath, const DxfDrawing& drawing) 
             static_cast<int64_t>(drawing.texts.size()));
 }
 
-namespace {
-
-// A label as the 40-byte text column holds it: cut at a whole character, counted in the bytes of
-// the table's code page (CP932, or UTF-8 for text that CP932 cannot hold).
-QString labelText(const QString& text) {
-    QString t = text;
-    const bool cp932 = vb::fromCp932(vb::toCp932(t)) == t;
-    auto bytes = [&] { return cp932 ? vb::cp932Length(t) : t.toUtf8().size(); };
-    while (bytes() > 40) t.chop(1);
-    return t;
-}
-
-}  // namespace
-
 void checkDxfLimits(const DxfDrawing& drawing) {
     const auto lineCount = static_cast<int64_t>(drawing.lines.size());
     const auto labelCount = static_cast<int64_t>(drawing.texts.size());
@@ -413,47 +394,6 @@ QByteArray withCrLf(const QByteArray& bytes) {
         out += bytes[i];
     }
     return out;
-}
-
-DxfWritten writeDxfShapes(vb::Io& io, const DxfDrawing& drawing, const QString& scratchFolder,
-                          const QString& lineBase, const QString& pointBase) {
-    DxfWritten w;
-    checkDxfLimits(drawing);
-    const auto lineCount = static_cast<int64_t>(drawing.lines.size());
-    const auto labelCount = static_cast<int64_t>(drawing.texts.size());
-    if (lineCount > 0 && !lineBase.isEmpty()) {
-        std::vector<double> x, y;
-        for (const DxfLine& l : drawing.lines) {
-            if (!x.empty()) {
-                x.push_back(FeatureMarkX);
-                y.push_back(0);
-            }
-            for (size_t i = 0; i + 1 < l.xy.size(); i += 2) {
-                x.push_back(l.xy[i]);
-                y.push_back(l.xy[i + 1]);
-            }
-        }
-        convertWithTable(io, shpwrite::GenKind::Line, scratchFolder, QStringLiteral("LINTEMP"), lineBase, x, y,
-                         [&](const QString& table) {
-                             DXFCreateTabl(io, table);
-                             DXFAddData(io, table, drawing);
-                         });
-        w.lines = lineCount;
-    }
-    if (labelCount > 0 && !pointBase.isEmpty()) {
-        std::vector<double> x, y;
-        for (const DxfText& t : drawing.texts) {
-            x.push_back(t.x);
-            y.push_back(t.y);
-        }
-        convertWithTable(io, shpwrite::GenKind::Point, scratchFolder, QStringLiteral("PNTTEMP"), pointBase, x, y,
-                         [&](const QString& table) {
-                             DXFCreateTabl2(io, table, drawing);
-                             DXFAddData2(io, table, drawing);
-                         });
-        w.labels = labelCount;
-    }
-    return w;
 }
 
 }  // namespace relief

@@ -6,7 +6,8 @@
 //
 // The drawing is read as what it is, a sequence of (group code line, value line) pairs, in LF or
 // CR LF files alike: a value is never taken for a group code, a label keeps its commas and a vertex
-// at X = 0 is a vertex like any other. A polyline is closed when bit 1 of its own group 70 is set.
+// at X = 0 is a vertex like any other. A polyline is closed when bit 1 of its own group 70 is set; a
+// polyface mesh is the line of its vertices, its face records (which name vertices) being none.
 // A file that is cut off, holds a group code that is not a whole number, or a coordinate that is not
 // a number raises vb::Error naming the line, before anything is written.
 #include <QByteArray>
@@ -70,20 +71,6 @@ void DXFCreateTabl(vb::Io& io, const QString& dbfPath);
 void DXFAddData(vb::Io& io, const QString& dbfPath, const DxfDrawing& drawing);
 void DXFCreateTabl2(vb::Io& io, const QString& dbfPath, const DxfDrawing& drawing);
 void DXFAddData2(vb::Io& io, const QString& dbfPath, const DxfDrawing& drawing);
-
-// What a conversion wrote.
-struct DxfWritten {
-    int64_t lines = 0, labels = 0;
-};
-
-// Writes the lines as <lineBase>.shp/.shx/.dbf (table: ID, 種別) and the labels as
-// <pointBase>.shp/.shx/.dbf (table: ID, ラベル, text of 40 bytes), each through the shapefile
-// converter with its generate text and scratch table in scratchFolder ("LINTEMP", "PNTTEMP"). An
-// output without features is not written (an empty base skips it too). Too many lines or labels
-// raise SubscriptOutOfRange (9) before anything is written; otherwise a failure leaves the files of
-// that output as they were.
-DxfWritten writeDxfShapes(vb::Io& io, const DxfDrawing& drawing, const QString& scratchFolder,
-                          const QString& lineBase, const QString& pointBase);
 
 // A short text of what was skipped ("3 INSERT, 1 CIRCLE"), empty when nothing was.
 QString dxfSkippedText(const DxfDrawing& drawing);

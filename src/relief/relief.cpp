@@ -212,15 +212,19 @@ void ELEV_DBF(AppContext& cx, const ReliefGrid& g, const QString& dbfPath, int16
     table.close();
 }
 
+void checkCellsFit(int countX, int countY, int64_t vertexCapacity) {
+    const int64_t cellCount = int64_t(std::max(countX - 1, 0)) * std::max(countY - 1, 0);
+    if (cellCount * 6 > vertexCapacity + 1)
+        throw vb::Error(vb::err::SubscriptOutOfRange,
+                        QStringLiteral("%1 セルの３Ｄデータは頂点バッファに入りきりません。").arg(cellCount));
+}
+
 QString BuildRelief(AppContext& cx, ReliefGrid& g, int step, double divisor, double base, int16_t meshCode) {
     if (g.CountX < 2 || g.CountY < 2)
         throw vb::Error(vb::err::InvalidProcedureCall,
                         QStringLiteral("３Ｄデータには 2 × 2 以上の格子点が必要です（%1 × %2 しかありません）。").arg(g.CountX).arg(g.CountY));
-    const int64_t cellCount = int64_t(g.CountX - 1) * (g.CountY - 1);
     VELMM1& m1 = cx.m1;
-    if (cellCount * 6 > int64_t(m1.VertexCapacity) + 1)
-        throw vb::Error(vb::err::SubscriptOutOfRange,
-                        QStringLiteral("%1 セルの３Ｄデータは頂点バッファに入りきりません。").arg(cellCount));
+    checkCellsFit(g.CountX, g.CountY, m1.VertexCapacity);
     computeNodes(g, step, divisor, base);
     Project0(g);
 

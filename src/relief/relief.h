@@ -107,14 +107,18 @@ bool isMeshKind(const QString& kind);
 // table with fewer rows fills only its first).
 void ELEV_DBF(AppContext& cx, const ReliefGrid& g, const QString& dbfPath, int16_t meshCode);
 
+// The cells of a grid of countX × countY nodes, six vertex-buffer entries each, against the buffer's
+// upper index: SubscriptOutOfRange (9) saying so when they do not fit.
+void checkCellsFit(int countX, int countY, int64_t vertexCapacity);
+
 // BuildRelief: computeNodes, Project0, one ring per cell into the vertex buffer (the projected
 // corners (i, j), (i, j + 1), (i + 1, j + 1), (i + 1, j), (i, j) drawn at X = ProjU, Y = -ProjV, each
 // followed by a feature mark), THREED written into SPTEMP with the relief columns (Elev_Fld_Flag is
 // 1 while it is written and back to 0 on every way out) and ELEV_DBF. The shapefile holds one record
 // per cell, whatever the coordinates (a corner at (0, 0) included), and the empty record that the
 // feature mark after the last cell gives, each with its row. Raises InvalidProcedureCall (5) for a
-// grid without cells and SubscriptOutOfRange (9) when the cells do not fit the vertex buffer, both
-// before anything is written. Returns the THREED.shp path.
+// grid without cells and SubscriptOutOfRange (9) when the cells do not fit the vertex buffer
+// (checkCellsFit), both before anything is written. Returns the THREED.shp path.
 QString BuildRelief(AppContext& cx, ReliefGrid& g, int step, double divisor, double base, int16_t meshCode);
 
 // The mesh relief's grid from a mesh: 81 × 81 nodes from every fourth value, cells of 1000, the

@@ -1,10 +1,12 @@
-// DXF to shapefiles, checked against GDAL's own DXF reader on the same drawings.
+// The DXF reader, checked against GDAL's own DXF reader on the same drawings (the conversion through
+// its dialogs is tested in ui/conversion_test.cpp).
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <set>
+#include <utility>
 
 #include "../shpwrite/ogrcheck.h"
 #include "platform/vb/error.h"
@@ -16,7 +18,7 @@ namespace {
 
 // A drawing with a LINE starting at X = 0, an open and a closed POLYLINE (each with the header
 // point at the origin), a label with a comma, a label at X = 0, a label whose text reads like a group
-// code, and layers "12A" and "ROAD". Lines end in LF; crlf() gives the CR LF copy.
+// code, and layers "12A" and "ROAD". Lines end in LF.
 const char* const kDrawing =
     "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
     "  0\nSECTION\n  2\nENTITIES\n"
@@ -35,20 +37,6 @@ const char* const kDrawing =
     "  0\nTEXT\n  8\n0\n 10\n5.5\n 20\n-2.25\n 40\n1.0\n  1\n20\n"
     "  0\nENDSEC\n  0\nEOF\n";
 
-QByteArray crlf(const QByteArray& lf) {
-    QByteArray out = lf;
-    return out.replace("\n", "\r\n");
-}
-
-void expectSameCoordinates(const std::vector<std::vector<double>>& ours, const std::vector<std::vector<double>>& gdal) {
-    ASSERT_EQ(ours.size(), gdal.size());
-    for (size_t f = 0; f < ours.size(); ++f) {
-        ASSERT_EQ(ours[f].size(), gdal[f].size()) << "feature " << f;
-        for (size_t i = 0; i < ours[f].size(); ++i)
-            EXPECT_NEAR(ours[f][i], gdal[f][i], 1e-9 * std::max(1.0, std::fabs(gdal[f][i]))) << "feature " << f;
-    }
-}
-
 class DxfTest : public ::testing::Test {
 protected:
     QString file(const QString& name) const { return dir.filePath(name); }
@@ -57,41 +45,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    // Converts the drawing and compares both outputs with what GDAL reads from the drawing itself.
-    void convertAndCompare(const QString& dxf, int64_t lines, int64_t labels) {
-        const relief::DxfDrawing d = relief::readDxf(vb::Io::disk(), file(dxf));
-        const relief::DxfWritten w = relief::writeDxfShapes(vb::Io::disk(), d, dir.path(), file(dxf + "-lines"),
-                                                            file(dxf + "-labels"));
-        EXPECT_EQ(w.lines, lines);
-        EXPECT_EQ(w.labels, labels);
-        const QString gdal = run("ogrinfo", {"-al", "-q", file(dxf)}).out;
-        // GDAL lists the drawing's entities in order; ours are lines first, then labels.
-        std::vector<std::vector<double>> gdalLines, gdalPoints;
-        for (auto& g : coordinates(gdal)) (g.size() == 2 ? gdalPoints : gdalLines).push_back(g);
-        if (lines > 0) expectSameCoordinates(coordinates(readsClean(file(dxf + "-lines.shp"), int(lines))), gdalLines);
-        if (labels > 0) {
-            const QString ours = readsClean(file(dxf + "-labels.shp"), int(labels));
-            expectSameCoordinates(coordinates(ours), gdalPoints);
-            EXPECT_EQ(fieldValues(ours, QStringLiteral("ラベル")), fieldValues(gdal, QStringLiteral("Text")));
-        }
-    }
     QTemporaryDir dir;
 };
 
 }  // namespace
-
-TEST_F(DxfTest, HandMadeDrawingInBothLineEndsEqualsGdal) {
-    if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    write("lf.dxf", kDrawing);
-    write("crlf.dxf", crlf(kDrawing));
-    for (const char* name : {"lf.dxf", "crlf.dxf"}) {
-        SCOPED_TRACE(name);
-        convertAndCompare(name, 3, 2);
-        const QString table = run("ogrinfo", {"-al", "-q", file(QString(name) + "-lines.dbf")}).out;
-        EXPECT_EQ(fieldValues(table, "種別"), QStringList({"12", "0", "7"}));
-        EXPECT_EQ(fieldValues(table, "ID"), QStringList({"1", "2", "3"}));
-    }
-}
 
 TEST_F(DxfTest, ReadsEntitiesAsCodeValuePairs) {
     const relief::DxfDrawing d = relief::parseDxf(kDrawing);
@@ -112,69 +69,36 @@ TEST_F(DxfTest, ReadsEntitiesAsCodeValuePairs) {
     EXPECT_TRUE(d.skipped.empty());
 }
 
-namespace {
+// A polyface mesh (POLYLINE flag 64): its vertices (VERTEX flag 192), then its faces (flag 128), records
+// that name vertices by number and stand at the origin. The line is the mesh's vertices, the points
+// GDAL builds the faces of, and nothing of the face records.
+TEST_F(DxfTest, APolyfaceMeshIsItsVerticesWithoutItsFaceRecords) {
+    const QByteArray mesh =
+        "  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nPOLYLINE\n  8\n5\n 66\n1\n 10\n0.0\n 20\n0.0\n 70\n64\n 71\n4\n 72\n2\n"
+        "  0\nVERTEX\n  8\n5\n 10\n1.0\n 20\n1.0\n 70\n192\n"
+        "  0\nVERTEX\n  8\n5\n 10\n3.0\n 20\n1.0\n 70\n192\n"
+        "  0\nVERTEX\n  8\n5\n 10\n3.0\n 20\n2.0\n 70\n192\n"
+        "  0\nVERTEX\n  8\n5\n 10\n1.0\n 20\n2.0\n 70\n192\n"
+        "  0\nVERTEX\n  8\n5\n 10\n0.0\n 20\n0.0\n 70\n128\n 71\n1\n 72\n2\n 73\n3\n"
+        "  0\nVERTEX\n  8\n5\n 10\n0.0\n 20\n0.0\n 70\n128\n 71\n1\n 72\n3\n 73\n-4\n"
+        "  0\nSEQEND\n  8\n5\n  0\nENDSEC\n  0\nEOF\n";
+    const relief::DxfDrawing d = relief::parseDxf(mesh);
+    ASSERT_EQ(d.lines.size(), 1u);
+    EXPECT_EQ(d.lines[0].xy, (std::vector<double>{1, 1, 3, 1, 3, 2, 1, 2}));
+    EXPECT_EQ(d.lines[0].layerCode, 5);
+    EXPECT_TRUE(d.skipped.empty());
 
-// The Natural Earth countries as a drawing of the entities the conversion reads: a POLYLINE for
-// each ring and a TEXT for each polygon at its first vertex, in the drawing's code page ANSI_1252.
-// Made from GDAL's own listing of the rings.
-struct Drawing {
-    QByteArray bytes;
-    int64_t lines = 0, labels = 0;
-};
-Drawing countriesDrawing(const QString& workFolder) {
-    const QString csv = workFolder + "/rings.csv";
-    const Run made = run("ogr2ogr", {"-f", "CSV", csv, VELMS_SOURCE_DIR "/tests/data/natural-earth/countries.shp",
-                                     "-nlt", "MULTILINESTRING", "-explodecollections", "-lco", "GEOMETRY=AS_WKT",
-                                     "-select", "name"});
-    EXPECT_EQ(made.code, 0) << made.err.toStdString();
-    QFile f(csv);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList rows = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts).mid(1);
-    QByteArray polylines, texts;
-    Drawing d;
-    static const QRegularExpression ring(QStringLiteral("\\(([^()]+)\\)"));
-    static const QRegularExpression row(QStringLiteral("^\"([^\"]*)\",(.*)$"));
-    auto num = [](double v) { return QByteArray::number(v, 'g', 17); };
-    int layer = 0;
-    for (const QString& line : rows) {
-        const auto m = row.match(line.trimmed());
-        if (!m.hasMatch()) continue;
-        ++layer;
-        bool first = true;
-        for (auto it = ring.globalMatch(m.captured(1)); it.hasNext();) {
-            const std::vector<double> xy = numbers(it.next().captured(1));
-            polylines += "  0\nPOLYLINE\n  8\n" + QByteArray::number(layer) + "\n 66\n1\n 70\n0\n";
-            for (size_t i = 0; i + 1 < xy.size(); i += 2)
-                polylines += "  0\nVERTEX\n  8\n" + QByteArray::number(layer) + "\n 10\n" + num(xy[i]) + "\n 20\n" +
-                             num(xy[i + 1]) + "\n";
-            polylines += "  0\nSEQEND\n";
-            ++d.lines;
-            if (!first || xy.size() < 2) continue;
-            first = false;
-            const QString text = m.captured(2).remove(u'"');
-            const QByteArray name = text.toLatin1();
-            EXPECT_EQ(QString::fromLatin1(name), text);
-            texts += "  0\nTEXT\n  8\n0\n 10\n" + num(xy[0]) + "\n 20\n" + num(xy[1]) + "\n 40\n1\n  1\n" + name + "\n";
-            ++d.labels;
-        }
-    }
-    d.bytes = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$DWGCODEPAGE\n  3\nANSI_1252\n  0\nENDSEC\n"
-              "  0\nSECTION\n  2\nENTITIES\n" +
-              polylines + texts + "  0\nENDSEC\n  0\nEOF\n";
-    return d;
-}
-
-}  // namespace
-
-TEST_F(DxfTest, CountriesAsPolylinesAndTextsEqualGdal) {
     if (!haveOgr()) GTEST_SKIP() << "ogrinfo not installed";
-    const Drawing made = countriesDrawing(dir.path());
-    ASSERT_GT(made.lines, made.labels);  // polygons with holes give a line a ring
-    ASSERT_GT(made.labels, 177);         // multipolygons a label a polygon
-    write("ne.dxf", made.bytes);
-    const relief::DxfDrawing d = relief::readDxf(vb::Io::disk(), file("ne.dxf"));
-    EXPECT_TRUE(d.skipped.empty()) << relief::dxfSkippedText(d).toStdString();
-    convertAndCompare("ne.dxf", made.lines, made.labels);
+    write("mesh.dxf", mesh);
+    const QString listing = run("ogrinfo", {"-al", "-q", file("mesh.dxf")}).out;
+    const qsizetype at = listing.indexOf(QStringLiteral("POLYHEDRALSURFACE Z"));
+    ASSERT_GE(at, 0) << listing.toStdString();
+    const std::vector<double> xyz = numbers(listing.mid(at, listing.indexOf(u'\n', at) - at));
+    std::set<std::pair<double, double>> faces, ours;
+    for (size_t i = 0; i + 2 < xyz.size(); i += 3) faces.emplace(xyz[i], xyz[i + 1]);
+    for (size_t i = 0; i + 1 < d.lines[0].xy.size(); i += 2) ours.emplace(d.lines[0].xy[i], d.lines[0].xy[i + 1]);
+    EXPECT_EQ(ours, faces);
 }
 
 // What GDAL writes for lines and labels, LWPOLYLINE and MTEXT, is passed over and counted.
@@ -247,14 +171,6 @@ TEST_F(DxfTest, SaysWhatItSkipped) {
     EXPECT_TRUE(d.texts.empty());
     EXPECT_EQ(relief::dxfSkippedText(d),
               QStringLiteral("CIRCLE 2件、INSERT 1件、LWPOLYLINE 1件、MTEXT 1件、POLYLINE（頂点が2つ未満） 1件"));
-}
-
-TEST_F(DxfTest, TooManyLabelsWriteNothing) {
-    relief::DxfDrawing d;
-    d.lines.push_back({0, {1, 1, 2, 2}});
-    d.texts.resize(static_cast<size_t>(relief::kDxfMaxLabels) + 1);
-    EXPECT_THROW(relief::writeDxfShapes(vb::Io::disk(), d, dir.path(), file("l"), file("p")), vb::Error);
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 // Only a drawing whose first line is the group code 0 in three columns ended by LF alone (its fourth

@@ -52,23 +52,34 @@ void VELMF::ThreeD_Cont() {
     const double gw = m1.GridWidth;
     if (gw == 0) return;
     const double left = m1.Area3D(0), right = m1.Area3D(1), top = m1.Area3D(2), bottom = m1.Area3D(3);
-    relief::ReliefGrid& g = *(ReliefGrid ? ReliefGrid : (ReliefGrid = std::make_shared<relief::ReliefGrid>()));
+    int16_t countX = 0, countY = 0;
     try {
-        g.CountX = static_cast<int16_t>(std::abs(vb::CInt((right - left) / gw)));
-        g.CountY = static_cast<int16_t>(std::abs(vb::CInt((top - bottom) / gw)));
+        countX = static_cast<int16_t>(std::abs(vb::CInt((right - left) / gw)));
+        countY = static_cast<int16_t>(std::abs(vb::CInt((top - bottom) / gw)));
     } catch (const vb::Error&) {
         cx.dialogs->MsgBox(QStringLiteral("格子の点が多すぎて３Ｄデータを作成できません。グリッド幅を大きくしてください。"), ui::vbExclamation);
         return;
     }
     // A rectangle narrower or lower than two grid widths holds no cell: nothing to build, and the
     // pick is over all the same.
-    if (g.CountX < 2 || g.CountY < 2) {
+    if (countX < 2 || countY < 2) {
         cx.dialogs->MsgBox(QStringLiteral("選んだ範囲がグリッド幅の2倍より狭いため、３Ｄデータは作成できません。"),
                            ui::vbExclamation);
         m1.MapEditMode(v) = 0;
         m1.MapToolMode(v) = 0;
         return;
     }
+    // Cells the vertex buffer cannot hold are refused before anything is asked, allocated or sampled;
+    // the pick stays, for another rectangle.
+    try {
+        relief::checkCellsFit(countX, countY, m1.VertexCapacity);
+    } catch (const vb::Error& e) {
+        reliefui::tell(cx, e);
+        return;
+    }
+    relief::ReliefGrid& g = *(ReliefGrid ? ReliefGrid : (ReliefGrid = std::make_shared<relief::ReliefGrid>()));
+    g.CountX = countX;
+    g.CountY = countY;
     const int16_t cur = m1.CurTheme(v);
     if (cur < 1) return;
     const QString typed = cx.dialogs->inputBox({QStringLiteral("標高値のフィールドのフィールド番号を入力"), {}, {}});

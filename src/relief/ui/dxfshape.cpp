@@ -1,5 +1,6 @@
 // DXFSHAPE: a DXF drawing chosen in the open dialog becomes a line shapefile of its lines, with each
-// line's layer code, and a point shapefile of its labels, each saved where the user names it.
+// line's layer code, and a point shapefile of its labels, each saved where the user names it; what
+// the drawing holds of other kinds is told at the end.
 #include <cerrno>
 
 #include "core/appcontext.h"
@@ -48,6 +49,12 @@ void checkBuffer(const VELMM1& m1, int64_t entries) {
                         QStringLiteral("図面の頂点が多すぎて頂点バッファ（%1 点）に入りきりません。").arg(m1.VertexCapacity + 1));
 }
 
+// What the drawing holds that the conversion leaves out, by kind and count; empty when nothing.
+QString leftOut(const relief::DxfDrawing& drawing) {
+    const QString skipped = relief::dxfSkippedText(drawing);
+    return skipped.isEmpty() ? skipped : QStringLiteral("変換できない図形は読み飛ばしました：%1").arg(skipped);
+}
+
 }  // namespace
 
 void VELMF::DXFSHAPE() {
@@ -60,9 +67,11 @@ void VELMF::DXFSHAPE() {
         cx.dialogs->ShowOpen(dlg);
         const relief::DxfDrawing drawing = relief::parseDxf(drawingBytes(cx, dlg.FileName));
         relief::checkDxfLimits(drawing);
+        const QString skipped = leftOut(drawing);
         if (drawing.lines.empty() && drawing.texts.empty()) {
-            cx.dialogs->MsgBox(QStringLiteral("図面に変換できる線（LINE、POLYLINE）も文字（TEXT）もありません。"),
-                               ui::vbExclamation);
+            QString nothing = QStringLiteral("図面に変換できる線（LINE、POLYLINE）も文字（TEXT）もありません。");
+            if (!skipped.isEmpty()) nothing += u'\n' + skipped;
+            cx.dialogs->MsgBox(nothing, ui::vbExclamation);
             return;
         }
 
@@ -94,6 +103,11 @@ void VELMF::DXFSHAPE() {
             relief::DXFAddData2(cx.io, m1.LastDbfPath, drawing);
             mapview::ui::followFile(cx, m1.LastDbfPath);
         }
+
+        // The conversion done, what it left out.
+        if (!skipped.isEmpty())
+            cx.dialogs->MsgBox(skipped + QStringLiteral("\n変換できるのは線（LINE、POLYLINE）と文字（TEXT）です。"),
+                               ui::vbInformation);
     } catch (const vb::Error& e) {
         if (e.Number() == vb::err::CommonDialogCancel) return;  // Cancel in any dialog ends the conversion
         reliefui::tell(cx, e);

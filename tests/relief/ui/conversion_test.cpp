@@ -4,7 +4,12 @@
 // told in Japanese.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "../../mapview/ui/mapview_fixture.h"
 #include "../../shpwrite/ogrcheck.h"
@@ -14,6 +19,7 @@
 #include "geodesy/velm.h"
 #include "platform/dbf/dao.h"
 #include "platform/dbf/table.h"
+#include "relief/dxf.h"
 #include "relief/relief.h"
 #include "relief/sem.h"
 #include "shpwrite/shptable.h"
@@ -21,23 +27,24 @@
 namespace {
 
 // A drawing with a LINE starting at X = 0, an open and a closed POLYLINE (each with the header point
-// at the origin), a label with a comma and a label whose text reads like a group code; layers "12A",
-// "ROAD" and "7". Lines end in LF.
+// at the origin, the closed one's first vertex at X = 0), a label with a comma, a label at X = 0 and
+// a label whose text reads like a group code; layers "12A", "ROAD" and "7". Lines end in LF.
 const char* const kDrawing =
     "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
     "  0\nSECTION\n  2\nENTITIES\n"
     "  0\nLINE\n  8\n12A\n 10\n0.0\n 20\n5.0\n 11\n3.0\n 21\n4.0\n"
     "  0\nPOLYLINE\n  8\nROAD\n 66\n1\n 10\n0.0\n 20\n0.0\n 70\n0\n"
-    "  0\nVERTEX\n  8\nROAD\n 10\n1.0\n 20\n1.0\n"
+    "  0\nVERTEX\n  8\nROAD\n 10\n1.0\n 20\n1.0\n 70\n0\n"
     "  0\nVERTEX\n  8\nROAD\n 10\n2.0\n 20\n1.0\n"
     "  0\nVERTEX\n  8\nROAD\n 10\n2.5\n 20\n2.0\n"
     "  0\nSEQEND\n  8\nROAD\n"
     "  0\nPOLYLINE\n  8\n7\n 66\n1\n 10\n0.0\n 20\n0.0\n 70\n1\n"
-    "  0\nVERTEX\n  8\n7\n 10\n1.0\n 20\n10.0\n"
+    "  0\nVERTEX\n  8\n7\n 10\n0.0\n 20\n10.0\n"
     "  0\nVERTEX\n  8\n7\n 10\n4.0\n 20\n10.0\n"
     "  0\nVERTEX\n  8\n7\n 10\n4.0\n 20\n12.0\n"
     "  0\nSEQEND\n  8\n7\n"
     "  0\nTEXT\n  8\n0\n 10\n1.5\n 20\n7.0\n 40\n1.0\n  1\nA, B\n"
+    "  0\nTEXT\n  8\n0\n 10\n0.0\n 20\n3.0\n 40\n1.0\n  1\nX0\n"
     "  0\nTEXT\n  8\n0\n 10\n5.5\n 20\n-2.25\n 40\n1.0\n  1\n20\n"
     "  0\nENDSEC\n  0\nEOF\n";
 
@@ -66,6 +73,65 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void expectSameCoordinates(const std::vector<std::vector<double>>& ours, const std::vector<std::vector<double>>& gdal) {
+    ASSERT_EQ(ours.size(), gdal.size());
+    for (size_t f = 0; f < ours.size(); ++f) {
+        ASSERT_EQ(ours[f].size(), gdal[f].size()) << "feature " << f;
+        for (size_t i = 0; i < ours[f].size(); ++i)
+            EXPECT_NEAR(ours[f][i], gdal[f][i], 1e-9 * std::max(1.0, std::fabs(gdal[f][i]))) << "feature " << f;
+    }
+}
+
+// The Natural Earth countries as a drawing of the entities the conversion reads: a POLYLINE for
+// each ring and a TEXT for each polygon at its first vertex, in the drawing's code page ANSI_1252.
+// Made from GDAL's own listing of the rings.
+struct Drawing {
+    QByteArray bytes;
+    int lines = 0, labels = 0;
+};
+Drawing countriesDrawing(const QString& workFolder) {
+    const QString csv = workFolder + "/rings.csv";
+    const shpwtest::Run made =
+        shpwtest::run("ogr2ogr", {"-f", "CSV", csv, VELMS_SOURCE_DIR "/tests/data/natural-earth/countries.shp", "-nlt",
+                                  "MULTILINESTRING", "-explodecollections", "-lco", "GEOMETRY=AS_WKT", "-select", "name"});
+    EXPECT_EQ(made.code, 0) << made.err.toStdString();
+    QFile f(csv);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts).mid(1);
+    QByteArray polylines, texts;
+    Drawing d;
+    static const QRegularExpression ring(QStringLiteral("\\(([^()]+)\\)"));
+    static const QRegularExpression row(QStringLiteral("^\"([^\"]*)\",(.*)$"));
+    auto num = [](double v) { return QByteArray::number(v, 'g', 17); };
+    int layer = 0;
+    for (const QString& line : rows) {
+        const auto m = row.match(line.trimmed());
+        if (!m.hasMatch()) continue;
+        ++layer;
+        bool first = true;
+        for (auto it = ring.globalMatch(m.captured(1)); it.hasNext();) {
+            const std::vector<double> xy = shpwtest::numbers(it.next().captured(1));
+            polylines += "  0\nPOLYLINE\n  8\n" + QByteArray::number(layer) + "\n 66\n1\n 70\n0\n";
+            for (size_t i = 0; i + 1 < xy.size(); i += 2)
+                polylines += "  0\nVERTEX\n  8\n" + QByteArray::number(layer) + "\n 10\n" + num(xy[i]) + "\n 20\n" +
+                             num(xy[i + 1]) + "\n";
+            polylines += "  0\nSEQEND\n";
+            ++d.lines;
+            if (!first || xy.size() < 2) continue;
+            first = false;
+            const QString text = m.captured(2).remove(u'"');
+            const QByteArray name = text.toLatin1();
+            EXPECT_EQ(QString::fromLatin1(name), text);
+            texts += "  0\nTEXT\n  8\n0\n 10\n" + num(xy[0]) + "\n 20\n" + num(xy[1]) + "\n 40\n1\n  1\n" + name + "\n";
+            ++d.labels;
+        }
+    }
+    d.bytes = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$DWGCODEPAGE\n  3\nANSI_1252\n  0\nENDSEC\n"
+              "  0\nSECTION\n  2\nENTITIES\n" +
+              polylines + texts + "  0\nENDSEC\n  0\nEOF\n";
+    return d;
+}
+
 }  // namespace
 
 class Conversion : public mapviewtest::MapViewTest {
@@ -76,6 +142,27 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return path;
+    }
+    // DXFSHAPE of the drawing at dxf (a name ending in ".dxf") saved as <name>-lines.shp and
+    // <name>-labels.shp: nothing told, and the lines and labels those GDAL reads from the drawing
+    // itself, in its order, the labels with their texts. Returns the listings of the two shapefiles.
+    std::pair<QString, QString> convertsAsGdalReads(const QString& dxf, int lines, int labels) {
+        const QString lineShp = dxf.chopped(4) + "-lines.shp", labelShp = dxf.chopped(4) + "-labels.shp";
+        tc.dialogs().answerFile(dxf);
+        tc.dialogs().answerFile(lineShp);
+        tc.dialogs().answerFile(labelShp);
+        main->DXFSHAPE();
+        EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+        EXPECT_TRUE(tc.dialogs().allAnswered()) << tc.dialogs().pending().toStdString();
+        const QString gdal = shpwtest::run("ogrinfo", {"-al", "-q", dxf}).out;
+        std::vector<std::vector<double>> gdalLines, gdalPoints;
+        for (auto& g : shpwtest::coordinates(gdal)) (g.size() == 2 ? gdalPoints : gdalLines).push_back(g);
+        const QString ourLines = shpwtest::readsClean(lineShp, lines);
+        const QString ourLabels = shpwtest::readsClean(labelShp, labels);
+        expectSameCoordinates(shpwtest::coordinates(ourLines), gdalLines);
+        expectSameCoordinates(shpwtest::coordinates(ourLabels), gdalPoints);
+        EXPECT_EQ(shpwtest::fieldValues(ourLabels, "ラベル"), shpwtest::fieldValues(gdal, "Text"));
+        return {ourLines, ourLabels};
     }
     // The titles of the common dialogs shown so far.
     QStringList dialogTitles() {
@@ -103,14 +190,7 @@ TEST_F(Conversion, DxfShapeWritesWhatGdalReadsFromTheDrawing) {
         SCOPED_TRACE(c.name);
         QFile::remove(tc.file("DXFTEMP.DXF"));
         tc.dialogs().clear();
-        const QString dxf = write(QString(c.name) + ".dxf", c.bytes);
-        const QString lines = tc.root() + "/" + c.name + "-lines.shp";
-        const QString labels = tc.root() + "/" + c.name + "-labels.shp";
-        tc.dialogs().answerFile(dxf);
-        tc.dialogs().answerFile(lines);
-        tc.dialogs().answerFile(labels);
-        main->DXFSHAPE();
-        EXPECT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+        const auto [lines, labels] = convertsAsGdalReads(write(QString(c.name) + ".dxf", c.bytes), 3, 3);
         EXPECT_EQ(dialogTitles(), QStringList({"データベースの読込", "シェープファイル保存(Line Shape)",
                                                "ラベルポイントシェープファイル保存(Point Shape)"}));
         EXPECT_EQ(tc.exists("DXFTEMP.DXF"), c.copied);
@@ -119,26 +199,75 @@ TEST_F(Conversion, DxfShapeWritesWhatGdalReadsFromTheDrawing) {
         }
         EXPECT_TRUE(tc.exists("LINTEMP.gen"));
         EXPECT_TRUE(tc.exists("PNTTEMP.gen"));
-
-        const QString gdal = shpwtest::run("ogrinfo", {"-al", "-q", dxf}).out;
-        std::vector<std::vector<double>> gdalLines, gdalPoints;
-        for (auto& g : shpwtest::coordinates(gdal)) (g.size() == 2 ? gdalPoints : gdalLines).push_back(g);
-        ASSERT_EQ(gdalLines.size(), 3u);
-        ASSERT_EQ(gdalPoints.size(), 2u);
-        const QString ourLines = shpwtest::readsClean(lines, 3);
-        const QString ourLabels = shpwtest::readsClean(labels, 2);
-        for (const auto& [ours, theirs] : {std::pair{shpwtest::coordinates(ourLines), gdalLines}, std::pair{shpwtest::coordinates(ourLabels), gdalPoints}}) {
-            ASSERT_EQ(ours.size(), theirs.size());
-            for (size_t f = 0; f < ours.size(); ++f) {
-                ASSERT_EQ(ours[f].size(), theirs[f].size()) << "feature " << f;
-                for (size_t i = 0; i < ours[f].size(); ++i) EXPECT_NEAR(ours[f][i], theirs[f][i], 1e-9) << "feature " << f;
-            }
-        }
-        EXPECT_EQ(shpwtest::fieldValues(ourLines, "種別"), QStringList({"12", "0", "7"}));
-        EXPECT_EQ(shpwtest::fieldValues(ourLines, "ID"), QStringList({"1", "2", "3"}));
-        EXPECT_EQ(shpwtest::fieldValues(ourLabels, "ラベル"), shpwtest::fieldValues(gdal, "Text"));
-        EXPECT_EQ(shpwtest::fieldValues(ourLabels, "ID"), QStringList({"1", "2"}));
+        EXPECT_EQ(shpwtest::fieldValues(lines, "種別"), QStringList({"12", "0", "7"}));
+        EXPECT_EQ(shpwtest::fieldValues(lines, "ID"), QStringList({"1", "2", "3"}));
+        EXPECT_EQ(shpwtest::fieldValues(labels, "ID"), QStringList({"1", "2", "3"}));
     }
+}
+
+// The Natural Earth countries as POLYLINE and TEXT entities convert to what GDAL reads from them.
+TEST_F(Conversion, DxfShapeOfTheCountriesWritesWhatGdalReads) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    addView();
+    const Drawing made = countriesDrawing(tc.root());
+    ASSERT_GT(made.lines, made.labels);  // polygons with holes give a line a ring
+    ASSERT_GT(made.labels, 177);         // multipolygons a label a polygon
+    convertsAsGdalReads(write("ne.dxf", made.bytes), made.lines, made.labels);
+}
+
+// A drawing of more labels than their table numbers is refused once it is read: the reason told, no
+// save dialog shown and nothing written.
+TEST_F(Conversion, DxfShapeOfTooManyLabelsWritesNothing) {
+    addView();
+    const QString dxf = write(
+        "many.dxf", "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n 10\r\n1\r\n 20\r\n1\r\n 11\r\n2\r\n 21\r\n2\r\n" +
+                        QByteArray("  0\r\nTEXT\r\n 10\r\n1\r\n 20\r\n1\r\n  1\r\nA\r\n").repeated(relief::kDxfMaxLabels + 1) +
+                        "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+    const QStringList before = QDir(tc.root()).entryList(QDir::Files);
+    tc.dialogs().answerFile(dxf);
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    main->DXFSHAPE();
+    ASSERT_EQ(tc.dialogs().messages().size(), 1);
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains(QStringLiteral("変換できるのは %1 個まで").arg(relief::kDxfMaxLabels)))
+        << tc.dialogs().messages()[0].toStdString();
+    EXPECT_EQ(dialogTitles(), QStringList({"データベースの読込"}));
+    EXPECT_EQ(QDir(tc.root()).entryList(QDir::Files), before);
+}
+
+// What the conversion passes over is told, by kind and count, once it is done: a drawing whose lines
+// are all LWPOLYLINE converts its label alone and then names the lines left out; one of nothing the
+// conversion reads says so, naming them too.
+TEST_F(Conversion, DxfShapeTellsWhatItLeftOut) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    addView();
+    const QByteArray lwpolylines =
+        "  0\r\nLWPOLYLINE\r\n  8\r\n1\r\n 90\r\n2\r\n 70\r\n0\r\n 10\r\n1\r\n 20\r\n1\r\n 10\r\n2\r\n 20\r\n2\r\n"
+        "  0\r\nLWPOLYLINE\r\n  8\r\n2\r\n 90\r\n2\r\n 70\r\n0\r\n 10\r\n3\r\n 20\r\n1\r\n 10\r\n4\r\n 20\r\n2\r\n";
+    const QByteArray head = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n", end = "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    const QString withLabel =
+        write("label.dxf", head + lwpolylines + "  0\r\nTEXT\r\n  8\r\n0\r\n 10\r\n1.5\r\n 20\r\n1.5\r\n  1\r\nA\r\n" + end);
+    const QString linesOnly = write("lines.dxf", head + lwpolylines + end);
+    const QString labels = tc.root() + "/label-labels.shp";
+
+    tc.dialogs().answerFile(withLabel);
+    tc.dialogs().answerFile(labels);
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    main->DXFSHAPE();
+    EXPECT_TRUE(tc.dialogs().allAnswered()) << tc.dialogs().pending().toStdString();
+    EXPECT_EQ(dialogTitles(), QStringList({"データベースの読込", "ラベルポイントシェープファイル保存(Point Shape)"}));
+    ASSERT_EQ(tc.dialogs().messages().size(), 1);
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains("LWPOLYLINE 2件")) << tc.dialogs().messages()[0].toStdString();
+    EXPECT_EQ(tc.dialogs().shown().back().kind, ui::ScriptedDialogs::Shown::Message);  // after the save
+    EXPECT_EQ(shpwtest::fieldValues(shpwtest::readsClean(labels, 1), "ラベル"), QStringList({"A"}));
+
+    tc.dialogs().clear();
+    tc.dialogs().answerFile(linesOnly);
+    tc.dialogs().answerMsgBox(ui::vbOK);
+    main->DXFSHAPE();
+    EXPECT_EQ(dialogTitles(), QStringList({"データベースの読込"}));
+    ASSERT_EQ(tc.dialogs().messages().size(), 1);
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains("変換できる線")) << tc.dialogs().messages()[0].toStdString();
+    EXPECT_TRUE(tc.dialogs().messages()[0].contains("LWPOLYLINE 2件")) << tc.dialogs().messages()[0].toStdString();
 }
 
 // Toukei_Grid through its dialog: the table's squares as the shapefile of its own name, square n for

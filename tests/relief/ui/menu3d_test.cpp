@@ -33,6 +33,11 @@ QByteArray meshFile(int rows) {
     return out;
 }
 
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 int tableRows(AppContext& cx, const QString& dbf) {
     shpwrite::OpenTable t(cx.io, dbf);
     const int n = t.rs().RecordCount();
@@ -157,6 +162,43 @@ TEST_F(Menu3D, AContourRectangleUnderTwoGridWidthsEndsThePick) {
     EXPECT_EQ(m1().MapEditMode(v), 0);
     EXPECT_EQ(m1().MapToolMode(v), 0);
     EXPECT_FALSE(tc.exists("SPTEMP/THREED.shp"));
+}
+
+// A grid whose cells the vertex buffer cannot hold (six entries a cell, 360000 entries) is refused as
+// soon as its node counts are known: told, with nothing asked, sampled or allocated, the relief
+// built before kept and the pick still armed for another rectangle. 32680 × 32680 nodes would make a
+// table of 17 GB; 246 × 246 nodes (60025 cells, just over the buffer) would be sampled node by node
+// before the build refused them.
+TEST_F(Menu3D, AContourGridTooLargeForTheBufferIsRefusedBeforeSampling) {
+    if (!haveOgr()) GTEST_SKIP() << "ogr2ogr not installed";
+    addView();
+    const int16_t v = main->ActiveView();
+    showBands(v);
+    contourRelief();
+    ASSERT_TRUE(tc.dialogs().messages().isEmpty()) << tc.dialogs().messages().join("; ").toStdString();
+    const QByteArray built = fileBytes(tc.file("SPTEMP/THREED.shp"));
+    for (const char* width : {"0.00306", "0.4065"}) {
+        SCOPED_TRACE(width);
+        tc.dialogs().clear();
+        tc.dialogs().answerInput(width);
+        menu(1);
+        ASSERT_EQ(m1().MapEditMode(v), 30);
+        m1().Area3D(0) = 0;
+        m1().Area3D(1) = 100;
+        m1().Area3D(2) = 100;
+        m1().Area3D(3) = 0;
+        tc.dialogs().answerMsgBox(ui::vbOK);
+        main->CMDTXT.setText("CONT");
+        ASSERT_EQ(tc.dialogs().messages().size(), 1);
+        EXPECT_TRUE(tc.dialogs().messages()[0].contains("頂点バッファに入りきりません")) << tc.dialogs().messages()[0].toStdString();
+        EXPECT_TRUE(tc.dialogs().allAnswered()) << tc.dialogs().pending().toStdString();
+        ASSERT_EQ(tc.dialogs().shown().size(), 2u);  // the grid width and the refusal
+        const relief::ReliefGrid& g = *main->ReliefGrid;
+        EXPECT_EQ(g.CountX, 4);
+        EXPECT_EQ(g.sourceUpperI(), 4);
+        EXPECT_EQ(fileBytes(tc.file("SPTEMP/THREED.shp")), built);
+        EXPECT_EQ(m1().MapEditMode(v), 30);
+    }
 }
 
 // A mesh file of its header line alone is an all-zero mesh: a flat relief of 80 × 80 cells.
