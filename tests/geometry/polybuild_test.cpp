@@ -502,6 +502,42 @@ TEST(DropDuplicateFeatures, DropsFeaturesThatRunAlongAnother) {
     }
 }
 
+// The selection's buffer ends its last feature without a FeatureMark (the (0, 0) after it is not
+// counted): that feature is compared whole, so it goes only when all of it runs along another.
+TEST(DropDuplicateFeatures, TheLastFeatureOfASelectionIsComparedWhole) {
+    const Polyline threeSides = pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    const Polyline square = pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+    struct Case {
+        const char* what;
+        std::vector<Polyline> features;
+        std::vector<int> kept;
+        size_t faces;
+    } cases[] = {
+        // Along the third side, then back to the start: the square's fourth side.
+        {"a last line that closes a face", {threeSides, pl({{10, 10}, {10, 0}, {0, 0}})}, {0, 1}, 1},
+        {"a last line along another", {square, pl({{0, 10}, {10, 10}, {10, 0}})}, {0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto selection = [&](VELMM1& m1) {
+            fillBuffer(m1, c.features);
+            --m1.VertexCount;
+            m1.VertexX(m1.VertexCount) = 0;
+        };
+        VELMM1 m1;
+        selection(m1);
+        geometry::cleaning::DropDuplicateFeatures(m1);
+        std::vector<Polyline> expected;
+        for (int k : c.kept) expected.push_back(c.features[static_cast<size_t>(k)]);
+        EXPECT_EQ(geometry::cleaning::ReadLines(m1.VertexX.data(), m1.VertexY.data(), m1.VertexCount), expected);
+
+        VELMM1 built;
+        selection(built);
+        geometry::cleaning::BuildPolygons(built);
+        EXPECT_EQ(ringList(built).size(), c.faces);
+    }
+}
+
 // ---- the acceptance checks -----------------------------------------------------------------------------
 
 void trace(VELMM1& m1, const Polyline& ring) {
