@@ -337,6 +337,33 @@ TEST(PolygonCut, KeepsTheFacesOutsideTheShape) {
     for (const Feature& p : r.pieces) EXPECT_TRUE(validAsWritten(p));
 }
 
+// A drawn line or ring that crosses itself inside the feature makes a loop there; the face round the
+// loop touches it at the crossing, and the tracing drops that face's ring as the loop's outline:
+// the faces traced leave most of the parcel out, and the split or cut that would lose it is refused
+// with the reason.
+TEST(SplitAndCut, PiecesThatDoNotMakeUpTheFeatureAreRefused) {
+    const Feature parcel = poly({{{200, 200}, {200, 600}, {600, 600}, {600, 200}, {200, 200}}});
+    // Across to (440, 400), up, back down across itself at (400, 400) and out at the bottom.
+    const Part crossing = {{100, 400}, {440, 400}, {440, 520}, {360, 280}, {360, 100}};
+    // The same closed below: the ring takes the parcel's lower left and the loop, not the rest.
+    Part ring = crossing;
+    ring.insert(ring.end(), {{100, 100}, {100, 400}});
+    auto refusal = [](auto run) {
+        try {
+            run();
+        } catch (const vb::Error& e) {
+            return e.Description();
+        }
+        return QString();
+    };
+    const Features faces = builtFaces({parcel}, crossing);
+    double traced = 0;
+    for (const Feature& f : faces) traced += areaOf(f);
+    EXPECT_LT(traced, 160000 / 2) << "the face round the loop is dropped";
+    EXPECT_TRUE(refusal([&] { splitFaces(faces, {parcel}, crossing, false); }).startsWith(QStringLiteral("分割後の図形では元の図形の一部が失われる")));
+    EXPECT_TRUE(refusal([&] { cutPolygon(parcel, ring); }).startsWith(QStringLiteral("切り取り後の図形では元の図形の一部が失われる")));
+}
+
 // ---- ring direction and the donut
 
 TEST(RingDirection, SumOfTurns) {

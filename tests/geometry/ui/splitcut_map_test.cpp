@@ -342,6 +342,38 @@ TEST_F(SplitMapTest, CircleIntoTheBufferAndTheDrawnPolygonKept) {
     EXPECT_TRUE(g[1].isEmpty()) << g[1].toStdString();
 }
 
+// A line or ring drawn across itself inside the square [200, 600]²: the faces traced leave most of
+// the square out, so the split and the cut are refused, the working copy is left as it was, the
+// arrow is back and status panel 4 says why.
+TEST_F(SplitMapTest, ASplitOrCutThatWouldLosePartOfTheFeatureIsRefused) {
+    auto bytes = [&] {
+        QFile f(work());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const geometry::Features theme = geometry::readShapes(vb::Io::disk(), work());
+    const std::vector<std::pair<double, double>> crossing = {{100, 400}, {440, 400}, {440, 520}, {360, 280}, {360, 100}};
+    std::vector<std::pair<double, double>> ring = crossing;
+    ring.insert(ring.end(), {{100, 100}, {100, 400}});
+    struct Step {
+        std::vector<std::pair<double, double>> cut;
+        void (MAPF::*op)();
+        int16_t mode;
+        QString said;
+    } steps[] = {{crossing, &MAPF::Line_bun, 18, QStringLiteral("分割しませんでした")},
+                 {ring, &MAPF::CUT_Poly, 20, QStringLiteral("切り取りませんでした")}};
+    for (const Step& step : steps) {
+        main->setStatusPanel(4, QString());
+        putClipboard({theme[0]}, {1});
+        setCutLine(step.cut);
+        m1().MapEditMode(1) = step.mode;
+        EXPECT_THROW((w->*step.op)(), vb::Error);
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
+        EXPECT_TRUE(main->statusPanel(4).contains(step.said)) << main->statusPanel(4).toStdString();
+    }
+}
+
 TEST_F(SplitMapTest, LinesSplitAndCutThroughTheWindow) {
     // A line theme on its working copy, its feature copied straight into the clipboard.
     ThemeRecord& t = underEdit("roads", {"LINESTRING(100 400,900 400)", "LINESTRING(100 700,900 700)"}, 1);
