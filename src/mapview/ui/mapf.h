@@ -350,7 +350,8 @@ public:
     void CUT_Poly();
     void DONATU_Poly();
     // The press in edit modes 18 to 21 and 38 to 40: the cut shape drawn (a line in 18 and 38, else
-    // the shape CutShape names), the edit started, the operation run.
+    // the shape CutShape names), the edit started, the operation run; the polygon drawn for a cut
+    // (CutPoly) released however the press ends.
     void Split_Arm(int16_t editMode);
 
     // ---- editing: the working copy started by file copy, the selection layer exported (workcopy) ----

@@ -307,8 +307,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tc) { return std::string(tc.param.name); });
 
 // The shapes of the cut arms: a drawn circle's points go into the vertex buffer and, closed, into
-// the cut shape; a polygon drawn for a cut is kept for it, and the cut releases it.
-TEST_F(SplitMapTest, CircleIntoTheBufferAndTheDrawnPolygonKept) {
+// the cut shape; a polygon drawn for a cut serves that cut alone, released however it ends, so that
+// a later cut drawn as a rectangle cuts with the rectangle.
+TEST_F(SplitMapTest, CircleIntoTheBufferAndTheDrawnPolygonForItsCutAlone) {
     // Nothing in the clipboard: the operation refuses, and what the arm drew stays to be seen.
     m1().ClipCount = 0;
     m1().MapEditMode(1) = 19;
@@ -327,13 +328,24 @@ TEST_F(SplitMapTest, CircleIntoTheBufferAndTheDrawnPolygonKept) {
     m1().CutShape = 1;
     const std::vector<QPoint> around = {pixelOf(*w, 650, 350), pixelOf(*w, 950, 350), pixelOf(*w, 950, 50), pixelOf(*w, 650, 50)};
     trackClicksOnMap(*w, around);
-    ASSERT_TRUE(m1().CutPoly);
-    EXPECT_EQ(m1().CutPoly->Parts().Item(0).Count(), 4);
     EXPECT_EQ(m1().CutCount, 5);
+    // The cut refused (nothing in the clipboard) has released its polygon.
+    EXPECT_FALSE(m1().CutPoly);
+
+    // A rectangle over the first square's corner: the corner goes, not what the polygon covered.
+    const geometry::Features theme = geometry::readShapes(vb::Io::disk(), work());
+    putClipboard({theme[0]}, {1});
+    m1().MapEditMode(1) = 20;
+    m1().CutShape = 0;
+    const QPoint a = pixelOf(*w, 500, 700), b = pixelOf(*w, 700, 500);
+    dragOnMap(*w, a, b);
+    const double corner = (600 - at(*w, a).X()) * (600 - at(*w, b).Y());
+    shpwtest::readsClean(work(), 2);
+    EXPECT_NEAR(rows()[0].area, 160000 - corner, 1e-6);
 
     // With the second square in the clipboard the cut takes it whole and releases the polygon.
-    const geometry::Features theme = geometry::readShapes(vb::Io::disk(), work());
     putClipboard({theme[1]}, {2});
+    m1().CutShape = 1;
     m1().MapEditMode(1) = 20;
     trackClicksOnMap(*w, around);
     EXPECT_FALSE(m1().CutPoly);
