@@ -280,7 +280,7 @@ struct VELMM1 {
     int32_t CutCount = 0;
     int16_t CutShape = 0;                   // the closed cut shape drawn: 0 rectangle, 1 polygon, 2 circle
     // The polygon drawn for a cut of polygons or lines (edit modes 20 and 40, drawn as a polygon),
-    // kept for the cut's inside test, which releases it; empty when not set.
+    // kept for the cut's inside test and released when the press that drew it ends; empty when not set.
     std::shared_ptr<gis::Polygon> CutPoly;
     VbArray<double> Area3D{0, 3};           // left, right, top, bottom
     double GridWidth = 0;

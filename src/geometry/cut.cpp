@@ -4,6 +4,7 @@
 
 #include "geometry/split.h"
 #include "geometry/splitgeos.h"
+#include "platform/vb/error.h"
 
 namespace geometry {
 
@@ -53,10 +54,16 @@ std::vector<CutResult> cutFaces(const Features& traced, const Features& features
     for (size_t k = 0; k < features.size(); ++k) {
         const Geom feature = area(features[k]);
         std::vector<size_t> kept, gone;
+        Features made;  // the faces the feature is made of
         for (size_t i = 0; i < faces.size(); ++i) {
             if (!insides[i] || !covers(feature.get(), insides[i].get())) continue;
             (cut[i] ? gone : kept).push_back(i);
+            made.insert(made.end(), faces[i].pieces.begin(), faces[i].pieces.end());
         }
+        if (!coveredBy(feature.get(), made))
+            vb::raise(vb::err::InvalidProcedureCall,
+                      QStringLiteral("切り取り後の図形では元の図形の一部が失われるため、切り取りませんでした"
+                                     "（描いた形が図形の内側で自身と交差していないか確かめて下さい）"));
         // Each piece with the faces cut away inside its outer ring that no smaller piece encloses.
         auto faceArea = [&](size_t i) {
             Geom a = checked(GEOSGeom_createEmptyPolygon_r(handle()), "GEOSGeom_createEmptyPolygon");

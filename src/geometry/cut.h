@@ -24,7 +24,11 @@ CutResult cutLine(const Feature& line, const Part& ring);
 // one of its pieces, in the order traced. A face cut away that a piece's outer ring encloses takes
 // nothing from the feature: the innermost such piece keeps it, so a ring wholly inside a feature,
 // or round one of its holes, leaves the feature as it was. A feature whose pieces hold all its
-// area is unchanged and keeps its own geometry.
+// area is unchanged and keeps its own geometry. The faces lying in each feature must make it up:
+// where the tracing kept no ring for a face (the face round the loop of a drawn ring that crosses
+// itself inside the feature touches the loop at the crossing, and its ring is dropped as the
+// loop's outline), the cut would lose that part of the feature, and it is refused: raises
+// InvalidProcedureCall (5) with the reason.
 std::vector<CutResult> cutFaces(const Features& traced, const Features& features, const Part& ring);
 
 }  // namespace geometry

@@ -135,19 +135,19 @@ int32_t DropDuplicateFeatures(VELMM1& m1) {
     const double* y = m1.VertexY.data();
 
     // Feature f holds entries first .. next - 1: its vertices and its FeatureMark, or for the last
-    // feature whatever follows the last mark. Its last entry takes no part in the comparison.
+    // feature whatever follows the last mark (a selection's buffer ends its last feature without
+    // one). The mark takes no part in the comparison: entries first .. end - 1 are compared.
     struct Feature {
-        int64_t first, next;
-        int64_t end() const { return std::max(first, next - 1); }  // one past the compared entries
+        int64_t first, next, end;
     };
     std::vector<Feature> features;
     int64_t start = 0;
     for (int64_t i = 0; i < count; ++i) {
         if (!IsFeatureMark(x[i], y[i])) continue;
-        features.push_back({start, i + 1});
+        features.push_back({start, i + 1, i});
         start = i + 1;
     }
-    features.push_back({start, count});
+    features.push_back({start, count, count});
 
     // For each point, the features whose compared entries hold it: a list through `links` from
     // heads[point], and their number.
@@ -164,9 +164,9 @@ int32_t DropDuplicateFeatures(VELMM1& m1) {
     auto segmentAt = [&](int64_t i) { return segmentKey(XY{x[i], y[i]}, XY{x[i + 1], y[i + 1]}); };
     auto isSegment = [&](int64_t i) { return !(x[i] == x[i + 1] && y[i] == y[i + 1]); };
     for (size_t f = 0; f < features.size(); ++f) {
-        for (int64_t i = features[f].first; i + 1 < features[f].end(); ++i)
+        for (int64_t i = features[f].first; i + 1 < features[f].end; ++i)
             if (isSegment(i)) segments.insert({segmentAt(i), static_cast<int32_t>(f)});
-        for (int64_t i = features[f].first; i < features[f].end(); ++i) {
+        for (int64_t i = features[f].first; i < features[f].end; ++i) {
             const int32_t id = points.at(XY{x[i], y[i]}, static_cast<int32_t>(heads.size()));
             if (static_cast<size_t>(id) == heads.size()) {
                 heads.push_back(-1);
@@ -197,13 +197,13 @@ int32_t DropDuplicateFeatures(VELMM1& m1) {
         const Feature& ft = features[f];
         const auto self = static_cast<int32_t>(f);
         bool drop = false;
-        if (ft.end() == ft.first) {
+        if (ft.end == ft.first) {
             for (size_t u = 0; u < features.size() && !drop; ++u) drop = u != f && !dropped[u];
         } else {
             // The candidates are the features that hold the entry fewest features hold; an entry
             // that no other feature holds keeps the feature.
             size_t fewest = pointId(ft.first);
-            for (int64_t i = ft.first; i < ft.end() && holders[fewest] > 1; ++i) {
+            for (int64_t i = ft.first; i < ft.end && holders[fewest] > 1; ++i) {
                 const size_t id = pointId(i);
                 if (holders[id] < holders[fewest]) fewest = id;
             }
@@ -211,15 +211,15 @@ int32_t DropDuplicateFeatures(VELMM1& m1) {
                 const int32_t u = links[static_cast<size_t>(l)].feature;
                 if (u == self || dropped[static_cast<size_t>(u)]) continue;
                 bool along = true;
-                for (int64_t i = ft.first; i < ft.end() && along; ++i) along = holds(pointId(i), u);
-                for (int64_t i = ft.first; i + 1 < ft.end() && along; ++i)
+                for (int64_t i = ft.first; i < ft.end && along; ++i) along = holds(pointId(i), u);
+                for (int64_t i = ft.first; i + 1 < ft.end && along; ++i)
                     along = !isSegment(i) || segments.contains({segmentAt(i), u});
                 drop = along;
             }
         }
         if (drop) {
             dropped[f] = 1;
-            if (ft.end() > ft.first) ++droppedCount;
+            if (ft.end > ft.first) ++droppedCount;
         }
     }
 

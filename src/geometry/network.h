@@ -68,7 +68,8 @@ inline bool IsMark(double x, double y) { return IsFeatureMark(x, y) || IsPartMar
 std::vector<Polyline> ReadLines(const double* x, const double* y, int64_t count);
 
 // Duplicate removal (DBL_CHECK): features are separated by FeatureMarks only (a PartMark is
-// compared like a vertex), and the last entry of each feature (its mark) takes no part. In buffer
+// compared like a vertex), and a feature's FeatureMark takes no part; the last feature, which a
+// selection's buffer leaves without its mark, is compared with all its entries. In buffer
 // order, a feature that runs along another feature not dropped before it is dropped: each of its
 // entries equals an entry of the other, and each pair of its neighbouring entries (at two points)
 // is a pair of neighbouring entries of the other, either way round. So a repeated line, the same

@@ -5,8 +5,8 @@
 
 #include "core/velmm1.h"
 #include "geometry/network.h"
-#include "geometry/rings.h"
 #include "platform/vb/error.h"
+#include "platform/vb/screen.h"
 
 namespace geometry::cleaning {
 
@@ -45,11 +45,16 @@ bool RingsToBuffer(VELMM1& m1) {
 
 void ClearBuffer(VELMM1& m1) { zero(m1, 0, m1.VertexCount); }
 
-int16_t BuildPolygons(VELMM1& m1) {
-    DropDuplicateFeatures(m1);
-    const int16_t kouHasei = PrepareNetwork(m1);
-    TraceRings(m1);
-    return kouHasei;
+int16_t PrepareBuild(VELMM1& m1, const std::function<void()>& duplicatesFailed) {
+    vb::doEvents();
+    try {
+        DropDuplicateFeatures(m1);
+    } catch (const vb::Error& e) {
+        if (duplicatesFailed) duplicatesFailed();
+        vb::endSilently(e, "DBL_CHECK");
+    }
+    vb::doEvents();
+    return PrepareNetwork(m1);
 }
 
 }  // namespace geometry::cleaning

@@ -2,6 +2,7 @@
 // Polygon building from the line work in the vertex buffer, the headless steps of the drivers
 // (the map window's CLEAN_SEC, CLEAN_SEC2, CLEAN_SECREN and CLEAN2 around them).
 #include <cstdint>
+#include <functional>
 
 struct VELMM1;
 
@@ -16,8 +17,11 @@ bool RingsToBuffer(VELMM1& m1);
 // CLEAN_SUB22's buffer step: entries 0 .. VertexCount zeroed; VertexCount and RingList stay.
 void ClearBuffer(VELMM1& m1);
 
-// The whole build without a window, as the drivers run it: duplicate removal, network preparation
-// and ring tracing; RingList holds the accepted rings. Returns Kou_hasei.
-int16_t BuildPolygons(VELMM1& m1);
+// The preparation of the line work that every driver runs before its ring tracing (TraceRings):
+// pending events let run, duplicate removal (DBL_CHECK), pending events let run again, then noding,
+// rebuild and dangle removal (network.h). A failed duplicate removal leaves the buffer as it was and
+// the preparation goes on with it, once `duplicatesFailed` has run. Returns Kou_hasei; a network
+// that cannot be prepared raises as PrepareNetwork does.
+int16_t PrepareBuild(VELMM1& m1, const std::function<void()>& duplicatesFailed = {});
 
 }  // namespace geometry::cleaning

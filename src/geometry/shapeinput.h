@@ -34,8 +34,8 @@ Features readShapes(vb::Io& io, const QString& shpPath);
 
 // SHAPE_INPUT's vertex buffer: re-created with bounds 0 .. VertexCapacity, then each feature's
 // points in order; unless shapeKind is 0 a PartMark between two parts and a FeatureMark after each
-// feature; an empty (null) feature a PartMark alone; the last entry in use set to (0, 0) and still
-// counted in VertexCount. SelCount := 0.
+// feature; an empty (null) feature a PartMark alone; the last FeatureMark turned into the (0, 0)
+// end entry after the data, which VertexCount does not count. SelCount := 0.
 // Raises SubscriptOutOfRange (9) when the theme does not fit the buffer.
 void loadBuffer(VELMM1& m1, const Features& theme, int16_t shapeKind);
 

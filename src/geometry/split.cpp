@@ -163,6 +163,11 @@ SplitFaces splitFaces(const Features& traced, const Features& features, const Pa
         }
         if (!taken && ring && covers(ring.get(), inside.get())) out.added.insert(out.added.end(), face.pieces.begin(), face.pieces.end());
     }
+    for (size_t k = 0; k < features.size(); ++k)
+        if (!coveredBy(featureAreas[k].get(), out.pieces[k]))
+            vb::raise(vb::err::InvalidProcedureCall,
+                      QStringLiteral("分割後の図形では元の図形の一部が失われるため、分割しませんでした"
+                                     "（切断線が図形の内側で自身と交差していないか確かめて下さい）"));
     return out;
 }
 

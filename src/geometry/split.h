@@ -30,7 +30,11 @@ std::vector<TracedFace> tracedFaces(const Features& traced);
 // piece of that feature (of each feature it lies in), in the order traced; with a closed drawn
 // ring (closedCut) a face outside every feature but inside the ring is an added piece; any other
 // face (inside a hole of the feature, or closed off by a drawn line outside it) is no piece. Outer
-// rings clockwise, holes counter-clockwise.
+// rings clockwise, holes counter-clockwise. The pieces of each feature must make it up: where the
+// tracing kept no ring for a face (the face round the loop of a drawn line that crosses itself
+// inside the feature touches the loop at the crossing, and its ring is dropped as the loop's
+// outline), the split would lose that part of the feature, and it is refused: raises
+// InvalidProcedureCall (5) with the reason.
 struct SplitFaces {
     std::vector<Features> pieces;  // one list a feature, in the order of `features`
     Features added;

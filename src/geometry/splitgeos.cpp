@@ -144,6 +144,12 @@ double areaOf(const GEOSGeometry* g) {
 
 bool covers(const GEOSGeometry* a, const GEOSGeometry* b) { return GEOSCovers_r(handle(), a, b) == 1; }
 
+bool coveredBy(const GEOSGeometry* a, const Features& parts) {
+    Geom left = checked(GEOSGeom_clone_r(handle(), a), "GEOSGeom_clone");
+    for (const Feature& f : parts) left = checked(GEOSDifference_r(handle(), left.get(), area(f).get()), "GEOSDifference");
+    return areaOf(left.get()) <= 1e-9 * areaOf(a);
+}
+
 Geom interiorPoint(const GEOSGeometry* g) { return checked(GEOSPointOnSurface_r(handle(), g), "GEOSPointOnSurface"); }
 
 bool isCounterClockwise(const Part& ring) {

@@ -37,6 +37,9 @@ Features lineFeatures(const GEOSGeometry* g);
 
 double areaOf(const GEOSGeometry* g);
 bool covers(const GEOSGeometry* a, const GEOSGeometry* b);
+// Whether the areas of the features together cover the area `a`, but for the slivers that the
+// rounding of computed crossings leaves: what they leave of it is at most 1e-9 of its area.
+bool coveredBy(const GEOSGeometry* a, const Features& parts);
 // A point inside the interior of an areal geometry.
 Geom interiorPoint(const GEOSGeometry* g);
 

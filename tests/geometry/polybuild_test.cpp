@@ -98,6 +98,12 @@ void fillBuffer(VELMM1& m1, const std::vector<Polyline>& lines) {
     }
 }
 
+// The build as every driver runs it, without its window: the preparation, then the ring tracing.
+void buildPolygons(VELMM1& m1) {
+    geometry::cleaning::PrepareBuild(m1);
+    geometry::cleaning::TraceRings(m1);
+}
+
 // RingList's rings, each up to its FeatureMark.
 std::vector<Polyline> ringList(const VELMM1& m1) {
     std::vector<Polyline> rings(1);
@@ -134,7 +140,7 @@ std::vector<Polyline> keptLines(const std::vector<Polyline>& lines) {
 size_t expectFacesOfGeos(const std::vector<Polyline>& lines, const std::string& what) {
     VELMM1 m1;
     fillBuffer(m1, lines);
-    geometry::cleaning::BuildPolygons(m1);
+    buildPolygons(m1);
     const std::vector<Polyline> ours = ringList(m1);
     Polygons theirs = geosFaces(keptLines(lines));
     for (GEOSGeometry*& g : theirs.items) {
@@ -295,7 +301,7 @@ TEST(PolygonBuilding, RingsAsFeatures) {
         VELMM1 m1;
         fillBuffer(m1, c.lines);
         if (c.whole) {
-            geometry::cleaning::BuildPolygons(m1);
+            buildPolygons(m1);
         } else {
             geometry::cleaning::PrepareNetwork(m1);
             geometry::cleaning::TraceRings(m1);
@@ -334,7 +340,7 @@ TEST(PolygonBuilding, FacesKeepExactCoordinates) {
     }
     VELMM1 m1;
     fillBuffer(m1, grid);
-    geometry::cleaning::BuildPolygons(m1);
+    buildPolygons(m1);
     const std::vector<Polyline> rings = ringList(m1);
     ASSERT_EQ(rings.size(), 16u);
     // Every corner is one of the grid's crossings (0.1 i, 0.1 j), bit for bit.
@@ -497,7 +503,43 @@ TEST(DropDuplicateFeatures, DropsFeaturesThatRunAlongAnother) {
 
         VELMM1 built;
         fillBuffer(built, c.features);
-        geometry::cleaning::BuildPolygons(built);
+        buildPolygons(built);
+        EXPECT_EQ(ringList(built).size(), c.faces);
+    }
+}
+
+// The selection's buffer ends its last feature without a FeatureMark (the (0, 0) after it is not
+// counted): that feature is compared whole, so it goes only when all of it runs along another.
+TEST(DropDuplicateFeatures, TheLastFeatureOfASelectionIsComparedWhole) {
+    const Polyline threeSides = pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    const Polyline square = pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+    struct Case {
+        const char* what;
+        std::vector<Polyline> features;
+        std::vector<int> kept;
+        size_t faces;
+    } cases[] = {
+        // Along the third side, then back to the start: the square's fourth side.
+        {"a last line that closes a face", {threeSides, pl({{10, 10}, {10, 0}, {0, 0}})}, {0, 1}, 1},
+        {"a last line along another", {square, pl({{0, 10}, {10, 10}, {10, 0}})}, {0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto selection = [&](VELMM1& m1) {
+            fillBuffer(m1, c.features);
+            --m1.VertexCount;
+            m1.VertexX(m1.VertexCount) = 0;
+        };
+        VELMM1 m1;
+        selection(m1);
+        geometry::cleaning::DropDuplicateFeatures(m1);
+        std::vector<Polyline> expected;
+        for (int k : c.kept) expected.push_back(c.features[static_cast<size_t>(k)]);
+        EXPECT_EQ(geometry::cleaning::ReadLines(m1.VertexX.data(), m1.VertexY.data(), m1.VertexCount), expected);
+
+        VELMM1 built;
+        selection(built);
+        buildPolygons(built);
         EXPECT_EQ(ringList(built).size(), c.faces);
     }
 }
@@ -641,7 +683,7 @@ TEST(PrepareNetwork, ANetworkLargerThanTheBufferLeavesItAlone) {
 TEST(RingsToBuffer, RingsBecomeThePolygonBuffer) {
     VELMM1 m1;
     fillBuffer(m1, {pl({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}})});
-    geometry::cleaning::BuildPolygons(m1);
+    buildPolygons(m1);
     ASSERT_EQ(m1.RingCount, 6);  // one ring of five points and its mark
     m1.VertexCount = 40;         // the old count reaches past the rings
     m1.VertexX(30) = 7;

@@ -13,6 +13,7 @@
 #include "geometry/cut.h"
 #include "geometry/donut.h"
 #include "geometry/polybuild.h"
+#include "geometry/rings.h"
 #include "geometry/shapeinput.h"
 #include "geometry/split.h"
 #include "geometry/splitframe.h"
@@ -60,15 +61,21 @@ struct PolySplitCase {
 
 class PolygonSplit : public ::testing::TestWithParam<PolySplitCase> {};
 
+// The features and the drawn shape built into faces as the map window builds them (the drivers'
+// preparation and ring tracing): RingList read as features.
+Features builtFaces(const Features& features, const Part& drawn) {
+    VELMM1 m1;
+    m1.VertexCapacity = DefaultVertexCapacity;
+    loadSplitNetwork(m1, features, drawn);
+    cleaning::PrepareBuild(m1);
+    cleaning::TraceRings(m1);
+    return featuresFromMarks(m1.RingX.data(), m1.RingY.data(), m1.RingCount);
+}
+
 // The split as the map window runs it, without the window: the feature and the drawn shape built
 // into faces by the polygon building, the faces made into the feature's pieces and the added area.
 Features splitByBuilding(const Feature& polygon, const Part& cut, bool closed) {
-    VELMM1 m1;
-    m1.VertexCapacity = DefaultVertexCapacity;
-    loadSplitNetwork(m1, {polygon}, cut);
-    cleaning::BuildPolygons(m1);
-    const Features traced = featuresFromMarks(m1.RingX.data(), m1.RingY.data(), m1.RingCount);
-    SplitFaces f = splitFaces(traced, {polygon}, cut, closed);
+    SplitFaces f = splitFaces(builtFaces({polygon}, cut), {polygon}, cut, closed);
     Features all = f.pieces.at(0);
     all.insert(all.end(), f.added.begin(), f.added.end());
     return all;
@@ -131,13 +138,8 @@ TEST(PolygonSplit, FacesGoBackToTheirOwnFeatures) {
     const Feature left = poly({kSquare});
     const Feature right = poly({{{20, 0}, {20, 10}, {30, 10}, {30, 0}, {20, 0}}});
     const Feature over = poly({{{5, 2}, {5, 8}, {15, 8}, {15, 2}, {5, 2}}});
-    VELMM1 m1;
-    m1.VertexCapacity = DefaultVertexCapacity;
     const Part cut = {{-5, 5}, {35, 5}};
-    loadSplitNetwork(m1, {left, right, over}, cut);
-    cleaning::BuildPolygons(m1);
-    const SplitFaces f = splitFaces(featuresFromMarks(m1.RingX.data(), m1.RingY.data(), m1.RingCount),
-                                    {left, right, over}, cut, false);
+    const SplitFaces f = splitFaces(builtFaces({left, right, over}, cut), {left, right, over}, cut, false);
     ASSERT_EQ(f.pieces.size(), 3u);
     const Feature* features[] = {&left, &right, &over};
     const size_t counts[] = {4, 2, 4};  // the overlap with `over` divides the left square's halves
@@ -292,11 +294,7 @@ TEST(LineCut, APieceOfSeveralPartsKeepsItsPartsOutside) {
 // The cut as the map window runs it, without the window: the feature and the drawn ring built into
 // faces by the polygon building, the faces outside the ring kept.
 CutResult cutPolygon(const Feature& polygon, const Part& ring) {
-    VELMM1 m1;
-    m1.VertexCapacity = DefaultVertexCapacity;
-    loadSplitNetwork(m1, {polygon}, ring);
-    cleaning::BuildPolygons(m1);
-    return cutFaces(featuresFromMarks(m1.RingX.data(), m1.RingY.data(), m1.RingCount), {polygon}, ring).at(0);
+    return cutFaces(builtFaces({polygon}, ring), {polygon}, ring).at(0);
 }
 
 TEST(PolygonCut, KeepsTheFacesOutsideTheShape) {
@@ -337,6 +335,33 @@ TEST(PolygonCut, KeepsTheFacesOutsideTheShape) {
     ASSERT_EQ(r.pieces.size(), 2u);
     EXPECT_NEAR(areaOf(r.pieces[0]) + areaOf(r.pieces[1]), 100 - 26, 1e-9);
     for (const Feature& p : r.pieces) EXPECT_TRUE(validAsWritten(p));
+}
+
+// A drawn line or ring that crosses itself inside the feature makes a loop there; the face round the
+// loop touches it at the crossing, and the tracing drops that face's ring as the loop's outline:
+// the faces traced leave most of the parcel out, and the split or cut that would lose it is refused
+// with the reason.
+TEST(SplitAndCut, PiecesThatDoNotMakeUpTheFeatureAreRefused) {
+    const Feature parcel = poly({{{200, 200}, {200, 600}, {600, 600}, {600, 200}, {200, 200}}});
+    // Across to (440, 400), up, back down across itself at (400, 400) and out at the bottom.
+    const Part crossing = {{100, 400}, {440, 400}, {440, 520}, {360, 280}, {360, 100}};
+    // The same closed below: the ring takes the parcel's lower left and the loop, not the rest.
+    Part ring = crossing;
+    ring.insert(ring.end(), {{100, 100}, {100, 400}});
+    auto refusal = [](auto run) {
+        try {
+            run();
+        } catch (const vb::Error& e) {
+            return e.Description();
+        }
+        return QString();
+    };
+    const Features faces = builtFaces({parcel}, crossing);
+    double traced = 0;
+    for (const Feature& f : faces) traced += areaOf(f);
+    EXPECT_LT(traced, 160000 / 2) << "the face round the loop is dropped";
+    EXPECT_TRUE(refusal([&] { splitFaces(faces, {parcel}, crossing, false); }).startsWith(QStringLiteral("分割後の図形では元の図形の一部が失われる")));
+    EXPECT_TRUE(refusal([&] { cutPolygon(parcel, ring); }).startsWith(QStringLiteral("切り取り後の図形では元の図形の一部が失われる")));
 }
 
 // ---- ring direction and the donut

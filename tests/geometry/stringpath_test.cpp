@@ -8,6 +8,7 @@
 
 #include "core/velmm1.h"
 #include "geometry/network.h"
+#include "geometry/polybuild.h"
 #include "geometry/rings.h"
 #include "geometry/shapeinput.h"
 #include "geometry/stringpath.h"
@@ -58,8 +59,7 @@ void prepared(VELMM1& m1, const std::vector<Part>& lines) {
         for (const XY& p : l) put(p.x, p.y);
         put(M, 0);
     }
-    cleaning::DropDuplicateFeatures(m1);
-    cleaning::PrepareNetwork(m1);
+    cleaning::PrepareBuild(m1);
     m1.RingCount = 0;
     m1.TraceCount = 0;
 }

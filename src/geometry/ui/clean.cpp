@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "core/ui/velmf.h"
-#include "geometry/network.h"
 #include "geometry/polybuild.h"
 #include "geometry/rings.h"
 #include "geometry/stringpath.h"
@@ -45,17 +44,17 @@ void barDone(AppContext& cx) {
     cx.mainWindow->PBar1->setVisible(false);
 }
 
-}  // namespace
-
-void MAPF::DBL_CHECK() {
-    try {
-        geometry::cleaning::DropDuplicateFeatures(cx.m1);
-    } catch (const vb::Error& e) {
-        // The buffer is left as it was and the build goes on with it.
-        status(cx, QStringLiteral("DBL_CHECK ER"));
-        vb::endSilently(e, "DBL_CHECK");
-    }
+// The preparation of the line work that every driver runs before its tracing, with "DBL_CHECK ER"
+// shown when duplicate removal fails (the build goes on); the view's edit mode is cleared after it.
+// Returns Kou_hasei.
+int16_t prepare(AppContext& cx, int16_t v) {
+    const int16_t kouHasei =
+        geometry::cleaning::PrepareBuild(cx.m1, [&] { status(cx, QStringLiteral("DBL_CHECK ER")); });
+    cx.m1.MapEditMode(v) = 0;
+    return kouHasei;
 }
+
+}  // namespace
 
 bool MAPF::CLEAN_SUB1(int16_t& /*Kou_hasei*/) {
     VELMM1& m1 = cx.m1;
@@ -102,11 +101,7 @@ bool MAPF::CLEAN_SEC2() {
     vb::doEvents();
     SetBusy(true);
     try {
-        vb::doEvents();
-        DBL_CHECK();
-        vb::doEvents();
-        int16_t kouHasei = geometry::cleaning::PrepareNetwork(m1);
-        m1.MapEditMode(v) = 0;
+        int16_t kouHasei = prepare(cx, v);
         m1.AppendRows(v) = 0;
         if (!CLEAN_SUB1(kouHasei)) {
             barDone(cx);
@@ -153,11 +148,7 @@ void MAPF::CLEAN_SEC() {
         m1.CurTheme(v) = source;
         if (m1.ThemeTable(source - 1, v).SelFlags.isEmpty()) Detl_MakeALL_LI(false);
         m1.CurTheme(v) = 1;
-        vb::doEvents();
-        DBL_CHECK();
-        vb::doEvents();
-        int16_t kouHasei = geometry::cleaning::PrepareNetwork(m1);
-        m1.MapEditMode(v) = 0;
+        int16_t kouHasei = prepare(cx, v);
         m1.AppendRows(v) = 0;  // the table writer reads it: no blank rows for the new theme
         if (CLEAN_SUB1(kouHasei)) {
             built = CLEAN_SUB2();
@@ -197,11 +188,7 @@ void MAPF::CLEAN_SECREN() {
         m1.CurTheme(v) = 2;
         if (m1.ThemeTable(1, v).SelFlags.isEmpty()) Detl_MakeALL_LI(false);
         m1.CurTheme(v) = 1;
-        vb::doEvents();
-        DBL_CHECK();
-        vb::doEvents();
-        int16_t kouHasei = geometry::cleaning::PrepareNetwork(m1);
-        m1.MapEditMode(v) = 0;
+        int16_t kouHasei = prepare(cx, v);
         // AppendRows is left as it is for the output: the first theme's table is written with it.
         if (CLEAN_SUB1(kouHasei) && CLEAN_SUB2()) built = true;
     } catch (const vb::Error& e) {

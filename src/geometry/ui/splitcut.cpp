@@ -7,6 +7,7 @@
 // working copy as it was. A refusal or failure puts the arrow back and leaves its reason in status
 // panel 4, in place of the polygon building's progress text; the arm empties the panel only when
 // the operation returns normally.
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "core/names.h"
@@ -225,8 +226,6 @@ void MAPF::splitCutBody(int which) {
         // The donut cuts its hole into one feature.
         if (op == Op::Donut && !replacements.empty()) break;
     }
-    // The cuts are done with the drawn polygon.
-    if (op == Op::CutLine || op == Op::CutPolygon) m1.CutPoly.reset();
     if (op == Op::Donut && replacements.empty())
         refuse(cx, QStringLiteral("穴は選択ポリゴンの内側に描いて下さい"));
 
@@ -278,6 +277,10 @@ void MAPF::rewriteEdited(int32_t appended) {
 void MAPF::Split_Arm(int16_t editMode) {
     VELMM1& m1 = cx.m1;
     const int16_t v = ViewNo;
+    // The polygon drawn for a cut serves this press alone, however it ends (the edit refused to
+    // start, the cut refused or failed): the next cut, drawn as a rectangle or a circle, cuts with
+    // its own shape.
+    const auto releasePolygon = qScopeGuard([&m1] { m1.CutPoly.reset(); });
     const bool latLong = m1.ViewTable(v).CoordSys == mapview::CoordSysLatLong;
     auto fill = [&](const std::vector<mapview::XY>& pts) {
         const int32_t n = static_cast<int32_t>(pts.size());

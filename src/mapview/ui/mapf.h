@@ -197,8 +197,6 @@ public:
     // a message and nothing changed. Nothing in the program calls it: the cleaning commands and the
     // split and cut trace their faces with CLEAN_SUB1, which finds every face of any size of network.
     void CLEAN2();
-    // Duplicate removal of the buffer; a failure leaves the buffer and says "DBL_CHECK ER".
-    void DBL_CHECK();
     // Ring tracing of the prepared network into RingList; false (with "Err (CLEAN_SUB1)" shown and
     // RingList empty) when it failed.
     bool CLEAN_SUB1(int16_t& Kou_hasei);
@@ -352,7 +350,8 @@ public:
     void CUT_Poly();
     void DONATU_Poly();
     // The press in edit modes 18 to 21 and 38 to 40: the cut shape drawn (a line in 18 and 38, else
-    // the shape CutShape names), the edit started, the operation run.
+    // the shape CutShape names), the edit started, the operation run; the polygon drawn for a cut
+    // (CutPoly) released however the press ends.
     void Split_Arm(int16_t editMode);
 
     // ---- editing: the working copy started by file copy, the selection layer exported (workcopy) ----

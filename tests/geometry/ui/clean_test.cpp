@@ -142,7 +142,9 @@ TEST_F(CleanTest, RingsBecomeFeaturesOfOneRing) {
          {2500, 2500, 2500, 2500},
          "50 50, 50 50"},
         {"island", {"LINESTRING(0 0,0 10,10 10,10 0,0 0)", "LINESTRING(3 3,3 6,6 6,6 3,3 3)"}, {9, 100}, ""},
-        {"square with its diagonal", {"LINESTRING(0 0,0 10,10 10,10 0,0 0)", "LINESTRING(0 0,10 10)"}, {100}, ""},
+        // The diagonal, the selection's last line, joins two corners without running along the
+        // square: it stays and halves it.
+        {"square with its diagonal", {"LINESTRING(0 0,0 10,10 10,10 0,0 0)", "LINESTRING(0 0,10 10)"}, {50, 50}, ""},
     };
     int n = 0;
     for (const Case& c : cases) {

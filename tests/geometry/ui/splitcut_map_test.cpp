@@ -307,8 +307,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tc) { return std::string(tc.param.name); });
 
 // The shapes of the cut arms: a drawn circle's points go into the vertex buffer and, closed, into
-// the cut shape; a polygon drawn for a cut is kept for it, and the cut releases it.
-TEST_F(SplitMapTest, CircleIntoTheBufferAndTheDrawnPolygonKept) {
+// the cut shape; a polygon drawn for a cut serves that cut alone, released however it ends, so that
+// a later cut drawn as a rectangle cuts with the rectangle.
+TEST_F(SplitMapTest, CircleIntoTheBufferAndTheDrawnPolygonForItsCutAlone) {
     // Nothing in the clipboard: the operation refuses, and what the arm drew stays to be seen.
     m1().ClipCount = 0;
     m1().MapEditMode(1) = 19;
@@ -327,19 +328,62 @@ TEST_F(SplitMapTest, CircleIntoTheBufferAndTheDrawnPolygonKept) {
     m1().CutShape = 1;
     const std::vector<QPoint> around = {pixelOf(*w, 650, 350), pixelOf(*w, 950, 350), pixelOf(*w, 950, 50), pixelOf(*w, 650, 50)};
     trackClicksOnMap(*w, around);
-    ASSERT_TRUE(m1().CutPoly);
-    EXPECT_EQ(m1().CutPoly->Parts().Item(0).Count(), 4);
     EXPECT_EQ(m1().CutCount, 5);
+    // The cut refused (nothing in the clipboard) has released its polygon.
+    EXPECT_FALSE(m1().CutPoly);
+
+    // A rectangle over the first square's corner: the corner goes, not what the polygon covered.
+    const geometry::Features theme = geometry::readShapes(vb::Io::disk(), work());
+    putClipboard({theme[0]}, {1});
+    m1().MapEditMode(1) = 20;
+    m1().CutShape = 0;
+    const QPoint a = pixelOf(*w, 500, 700), b = pixelOf(*w, 700, 500);
+    dragOnMap(*w, a, b);
+    const double corner = (600 - at(*w, a).X()) * (600 - at(*w, b).Y());
+    shpwtest::readsClean(work(), 2);
+    EXPECT_NEAR(rows()[0].area, 160000 - corner, 1e-6);
 
     // With the second square in the clipboard the cut takes it whole and releases the polygon.
-    const geometry::Features theme = geometry::readShapes(vb::Io::disk(), work());
     putClipboard({theme[1]}, {2});
+    m1().CutShape = 1;
     m1().MapEditMode(1) = 20;
     trackClicksOnMap(*w, around);
     EXPECT_FALSE(m1().CutPoly);
     const QStringList g = shpwtest::featureGeometries(shpwtest::readsClean(work(), 2));
     ASSERT_EQ(g.size(), 2);
     EXPECT_TRUE(g[1].isEmpty()) << g[1].toStdString();
+}
+
+// A line or ring drawn across itself inside the square [200, 600]²: the faces traced leave most of
+// the square out, so the split and the cut are refused, the working copy is left as it was, the
+// arrow is back and status panel 4 says why.
+TEST_F(SplitMapTest, ASplitOrCutThatWouldLosePartOfTheFeatureIsRefused) {
+    auto bytes = [&] {
+        QFile f(work());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const geometry::Features theme = geometry::readShapes(vb::Io::disk(), work());
+    const std::vector<std::pair<double, double>> crossing = {{100, 400}, {440, 400}, {440, 520}, {360, 280}, {360, 100}};
+    std::vector<std::pair<double, double>> ring = crossing;
+    ring.insert(ring.end(), {{100, 100}, {100, 400}});
+    struct Step {
+        std::vector<std::pair<double, double>> cut;
+        void (MAPF::*op)();
+        int16_t mode;
+        QString said;
+    } steps[] = {{crossing, &MAPF::Line_bun, 18, QStringLiteral("分割しませんでした")},
+                 {ring, &MAPF::CUT_Poly, 20, QStringLiteral("切り取りませんでした")}};
+    for (const Step& step : steps) {
+        main->setStatusPanel(4, QString());
+        putClipboard({theme[0]}, {1});
+        setCutLine(step.cut);
+        m1().MapEditMode(1) = step.mode;
+        EXPECT_THROW((w->*step.op)(), vb::Error);
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(w->MousePointer(), gis::PointerArrow);
+        EXPECT_TRUE(main->statusPanel(4).contains(step.said)) << main->statusPanel(4).toStdString();
+    }
 }
 
 TEST_F(SplitMapTest, LinesSplitAndCutThroughTheWindow) {
