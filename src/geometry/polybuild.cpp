@@ -45,14 +45,9 @@ bool RingsToBuffer(VELMM1& m1) {
 
 void ClearBuffer(VELMM1& m1) { zero(m1, 0, m1.VertexCount); }
 
-int16_t PrepareBuild(VELMM1& m1, const std::function<void()>& duplicatesFailed) {
+int16_t PrepareBuild(VELMM1& m1, const std::function<void()>& dblCheck) {
     vb::doEvents();
-    try {
-        DropDuplicateFeatures(m1);
-    } catch (const vb::Error& e) {
-        if (duplicatesFailed) duplicatesFailed();
-        vb::endSilently(e, "DBL_CHECK");
-    }
+    dblCheck();
     vb::doEvents();
     return PrepareNetwork(m1);
 }

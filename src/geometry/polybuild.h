@@ -18,10 +18,9 @@ bool RingsToBuffer(VELMM1& m1);
 void ClearBuffer(VELMM1& m1);
 
 // The preparation of the line work that every driver runs before its ring tracing (TraceRings):
-// pending events let run, duplicate removal (DBL_CHECK), pending events let run again, then noding,
-// rebuild and dangle removal (network.h). A failed duplicate removal leaves the buffer as it was and
-// the preparation goes on with it, once `duplicatesFailed` has run. Returns Kou_hasei; a network
-// that cannot be prepared raises as PrepareNetwork does.
-int16_t PrepareBuild(VELMM1& m1, const std::function<void()>& duplicatesFailed = {});
+// pending events let run, duplicate removal (`dblCheck`: the map window's DBL_CHECK, which traps its
+// own failures), pending events let run again, then noding, rebuild and dangle removal (network.h).
+// Returns Kou_hasei; a network that cannot be prepared raises as PrepareNetwork does.
+int16_t PrepareBuild(VELMM1& m1, const std::function<void()>& dblCheck);
 
 }  // namespace geometry::cleaning

@@ -100,7 +100,7 @@ void fillBuffer(VELMM1& m1, const std::vector<Polyline>& lines) {
 
 // The build as every driver runs it, without its window: the preparation, then the ring tracing.
 void buildPolygons(VELMM1& m1) {
-    geometry::cleaning::PrepareBuild(m1);
+    geometry::cleaning::PrepareBuild(m1, [&] { geometry::cleaning::DropDuplicateFeatures(m1); });
     geometry::cleaning::TraceRings(m1);
 }
 

@@ -12,6 +12,7 @@
 #include "core/velmm1.h"
 #include "geometry/cut.h"
 #include "geometry/donut.h"
+#include "geometry/network.h"
 #include "geometry/polybuild.h"
 #include "geometry/rings.h"
 #include "geometry/shapeinput.h"
@@ -67,7 +68,7 @@ Features builtFaces(const Features& features, const Part& drawn) {
     VELMM1 m1;
     m1.VertexCapacity = DefaultVertexCapacity;
     loadSplitNetwork(m1, features, drawn);
-    cleaning::PrepareBuild(m1);
+    cleaning::PrepareBuild(m1, [&] { geometry::cleaning::DropDuplicateFeatures(m1); });
     cleaning::TraceRings(m1);
     return featuresFromMarks(m1.RingX.data(), m1.RingY.data(), m1.RingCount);
 }

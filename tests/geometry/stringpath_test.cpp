@@ -59,7 +59,7 @@ void prepared(VELMM1& m1, const std::vector<Part>& lines) {
         for (const XY& p : l) put(p.x, p.y);
         put(M, 0);
     }
-    cleaning::PrepareBuild(m1);
+    cleaning::PrepareBuild(m1, [&] { geometry::cleaning::DropDuplicateFeatures(m1); });
     m1.RingCount = 0;
     m1.TraceCount = 0;
 }

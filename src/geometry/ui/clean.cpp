@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/ui/velmf.h"
+#include "geometry/network.h"
 #include "geometry/polybuild.h"
 #include "geometry/rings.h"
 #include "geometry/stringpath.h"
@@ -44,17 +45,23 @@ void barDone(AppContext& cx) {
     cx.mainWindow->PBar1->setVisible(false);
 }
 
-// The preparation of the line work that every driver runs before its tracing, with "DBL_CHECK ER"
-// shown when duplicate removal fails (the build goes on); the view's edit mode is cleared after it.
-// Returns Kou_hasei.
-int16_t prepare(AppContext& cx, int16_t v) {
-    const int16_t kouHasei =
-        geometry::cleaning::PrepareBuild(cx.m1, [&] { status(cx, QStringLiteral("DBL_CHECK ER")); });
+}  // namespace
+
+void MAPF::DBL_CHECK() {
+    try {
+        geometry::cleaning::DropDuplicateFeatures(cx.m1);
+    } catch (const vb::Error& e) {
+        // The buffer is left as it was and the build goes on with it.
+        status(cx, QStringLiteral("DBL_CHECK ER"));
+        vb::endSilently(e, "DBL_CHECK");
+    }
+}
+
+int16_t MAPF::prepareBuild(int16_t v) {
+    const int16_t kouHasei = geometry::cleaning::PrepareBuild(cx.m1, [this] { DBL_CHECK(); });
     cx.m1.MapEditMode(v) = 0;
     return kouHasei;
 }
-
-}  // namespace
 
 bool MAPF::CLEAN_SUB1(int16_t& /*Kou_hasei*/) {
     VELMM1& m1 = cx.m1;
@@ -101,7 +108,7 @@ bool MAPF::CLEAN_SEC2() {
     vb::doEvents();
     SetBusy(true);
     try {
-        int16_t kouHasei = prepare(cx, v);
+        int16_t kouHasei = prepareBuild(v);
         m1.AppendRows(v) = 0;
         if (!CLEAN_SUB1(kouHasei)) {
             barDone(cx);
@@ -148,7 +155,7 @@ void MAPF::CLEAN_SEC() {
         m1.CurTheme(v) = source;
         if (m1.ThemeTable(source - 1, v).SelFlags.isEmpty()) Detl_MakeALL_LI(false);
         m1.CurTheme(v) = 1;
-        int16_t kouHasei = prepare(cx, v);
+        int16_t kouHasei = prepareBuild(v);
         m1.AppendRows(v) = 0;  // the table writer reads it: no blank rows for the new theme
         if (CLEAN_SUB1(kouHasei)) {
             built = CLEAN_SUB2();
@@ -188,7 +195,7 @@ void MAPF::CLEAN_SECREN() {
         m1.CurTheme(v) = 2;
         if (m1.ThemeTable(1, v).SelFlags.isEmpty()) Detl_MakeALL_LI(false);
         m1.CurTheme(v) = 1;
-        int16_t kouHasei = prepare(cx, v);
+        int16_t kouHasei = prepareBuild(v);
         // AppendRows is left as it is for the output: the first theme's table is written with it.
         if (CLEAN_SUB1(kouHasei) && CLEAN_SUB2()) built = true;
     } catch (const vb::Error& e) {

@@ -197,6 +197,11 @@ public:
     // a message and nothing changed. Nothing in the program calls it: the cleaning commands and the
     // split and cut trace their faces with CLEAN_SUB1, which finds every face of any size of network.
     void CLEAN2();
+    // Duplicate removal of the buffer; a failure leaves the buffer and says "DBL_CHECK ER".
+    void DBL_CHECK();
+    // The preparation of the line work that every driver runs before its tracing (PrepareBuild with
+    // DBL_CHECK); the view's edit mode is cleared after it. Returns Kou_hasei.
+    int16_t prepareBuild(int16_t v);
     // Ring tracing of the prepared network into RingList; false (with "Err (CLEAN_SUB1)" shown and
     // RingList empty) when it failed.
     bool CLEAN_SUB1(int16_t& Kou_hasei);
