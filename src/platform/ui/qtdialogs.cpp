@@ -273,8 +273,8 @@ bool QtDialogs::show(CommonDialogKind kind, CommonDialog& dialog) {
         return true;
     }
     case CommonDialogKind::Printer: {
-        // The dialog opens on the last choice: the PDF file or the printer.
-        QPrinter printer;
+        // The dialog opens on the last choice: the PDF file or the printer, the page and the rest.
+        QPrinter printer(QPrinter::HighResolution);
         setUpPrinter(printer, dialog);
         QPrintDialog dlg(&printer, dialogParent());
         if (dlg.exec() != QDialog::Accepted) return cancelled(dialog);
