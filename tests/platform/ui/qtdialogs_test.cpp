@@ -13,6 +13,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <tuple>
 
 #include "platform/ui/printing.h"
 #include "platform/ui/qtdialogs.h"
@@ -46,6 +48,25 @@ protected:
             }
         });
         timer->start();
+    }
+
+    // The size and date columns of a file's row in a file dialog's list, once the list shows it.
+    static std::pair<QString, QString> sizeAndDate(QFileDialog& fd, const QString& name) {
+        QString size, date;
+        auto* view = fd.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+        EXPECT_NE(view, nullptr);
+        if (!view) return {};
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r) {
+                if (view->model()->index(r, 0, root).data().toString() == name) {
+                    size = view->model()->index(r, 1, root).data().toString();
+                    date = view->model()->index(r, 3, root).data().toString();
+                }
+            }
+            return !date.isEmpty();
+        }, 3000));
+        return {size, date};
     }
 };
 
@@ -256,19 +277,7 @@ TEST_F(QtDialogsTest, FileDialogShowsDatesAndSizesInJapanese) {
     auto fd = buildFileDialog(CommonDialogKind::Open, cd);
     EXPECT_EQ(fd->locale().language(), QLocale::Japanese);
     fd->show();
-    auto* view = fd->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
-    ASSERT_NE(view, nullptr);
-    QString date, size;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        const QModelIndex root = view->rootIndex();
-        for (int r = 0; r < view->model()->rowCount(root); ++r) {
-            if (view->model()->index(r, 0, root).data().toString() == QLatin1String("roads.shp")) {
-                size = view->model()->index(r, 1, root).data().toString();
-                date = view->model()->index(r, 3, root).data().toString();
-            }
-        }
-        return !date.isEmpty();
-    }, 3000));
+    const auto [size, date] = sizeAndDate(*fd, QStringLiteral("roads.shp"));
     EXPECT_EQ(date, QStringLiteral("2021/03/04 17:06")) << date.toStdString();
     EXPECT_EQ(size, QStringLiteral("5 バイト")) << size.toStdString();
     fd->hide();
@@ -412,6 +421,48 @@ TEST_F(QtDialogsTest, PrinterDialogKeepsThePdfChoice) {
     cd.PrintFile.clear();
     cd.PrinterName = QStringLiteral("no-such-printer");
     EXPECT_FALSE(setUpPrinter(printer, cd));
+}
+
+// The printer dialog's "..." looks for the PDF file in the program's own save dialog, Japanese with
+// its sizes and dates, opening on the file the dialog names; the name chosen there becomes the
+// printer dialog's file, with the PDF entry picked.
+TEST_F(QtDialogsTest, PrintDialogLooksForItsFileInTheProgramsFileDialog) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("old.pdf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write("12345"), 5);
+    ASSERT_TRUE(f.flush());
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2021, 3, 4), QTime(17, 6)), QFileDevice::FileModificationTime));
+    f.close();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(f.fileName());
+    auto pd = buildPrintDialog(printer);
+    pd->show();
+    auto* browse = pd->findChild<QAbstractButton*>(QStringLiteral("fileBrowser"));
+    auto* file = pd->findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* printers = pd->findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_TRUE(browse && file && printers);
+    QString title, selected, size, date;
+    QLocale::Language language = QLocale::AnyLanguage;
+    whenModal([&](QWidget* w) {
+        auto* fd = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(fd, nullptr);
+        title = fd->windowTitle();
+        language = fd->locale().language();
+        selected = fd->selectedFiles().value(0);
+        std::tie(size, date) = sizeAndDate(*fd, QStringLiteral("old.pdf"));
+        fd->selectFile(dir.filePath(QStringLiteral("new.pdf")));
+        static_cast<QDialog*>(fd)->accept();
+    });
+    browse->click();
+    EXPECT_EQ(title, QStringLiteral("ファイルへ出力"));
+    EXPECT_EQ(language, QLocale::Japanese);
+    EXPECT_EQ(selected, f.fileName());
+    EXPECT_EQ(size, QStringLiteral("5 バイト")) << size.toStdString();
+    EXPECT_EQ(date, QStringLiteral("2021/03/04 17:06")) << date.toStdString();
+    EXPECT_EQ(file->text(), dir.filePath(QStringLiteral("new.pdf")));
+    EXPECT_EQ(printers->currentIndex(), printers->count() - 1);
+    pd->hide();
 }
 
 // What the user sets up in the printer dialog stays with the choice: the paper picked in the
