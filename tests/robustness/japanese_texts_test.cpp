@@ -141,7 +141,7 @@ const std::set<QString> kKept = {
 bool outsideTheWindows(const QString& relative) {
     return relative.startsWith(QLatin1String("platform/dialogs/scripted.")) ||  // the tests' dialogs
            relative.startsWith(QLatin1String("platform/com/regsvr/")) ||       // a command-line tool
-           relative == QLatin1String("core/ui/printwords.h");  // Qt's source texts, keys of its lookup
+           relative == QLatin1String("core/ui/dialogwords.h");  // Qt's source texts, keys of its lookup
 }
 
 // A Qt style sheet: rules ("QFrame { ... }") or declarations of the properties the windows set.

@@ -309,9 +309,11 @@ void VELMF::Mnu_PolyAdd(int16_t index) {
     }
 }
 
-// Prints the active view's map to the printer or the PDF file the printer dialog chose. Without a
-// view there is nothing to print and no dialog is shown; Cancel in the printer dialog stops the
-// printing; a printer or file that cannot be printed on is named in a message.
+// Prints the active view's map on the printer as the printer dialog left it: the printer or the PDF
+// file it chose, with its paper, colour mode, double-sided printing and resolution; its orientation
+// gives the landscape flag. Without a view there is nothing to print and no dialog is shown; Cancel
+// in the printer dialog stops the printing; a printer or file that cannot be printed on is named in
+// a message.
 void VELMF::Print_sub() {
     try {
         const QString name = ActiveViewName();

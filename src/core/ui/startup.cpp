@@ -11,7 +11,7 @@
 
 #include "core/appcontext.h"
 #include "core/settings.h"
-#include "core/ui/printwords.h"
+#include "core/ui/dialogwords.h"
 #include "core/ui/splash.h"
 #include "core/ui/toolbar_icons.h"
 #include "core/ui/velmf.h"
@@ -23,21 +23,23 @@ namespace {
 
 // Qt's Japanese translation as installed. Qt 6 asks for the words of a file dialog's type column
 // (フォルダ, ドライブ, ショートカット…) under the icon provider's name; this version of the
-// translation still keeps them under the file dialog's, where Qt 5 asked for them. The printer
-// dialog's words it lacks come from the program's list (core/ui/printwords.h).
+// translation still keeps them under the file dialog's, where Qt 5 asked for them. The printer and
+// colour dialogs' words it lacks or leaves in English come from the program's list
+// (core/ui/dialogwords.h), before the translation's own.
 class QtJapanese : public QTranslator {
 public:
     using QTranslator::QTranslator;
 
     QString translate(const char* context, const char* sourceText, const char* disambiguation,
                       int n) const override {
+        if (context && sourceText)
+            for (const core::DialogWord& word : core::dialogWords)
+                if (qstrcmp(context, word.context) == 0 && qstrcmp(sourceText, word.source) == 0)
+                    return QString::fromUtf8(word.japanese);
         QString text = QTranslator::translate(context, sourceText, disambiguation, n);
         if (!text.isEmpty() || !context || !sourceText) return text;
         if (qstrcmp(context, "QAbstractFileIconProvider") == 0)
             return QTranslator::translate("QFileDialog", sourceText, nullptr, n);
-        for (const core::PrintWord& word : core::printWords)
-            if (qstrcmp(context, word.context) == 0 && qstrcmp(sourceText, word.source) == 0)
-                return QString::fromUtf8(word.japanese);
         return text;
     }
 };

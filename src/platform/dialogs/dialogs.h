@@ -3,6 +3,7 @@
 // Dialogs object. QtDialogs shows real windows; ScriptedDialogs (tests) answers from a queue.
 #include <QColor>
 #include <QFont>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -54,6 +55,13 @@ struct CommonDialog {
     // PrinterName (empty: the system's default printer). Cancel leaves both as they were.
     QString PrinterName;
     QString PrintFile;
+    // The rest of the print as the printer dialog left it; each is the printer's own until a dialog
+    // chose it. The page: its paper and margins (its orientation is Orientation's); invalid: the
+    // printer's own page.
+    QPageLayout PageLayout;
+    int ColorMode = 0;   // 1 grey scale, 2 colour
+    int Duplex = 0;      // 1 one side, 2 both sides bound on the long side, 3 on the short side
+    int Resolution = 0;  // dots per inch
 
     // The (description, patterns) pairs of Filter. Patterns within one entry are separated by ";";
     // a description without its pattern part is dropped.

@@ -118,6 +118,12 @@ bool ScriptedDialogs::show(CommonDialogKind kind, CommonDialog& dialog) {
         if (answer.Orientation > 0) dialog.Orientation = answer.Orientation;
         dialog.PrintFile = answer.FileName;
         dialog.PrinterName = answer.PrinterName;
+        if (answer.PaperSize.isValid())
+            dialog.PageLayout = QPageLayout(answer.PaperSize, dialog.PageLayout.orientation(), dialog.PageLayout.margins(),
+                                            dialog.PageLayout.units());
+        if (answer.ColorMode > 0) dialog.ColorMode = answer.ColorMode;
+        if (answer.Duplex > 0) dialog.Duplex = answer.Duplex;
+        if (answer.Resolution > 0) dialog.Resolution = answer.Resolution;
         break;
     }
     return true;

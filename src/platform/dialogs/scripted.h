@@ -32,6 +32,10 @@ public:
         bool FontBold = false;
         bool FontItalic = false;
         int Orientation = 0;  // printer: 1 portrait, 2 landscape, 0 keep
+        QPageSize PaperSize;  // printer: the paper (the margins kept), invalid: keep
+        int ColorMode = 0;    // printer: 1 grey scale, 2 colour, 0 keep
+        int Duplex = 0;       // printer: 1 one side, 2 long side binding, 3 short side binding, 0 keep
+        int Resolution = 0;   // printer: dots per inch, 0 keep
     };
 
     void answerMsgBox(int result);

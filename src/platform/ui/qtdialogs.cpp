@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontDialog>
@@ -9,6 +10,7 @@
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -240,6 +242,27 @@ void readFileDialog(const QFileDialog& fileDialog, CommonDialog& dialog) {
     }
 }
 
+std::unique_ptr<QPrintDialog> buildPrintDialog(QPrinter& printer, QWidget* parent) {
+    auto pd = std::make_unique<QPrintDialog>(&printer, parent);
+    auto* browse = pd->findChild<QAbstractButton*>(QStringLiteral("fileBrowser"));
+    auto* file = pd->findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* printers = pd->findChild<QComboBox*>(QStringLiteral("printers"));
+    if (!browse || !file || !printers) return pd;
+    // The PDF file is looked for in the program's own save dialog; the name chosen there picks the
+    // PDF entry, the last of the printer list, as Qt's own browser does.
+    QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(browse, &QAbstractButton::clicked, pd.get(), [dialog = pd.get(), file, printers] {
+        CommonDialog target;
+        target.DialogTitle = QStringLiteral("ファイルへ出力");
+        target.FileName = file->text();
+        auto fd = buildFileDialog(CommonDialogKind::Save, target, dialog);
+        if (fd->exec() != QDialog::Accepted || fd->selectedFiles().isEmpty()) return;
+        file->setText(fd->selectedFiles().front());
+        printers->setCurrentIndex(printers->count() - 1);
+    });
+    return pd;
+}
+
 bool QtDialogs::show(CommonDialogKind kind, CommonDialog& dialog) {
     switch (kind) {
     case CommonDialogKind::Open:
@@ -273,11 +296,11 @@ bool QtDialogs::show(CommonDialogKind kind, CommonDialog& dialog) {
         return true;
     }
     case CommonDialogKind::Printer: {
-        // The dialog opens on the last choice: the PDF file or the printer.
-        QPrinter printer;
+        // The dialog opens on the last choice: the PDF file or the printer, the page and the rest.
+        QPrinter printer(QPrinter::HighResolution);
         setUpPrinter(printer, dialog);
-        QPrintDialog dlg(&printer, dialogParent());
-        if (dlg.exec() != QDialog::Accepted) return cancelled(dialog);
+        auto dlg = buildPrintDialog(printer, dialogParent());
+        if (dlg->exec() != QDialog::Accepted) return cancelled(dialog);
         readPrinter(printer, dialog);
         return true;
     }

@@ -2,6 +2,7 @@
 // The dialog seam on Qt Widgets: real message boxes, input boxes and common dialogs.
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <memory>
 
 #include "platform/dialogs/dialogs.h"
@@ -39,5 +40,8 @@ std::unique_ptr<QFileDialog> buildFileDialog(CommonDialogKind kind, const Common
                                              QWidget* parent = nullptr);
 // After an accepted file dialog: FileName (full path) and FilterIndex (1-based).
 void readFileDialog(const QFileDialog& fileDialog, CommonDialog& dialog);
+// Qt's printer dialog on the printer, its output file looked for in the program's save dialog (as
+// buildFileDialog makes it, no overwrite question: the printer dialog asks that itself on OK).
+std::unique_ptr<QPrintDialog> buildPrintDialog(QPrinter& printer, QWidget* parent = nullptr);
 
 }  // namespace ui

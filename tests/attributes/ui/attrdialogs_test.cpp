@@ -13,6 +13,7 @@
 #include "attributes/tables.h"
 #include "platform/dbf/table.h"
 #include "platform/vb/text.h"
+#include "support/pdfpages.h"
 
 namespace attrtest {
 namespace {
@@ -713,6 +714,34 @@ TEST_F(CodingSheetPrint, CancelKeepsTheChoiceAndAFailedPrintSaysSo) {
         dialogs().answerMsgBox(ui::vbOK);
         w.Mnu_File(1);
         EXPECT_EQ(dialogs().messages().last(), f.message);
+    }
+}
+
+// The sheet is printed on the paper the printer dialog chose, in its orientation.
+TEST_F(CodingSheetPrint, SheetTakesThePaperTheDialogChose) {
+    if (!vtest::havePdfTools()) GTEST_SKIP() << "poppler-utils not installed";
+    SUBF3& w = openSheetTable(3);
+    const struct {
+        QPageSize::PageSizeId paper;
+        int orientation;
+        QSizeF points;  // the page as it stands
+    } cases[] = {{QPageSize::A3, 2, {1190.55, 841.89}}, {QPageSize::B4, 1, {708.66, 1000.63}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paper);
+        const QString pdf = data_.filePath(QStringLiteral("paper%1.pdf").arg(c.paper));
+        ui::ScriptedDialogs::CommonAnswer printer;
+        printer.FileName = pdf;
+        printer.PaperSize = QPageSize(c.paper);
+        printer.Orientation = c.orientation;
+        printer.ColorMode = 1;
+        dialogs().answerCommon(printer);
+        w.Mnu_File(0);
+        w.Mnu_File(1);
+        EXPECT_TRUE(dialogs().messages().isEmpty());
+        const QList<QSizeF> pages = vtest::pdfPageSizes(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_NEAR(pages[0].width(), c.points.width(), 0.5);
+        EXPECT_NEAR(pages[0].height(), c.points.height(), 0.5);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenuBar>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -212,9 +213,15 @@ bool inEnglish(QString text) {
     return text.contains(QRegularExpression("[A-Za-z]{2,}"));
 }
 
+// A paper's name left in English: a word of Latin letters other than the sizes' own designations
+// (A4, JIS B5, ANSI C, PRC 16K, DL 封筒) and the inch after a number (7 × 9in).
+bool paperInEnglish(QString name) {
+    name.remove(QRegularExpression("\\b(JIS|ANSI|PRC|DL)\\b|(?<=\\d)in\\b"));
+    return name.contains(QRegularExpression("[A-Za-z]{2,}"));
+}
+
 // Every text the widgets of a window show or may show: captions, titles, tab names, tips and list
-// entries, each after the name of its widget. The printers and the paper sizes keep their own names
-// (the system's printers, A4, JIS B5, ANSI C).
+// entries, each after the name of its widget. The printers keep their own names (the system's).
 QStringList textsOf(const QWidget& window) {
     QStringList texts;
     for (QWidget* w : window.findChildren<QWidget*>()) {
@@ -231,23 +238,63 @@ QStringList textsOf(const QWidget& window) {
         if (auto* line = qobject_cast<QLineEdit*>(w)) add(line->placeholderText());
         if (auto* tabs = qobject_cast<QTabWidget*>(w))
             for (int i = 0; i < tabs->count(); ++i) add(tabs->tabText(i));
-        if (auto* combo = qobject_cast<QComboBox*>(w); combo && name != "printers" && name != "pageSizeCombo")
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && name != "printers")
             for (int i = 0; i < combo->count(); ++i) add(combo->itemText(i));
     }
     return texts;
 }
 
+// The texts of a window left in English, each after the name of its widget; paper names by their
+// own rule.
+QStringList englishIn(const QWidget& window) {
+    QStringList english;
+    for (const QString& text : textsOf(window)) {
+        const QString shown = text.section(": ", 1);
+        if (text.startsWith("pageSizeCombo: ") ? paperInEnglish(shown) : inEnglish(shown)) english << text;
+    }
+    return english;
+}
+
+// The colour dialog, its colour code's label among its words, which Qt's Japanese translation leaves
+// in English.
+TEST(Program, ColourDialogSpeaksJapanese) {
+    RestoreLanguage restore;
+    ASSERT_TRUE(useJapanese(*qApp));
+    QColorDialog colour;
+    const QStringList english = englishIn(colour);
+    EXPECT_TRUE(english.isEmpty()) << english.join('\n').toStdString();
+    QStringList labels;
+    for (auto* label : colour.findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.contains("カラーコード(&H):")) << labels.join('|').toStdString();
+}
+
+// The names of every paper Qt knows, in the printer dialog's page setup as in a printer's list of
+// sizes: Japanese, each size's designation kept.
+TEST(Program, PaperNamesSpeakJapanese) {
+    RestoreLanguage restore;
+    ASSERT_TRUE(useJapanese(*qApp));
+    QStringList english;
+    for (int id = 0; id <= QPageSize::LastPageSize; ++id)
+        if (const QString name = QPageSize::name(QPageSize::PageSizeId(id)); paperInEnglish(name)) english << name;
+    EXPECT_TRUE(english.isEmpty()) << english.join('|').toStdString();
+    // Qt's own Japanese names where it has them, the program's where Qt's are English.
+    EXPECT_EQ(QPageSize::name(QPageSize::Letter), "レター / ANSI A");
+    EXPECT_EQ(QPageSize::name(QPageSize::A3Extra), "A3 エクストラ");
+    EXPECT_EQ(QPageSize::name(QPageSize::Envelope10), "米国封筒 #10");
+}
+
 // The printer dialog as the program's 印刷 opens it, with its options open and its printer's
 // properties once shown: no text is left in English, though Qt's Japanese translation of this
 // version lacks the entries of the dialog's newer parts (the page list, double-sided printing, the
-// advanced properties); nor are the messages its checks may give.
+// advanced properties) and leaves paper names in English; nor are the messages its checks may give.
 TEST(Program, PrintDialogSpeaksJapanese) {
     RestoreLanguage restore;
     ASSERT_TRUE(useJapanese(*qApp));
     QTemporaryDir dir;
     QPrinter printer;
     printer.setOutputFileName(dir.filePath("sheet.pdf"));  // the PDF file, whatever printers there are
-    QPrintDialog dialog(&printer);
+    auto built = ui::buildPrintDialog(printer);
+    QPrintDialog& dialog = *built;
     dialog.show();
     QPushButton* options = nullptr;
     for (auto* button : dialog.findChildren<QPushButton*>())
@@ -289,10 +336,12 @@ TEST(Program, PrintDialogSpeaksJapanese) {
         for (int i = 0; i < tabWidget->count(); ++i) tabs << tabWidget->tabText(i);
     EXPECT_FALSE(tabs.contains("Advanced")) << tabs.join('|').toStdString();
 
-    // And the general walk, through everything the dialog holds.
-    QStringList english;
-    for (const QString& text : textsOf(dialog))
-        if (inEnglish(text.section(": ", 1))) english << text;
+    // And the general walk, through everything the dialog holds, the paper sizes of the properties
+    // among them.
+    auto* paper = dialog.findChild<QComboBox*>("pageSizeCombo");
+    ASSERT_NE(paper, nullptr);
+    EXPECT_GT(paper->count(), 100);
+    const QStringList english = englishIn(dialog);
     EXPECT_TRUE(english.isEmpty()) << english.join('\n').toStdString();
 
     // Qt's own texts of the messages on a wrong page list and on conflicting settings.

@@ -17,6 +17,7 @@
 #include "platform/vb/paths.h"
 #include "platform/vb/text.h"
 #include "support/app.h"
+#include "support/pdfpages.h"
 
 using namespace mapviewtest;
 using gis::Rectangle;
@@ -655,6 +656,42 @@ TEST_F(MapWindowTest, PrintGoesWhereThePrinterDialogChose) {
     dialogs().answerMsgBox(ui::vbOK);
     main->Mnu_File(6);
     EXPECT_EQ(dialogs().messages(), QStringList{"PDFファイル /nonexistent-folder/x/map.pdf に書き込めません：処理中止"});
+}
+
+// The map is printed on the page the printer dialog set up, one page of its paper in its orientation,
+// and in its colour mode: a grey-scale print holds no colour (the colour print of the same map does).
+TEST_F(MapWindowTest, PrintTakesThePaperAndColourModeTheDialogChose) {
+    if (!vtest::havePdfTools()) GTEST_SKIP() << "poppler-utils not installed";
+    const struct {
+        QPageSize::PageSizeId paper;
+        int orientation, colorMode;
+        QSizeF points;  // the page as it stands
+    } cases[] = {
+        {QPageSize::A3, 2, 1, {1190.55, 841.89}},
+        {QPageSize::A3, 2, 2, {1190.55, 841.89}},
+        {QPageSize::A5, 1, 1, {419.53, 595.28}},
+        {QPageSize::Letter, 2, 2, {792, 612}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QPageSize::name(c.paper)).arg(c.orientation).arg(c.colorMode).toStdString());
+        const QString pdf = data_.filePath(QStringLiteral("map-%1-%2-%3.pdf").arg(c.paper).arg(c.orientation).arg(c.colorMode));
+        ui::ScriptedDialogs::CommonAnswer printer;
+        printer.FileName = pdf;
+        printer.PaperSize = QPageSize(c.paper);
+        printer.Orientation = c.orientation;
+        printer.ColorMode = c.colorMode;
+        dialogs().answerCommon(printer);
+        main->Mnu_File(6);
+        EXPECT_TRUE(dialogs().messages().isEmpty());
+        const QList<QSizeF> pages = vtest::pdfPageSizes(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_NEAR(pages[0].width(), c.points.width(), 0.5);
+        EXPECT_NEAR(pages[0].height(), c.points.height(), 0.5);
+        const QImage page = vtest::pdfPageImage(pdf, 1, 20);
+        ASSERT_FALSE(page.isNull());
+        if (c.colorMode == 1) EXPECT_EQ(vtest::colouredPixels(page), 0);
+        else EXPECT_GT(vtest::colouredPixels(page), 0);
+    }
 }
 
 }  // namespace

@@ -124,6 +124,26 @@ TEST_F(ScriptedDialogsTest, FontAndPrinterAnswers) {
     EXPECT_EQ(cd.PrinterName, QStringLiteral("Office"));
     EXPECT_TRUE(cd.PrintFile.isEmpty());
     EXPECT_EQ(cd.FileName, QStringLiteral("keep"));
+    // The paper, colour mode, double-sided printing and resolution chosen; an answer without them
+    // keeps them, and a new paper keeps the margins.
+    printer.PaperSize = QPageSize(QPageSize::A3);
+    printer.ColorMode = 1;
+    printer.Duplex = 3;
+    printer.Resolution = 300;
+    dialogs().answerCommon(printer);
+    cd.PageLayout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5));
+    ASSERT_TRUE(ctx().dialogs->show(CommonDialogKind::Printer, cd));
+    EXPECT_EQ(cd.PageLayout.pageSize().id(), QPageSize::A3);
+    EXPECT_EQ(cd.PageLayout.margins(), QMarginsF(5, 5, 5, 5));
+    EXPECT_EQ(cd.ColorMode, 1);
+    EXPECT_EQ(cd.Duplex, 3);
+    EXPECT_EQ(cd.Resolution, 300);
+    dialogs().answerCommon(ScriptedDialogs::CommonAnswer{});
+    ASSERT_TRUE(ctx().dialogs->show(CommonDialogKind::Printer, cd));
+    EXPECT_EQ(cd.PageLayout.pageSize().id(), QPageSize::A3);
+    EXPECT_EQ(cd.ColorMode, 1);
+    EXPECT_EQ(cd.Duplex, 3);
+    EXPECT_EQ(cd.Resolution, 300);
 }
 
 // A dialog nobody scripted fails the test and answers as Cancel would.

@@ -3,13 +3,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFontDialog>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QInputDialog>
+#include <QPaintEngine>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -17,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <tuple>
 
 #include "platform/ui/printing.h"
 #include "platform/ui/qtdialogs.h"
@@ -43,6 +48,25 @@ protected:
             }
         });
         timer->start();
+    }
+
+    // The size and date columns of a file's row in a file dialog's list, once the list shows it.
+    static std::pair<QString, QString> sizeAndDate(QFileDialog& fd, const QString& name) {
+        QString size, date;
+        auto* view = fd.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+        EXPECT_NE(view, nullptr);
+        if (!view) return {};
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r) {
+                if (view->model()->index(r, 0, root).data().toString() == name) {
+                    size = view->model()->index(r, 1, root).data().toString();
+                    date = view->model()->index(r, 3, root).data().toString();
+                }
+            }
+            return !date.isEmpty();
+        }, 3000));
+        return {size, date};
     }
 };
 
@@ -253,19 +277,7 @@ TEST_F(QtDialogsTest, FileDialogShowsDatesAndSizesInJapanese) {
     auto fd = buildFileDialog(CommonDialogKind::Open, cd);
     EXPECT_EQ(fd->locale().language(), QLocale::Japanese);
     fd->show();
-    auto* view = fd->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
-    ASSERT_NE(view, nullptr);
-    QString date, size;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        const QModelIndex root = view->rootIndex();
-        for (int r = 0; r < view->model()->rowCount(root); ++r) {
-            if (view->model()->index(r, 0, root).data().toString() == QLatin1String("roads.shp")) {
-                size = view->model()->index(r, 1, root).data().toString();
-                date = view->model()->index(r, 3, root).data().toString();
-            }
-        }
-        return !date.isEmpty();
-    }, 3000));
+    const auto [size, date] = sizeAndDate(*fd, QStringLiteral("roads.shp"));
     EXPECT_EQ(date, QStringLiteral("2021/03/04 17:06")) << date.toStdString();
     EXPECT_EQ(size, QStringLiteral("5 バイト")) << size.toStdString();
     fd->hide();
@@ -409,6 +421,192 @@ TEST_F(QtDialogsTest, PrinterDialogKeepsThePdfChoice) {
     cd.PrintFile.clear();
     cd.PrinterName = QStringLiteral("no-such-printer");
     EXPECT_FALSE(setUpPrinter(printer, cd));
+}
+
+// The printer dialog's "..." looks for the PDF file in the program's own save dialog, Japanese with
+// its sizes and dates, opening on the file the dialog names; the name chosen there becomes the
+// printer dialog's file, with the PDF entry picked.
+TEST_F(QtDialogsTest, PrintDialogLooksForItsFileInTheProgramsFileDialog) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("old.pdf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write("12345"), 5);
+    ASSERT_TRUE(f.flush());
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2021, 3, 4), QTime(17, 6)), QFileDevice::FileModificationTime));
+    f.close();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(f.fileName());
+    auto pd = buildPrintDialog(printer);
+    pd->show();
+    auto* browse = pd->findChild<QAbstractButton*>(QStringLiteral("fileBrowser"));
+    auto* file = pd->findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* printers = pd->findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_TRUE(browse && file && printers);
+    QString title, selected, size, date;
+    QLocale::Language language = QLocale::AnyLanguage;
+    whenModal([&](QWidget* w) {
+        auto* fd = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(fd, nullptr);
+        title = fd->windowTitle();
+        language = fd->locale().language();
+        selected = fd->selectedFiles().value(0);
+        std::tie(size, date) = sizeAndDate(*fd, QStringLiteral("old.pdf"));
+        fd->selectFile(dir.filePath(QStringLiteral("new.pdf")));
+        static_cast<QDialog*>(fd)->accept();
+    });
+    browse->click();
+    EXPECT_EQ(title, QStringLiteral("ファイルへ出力"));
+    EXPECT_EQ(language, QLocale::Japanese);
+    EXPECT_EQ(selected, f.fileName());
+    EXPECT_EQ(size, QStringLiteral("5 バイト")) << size.toStdString();
+    EXPECT_EQ(date, QStringLiteral("2021/03/04 17:06")) << date.toStdString();
+    EXPECT_EQ(file->text(), dir.filePath(QStringLiteral("new.pdf")));
+    EXPECT_EQ(printers->currentIndex(), printers->count() - 1);
+    pd->hide();
+}
+
+// What the user sets up in the printer dialog stays with the choice: the paper picked in the
+// printer's properties and grey scale in its options; the next dialog opens on them.
+TEST_F(QtDialogsTest, PrinterDialogKeepsThePaperAndColourModeChosen) {
+    QTemporaryDir dir;
+    QtDialogs d;
+    CommonDialog cd;
+    cd.PrintFile = dir.filePath(QStringLiteral("map.pdf"));
+    whenModal([](QWidget* w) {
+        auto* pd = qobject_cast<QPrintDialog*>(w);
+        ASSERT_NE(pd, nullptr);
+        auto* grey = pd->findChild<QAbstractButton*>(QStringLiteral("grayscale"));
+        ASSERT_NE(grey, nullptr);
+        grey->click();
+        auto* properties = pd->findChild<QAbstractButton*>(QStringLiteral("properties"));
+        ASSERT_NE(properties, nullptr);
+        // The properties open modally: A3 there, and OK.
+        whenModal([](QWidget* shown) {
+            auto* paper = shown->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            const int a3 = paper ? paper->findText(QPageSize::name(QPageSize::A3)) : -1;
+            EXPECT_GE(a3, 0);
+            if (a3 >= 0) paper->setCurrentIndex(a3);
+            qobject_cast<QDialog*>(shown)->accept();
+        });
+        properties->click();
+        pd->accept();
+    });
+    ASSERT_TRUE(d.ShowPrinter(cd));
+    EXPECT_EQ(cd.PageLayout.pageSize().id(), QPageSize::A3);
+    EXPECT_EQ(cd.ColorMode, 1);
+    QPageSize::PageSizeId paper = QPageSize::A4;
+    bool grey = false;
+    whenModal([&](QWidget* w) {
+        auto* pd = qobject_cast<QPrintDialog*>(w);
+        ASSERT_NE(pd, nullptr);
+        paper = pd->printer()->pageLayout().pageSize().id();
+        grey = pd->findChild<QAbstractButton*>(QStringLiteral("grayscale"))->isChecked();
+        pd->reject();
+    });
+    EXPECT_FALSE(d.ShowPrinter(cd));
+    EXPECT_EQ(paper, QPageSize::A3);
+    EXPECT_TRUE(grey);
+}
+
+// A printer of the system as far as its settings go: it keeps what it is told (the PDF writer has no
+// double-sided printing).
+class KeepingEngine : public QPrintEngine, public QPaintEngine {
+public:
+    void setProperty(PrintEnginePropertyKey key, const QVariant& value) override { kept_[key] = value; }
+    QVariant property(PrintEnginePropertyKey key) const override { return kept_.value(key); }
+    bool newPage() override { return true; }
+    bool abort() override { return false; }
+    int metric(QPaintDevice::PaintDeviceMetric) const override { return 1; }
+    QPrinter::PrinterState printerState() const override { return QPrinter::Idle; }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    Type type() const override { return User; }
+
+private:
+    QMap<int, QVariant> kept_;
+};
+
+class KeepingPrinter : public QPrinter {
+public:
+    KeepingPrinter() {
+        setOutputFormat(QPrinter::PdfFormat);  // stays: a PDF file is asked for below
+        setEngines(&engine_, &engine_);
+    }
+
+private:
+    KeepingEngine engine_;
+};
+
+// The printer takes each setting the choice holds and gives it back as it was; a setting the
+// choice leaves open (0, no page) is the printer's own.
+TEST_F(QtDialogsTest, PrinterTakesAndGivesBackTheChoice) {
+    QTemporaryDir dir;
+    const struct {
+        QPageSize::PageSizeId paper;
+        int orientation, colorMode, resolution;
+        QPrinter::ColorMode qtColor;
+    } cases[] = {
+        {QPageSize::A3, 2, 1, 600, QPrinter::GrayScale},
+        {QPageSize::B5, 1, 2, 300, QPrinter::Color},
+        {QPageSize::Letter, 2, 1, 1200, QPrinter::GrayScale},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paper);
+        CommonDialog cd;
+        cd.PrintFile = dir.filePath(QStringLiteral("map.pdf"));
+        cd.PageLayout = QPageLayout(QPageSize(c.paper), QPageLayout::Portrait, QMarginsF(10, 20, 30, 40));
+        cd.Orientation = c.orientation;
+        cd.ColorMode = c.colorMode;
+        cd.Resolution = c.resolution;
+        QPrinter printer(QPrinter::HighResolution);
+        ASSERT_TRUE(setUpPrinter(printer, cd));
+        EXPECT_EQ(printer.pageLayout().pageSize().id(), c.paper);
+        EXPECT_EQ(printer.pageLayout().margins(), QMarginsF(10, 20, 30, 40));
+        EXPECT_EQ(printer.pageLayout().orientation(), c.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        EXPECT_EQ(printer.colorMode(), c.qtColor);
+        EXPECT_EQ(printer.resolution(), c.resolution);
+        CommonDialog back;
+        readPrinter(printer, back);
+        EXPECT_EQ(back.PageLayout.pageSize().id(), c.paper);
+        EXPECT_EQ(back.Orientation, c.orientation);
+        EXPECT_EQ(back.ColorMode, c.colorMode);
+        EXPECT_EQ(back.Resolution, c.resolution);
+    }
+    // Double-sided printing, on a printer that has it.
+    const struct {
+        int duplex;
+        QPrinter::DuplexMode qt;
+    } sides[] = {{1, QPrinter::DuplexNone}, {2, QPrinter::DuplexLongSide}, {3, QPrinter::DuplexShortSide}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.duplex);
+        CommonDialog cd;
+        cd.PrintFile = dir.filePath(QStringLiteral("map.pdf"));
+        cd.Duplex = side.duplex;
+        KeepingPrinter printer;
+        ASSERT_TRUE(setUpPrinter(printer, cd));
+        EXPECT_EQ(printer.duplex(), side.qt);
+        CommonDialog back;
+        readPrinter(printer, back);
+        EXPECT_EQ(back.Duplex, side.duplex);
+    }
+    // Nothing chosen yet: the printer keeps its own page, colour mode, double-sided printing and
+    // resolution; the printer's own double-sided printing is none of the choices.
+    QPrinter own(QPrinter::HighResolution), set(QPrinter::HighResolution);
+    CommonDialog none;
+    none.PrintFile = dir.filePath(QStringLiteral("map.pdf"));
+    ASSERT_TRUE(setUpPrinter(set, none));
+    EXPECT_EQ(set.pageLayout().pageSize().id(), own.pageLayout().pageSize().id());
+    EXPECT_EQ(set.colorMode(), own.colorMode());
+    EXPECT_EQ(set.duplex(), own.duplex());
+    EXPECT_EQ(set.resolution(), own.resolution());
+    KeepingPrinter automatic;
+    automatic.setDuplex(QPrinter::DuplexAuto);
+    ASSERT_TRUE(setUpPrinter(automatic, none));
+    EXPECT_EQ(automatic.duplex(), QPrinter::DuplexAuto);
+    readPrinter(automatic, none);
+    EXPECT_EQ(none.Duplex, 0);
 }
 
 }  // namespace
