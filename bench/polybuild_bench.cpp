@@ -82,6 +82,13 @@ int64_t faceCount(const VELMM1& m1) {
     return faces;
 }
 
+// The drivers' build without a window: their preparation (duplicate removal, the network) and the
+// ring tracing.
+void buildPolygons(VELMM1& m1) {
+    geometry::cleaning::PrepareBuild(m1, [&] { geometry::cleaning::DropDuplicateFeatures(m1); });
+    geometry::cleaning::TraceRings(m1);
+}
+
 void BM_PolygonBuilding(benchmark::State& state) {
     const Lines& l = lines(state.range(0));
     VELMM1 m1;
@@ -94,12 +101,12 @@ void BM_PolygonBuilding(benchmark::State& state) {
     auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     // One untimed run first, so that neither side pays for the memory it touches the first time.
     fill(m1, l);
-    geometry::cleaning::BuildPolygons(m1);
+    buildPolygons(m1);
     for (auto _ : state) {
         state.PauseTiming();
         fill(m1, l);
         state.ResumeTiming();
-        // BuildPolygons, step by step.
+        // The build, step by step.
         auto t = Clock::now();
         geometry::cleaning::DropDuplicateFeatures(m1);
         dbl += since(t);
@@ -147,12 +154,12 @@ void compare(int64_t n, int pairs) {
     m1.VertexY.ReDim(0, m1.VertexCapacity);
     GEOSContextHandle_t h = GEOS_init_r();
     fill(m1, l);
-    geometry::cleaning::BuildPolygons(m1);
+    buildPolygons(m1);
     int faces = geosNodePolygonize(h, l);
     const InTurn i = inTurnTimed(
         [&](int) {
             fill(m1, l);
-            return secondsOf([&] { geometry::cleaning::BuildPolygons(m1); });
+            return secondsOf([&] { buildPolygons(m1); });
         },
         [&](int) { return secondsOf([&] { faces = geosNodePolygonize(h, l); }); }, pairs);
     GEOS_finish_r(h);
