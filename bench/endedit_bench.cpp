@@ -13,6 +13,7 @@
 #include "core/velmm1.h"
 #include "edit_bench_common.h"
 #include "editing/endedit.h"
+#include "editing/save/agreed.h"
 #include "ratio_reporter.h"
 #include "shpwrite/convert.h"
 #include "shpwrite/genfile.h"
@@ -46,7 +47,7 @@ bool makeFiles() {
 
 void endEdit() {
     editing::replaceFiles(vb::Io::disk(), editing::journalPath(workDir().path()),
-                          editing::shapefileTriple(path("SPTEMP/roads"), path("roads")));
+                          editing::shapefileTriple(path("SPTEMP/roads"), path("roads")), {}, editing::Agreed{});
 }
 
 void BM_EndEdit(benchmark::State& state) {

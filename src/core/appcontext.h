@@ -12,7 +12,7 @@
 #include "core/madefiles.h"
 #include "core/programfolder.h"
 #include "core/velmm1.h"
-#include "editing/savewait.h"
+#include "editing/save/wait.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/vb/io.h"
 

@@ -48,7 +48,6 @@ void requireTableFitsShapes(vb::Io& io, const QString& tableDbf, const QString& 
 // them. Returns what replaceFiles returns. A table that does not fit the set's shapes is refused
 // (requireTableFitsShapes), nothing written.
 std::vector<SettledSave> replaceTable(vb::Io& io, const QString& journal, const QString& tableDbf,
-                                      const QString& targetBase, const Agreed& agreed = {},
-                                      SaveWait wait = kSaveWait);
+                                      const QString& targetBase, const Agreed& agreed, SaveWait wait = kSaveWait);
 
 }  // namespace editing

@@ -2,10 +2,14 @@
 // Saving an edit back: a shapefile's files (.shp, .shx, .dbf, and the .cpg, .dbt and .prj carried
 // with them) replaced as one step, and the settle of a save that a crash or a kill cut off. The
 // engine stands in src/editing/save/, each file with its part of the contract at its head:
+//   - agreed.h: what a save may write over (Agreed), handed by every door, and compared once the set
+//     is held; ask.h: what the user is asked before a save writes over files, and again after;
+//   - wait.h: how long a command waits for another run's save of a set (SaveWait);
 //   - bytes.h: what a file's bytes are (size, digests of the whole and of each MiB), and the copy;
 //   - record.h: the save's record, beside its set and in the program folder; the set it speaks for,
 //     checked once at reading; its hold, which a save keeps for its whole time;
-//   - judge.h: what a run can see of each file of a set, by its bytes (decideSettle below takes it);
+//   - judge.h: what a run can see of each file of a set, by its bytes, and the way a settle of it
+//     goes (decideSettle);
 //   - settle.h: the steps of a settle, under the set's hold;
 //   - replace.cpp: the save itself; tell.cpp: what the user is told, and the doors that settle.
 //
@@ -22,16 +26,16 @@
 // A start, each opening of a theme and each later save settle a save that a crash cut off by what
 // the bytes of its files are, never by what the file system numbers them, and only while no run is
 // saving that set: back, forward, back around another program's file, leave and tell, or wait and
-// tell (decideSettle). The program never writes over another's bytes, and removes only files whose
-// bytes are the save's. Files that a settle left beside the targets are the user's: a save of that
-// set is refused while they lie there, naming them all.
+// tell (decideSettle, judge.h). The program never writes over another's bytes, and removes only
+// files whose bytes are the save's. Files that a settle left beside the targets are the user's: a
+// save of that set is refused while they lie there, naming them all.
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <memory>
 #include <vector>
 
-#include "editing/savewait.h"
+#include "editing/save/wait.h"
 #include "platform/vb/error.h"
 #include "platform/vb/io.h"
 
@@ -48,84 +52,14 @@ struct ReplaceFile {
 // The journal of the program folder.
 QString journalPath(const QString& programFolder);
 
-// What the user agreed a save may write over: the version of each of the shapefile's files under the
-// names the save writes (none where no file lay there) as they were when the user was asked, or, where
-// nobody was asked, as the edit began. Once the save holds its set it compares them with what lies
-// there: files another run or program wrote since are not written over (WrittenSince), and the door
-// asks the user again (editing::saveAsAgreed).
-struct Agreed {
-    QStringList files;
-    std::vector<vb::Io::Stat::Version> versions;
-    // The files expected within reach at the write: of a theme that had files, those there when its
-    // edit began, one of which the save must find (a medium pulled leaves its mount point empty); of
-    // a name the user confirmed (`chosen`), those that lay there then, every one of which it must
-    // find.
-    QStringList expected;
-    // The folder the files are written in, as it was when their place was chosen (a new theme's, or a
-    // name the user confirmed): its device, inode and mount (unknown: not noted). A save that finds
-    // another folder under its name (a medium pulled, its mount point left empty; a bind mount gone)
-    // or the folder on another mount writes nothing.
-    QString folder;
-    vb::Io::Stat::Version place;
-    // The place was confirmed by the user, under a name chosen for the save.
-    bool chosen = false;
-    // The files are the edit's own: asked of again as changed since the edit began.
-    bool sinceEdit = false;
-
-    // The shapefile's three files at `base` as they are now, their folder, and those of them that lie
-    // there: a name the user confirms, agreed where it was confirmed.
-    static Agreed of(vb::Io& io, const QString& base);
-    // The same files, as they are now.
-    Agreed now(vb::Io& io) const;
-    // The files whose version in `other` is not this one's.
-    QStringList changedIn(const Agreed& other) const;
-};
-
-// The version of the file under `path` (through a symbolic link), unknown where no file lies there.
-vb::Io::Stat::Version versionOf(vb::Io& io, const QString& path);
-
-// Empty where the save may reach its place as agreed; else what the user is told: the files, why, and
-// what the user may do (unreachedSaveText, or a new theme's folder now on another device).
-QString awayText(vb::Io& io, const Agreed& agreed);
+// What the user agreed a save may write over (save/agreed.h): every door hands it to the save.
+struct Agreed;
 
 // The three files of a shapefile base: <from>.shp, .shx, .dbf over <to>.shp, .shx, .dbf.
 std::vector<ReplaceFile> shapefileTriple(const QString& fromBase, const QString& toBase);
 
-// Finishes or undoes a replace that a crash cut off, as the bytes of its files and its journal's
-// stage decide (above); removes the journal, and any temporary file of a journal whose writing was
-// cut off. True when there was a journal and it was settled; a journal that cannot be read, or that
-// waits (a file unreadable, a folder away or not writable now), stays where it is and gives false.
-bool recoverReplace(vb::Io& io, const QString& journal);
-
-// recoverReplace on the journal and on every journal set aside beside it. True when one was settled.
-bool recoverAll(vb::Io& io, const QString& journal);
-
-// How far a replace came: its targets named and their old bytes known (Begin: no target touched
-// yet), its new files complete beside them (Ready: the swap may have begun), or its new files all in
-// place (Commit).
-enum class SaveStage { Begin, Ready, Commit };
-
-// What one file of a cut-off replace holds now, by its bytes against those the journal recorded: its
-// old bytes, its new ones, the first part of its new ones (a file written in place, cut off while it
-// took them), another program's bytes, nothing, or what cannot be read now.
-// A file written in place that a settle going back cut off holds the first part of its old bytes.
-enum class Holds { Nothing, Old, New, PartNew, PartOld, Another, Unreadable };
-
-// One file of a cut-off replace: what its target, its new file beside it (<target>.~vln), its
-// backup (<target>.~vlb) and the copy of an in-place file's old bytes (<target>.~vlc) hold; whether there was a file at the target before the save, and whether
-// its old and new bytes are the same (a file the save did not change: what holds the one holds the
-// other).
-struct SaveFileState {
-    Holds target = Holds::Old, fresh = Holds::Nothing, backup = Holds::Nothing;
-    bool existed = true, same = false;
-    Holds copy = Holds::Nothing;
-};
-
-// The start's decision for a cut-off replace, from the journal's stage and its files' states, and
-// whether the record of the save lies beside them (the medium is there): a set none of whose files
-// is found, without it, is out of reach and waits.
+// Which way a settle of a cut-off replace went (decideSettle, save/judge.h).
 enum class SettleWay { Back, Forward, BackAroundAnother, LeaveAndTell, WaitAndTell };
-SettleWay decideSettle(SaveStage stage, const std::vector<SaveFileState>& files, bool recordBeside = false);
 
 // A replace that a recovery found: which way it went, the files it names, and
 //   - changed: files another program wrote since (they stay as that program left them);
@@ -150,22 +84,14 @@ struct SettledSave {
     bool settled() const { return readable && way != SettleWay::WaitAndTell; }
 };
 
-// A save that found, once it held its set, files written since the user agreed (their paths): nothing
-// was written. What it found of earlier saves on the way, for the user to be told.
-class WrittenSince : public vb::Error {
-public:
-    WrittenSince(const QStringList& files, std::vector<SettledSave> found);
-    QStringList files;
-    std::vector<SettledSave> found;
-};
-
 // What the user is told of a replace a recovery found: which files, and which way, or which files
 // another program wrote and where the old ones are, or which file holds whose bytes, or why it waits.
 QString settledText(const SettledSave& save);
 
-// recoverAll, and what it found, in the order found: every replace settled, and every one that waits;
-// with `opening` (a file of a set), the record beside that set too. A set another run holds, with or
-// without a record beside it (a save running), is waited for (`wait`), and else told, untouched.
+// recoverAll (save/settle.h), and what it found, in the order found: every replace settled, and every
+// one that waits; with `opening` (a file of a set), the record beside that set too. A set another run
+// holds, with or without a record beside it (a save running), is waited for (`wait`), and else told,
+// untouched.
 std::vector<SettledSave> settleAll(vb::Io& io, const QString& journal, const QString& opening = {},
                                    SaveWait wait = kSaveWait);
 
@@ -185,14 +111,6 @@ public:
 private:
     AppContext& cx_;
 };
-
-// Empty when every file can be reached now; else what the user is told: the files, and why (their
-// folder not there, a read or permission error, or, for a set expected there (setExpected), none of
-// its files in their folder).
-QString outOfReachText(vb::Io& io, const QStringList& files, bool setExpected);
-// The same for a save onto the files of a theme that had them (setExpected), and what the user may
-// do: empty when they can be reached.
-QString unreachedSaveText(vb::Io& io, const QStringList& files);
 
 // settleAll on the program folder's journal: at start (opening empty), and before a theme's files
 // are opened (opening: the theme's .shp, whose set's record beside it is settled too), so that the leftovers of a replace that a medium not
@@ -228,8 +146,7 @@ Pending recoverPending(AppContext& cx, const QString& opening = {});
 // run's save that this one waited for, another program's write), it raises WrittenSince and nothing
 // is written. A set that another run is saving is waited for (`wait`), and else refused, saying so.
 std::vector<SettledSave> replaceFiles(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files,
-                                      const QStringList& lookIn = {}, const Agreed& agreed = {},
-                                      SaveWait wait = kSaveWait);
+                                      const QStringList& lookIn, const Agreed& agreed, SaveWait wait = kSaveWait);
 
 // The base of a file name chosen in a save dialog: the name less its extension when it ends with
 // `ext` (".shp", ".dbf"; compared without regard to case), else the whole name.

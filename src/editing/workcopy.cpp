@@ -19,6 +19,7 @@
 #include "editing/endedit.h"
 #include "editing/linkedsets.h"
 #include "editing/newtheme.h"
+#include "editing/save/ask.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tablefiles.h"
 #include "platform/map/shapefile.h"

@@ -12,6 +12,7 @@
 
 #include "editing/companions.h"
 #include "editing/endedit.h"
+#include "editing/save/agreed.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
 #include "support/ogrshape.h"
@@ -82,7 +83,8 @@ TEST(Companions, GoWhereTheDataGoes) {
         const editing::Companions companions =
             editing::companionsFor(vb::Io::disk(), at("work"), c.withPrj ? at("own") : QString(), chosen);
         editing::replaceFiles(vb::Io::disk(), at("ENDEDIT.JNL"),
-                              editing::withCompanions(editing::shapefileTriple(at("work"), chosen), companions));
+                              editing::withCompanions(editing::shapefileTriple(at("work"), chosen), companions), {},
+                              editing::Agreed{});
         editing::afterReplace(vb::Io::disk(), companions);
 
         for (const auto& [file, content] : c.after) EXPECT_EQ(bytesOf(at(file)), QByteArray(content)) << file;
@@ -131,11 +133,11 @@ TEST(TableSave, ATableThatNoLongerFitsTheShapesIsRefused) {
         const QStringList filesBefore = QDir(dir.filePath("data")).entryList(QDir::Files);
         const QString journal = dir.filePath("ENDEDIT.JNL");
         if (c.saved) {
-            editing::replaceTable(vb::Io::disk(), journal, work + ".dbf", theme);
+            editing::replaceTable(vb::Io::disk(), journal, work + ".dbf", theme, editing::Agreed{});
             EXPECT_EQ(vtest::tableColumn(theme + ".dbf", "NAME"), (QVariantList{"x", "b", "c"}));
         } else {
             try {
-                editing::replaceTable(vb::Io::disk(), journal, work + ".dbf", theme);
+                editing::replaceTable(vb::Io::disk(), journal, work + ".dbf", theme, editing::Agreed{});
                 ADD_FAILURE() << "saved";
             } catch (const vb::Error& e) {
                 EXPECT_TRUE(e.Description().contains(u"行数 3 がシェープファイルの図形数 4 と一致しない")) << e.Description().toStdString();

@@ -24,6 +24,9 @@
 #include "core/cleanup.h"
 #include "editing/endedit.h"
 #include "editing/linkedsets.h"
+#include "editing/save/agreed.h"
+#include "editing/save/judge.h"
+#include "editing/save/settle.h"
 #include "endedit_faultio.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -80,7 +83,7 @@ std::map<QString, QByteArray> expectedNew() {
 // The error of a replace that must fail: its number and its text.
 std::pair<int, QString> failureOf(vb::Io& io, const QString& journal, const std::vector<editing::ReplaceFile>& files) {
     try {
-        editing::replaceFiles(io, journal, files);
+        editing::replaceFiles(io, journal, files, {}, editing::Agreed{});
     } catch (const vb::Error& e) {
         return {e.Number(), e.Description()};
     }
@@ -104,14 +107,14 @@ CleanRun countCalls(vb::Io& base, const Files& f, bool links = true, int64_t nam
     FaultIo counting(base);
     counting.links = links;
     counting.names = names;
-    editing::replaceFiles(counting, f.journal, editing::shapefileTriple(f.work, f.target));
+    editing::replaceFiles(counting, f.journal, editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{});
     return {counting.calls, commitCall(counting, f.journal)};
 }
 
 TEST(EndEditReplace, ReplacesAllThreeAndLeavesNothingBehind) {
     vb::MemoryIo io;
     const Files f = layOut(io, "/p");
-    editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+    editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{});
     EXPECT_EQ(contents(io, "/p/data"), expectedNew());  // the targets keep their spelling
     EXPECT_FALSE(io.has(f.journal));
     EXPECT_EQ(io.list("/p").size(), 2);  // SPTEMP and data
@@ -138,7 +141,8 @@ TEST(EndEditReplace, AFailureAtEveryChangingCallLeavesTheOldFilesWhole) {
             failing.names = names;
             bool raised = false;
             try {
-                editing::replaceFiles(failing, f.journal, editing::shapefileTriple(f.work, f.target));
+                editing::replaceFiles(failing, f.journal, editing::shapefileTriple(f.work, f.target), {},
+                                      editing::Agreed{});
             } catch (const vb::Error&) {
                 raised = true;
             }
@@ -160,7 +164,7 @@ TEST(EndEditReplace, AFailureCarriesItsCause) {
     FaultIo counting(probe);
     {
         const Files f = layOut(probe, "/p");
-        editing::replaceFiles(counting, f.journal, editing::shapefileTriple(f.work, f.target));
+        editing::replaceFiles(counting, f.journal, editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{});
     }
     const struct {
         const char* call;  // the first changing call that begins so
@@ -204,7 +208,9 @@ TEST(EndEditReplace, AMissingOrEmptyWorkingFileTouchesNothing) {
             const Files f = layOut(io, "/p");
             if (empty) io.put(f.work + ext, {});
             else io.remove(f.work + ext);
-            EXPECT_THROW(editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target)), vb::Error);
+            EXPECT_THROW(
+                editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{}),
+                vb::Error);
             EXPECT_EQ(contents(io, "/p/data"), expectedOld()) << ext;
             EXPECT_FALSE(io.has(f.journal));
         }
@@ -219,7 +225,9 @@ TEST(EndEditReplace, AFileNewAtTheTargetIsTakenAwayByTheRollBack) {
     for (const QString& e : kExts) io.remove(io.resolve(f.target + e));
     for (int k = 1; k <= clean.commit; ++k) {
         FaultIo failing(io, FaultIo::Mode::Fail, k);
-        EXPECT_THROW(editing::replaceFiles(failing, f.journal, editing::shapefileTriple(f.work, f.target)), vb::Error);
+        EXPECT_THROW(editing::replaceFiles(failing, f.journal, editing::shapefileTriple(f.work, f.target), {},
+                                           editing::Agreed{}),
+                     vb::Error);
         EXPECT_TRUE(io.list("/p/data").isEmpty()) << k << ": " << io.list("/p/data").join(' ').toStdString();
     }
 }
@@ -236,13 +244,13 @@ TEST(EndEditReplace, ASaveCutOffForLackOfSpaceLeavesNothingOfItsOwn) {
         const Files f = layOut(io, "/p");
         io.failWritesAfter(room);
         try {
-            editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+            editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{});
             saved = true;
         } catch (const vb::Error&) {
             EXPECT_EQ(contents(io, "/p/data"), expectedOld());
             EXPECT_FALSE(io.has(f.journal));
             io.failWritesAfter(-1);
-            editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+            editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{});
         }
         EXPECT_EQ(contents(io, "/p/data"), expectedNew());
     }
@@ -337,7 +345,8 @@ protected:
         return lines.join('\n');
     }
     void replace(vb::Io& io) {
-        editing::replaceFiles(io, editing::journalPath(tc.path()), editing::shapefileTriple(tc.file("SPTEMP/roads"), target));
+        editing::replaceFiles(io, editing::journalPath(tc.path()),
+                              editing::shapefileTriple(tc.file("SPTEMP/roads"), target), {}, editing::Agreed{});
     }
     // The recovery of the next start, or of the theme's next opening, and what it told; after a
     // remount, the recovery of the files as the medium numbers them now.
@@ -553,7 +562,8 @@ TEST_P(EndEditKill, AnotherRunLeavesASaveThatIsRunningAlone) {
             if (!holds) return;
             QString refused;
             try {
-                editing::replaceFiles(vb::Io::disk(), journal, editing::shapefileTriple(work, target), {}, {}, noWait);
+                editing::replaceFiles(vb::Io::disk(), journal, editing::shapefileTriple(work, target), {},
+                                      editing::Agreed{}, noWait);
             } catch (const vb::Error& e) {
                 refused = e.Description();
             }
@@ -612,7 +622,9 @@ TEST(EndEditReplace, AJournalThatCannotBeReadIsToldAtTheStartAndSetAside) {
         // Nothing reads it again: the next start and the next replace go on without a word.
         EXPECT_FALSE(editing::recoverPending(tc.context()));
         EXPECT_EQ(tc.dialogs().messages().size(), 1);
-        EXPECT_TRUE(editing::replaceFiles(io, editing::journalPath(tc.path()), editing::shapefileTriple(f.work, f.target)).empty());
+        EXPECT_TRUE(editing::replaceFiles(io, editing::journalPath(tc.path()),
+                                          editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{})
+                        .empty());
         EXPECT_EQ(contents(io, tc.root() + "/data"), expectedNew());
         EXPECT_EQ(io.get(aside), cut);
     }
@@ -647,7 +659,7 @@ TEST(EndEditReplace, AJournalWhoseFolderIsNotThereWaitsAndOtherSavesGoOn) {
     EXPECT_EQ(io.get(f.journal), journal);
 
     std::vector<editing::SettledSave> told =
-        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+        editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{});
     EXPECT_EQ(contents(io, "/p/data"), expectedNew());
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].readable);
@@ -659,7 +671,7 @@ TEST(EndEditReplace, AJournalWhoseFolderIsNotThereWaitsAndOtherSavesGoOn) {
     EXPECT_FALSE(io.has(f.journal));
 
     // Told once: the next save of other files goes on without a word.
-    told = editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target));
+    told = editing::replaceFiles(io, f.journal, editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{});
     EXPECT_TRUE(told.empty());
 
     // A save of the unfinished files, out of reach, is refused before anything is written, and says why.
@@ -715,7 +727,9 @@ TEST(EndEditJournal, AUsersFileUnderTheJournalsNameIsNotTheProgramsJournal) {
         const QStringList programEntries = QDir(tc.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
         EXPECT_FALSE(editing::recoverPending(tc.context()));
-        EXPECT_TRUE(editing::replaceFiles(io, editing::journalPath(tc.path()), editing::shapefileTriple(f.work, f.target)).empty());
+        EXPECT_TRUE(editing::replaceFiles(io, editing::journalPath(tc.path()),
+                                          editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{})
+                        .empty());
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(vb::readFile(f.target + kExts[i].toUpper(), 1 << 20, io), vb::readFile(f.work + kExts[i], 1 << 20, io));
         EXPECT_EQ(tc.readFile("ENDEDIT.JNL"), users);
@@ -774,7 +788,7 @@ TEST(EndEditReplace, AFileOfTwoNamesStaysOneFile) {
         ASSERT_EQ(::link(QFile::encodeName(first + kExts[i].toUpper()).constData(),
                          QFile::encodeName(other + "/roads2" + kExts[i]).constData()),
                   0);
-    editing::replaceFiles(vb::Io::disk(), f.journal, editing::shapefileTriple(f.work, f.target));
+    editing::replaceFiles(vb::Io::disk(), f.journal, editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{});
     std::map<QString, QByteArray> second;
     for (const auto& [name, bytes] : contents(vb::Io::disk(), other)) second["ROADS" + name.mid(name.lastIndexOf('.')).toUpper()] = bytes;
     EXPECT_EQ(contents(vb::Io::disk(), dir.path() + "/data"), expectedNew());
@@ -848,7 +862,7 @@ TEST(EndEditReplace, AFileOfTwoNamesInAnotherSetNotSavedWholeIsRefused) {
             int number = 0;
             QString text;
             try {
-                editing::replaceFiles(vb::Io::disk(), journal, files, lookIn);
+                editing::replaceFiles(vb::Io::disk(), journal, files, lookIn, editing::Agreed{});
                 ADD_FAILURE() << "saved";
             } catch (const vb::Error& e) {
                 number = e.Number();
@@ -864,7 +878,7 @@ TEST(EndEditReplace, AFileOfTwoNamesInAnotherSetNotSavedWholeIsRefused) {
             EXPECT_FALSE(QFile::exists(journal));
             continue;
         }
-        editing::replaceFiles(vb::Io::disk(), journal, files, lookIn);
+        editing::replaceFiles(vb::Io::disk(), journal, files, lookIn, editing::Agreed{});
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(exts[i].toStdString());
             const bool written = !c.tableOnly || i == 2;
@@ -1177,12 +1191,12 @@ QStringList namesIn(const QString& folder) {
 void killSave(vtest::TestContext& tc, const Files& f, const std::function<bool(const QString&)>& at) {
     const QString journal = editing::journalPath(tc.path());
     FaultIo counting(tc.context().io);
-    editing::replaceFiles(counting, journal, editing::shapefileTriple(f.work, f.target));
+    editing::replaceFiles(counting, journal, editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{});
     const auto call = std::find_if(counting.trace.begin(), counting.trace.end(), at);
     ASSERT_NE(call, counting.trace.end());
     layOut(vb::Io::disk(), tc.root());
     ASSERT_TRUE(edittest::killedAt(tc.context().io, int(call - counting.trace.begin()) + 1, [&](vb::Io& io) {
-        editing::replaceFiles(io, journal, editing::shapefileTriple(f.work, f.target));
+        editing::replaceFiles(io, journal, editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{});
     }));
 }
 
@@ -1275,7 +1289,7 @@ TEST(EndEditReplace, EveryFolderASaveChangedIsSyncedBeforeItsRecordMovesOn) {
         FaultIo recording(vb::Io::disk());
         recording.links = links;
         recording.names = names;
-        editing::replaceFiles(recording, f.journal, editing::shapefileTriple(f.work, f.target));
+        editing::replaceFiles(recording, f.journal, editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{});
         std::map<QString, QStringList> unsynced;  // folder: the names changed in it since its last sync
         const auto changed = [&](const QString& path) { unsynced[vb::folderOf(path)] << path; };
         int stages = 0;
@@ -1336,8 +1350,8 @@ TEST(EndEditRecovery, ASettleInsideALaterSaveIsToldAndACopyBackCutOffIsDoneAgain
 
     io.readOnly = false;
     const Files f = layOut(memory, tc.root() + "/other");
-    const std::vector<editing::SettledSave> found =
-        editing::replaceFiles(io, editing::journalPath(tc.path()), editing::shapefileTriple(f.work, f.target));
+    const std::vector<editing::SettledSave> found = editing::replaceFiles(
+        io, editing::journalPath(tc.path()), editing::shapefileTriple(f.work, f.target), {}, editing::Agreed{});
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(editing::settledText(found[0]),
               "前回の保存が途中で止まったため、保存前のファイルに戻しました：\n" + data + "/roads.shp\n" + data + "/roads.dbf");
@@ -1387,7 +1401,9 @@ TEST(EndEditKill, FilesOfManyMiBAreKnownByTheirBytes) {
             for (const QString& name : namesIn(data)) out[name] = vb::readFile(data + "/" + name, 64 * mib).value_or("?");
             return out;
         };
-        const auto save = [&](vb::Io& io) { editing::replaceFiles(io, journal, editing::shapefileTriple(work, data + "/roads")); };
+        const auto save = [&](vb::Io& io) {
+            editing::replaceFiles(io, journal, editing::shapefileTriple(work, data + "/roads"), {}, editing::Agreed{});
+        };
         layOutBig();
         const std::map<QString, QByteArray> oldSet = filesIn();
         FaultIo counting(vb::Io::disk());

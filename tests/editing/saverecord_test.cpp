@@ -16,8 +16,8 @@
 
 #include <sys/stat.h>
 
-#include "editing/editbase.h"
 #include "editing/endedit.h"
+#include "editing/save/ask.h"
 #include "editing/save/record.h"
 #include "platform/vb/error.h"
 #include "platform/vb/paths.h"
@@ -182,7 +182,7 @@ TEST(SaveRecord, AHeldSetNamesItsLockFileAndASetFoundFreeIsWaitedForAgain) {
     ASSERT_TRUE(stuck);
     QString refused;
     try {
-        editing::replaceFiles(vb::Io::disk(), journal, editing::shapefileTriple(work, base), {}, {},
+        editing::replaceFiles(vb::Io::disk(), journal, editing::shapefileTriple(work, base), {}, editing::Agreed{},
                               editing::SaveWait(std::chrono::milliseconds(0)));
     } catch (const vb::Error& e) {
         refused = e.Description();
@@ -243,7 +243,8 @@ TEST(SaveRecord, ASetAnotherRunIsSavingIsNeitherReadNorTouched) {
 
     try {
         editing::replaceFiles(tc.context().io, editing::journalPath(tc.path()),
-                              editing::shapefileTriple(sets + "/new", base), {}, {}, tc.context().saveWait);
+                              editing::shapefileTriple(sets + "/new", base), {}, editing::Agreed{},
+                              tc.context().saveWait);
         ADD_FAILURE() << "saved onto a set another run is saving";
     } catch (const vb::Error& e) {
         EXPECT_TRUE(e.Description().startsWith(saving + all.join('\n'))) << e.Description().toStdString();
@@ -539,7 +540,7 @@ TEST(SaveRecord, ALockFileNameHoldingNoFileIsToldAndKept) {
              [&] {
                  try {
                      editing::replaceFiles(tc.context().io, editing::journalPath(tc.path()),
-                                           editing::shapefileTriple(work, base), {}, {}, noWait);
+                                           editing::shapefileTriple(work, base), {}, editing::Agreed{}, noWait);
                      return QStringLiteral("saved");
                  } catch (const vb::Error& e) {
                      return e.Description();

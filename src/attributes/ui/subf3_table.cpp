@@ -13,6 +13,7 @@
 #include "core/ui/velmf.h"
 #include "editing/companions.h"
 #include "editing/editbase.h"
+#include "editing/save/ask.h"
 #include "editing/workcopy.h"
 #include "editing/ui/endedit_ui.h"
 #include "mapview/themelayer.h"

@@ -1,6 +1,8 @@
-// What a save may write over (endedit.h): the versions the user agreed to, compared by the save once
+// What a save may write over (agreed.h): the versions the user agreed to, compared by the save once
 // it holds its set (replace.cpp).
-#include "editing/endedit.h"
+#include "editing/save/agreed.h"
+
+#include "editing/save/judge.h"
 #include "platform/map/shapeversion.h"
 #include "platform/vb/paths.h"
 

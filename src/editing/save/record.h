@@ -33,6 +33,15 @@
 #include "editing/save/bytes.h"
 #include "platform/vb/io.h"
 
+namespace editing {
+
+// How far a replace came: its targets named and their old bytes known (Begin: no target touched
+// yet), its new files complete beside them (Ready: the swap may have begun), or its new files all in
+// place (Commit).
+enum class SaveStage { Begin, Ready, Commit };
+
+}  // namespace editing
+
 namespace editing::save {
 
 // One file of a save.

@@ -9,6 +9,7 @@
 
 #include "editing/endedit.h"
 #include "editing/linkedsets.h"
+#include "editing/save/agreed.h"
 #include "editing/save/judge.h"
 #include "editing/save/record.h"
 #include "editing/save/settle.h"
@@ -80,6 +81,7 @@ QByteArray newId() {
     return id.toHex();
 }
 
+// The old file under its backup name as well: a second name of the same file where the file
 // system has them (FAT and most network shares have none), else a copy of it.
 void keepBackup(vb::Io& io, const Entry& e) {
     errno = 0;
@@ -108,6 +110,94 @@ void writeInPlace(vb::Io& io, const Entry& e) {
 // journal's mark. Any other file under a journal's name is the user's, and is never read as a
 // journal, written over or removed, whatever the list of the program's files holds.
 
+// The program's journal of the save, under `own` (journalFor), its folder synced.
+void writeJournal(vb::Io& io, const QString& own, const Record& j) {
+    vb::writeOwnFileAtomic(own, j.text(false), io);
+    io.syncFolder(vb::folderOf(own));
+}
+
+QStringList targetsOf(const std::vector<Entry>& entries) {
+    QStringList targets;
+    for (const Entry& e : entries) targets << e.target;
+    return targets;
+}
+
+// A target that cannot be reached now (its folder away, a read or permission error), a set that
+// had files none of which is found, or a new theme's folder on another device (a medium pulled
+// leaves its mount point an empty folder), is never taken for files new at their place: nothing
+// is written.
+void refuseAway(vb::Io& io, const std::vector<Entry>& entries, const Agreed& agreed) {
+    if (const QString away = outOfReachText(io, targetsOf(entries), false); !away.isEmpty())
+        vb::raise(vb::err::PathNotFound, away);
+    if (const QString away = awayText(io, agreed); !away.isEmpty()) vb::raise(vb::err::PathNotFound, away);
+}
+
+// What each old file's bytes are, so that a settle after a crash knows them on any mount (and each
+// new file's, read once from its source, sources[i]); the versions the targets were read in.
+std::vector<vb::Io::Stat::Version> measure(vb::Io& io, std::vector<Entry>& entries,
+                                           const std::vector<QString>& sources) {
+    std::vector<vb::Io::Stat::Version> measured;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Entry& e = entries[i];
+        const vb::Io::Stat st = io.stat(e.target);
+        if (st.kind == vb::Io::Kind::Folder) raiseWrite(EISDIR);
+        if (st.kind != vb::Io::Kind::None && st.kind != vb::Io::Kind::File) vb::raise(vb::err::PathFileAccess);
+        e.existed = st.kind == vb::Io::Kind::File;
+        measured.push_back(st.version);
+        errno = 0;
+        if (!e.fresh.known()) {
+            const std::optional<Bytes> fresh = bytesOf(io, sources[i]);
+            if (!fresh) vb::raise(vb::err::PathFileAccess, vb::osCauseText(errno ? errno : EIO));
+            e.fresh = *fresh;
+        }
+        e.inPlace = e.existed && st.names > 1;
+        e.old = Bytes{};
+        if (!e.existed) continue;
+        errno = 0;
+        const std::optional<Bytes> old = bytesOf(io, e.target);
+        if (!old) raiseWrite(errno ? errno : EIO);
+        e.old = *old;
+    }
+    return measured;
+}
+
+// The checks a save makes once it holds its set (the set of `record`), before it writes anything;
+// each refuses by raising, the set as it was:
+//   - refuseAway: the files reached once more (the medium may have gone while a question was up);
+//   - refuseSplitSets (linkedsets.h): a file of more than one name, another of which is a file of a
+//     set not saved whole;
+//   - refuseUnfinished: files of an earlier save that is not settled yet (backups and all); the saves
+//     settled on the way go into `found`;
+//   - refuseKept: files an earlier settle left beside the targets;
+//   - the versions agreed: a file that is not the version the user agreed to (another run saved it
+//     while this one waited for it, another program wrote it since the user was asked) raises
+//     WrittenSince, to be asked of again;
+//   - the measure again: files another run saved while this one waited, or that a settle on the way
+//     put back, are measured again (the record's entries, and `measured`), and the program's journal
+//     `own` is written again.
+void checkHeld(vb::Io& io, const QString& journal, const QString& own, const QString& record,
+               const std::vector<ReplaceFile>& files, const QStringList& lookIn, const Agreed& agreed, Record& j,
+               const std::vector<QString>& sources, std::vector<vb::Io::Stat::Version>& measured,
+               std::vector<SettledSave>& found) {
+    std::vector<Entry>& entries = j.entries;
+    refuseAway(io, entries, agreed);
+    refuseSplitSets(io, files, lookIn);
+    const size_t before = found.size();
+    refuseUnfinished(io, journal, own, entries, record, found);
+    refuseKept(io, entries, record);
+    if (const QStringList changed = agreed.changedIn(agreed.now(io)); !changed.isEmpty())
+        throw WrittenSince(changed, {});
+    bool moved = found.size() != before;
+    for (size_t i = 0; i < entries.size() && !moved; ++i) {
+        const vb::Io::Stat::Version now = io.stat(entries[i].target).version;
+        moved = !now.same(measured[i]) && (now.known() || measured[i].known());
+    }
+    if (moved) {
+        measured = measure(io, entries, sources);
+        writeJournal(io, own, j);
+    }
+}
+
 // The save itself, once no record stands in its way.
 void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFile>& files, const QStringList& lookIn,
                 const Agreed& agreed, const SaveWait& wait, std::vector<SettledSave>& found) {
@@ -121,53 +211,16 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
         sources.push_back(s);
     }
     Record j;
-    QStringList targets;
     for (const ReplaceFile& f : files) {
         Entry e;
         // The user's file: through a symbolic link under its name to the file it leads to, and the
         // link stays a link.
         e.target = vb::saveTarget(f.target, io);
-        targets << e.target;
         j.entries.push_back(e);
     }
     std::vector<Entry>& entries = j.entries;
-    // A target that cannot be reached now (its folder away, a read or permission error), a set that
-    // had files none of which is found, or a new theme's folder on another device (a medium pulled
-    // leaves its mount point an empty folder), is never taken for files new at their place: nothing
-    // is written.
-    const auto refuseAway = [&] {
-        if (const QString away = outOfReachText(io, targets, false); !away.isEmpty()) vb::raise(vb::err::PathNotFound, away);
-        if (const QString away = awayText(io, agreed); !away.isEmpty()) vb::raise(vb::err::PathNotFound, away);
-    };
-    refuseAway();
-    // What each old file's bytes are, so that a settle after a crash knows them on any mount, and
-    // the versions they were read in.
-    std::vector<vb::Io::Stat::Version> measured;
-    const auto measure = [&] {
-        measured.clear();
-        for (size_t i = 0; i < entries.size(); ++i) {
-            Entry& e = entries[i];
-            const vb::Io::Stat st = io.stat(e.target);
-            if (st.kind == vb::Io::Kind::Folder) raiseWrite(EISDIR);
-            if (st.kind != vb::Io::Kind::None && st.kind != vb::Io::Kind::File) vb::raise(vb::err::PathFileAccess);
-            e.existed = st.kind == vb::Io::Kind::File;
-            measured.push_back(st.version);
-            errno = 0;
-            if (!e.fresh.known()) {
-                const std::optional<Bytes> fresh = bytesOf(io, sources[i]);
-                if (!fresh) vb::raise(vb::err::PathFileAccess, vb::osCauseText(errno ? errno : EIO));
-                e.fresh = *fresh;
-            }
-            e.inPlace = e.existed && st.names > 1;
-            e.old = Bytes{};
-            if (!e.existed) continue;
-            errno = 0;
-            const std::optional<Bytes> old = bytesOf(io, e.target);
-            if (!old) raiseWrite(errno ? errno : EIO);
-            e.old = *old;
-        }
-    };
-    measure();
+    refuseAway(io, entries, agreed);
+    std::vector<vb::Io::Stat::Version> measured = measure(io, entries, sources);
 
     // The record of the save lies beside the set, so that any run that reaches the set settles it,
     // and in the program folder, so that the next start knows of it while the set is out of reach.
@@ -182,42 +235,17 @@ void replaceSet(vb::Io& io, const QString& journal, const std::vector<ReplaceFil
     const bool beside = j.speaksBeside(io);
     if (beside) j.record = record;
     const QString own = journalFor(io, journal);
-    const auto writeOwn = [&] {
-        vb::writeOwnFileAtomic(own, j.text(false), io);
-        io.syncFolder(vb::folderOf(own));
-    };
+    const auto writeOwn = [&] { writeJournal(io, own, j); };
     writeOwn();
     SetHold hold;
     try {
         // The set is this save's for its whole time; another run's save of it is waited for, a
         // short time, and else told.
         hold = SetHold::take(io, record, wait);
-        if (hold.outcome() == SetHold::Outcome::Saving) vb::raise(vb::err::PathFileAccess, heldText(targets, record));
+        if (hold.outcome() == SetHold::Outcome::Saving)
+            vb::raise(vb::err::PathFileAccess, heldText(targetsOf(entries), record));
         if (!hold.held()) hold.raiseFailure();
-        // Reached once more, now that it is held: the medium may have gone while a question was up.
-        refuseAway();
-        // A file of more than one name, another of which is a file of a set not saved whole, is left
-        // as it is.
-        refuseSplitSets(io, files, lookIn);
-        // Files of an earlier save that is not settled yet are left as they are, backups and all.
-        const size_t before = found.size();
-        refuseUnfinished(io, journal, own, entries, record, found);
-        refuseKept(io, entries, record);
-        // Only the version the user agreed to is written over: a file another run saved while this
-        // one waited for it, or another program wrote since the user was asked, is asked of again.
-        if (const QStringList changed = agreed.changedIn(agreed.now(io)); !changed.isEmpty())
-            throw WrittenSince(changed, {});
-        // Files another run saved while this one waited, or that a settle on the way put back, are
-        // measured again.
-        bool moved = found.size() != before;
-        for (size_t i = 0; i < entries.size() && !moved; ++i) {
-            const vb::Io::Stat::Version now = io.stat(entries[i].target).version;
-            moved = !now.same(measured[i]) && (now.known() || measured[i].known());
-        }
-        if (moved) {
-            measure();
-            writeOwn();
-        }
+        checkHeld(io, journal, own, record, files, lookIn, agreed, j, sources, measured, found);
     } catch (const vb::Error&) {
         // Nothing of the set was touched: the journal goes, after the hold and its lock file.
         hold.release();

@@ -1,5 +1,5 @@
 #pragma once
-// Settling a save that a crash or a kill cut off, the way decideSettle (endedit.h) gives from what
+// Settling a save that a crash or a kill cut off, the way decideSettle (judge.h) gives from what
 // each of its files holds now (judge.h), under the set's hold (record.h): back where every old file
 // is there, forward once the new files were all in place or every new file is whole and an old one
 // is gone, back around a file another program wrote since, leave and tell where neither set is
@@ -17,6 +17,19 @@
 #include "editing/save/judge.h"
 #include "editing/save/record.h"
 #include "platform/vb/error.h"
+
+namespace editing {
+
+// Finishes or undoes a replace that a crash cut off, as the bytes of its files and its journal's
+// stage decide (endedit.h); removes the journal, and any temporary file of a journal whose writing was
+// cut off. True when there was a journal and it was settled; a journal that cannot be read, or that
+// waits (a file unreadable, a folder away or not writable now), stays where it is and gives false.
+bool recoverReplace(vb::Io& io, const QString& journal);
+
+// recoverReplace on the journal and on every journal set aside beside it. True when one was settled.
+bool recoverAll(vb::Io& io, const QString& journal);
+
+}  // namespace editing
 
 namespace editing::save {
 

@@ -2,7 +2,7 @@
 // under a chosen name (HENEND2, and the attribute window's HENEND2), the selection layer saved under
 // a chosen name (CRT_SHP). The three files always change as one step (editing/endedit.h). A save of
 // an edit onto the theme's own files asks first when another program wrote them since the edit
-// began (editing/editbase.h).
+// began (editing/save/ask.h).
 #include "editing/ui/endedit_ui.h"
 
 #include "attributes/ui/subf3.h"
@@ -15,6 +15,7 @@
 #include "editing/editbase.h"
 #include "editing/endedit.h"
 #include "editing/linkedsets.h"
+#include "editing/save/ask.h"
 #include "editing/workcopy.h"
 #include "mapview/ui/filefollow.h"
 #include "mapview/ui/mapf.h"

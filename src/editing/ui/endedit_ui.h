@@ -8,6 +8,7 @@
 
 #include "core/themehold.h"
 #include "editing/endedit.h"
+#include "editing/save/agreed.h"
 
 #include "platform/dialogs/dialogs.h"
 

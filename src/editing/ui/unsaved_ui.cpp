@@ -11,7 +11,7 @@
 #include "core/themefiles.h"
 #include "core/ui/velmf.h"
 #include "editing/companions.h"
-#include "editing/editbase.h"
+#include "editing/save/ask.h"
 #include "editing/ui/endedit_ui.h"
 #include "editing/unsaved.h"
 #include "mapview/ui/filefollow.h"

@@ -14,8 +14,8 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "editing/editbase.h"
 #include "editing/endedit.h"
+#include "editing/save/ask.h"
 #include "mapview/themelayer.h"
 #include "platform/dbf/dao.h"
 #include "platform/map/maplayer.h"

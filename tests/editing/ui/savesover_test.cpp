@@ -18,9 +18,9 @@
 #include <utility>
 
 #include "attributes/ui/subf3.h"
-#include "editing/editbase.h"
 #include "editing/endedit.h"
 #include "editing/linkedsets.h"
+#include "editing/save/ask.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/ui/commandbuttons.h"
 #include "shpwrite/ogrcheck.h"

@@ -3,8 +3,8 @@
 // Cancel keeps everything open; a save that fails keeps everything open too, with the edit.
 #include <QFile>
 
-#include "editing/editbase.h"
 #include "editing/endedit.h"
+#include "editing/save/ask.h"
 #include "mapview/ui/mapview_fixture.h"
 #include "platform/ui/commandbuttons.h"
 #include "shpwrite/ogrcheck.h"

@@ -1,5 +1,5 @@
-// How long a command waits for other runs' saves (savewait.h).
-#include "editing/savewait.h"
+// How long a command waits for other runs' saves (wait.h).
+#include "editing/save/wait.h"
 
 #include <optional>
 
