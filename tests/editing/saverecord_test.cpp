@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "editing/endedit.h"
 #include "editing/save/ask.h"
@@ -199,6 +200,47 @@ TEST(SaveRecord, AHeldSetNamesItsLockFileAndASetFoundFreeIsWaitedForAgain) {
     ASSERT_LE(wait.until(key), std::chrono::steady_clock::now());
     EXPECT_TRUE(editing::settleAll(vb::Io::disk(), journal, base + ".shp", wait).empty());
     EXPECT_GT(wait.until(key), std::chrono::steady_clock::now() + std::chrono::minutes(30));
+}
+
+// An edit's own files, of which a save another run began was cut off after its new .shp was renamed
+// in (the old one kept as its backup, a second name). The user was asked about the .shp as it was
+// then, and the edit's save puts the cut-off save back on its way: the .shp is the version the edit
+// began from again, no file written since, and the save goes through unasked. Before, the question
+// that followed 「保存前のファイルに戻しました」 named the .shp as rewritten.
+TEST(SaveRecord, AFilePutBackToTheVersionTheEditBeganFromIsNotAskedAbout) {
+    vtest::TestContext tc;
+    const QString data = tc.root() + "/data", base = data + "/pts", work = tc.root() + "/work/pts";
+    std::vector<vtest::JournalFile> files;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        write(base + QLatin1String(ext), QByteArray("old") + ext);
+        write(work + QLatin1String(ext), QByteArray("this edit") + ext);
+        files.push_back({"pts" + QString::fromLatin1(ext), QByteArray("old") + ext, QByteArray("their save") + ext});
+    }
+    vb::Io& io = vb::Io::disk();
+    const editing::Agreed began = editing::Agreed::of(io, base);
+    // The other run's save, cut off after its first rename.
+    ASSERT_EQ(::link(QFile::encodeName(base + ".shp").constData(), QFile::encodeName(base + ".shp.~vlb").constData()), 0);
+    write(base + ".shp.~vln", "their save.shp");
+    ASSERT_TRUE(QFile::remove(base + ".shp"));
+    ASSERT_TRUE(QFile::rename(base + ".shp.~vln", base + ".shp"));
+    for (const char* ext : {".shx", ".dbf"}) write(base + QLatin1String(ext) + ".~vln", QByteArray("their save") + ext);
+    write(base + ".~vlj", vtest::journalText("ready", files, kId));
+
+    // Asked of the files as they were then (はい), the edit's own as it began.
+    editing::Agreed agreed = editing::Agreed::of(io, base);
+    agreed.sinceEdit = true;
+    agreed.began = began.versions;
+    std::vector<editing::SettledSave> found;
+    try {
+        found = editing::replaceFiles(io, editing::journalPath(tc.path()), editing::shapefileTriple(work, base), {}, agreed);
+    } catch (const vb::Error& e) {
+        FAIL() << e.Description().toStdString();
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().way, editing::SettleWay::Back);
+    std::map<QString, QByteArray> saved;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) saved["pts" + QString::fromLatin1(ext)] = QByteArray("this edit") + ext;
+    EXPECT_EQ(filesOf(data), saved);
 }
 
 // A set another run is saving (it holds the set's lock beside it, here a second hold in this process):

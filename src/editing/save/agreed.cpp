@@ -34,10 +34,17 @@ Agreed Agreed::now(vb::Io& io) const {
 
 QStringList Agreed::changedIn(const Agreed& other) const {
     QStringList out;
-    for (qsizetype i = 0; i < files.size(); ++i)
-        if (size_t(i) >= versions.size() || size_t(i) >= other.versions.size() ||
-            !gis::sameVersion(versions[size_t(i)], other.versions[size_t(i)]))
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const size_t at = size_t(i);
+        if (at >= other.versions.size()) {
             out << files[i];
+            continue;
+        }
+        const vb::Io::Stat::Version& now = other.versions[at];
+        const bool agreed = at < versions.size() && gis::sameVersion(versions[at], now);
+        const bool asBegan = at < began.size() && began[at].known() && gis::sameVersion(began[at], now);
+        if (!agreed && !asBegan) out << files[i];
+    }
     return out;
 }
 

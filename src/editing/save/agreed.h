@@ -36,13 +36,16 @@ struct Agreed {
     bool chosen = false;
     // The files are the edit's own: asked of again as changed since the edit began.
     bool sinceEdit = false;
+    // Of the edit's own files, their versions as the edit began: a file back at that version (a
+    // cut-off save put back on the save's way) is no file written since either.
+    std::vector<vb::Io::Stat::Version> began;
 
     // The shapefile's three files at `base` as they are now, their folder, and those of them that lie
     // there: a name the user confirms, agreed where it was confirmed.
     static Agreed of(vb::Io& io, const QString& base);
     // The same files, as they are now.
     Agreed now(vb::Io& io) const;
-    // The files whose version in `other` is not this one's.
+    // The files whose version in `other` is neither this one's nor the one the edit began from.
     QStringList changedIn(const Agreed& other) const;
 };
 

@@ -23,6 +23,7 @@ std::optional<Agreed> mayWriteOver(AppContext& cx, const ThemeRecord& t, const Q
     for (qsizetype i = 0; i < agreed.files.size(); ++i) agreed.files[i] = cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
     agreed = agreed.now(cx.io);
     agreed.sinceEdit = true;
+    agreed.began.assign(t.EditFrom.files.begin(), t.EditFrom.files.end());
     // A name the user confirmed is agreed where it was confirmed: the files and the folder seen then.
     // Else the files that were there when the edit began are expected within reach at the write,
     // and a new theme's files are written on the mount, in the folder, its place was chosen in.
