@@ -21,7 +21,6 @@ std::optional<Agreed> mayWriteOver(AppContext& cx, const ThemeRecord& t, const Q
     Agreed agreed = asked ? *asked : Agreed::of(cx.io, targetBase);
     if (!isOwnBase(cx.io, t, targetBase)) return agreed;
     for (qsizetype i = 0; i < agreed.files.size(); ++i) agreed.files[i] = cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
-    agreed = agreed.now(cx.io);
     agreed.sinceEdit = true;
     agreed.began.assign(t.EditFrom.files.begin(), t.EditFrom.files.end());
     // A name the user confirmed is agreed where it was confirmed: the files and the folder seen then.
@@ -45,6 +44,7 @@ std::optional<Agreed> mayWriteOver(AppContext& cx, const ThemeRecord& t, const Q
     }
     // A save of the set another run is making now ends first (the command's one wait): the question
     // is asked once, of the whole set as that save left it, not of the files it has renamed so far.
+    // The versions the question is asked of, once that wait is over.
     save::SetHold::take(cx.io, save::recordOf(agreed.files.front()), cx.saveWait);
     agreed = agreed.now(cx.io);
     QStringList changed;
