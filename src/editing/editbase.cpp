@@ -32,6 +32,12 @@ bool isOwnBase(vb::Io& io, const ThemeRecord& t, const QString& targetBase) {
     return false;
 }
 
+QStringList ownFilesOf(vb::Io& io, const ThemeRecord& t) {
+    QStringList files;
+    for (const char* ext : kExts) files << io.resolve(t.EditFrom.base + QLatin1String(ext));
+    return files;
+}
+
 bool ownFilesAsEditBegan(vb::Io& io, const ThemeRecord& t) {
     if (t.EditFrom.base.isEmpty()) return false;
     for (size_t i = 0; i < t.EditFrom.files.size(); ++i)

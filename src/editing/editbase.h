@@ -9,6 +9,7 @@
 // of the edit with はい, 名前を付けて保存 onto them, the exit's save, the table edit's write-back)
 // passes mayWriteOver (save/ask.h) first, which asks when they are no longer that version.
 #include <QString>
+#include <QStringList>
 
 #include "platform/vb/io.h"
 
@@ -29,6 +30,8 @@ void noteEditFrom(vb::Io& io, ThemeRecord& t, const QString& shpPath);
 // Whether the shapefile at targetBase is the theme's own, the one its edit began from (t.EditFrom):
 // one of its three files is the same file as the theme's; false while nothing is noted.
 bool isOwnBase(vb::Io& io, const ThemeRecord& t, const QString& targetBase);
+// The theme's own .shp, .shx and .dbf, those its edit began from, each spelled as stored.
+QStringList ownFilesOf(vb::Io& io, const ThemeRecord& t);
 
 // Whether the theme's own files (the .shp, .shx and .dbf its edit began from, t.EditFrom) are still
 // the version they were then, each of the three (gis::sameVersion); false while nothing is noted.

@@ -10,17 +10,11 @@
 
 namespace editing {
 
-namespace {
-
-constexpr const char* kExts[] = {".shp", ".shx", ".dbf"};
-
-}  // namespace
-
 std::optional<Agreed> mayWriteOver(AppContext& cx, const ThemeRecord& t, const QString& targetBase,
                                    const std::optional<Agreed>& asked) {
     Agreed agreed = asked ? *asked : Agreed::of(cx.io, targetBase);
     if (!isOwnBase(cx.io, t, targetBase)) return agreed;
-    for (qsizetype i = 0; i < agreed.files.size(); ++i) agreed.files[i] = cx.io.resolve(t.EditFrom.base + QLatin1String(kExts[i]));
+    agreed.files = ownFilesOf(cx.io, t);
     agreed.sinceEdit = true;
     agreed.began.assign(t.EditFrom.files.begin(), t.EditFrom.files.end());
     // A name the user confirmed is agreed where it was confirmed: the files and the folder seen then.
